@@ -1,0 +1,47 @@
+# Helpers shared by every folder's CMakeLists.txt.
+
+set(ZRX_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+
+# zrx_library(<folder> [DEPS targets...])
+# One static library per source folder, named after the folder with '/' -> '_'
+# (TWNet/Core -> TWNet_Core). Sources are every .cpp/.h directly in the folder.
+function(zrx_library folder)
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  string(REPLACE "/" "_" target "${folder}")
+  file(GLOB srcs CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  add_library(${target} STATIC ${srcs})
+  target_compile_options(${target} PRIVATE ${ZRX_WARNINGS})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${A_DEPS} Threads::Threads)
+endfunction()
+
+# zrx_test(<folder> [DEPS targets...] [NETNS])
+# One GoogleTest binary per test folder, test_<folder with '_'>, from every .cpp in it.
+# NETNS runs it in a network namespace of its own (for tests that bind the system's fixed ports).
+function(zrx_test folder)
+  cmake_parse_arguments(A "NETNS" "TIMEOUT" "DEPS" ${ARGN})
+  string(REPLACE "/" "_" name "${folder}")
+  set(target test_${name})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_executable(${target} ${srcs})
+  target_compile_options(${target} PRIVATE ${ZRX_WARNINGS})
+  target_link_libraries(${target} PRIVATE ${A_DEPS} zrx_test_fixtures GTest::gtest GTest::gmock Threads::Threads)
+  zrx_add_test(${target} ${target} ${ARGN})
+endfunction()
+
+# zrx_add_test(<ctest name> <executable target> [NETNS] [TIMEOUT s] [ARGS ...])
+function(zrx_add_test name exe)
+  cmake_parse_arguments(A "NETNS" "TIMEOUT" "DEPS;ARGS" ${ARGN})
+  if(A_NETNS)
+    add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/scripts/netns-run.sh $<TARGET_FILE:${exe}> ${A_ARGS})
+  else()
+    add_test(NAME ${name} COMMAND $<TARGET_FILE:${exe}> ${A_ARGS})
+  endif()
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0:halt_on_error=1:abort_on_error=1;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+endfunction()
