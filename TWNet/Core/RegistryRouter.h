@@ -1,0 +1,124 @@
+#pragma once
+// The program's registry router: names and handles of network objects, the tick and tock
+// lists, and the local message queue drained by the message-poll thread.
+#include "TWNetMessage.h"
+#include "TWNetMessPool.h"
+#include <QMutex>
+#include <QThread>
+#include <deque>
+
+class cNetObject;
+
+// Name index: separate chaining over buckets; keys point into the router's name table.
+class cNetObjectHashMap
+{
+public:
+    cNetObjectHashMap();
+    ~cNetObjectHashMap();
+    static int Hash(char const* name);
+    // False (and nothing changes) when the name is present already.
+    bool Insert(char const* key, cNetObject* object);
+    cNetObject* Find(char const* name) const;
+    bool Remove(char const* name);
+    u32 Count() const { return mCount; }
+    u32 BucketCount() const { return mBucketCount; }
+
+private:
+    struct sNode {
+        char const* key;
+        cNetObject* object;
+        sNode* next;
+    };
+    void Grow();
+    sNode** mBuckets;
+    u32 mBucketCount;
+    u32 mCount = 0;
+    u32 mThreshold;
+};
+
+class cRegistryRouter
+{
+public:
+    cRegistryRouter();
+    virtual ~cRegistryRouter();
+    cRegistryRouter(cRegistryRouter const&) = delete;
+    cRegistryRouter& operator=(cRegistryRouter const&) = delete;
+
+    void RegisterNetworkObject(cNetObject* object, char const* name);
+    void UnRegisterNetworkObject(cNetObject* object);
+    void AddObjectToScan(cNetObject* object);
+    void AddObjectToTockScan(cNetObject* object);
+    UWORD TakeHandle();
+    void ReleaseHandle(UWORD handle);
+    char const* GetObjectName(UWORD handle) const;
+    // Registered object of a handle, or null.
+    cNetObject* GetObject(UWORD handle) const;
+    // Handle of a registered name, or 0xFFFF.
+    UWORD FindHandle(char const* name) const;
+    void ConnectionTerminated(UWORD connectionId, bool lostComms);
+
+    void PostLocalMessage(cTWNetMessage const& message);
+    void AddMessageToMessageBuffer(cTWNetMessage const& message);
+    u32 GetNumberOfMessagesInBuffer();
+    void SyscallPoll();
+    void SendLocalMessage(cTWNetMessage& message);
+    void SetSyscallPollCanRun(bool canRun);
+    bool SyscallPollCanRun() const { return mCanRun; }
+
+    void EntrypointMessage(cTWNetMessage& message);
+    void MessagesPollLock() { mDispatchMutex.lock(); }
+    void MessagesPollUnLock() { mDispatchMutex.unlock(); }
+    void FindObject(cTWNetMessage& message);
+    void RegistryTick();
+    void RegistryTock();
+    void PrintMesspools();
+    void PrintRegistry() {}
+    void PrintRegistry(UWORD, UWORD) {}
+    void CheckNetObjectNameLength(char const*) {}
+
+private:
+    struct sListNode {
+        cNetObject* object;
+        sListNode* next;
+    };
+    static void Append(sListNode*& head, cNetObject* object);
+    static void Remove(sListNode*& head, cNetObject* object);
+    static void FreeList(sListNode*& head);
+    QString DescribeHandle(UWORD handle, UWORD connectionId, bool isSource) const;
+
+    QMutex mDispatchMutex{QMutex::Recursive};
+    QMutex mQueueMutex{QMutex::Recursive};
+    cNetObjectHashMap mNameIndex;
+    char (*mNameTable)[MAX_OBJECT_NAME_LENGTH + 1];
+    cNetObject** mObjectTable;
+    UWORD* mFreeHandles;
+    u32 mTake = 0;
+    u32 mRelease = 0;
+    u32 mFreeCount;
+    sListNode* mScanList = nullptr;
+    sListNode* mTockList = nullptr;
+    cTWNetMessage mReplyMessage;
+    std::deque<cTWNetMessage*> mQueue;
+    u32 mQueueCount = 0;
+    cTWNetMessagePool mPool;
+    volatile bool mCanRun = false;
+    bool mPoolsFullReported = false;
+};
+
+// The message-poll thread: drains the router's queue and delivers each message.
+class cSyscallThread : public QThread
+{
+public:
+    cSyscallThread();
+    ~cSyscallThread() override;
+    void StartSyscall();
+    void QuitSyscallAndWait();
+
+protected:
+    void run() override;
+
+private:
+    QMutex mMutex;
+    volatile bool mRunning = false;
+    bool mStarted = false;
+};

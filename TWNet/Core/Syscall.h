@@ -1,0 +1,58 @@
+#pragma once
+// The syscall interface: free functions through which objects send messages without
+// knowing whether the destination is local or on the other end of a connection.
+#include "TWNetTypes.h"
+#include <QString>
+
+class cTWNetMessage;
+class cRegistryRouter;
+class cSystemBuilder;
+class QWaitCondition;
+
+
+class cConnectionTerminatedBehaviourDelegate
+{
+public:
+    enum eConnectionTerminatedBehaviour {
+        GIVE_UP_CURRENT_COMMAND = 0,   // give up the head command when it names the ended host
+        ABORT_ALL_COMMANDS = 1,        // drop every queued link command
+    };
+    virtual ~cConnectionTerminatedBehaviourDelegate();
+    virtual eConnectionTerminatedBehaviour ConnectionTerminatedBehaviour(UWORD connectionId, bool lostComms) = 0;
+};
+typedef cConnectionTerminatedBehaviourDelegate::eConnectionTerminatedBehaviour eConnectionTerminatedBehaviour;
+
+extern cRegistryRouter* gRegistryRouter;
+extern cSystemBuilder* gSystemBuilder;
+extern QWaitCondition* gSyscallWaitCondition;
+
+void InitialiseSyscall(eConnectionTerminatedBehaviour behaviour, bool createSystemBuilder);
+void NetworkInitialise();
+void SetSystemBuilder(cSystemBuilder* builder);
+void UninitialiseSyscall();
+
+void SyscallSendMessage(cTWNetMessage& message);
+void SyscallSendDatagramMessage(cTWNetMessage const& message);
+void SendNetworkMessage(cTWNetMessage const& message);
+void SendNetworkDatagramMessage(cTWNetMessage const& message);
+UWORD NetworkFindConnection(char const* host);
+QString NetworkGetHostNameFromConnId(UWORD connectionId);
+
+bool SyscallGetStartTicks();
+void SyscallSetStartTicks(bool on);
+u32 SyscallGetNumberOfMessagesInBuffer();
+void SyscallMessagesPollLock();
+void SyscallMessagesPollUnLock();
+
+// Wakes the message-poll thread (after a message was queued).
+void SyscallWakeMessagePoll();
+
+// Scoped message-poll lock for threads other than the message-poll thread.
+class cSyscallMessagesPollLocker
+{
+public:
+    cSyscallMessagesPollLocker() { SyscallMessagesPollLock(); }
+    ~cSyscallMessagesPollLocker() { SyscallMessagesPollUnLock(); }
+    cSyscallMessagesPollLocker(cSyscallMessagesPollLocker const&) = delete;
+    cSyscallMessagesPollLocker& operator=(cSyscallMessagesPollLocker const&) = delete;
+};

@@ -1,0 +1,119 @@
+#pragma once
+// The link maker: queued link commands are worked through one at a time (find the source,
+// find the destination, ask the source to add or remove the destination on the inform list
+// of the source parameter). Remote paths of a burst are looked up in advance, host by host.
+#include "SeekObject.h"
+#include "Syscall.h"
+#include <QMutex>
+#include <QByteArray>
+#include <QString>
+#include <deque>
+#include <functional>
+#include <vector>
+
+struct sParameterLinkingCommand {
+    UWORD SourceParam = 0;
+    UWORD DestParam = 0;
+    char mSourcePath[MAX_PATH_LENGTH + 1] = {0};
+    char mDestinationPath[MAX_PATH_LENGTH + 1] = {0};
+    bool DataGram = false;
+    bool Sync = false;
+    bool Remove = false;
+    bool Bidirect = false;
+    std::function<void(sParameterLinkingCommand*)> FailureCallback;
+
+    sParameterLinkingCommand() = default;
+    sParameterLinkingCommand(char const* source, UWORD sourceParam, char const* destination, UWORD destParam,
+                             bool sync = false, bool remove = false, bool datagram = false);
+    void SetSourcePath(char const* path);
+    void SetDestinationPath(char const* path);
+};
+
+class cSystemBuilder : public cSeekObject
+{
+public:
+    enum eSystemBuilderState { STATE_IDLE = 0, STATE_SEEK_SOURCE = 1, STATE_SEEK_DESTINATION = 2, STATE_PRECACHE = 3 };
+    enum eSystemBuilderEvent {
+        EVENT_FOUND = 0,
+        EVENT_NOT_FOUND = 1,
+        EVENT_NEXT_COMMAND = 2,
+        EVENT_CACHE_MISS = 3,
+        EVENT_PRECACHE_FINISHED = 4,
+    };
+    struct sTerminatedConnection {
+        char hostName[MAX_OBJECT_NAME_LENGTH + 1];
+    };
+
+    cSystemBuilder(char const* name, int numberOfParameters, UWORD cacheSize,
+                   eConnectionTerminatedBehaviour behaviour, cConnectionTerminatedBehaviourDelegate* delegate);
+    ~cSystemBuilder() override;
+
+    void AddLinkCommandToList(sParameterLinkingCommand const& command, bool bidirect);
+    void AbortAllLinksAndExitbusy();
+    sParameterLinkingCommand GetHead();
+    void ReportCurrentLinkAsAnError();
+    static bool IsRemotePath(char const* path);
+    bool IsRemoteCacheMiss(char const* path);
+
+    virtual void EnterBusy();
+    virtual void ExitBusy();
+
+    void EntrypointMessage(cTWNetMessage& message) override;
+    void ActionTick() override {}
+    void ConnectionTerminated(UWORD connectionId, bool lostComms) override;
+    void FoundObject(char const* name, UWORD connectionId, UWORD handle) override;
+    void ClearObjectCache(UWORD connectionId) override;
+    bool TryCacheFind(char const* name, UWORD& connectionId, UWORD& handle) override;
+    void AddObjectToCache(char const* name, UWORD connectionId, UWORD handle) override;
+
+    bool IsBusy() const { return mBusy; }
+    int GetState() const { return mState; }
+    UWORD GetQueued() const { return mQueued; }
+    u32 GetRequested() const { return mRequested; }
+    u32 GetMade() const { return mMade; }
+
+protected:
+    void ProcessEvent(eSystemBuilderEvent event, UWORD connectionId, UWORD handle);
+    void FindSource();
+    void FindDestination();
+    void StoreSource(UWORD connectionId, UWORD handle);
+    void StoreDestination(UWORD connectionId, UWORD handle);
+    void MakeLink();
+    void RemoveLink();
+    void NextLinkingCommand();
+    void BeginPrecache();
+    void SendPrecacheRequests();
+    void CheckPrecacheComplete();
+    bool CheckParamHeadForTerminatedUnit(UWORD connectionId);
+    void ObjectNotFound(char const* name, UWORD connectionId, UWORD handle, bool connectionEnded);
+
+private:
+    struct sQueuedCommand {
+        sParameterLinkingCommand command;
+        bool precached = false;
+    };
+    void SendLinkMessage(UWORD toConnection, UWORD toHandle, UWORD method, UWORD subscriberConnection,
+                         UWORD subscriberHandle, UWORD destMethod, UWORD sourceMethod, bool datagram, bool sync);
+    void FinishCommand(bool countAsMade);
+
+    QMutex mBuilderMutex{QMutex::Recursive};
+    int mState = STATE_IDLE;
+    std::deque<sQueuedCommand> mQueue;
+    UWORD mSourceConnectionId = INVALID_CONNECTION_ID;
+    UWORD mSourceHandle = INVALID_HANDLE;
+    UWORD mDestinationConnectionId = INVALID_CONNECTION_ID;
+    UWORD mDestinationHandle = INVALID_HANDLE;
+    eConnectionTerminatedBehaviour mBehaviour;
+    cConnectionTerminatedBehaviourDelegate* mDelegate;
+    bool mFailureReported = false;
+    std::vector<sTerminatedConnection> mTerminatedConnections;
+    cObjectHandleCache* mRemotePathCache = nullptr;
+    std::vector<QByteArray> mPrecacheList;
+    size_t mPrecacheNext = 0;
+    u32 mPrecacheRequestsSent = 0;
+    u32 mPrecacheAnswersReceived = 0;
+    UWORD mQueued = 0;
+    bool mBusy = false;
+    u32 mRequested = 0;
+    u32 mMade = 0;
+};
