@@ -1,5 +1,5 @@
 #include "Common/Qt/NonVolatileStorageManager.h"
-#include "TraceCapture.h"
+#include "LogCapture.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -158,7 +158,7 @@ TEST(NonVolatileStorage, AllocationPastTheEndIsRefused)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    cTraceCapture trace;
+    cLogCapture trace;
     cNonVolatileStorageManager store(dir.filePath("full.bin"), kStoreSize, false, true);
     ASSERT_TRUE(store.IsValid());
 
@@ -170,8 +170,8 @@ TEST(NonVolatileStorage, AllocationPastTheEndIsRefused)
     EXPECT_TRUE(trace.Errors().isEmpty());
 
     EXPECT_EQ(store.AllocateBBSRAM(1), nullptr);
-    EXPECT_TRUE(trace.ErrorContains("Alloccation out of range. Size = 1"));
-    EXPECT_TRUE(trace.ErrorContains("mNextFreeAddress = "));
+    EXPECT_TRUE(trace.HasError("Alloccation out of range. Size = 1"));
+    EXPECT_TRUE(trace.HasError("mNextFreeAddress = "));
     // Once past the end, everything later is refused too, however small or huge.
     EXPECT_EQ(store.AllocateBBSRAM(0), nullptr);
     EXPECT_EQ(store.AllocateBBSRAM(SIZE_MAX), nullptr);
@@ -182,25 +182,25 @@ TEST(NonVolatileStorage, HugeFirstAllocationIsRefused)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    cTraceCapture trace;
+    cLogCapture trace;
     for (size_t size : {size_t(kStoreSize) + 1, size_t(SIZE_MAX), size_t(SIZE_MAX - 6)}) {
         cNonVolatileStorageManager store(dir.filePath("huge.bin"), kStoreSize, false, true);
         ASSERT_TRUE(store.IsValid());
         EXPECT_EQ(store.AllocateBBSRAM(3), store.StartAddress());
         EXPECT_EQ(store.AllocateBBSRAM(size), nullptr) << size;
     }
-    EXPECT_TRUE(trace.ErrorContains("Alloccation out of range"));
+    EXPECT_TRUE(trace.HasError("Alloccation out of range"));
 }
 
 TEST(NonVolatileStorage, NoStoreWhenTheFileCannotBeOpened)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    cTraceCapture trace;
+    cLogCapture trace;
     // The path is a folder: it cannot be opened as the store.
     cNonVolatileStorageManager store(dir.path(), kStoreSize, false, true);
     EXPECT_FALSE(store.IsValid());
-    EXPECT_TRUE(trace.ErrorContains("Could not create SRAM File: "));
+    EXPECT_TRUE(trace.HasError("Could not create SRAM File: "));
     EXPECT_EQ(store.AllocateBBSRAM(2), nullptr);
     EXPECT_FALSE(store.AreSentinelsCorrect(nullptr, 1, nullptr, 2, "none"));
     store.Reset(); // harmless

@@ -1,0 +1,3 @@
+#include "TestMain.h"
+
+ZRX_TEST_MAIN()
