@@ -5,6 +5,7 @@
 #include "TWNetMessPool.h"
 #include <QMutex>
 #include <QThread>
+#include <atomic>
 #include <deque>
 
 class cNetObject;
@@ -101,7 +102,7 @@ private:
     std::deque<cTWNetMessage*> mQueue;
     u32 mQueueCount = 0;
     cTWNetMessagePool mPool;
-    volatile bool mCanRun = false;
+    std::atomic<bool> mCanRun{false};
     bool mPoolsFullReported = false;
 };
 
@@ -118,7 +119,6 @@ protected:
     void run() override;
 
 private:
-    QMutex mMutex;
-    volatile bool mRunning = false;
+    std::atomic<bool> mRunning{false};
     bool mStarted = false;
 };

@@ -8,6 +8,7 @@ class cTWNetMessage;
 class cRegistryRouter;
 class cSystemBuilder;
 class QWaitCondition;
+class QMutex;
 
 
 class cConnectionTerminatedBehaviourDelegate
@@ -25,6 +26,8 @@ typedef cConnectionTerminatedBehaviourDelegate::eConnectionTerminatedBehaviour e
 extern cRegistryRouter* gRegistryRouter;
 extern cSystemBuilder* gSystemBuilder;
 extern QWaitCondition* gSyscallWaitCondition;
+// Guards the message-poll thread's sleep; taken by every wake so that none is lost.
+extern QMutex gSyscallWaitMutex;
 
 void InitialiseSyscall(eConnectionTerminatedBehaviour behaviour, bool createSystemBuilder);
 void NetworkInitialise();

@@ -94,7 +94,8 @@ private:
     };
     void SendLinkMessage(UWORD toConnection, UWORD toHandle, UWORD method, UWORD subscriberConnection,
                          UWORD subscriberHandle, UWORD destMethod, UWORD sourceMethod, bool datagram, bool sync);
-    void FinishCommand(bool countAsMade);
+    void FinishCommand();
+    void RunNextCommand();
 
     QMutex mBuilderMutex{QMutex::Recursive};
     int mState = STATE_IDLE;
@@ -116,4 +117,6 @@ private:
     bool mBusy = false;
     u32 mRequested = 0;
     u32 mMade = 0;
+    bool mInNextCommand = false;
+    bool mNextCommandRequested = false;
 };

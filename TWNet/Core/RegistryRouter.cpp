@@ -1,0 +1,571 @@
+#include "RegistryRouter.h"
+#include "NetObject.h"
+#include "SystemBuilder.h"
+#include "Syscall.h"
+#include "Trace.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QTextStream>
+#include <QWaitCondition>
+#include <cstring>
+#include <vector>
+
+// ---------------------------------------------------------------------------------------
+// cNetObjectHashMap
+
+namespace {
+constexpr u32 kInitialBuckets = 800;
+constexpr double kLoadFactor = 0.75;
+} // namespace
+
+cNetObjectHashMap::cNetObjectHashMap()
+    : mBuckets(new sNode*[kInitialBuckets]()), mBucketCount(kInitialBuckets), mThreshold(600)
+{
+}
+
+cNetObjectHashMap::~cNetObjectHashMap()
+{
+    for (u32 i = 0; i < mBucketCount; ++i) {
+        sNode* n = mBuckets[i];
+        while (n) {
+            sNode* next = n->next;
+            delete n;
+            n = next;
+        }
+    }
+    delete[] mBuckets;
+}
+
+int cNetObjectHashMap::Hash(char const* name)
+{
+    uint32_t h = 0;
+    for (char const* p = name; *p; ++p)
+        h = h * 31u + static_cast<uint32_t>(static_cast<int>(static_cast<signed char>(*p)));
+    return static_cast<int>(h);
+}
+
+static u32 BucketOf(char const* name, u32 count)
+{
+    // The hash is taken as an unsigned 32-bit value so that the bucket is never negative.
+    return static_cast<u32>(cNetObjectHashMap::Hash(name)) % count;
+}
+
+bool cNetObjectHashMap::Insert(char const* key, cNetObject* object)
+{
+    u32 b = BucketOf(key, mBucketCount);
+    sNode** tail = &mBuckets[b];
+    while (*tail) {
+        if (strcmp((*tail)->key, key) == 0)
+            return false;
+        tail = &(*tail)->next;
+    }
+    *tail = new sNode{key, object, nullptr};
+    if (++mCount > mThreshold)
+        Grow();
+    return true;
+}
+
+cNetObject* cNetObjectHashMap::Find(char const* name) const
+{
+    for (sNode* n = mBuckets[BucketOf(name, mBucketCount)]; n; n = n->next)
+        if (strcmp(n->key, name) == 0)
+            return n->object;
+    return nullptr;
+}
+
+bool cNetObjectHashMap::Remove(char const* name)
+{
+    sNode** link = &mBuckets[BucketOf(name, mBucketCount)];
+    while (*link) {
+        if (strcmp((*link)->key, name) == 0) {
+            sNode* dead = *link;
+            *link = dead->next;
+            delete dead;
+            --mCount;
+            return true;
+        }
+        link = &(*link)->next;
+    }
+    return false;
+}
+
+void cNetObjectHashMap::Grow()
+{
+    u32 newCount = mBucketCount * 2 + 1;
+    sNode** buckets = new sNode*[newCount]();
+    std::vector<sNode**> tails(newCount);
+    for (u32 i = 0; i < newCount; ++i)
+        tails[i] = &buckets[i];
+    for (u32 i = 0; i < mBucketCount; ++i) {
+        sNode* n = mBuckets[i];
+        while (n) {
+            sNode* next = n->next;
+            n->next = nullptr;
+            u32 b = BucketOf(n->key, newCount);
+            *tails[b] = n;
+            tails[b] = &n->next;
+            n = next;
+        }
+    }
+    delete[] mBuckets;
+    mBuckets = buckets;
+    mBucketCount = newCount;
+    mThreshold = static_cast<u32>(newCount * kLoadFactor);
+}
+
+// ---------------------------------------------------------------------------------------
+// cRegistryRouter
+
+cRegistryRouter::cRegistryRouter()
+    : mNameTable(new char[MAX_HANDLES][MAX_OBJECT_NAME_LENGTH + 1]()),
+      mObjectTable(new cNetObject*[MAX_HANDLES]()), mFreeHandles(new UWORD[MAX_HANDLES]), mFreeCount(MAX_HANDLES)
+{
+    for (u32 i = 0; i < MAX_HANDLES; ++i)
+        mFreeHandles[i] = static_cast<UWORD>(i + 1);
+}
+
+cRegistryRouter::~cRegistryRouter()
+{
+    FreeList(mScanList);
+    FreeList(mTockList);
+    {
+        QMutexLocker lock(&mQueueMutex);
+        for (cTWNetMessage* m : mQueue)
+            mPool.ReturnTWNetMessage(m);
+        mQueue.clear();
+        mQueueCount = 0;
+    }
+    delete[] mNameTable;
+    delete[] mObjectTable;
+    delete[] mFreeHandles;
+}
+
+void cRegistryRouter::Append(sListNode*& head, cNetObject* object)
+{
+    sListNode** tail = &head;
+    while (*tail)
+        tail = &(*tail)->next;
+    *tail = new sListNode{object, nullptr};
+}
+
+void cRegistryRouter::Remove(sListNode*& head, cNetObject* object)
+{
+    sListNode** link = &head;
+    while (*link) {
+        if ((*link)->object == object) {
+            sListNode* dead = *link;
+            *link = dead->next;
+            delete dead;
+            return;
+        }
+        link = &(*link)->next;
+    }
+}
+
+void cRegistryRouter::FreeList(sListNode*& head)
+{
+    while (head) {
+        sListNode* next = head->next;
+        delete head;
+        head = next;
+    }
+}
+
+UWORD cRegistryRouter::TakeHandle()
+{
+    u32 next = (mTake + 1) % MAX_HANDLES;
+    if (next == mRelease) {
+        TRACE_ERR("Not enough handles available!");
+        return INVALID_HANDLE;
+    }
+    UWORD handle = mFreeHandles[mTake];
+    mTake = next;
+    --mFreeCount;
+    return handle;
+}
+
+void cRegistryRouter::ReleaseHandle(UWORD handle)
+{
+    if (mFreeCount >= MAX_HANDLES) {
+        TRACE_ERR("There are no used handles to release!");
+        return;
+    }
+    mFreeHandles[mRelease] = handle;
+    mRelease = (mRelease + 1) % MAX_HANDLES;
+    ++mFreeCount;
+}
+
+void cRegistryRouter::RegisterNetworkObject(cNetObject* object, char const* name)
+{
+    QMutexLocker lock(&mDispatchMutex);
+    size_t length = name ? strlen(name) : 0;
+    if (!name || length > static_cast<size_t>(MAX_OBJECT_NAME_LENGTH)) {
+        TRACE_ERR("ObjectName length too long: %d", static_cast<int>(length));
+        TRACE_ERR("Name: \"%s\"", name ? name : "");
+        return;
+    }
+    UWORD handle = TakeHandle();
+    if (handle == INVALID_HANDLE) {
+        TRACE_ERR("Registry is full");
+        return;
+    }
+    char* slot = mNameTable[handle - 1];
+    memcpy(slot, name, length + 1);
+    if (!mNameIndex.Insert(slot, object)) {
+        // The first object keeps the name; restore the slot's owner's text untouched.
+        ReleaseHandle(handle);
+        slot[0] = 0;
+        TRACE_ERR("Net object name is not unique, %s", name);
+        return;
+    }
+    mObjectTable[handle - 1] = object;
+    object->YourHandleIs(handle, slot);
+}
+
+void cRegistryRouter::UnRegisterNetworkObject(cNetObject* object)
+{
+    QMutexLocker lock(&mDispatchMutex);
+    Remove(mScanList, object);
+    Remove(mTockList, object);
+    UWORD handle = object->GetHandle();
+    if (handle == INVALID_HANDLE || handle == 0 || handle > MAX_HANDLES || mObjectTable[handle - 1] != object)
+        return;
+    mNameIndex.Remove(mNameTable[handle - 1]);
+    mObjectTable[handle - 1] = nullptr;
+    ReleaseHandle(handle);
+}
+
+void cRegistryRouter::AddObjectToScan(cNetObject* object)
+{
+    QMutexLocker lock(&mDispatchMutex);
+    Append(mScanList, object);
+}
+
+void cRegistryRouter::AddObjectToTockScan(cNetObject* object)
+{
+    QMutexLocker lock(&mDispatchMutex);
+    Append(mTockList, object);
+}
+
+char const* cRegistryRouter::GetObjectName(UWORD handle) const
+{
+    if (handle == 0 || handle > MAX_HANDLES) {
+        TRACE_ERR("Invalid Handle %d", handle);
+        return nullptr;
+    }
+    return mNameTable[handle - 1];
+}
+
+cNetObject* cRegistryRouter::GetObject(UWORD handle) const
+{
+    if (handle == 0 || handle > MAX_HANDLES)
+        return nullptr;
+    return mObjectTable[handle - 1];
+}
+
+UWORD cRegistryRouter::FindHandle(char const* name) const
+{
+    cNetObject* object = mNameIndex.Find(name);
+    return object ? object->GetHandle() : INVALID_HANDLE;
+}
+
+void cRegistryRouter::ConnectionTerminated(UWORD connectionId, bool lostComms)
+{
+    QMutexLocker lock(&mDispatchMutex);
+    for (u32 i = 0; i < MAX_HANDLES; ++i)
+        if (cNetObject* object = mObjectTable[i])
+            object->ConnectionTerminated(connectionId, lostComms);
+}
+
+void cRegistryRouter::PostLocalMessage(cTWNetMessage const& message)
+{
+    AddMessageToMessageBuffer(message);
+    SyscallWakeMessagePoll();
+}
+
+void cRegistryRouter::AddMessageToMessageBuffer(cTWNetMessage const& message)
+{
+    QMutexLocker lock(&mQueueMutex);
+    cTWNetMessage* copy = mPool.GetTWNetMessage(message.GetLength());
+    if (!copy) {
+        if (!mPoolsFullReported) {
+            TRACE_ERR("Message Pools Full, Length: %d,  CID:%d, S:%d, D:%d, M:%d", message.GetLength(),
+                      message.mConnectionId, message.mSource, message.mDestination, message.mMethod);
+            if (GetObject(message.mSource))
+                TRACE_ERR("Possible Local Source = 0x%X :- \"%s\"", message.mSource, GetObjectName(message.mSource));
+            if (GetObject(message.mDestination))
+                TRACE_ERR("Possible Local Destination = 0x%X :- \"%s\"", message.mDestination,
+                          GetObjectName(message.mDestination));
+            if (gSystemBuilder) {
+                if (gSystemBuilder->IsBusy()) {
+                    TRACE_ERR("SysBuild is busy. Current link is:");
+                    gSystemBuilder->ReportCurrentLinkAsAnError();
+                }
+                TRACE_ERR("SysBuild LinkPerformance:-  Requested: %lu   Made: %lu   Queued: %lu",
+                          static_cast<unsigned long>(gSystemBuilder->GetRequested()),
+                          static_cast<unsigned long>(gSystemBuilder->GetMade()),
+                          static_cast<unsigned long>(gSystemBuilder->GetQueued()));
+            }
+            mPoolsFullReported = true;
+        }
+        return;
+    }
+    copy->CopyFrom(message);
+    mQueue.push_back(copy);
+    ++mQueueCount;
+}
+
+u32 cRegistryRouter::GetNumberOfMessagesInBuffer()
+{
+    QMutexLocker lock(&mQueueMutex);
+    return mQueueCount;
+}
+
+void cRegistryRouter::SyscallPoll()
+{
+    mQueueMutex.lock();
+    while (mCanRun && mQueueCount != 0) {
+        cTWNetMessage* message = mQueue.front();
+        mQueueMutex.unlock();
+
+        mDispatchMutex.lock();
+        if (message->mDestination == REGISTRY_HANDLE) {
+            EntrypointMessage(*message);
+        } else if (cNetObject* object = GetObject(message->mDestination)) {
+            object->EntrypointMessage(*message);
+        }
+        mDispatchMutex.unlock();
+
+        mQueueMutex.lock();
+        mQueue.pop_front();
+        mPool.ReturnTWNetMessage(message);
+        --mQueueCount;
+    }
+    mQueueMutex.unlock();
+}
+
+void cRegistryRouter::SendLocalMessage(cTWNetMessage& message)
+{
+    QMutexLocker lock(&mDispatchMutex);
+    if (message.mDestination == REGISTRY_HANDLE)
+        EntrypointMessage(message);
+    else if (cNetObject* object = GetObject(message.mDestination))
+        object->EntrypointMessage(message);
+}
+
+void cRegistryRouter::SetSyscallPollCanRun(bool canRun) { mCanRun = canRun; }
+
+void cRegistryRouter::RegistryTick()
+{
+    QMutexLocker lock(&mDispatchMutex);
+    // The list may change while objects tick (an object may create or delete others), so
+    // walk a snapshot and skip objects that left the list meanwhile.
+    std::vector<cNetObject*> objects;
+    for (sListNode* n = mScanList; n; n = n->next)
+        objects.push_back(n->object);
+    for (size_t i = 0; i < objects.size(); ++i) {
+        bool present = false;
+        for (sListNode* n = mScanList; n; n = n->next)
+            if (n->object == objects[i]) {
+                present = true;
+                break;
+            }
+        if (present)
+            objects[i]->ActionTick();
+    }
+}
+
+void cRegistryRouter::RegistryTock()
+{
+    QMutexLocker lock(&mDispatchMutex);
+    std::vector<cNetObject*> objects;
+    for (sListNode* n = mTockList; n; n = n->next)
+        objects.push_back(n->object);
+    for (size_t i = 0; i < objects.size(); ++i) {
+        bool present = false;
+        for (sListNode* n = mTockList; n; n = n->next)
+            if (n->object == objects[i]) {
+                present = true;
+                break;
+            }
+        if (present)
+            objects[i]->ActionTock();
+    }
+}
+
+void cRegistryRouter::EntrypointMessage(cTWNetMessage& message)
+{
+    switch (message.mMethod) {
+    case M_REG_TICK:
+        RegistryTick();
+        mReplyMessage.SetLength(0);
+        mReplyMessage.mConnectionId = LOCAL_CONNECTION_ID;
+        mReplyMessage.mDestination = REGISTRY_HANDLE;
+        mReplyMessage.mSource = 0;
+        mReplyMessage.mMethod = M_REG_TOCK;
+        SyscallSendMessage(mReplyMessage);
+        break;
+    case M_REG_FIND_OBJECT:
+        FindObject(message);
+        break;
+    case M_TEST_PRINT_REGISTRY:
+        break;
+    case M_REG_TOCK:
+        RegistryTock();
+        break;
+    case M_TEST_PRINT_MESS_POOLS:
+        PrintMesspools();
+        break;
+    default:
+        TRACE_ERR("Reg EntrypointMessage unknown method 0x%X, Message->mSource = 0x%X, Message->mConnectionId = 0x%X",
+                  message.mMethod, message.mSource, message.mConnectionId);
+        break;
+    }
+}
+
+void cRegistryRouter::FindObject(cTWNetMessage& message)
+{
+    mReplyMessage.mConnectionId = message.mConnectionId;
+    mReplyMessage.mDestination = message.mSource;
+    mReplyMessage.mSource = 0;
+
+    auto fail = [this]() {
+        mReplyMessage.mMethod = M_REPLY_FAIL;
+        mReplyMessage.SetLength(0);
+        SyscallSendMessage(mReplyMessage);
+    };
+
+    // The name must be a terminated string within the message.
+    if (message.GetLength() == 0 || !message.IsStringTerminated(0)) {
+        TRACE_ERR("Find request without a terminated name, length %d", message.GetLength());
+        fail();
+        return;
+    }
+    char const* text = message.GetDataBufferString(0);
+    char const* slash = strchr(text, '/');
+    if (!slash) {
+        cNetObject* object = mNameIndex.Find(text);
+        if (!object) {
+            fail();
+            return;
+        }
+        mReplyMessage.mMethod = M_REPLY_OK;
+        mReplyMessage.SetLength(2);
+        mReplyMessage.SetDataBufferUWORD(object->GetHandle(), 0);
+        SyscallSendMessage(mReplyMessage);
+        return;
+    }
+
+    // "host/name": only this program's own requests may open or use a connection to another
+    // host; a peer cannot make this program look up (or connect to) a third one.
+    if (message.mConnectionId != LOCAL_CONNECTION_ID) {
+        fail();
+        return;
+    }
+    std::string host(text, static_cast<size_t>(slash - text));
+    std::string name(slash + 1);
+    UWORD connection = NetworkFindConnection(host.c_str());
+    if (connection == INVALID_CONNECTION_ID) {
+        fail();
+        return;
+    }
+    message.mConnectionId = connection;
+    message.SetLength(static_cast<UWORD>(name.size() + 1));
+    message.SetDataBufferString(name.c_str(), 0);
+    SendNetworkMessage(message);
+}
+
+QString cRegistryRouter::DescribeHandle(UWORD handle, UWORD connectionId, bool isSource) const
+{
+    if (handle == 0)
+        return "\"Registry\"";
+    if (isSource && connectionId != 0)
+        return QString("\"Remote Object - Handle %1\"").arg(handle);
+    if (handle > MAX_HANDLES)
+        return "\"INVALID_HANDLE\"";
+    if (mObjectTable[handle - 1])
+        return QString("\"%1\"").arg(mNameTable[handle - 1]);
+    return QString("\"NULL Object - Handle %1\"").arg(handle);
+}
+
+void cRegistryRouter::PrintMesspools()
+{
+    std::vector<cTWNetMessage> snapshot;
+    {
+        QMutexLocker lock(&mQueueMutex);
+        for (cTWNetMessage* m : mQueue)
+            snapshot.push_back(*m);
+    }
+    QFile file("Messpools.txt");
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+        TRACE_ERR("Could not open Messpools.txt for writing");
+        return;
+    }
+    QString now = QDateTime::currentDateTime().toString("HH:mm:ss dd/MM/yyyy");
+    QTextStream out(&file);
+    out << "-------------------Messpools Printout: " << now << "\n";
+    for (cTWNetMessage const& m : snapshot) {
+        int adjusted = 0;
+        char const* description = TWNetMethodDescription(m.mMethod, adjusted);
+        out << QString::asprintf("Message - Connection ID: %d   RawMethod: %d  Adjusted: %d  %s   Length: %d   Source: ",
+                                 m.mConnectionId, m.mMethod, adjusted, description, m.GetLength())
+            << DescribeHandle(m.mSource, m.mConnectionId, true) << "   Destination: "
+            << DescribeHandle(m.mDestination, m.mConnectionId, false) << "\n";
+    }
+    out << "----------------------------------End: " << now << "\n";
+}
+
+// ---------------------------------------------------------------------------------------
+// cSyscallThread
+
+cSyscallThread::cSyscallThread()
+{
+    if (!gSyscallWaitCondition)
+        gSyscallWaitCondition = new QWaitCondition;
+}
+
+cSyscallThread::~cSyscallThread()
+{
+    QuitSyscallAndWait();
+    delete gSyscallWaitCondition;
+    gSyscallWaitCondition = nullptr;
+}
+
+void cSyscallThread::StartSyscall()
+{
+    if (mStarted)
+        return;
+    mStarted = true;
+    if (gRegistryRouter)
+        gRegistryRouter->SetSyscallPollCanRun(true);
+    mRunning = true;
+    start(QThread::NormalPriority);
+}
+
+void cSyscallThread::QuitSyscallAndWait()
+{
+    if (gRegistryRouter)
+        gRegistryRouter->SetSyscallPollCanRun(false);
+    {
+        QMutexLocker lock(&gSyscallWaitMutex);
+        mRunning = false;
+        if (gSyscallWaitCondition)
+            gSyscallWaitCondition->wakeAll();
+    }
+    if (isRunning())
+        wait();
+    if (gSystemBuilder)
+        gSystemBuilder->AbortAllLinksAndExitbusy();
+}
+
+void cSyscallThread::run()
+{
+    while (mRunning) {
+        if (gRegistryRouter)
+            gRegistryRouter->SyscallPoll();
+        QMutexLocker lock(&gSyscallWaitMutex);
+        while (mRunning && gRegistryRouter && gRegistryRouter->GetNumberOfMessagesInBuffer() == 0)
+            gSyscallWaitCondition->wait(&gSyscallWaitMutex);
+    }
+}
