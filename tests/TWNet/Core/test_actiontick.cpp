@@ -1,0 +1,112 @@
+#include "LogCapture.h"
+#include "RecordingObject.h"
+#include "TWNet/Core/ActionTick.h"
+#include "TWNet/Core/RegistryRouter.h"
+#include "TWNet/Core/Syscall.h"
+
+#include <gtest/gtest.h>
+
+class ActionTick : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InitialiseSyscall(cConnectionTerminatedBehaviourDelegate::GIVE_UP_CURRENT_COMMAND, false);
+        gRegistryRouter->SetSyscallPollCanRun(true);
+    }
+    void TearDown() override
+    {
+        SyscallSetStartTicks(false);
+        UninitialiseSyscall();
+    }
+    static void Pump()
+    {
+        cSyscallMessagesPollLocker lock;
+        gRegistryRouter->SyscallPoll();
+    }
+    cLogCapture mLog;
+};
+
+TEST_F(ActionTick, ConstructorTickOnlyWhileSwitchOff)
+{
+    cRecordingObject ticker("Ticker", 0, true);
+    {
+        cActionTickDriver driver;
+        EXPECT_EQ(driver.PendingTicks(), 1u);
+        driver.TickMe(); // switch off: nothing posted
+        Pump();
+        EXPECT_EQ(ticker.mTicks, 1);
+        EXPECT_EQ(driver.PendingTicks(), 0u);
+    }
+}
+
+TEST_F(ActionTick, ThrottledByPendingTicksAndQueueLength)
+{
+    cRecordingObject ticker("Ticker", 0, true);
+    cActionTickDriver driver;
+    Pump();
+    SyscallSetStartTicks(true);
+    for (int i = 0; i < 5; ++i) // the poll thread is stalled: at most two ticks pile up
+        driver.TickMe();
+    EXPECT_EQ(driver.PendingTicks(), 2u);
+    EXPECT_EQ(SyscallGetNumberOfMessagesInBuffer(), 2u);
+    Pump();
+    EXPECT_EQ(ticker.mTicks, 3);
+    EXPECT_EQ(driver.PendingTicks(), 0u);
+
+    gRegistryRouter->SetSyscallPollCanRun(false);
+    cRecordingObject sink("Sink", 1);
+    for (int i = 0; i < 5000; ++i)
+        sink.Send(0, sink.GetHandle(), 0x1000, {0, 0});
+    driver.TickMe();
+    EXPECT_EQ(driver.PendingTicks(), 0u); // 5,000 queued: skipped
+    gRegistryRouter->SetSyscallPollCanRun(true);
+    Pump();
+    driver.TickMe();
+    EXPECT_EQ(driver.PendingTicks(), 1u); // resumes by itself
+    Pump();
+}
+
+TEST_F(ActionTick, RunsEveryTwentyMillisecondsOnTheTimerThread)
+{
+    cSyscallThread* poll = new cSyscallThread;
+    cRecordingObject* ticker;
+    {
+        cSyscallMessagesPollLocker lock;
+        ticker = new cRecordingObject("Ticker", 0, true);
+    }
+    cActionTickDriver* driver;
+    {
+        cSyscallMessagesPollLocker lock;
+        driver = new cActionTickDriver;
+    }
+    poll->StartSyscall();
+    SyscallSetStartTicks(true);
+    driver->StartTimer();
+    Wait(300);
+    SyscallSetStartTicks(false);
+    delete driver;
+    int ticks;
+    {
+        cSyscallMessagesPollLocker lock;
+        ticks = ticker->mTicks;
+    }
+    EXPECT_GE(ticks, 3);
+    EXPECT_LE(ticks, 20);
+    delete poll;
+    delete ticker;
+}
+
+TEST_F(ActionTick, ScannedObjectWithoutTickIsReported)
+{
+    class cNoTick : public cNetObject
+    {
+    public:
+        cNoTick() : cNetObject("NoTick", 0, true, true) {}
+        ~cNoTick() override { Unregister(); }
+    } object;
+    gRegistryRouter->RegistryTick();
+    gRegistryRouter->RegistryTock();
+    EXPECT_TRUE(mLog.HasError("Object NoTick, scanned with no ActionTick?"));
+    EXPECT_TRUE(mLog.HasError("Object NoTick, tock scanned with no ActionTock?"));
+}

@@ -1,0 +1,194 @@
+#include "RecordingObject.h"
+#include "SyscallFixture.h"
+#include "TWNet/Core/RegistryRouter.h"
+#include "TWNet/Core/Syscall.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <memory>
+#include <string>
+
+using Registry = cSyscallFixture;
+
+TEST_F(Registry, HandlesNamesAndLimits)
+{
+    cRecordingObject first("First");
+    cRecordingObject second("Second");
+    // The system builder registered first, so handles continue from there in order.
+    EXPECT_EQ(second.GetHandle(), first.GetHandle() + 1);
+    EXPECT_STREQ(gRegistryRouter->GetObjectName(first.GetHandle()), "First");
+
+    std::string name63(63, 'a'), name64(64, 'b');
+    cRecordingObject ok(name63.c_str());
+    EXPECT_NE(ok.GetHandle(), INVALID_HANDLE);
+    cRecordingObject tooLong(name64.c_str());
+    EXPECT_EQ(tooLong.GetHandle(), INVALID_HANDLE);
+    EXPECT_TRUE(mLog.HasError("ObjectName length too long: 64"));
+    EXPECT_TRUE(mLog.HasError("Name: \"" + QString::fromStdString(name64) + "\""));
+
+    cRecordingObject duplicate("First");
+    EXPECT_EQ(duplicate.GetHandle(), INVALID_HANDLE);
+    EXPECT_TRUE(mLog.HasError("Net object name is not unique, First"));
+    EXPECT_EQ(gRegistryRouter->FindHandle("First"), first.GetHandle());
+
+    EXPECT_EQ(gRegistryRouter->GetObjectName(0), nullptr);
+    EXPECT_EQ(gRegistryRouter->GetObjectName(60001), nullptr);
+    EXPECT_TRUE(mLog.HasError("Invalid Handle 60001"));
+}
+
+TEST_F(Registry, FullRegistryReusesHandlesAsLateAsPossible)
+{
+    // The builder holds handle 1; fill the remaining 59,998 usable handles.
+    std::vector<std::unique_ptr<cRecordingObject>> objects;
+    objects.reserve(60000);
+    for (int i = 0; i < 59998; ++i)
+        objects.emplace_back(new cRecordingObject(("o" + std::to_string(i)).c_str(), 0));
+    EXPECT_EQ(objects.back()->GetHandle(), 59999);
+    cRecordingObject refused("refused", 0);
+    EXPECT_EQ(refused.GetHandle(), INVALID_HANDLE);
+    EXPECT_TRUE(mLog.HasError("Not enough handles available!"));
+    EXPECT_TRUE(mLog.HasError("Registry is full"));
+
+    UWORD released = objects[10]->GetHandle();
+    objects[10].reset();
+    cRecordingObject next("next", 0);
+    EXPECT_EQ(next.GetHandle(), 60000);
+    objects[20].reset();
+    cRecordingObject after("after", 0);
+    EXPECT_EQ(after.GetHandle(), released);
+}
+
+TEST_F(Registry, FindObjectAnswers)
+{
+    cRecordingObject target("Target");
+    cRecordingObject asker("Asker");
+    std::vector<UBYTE> known{'T', 'a', 'r', 'g', 'e', 't', 0};
+    std::vector<UBYTE> unknown{'N', 'o', 'n', 'e', 0};
+    std::vector<UBYTE> farHost{'h', 'o', 's', 't', '/', 'X', 0};
+    std::vector<UBYTE> unterminated{'T', 'a', 'r'};
+    asker.Send(0, 0, M_REG_FIND_OBJECT, known);
+    asker.Send(0, 0, M_REG_FIND_OBJECT, unknown);
+    asker.Send(0, 0, M_REG_FIND_OBJECT, farHost); // no connection table: unreachable host
+    asker.Send(0, 0, M_REG_FIND_OBJECT, unterminated);
+    Pump();
+    ASSERT_EQ(asker.mReceived.size(), 4u);
+    EXPECT_EQ(asker.mReceived[0].method, M_REPLY_OK);
+    EXPECT_EQ(asker.mReceived[0].length, 2);
+    EXPECT_EQ(asker.mReceived[0].data[0], target.GetHandle() >> 8);
+    EXPECT_EQ(asker.mReceived[0].Word(), target.GetHandle());
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_EQ(asker.mReceived[i].method, M_REPLY_FAIL);
+        EXPECT_EQ(asker.mReceived[i].length, 0);
+    }
+}
+
+TEST_F(Registry, PeerFindRequestForAnotherHostIsRefused)
+{
+    // A find request that came in over connection 3 and names "host/object" must not make
+    // this program look up (or connect to) another host: it is answered as a failure.
+    cRecordingObject target("Target");
+    cTWNetMessage request(14);
+    request.SetDataBufferString("127.0.0.9/Tgt", 0);
+    request.mConnectionId = 3;
+    request.mDestination = 0;
+    request.mSource = 77;
+    request.mMethod = M_REG_FIND_OBJECT;
+    std::vector<UWORD> answered;
+    // No transport: a reply on connection 3 is dropped, so observe that no forward happened by
+    // checking the request was not rewritten into a name-only request.
+    gRegistryRouter->FindObject(request);
+    EXPECT_EQ(request.mConnectionId, 3);
+    EXPECT_STREQ(request.GetDataBufferString(0), "127.0.0.9/Tgt");
+}
+
+TEST_F(Registry, TickThenTockAfterQueuedMessages)
+{
+    std::vector<std::string> order;
+    cRecordingObject a("A", 1, true, true, &order);
+    cRecordingObject b("B", 1, true, true, &order);
+    cRecordingObject sender("S", 1);
+    cTWNetMessage tick(0);
+    tick.mConnectionId = 0;
+    tick.mDestination = 0;
+    tick.mSource = INVALID_HANDLE;
+    tick.mMethod = M_REG_TICK;
+    SyscallSendMessage(tick);
+    sender.Send(0, b.GetHandle(), PARAMETER_BASE, {0, 1}); // queued before the tock
+    Pump();
+    std::vector<std::string> expected{"tick A", "tick B", "msg B", "tock A", "tock B"};
+    EXPECT_EQ(order, expected);
+}
+
+TEST_F(Registry, NothingDeliveredWhileStopped)
+{
+    cRecordingObject target("Target", 1);
+    gRegistryRouter->SetSyscallPollCanRun(false);
+    target.Send(0, target.GetHandle(), PARAMETER_BASE, {0, 5});
+    Pump();
+    EXPECT_TRUE(target.mReceived.empty());
+    EXPECT_EQ(SyscallGetNumberOfMessagesInBuffer(), 1u);
+    gRegistryRouter->SetSyscallPollCanRun(true);
+    Pump();
+    EXPECT_EQ(target.mReceived.size(), 1u);
+    // A message to a free handle is dropped silently; an unknown router method is reported.
+    target.Send(0, 50000, PARAMETER_BASE, {0, 1});
+    target.Send(0, 0, 99);
+    Pump();
+    EXPECT_TRUE(mLog.HasError("Reg EntrypointMessage unknown method 0x63"));
+}
+
+TEST_F(Registry, MesspoolsDump)
+{
+    QTemporaryDir dir;
+    QString old = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    cRecordingObject target("Target", 1);
+    gRegistryRouter->SetSyscallPollCanRun(false);
+    target.Send(0, target.GetHandle(), PARAMETER_BASE + 2, {0, 5});
+    target.Send(0, 0, M_REG_TICK);
+    gRegistryRouter->PrintMesspools();
+    QFile f("Messpools.txt");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(f.readAll());
+    QDir::setCurrent(old);
+    EXPECT_TRUE(text.startsWith("-------------------Messpools Printout: "));
+    EXPECT_TRUE(text.contains("RawMethod: 4098  Adjusted: 2  PARAMETER_BASE method   Length: 2   Source: \"Target\"   Destination: \"Target\""));
+    EXPECT_TRUE(text.contains("Adjusted: 1  Is: M_REG_TICK"));
+    EXPECT_TRUE(text.contains("Destination: \"Registry\""));
+    EXPECT_TRUE(text.contains("----------------------------------End: "));
+}
+
+TEST(RegistryThread, MessagePollThreadDeliversAndStops)
+{
+    InitialiseSyscall(cConnectionTerminatedBehaviourDelegate::GIVE_UP_CURRENT_COMMAND, false);
+    std::unique_ptr<cRecordingObject> target;
+    {
+        cSyscallMessagesPollLocker lock;
+        target.reset(new cRecordingObject("Target", 1));
+    }
+    auto* thread = new cSyscallThread;
+    target->Send(0, target->GetHandle(), PARAMETER_BASE, {0, 1}); // queued before the start
+    thread->StartSyscall();
+    for (int i = 0; i < 200 && SyscallGetNumberOfMessagesInBuffer() != 0; ++i)
+        Wait(5);
+    for (int i = 0; i < 1000; ++i) // many posts from another thread: none is lost
+        target->Send(0, target->GetHandle(), PARAMETER_BASE, {0, 2});
+    for (int i = 0; i < 400; ++i) {
+        {
+            cSyscallMessagesPollLocker lock;
+            if (target->mReceived.size() == 1001u)
+                break;
+        }
+        Wait(5);
+    }
+    {
+        cSyscallMessagesPollLocker lock;
+        EXPECT_EQ(target->mReceived.size(), 1001u);
+    }
+    delete thread; // stops delivery
+    target->Send(0, target->GetHandle(), PARAMETER_BASE, {0, 3});
+    EXPECT_EQ(target->mReceived.size(), 1001u);
+    target.reset();
+    UninitialiseSyscall();
+}

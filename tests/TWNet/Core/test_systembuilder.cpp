@@ -1,0 +1,196 @@
+#include "RecordingObject.h"
+#include "SyscallFixture.h"
+#include "TWNet/Core/RegistryRouter.h"
+#include "TWNet/Core/SystemBuilder.h"
+
+using Seek = cSyscallFixture;
+using Builder = cSyscallFixture;
+
+TEST_F(Seek, LookupsCacheAndPending)
+{
+    cRecordingObject target("Target", 1);
+    cRecordingSeeker seeker("Seeker", 2);
+    EXPECT_FALSE(seeker.SeekObject("Target"));
+    EXPECT_TRUE(seeker.SeekObject("Other")); // one at a time
+    Pump();
+    ASSERT_EQ(seeker.mFound.size(), 1u);
+    EXPECT_EQ(seeker.mFound[0].name, "Target");
+    EXPECT_EQ(seeker.mFound[0].connectionId, 0);
+    EXPECT_EQ(seeker.mFound[0].handle, target.GetHandle());
+
+    // A cache hit is answered through the queue, not during SeekObject.
+    EXPECT_FALSE(seeker.SeekObject("Target"));
+    EXPECT_EQ(seeker.mFound.size(), 1u);
+    Pump();
+    ASSERT_EQ(seeker.mFound.size(), 2u);
+    EXPECT_EQ(seeker.mFound[1].handle, target.GetHandle());
+
+    seeker.SeekObject("Missing");
+    Pump();
+    EXPECT_EQ(seeker.mFound.back().handle, INVALID_HANDLE);
+    EXPECT_EQ(seeker.mFound.back().connectionId, INVALID_CONNECTION_ID);
+
+    // An answer that arrives when nothing is pending changes nothing.
+    cRecordingObject stray("Stray", 0);
+    stray.Send(0, seeker.GetHandle(), M_REPLY_OK, {0, 1});
+    Pump();
+    EXPECT_EQ(seeker.mFound.size(), 3u);
+
+    // After a connection ends, nothing learnt survives: the lookup goes to the router again.
+    seeker.ConnectionTerminated(5, false);
+    target.Unregister();
+    seeker.SeekObject("Target");
+    Pump();
+    EXPECT_EQ(seeker.mFound.back().handle, INVALID_HANDLE);
+}
+
+TEST(ObjectHandleCache, FullCacheEmptiesAndFirstAnswerStays)
+{
+    cObjectHandleCache cache(2);
+    UWORD c, h;
+    cache.AddObjectToCache("a", 0, 1);
+    cache.AddObjectToCache("a", 0, 9);
+    ASSERT_TRUE(cache.TryCacheFind("a", c, h));
+    EXPECT_EQ(h, 1);
+    cache.AddObjectToCache("b", 0, 2);
+    cache.AddObjectToCache("c", 0, 3); // full: emptied, then c
+    EXPECT_EQ(cache.Size(), 1u);
+    EXPECT_FALSE(cache.TryCacheFind("a", c, h));
+    EXPECT_TRUE(cache.TryCacheFind("c", c, h));
+}
+
+TEST(Strl, BoundedCopies)
+{
+    char buf[6];
+    EXPECT_EQ(strlcpy(buf, "abcdefgh", sizeof(buf)), 8u);
+    EXPECT_STREQ(buf, "abcde");
+    strlcpy(buf, "ab", sizeof(buf));
+    EXPECT_EQ(strlcat(buf, "cdefg", sizeof(buf)), 7u);
+    EXPECT_STREQ(buf, "abcde");
+}
+
+namespace {
+sParameterLinkingCommand Link(char const* src, UWORD sp, char const* dst, UWORD dp, bool sync = false, bool remove = false)
+{
+    return sParameterLinkingCommand(src, sp, dst, dp, sync, remove);
+}
+} // namespace
+
+TEST_F(Builder, LinksOneWayAndBothWays)
+{
+    cRecordingObject a("A", 2);
+    cRecordingObject b("B", 2);
+    sParameterLinkingCommand bidirectional = Link("A", 0x1000, "B", 0x1001);
+    bidirectional.Bidirect = true;
+    gSystemBuilder->AddLinkCommandToList(bidirectional, false); // the argument decides: one way
+    ASSERT_TRUE(PumpUntilLinked());
+    EXPECT_EQ(a.GetNumberOfInformListItems(0x1000), 1);
+    EXPECT_EQ(b.GetNumberOfInformListItems(0x1001), 0);
+
+    gSystemBuilder->AddLinkCommandToList(Link("A", 0x1001, "B", 0x1000), true);
+    ASSERT_TRUE(PumpUntilLinked());
+    EXPECT_EQ(a.GetNumberOfInformListItems(0x1001), 1);
+    EXPECT_EQ(b.GetNumberOfInformListItems(0x1000), 1);
+
+    a.Change(0, 11);
+    b.Change(0, 22);
+    Pump();
+    ASSERT_EQ(b.Count(0x1001), 1);
+    EXPECT_EQ(b.mReceived.back().Word(), 11);
+    ASSERT_EQ(a.Count(0x1001), 1);
+    EXPECT_EQ(a.mReceived.back().Word(), 22);
+
+    gSystemBuilder->AddLinkCommandToList(Link("A", 0x1001, "B", 0x1000, false, true), true);
+    ASSERT_TRUE(PumpUntilLinked());
+    EXPECT_EQ(a.GetNumberOfInformListItems(0x1001), 0);
+    EXPECT_EQ(b.GetNumberOfInformListItems(0x1000), 0);
+    EXPECT_EQ(gSystemBuilder->GetQueued(), 0);
+    EXPECT_EQ(gSystemBuilder->GetMade(), gSystemBuilder->GetRequested());
+}
+
+TEST_F(Builder, SyncLinkDeliversCurrentValue)
+{
+    cRecordingObject a("A", 1);
+    cRecordingObject b("B", 1);
+    a.mValues[0] = 0x4242;
+    gSystemBuilder->AddLinkCommandToList(Link("A", 0x1000, "B", 0x1000, true), false);
+    ASSERT_TRUE(PumpUntilLinked());
+    ASSERT_EQ(b.Count(0x1000), 1);
+    EXPECT_EQ(b.mReceived[0].Word(), 0x4242);
+}
+
+TEST_F(Builder, MissingObjectsRemovalAndCallback)
+{
+    cRecordingObject a("A", 1);
+    cRecordingObject b("B", 1);
+    int callbacks = 0;
+    sParameterLinkingCommand withCallback = Link("A", 0x1000, "Nowhere", 0x1000);
+    withCallback.FailureCallback = [&](sParameterLinkingCommand* c) {
+        ++callbacks;
+        EXPECT_STREQ(c->mDestinationPath, "Nowhere");
+    };
+    gSystemBuilder->AddLinkCommandToList(withCallback, false);
+    gSystemBuilder->AddLinkCommandToList(Link("Gone", 0x1000, "B", 0x1000, false, true), false);
+    gSystemBuilder->AddLinkCommandToList(Link("A", 0x1000, "B", 0x1000), false);
+    ASSERT_TRUE(PumpUntilLinked());
+    EXPECT_EQ(callbacks, 1);
+    EXPECT_EQ(mLog.ErrorCount("Can't find = \"Gone\""), 1);
+    EXPECT_TRUE(mLog.HasError("mSourcePath = Gone, mDestinationPath = B"));
+    EXPECT_TRUE(mLog.HasError("SourceParam: 4096,  DestParam: 4096,  Remove: True,  Sync: False,  Bidirect: False,  DataGram: False,"));
+    EXPECT_EQ(a.GetNumberOfInformListItems(0x1000), 1);
+    EXPECT_FALSE(gSystemBuilder->IsBusy());
+    EXPECT_EQ(gSystemBuilder->GetState(), 0);
+}
+
+TEST(BuilderThread, LinkToAnObjectCreatedLater)
+{
+    // Without a callback a missing object is looked up again until it exists.
+    cLogCapture log;
+    InitialiseSyscall(cConnectionTerminatedBehaviourDelegate::GIVE_UP_CURRENT_COMMAND, true);
+    auto* thread = new cSyscallThread;
+    thread->StartSyscall();
+    std::unique_ptr<cRecordingObject> a, b;
+    {
+        cSyscallMessagesPollLocker lock;
+        a.reset(new cRecordingObject("A", 1));
+        gSystemBuilder->AddLinkCommandToList(sParameterLinkingCommand("A", 0x1000, "Later", 0x1000), false);
+    }
+    Wait(50);
+    {
+        cSyscallMessagesPollLocker lock;
+        EXPECT_TRUE(gSystemBuilder->IsBusy());
+        b.reset(new cRecordingObject("Later", 1));
+    }
+    bool linked = false;
+    for (int i = 0; i < 200 && !linked; ++i) {
+        Wait(5);
+        cSyscallMessagesPollLocker lock;
+        linked = !gSystemBuilder->IsBusy();
+    }
+    EXPECT_TRUE(linked);
+    {
+        cSyscallMessagesPollLocker lock;
+        EXPECT_EQ(a->GetNumberOfInformListItems(0x1000), 1);
+        EXPECT_EQ(log.ErrorCount("Can't find = \"Later\""), 1);
+    }
+    delete thread;
+    {
+        cSyscallMessagesPollLocker lock;
+        a.reset();
+        b.reset();
+    }
+    UninitialiseSyscall();
+}
+
+TEST_F(Builder, AbortLeavesItIdle)
+{
+    cRecordingObject a("A", 1);
+    gSystemBuilder->AddLinkCommandToList(Link("A", 0x1000, "Nowhere", 0x1000), false);
+    gSystemBuilder->AddLinkCommandToList(Link("A", 0x1000, "Nowhere2", 0x1000), false);
+    EXPECT_TRUE(gSystemBuilder->IsBusy()); // the source lookup of the first command is under way
+    gSystemBuilder->AbortAllLinksAndExitbusy();
+    Pump(); // the late answer is ignored
+    EXPECT_FALSE(gSystemBuilder->IsBusy());
+    EXPECT_EQ(gSystemBuilder->GetQueued(), 0);
+    EXPECT_EQ(gSystemBuilder->GetState(), 0);
+}

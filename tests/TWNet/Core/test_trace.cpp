@@ -1,0 +1,96 @@
+#include "LogCapture.h"
+#include "TWNet/Core/Trace.h"
+
+#include <QString>
+#include <QThread>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+
+namespace {
+// Captures what the trace functions write to standard output.
+class cStdoutCapture
+{
+public:
+    cStdoutCapture()
+    {
+        fflush(stdout);
+        mSaved = dup(fileno(stdout));
+        mFile = tmpfile();
+        dup2(fileno(mFile), fileno(stdout));
+    }
+    std::string Finish()
+    {
+        fflush(stdout);
+        dup2(mSaved, fileno(stdout));
+        close(mSaved);
+        std::string text;
+        rewind(mFile);
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof(buf), mFile)) > 0)
+            text.append(buf, n);
+        fclose(mFile);
+        return text;
+    }
+
+private:
+    int mSaved;
+    FILE* mFile;
+};
+} // namespace
+
+TEST(Trace, LinesAndLogEntries)
+{
+    cLogCapture log;
+    cStdoutCapture out;
+    DebugErrTrace("a.cpp", 12, "f()", "bad %d", 7);
+    DebugNotifTrace("b.cpp", 3, "g()", "note");
+    DebugTrace("c.cpp", 4, "h()", "plain");
+    DebugDiagnosticTrace("d.cpp", 5, "i()", "diag");
+    std::string text = out.Finish();
+    EXPECT_EQ(text, "ERROR: bad 7\t(file:///a.cpp:12:)\nNotification: note\t(file:///b.cpp:3:)\nplain\t(file:///c.cpp:4:)\n");
+    ASSERT_EQ(log.Errors().size(), 1);
+    EXPECT_EQ(log.Errors()[0], "ERROR: bad 7\t(file:///a.cpp:12:)");
+    EXPECT_EQ(log.Others(), (QStringList{"note", "diag"}));
+}
+
+TEST(Trace, LongMessageIsCut)
+{
+    cLogCapture log;
+    std::string longText(600, 'x');
+    cStdoutCapture out;
+    DebugNotifTrace("a.cpp", 1, "f()", "%s", longText.c_str());
+    out.Finish();
+    ASSERT_EQ(log.Others().size(), 1);
+    EXPECT_EQ(log.Others()[0].size(), 511);
+}
+
+TEST(Trace, ConcurrentLinesStayWhole)
+{
+    cStdoutCapture out;
+    auto worker = [](char c) {
+        std::string line(200, c);
+        for (int i = 0; i < 200; ++i)
+            DebugTrace("t.cpp", 1, "f()", "%s", line.c_str());
+    };
+    QThread* a = QThread::create(worker, 'a');
+    QThread* b = QThread::create(worker, 'b');
+    a->start();
+    b->start();
+    a->wait();
+    b->wait();
+    delete a;
+    delete b;
+    std::string text = out.Finish();
+    size_t lines = 0, pos = 0;
+    while ((pos = text.find('\n')) != std::string::npos) {
+        std::string line = text.substr(0, pos);
+        text.erase(0, pos + 1);
+        ++lines;
+        ASSERT_TRUE(line == std::string(200, 'a') + "\t(file:///t.cpp:1:)" ||
+                    line == std::string(200, 'b') + "\t(file:///t.cpp:1:)");
+    }
+    EXPECT_EQ(lines, 400u);
+}
