@@ -565,7 +565,10 @@ void cSyscallThread::run()
         if (gRegistryRouter)
             gRegistryRouter->SyscallPoll();
         QMutexLocker lock(&gSyscallWaitMutex);
-        while (mRunning && gRegistryRouter && gRegistryRouter->GetNumberOfMessagesInBuffer() == 0)
+        while (mRunning && gRegistryRouter && gRegistryRouter->GetNumberOfMessagesInBuffer() == 0) {
+            gSyscallPollSleeping = true;
             gSyscallWaitCondition->wait(&gSyscallWaitMutex);
+            gSyscallPollSleeping = false;
+        }
     }
 }

@@ -12,6 +12,7 @@ cRegistryRouter* gRegistryRouter = nullptr;
 cSystemBuilder* gSystemBuilder = nullptr;
 QWaitCondition* gSyscallWaitCondition = nullptr;
 QMutex gSyscallWaitMutex;
+bool gSyscallPollSleeping = false;
 
 namespace {
 QMutex gTickSwitchMutex;
@@ -68,8 +69,9 @@ void UninitialiseSyscall()
 
 void SyscallWakeMessagePoll()
 {
+    // Posting is frequent; only a sleeping message-poll thread needs the (system-call) wake.
     QMutexLocker lock(&gSyscallWaitMutex);
-    if (gSyscallWaitCondition)
+    if (gSyscallPollSleeping && gSyscallWaitCondition)
         gSyscallWaitCondition->wakeAll();
 }
 

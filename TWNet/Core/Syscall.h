@@ -28,6 +28,8 @@ extern cSystemBuilder* gSystemBuilder;
 extern QWaitCondition* gSyscallWaitCondition;
 // Guards the message-poll thread's sleep; taken by every wake so that none is lost.
 extern QMutex gSyscallWaitMutex;
+// True while the message-poll thread sleeps on gSyscallWaitCondition (under gSyscallWaitMutex).
+extern bool gSyscallPollSleeping;
 
 void InitialiseSyscall(eConnectionTerminatedBehaviour behaviour, bool createSystemBuilder);
 void NetworkInitialise();
