@@ -1,0 +1,178 @@
+#include "TCPConnection.h"
+
+#include "TWNet/Core/Trace.h"
+
+cTCPConnection::cTCPConnection(QTcpSocket& socket, UWORD connectionId) : mSocket(socket)
+{
+    mConnectionId = connectionId;
+    connect(&mSocket, &QTcpSocket::readyRead, this, &cTCPConnection::Receive);
+    connect(&mSocket, &QTcpSocket::disconnected, this, &cTCPConnection::TCPConnectionDisconnected);
+}
+
+cTCPConnection::~cTCPConnection()
+{
+    disconnect(&mSocket, nullptr, this, nullptr);
+}
+
+void cTCPConnection::SendMessage(cTWNetMessage const& message)
+{
+    if (mClosing)
+        return;
+    AddMessageToTransmitQueue(message);
+}
+
+void cTCPConnection::SendMessage(UBYTE const* data, UWORD length)
+{
+    if (mClosing)
+        return;
+    AddMessageToTransmitQueue(data, length);
+}
+
+void cTCPConnection::SendHelloMessage(UBYTE kind, quint16 udpPort)
+{
+    UBYTE const hello[UTIL_HELLO_LENGTH] = {kind, TWNET_PROTOCOL_VERSION, static_cast<UBYTE>(udpPort >> 8),
+                                            static_cast<UBYTE>(udpPort)};
+    SendMessage(hello, UTIL_HELLO_LENGTH);
+}
+
+void cTCPConnection::SendHello(quint16 udpPort)
+{
+    SendHelloMessage(UTIL_HELLO, udpPort);
+}
+
+void cTCPConnection::SendHelloAck(quint16 udpPort)
+{
+    SendHelloMessage(UTIL_HELLO_ACK, udpPort);
+}
+
+bool cTCPConnection::DrainQueueLocked()
+{
+    tQueueItem item;
+    while (GetNextTransmitQueueItem(item)) {
+        char const* data = reinterpret_cast<char const*>(item.first);
+        qint64 remaining = item.second;
+        while (remaining > 0) {
+            qint64 const written = mSocket.write(data, remaining);
+            if (written < 0) {
+                delete[] item.first;
+                return false;
+            }
+            data += written;
+            remaining -= written;
+        }
+        delete[] item.first;
+    }
+    return true;
+}
+
+void cTCPConnection::Transmit()
+{
+    if (mTransmitBlocked || !mSocket.isOpen())
+        return;
+    LockTransmitQueue();
+    bool const ok = DrainQueueLocked();
+    UnlockTransmitQueue();
+    if (ok) {
+        mSocket.flush();
+        return;
+    }
+    // A stream that lost a frame cannot be trusted, and the frames behind it would never be
+    // sent: end the connection. The worker reports the end once.
+    if (!mWriteFailed) {
+        mWriteFailed = true;
+        TRACE_ERR("TCP write error, closing connection: \"%s\" mConnectionId = %d",
+                  mSocket.errorString().toLocal8Bit().constData(), mConnectionId);
+    }
+    mClosing = true;
+    ClearTransmitQueue();
+    emit TCPConnectionDisconnected();
+}
+
+void cTCPConnection::Receive()
+{
+    UBYTE buffer[RECEIVE_CHUNK];
+    while (!mByeReceived) {
+        qint64 const n = mSocket.read(reinterpret_cast<char*>(buffer), RECEIVE_CHUNK);
+        if (n <= 0)
+            break;
+        MessageReceived(buffer, static_cast<unsigned int>(n));
+    }
+}
+
+void cTCPConnection::TWNetMessageReceived(cTWNetMessage& message)
+{
+    cTWNetMessage reply;
+    bool replyWanted = false;
+    if (PrepareReceivedTWNetMessage(message, mConnectionId, reply, replyWanted))
+        PostReceivedTWNetMessage(message);
+    else if (replyWanted)
+        SendMessage(reply);
+}
+
+void cTCPConnection::CheckDisconnectMessage(UBYTE* data, UWORD length)
+{
+    if (length == 3 && data[0] == 'B' && data[1] == 'Y' && data[2] == 'E') {
+        mByeReceived = true;
+        StopDeframing();
+        if (!mClosing)
+            TCPDisconnect(false);
+        return;
+    }
+    UtilMessageReceived(data, length);
+}
+
+void cTCPConnection::UtilMessageReceived(UBYTE* data, UWORD length)
+{
+    if (length == 0)
+        return;
+    UBYTE const kind = data[0];
+    if (kind != UTIL_HELLO && kind != UTIL_HELLO_ACK)
+        return;
+    if (length != UTIL_HELLO_LENGTH) {
+        TRACE_ERR("Malformed %s ignored: length %d, mConnectionId = %d", kind == UTIL_HELLO ? "HELLO" : "HELLO_ACK",
+                  length, mConnectionId);
+        return;
+    }
+    quint16 const port = static_cast<quint16>((data[2] << 8) | data[3]);
+    if (kind == UTIL_HELLO_ACK) {
+        if (data[1] != TWNET_PROTOCOL_VERSION) {
+            TRACE_ERR("CONNECTION HELLO received with version: %d should be %d", data[1], TWNET_PROTOCOL_VERSION);
+            return;
+        }
+        emit HelloAckReceived(port);
+    } else {
+        if (data[1] != TWNET_PROTOCOL_VERSION) {
+            TRACE_DIAG("Connection attmepted from unit using protocol version %d, no UDP connection established",
+                       data[1]);
+            return;
+        }
+        emit HelloReceived(port);
+    }
+}
+
+void cTCPConnection::TCPDisconnect(bool immediate)
+{
+    if (mDisconnectBegun)
+        return;
+    mDisconnectBegun = true;
+    if (immediate) {
+        mClosing = true;
+        if (mSocket.isOpen())
+            mSocket.abort();
+        emit TCPConnectionDisconnected();
+        return;
+    }
+    if (mSocket.state() == QAbstractSocket::ConnectedState) {
+        // What was handed over before the disconnect goes out ahead of the BYE.
+        if (!mTransmitBlocked && !mWriteFailed) {
+            LockTransmitQueue();
+            DrainQueueLocked();
+            UnlockTransmitQueue();
+        }
+        QByteArray const bye = GetByeMessage();
+        mSocket.write(bye);
+        mSocket.waitForBytesWritten(BYE_WRITE_TIMEOUT_MS);
+    }
+    mClosing = true;
+    emit TCPConnectionDisconnected();
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The TCP flavour of a connection: reads its socket into the de-framer, writes the
+// transmit queue to the socket, reports HELLO / HELLO_ACK and performs the BYE disconnect.
+// Lives on the connection's thread; the socket belongs to the connection worker.
+#include "ConnectionBase.h"
+
+#include <QTcpSocket>
+#include <atomic>
+
+class cTCPConnection : public cConnectionBaseQt
+{
+    Q_OBJECT
+public:
+    static constexpr int RECEIVE_CHUNK = 256;
+    static constexpr int BYE_WRITE_TIMEOUT_MS = 30000;
+
+    cTCPConnection(QTcpSocket& socket, UWORD connectionId);
+    ~cTCPConnection() override;
+
+    void SendMessage(cTWNetMessage const& message) override;
+    void SendMessage(UBYTE const* data, UWORD length) override;
+    void SendHello(quint16 udpPort);
+    void SendHelloAck(quint16 udpPort);
+    // Acts on its first call only. immediate: close without BYE (lost comms); otherwise
+    // send BYE when still connected. Either way TCPConnectionDisconnected is emitted.
+    void TCPDisconnect(bool immediate);
+
+    void TWNetMessageReceived(cTWNetMessage& message) override;
+    void UtilMessageReceived(UBYTE* data, UWORD length) override;
+    void CheckDisconnectMessage(UBYTE* data, UWORD length) override;
+
+    void SetTransmitBlocked(bool blocked) { mTransmitBlocked = blocked; }
+    bool IsTransmitBlocked() const { return mTransmitBlocked; }
+    bool IsClosing() const { return mClosing; }
+    bool WasByeReceived() const { return mByeReceived; }
+    bool HasWriteFailed() const { return mWriteFailed; }
+    QTcpSocket& Socket() { return mSocket; }
+
+signals:
+    void TCPConnectionDisconnected();
+    void HelloReceived(quint16 RemoteUDPPort);
+    void HelloAckReceived(quint16 RemoteUDPPort);
+
+public slots:
+    void Transmit() override;
+    void Receive();
+
+private:
+    // Writes every queued frame; false after a write error. Call with the queue locked.
+    bool DrainQueueLocked();
+    void SendHelloMessage(UBYTE kind, quint16 udpPort);
+
+    QTcpSocket& mSocket;
+    bool mDisconnectBegun = false;
+    std::atomic<bool> mClosing{false};
+    bool mByeReceived = false;
+    bool mTransmitBlocked = false;
+    bool mWriteFailed = false;
+};
