@@ -18,7 +18,7 @@ UBYTE BoolToUBYTE(bool b);
 
 // Word 0 (and 1) is off (-32767); any other word has its top bit flipped.
 SWORD UWORDToGain(UWORD w);
-// Off (-32767) is word 0; any other gain has its top bit flipped.
+// Off (-32767, or anything below it) is word 0; any other gain has its top bit flipped.
 UWORD GainToUWORD(SWORD g);
 
 // 4 * 2^(w / 4608) Hz.
