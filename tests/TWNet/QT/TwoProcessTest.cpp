@@ -1,0 +1,178 @@
+// Two programs on loopback: this test and the twnet_peer helper, which listens on 51321.
+// Links are made by this program's system builder with "host/object" paths.
+#include "PeerProcess.h"
+#include "RecordingNetObject.h"
+#include "SyscallFixture.h"
+#include "TWNet/QT/NetworkConnection.h"
+#include "TransportHelpers.h"
+
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace {
+
+class cTwoProcessTest : public cSyscallFixture
+{
+protected:
+    void SetUp() override
+    {
+        cLostCommsReceiverWorker::SetAgeingPeriodMs(20);
+        cLostCommsSenderWorker::SetSendPeriodMs(10);
+        cLostCommsSenderWorker::SetRealTimePriority(1000);
+        cSyscallFixture::SetUp();
+        mTable = cNetworkConnection::Instance();
+        ASSERT_NE(mTable, nullptr);
+        mTable->InitialiseLostComms();
+        cSyscallMessagesPollLocker lock;
+        mSink = new cRecordingNetObject("Local Sink", 4);
+        mSource = new cRecordingNetObject("Local Source", 2);
+    }
+    void TearDown() override
+    {
+        mPeer.reset();
+        mTable->UninitialiseLostComms();
+        cNetworkConnection::DeleteInstance();
+        {
+            cSyscallMessagesPollLocker lock;
+            delete mSink;
+            delete mSource;
+        }
+        cSyscallFixture::TearDown();
+        cLostCommsReceiverWorker::SetAgeingPeriodMs(LOST_COMMS_PERIOD_MS);
+        cLostCommsSenderWorker::SetSendPeriodMs(LOST_COMMS_PERIOD_MS);
+        cLostCommsSenderWorker::SetRealTimePriority(LOST_COMMS_SENDER_RT_PRIORITY);
+    }
+    void StartPeer(QStringList const& arguments)
+    {
+        mPeer = std::make_unique<cPeerProcess>(arguments);
+        ASSERT_FALSE(mPeer->WaitForLine("^READY").isEmpty()) << mPeer->Lines().join('\n').toStdString();
+    }
+    bool Link(char const* source, UWORD sourceParam, char const* destination, UWORD destParam, bool remove = false)
+    {
+        {
+            cSyscallMessagesPollLocker lock;
+            gSystemBuilder->AddLinkCommandToList(
+                sParameterLinkingCommand(source, PARAMETER_BASE + sourceParam, destination,
+                                         PARAMETER_BASE + destParam, false, remove), false);
+        }
+        return WaitUntil([] { return !gSystemBuilder->IsBusy(); });
+    }
+    QVector<UWORD> SinkValues(UWORD parameter)
+    {
+        QVector<UWORD> values;
+        for (auto const& r : mSink->ReceivedWithMethod(PARAMETER_BASE + parameter))
+            values << static_cast<UWORD>((UBYTE(r.data[0]) << 8) | UBYTE(r.data[1]));
+        return values;
+    }
+
+    cNetworkConnection* mTable = nullptr;
+    cRecordingNetObject* mSink = nullptr;
+    cRecordingNetObject* mSource = nullptr;
+    std::unique_ptr<cPeerProcess> mPeer;
+};
+
+TEST_F(cTwoProcessTest, LinksAcrossProgramsCarryChangesUntilUnlinked)
+{
+    StartPeer({"--reserve", "2", "--keepalive-ms", "10"});
+
+    // The peer's parameters 0 and 1 feed this program's sink. The request to link crosses
+    // the wire and names the subscriber by the peer's own id of the connection (3, where
+    // this side calls it 1).
+    ASSERT_TRUE(Link("127.0.0.1/Peer Object", 0, "Local Sink", 1));
+    EXPECT_EQ(mPeer->WaitForLine("^ADD "), "ADD cid=3 word=3");
+    ASSERT_TRUE(Link("127.0.0.1/Peer Object", 1, "Local Sink", 2));
+    EXPECT_EQ(mPeer->WaitForLine("^ADD "), "ADD cid=3 word=3");
+    EXPECT_EQ(mTable->GetConnectionIDFromHostName(std::string("127.0.0.1")), 1);
+    EXPECT_EQ(mTable->GetNumberOfConnections(), 1);
+
+    mPeer->Command("set Peer Object 0 1234");
+    ASSERT_TRUE(WaitUntil([&] { return !SinkValues(1).isEmpty(); }));
+    EXPECT_EQ(SinkValues(1), QVector<UWORD>{1234});
+    EXPECT_EQ(mSink->ReceivedWithMethod(PARAMETER_BASE + 1)[0].connectionId, 1);
+
+    // This program's source feeds the peer's parameter 2.
+    ASSERT_TRUE(Link("Local Source", 0, "127.0.0.1/Peer Object", 2));
+    {
+        cSyscallMessagesPollLocker lock;
+        mSource->SetParameter(0, 777);
+    }
+    EXPECT_EQ(mPeer->WaitForLine("^VALUE Peer Object 2 "), "VALUE Peer Object 2 777 cid=3");
+
+    // Unlinked: the next change of parameter 0 no longer arrives. Parameter 1's change is
+    // written after it on the same stream, so once that one is here the other would be too.
+    ASSERT_TRUE(Link("127.0.0.1/Peer Object", 0, "Local Sink", 1, true));
+    mPeer->Command("set Peer Object 0 99");
+    mPeer->Command("set Peer Object 1 55");
+    ASSERT_TRUE(WaitUntil([&] { return !SinkValues(2).isEmpty(); }));
+    Spin(20);
+    EXPECT_EQ(SinkValues(2), QVector<UWORD>{55});
+    EXPECT_EQ(SinkValues(1), QVector<UWORD>{1234});
+    EXPECT_EQ(mPeer->WaitForLine("^VALUE Peer Object 0 99", 200), QString());
+}
+
+// A peer answers a find request that names a further host with M_REPLY_FAIL and opens
+// no connection for it; plain names are still found.
+TEST_F(cTwoProcessTest, PeerRefusesFindRequestsForOtherHosts)
+{
+    StartPeer({"--reserve", "2", "--keepalive-ms", "10"});
+    ASSERT_TRUE(Link("127.0.0.1/Peer Object", 0, "Local Sink", 1));
+    UWORD const id = mTable->GetConnectionIDFromHostName(std::string("127.0.0.1"));
+    ASSERT_EQ(id, 1);
+    {
+        cSyscallMessagesPollLocker lock;
+        mSink->Send(id, REGISTRY_HANDLE, M_REG_FIND_OBJECT, QByteArray("127.0.0.2/Peer Object", 22));
+        mSink->Send(id, REGISTRY_HANDLE, M_REG_FIND_OBJECT, QByteArray("Peer Object", 12));
+    }
+    ASSERT_TRUE(WaitUntil([&] {
+        return mSink->ReceivedWithMethod(M_REPLY_FAIL).size() + mSink->ReceivedWithMethod(M_REPLY_OK).size() >= 2;
+    }));
+    auto const fails = mSink->ReceivedWithMethod(M_REPLY_FAIL);
+    auto const oks = mSink->ReceivedWithMethod(M_REPLY_OK);
+    ASSERT_EQ(fails.size(), 1);
+    EXPECT_EQ(fails[0].data.size(), 0);
+    EXPECT_EQ(fails[0].connectionId, id);
+    ASSERT_EQ(oks.size(), 1);
+    EXPECT_EQ(oks[0].data.size(), 2);
+    Spin(100);
+    // The peer holds its two reserved ids and this connection, nothing more.
+    QStringList const counts = mPeer->Lines().filter("CONNECTIONS");
+    EXPECT_EQ(counts.last(), "CONNECTIONS 3") << counts.join(", ").toStdString();
+    EXPECT_TRUE(mPeer->Lines().filter("CONNECTIONS 4").isEmpty());
+}
+
+// A peer that stops (its keep-alives with it) is declared lost and dropped; one that is
+// disconnected from here gets BYE and drops its side.
+TEST_F(cTwoProcessTest, StoppedPeerIsLostAndDisconnectSaysBye)
+{
+    std::vector<UWORD> lost;
+    QObject context;
+    QObject::connect(mTable, &cNetworkConnection::LostComms, &context,
+                     [&](UWORD id, std::string) { lost.push_back(id); });
+
+    StartPeer({"--keepalive-ms", "10"});
+    ASSERT_TRUE(Link("127.0.0.1/Peer Object", 0, "Local Sink", 1));
+    ASSERT_TRUE(WaitUntil([&] { return mTable->GetLostCommsReceiver()->GetTTL(1) != 0; }));
+    Spin(300);   // keep-alives flowing: nothing is lost
+    EXPECT_TRUE(lost.empty());
+    EXPECT_EQ(mTable->GetNumberOfConnections(), 1);
+
+    ::kill(static_cast<pid_t>(mPeer->Process().processId()), SIGSTOP);
+    bool const wasLost = WaitUntil([&] { return !lost.empty(); }, 5000);
+    ::kill(static_cast<pid_t>(mPeer->Process().processId()), SIGCONT);
+    ASSERT_TRUE(wasLost);
+    EXPECT_EQ(lost, std::vector<UWORD>{1});
+    EXPECT_TRUE(WaitUntil([&] { return mTable->GetNumberOfConnections() == 0; }));
+    EXPECT_EQ(mSink->Terminated().value(0), qMakePair(UWORD(1), true));
+    // The peer sees its connection end as well (no BYE was sent, the socket was closed).
+    EXPECT_EQ(mPeer->WaitForLine("^CONNECTIONS 0"), "CONNECTIONS 0");
+
+    // A new connection, ended from here with BYE.
+    ASSERT_TRUE(Link("127.0.0.1/Peer Object", 1, "Local Sink", 2));
+    ASSERT_EQ(mTable->GetNumberOfConnections(), 1);
+    EXPECT_EQ(mPeer->WaitForLine("^CONNECTIONS 1"), "CONNECTIONS 1");
+    mTable->DisconnectFromHost("127.0.0.1");
+    EXPECT_TRUE(WaitUntil([&] { return mTable->GetNumberOfConnections() == 0; }));
+    EXPECT_EQ(mPeer->WaitForLine("^CONNECTIONS 0"), "CONNECTIONS 0");
+}
+
+} // namespace
