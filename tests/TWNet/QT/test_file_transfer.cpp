@@ -1,17 +1,21 @@
 // File transfer: the message format on its own, then senders and receivers in one program
 // (connection id 0, delivery pumped by the test), and a sender here with the receiver in
 // the twnet_peer helper across loopback.
+#include "PeerProcess.h"
 #include "RecordingNetObject.h"
 #include "SyscallFixture.h"
+#include "TransportHelpers.h"
 
 #include "TWNet/Core/RegistryRouter.h"
 #include "TWNet/Core/Syscall.h"
+#include "TWNet/QT/NetworkConnection.h"
 #include "TWNet/QT/TWNetFileReceiver.h"
 #include "TWNet/QT/TWNetFileSender.h"
 #include "TWNet/QT/TWNetFileTransfer.h"
 
 #include <QByteArray>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -21,6 +25,7 @@
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <signal.h>
 #include <sys/resource.h>
 #include <vector>
 
@@ -724,4 +729,150 @@ TEST_F(cFileTransferTest, ReceiverKeepsFilesApartAndRefusesEscapingNames)
     EXPECT_EQ(first.ReceivedWithMethod(M_REPLY_FAIL).size(), 1);
     EXPECT_EQ(Entries(mTo.path()), QStringList{"b.bin"});
     EXPECT_FALSE(QFile::exists(QDir(mTo.path()).filePath("../escape")));
+}
+
+// ---------------------------------------------------------------------------------------
+// Across two programs: the sender here finds "127.0.0.1/Peer File Receiver" in the
+// twnet_peer helper, which listens on 51321, and the file crosses the TCP connection.
+
+namespace {
+
+class cFileTransferAcrossProgramsTest : public cSyscallFixture
+{
+protected:
+    void SetUp() override
+    {
+        cLostCommsSenderWorker::SetRealTimePriority(1000);   // no real-time thread in tests
+        cSyscallFixture::SetUp();
+        ASSERT_TRUE(mDir.isValid());
+        mTable = cNetworkConnection::Instance();
+        ASSERT_NE(mTable, nullptr);
+        mTable->InitialiseLostComms();
+    }
+    void TearDown() override
+    {
+        mPeer.reset();
+        mTable->UninitialiseLostComms();
+        cNetworkConnection::DeleteInstance();
+        cSyscallFixture::TearDown();
+        cLostCommsSenderWorker::SetRealTimePriority(LOST_COMMS_SENDER_RT_PRIORITY);
+    }
+    void StartPeer(QString const& folder)
+    {
+        mPeer = std::make_unique<cPeerProcess>(QStringList{"--receive-into", folder});
+        ASSERT_FALSE(mPeer->WaitForLine("^READY").isEmpty()) << mPeer->Lines().join('\n').toStdString();
+    }
+    std::unique_ptr<cTWNetFileSender> MakeSender()
+    {
+        cSyscallMessagesPollLocker lock;
+        return std::make_unique<cTWNetFileSender>("Local File Sender", "127.0.0.1/Peer File Receiver", METHOD);
+    }
+    // Delivers messages, and ticks every 20 ms, until done (bounded).
+    bool Run(std::function<bool()> const& done, int timeoutMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = -20;
+        return WaitUntil(
+            [&] {
+                if (clock.elapsed() - last >= 20) {
+                    last = clock.elapsed();
+                    Tick();
+                }
+                return done();
+            },
+            timeoutMs);
+    }
+    QString Folder(char const* name)
+    {
+        QString const path = mDir.filePath(name);
+        QDir().mkpath(path);
+        return path;
+    }
+
+    QTemporaryDir mDir;
+    cNetworkConnection* mTable = nullptr;
+    std::unique_ptr<cPeerProcess> mPeer;
+};
+
+} // namespace
+
+TEST_F(cFileTransferAcrossProgramsTest, FiveMegabytesArriveExactInTheOtherProgram)
+{
+    QString const in = Folder("in");
+    StartPeer(in);
+    QByteArray const bytes = Pattern(5 * 1024 * 1024, 11);
+    QString const path = WriteFile(Folder("out") + "/five.bin", bytes);
+    auto sender = MakeSender();
+    QSignalSpy finished(sender.get(), &cTWNetFileSenderBase::Finished);
+    QSignalSpy errors(sender.get(), &cTWNetFileSenderBase::errorEncountered);
+    QSignalSpy progress(sender.get(), &cTWNetFileSenderBase::fileProgressChanged);
+    sender->SendFiles({path});
+    ASSERT_TRUE(Run([&] { return finished.count() + errors.count() > 0; }, 60000));
+    EXPECT_EQ(errors.count(), 0);
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(progress.count(), 132);   // one message per answer, 40,000 bytes each
+    EXPECT_EQ(mTable->GetNumberOfConnections(), 1);
+    // Finished follows the answer to the last message, which the receiver gives once the
+    // file is complete in its folder.
+    EXPECT_EQ(Entries(in), QStringList{"five.bin"});
+    EXPECT_EQ(ReadFile(QDir(in).filePath("five.bin")), bytes);
+    EXPECT_FALSE(sender->uploadingFiles());
+    // (The lost-comms sender's note that it runs without real-time priority aside.)
+    QStringList others;
+    for (QString const& e : mLog.Errors())
+        if (!e.contains("LostCommsSender priority"))
+            others << e;
+    EXPECT_TRUE(others.isEmpty()) << others.join('\n').toStdString();
+    cSyscallMessagesPollLocker lock;
+    sender.reset();
+}
+
+TEST_F(cFileTransferAcrossProgramsTest, UnwritableDestinationInTheOtherProgramFailsTheSender)
+{
+    StartPeer(mDir.filePath("no/such/folder"));
+    auto sender = MakeSender();
+    QSignalSpy finished(sender.get(), &cTWNetFileSenderBase::Finished);
+    QSignalSpy errors(sender.get(), &cTWNetFileSenderBase::errorEncountered);
+    sender->SendFiles({WriteFile(Folder("out") + "/a.bin", Pattern(100000, 1))});
+    ASSERT_TRUE(Run([&] { return errors.count() > 0; }, 10000));
+    Run([] { return false; }, 100);
+    EXPECT_EQ(errors.count(), 1);
+    EXPECT_EQ(finished.count(), 0);
+    EXPECT_TRUE(sender->IsInError());
+    EXPECT_FALSE(sender->uploadingFiles());
+    EXPECT_TRUE(mLog.HasError("Failure during file transfer"));
+    cSyscallMessagesPollLocker lock;
+    sender.reset();
+}
+
+// The receiving program stops answering part-way: the sender's time-out reports the error;
+// the unfinished file never appears in the receiving folder.
+TEST_F(cFileTransferAcrossProgramsTest, ReceiverThatStopsAnsweringTimesOut)
+{
+    QString const in = Folder("in");
+    StartPeer(in);
+    auto sender = MakeSender();
+    sender->SetReplyTimeoutTicks(25);
+    QSignalSpy errors(sender.get(), &cTWNetFileSenderBase::errorEncountered);
+    QSignalSpy finished(sender.get(), &cTWNetFileSenderBase::Finished);
+    pid_t const pid = static_cast<pid_t>(mPeer->Process().processId());
+    int sent = 0;
+    QObject::connect(sender.get(), &cTWNetFileSenderBase::fileProgressChanged, [&] {
+        if (++sent == 3)
+            ::kill(pid, SIGSTOP);
+    });
+    sender->SendFiles({WriteFile(Folder("out") + "/big.bin", Pattern(1000000, 2))});
+    bool const timedOut = Run([&] { return errors.count() > 0; }, 10000);
+    ::kill(pid, SIGCONT);
+    ASSERT_TRUE(timedOut);
+    EXPECT_EQ(finished.count(), 0);
+    EXPECT_FALSE(sender->IsReceiverReady());
+    EXPECT_TRUE(mLog.HasError("No answer during file transfer"));
+    {
+        cSyscallMessagesPollLocker lock;
+        sender.reset();
+    }
+    mPeer.reset();
+    EXPECT_EQ(Entries(in), QStringList());
 }
