@@ -5,7 +5,9 @@
 //
 // The GUI thread queues paths, cancels and reads the properties; ticks and answers run on
 // the message-poll thread. The mutex (recursive, so that directly connected slots may call
-// back) guards the queue, the flags and the current transfer between them.
+// back) guards the queue, the flags and the current transfer between them. It is taken
+// under the message-poll lock, and CancelSend sends while holding it, so it comes after
+// the message-poll lock and before the connection table's mutex.
 #include "TWNetFileTransfer.h"
 
 #include "TWNet/Core/NetObject.h"
@@ -103,7 +105,7 @@ public:
     cTWNetFileSender(char const* name, char const* receiverName, UWORD method);
     ~cTWNetFileSender() override;
 
-    virtual void FoundObject(char const* name, UWORD connectionId, UWORD handle) override;
+    void FoundObject(char const* name, UWORD connectionId, UWORD handle) override;
     void EntrypointMessage(cTWNetMessage& message) override;
     void ActionTick() override;
     void UnregisterAndDeleteLater() override;
