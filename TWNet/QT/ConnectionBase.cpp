@@ -90,6 +90,7 @@ void cConnectionBase::MessageReceived(UBYTE* bytes, unsigned int count)
         if (consumed)
             ++i;
     }
+    ReceiveEnded();
 }
 
 bool cConnectionBase::StoringTWNetMessage(UBYTE byte)
@@ -188,8 +189,8 @@ cConnectionBaseQt::tQueueItem cConnectionBaseQt::PackageMessage(UBYTE const* dat
 void cConnectionBaseQt::Enqueue(tQueueItem item)
 {
     mTransmitQueueMutex.lock();
-    mTransmitQueue.append(item);
-    int const length = mTransmitQueue.size();
+    mTransmitQueue.push_back(item);
+    size_t const length = mTransmitQueue.size();
     mTransmitQueueMutex.unlock();
     if (length == 1)
         emit Send();
@@ -207,16 +208,17 @@ void cConnectionBaseQt::AddMessageToTransmitQueue(UBYTE const* data, UWORD lengt
 
 bool cConnectionBaseQt::GetNextTransmitQueueItem(tQueueItem& item)
 {
-    if (mTransmitQueue.isEmpty())
+    if (mTransmitQueue.empty())
         return false;
-    item = mTransmitQueue.takeFirst();
+    item = mTransmitQueue.front();
+    mTransmitQueue.pop_front();
     return true;
 }
 
 int cConnectionBaseQt::GetTransmitQueueLength()
 {
     QMutexLocker lock(&mTransmitQueueMutex);
-    return mTransmitQueue.size();
+    return static_cast<int>(mTransmitQueue.size());
 }
 
 void cConnectionBaseQt::ClearTransmitQueue()
@@ -284,8 +286,18 @@ bool PrepareReceivedTWNetMessage(cTWNetMessage& message, UWORD connectionId, cTW
     return true;
 }
 
-void PostReceivedTWNetMessage(cTWNetMessage const& message)
+void cConnectionBaseQt::PostReceived(cTWNetMessage const& message)
 {
-    if (gRegistryRouter)
-        gRegistryRouter->PostLocalMessage(message);
+    if (!gRegistryRouter)
+        return;
+    gRegistryRouter->AddMessageToMessageBuffer(message);
+    mWakePending = true;
+}
+
+void cConnectionBaseQt::ReceiveEnded()
+{
+    if (!mWakePending)
+        return;
+    mWakePending = false;
+    SyscallWakeMessagePoll();
 }

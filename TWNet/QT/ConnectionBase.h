@@ -14,6 +14,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QPair>
+#include <deque>
 
 constexpr UBYTE TWNET_FRAME_START = 0xF0;
 constexpr UBYTE TWNET_FRAME_END = 0xF7;
@@ -60,6 +61,8 @@ public:
     virtual void TWNetMessageReceived(cTWNetMessage& message) = 0;
     virtual void UtilMessageReceived(UBYTE* data, UWORD length) = 0;
     virtual void CheckDisconnectMessage(UBYTE* data, UWORD length) = 0;
+    // Called at the end of every MessageReceived, after the frames it completed.
+    virtual void ReceiveEnded() {}
 
     // Frame writers; destination must hold LEN + 12, respectively LEN + 4, bytes.
     static void WriteTWNetFrame(cTWNetMessage const& message, UBYTE* destination);
@@ -113,6 +116,9 @@ public:
     int GetTransmitQueueLength();
     // Frees every queued frame unsent.
     void ClearTransmitQueue();
+    // Received messages are queued in the registry router as they are de-framed and the
+    // message-poll thread is woken once per batch of received bytes.
+    void ReceiveEnded() override;
 
     static QByteArray GetByeMessage();
 
@@ -125,8 +131,13 @@ public slots:
 private:
     void Enqueue(tQueueItem item);
 
-    QList<tQueueItem> mTransmitQueue;
+    std::deque<tQueueItem> mTransmitQueue;
     QMutex mTransmitQueueMutex;
+
+protected:
+    // Queues a received message for the router; ReceiveEnded wakes the message-poll thread.
+    void PostReceived(cTWNetMessage const& message);
+    bool mWakePending = false;
 };
 
 // What the receiving side does with a protocol message from a peer before it is posted to
@@ -140,5 +151,3 @@ private:
 //    program's own requests may open connections to further hosts.
 bool PrepareReceivedTWNetMessage(cTWNetMessage& message, UWORD connectionId, cTWNetMessage& failReply,
                                  bool& failReplyWanted);
-// Posts a received message to the registry router (dropped when there is none).
-void PostReceivedTWNetMessage(cTWNetMessage const& message);

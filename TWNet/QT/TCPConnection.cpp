@@ -47,21 +47,24 @@ void cTCPConnection::SendHelloAck(quint16 udpPort)
 
 bool cTCPConnection::DrainQueueLocked()
 {
+    // The frames are gathered into one block so that the socket takes them in one write.
+    mGather.resize(0);
     tQueueItem item;
     while (GetNextTransmitQueueItem(item)) {
-        char const* data = reinterpret_cast<char const*>(item.first);
-        qint64 remaining = item.second;
-        while (remaining > 0) {
-            qint64 const written = mSocket.write(data, remaining);
-            if (written < 0) {
-                delete[] item.first;
-                return false;
-            }
-            data += written;
-            remaining -= written;
-        }
+        mGather.append(reinterpret_cast<char const*>(item.first), static_cast<int>(item.second));
         delete[] item.first;
     }
+    char const* data = mGather.constData();
+    qint64 remaining = mGather.size();
+    while (remaining > 0) {
+        qint64 const written = mSocket.write(data, remaining);
+        if (written < 0)
+            return false;
+        data += written;
+        remaining -= written;
+    }
+    if (mGather.capacity() > MAX_GATHER_CAPACITY)
+        mGather = QByteArray();
     return true;
 }
 
@@ -104,7 +107,7 @@ void cTCPConnection::TWNetMessageReceived(cTWNetMessage& message)
     cTWNetMessage reply;
     bool replyWanted = false;
     if (PrepareReceivedTWNetMessage(message, mConnectionId, reply, replyWanted))
-        PostReceivedTWNetMessage(message);
+        PostReceived(message);
     else if (replyWanted)
         SendMessage(reply);
 }

@@ -11,7 +11,7 @@ class cTCPConnection : public cConnectionBaseQt
 {
     Q_OBJECT
 public:
-    static constexpr int RECEIVE_CHUNK = 256;
+    static constexpr int RECEIVE_CHUNK = 4096;
     static constexpr int BYE_WRITE_TIMEOUT_MS = 30000;
 
     cTCPConnection(QTcpSocket& socket, UWORD connectionId);
@@ -50,7 +50,10 @@ private:
     bool DrainQueueLocked();
     void SendHelloMessage(UBYTE kind, quint16 udpPort);
 
+    static constexpr int MAX_GATHER_CAPACITY = 1 << 20;
+
     QTcpSocket& mSocket;
+    QByteArray mGather;
     bool mDisconnectBegun = false;
     std::atomic<bool> mClosing{false};
     bool mByeReceived = false;

@@ -99,7 +99,7 @@ void cUDPConnection::TWNetMessageReceived(cTWNetMessage& message)
     cTWNetMessage reply;
     bool replyWanted = false;
     if (PrepareReceivedTWNetMessage(message, mConnectionId, reply, replyWanted))
-        PostReceivedTWNetMessage(message);
+        PostReceived(message);
     else if (replyWanted)
         SendMessage(reply);
 }
