@@ -98,6 +98,12 @@ quint16 cConnectionThreadWorkerBase::GetLocalUDPPort()
     return mUDPConnection ? mUDPConnection->GetLocalPortNumber() : 0;
 }
 
+quint16 cConnectionThreadWorkerBase::GetRemoteUDPPort()
+{
+    QMutexLocker lock(&mUDPMutex);
+    return mUDPConnection ? mUDPConnection->GetRemotePortNumber() : 0;
+}
+
 void cConnectionThreadWorkerBase::InitTCPConnection(cTCPConnection* connection)
 {
     QMutexLocker lock(&mTCPMutex);

@@ -49,8 +49,9 @@ public:
     void DontRegisterForLostComms();
     bool WasSocketErrorReported();
     QAbstractSocket::SocketError GetSocketError();
-    // The UDP port the companion bound, 0 while there is none.
+    // The UDP port the companion bound, and the peer's UDP port it sends to; 0 while unknown.
     quint16 GetLocalUDPPort();
+    quint16 GetRemoteUDPPort();
 
 signals:
     void ConnectionThreadDisconnected(UWORD ConnectionID);
@@ -171,6 +172,7 @@ public:
     bool WasSocketErrorReported() { return mWorker->WasSocketErrorReported(); }
     QAbstractSocket::SocketError GetSocketError() { return mWorker->GetSocketError(); }
     quint16 GetLocalUDPPort() { return mWorker->GetLocalUDPPort(); }
+    quint16 GetRemoteUDPPort() { return mWorker->GetRemoteUDPPort(); }
 
 signals:
     void ConnectionThreadDisconnected(UWORD ConnectionID);

@@ -47,13 +47,14 @@ protected:
         mPeer = std::make_unique<cPeerProcess>(arguments);
         ASSERT_FALSE(mPeer->WaitForLine("^READY").isEmpty()) << mPeer->Lines().join('\n').toStdString();
     }
-    bool Link(char const* source, UWORD sourceParam, char const* destination, UWORD destParam, bool remove = false)
+    bool Link(char const* source, UWORD sourceParam, char const* destination, UWORD destParam, bool remove = false,
+              bool datagram = false)
     {
         {
             cSyscallMessagesPollLocker lock;
             gSystemBuilder->AddLinkCommandToList(
                 sParameterLinkingCommand(source, PARAMETER_BASE + sourceParam, destination,
-                                         PARAMETER_BASE + destParam, false, remove), false);
+                                         PARAMETER_BASE + destParam, false, remove, datagram), false);
         }
         return WaitUntil([] { return !gSystemBuilder->IsBusy(); });
     }
@@ -108,6 +109,24 @@ TEST_F(cTwoProcessTest, LinksAcrossProgramsCarryChangesUntilUnlinked)
     EXPECT_EQ(SinkValues(2), QVector<UWORD>{55});
     EXPECT_EQ(SinkValues(1), QVector<UWORD>{1234});
     EXPECT_EQ(mPeer->WaitForLine("^VALUE Peer Object 0 99", 200), QString());
+}
+
+// HELLO / HELLO_ACK give each side the other's UDP port (the accepting side binds
+// 51324 + its id), and a datagram link's changes travel that way.
+TEST_F(cTwoProcessTest, DatagramLinkUsesTheUdpCompanion)
+{
+    StartPeer({"--reserve", "2", "--keepalive-ms", "10"});
+    ASSERT_TRUE(Link("127.0.0.1/Peer Object", 3, "Local Sink", 3, false, true));
+    cConnectionThreadControllerBase* connection = mTable->GetConnectionThreadFromConnectionID(1);
+    ASSERT_NE(connection, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return connection->GetRemoteUDPPort() != 0; }));
+    EXPECT_EQ(connection->GetRemoteUDPPort(), 51324 + 3);
+    EXPECT_NE(connection->GetLocalUDPPort(), 0);
+
+    mPeer->Command("set Peer Object 3 4321");
+    ASSERT_TRUE(WaitUntil([&] { return !SinkValues(3).isEmpty(); }));
+    EXPECT_EQ(SinkValues(3), QVector<UWORD>{4321});
+    EXPECT_EQ(mSink->ReceivedWithMethod(PARAMETER_BASE + 3)[0].connectionId, 1);
 }
 
 // A peer answers a find request that names a further host with M_REPLY_FAIL and opens
