@@ -24,7 +24,8 @@
 class QTextStream;
 
 namespace EventLogger {
-enum eEventLogLevel {
+// A fixed underlying type: a level read from a file or a peer may be any number.
+enum eEventLogLevel : int {
     EVENT_LOG_LEVEL_HISTORY = 0,
     EVENT_LOG_LEVEL_NOTIFICATION = 1,
     EVENT_LOG_LEVEL_ERROR = 2,
