@@ -102,6 +102,7 @@ TEST_F(cTwoProcessTest, LinksAcrossProgramsCarryChangesUntilUnlinked)
     // Unlinked: the next change of parameter 0 no longer arrives. Parameter 1's change is
     // written after it on the same stream, so once that one is here the other would be too.
     ASSERT_TRUE(Link("127.0.0.1/Peer Object", 0, "Local Sink", 1, true));
+    EXPECT_EQ(mPeer->WaitForLine("^REMOVE "), "REMOVE cid=3 word=3");
     mPeer->Command("set Peer Object 0 99");
     mPeer->Command("set Peer Object 1 55");
     ASSERT_TRUE(WaitUntil([&] { return !SinkValues(2).isEmpty(); }));
@@ -117,6 +118,7 @@ TEST_F(cTwoProcessTest, DatagramLinkUsesTheUdpCompanion)
 {
     StartPeer({"--reserve", "2", "--keepalive-ms", "10"});
     ASSERT_TRUE(Link("127.0.0.1/Peer Object", 3, "Local Sink", 3, false, true));
+    EXPECT_EQ(mPeer->WaitForLine("^ADD "), "ADD cid=3 word=3");
     cConnectionThreadControllerBase* connection = mTable->GetConnectionThreadFromConnectionID(1);
     ASSERT_NE(connection, nullptr);
     ASSERT_TRUE(WaitUntil([&] { return connection->GetRemoteUDPPort() != 0; }));
