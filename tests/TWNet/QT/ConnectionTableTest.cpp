@@ -177,6 +177,10 @@ TEST_F(cConnectionTableTest, HelloSetsUpTheUdpCompanion)
     EXPECT_EQ(mTable->GetConnectionIDFromHostName(std::string("127.0.0.1")), 1);
     EXPECT_EQ(mTable->GetHostStringFromConnectionID(1), "127.0.0.1 - Server Side");
     EXPECT_EQ(mTable->GetRemoteAddressFromHostName("127.0.0.1"), QHostAddress(QHostAddress::LocalHost));
+    // A repeated HELLO does not build a second companion.
+    peer.SendHello();
+    EXPECT_TRUE(WaitUntil([&] { return mLog.HasError("Second HELLO ignored"); }));
+    EXPECT_EQ(peer.Received(), Hello(2, 3, 51325));
 
     EXPECT_TRUE(WaitUntil([&] { return peer.Datagrams().contains(UtilFrame("\x03")); }));
     EXPECT_TRUE(mLog.HasError("Unable to set LostCommsSender priority"));
