@@ -15,6 +15,17 @@ function(zrx_library folder)
   target_compile_options(${target} PRIVATE ${ZRX_WARNINGS})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${A_DEPS} Threads::Threads)
+  zrx_precompile(${target})
+endfunction()
+
+# Precompiled Qt and standard headers: most of the build time is spent parsing them.
+set(ZRX_PCH_HEADERS <QObject> <QString> <QByteArray> <QList> <QVector> <QMutex> <QThread>
+    <QDebug> <QTimer> <vector> <string> <memory> <functional> <cstring>)
+function(zrx_precompile target)
+  if(ZRX_NO_PCH)
+    return()
+  endif()
+  target_precompile_headers(${target} PRIVATE ${ZRX_PCH_HEADERS} ${ARGN})
 endfunction()
 
 # zrx_test(<folder> [DEPS targets...] [NETNS])
@@ -28,7 +39,17 @@ function(zrx_test folder)
   add_executable(${target} ${srcs})
   target_compile_options(${target} PRIVATE ${ZRX_WARNINGS})
   target_link_libraries(${target} PRIVATE ${A_DEPS} zrx_test_fixtures GTest::gtest GTest::gmock Threads::Threads)
-  zrx_add_test(${target} ${target} ${ARGN})
+  zrx_precompile(${target} <gtest/gtest.h>)
+  # Each test case runs as a process of its own, so that one sanitizer report names its test
+  # and the others still run; NETNS binaries get a network namespace per test case.
+  if(A_NETNS)
+    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/netns-run.sh)
+  endif()
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 120)
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_PREFIX "${target}."
+    PROPERTIES TIMEOUT ${A_TIMEOUT} ENVIRONMENT "${ZRX_TEST_ENVIRONMENT}")
 endfunction()
 
 # zrx_add_test(<ctest name> <executable target> [NETNS] [TIMEOUT s] [ARGS ...])
@@ -42,6 +63,8 @@ function(zrx_add_test name exe)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0:halt_on_error=1:abort_on_error=1;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT} ENVIRONMENT "${ZRX_TEST_ENVIRONMENT}")
 endfunction()
+
+set(ZRX_TEST_ENVIRONMENT
+    "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0:halt_on_error=1:abort_on_error=1;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")

@@ -1,3 +1,4 @@
+// fuzz-links: TWNet_QT
 // Bytes from a peer, as the connections receive them: fed to the de-framer of a TCP
 // connection whole and in pieces (the two must agree), and to a UDP companion as one
 // datagram. Every complete frame goes through the readers of peer messages (HELLO,

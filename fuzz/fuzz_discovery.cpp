@@ -1,3 +1,4 @@
+// fuzz-links: TWNet_QT
 // Arbitrary bytes into every reader of a discovery datagram: announcement, find request and
 // name reply. None may read outside the datagram, whatever it holds.
 #include "TWNet/QT/DiscoveryDatagram.h"

@@ -1,3 +1,4 @@
+// fuzz-links: TWNet_QT
 // Messages of a file transfer from a peer, fed to the receiving side in turn: a header
 // (every field checked before it is used), body pieces, cancels. Files may only appear in
 // the receiving folder, and only complete ones: nothing is left beside it, and no

@@ -7,13 +7,13 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
 JOBS=$(nproc)
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZRX_SANITIZE=ON -DZRX_BENCH=OFF >/dev/null
+# One build for everything: clang with AddressSanitizer and UndefinedBehaviorSanitizer, and the
+# coverage instrumentation that the libFuzzer targets need.
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZRX_FUZZ=ON -DZRX_BENCH=OFF \
+      -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang >/dev/null
 cmake --build build/test -j "$JOBS"
 
-# libFuzzer targets (clang), 30 seconds in all on the committed seed corpora.
-cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZRX_FUZZ=ON \
-      -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang >/dev/null
-cmake --build build/fuzz -j "$JOBS"
-scripts/run-fuzzers.sh build/fuzz 30
+# The fuzz targets, 30 seconds in all, on copies of the committed seed corpora.
+scripts/run-fuzzers.sh build/test 30
 
 scripts/netns-run.sh ctest --test-dir build/test -j "$JOBS" --output-on-failure

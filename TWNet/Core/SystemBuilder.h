@@ -110,7 +110,6 @@ private:
     std::vector<sTerminatedConnection> mTerminatedConnections;
     cObjectHandleCache* mRemotePathCache = nullptr;
     std::vector<QByteArray> mPrecacheList;
-    size_t mPrecacheNext = 0;
     u32 mPrecacheRequestsSent = 0;
     u32 mPrecacheAnswersReceived = 0;
     UWORD mQueued = 0;
