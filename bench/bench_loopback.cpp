@@ -202,6 +202,8 @@ sResult RunTWNet(cPeer& peer, long changes, int trips)
             cSyscallMessagesPollLocker lock;
             source->SetParameter(0, UWORD(i));
         }
+        if (getenv("BENCH_DEBUG"))
+            std::fprintf(stderr, "producer %.0f/s\n", changes / (timer.nsecsElapsed() / 1e9));
         long twnet = 0, bare = 0;
         do {
             QThread::usleep(200);

@@ -48,14 +48,14 @@ void cTCPConnection::SendHelloAck(quint16 udpPort)
 bool cTCPConnection::DrainQueueLocked()
 {
     // The frames are gathered into one block so that the socket takes them in one write.
-    mGather.resize(0);
+    mGather.clear();
     tQueueItem item;
     while (GetNextTransmitQueueItem(item)) {
-        mGather.append(reinterpret_cast<char const*>(item.first), static_cast<int>(item.second));
+        mGather.insert(mGather.end(), item.first, item.first + item.second);
         delete[] item.first;
     }
-    char const* data = mGather.constData();
-    qint64 remaining = mGather.size();
+    char const* data = reinterpret_cast<char const*>(mGather.data());
+    qint64 remaining = static_cast<qint64>(mGather.size());
     while (remaining > 0) {
         qint64 const written = mSocket.write(data, remaining);
         if (written < 0)
@@ -64,7 +64,7 @@ bool cTCPConnection::DrainQueueLocked()
         remaining -= written;
     }
     if (mGather.capacity() > MAX_GATHER_CAPACITY)
-        mGather = QByteArray();
+        std::vector<UBYTE>().swap(mGather);
     return true;
 }
 

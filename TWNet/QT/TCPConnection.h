@@ -6,6 +6,7 @@
 
 #include <QTcpSocket>
 #include <atomic>
+#include <vector>
 
 class cTCPConnection : public cConnectionBaseQt
 {
@@ -50,10 +51,10 @@ private:
     bool DrainQueueLocked();
     void SendHelloMessage(UBYTE kind, quint16 udpPort);
 
-    static constexpr int MAX_GATHER_CAPACITY = 1 << 20;
+    static constexpr size_t MAX_GATHER_CAPACITY = 1 << 20;
 
     QTcpSocket& mSocket;
-    QByteArray mGather;
+    std::vector<UBYTE> mGather;   // reused between drains
     bool mDisconnectBegun = false;
     std::atomic<bool> mClosing{false};
     bool mByeReceived = false;
