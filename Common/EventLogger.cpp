@@ -1,5 +1,6 @@
 #include "EventLogger.h"
 
+#include "Common/ArchiveManager.h"
 #include "Common/FileLocations.h"
 
 #include <QFile>
@@ -406,7 +407,13 @@ void cFileEventLogger::CopyEventLogsSlot()
 
 void cFileEventLogger::ArchiveEventLogsSlot(QString archiveFilePath)
 {
-    cBaseEventLogger::ArchiveEventLogsSlot(archiveFilePath);
+    // The entries are named from the export folder's parent, so they begin with its name.
+    bool const written = cArchiveManager::ArchiveDirectory(mExportFolder.absolutePath(), archiveFilePath,
+                                                           cArchiveManager::GZIP_COMPRESSION, nullptr);
+    if (!QDir(mExportFolder.absolutePath()).removeRecursively())
+        TRACE_ERR("Failed to remove export directory");
+    // A file left at the path by an earlier run does not count when this archive failed.
+    emit EventLogsArchived(written && QFileInfo::exists(archiveFilePath));
 }
 
 void cFileEventLogger::ReleaseFile()

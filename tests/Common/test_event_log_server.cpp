@@ -7,6 +7,7 @@
 #include "SyscallFixture.h"
 #include "TempHome.h"
 
+#include "Common/ArchiveManager.h"
 #include "Common/EventLogServer.h"
 #include "Common/EventLogger.h"
 #include "Common/FileLocations.h"
@@ -94,6 +95,7 @@ protected:
         cSyscallFixture::SetUp();
         ASSERT_TRUE(mDir.isValid());
         mLogs = mDir.path() + "/logs";
+        mExport = mDir.path() + "/ExportedEventLogs";
     }
     void TearDown() override
     {
@@ -111,7 +113,7 @@ protected:
     }
     void StartLogger()
     {
-        mLogger = new cFileEventLogger(QDir(mLogs), "SystemManagerEventLog.log", QDir(mDir.path() + "/export"), 20);
+        mLogger = new cFileEventLogger(QDir(mLogs), "SystemManagerEventLog.log", QDir(mExport), 20);
         mController = new cEventLoggerController(mLogger);
         mLogger->WaitForInitComplete();
     }
@@ -161,6 +163,7 @@ protected:
 
     QTemporaryDir mDir;
     QString mLogs;
+    QString mExport;
     cFileEventLogger* mLogger = nullptr;
     cEventLoggerController* mController = nullptr;
     cEventLogServer* mServer = nullptr;
@@ -281,7 +284,7 @@ TEST_F(EventLogServerTest, ClientsGetThePriorListAndThenEveryNewEvent)
     // Copying: the copy controls carry the request and the answer.
     b->SafeCopyEvents();
     ASSERT_TRUE(DriveUntil([&] { return all.copied == 1 && recentOnly.copied == 1; }, 5000, true));
-    EXPECT_TRUE(QFileInfo::exists(mDir.path() + "/export/SystemManagerEventLog.log"));
+    EXPECT_TRUE(QFileInfo::exists(mExport + "/SystemManagerEventLog.log"));
 }
 
 TEST_F(EventLogServerTest, EachPriorListRequestIsAnsweredOnce)
@@ -310,6 +313,46 @@ TEST_F(EventLogServerTest, EachPriorListRequestIsAnsweredOnce)
     }
     DriveUntil([] { return false; }, 100);
     EXPECT_EQ(raw->Received().size(), 2);
+}
+
+TEST_F(EventLogServerTest, AClientFetchesTheArchiveOfTheCopiedLogs)
+{
+    WriteLogFile(mLogs + "/SystemManagerEventLog.log", "old", 0, 3);
+    StartLogger();
+    StartServer();
+    sClientRecord record;
+    cEventLogClient* client = Client("Archive Client", record);
+    client->LinkToServer(kServer, true, true);
+    ASSERT_TRUE(PumpUntilLinked());
+    ASSERT_TRUE(DriveUntil([&] { return client->IsPriorListComplete(); }));
+    QString const target = mDir.path() + "/fetched.tar.gz";
+
+    // Nothing copied yet: the archive cannot be made and the client is told so.
+    client->GetEventLogs(target);
+    ASSERT_TRUE(DriveUntil([&] { return record.received.size() == 1; }, 5000, true));
+    EXPECT_EQ(record.received, QList<bool>{false});
+    EXPECT_FALSE(QFile::exists(target));
+
+    client->SafeCopyEvents();
+    ASSERT_TRUE(DriveUntil([&] { return record.copied == 1; }, 5000, true));
+    client->GetEventLogs(target);
+    ASSERT_TRUE(DriveUntil([&] { return record.received.size() == 2; }, 5000, true));
+    EXPECT_EQ(record.received.last(), true);
+    QStringList const entries = cArchiveManager::GetFileList(target);
+    EXPECT_TRUE(entries.contains("ExportedEventLogs/SystemManagerEventLog.log")) << entries.join(", ").toStdString();
+    for (QString const& entry : entries)
+        EXPECT_TRUE(entry.startsWith("ExportedEventLogs")) << entry.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(mExport)) << "the export folder goes once it is packed";
+    EXPECT_FALSE(QFile::exists(cFileLocations::EventLogsTarTempFilePath())) << "and so does the server's file";
+
+    // Unpacked, it holds the log lines.
+    QString const unpacked = mDir.path() + "/unpacked";
+    ASSERT_TRUE(cArchiveManager::Extract(target, unpacked));
+    // The three read back and the two errors of the first, failed, request.
+    QStringList const lines = FileLines(unpacked + "/ExportedEventLogs/SystemManagerEventLog.log");
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(TextField(lines[0]), "old0");
+    EXPECT_TRUE(TextField(lines[4]).contains("Cannot open logs export file"));
 }
 
 // A client fed by hand: sync, held events, malformed messages.
