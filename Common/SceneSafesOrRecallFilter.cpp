@@ -10,11 +10,11 @@ namespace {
 // Bytes after the version byte, sentinel included, per file version (index = version).
 constexpr int kFileLengths[] = {0, 26915, 33123, 33140};
 
-template <int N>
-void Collect(sSceneSafeRecallFlags<N>& s, std::vector<bool*>& out)
+template <class Block, class Visitor>
+void VisitBlock(Block& s, Visitor& visit)
 {
-    for (int i = 0; i < N; ++i)
-        out.push_back(&s.mFlags[i]);
+    for (auto& f : s.mFlags)
+        visit(f);
 }
 } // namespace
 
@@ -138,115 +138,150 @@ bool cUnitSceneSafesOrRecallFilter::AreAllFiltersSet(cMixerConfigurationBase& co
     return all;
 }
 
-void cUnitSceneSafesOrRecallFilter::CollectArea(eArea area, int version, std::vector<bool*>& out)
+template <class Self, class Visitor>
+void cUnitSceneSafesOrRecallFilter::VisitArea(Self& self, eArea area, int version, Visitor&& visit)
 {
     switch (area) {
     case AREA_INPUTS:
-        for (auto& s : mInputs) {
+        for (auto& s : self.mInputs) {
             for (int i = 0; i < sInputSceneSafeRecallFilter::kFixedFlags; ++i)
-                out.push_back(&s.mFlags[i]);
+                visit(s.mFlags[i]);
             for (int z = 0; z < kMixes; ++z) {
-                out.push_back(&s.XPoint(z));
-                out.push_back(&s.OnInZone(z));
-                out.push_back(&s.MuteInZone(z));
+                visit(s.mFlags[sInputSceneSafeRecallFilter::XPOINT_TO_ZONE + z]);
+                visit(s.mFlags[sInputSceneSafeRecallFilter::ON_IN_ZONE + z]);
+                visit(s.mFlags[sInputSceneSafeRecallFilter::MUTE_IN_ZONE + z]);
             }
         }
         break;
     case AREA_MIXES:
-        for (auto& s : mMixes) {
+        for (auto& s : self.mMixes) {
             for (int i = 0; i < sMixSceneSafeRecallFilter::kFixedFlags; ++i)
-                out.push_back(&s.mFlags[i]);
+                visit(s.mFlags[i]);
             for (int z = 0; z < kMixes; ++z) {
-                out.push_back(&s.mFlags[sMixSceneSafeRecallFilter::SEND_TO_ZONE + z]);
-                out.push_back(&s.mFlags[sMixSceneSafeRecallFilter::ON_IN_ZONE + z]);
-                out.push_back(&s.mFlags[sMixSceneSafeRecallFilter::MUTE_IN_ZONE + z]);
+                visit(s.mFlags[sMixSceneSafeRecallFilter::SEND_TO_ZONE + z]);
+                visit(s.mFlags[sMixSceneSafeRecallFilter::ON_IN_ZONE + z]);
+                visit(s.mFlags[sMixSceneSafeRecallFilter::MUTE_IN_ZONE + z]);
             }
             if (version >= 2) {
                 for (int a = 0; a < sMixSceneSafeRecallFilter::kAECChannels; ++a) {
-                    out.push_back(&s.mFlags[sMixSceneSafeRecallFilter::SEND_TO_AEC + a]);
-                    out.push_back(&s.mFlags[sMixSceneSafeRecallFilter::ON_IN_AEC + a]);
-                    out.push_back(&s.mFlags[sMixSceneSafeRecallFilter::MUTE_IN_AEC + a]);
+                    visit(s.mFlags[sMixSceneSafeRecallFilter::SEND_TO_AEC + a]);
+                    visit(s.mFlags[sMixSceneSafeRecallFilter::ON_IN_AEC + a]);
+                    visit(s.mFlags[sMixSceneSafeRecallFilter::MUTE_IN_AEC + a]);
                 }
             }
         }
         break;
     case AREA_GROUPS:
-        for (auto& s : mGroups)
-            Collect(s, out);
+        for (auto& s : self.mGroups)
+            VisitBlock(s, visit);
         break;
     case AREA_UNIT_MIC_PRES:
-        for (auto& s : mUnitMicPres)
-            Collect(s, out);
+        for (auto& s : self.mUnitMicPres)
+            VisitBlock(s, visit);
         break;
     case AREA_MIROBUS_PRES:
-        for (auto& s : mMirobusPres)
-            Collect(s, out);
+        for (auto& s : self.mMirobusPres)
+            VisitBlock(s, visit);
         break;
     case AREA_PORTB_PRES:
-        for (auto& s : mPortBPres)
-            Collect(s, out);
+        for (auto& s : self.mPortBPres)
+            VisitBlock(s, visit);
         break;
     case AREA_IP_CONTROLLERS:
-        Collect(mIPControllers, out);
+        VisitBlock(self.mIPControllers, visit);
         break;
     case AREA_GPIO_CONTROLLERS:
-        for (auto& s : mGPIOControllers)
-            Collect(s, out);
+        for (auto& s : self.mGPIOControllers)
+            VisitBlock(s, visit);
         break;
     case AREA_CHANNEL_MAPPER:
-        Collect(mChannelMapper, out);
+        VisitBlock(self.mChannelMapper, visit);
         break;
     case AREA_OTHER:
         for (int i = 0; i < sOtherSceneSafeRecallFilter::kFixedFlags; ++i) {
             if (i == sOtherSceneSafeRecallFilter::FRONT_PANEL_BRIGHTNESS && version < 3)
                 continue;
-            out.push_back(&mOther.mFlags[i]);
+            visit(self.mOther.mFlags[i]);
         }
         if (version >= 3) {
             for (int b = 0; b < sOtherSceneSafeRecallFilter::kButtons; ++b) {
-                out.push_back(&mOther.mFlags[sOtherSceneSafeRecallFilter::FRONT_PANEL_SWITCH + b]);
-                out.push_back(&mOther.mFlags[sOtherSceneSafeRecallFilter::FRONT_PANEL_LED + b]);
+                visit(self.mOther.mFlags[sOtherSceneSafeRecallFilter::FRONT_PANEL_SWITCH + b]);
+                visit(self.mOther.mFlags[sOtherSceneSafeRecallFilter::FRONT_PANEL_LED + b]);
             }
         }
         break;
     case AREA_ANC:
-        Collect(mANC, out);
+        VisitBlock(self.mANC, visit);
         break;
     case AREA_EXPANDER:
         if (version >= 2)
-            Collect(mExpander, out);
+            VisitBlock(self.mExpander, visit);
         break;
     case AREA_COUNT:
         break;
     }
 }
 
-void cUnitSceneSafesOrRecallFilter::CollectAll(int version, std::vector<bool*>& out)
+template <class Self, class Visitor>
+void cUnitSceneSafesOrRecallFilter::VisitAll(Self& self, int version, Visitor&& visit)
 {
-    out.reserve(kMessageLength);
     for (int a = 0; a < AREA_COUNT; ++a)
-        CollectArea(static_cast<eArea>(a), version, out);
+        VisitArea(self, static_cast<eArea>(a), version, visit);
+}
+
+int cUnitSceneSafesOrRecallFilter::AreaLength(eArea area, int version)
+{
+    switch (area) {
+    case AREA_INPUTS:
+        return kInputs * sInputSceneSafeRecallFilter::kFlagCount;
+    case AREA_MIXES:
+        return kMixes * (version >= 2 ? sMixSceneSafeRecallFilter::kFlagCount
+                                      : sMixSceneSafeRecallFilter::kFlagCount - 3 * sMixSceneSafeRecallFilter::kAECChannels);
+    case AREA_GROUPS:
+        return kGroups * sGroupSceneSafeRecallFilter::kFlagCount;
+    case AREA_UNIT_MIC_PRES:
+        return kUnitMicPres;
+    case AREA_MIROBUS_PRES:
+        return kMirobusPres;
+    case AREA_PORTB_PRES:
+        return kPortBPres;
+    case AREA_IP_CONTROLLERS:
+        return sIPControllersSceneSafeRecallFilter::kFlagCount;
+    case AREA_GPIO_CONTROLLERS:
+        return kGPIOControllers * sGPIOControllerSceneSafeRecallFilter::kFlagCount;
+    case AREA_CHANNEL_MAPPER:
+        return sChannelMapperSceneSafeRecallFilter::kFlagCount;
+    case AREA_OTHER:
+        return version >= 3 ? sOtherSceneSafeRecallFilter::kFlagCount
+                            : sOtherSceneSafeRecallFilter::kFixedFlags - 1;
+    case AREA_ANC:
+        return sANCSceneSafeRecallFilter::kFlagCount;
+    case AREA_EXPANDER:
+        return version >= 2 ? sExpanderControlSceneSafeRecallFilter::kFlagCount : 0;
+    case AREA_COUNT:
+        break;
+    }
+    return 0;
 }
 
 void cUnitSceneSafesOrRecallFilter::WriteArea(eArea area, cTWNetMessage& message, int& offset) const
 {
-    std::vector<bool*> flags;
-    const_cast<cUnitSceneSafesOrRecallFilter*>(this)->CollectArea(area, kFileVersion, flags);
-    for (bool* f : flags)
-        message.SetDataBufferUBYTE(BoolToUBYTE(*f), offset++);
+    UBYTE* out = message.GetDataBuffer() + offset;
+    VisitArea(*this, area, kFileVersion, [&out](bool const& f) { *out++ = BoolToUBYTE(f); });
+    offset += AreaLength(area, kFileVersion);
 }
 
 bool cUnitSceneSafesOrRecallFilter::ReadArea(eArea area, cTWNetMessage& message, int& offset)
 {
-    std::vector<bool*> flags;
-    CollectArea(area, kFileVersion, flags);
-    if (!message.HasBytes(offset, static_cast<int>(flags.size()))) {
+    int const length = AreaLength(area, kFileVersion);
+    if (!message.HasBytes(offset, length)) {
         TRACE_ERR("Recall filter area %d does not fit in the message (offset %d, %d bytes needed, length %d)",
-                  static_cast<int>(area), offset, static_cast<int>(flags.size()), message.GetLength());
+                  static_cast<int>(area), offset, length, message.GetLength());
         return false;
     }
-    for (bool* f : flags)
-        *f = UBYTEToBool(message.GetDataBufferUBYTE(offset++));
+    UBYTE const* in = message.GetDataBuffer() + offset;
+    VisitArea(*this, area, kFileVersion, [&in](bool& f) { f = UBYTEToBool(*in++); });
+    offset += length;
     return true;
 }
 
@@ -275,9 +310,7 @@ bool cUnitSceneSafesOrRecallFilter::GetSceneSafesOrRecallFilterFromTWNetMessage(
 #define ZRX_FILTER_AREA(Writer, Reader, Area)                                                         \
     void cUnitSceneSafesOrRecallFilter::Writer(cTWNetMessage& message, int& offset) const             \
     {                                                                                                  \
-        std::vector<bool*> flags;                                                                      \
-        const_cast<cUnitSceneSafesOrRecallFilter*>(this)->CollectArea(Area, kFileVersion, flags);      \
-        if (!message.HasBytes(offset, static_cast<int>(flags.size()))) {                               \
+        if (!message.HasBytes(offset, AreaLength(Area, kFileVersion))) {                               \
             TRACE_ERR("Recall filter area %d does not fit in the message (offset %d, length %d)",      \
                       static_cast<int>(Area), offset, message.GetLength());                            \
             return;                                                                                    \
@@ -318,14 +351,12 @@ ZRX_FILTER_AREA(AddExpanderModuleSceneSafesOrRecallFilterToTWNetMessage,
 
 bool cUnitSceneSafesOrRecallFilter::WriteFileRecord(QIODevice& device) const
 {
-    std::vector<bool*> flags;
-    const_cast<cUnitSceneSafesOrRecallFilter*>(this)->CollectAll(kFileVersion, flags);
     char const version = static_cast<char>(kFileVersion);
     bool ok = device.write(&version, 1) == 1;
-    QByteArray block(static_cast<int>(flags.size()) + 1, '\0');
-    for (size_t i = 0; i < flags.size(); ++i)
-        block[static_cast<int>(i)] = static_cast<char>(BoolToUBYTE(*flags[i]));
-    block[block.size() - 1] = static_cast<char>(kFileSentinel);
+    QByteArray block(kFileLengths[kFileVersion], '\0');
+    char* out = block.data();
+    VisitAll(*this, kFileVersion, [&out](bool const& f) { *out++ = static_cast<char>(BoolToUBYTE(f)); });
+    *out = static_cast<char>(kFileSentinel);
     ok = device.write(block) == block.size() && ok;
     return ok;
 }
@@ -348,8 +379,6 @@ bool cUnitSceneSafesOrRecallFilter::ReadFileRecord(QIODevice& device)
         TRACE_ERR("Truncated SceneSafesOrRecallFilter (Expected %d, got %d)", expected, bytes.size());
         return false;
     }
-    std::vector<bool*> flags;
-    CollectAll(version, flags);
     // Parts the older versions lack are set; so is the front-panel brightness, which no
     // older version carries.
     if (version < 3) {
@@ -365,9 +394,9 @@ bool cUnitSceneSafesOrRecallFilter::ReadFileRecord(QIODevice& device)
                 s.mFlags[i] = true;
         mExpander.Reset();
     }
-    for (size_t i = 0; i < flags.size(); ++i)
-        *flags[i] = UBYTEToBool(static_cast<UBYTE>(bytes[static_cast<int>(i)]));
-    UBYTE const sentinel = static_cast<UBYTE>(bytes[static_cast<int>(flags.size())]);
+    UBYTE const* in = reinterpret_cast<UBYTE const*>(bytes.constData());
+    VisitAll(*this, version, [&in](bool& f) { f = UBYTEToBool(*in++); });
+    UBYTE const sentinel = static_cast<UBYTE>(bytes[expected - 1]);
     if (sentinel != kFileSentinel) {
         TRACE_ERR("Unexpected safes sentinel = %d", sentinel);
         return false;
@@ -377,14 +406,14 @@ bool cUnitSceneSafesOrRecallFilter::ReadFileRecord(QIODevice& device)
 
 bool cUnitSceneSafesOrRecallFilter::operator==(cUnitSceneSafesOrRecallFilter const& other) const
 {
-    std::vector<bool*> a;
-    std::vector<bool*> b;
-    const_cast<cUnitSceneSafesOrRecallFilter*>(this)->CollectAll(kFileVersion, a);
-    const_cast<cUnitSceneSafesOrRecallFilter&>(other).CollectAll(kFileVersion, b);
-    for (size_t i = 0; i < a.size(); ++i)
-        if (*a[i] != *b[i])
-            return false;
-    return true;
+    // Both blocks in message form, compared byte by byte.
+    QByteArray a(kMessageLength, '\0');
+    QByteArray b(kMessageLength, '\0');
+    char* pa = a.data();
+    char* pb = b.data();
+    VisitAll(*this, kFileVersion, [&pa](bool const& f) { *pa++ = f ? 1 : 0; });
+    VisitAll(other, kFileVersion, [&pb](bool const& f) { *pb++ = f ? 1 : 0; });
+    return a == b;
 }
 
 QIODevice& operator<<(QIODevice& device, cUnitSceneSafesOrRecallFilter const& filter)

@@ -5,8 +5,6 @@
 // inside scene files between the header and the data.
 #include "TWNet/Core/TWNetMessage.h"
 
-#include <vector>
-
 class QIODevice;
 class cMixerConfigurationBase;
 
@@ -234,10 +232,14 @@ private:
     enum eArea { AREA_INPUTS, AREA_MIXES, AREA_GROUPS, AREA_UNIT_MIC_PRES, AREA_MIROBUS_PRES, AREA_PORTB_PRES,
                  AREA_IP_CONTROLLERS, AREA_GPIO_CONTROLLERS, AREA_CHANNEL_MAPPER, AREA_OTHER, AREA_ANC,
                  AREA_EXPANDER, AREA_COUNT };
-    // The flags of one area in block order, as the given file version carries them (3 is
-    // the message form).
-    void CollectArea(eArea area, int version, std::vector<bool*>& out);
-    void CollectAll(int version, std::vector<bool*>& out);
+    // Calls visit(flag) for every flag of one area (of every area) in block order, as the
+    // given file version carries them (3 is the message form). Self is this class, const or not.
+    template <class Self, class Visitor>
+    static void VisitArea(Self& self, eArea area, int version, Visitor&& visit);
+    template <class Self, class Visitor>
+    static void VisitAll(Self& self, int version, Visitor&& visit);
+    // Bytes of one area in the given version.
+    static int AreaLength(eArea area, int version);
     void WriteArea(eArea area, cTWNetMessage& message, int& offset) const;
     bool ReadArea(eArea area, cTWNetMessage& message, int& offset);
 };

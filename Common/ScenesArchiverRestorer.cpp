@@ -4,7 +4,10 @@
 #include "TWNet/Core/Trace.h"
 
 #include <QFile>
-#include <QSaveFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 cScenesArchiverRestorer::cScenesArchiverRestorer(char const* name, char const* sceneManagerPath, QString folder,
                                                  bool restore)
@@ -157,22 +160,27 @@ void cScenesArchiverRestorer::ConnectionTerminated(UWORD connectionId, bool lost
 
 bool cScenesArchiverRestorer::StoreSceneToFile()
 {
+    // Written beside its final name and moved over it once complete, so that an existing
+    // file is replaced only by a whole new one.
     QString const path = ScenePath(mCurrentSceneNumber.load());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    QString const partial = path + QStringLiteral(".part");
+    QFile file(partial);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         TRACE_ERR("Could not create scene file %s: %s", path.toLocal8Bit().constData(),
                   file.errorString().toLocal8Bit().constData());
         return false;
     }
-    bool const written = mScene.WriteSceneFile(file);
-    if (!written) {
-        file.cancelWriting();
-        TRACE_ERR("Could not write scene file %s", path.toLocal8Bit().constData());
-        return false;
-    }
-    if (!file.commit()) {
+    bool const written = mScene.WriteSceneFile(file) && file.flush();
+    file.close();
+    if (!written || file.error() != QFileDevice::NoError) {
         TRACE_ERR("Could not write scene file %s: %s", path.toLocal8Bit().constData(),
                   file.errorString().toLocal8Bit().constData());
+        QFile::remove(partial);
+        return false;
+    }
+    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) != 0) {
+        TRACE_ERR("Could not write scene file %s: %s", path.toLocal8Bit().constData(), strerror(errno));
+        QFile::remove(partial);
         return false;
     }
     return true;
