@@ -22,7 +22,7 @@ public:
 class cArchiveManager
 {
 public:
-    enum eCompressionType {
+    enum eCompressionType : int {
         NO_COMPRESSION = 0,
         BZIP2_COMPRESSION = 1,
         GZIP_COMPRESSION = 2,

@@ -14,7 +14,7 @@
 
 namespace nZRXUnitType {
 Q_NAMESPACE
-enum eZRXUnitType {
+enum eZRXUnitType : int {
     ZRX_REAL_HW = 0,
     ZRX_64_BRINDLET = 1,
     ZRX_32_TOVEMARK = 2,

@@ -14,7 +14,7 @@ class cUserProfile
 {
     Q_GADGET
 public:
-    enum eUserPermissions {
+    enum eUserPermissions : int {
         CONFIG_PERMISSION = 0,
         NUMBER_OF_PERMISSIONS = 1,
     };
