@@ -241,7 +241,7 @@ TEST_F(cRecallFilterTest, BadMessagesAreReported)
     mLog.Clear();
     ASSERT_TRUE(FromMessage(bytes, *f, offset));
     EXPECT_TRUE(mLog.HasError("Bad conversion to boolean for UBYTE with value 0x2"));
-    EXPECT_EQ(ToMessage(*f)[100], 1);
+    EXPECT_EQ(ToMessage(*f).at(100), 1);
 }
 
 TEST_F(cRecallFilterTest, AnyAndAllCountOnlyWhatTheConfigurationUses)

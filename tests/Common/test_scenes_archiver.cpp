@@ -30,12 +30,13 @@ protected:
         mUnit.reset();
         cSyscallFixture::TearDown();
     }
-    void MakeUnit(bool populate = true)
+    // A unit holding scenes 0 to userScenes - 1 and its current settings (none when negative).
+    void MakeUnit(int userScenes = NUMBER_OF_USER_SCENES)
     {
         mUnit.reset();
         mUnit = std::make_unique<cFakeSceneManager>();
-        if (populate)
-            mUnit->PopulateAll();
+        if (userScenes >= 0)
+            mUnit->PopulateAll(userScenes);
     }
     // Starts a run and pumps until it has ended (bounded).
     bool Run(bool restore, QString const& folder = QString(), int timeoutTicks = 0)
@@ -105,7 +106,7 @@ TEST_F(cScenesArchiverTest, FetchWritesEverySceneThenRestoreSendsThemBack)
 
     // Back to a unit that holds nothing: every scene arrives as it was fetched.
     mArchiver.reset();
-    MakeUnit(false);
+    MakeUnit(-1);
     ASSERT_TRUE(Run(true));
     EXPECT_FALSE(mArchiver->RunFailed());
     EXPECT_TRUE(mUnit->mDeleted.isEmpty());
@@ -119,7 +120,7 @@ TEST_F(cScenesArchiverTest, FetchWritesEverySceneThenRestoreSendsThemBack)
 TEST_F(cScenesArchiverTest, RestoreDeletesScenesWithoutFiles)
 {
     WriteScene(mFolder + "/Scene3.dat", 2);
-    MakeUnit();
+    MakeUnit(10);
     ASSERT_TRUE(Run(true));
     EXPECT_FALSE(mArchiver->RunFailed());
     EXPECT_EQ(mUnit->mUploaded, QVector<UWORD>{2});
@@ -128,6 +129,7 @@ TEST_F(cScenesArchiverTest, RestoreDeletesScenesWithoutFiles)
     EXPECT_FALSE(mUnit->mDeleted.contains(CURRENT_SETTINGS_SCENE_NUMBER));
     EXPECT_EQ(mUnit->mDeleted.first(), 0);
     EXPECT_EQ(mUnit->mDeleted.last(), 499);
+    EXPECT_FALSE(mUnit->mScenes.contains(0));
     // The current settings were neither sent nor deleted.
     EXPECT_EQ(mUnit->mScenes.value(CURRENT_SETTINGS_SCENE_NUMBER), FakeStoredScene(CURRENT_SETTINGS_SCENE_NUMBER));
 }
@@ -147,7 +149,7 @@ TEST_F(cScenesArchiverTest, MissingSceneManagerEndsTheRun)
 TEST_F(cScenesArchiverTest, BusyUnitEndsTheFetchAndTheSaveFails)
 {
     // Busy at the first request: nothing written.
-    MakeUnit();
+    MakeUnit(20);
     mUnit->mBusyScenes = {CURRENT_SETTINGS_SCENE_NUMBER};
     ASSERT_TRUE(Run(false));
     EXPECT_TRUE(mArchiver->RunFailed());
@@ -166,7 +168,7 @@ TEST_F(cScenesArchiverTest, BusyUnitEndsTheFetchAndTheSaveFails)
 
 TEST_F(cScenesArchiverTest, OversizedSceneIsRefusedAndNotMistakenForTheNext)
 {
-    MakeUnit();
+    MakeUnit(20);
     mUnit->mOversizeScenes = {4};
     ASSERT_TRUE(Run(false));
     EXPECT_TRUE(mArchiver->RunFailed());
@@ -180,7 +182,7 @@ TEST_F(cScenesArchiverTest, OversizedSceneIsRefusedAndNotMistakenForTheNext)
 
 TEST_F(cScenesArchiverTest, SilentUnitTimesOut)
 {
-    MakeUnit();
+    MakeUnit(20);
     mUnit->mSilentScenes = {7};
     ASSERT_TRUE(Run(false, QString(), 5));
     EXPECT_TRUE(mArchiver->RunFailed());
@@ -190,10 +192,10 @@ TEST_F(cScenesArchiverTest, SilentUnitTimesOut)
 
 TEST_F(cScenesArchiverTest, RepliesFromOtherObjectsAreIgnored)
 {
-    MakeUnit();
+    MakeUnit(1);
     mUnit->mSilentScenes = {CURRENT_SETTINGS_SCENE_NUMBER};
     cFakeSceneManager other("Other Scene Manager");
-    other.PopulateAll();
+    other.PopulateAll(1);
     mArchiver = std::make_unique<cScenesArchiverRestorer>("SM Scenes Archiver", "Unit Scene Manager", mFolder, false);
     mArchiver->SetReplyTimeoutTicks(3);
     Pump();
@@ -217,7 +219,7 @@ TEST_F(cScenesArchiverTest, RepliesFromOtherObjectsAreIgnored)
 
 TEST_F(cScenesArchiverTest, WriteFailureIsReportedAndEndsTheSave)
 {
-    MakeUnit();
+    MakeUnit(20);
     // A folder in the way of Scene3.dat: the third scene cannot be written.
     QDir().mkpath(mFolder + "/Scene3.dat");
     ASSERT_TRUE(Run(false));
@@ -242,7 +244,7 @@ TEST_F(cScenesArchiverTest, WriteFailureIsReportedAndEndsTheSave)
 
 TEST_F(cScenesArchiverTest, ExistingFileIsReplacedWhole)
 {
-    MakeUnit();
+    MakeUnit(1);
     {
         QFile f(mFolder + "/Scene1.dat");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -285,7 +287,7 @@ TEST_F(cScenesArchiverTest, UnreadableSceneFileIsNotSent)
         QTemporaryDir dir;
         WriteScene(dir.path() + "/Scene1.dat", 0);
         c.make(dir.path() + "/Scene2.dat");
-        MakeUnit();
+        MakeUnit(2);
         mLog.Clear();
         ASSERT_TRUE(Run(true, dir.path()));
         EXPECT_TRUE(mArchiver->RunFailed());
@@ -300,12 +302,12 @@ TEST_F(cScenesArchiverTest, UnreadableSceneFileIsNotSent)
 
 TEST_F(cScenesArchiverTest, RestoreFromMissingFolderDeletesNothing)
 {
-    MakeUnit();
+    MakeUnit(3);
     ASSERT_TRUE(Run(true, mDir.path() + "/no such folder"));
     EXPECT_TRUE(mArchiver->RunFailed());
     EXPECT_TRUE(mUnit->mDeleted.isEmpty());
     EXPECT_TRUE(mUnit->mUploaded.isEmpty());
-    EXPECT_EQ(mUnit->mScenes.size(), 501);
+    EXPECT_EQ(mUnit->mScenes.size(), 4);
 }
 
 } // namespace

@@ -115,4 +115,22 @@ TEST_F(cScenesTwoProcessTest, FetchOverLoopbackAndRestoreBack)
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
+// The unit goes away in the middle of a fetch: the run ends, failed, instead of waiting on.
+TEST_F(cScenesTwoProcessTest, LostUnitEndsTheFetch)
+{
+    {
+        cSyscallMessagesPollLocker lock;
+        mArchiver = std::make_unique<cScenesArchiverRestorer>("SM Scenes Archiver", "127.0.0.1/Unit Scene Manager",
+                                                              mDir.path(), false);
+    }
+    ASSERT_TRUE(WaitFor([this] { return mArchiver->CurrentSceneNumber() >= 20 && mArchiver->CurrentSceneNumber() < 500; },
+                        60000));
+    mUnit.kill();
+    mUnit.waitForFinished(5000);
+    ASSERT_TRUE(WaitFor([this] { return !mArchiver->IsBusy(); }, 20000));
+    EXPECT_TRUE(mArchiver->RunFailed());
+    EXPECT_TRUE(mLog.HasError("connection to the unit ended")) << mLog.Errors().join('\n').toStdString();
+    EXPECT_LT(QDir(mDir.path()).entryList(QDir::Files).size(), 501);
+}
+
 } // namespace
