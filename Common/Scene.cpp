@@ -406,7 +406,7 @@ bool cScene::ReadSceneFile(QIODevice& device)
 {
     char version = 0;
     if (device.read(&version, 1) != 1) {
-        TRACE_ERR("Invalid Scene Version: %d", -1);
+        TRACE_ERR("Scene file is empty");
         return false;
     }
     if (version != 1) {
