@@ -1,0 +1,528 @@
+// Metering repeater between stand-ins for the unit's "Metering Sources" and "Mixer" and a
+// display linked to its meter parameters: ballistics and peak holds, every block's layout,
+// the post-fade sum, the highest level, the analyser display, the queue guard, the
+// ballistics settings and status record, the peak reset's scope, and short blocks.
+#include "Common/MeteringRepeater.h"
+#include "FakeMeteringUnit.h"
+#include "RecordingNetObject.h"
+#include "SyscallFixture.h"
+
+#include "TWNet/Core/RegistryRouter.h"
+#include "TWNet/Core/ValueConversions.h"
+
+#include <array>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+typedef std::pair<SWORD, SWORD> tShown;   // (displayed level, held peak)
+
+class MeteringRepeaterTest : public cSyscallFixture
+{
+protected:
+    void TearDown() override
+    {
+        mRepeater.reset();
+        mDisplay.reset();
+        mController.reset();
+        mSources.reset();
+        mMixer.reset();
+        cSyscallFixture::TearDown();
+    }
+    void Build(UBYTE inputs, UBYTE zones)
+    {
+        mMixer = std::make_unique<cFakeUnitMixer>(inputs);
+        mSources = std::make_unique<cFakeMeteringSources>();
+        mDisplay = std::make_unique<cRecordingNetObject>("Meter Display", cMeteringRepeaterBase::NUMBER_OF_PARAMETERS);
+        mController = std::make_unique<cRecordingNetObject>("Meter Controller", 0);
+        mRepeater = std::make_unique<cMeteringRepeaterBase>(METERING_REPEATER_APP_NAME, true, "", inputs, zones);
+        mRepeater->CreateAssignments(METERING_SOURCES_OBJECT_NAME, 0, true);
+        ASSERT_TRUE(PumpUntilLinked());
+    }
+    // Links repeater parameters to the display's parameters of the same number.
+    void Watch(std::vector<UWORD> const& methods, bool sync = false)
+    {
+        for (UWORD m : methods)
+            gSystemBuilder->AddLinkCommandToList(
+                sParameterLinkingCommand(METERING_REPEATER_APP_NAME, m, "Meter Display", m, sync), false);
+        ASSERT_TRUE(PumpUntilLinked());
+    }
+    void Control(UWORD method, QByteArray const& data)
+    {
+        mController->Send(LOCAL_CONNECTION_ID, mRepeater->GetHandle(), method, data);
+        Pump();
+    }
+    static QByteArray Word(UWORD w) { return QByteArray(1, char(w >> 8)) + char(w & 0xFF); }
+    void FollowExactly()
+    {
+        Control(cMeteringRepeaterBase::METHOD_ATTACK_STEP, Word(GainToUWORD(METER_NO_ATTACK_LIMIT)));
+        Control(cMeteringRepeaterBase::METHOD_DECAY_STEP, Word(GainToUWORD(METER_NO_DECAY_LIMIT)));
+    }
+    std::vector<tShown> Shown(UWORD method) const
+    {
+        std::vector<tShown> out;
+        for (auto const& r : mDisplay->ReceivedWithMethod(method)) {
+            EXPECT_EQ(r.data.size(), 4) << "method " << method;
+            if (r.data.size() >= 4)
+                out.push_back({SWORD((UBYTE(r.data[0]) << 8) | UBYTE(r.data[1])),
+                               SWORD((UBYTE(r.data[2]) << 8) | UBYTE(r.data[3]))});
+        }
+        return out;
+    }
+    tShown Last(UWORD method) const
+    {
+        auto const all = Shown(method);
+        return all.empty() ? tShown(0, 0) : all.back();
+    }
+    QByteArray LastBytes(UWORD method) const
+    {
+        auto const all = mDisplay->ReceivedWithMethod(method);
+        return all.isEmpty() ? QByteArray("none") : all.back().data;
+    }
+    void Deliver(std::function<void()> const& send)
+    {
+        SyscallMessagesPollLock();
+        send();
+        SyscallMessagesPollUnLock();
+        Pump();
+    }
+
+    std::unique_ptr<cFakeUnitMixer> mMixer;
+    std::unique_ptr<cFakeMeteringSources> mSources;
+    std::unique_ptr<cRecordingNetObject> mDisplay;
+    std::unique_ptr<cRecordingNetObject> mController;
+    std::unique_ptr<cMeteringRepeaterBase> mRepeater;
+};
+
+std::vector<SWORD> MonitorBlock(SWORD utility, SWORD set1, SWORD set2)
+{
+    std::vector<SWORD> v(8, utility);
+    v.insert(v.end(), 31, set1);
+    v.insert(v.end(), 31, set2);
+    return v;
+}
+
+} // namespace
+
+TEST_F(MeteringRepeaterTest, BallisticsAndPeakHolds)
+{
+    Build(0, 0);
+    struct sCase {
+        char const* name;
+        SWORD attack;
+        SWORD decay;
+        UWORD hold;
+        sMeteringData start;
+        std::vector<SWORD> levels;
+        std::vector<tShown> shown;
+    };
+    sMeteringData const silent;
+    sMeteringData const atMinus10{-2560, -2560, 0};
+    std::vector<sCase> const cases = {
+        {"rise of 40 dB an update", 10240, -384, 25, silent, {-2560, -2560, -2560, -2560},
+         {{-22527, -2560}, {-12287, -2560}, {-2560, -2560}, {-2560, -2560}}},
+        {"fall of 1.5 dB an update", 10240, -384, 25, atMinus10, {-32767, -32767, -32767},
+         {{-2944, -2560}, {-3328, -2560}, {-3712, -2560}}},
+        {"no limits: the level itself", METER_NO_ATTACK_LIMIT, METER_NO_DECAY_LIMIT, 25, silent,
+         {-100, -30000, 500, -32767}, {{-100, -100}, {-30000, -100}, {500, 500}, {-32767, 500}}},
+        {"big steps stay in range", 32000, -32000, 0, {32000, 32000, 0}, {32767, -32768, 32767, -32768, -32768},
+         {{32767, 32767}, {767, 32767}, {32767, 32767}, {767, 32767}, {-31233, 32767}}},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Control(cMeteringRepeaterBase::METHOD_ATTACK_STEP, Word(GainToUWORD(c.attack)));
+        Control(cMeteringRepeaterBase::METHOD_DECAY_STEP, Word(GainToUWORD(c.decay)));
+        Control(cMeteringRepeaterBase::METHOD_PEAK_HOLD, Word(c.hold));
+        ASSERT_EQ(mRepeater->GetAttackStep(), c.attack);
+        ASSERT_EQ(mRepeater->GetDecayStep(), c.decay);
+        sMeteringData state = c.start;
+        std::vector<tShown> shown;
+        for (SWORD level : c.levels) {
+            mRepeater->RampMeter(state, level);
+            shown.push_back({state.current, state.peak});
+        }
+        EXPECT_EQ(shown, c.shown);
+    }
+
+    // Peak hold 25: one loud update, then quieter ones. The loud value is the peak for its own
+    // update and the next 24; the 25th after it takes that update's level, held again.
+    Control(cMeteringRepeaterBase::METHOD_PEAK_HOLD, Word(25));
+    sMeteringData state;
+    mRepeater->RampMeter(state, -1000);
+    EXPECT_EQ(state.peak, -1000);
+    std::vector<SWORD> peaks;
+    for (int u = 1; u <= 51; ++u) {
+        mRepeater->RampMeter(state, SWORD(-5000 - u));   // a slowly falling level
+        peaks.push_back(state.peak);
+    }
+    for (int u = 1; u <= 24; ++u)
+        EXPECT_EQ(peaks[size_t(u - 1)], -1000) << "update " << u;
+    EXPECT_EQ(peaks[24], -5025);   // update 25
+    for (int u = 26; u <= 49; ++u)
+        EXPECT_EQ(peaks[size_t(u - 1)], -5025) << "update " << u;
+    EXPECT_EQ(peaks[49], -5050);   // update 50: down once every 25 updates
+
+    // Peak hold 0: held until a higher level comes (or a reset).
+    Control(cMeteringRepeaterBase::METHOD_PEAK_HOLD, Word(0));
+    sMeteringData held;
+    mRepeater->RampMeter(held, -1000);
+    for (int u = 0; u < 200; ++u)
+        mRepeater->RampMeter(held, -9000);
+    EXPECT_EQ(held.peak, -1000);
+    mRepeater->RampMeter(held, -999);
+    EXPECT_EQ(held.peak, -999);
+}
+
+TEST_F(MeteringRepeaterTest, EveryBlockReachesItsMeters)
+{
+    Build(6, 3);
+    std::vector<UWORD> watched;
+    for (UWORD base : {4104, 4168, 4232, 4296, 4360, 4424, 4488, 4552, 4616})
+        watched.push_back(base);
+    for (UWORD i = 0; i < 6; ++i)
+        watched.push_back(UWORD(4680 + i));
+    for (UWORD base : {4744, 4808, 4872, 4936, 5000, 5064, 5128, 5256, 5320, 5384})
+        watched.push_back(UWORD(base + 2));
+    for (UWORD m : {5448, 5455, 5456, 5459, 5486, 5487, 5490, 5517, 5580, 5581, 5584, 5585, 5586, 5655, 5702})
+        watched.push_back(m);
+    for (UWORD m : {4096, 4097, 4098, 4102, 4103})
+        watched.push_back(m);
+    Watch(watched);
+    FollowExactly();
+    // Input levels (the mixer's faders): 0 dB, -10 dB, -17.9 dB, +58.6 dB, +20 dB, off.
+    Deliver([&] {
+        mMixer->SetLevel(1, -2560);
+        mMixer->SetLevel(2, -4577);
+        mMixer->SetLevel(3, 15000);
+        mMixer->SetLevel(4, 5120);
+        mMixer->SetLevel(5, METER_SILENT);
+    });
+    EXPECT_EQ(mRepeater->GetInputLevel(1), -2560);
+    EXPECT_EQ(mRepeater->GetInputLevel(5), METER_SILENT);
+
+    Deliver([&] {
+        mSources->SendInputBlock1({{-1000, -2000, -100, -3000, -4000},
+                                   {-5000, -5000, -5000, -5000, -20000},
+                                   {-5000, -5000, -5000, -5000, -20000},
+                                   {-5000, -5000, -5000, -5000, 20000},
+                                   {-5000, -5000, -5000, -5000, METER_SILENT},
+                                   {-5000, -5000, -5000, -5000, -1000}});
+        mSources->SendInputBlock2({{-600, -700, 0x1234, SWORD(0xABCD)}, {}, {}, {}, {}, {}});
+        mSources->SendZoneBlock({{}, {}, {-10, -20, -30, -40, -50, -60, -70, -80, 0x0102, 0x0304}});
+        std::vector<SWORD> monitor;
+        for (int k = 0; k < 8; ++k)
+            monitor.push_back(SWORD(-100 * k - 1));
+        for (int k = 0; k < 31; ++k)
+            monitor.push_back(SWORD(-3000 - k));
+        for (int k = 0; k < 31; ++k)
+            monitor.push_back(SWORD(-4000 + k));
+        monitor[8 + 7] = -500;        // set 1, band 7
+        monitor[8 + 31 + 3] = -500;   // set 2, band 3: as loud; the lower band is the loudest
+        mSources->SendMonitorBlock(monitor);
+        std::vector<SWORD> aec;
+        for (int k = 0; k < 48; ++k)
+            aec.push_back(SWORD(-10 * k - 5));
+        mSources->SendAECBlock(aec);
+    });
+
+    // Input block 1: five values, then post-fade = value 4 + input level.
+    EXPECT_EQ(Last(4104), tShown(-1000, -1000));
+    EXPECT_EQ(Last(4168), tShown(-2000, -2000));
+    EXPECT_EQ(Last(4232), tShown(-100, -100));
+    EXPECT_EQ(Last(4296), tShown(-3000, -3000));
+    EXPECT_EQ(Last(4360), tShown(-4000, -4000));
+    struct sPostFade {
+        UWORD input;
+        SWORD shown;
+        char const* why;
+    };
+    for (auto const& p : std::vector<sPostFade>{{0, -4000, "0 dB fader"},
+                                                 {1, -22560, "-78.1 dB + -10 dB"},
+                                                 {2, METER_SILENT, "sum -24577 is below -96 dB"},
+                                                 {3, 32767, "sum past the top holds there"},
+                                                 {4, METER_SILENT, "pre-fade off"},
+                                                 {5, METER_SILENT, "fader off"}}) {
+        SCOPED_TRACE(p.why);
+        EXPECT_EQ(Last(UWORD(4680 + p.input)), tShown(p.shown, p.shown));
+    }
+    // Input block 2: two ramped, two raw (the bytes received and a 0).
+    EXPECT_EQ(Last(4424), tShown(-600, -600));
+    EXPECT_EQ(Last(4488), tShown(-700, -700));
+    EXPECT_EQ(LastBytes(4552).toHex(), QByteArray("123400"));
+    EXPECT_EQ(LastBytes(4616).toHex(), QByteArray("abcd00"));
+    // Zone 2: eight ramped, two raw; then silence and the highest level.
+    SWORD expected = -10;
+    for (UWORD base : {4744, 4808, 4872, 4936, 5000, 5064, 5128, 5256}) {
+        EXPECT_EQ(Last(UWORD(base + 2)), tShown(expected, expected)) << base;
+        expected = SWORD(expected - 10);
+    }
+    EXPECT_EQ(LastBytes(5322).toHex(), QByteArray("010200"));
+    EXPECT_EQ(LastBytes(5386).toHex(), QByteArray("030400"));
+    EXPECT_EQ(LastBytes(5584).toHex(), QByteArray("80018001"));
+    EXPECT_EQ(LastBytes(5585).toHex(), QByteArray("00"));
+    EXPECT_EQ(Last(5586), tShown(20000, 20000));   // the loudest counted value so far
+    // Monitor block: utility, both analyser sets, the display and the loudest band.
+    EXPECT_EQ(Last(5448), tShown(-1, -1));
+    EXPECT_EQ(Last(5455), tShown(-701, -701));
+    EXPECT_EQ(Last(5456), tShown(-3000, -3000));
+    EXPECT_EQ(Last(5486), tShown(-3030, -3030));
+    EXPECT_EQ(Last(5490), tShown(-500, -500));
+    EXPECT_EQ(Last(5517), tShown(-3970, -3970));
+    EXPECT_EQ(LastBytes(5581).toHex(), QByteArray("03"));
+    QByteArray const display = LastBytes(5580);
+    ASSERT_EQ(display.size(), 63);
+    for (int k = 0; k < 31; ++k) {
+        SWORD const a = SWORD(k == 7 ? -500 : -3000 - k);
+        SWORD const b = SWORD(k == 3 ? -500 : -4000 + k);
+        SWORD const level = SWORD((UBYTE(display[2 * k]) << 8) | UBYTE(display[2 * k + 1]));
+        EXPECT_EQ(level, std::max(a, b)) << "band " << k;
+    }
+    EXPECT_EQ(int(display[62]), 3);
+    // Echo canceller.
+    EXPECT_EQ(Last(5655), tShown(-5, -5));
+    EXPECT_EQ(Last(5702), tShown(-475, -475));
+
+    // Every block is passed on unchanged, input block 1 with its 12 bytes per input (five
+    // levels at a stride of 10 bytes, then the bytes the unit does not write).
+    EXPECT_EQ(mDisplay->ReceivedWithMethod(4096).value(0).data.size(), 72);
+    EXPECT_EQ(mDisplay->ReceivedWithMethod(4096).value(0).data.mid(60), QByteArray(12, '\xEE'));   // never read
+    EXPECT_EQ(mDisplay->ReceivedWithMethod(4097).value(0).data.size(), 48);
+    EXPECT_EQ(mDisplay->ReceivedWithMethod(4098).value(0).data.size(), 60);
+    EXPECT_EQ(mDisplay->ReceivedWithMethod(4102).value(0).data.size(), 140);
+    EXPECT_EQ(mDisplay->ReceivedWithMethod(4103).value(0).data.size(), 96);
+    EXPECT_TRUE(mLog.Errors().isEmpty()) << mLog.Errors().join("\n").toStdString();
+}
+
+TEST_F(MeteringRepeaterTest, HighestLevelCountsTheRightValuesSinceTheLastZoneBlock)
+{
+    Build(2, 2);
+    Watch({5586});
+    FollowExactly();
+    Deliver([&] {
+        // Input block 1 value 2, input block 2 values 2 and 3 and zone value 7 are louder but
+        // not counted.
+        mSources->SendInputBlock1({{-5000, -5000, -100, -5000, -5000}, {-6000, -6000, -6000, -6000, -6000}});
+        mSources->SendInputBlock2({{-4000, -4500, 0x7FFF, 0x7FFF}, {-7000, -7000, 0, 0}});
+        mSources->SendZoneBlock({{-3000, -3000, -3000, -3000, -3000, -3000, -3000, -50, 0x7FFF, 0x7FFF},
+                                 {-9000, -9000, -9000, -9000, -9000, -9000, -9000, -9000, 0, 0}});
+    });
+    EXPECT_EQ(Last(5586), tShown(-3000, -3000));
+    // The next zone block alone: only its own values count.
+    Deliver([&] {
+        mSources->SendZoneBlock({{-6000, -6000, -6000, -6000, -6000, -6000, -6100, -50, 0, 0},
+                                 {-9000, -9000, -9000, -9000, -9000, -9000, -9000, -9000, 0, 0}});
+    });
+    EXPECT_EQ(Last(5586).first, -6000);
+    // An input value of 0 dB from input block 1's value 0 counts.
+    std::array<SWORD, 10> quiet;
+    quiet.fill(-9000);
+    Deliver([&] {
+        mSources->SendInputBlock1({{0, -5000, -5000, -5000, -5000}, {-6000, -6000, -6000, -6000, -6000}});
+        mSources->SendZoneBlock({quiet, quiet});
+    });
+    EXPECT_EQ(Last(5586).first, 0);
+}
+
+TEST_F(MeteringRepeaterTest, ALongQueueHoldsBackTheFanOutButNotThePassingOn)
+{
+    Build(4, 4);
+    Watch({4104, 4744, 5448, 5655, 5584, 5586, 4096, 4098, 4102, 4103});
+    auto queueBehind = [](int n) {
+        cTWNetMessage filler(0);
+        filler.mConnectionId = LOCAL_CONNECTION_ID;
+        filler.mDestination = 59999;   // nobody: dropped when its turn comes
+        filler.mMethod = 300;
+        for (int i = 0; i < n; ++i)
+            gRegistryRouter->PostLocalMessage(filler);
+    };
+    struct sCase {
+        int waiting;
+        bool fannedOut;
+    };
+    for (auto const& c : std::vector<sCase>{{2001, false}, {100, true}}) {
+        SCOPED_TRACE(c.waiting);
+        mDisplay->ClearReceived();
+        Deliver([&] {
+            mSources->SendInputBlock1({{-1, -1, -1, -1, -1}, {}, {}, {}});
+            mSources->SendZoneBlock({{-1, -1, -1, -1, -1, -1, -1, -1, 0, 0}, {}, {}, {}});
+            mSources->SendMonitorBlock(MonitorBlock(-1, -1, -1));
+            mSources->SendAECBlock(std::vector<SWORD>(48, -1));
+            queueBehind(c.waiting);
+        });
+        for (UWORD m : {4104, 4744, 5448, 5655})
+            EXPECT_EQ(mDisplay->ReceivedWithMethod(m).size(), c.fannedOut ? 1 : 0) << m;
+        for (UWORD m : {4096, 4098, 4102, 4103, 5584, 5586})
+            EXPECT_EQ(mDisplay->ReceivedWithMethod(m).size(), 1) << m;
+    }
+}
+
+TEST_F(MeteringRepeaterTest, BallisticsSettingsAndStatusRecord)
+{
+    Build(2, 2);
+    Watch({5587, 5588, 5589, 5590});
+    cRecordingNetObject asker("Status Asker", 0);
+
+    // Get status: method 2 with version 1, attack, decay (offset-binary gains), hold.
+    asker.Send(LOCAL_CONNECTION_ID, mRepeater->GetHandle(), M_ALL_GET_CURRENT_STORE);
+    Pump();
+    ASSERT_EQ(asker.ReceivedWithMethod(M_REPLY_OK).size(), 1);
+    EXPECT_EQ(asker.ReceivedWithMethod(M_REPLY_OK)[0].data.toHex(), QByteArray("01a8007e800019"));
+
+    // Set status: taken, and the three settings are sent on.
+    QByteArray record = QByteArray::fromHex("01") + Word(GainToUWORD(5120)) + Word(0) + Word(7);
+    asker.Send(LOCAL_CONNECTION_ID, mRepeater->GetHandle(), M_ALL_SET_CURRENT_STORE, record);
+    Pump();
+    EXPECT_EQ(mRepeater->GetAttackStep(), 5120);
+    EXPECT_EQ(mRepeater->GetDecayStep(), METER_SILENT);   // 0 stands for -32767
+    EXPECT_EQ(mRepeater->GetPeakHold(), 7);
+    EXPECT_EQ(LastBytes(5587), Word(GainToUWORD(5120)));
+    EXPECT_EQ(LastBytes(5588), Word(0));
+    EXPECT_EQ(LastBytes(5589), Word(7));
+
+    // A wrong version or a short record changes nothing.
+    struct sBad {
+        QByteArray record;
+        char const* error;
+    };
+    for (auto const& b : std::vector<sBad>{{QByteArray::fromHex("02a8007e800019"), "Surface Metering Repeater - Mismatch version numbers"},
+                                           {QByteArray::fromHex("01a8007e80"), "status record of 5 bytes"}}) {
+        mLog.Clear();
+        asker.Send(LOCAL_CONNECTION_ID, mRepeater->GetHandle(), M_ALL_SET_CURRENT_STORE, b.record);
+        Pump();
+        EXPECT_TRUE(mLog.HasError(b.error)) << mLog.Errors().join("\n").toStdString();
+        EXPECT_EQ(mRepeater->GetAttackStep(), 5120);
+        EXPECT_EQ(mRepeater->GetPeakHold(), 7);
+    }
+
+    // Reset status: the defaults, sent on.
+    mDisplay->ClearReceived();
+    asker.Send(LOCAL_CONNECTION_ID, mRepeater->GetHandle(), M_ALL_COPY_DEFAULT_TO_CURRENT_STORE);
+    Pump();
+    EXPECT_EQ(mRepeater->GetAttackStep(), DEFAULT_METER_ATTACK_STEP);
+    EXPECT_EQ(mRepeater->GetDecayStep(), DEFAULT_METER_DECAY_STEP);
+    EXPECT_EQ(mRepeater->GetPeakHold(), DEFAULT_METER_PEAK_HOLD);
+    EXPECT_EQ(LastBytes(5588), Word(GainToUWORD(-384)));
+
+    // Single settings are passed on to the others; a new sync link gets the current one at once.
+    Control(cMeteringRepeaterBase::METHOD_PEAK_HOLD, Word(40));
+    EXPECT_EQ(LastBytes(5589), Word(40));
+    Control(cMeteringRepeaterBase::METHOD_ATTACK_STEP, QByteArray(1, '\x80'));   // too short
+    EXPECT_EQ(mRepeater->GetAttackStep(), DEFAULT_METER_ATTACK_STEP);
+    EXPECT_TRUE(mLog.HasError("without its value"));
+    cRecordingNetObject knob("Ballistics Knob", 3);
+    for (UWORD k = 0; k < 3; ++k)
+        gSystemBuilder->AddLinkCommandToList(
+            sParameterLinkingCommand(METERING_REPEATER_APP_NAME, UWORD(5587 + k), "Ballistics Knob",
+                                     UWORD(PARAMETER_BASE + k), true),
+            false);
+    ASSERT_TRUE(PumpUntilLinked());
+    EXPECT_EQ(knob.Value(0), GainToUWORD(DEFAULT_METER_ATTACK_STEP));
+    EXPECT_EQ(knob.Value(1), GainToUWORD(DEFAULT_METER_DECAY_STEP));
+    EXPECT_EQ(knob.Value(2), 40);
+}
+
+TEST_F(MeteringRepeaterTest, PeakResetKeepsSomePeaks)
+{
+    Build(1, 1);
+    Watch({4104, 4424, 4680, 4744, 5064, 5128, 5256, 5448, 5456, 5655, 5586});
+    Control(cMeteringRepeaterBase::METHOD_ATTACK_STEP, Word(GainToUWORD(METER_NO_ATTACK_LIMIT)));
+    auto blocks = [&](SWORD level) {
+        Deliver([&] {
+            mSources->SendInputBlock1({{level, level, level, level, level}});
+            mSources->SendInputBlock2({{level, level, 0, 0}});
+            mSources->SendZoneBlock({{level, level, level, level, level, level, level, level, 0, 0}});
+            mSources->SendMonitorBlock(MonitorBlock(level, level, level));
+            mSources->SendAECBlock(std::vector<SWORD>(48, level));
+        });
+    };
+    blocks(-100);
+    Control(cMeteringRepeaterBase::METHOD_PEAK_RESET, QByteArray());
+    blocks(-20000);
+    // Reset: inputs (both blocks, post-fade), zone values 0-5 and 7, utility.
+    for (UWORD m : {4104, 4424, 4680, 4744, 5064, 5256, 5448})
+        EXPECT_EQ(Last(m).second, -20000) << m;
+    // Kept: zone value 6, analyser, echo canceller, highest.
+    for (UWORD m : {5128, 5456, 5655, 5586})
+        EXPECT_EQ(Last(m).second, -100) << m;
+}
+
+TEST_F(MeteringRepeaterTest, MeteringParameterOfEachType)
+{
+    Build(0, 0);
+    struct sCase {
+        int type;
+        UBYTE index;
+        UWORD method;
+    };
+    std::vector<sCase> const cases = {
+        {1, 0, 4104},  {2, 3, 4171},  {3, 0, 4232},  {4, 63, 4359}, {5, 0, 4424},  {6, 1, 4489},  {7, 0, 4552},
+        {8, 0, 4616},  {9, 0, 4744},  {10, 2, 4810}, {11, 0, 5000}, {12, 0, 4936}, {13, 5, 5005}, {14, 9, 5073},
+        {15, 0, 5192}, {16, 1, 5321}, {17, 1, 5321}, {18, 4, 5132}, {19, 7, 5455},
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(GetMeteringParameter(static_cast<eMeterType>(c.type), c.index), c.method) << "type " << c.type;
+    EXPECT_TRUE(mLog.Errors().isEmpty());
+    for (int bad : {0, 20, -1}) {
+        mLog.Clear();
+        EXPECT_EQ(GetMeteringParameter(static_cast<eMeterType>(bad), 0), 0);
+        EXPECT_TRUE(mLog.HasError(QString("Unknown MeteringPoint = %1").arg(bad)));
+    }
+}
+
+TEST_F(MeteringRepeaterTest, ShortBlocksAreReportedOnceAndIgnored)
+{
+    Build(4, 4);
+    Watch({4104, 4424, 4744, 5448, 5655, 5584, 5586, 4096, 4097, 4098, 4102, 4103});
+    struct sCase {
+        UWORD unitMethod;
+        int needed;
+        UWORD meter;
+        UWORD passedOn;
+    };
+    for (auto const& c : std::vector<sCase>{{4097, 40, 4104, 4096},
+                                            {4098, 32, 4424, 4097},
+                                            {4099, 80, 4744, 4098},
+                                            {4103, 140, 5448, 4102},
+                                            {4104, 96, 5655, 4103}}) {
+        SCOPED_TRACE(c.unitMethod);
+        mLog.Clear();
+        mDisplay->ClearReceived();
+        Deliver([&] {
+            mSources->SendRaw(c.unitMethod, QByteArray(c.needed - 1, '\x10'));
+            mSources->SendRaw(c.unitMethod, QByteArray(c.needed - 1, '\x10'));
+            mSources->SendRaw(c.unitMethod, QByteArray());
+        });
+        EXPECT_EQ(mLog.ErrorCount("metering block"), 1);   // once, not for every block
+        EXPECT_TRUE(mDisplay->Received().isEmpty());       // no meters, nothing passed on, no silence
+        Deliver([&] { mSources->SendRaw(c.unitMethod, QByteArray(c.needed, '\x10')); });
+        EXPECT_EQ(mDisplay->ReceivedWithMethod(c.meter).size(), 1);
+        EXPECT_EQ(mDisplay->ReceivedWithMethod(c.passedOn).size(), 1);
+        Deliver([&] { mSources->SendRaw(c.unitMethod, QByteArray(1, '\x10')); });
+        EXPECT_EQ(mLog.ErrorCount("metering block"), 2);   // reported again after a good one
+    }
+}
+
+TEST_F(MeteringRepeaterTest, NoInputsOrZones)
+{
+    Build(0, 0);
+    Watch({5584, 5585, 5586, 4096, 4098});
+    Deliver([&] {
+        mSources->SendRaw(4097, QByteArray());
+        mSources->SendRaw(4099, QByteArray());
+    });
+    EXPECT_EQ(mDisplay->ReceivedWithMethod(4096).size(), 1);
+    EXPECT_EQ(mDisplay->ReceivedWithMethod(4098).size(), 1);
+    EXPECT_EQ(LastBytes(5584).toHex(), QByteArray("80018001"));
+    EXPECT_EQ(Last(5586), tShown(METER_SILENT, METER_SILENT));
+    EXPECT_TRUE(mLog.Errors().isEmpty()) << mLog.Errors().join("\n").toStdString();
+
+    // More inputs or zones than the layout holds are cut to 64 and reported.
+    mLog.Clear();
+    cMeteringRepeaterBase big("Big Repeater", true, "Nowhere/", 0, 200);
+    EXPECT_EQ(big.GetNumberOfZones(), 64);
+    EXPECT_TRUE(mLog.HasError("at most 64"));
+}
