@@ -235,6 +235,8 @@ bool cDiscoveryObjectBase::ReplyLongEnough(cTWNetMessage const& reply) const
     switch (mState) {
     case STATE_FINDING_BOX:
         return length >= 2;
+    case STATE_ASKED_NAME:
+        return length >= UNIT_NAME_MESSAGE_LENGTH;
     case STATE_ASKED_NETWORK_SETTINGS:
         return length >= NETWORK_SETTINGS_BLOCK_LENGTH;
     case STATE_ASKED_DIP_SWITCHES:
@@ -245,8 +247,8 @@ bool cDiscoveryObjectBase::ReplyLongEnough(cTWNetMessage const& reply) const
     case STATE_ASKED_IP_AND_MAC:
         return length == 0 || length >= IP_AND_MAC_REPLY_LENGTH;
     default:
-        // Texts (type, name, processor version) are read within their length; the table
-        // itself handles replies in the other states.
+        // Texts of no fixed width (type, processor version) are read within their length;
+        // the table itself handles replies in the other states.
         return true;
     }
 }
@@ -445,7 +447,7 @@ void cDiscoveryObjectBase::StoreUnitType(cTWNetMessage const& reply)
 
 void cDiscoveryObjectBase::StoreUnitName(cTWNetMessage const& reply)
 {
-    CopyBoundedText(mUnitName, sizeof(mUnitName), reply.GetDataBuffer(), std::min<int>(reply.GetLength(), 16));
+    CopyBoundedText(mUnitName, sizeof(mUnitName), reply.GetDataBuffer(), 16);
 }
 
 void cDiscoveryObjectBase::StoreNetworkSettings(cTWNetMessage const& reply)

@@ -322,6 +322,7 @@ TEST_F(DiscoveryObjectTest, ShortRepliesAndStrangersAreLoggedAndIgnored)
         int stuckState;
     };
     std::vector<sCase> const cases = {
+        {"name of 10 bytes", 259, QByteArray("Short name"), 3},
         {"settings block of 80 bytes", 261, QByteArray(80, ' '), 4},
         {"DIP switches of 3 bytes", 265, QByteArray(3, '\x01'), 6},
         {"expansion module empty", 267, QByteArray(), 7},
