@@ -390,7 +390,8 @@ void cServerConnectionThreadWorker::RemoteUDPPortReceived(quint16 port)
                              static_cast<quint16>(cUDPConnection::SERVER_UDP_PORT_BASE + mConnectionId));
     InitUDPConnection(udp);
     udp->SetRemotePortNumber(port, GetRegisterForLostComms());
-    QMutexLocker lock(&mTCPMutex);
+    // On this thread the TCP connection is read without the TCP mutex: it is created and
+    // destroyed here only, and the destroying code holds that mutex while it waits.
     if (mTCPConnection)
         mTCPConnection->SendHelloAck(udp->GetLocalPortNumber());
 }
@@ -400,7 +401,8 @@ void cServerConnectionThreadWorker::TCPSocketError(QAbstractSocket::SocketError 
     if (error == QAbstractSocket::TemporaryError)
         return;
     SetSocketError(error, false);
-    QMutexLocker lock(&mTCPMutex);
+    // Own thread: no TCP mutex (see RemoteUDPPortReceived); errors also arrive while the
+    // tear-down waits for its BYE to be written.
     if (mTCPConnection)
         mTCPConnection->SetTransmitBlocked(true);
 }

@@ -93,6 +93,11 @@ void cTCPConnection::Transmit()
 
 void cTCPConnection::Receive()
 {
+    // Once the disconnect has begun nothing more is taken from the peer: waiting for the BYE
+    // to be written runs the socket's events, and what arrives then belongs to a connection
+    // that is ending.
+    if (mDisconnectBegun)
+        return;
     UBYTE buffer[RECEIVE_CHUNK];
     while (!mByeReceived) {
         qint64 const n = mSocket.read(reinterpret_cast<char*>(buffer), RECEIVE_CHUNK);

@@ -3,12 +3,20 @@
 #include "RecordingNetObject.h"
 #include "SyscallFixture.h"
 #include "TWNet/QT/NetworkConnection.h"
+#include "TWNet/QT/UnitFinder.h"
 #include "TransportHelpers.h"
 #include "WireFrames.h"
 
 #include <QTcpSocket>
 #include <QUdpSocket>
 #include <gtest/gtest.h>
+#include <QElapsedTimer>
+#include <arpa/inet.h>
+#include <future>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <memory>
 
 namespace {
@@ -163,6 +171,35 @@ TEST_F(cConnectionTableTest, FailedOutgoingAttemptsLeaveTheTableAsItWas)
     mTable->ReleaseConnectionID(1);
 }
 
+// Host names that are not addresses are the names of units that discovery has found; no
+// DNS lookup is made.
+TEST_F(cConnectionTableTest, UnitNamesResolveThroughDiscovery)
+{
+    cMultiUnitFinder finder(nullptr, 0);
+    auto seen = [&](QString const& name) {
+        sUnit unit;
+        unit.Address = QHostAddress(QHostAddress::LocalHost);
+        unit.Name = name;
+        unit.FindString = "ZRX";
+        finder.UnitSeen(unit);
+    };
+    seen("Stage Left");
+    seen("300.1.1.1");
+    SetConnectionUnitFinder(&finder);
+    UWORD const left = mTable->OutgoingRemoteConnection(std::string("Stage Left"));
+    UWORD const dotted = mTable->OutgoingRemoteConnection(std::string("300.1.1.1"));
+    UWORD const unknown = mTable->OutgoingRemoteConnection(std::string("Stage Right"));
+    SetConnectionUnitFinder(nullptr);
+    EXPECT_NE(left, INVALID_CONNECTION_ID);
+    EXPECT_NE(dotted, INVALID_CONNECTION_ID);
+    EXPECT_EQ(unknown, INVALID_CONNECTION_ID);
+    EXPECT_EQ(mTable->GetConnectionIDFromHostName(std::string("Stage Left")), left);
+    EXPECT_EQ(mTable->GetConnectionIDFromHostName(std::string("300.1.1.1")), dotted);
+    EXPECT_TRUE(mLog.Others().join('\n').contains("Resolved: False - \"Stage Right\""));
+    // Each outgoing connection is also an incoming one here: four in all.
+    EXPECT_TRUE(WaitConnections(4));
+}
+
 // HELLO from the connecting side: the answer names the UDP port 51324 + id, keep-alives
 // start, and datagrams from the peer are delivered under the table's id.
 TEST_F(cConnectionTableTest, HelloSetsUpTheUdpCompanion)
@@ -204,6 +241,60 @@ TEST_F(cConnectionTableTest, ByeIsAnsweredAndTheConnectionClosed)
     ASSERT_EQ(mDisconnects.size(), 1u);
     EXPECT_EQ(mDisconnects[0].id, 1);
     EXPECT_EQ(mDisconnects[0].host, "127.0.0.1");
+}
+
+// The side that ends a connection waits for its BYE to be written; what the peer sends
+// meanwhile (a HELLO here) is not taken in, and the tear-down completes once the peer reads.
+TEST_F(cConnectionTableTest, PeerTrafficDuringTheByeWaitIsNotTakenIn)
+{
+    // A plain socket with a small receive buffer, read only when the test says so.
+    int const fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    int const small = 4096;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(TWNET_TCP_PORT);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_TRUE(WaitUntil([&] { return !mTable->GetRemoteAddressFromHostName("127.0.0.1").isNull(); }));
+
+    cTWNetMessage big(60000);
+    big.mConnectionId = 1;
+    big.mDestination = 1;
+    big.mSource = 1;
+    big.mMethod = 0x1000;
+    for (int i = 0; i < 40; ++i)
+        mTable->SendNetworkMessage(big);
+    Spin(200);
+    // The ending thread holds the message-poll lock until the tear-down is over: no pumping.
+    auto ending = std::async(std::launch::async, [&] { mTable->ImmediateDisconnectFromHost("127.0.0.1"); });
+    Spin(200, false);
+    QByteArray const hello = Hello(1, 3, 40000);
+    ASSERT_EQ(::send(fd, hello.constData(), size_t(hello.size()), 0), hello.size());
+    Spin(200, false);
+
+    QByteArray received;
+    QElapsedTimer timer;
+    timer.start();
+    char buffer[65536];
+    while (timer.elapsed() < 20000) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 10) <= 0) {
+            QCoreApplication::processEvents();
+            continue;
+        }
+        ssize_t const n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            break;   // closed
+        received.append(buffer, int(n));
+    }
+    ::close(fd);
+    ASSERT_EQ(ending.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    QByteArray const bye = cConnectionBaseQt::GetByeMessage();
+    EXPECT_TRUE(received.endsWith(bye));
+    EXPECT_EQ(received.size(), 40 * (60000 + 12) + bye.size());   // and no HELLO_ACK
+    EXPECT_TRUE(WaitConnections(0));
 }
 
 // A peer that vanishes without BYE: one report, and every object forgets the links that
