@@ -198,9 +198,13 @@ sResult RunTWNet(cPeer& peer, long changes, int trips)
         peer.Count(twnet0, bare0);
         QElapsedTimer timer;
         timer.start();
-        for (long i = 0; i < changes; ++i) {
+        // Changes are made 64 at a time under one message-poll lock, as an action tick
+        // passes on the parameters that changed since the last one (the bare loop, too,
+        // hands its socket 64 frames at a time).
+        for (long i = 0; i < changes;) {
             cSyscallMessagesPollLocker lock;
-            source->SetParameter(0, UWORD(i));
+            for (long end = std::min(changes, i + 64); i < end; ++i)
+                source->SetParameter(0, UWORD(i));
         }
         if (getenv("BENCH_DEBUG"))
             std::fprintf(stderr, "producer %.0f/s\n", changes / (timer.nsecsElapsed() / 1e9));

@@ -215,6 +215,12 @@ bool cConnectionBaseQt::GetNextTransmitQueueItem(tQueueItem& item)
     return true;
 }
 
+void cConnectionBaseQt::TakeTransmitQueue(std::deque<tQueueItem>& items)
+{
+    QMutexLocker lock(&mTransmitQueueMutex);
+    items.swap(mTransmitQueue);
+}
+
 int cConnectionBaseQt::GetTransmitQueueLength()
 {
     QMutexLocker lock(&mTransmitQueueMutex);

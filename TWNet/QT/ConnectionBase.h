@@ -111,6 +111,8 @@ public:
     static tQueueItem PackageMessage(UBYTE const* data, UWORD length);
     // Hands over the oldest item; false when the queue is empty. Call with the queue locked.
     bool GetNextTransmitQueueItem(tQueueItem& item);
+    // Hands over every queued item at once, oldest first (takes the queue mutex itself).
+    void TakeTransmitQueue(std::deque<tQueueItem>& items);
     void LockTransmitQueue() { mTransmitQueueMutex.lock(); }
     void UnlockTransmitQueue() { mTransmitQueueMutex.unlock(); }
     int GetTransmitQueueLength();

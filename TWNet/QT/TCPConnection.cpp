@@ -45,12 +45,15 @@ void cTCPConnection::SendHelloAck(quint16 udpPort)
     SendHelloMessage(UTIL_HELLO_ACK, udpPort);
 }
 
-bool cTCPConnection::DrainQueueLocked()
+bool cTCPConnection::DrainQueue()
 {
-    // The frames are gathered into one block so that the socket takes them in one write.
+    // The queue is taken over in one step, so that senders are held up only for that
+    // moment; the frames are gathered into one block and handed to the socket in one write.
+    // What is queued meanwhile brings the next Transmit, which runs after this one.
+    std::deque<tQueueItem> items;
+    TakeTransmitQueue(items);
     mGather.clear();
-    tQueueItem item;
-    while (GetNextTransmitQueueItem(item)) {
+    for (tQueueItem const& item : items) {
         mGather.insert(mGather.end(), item.first, item.first + item.second);
         delete[] item.first;
     }
@@ -72,10 +75,7 @@ void cTCPConnection::Transmit()
 {
     if (mTransmitBlocked || !mSocket.isOpen())
         return;
-    LockTransmitQueue();
-    bool const ok = DrainQueueLocked();
-    UnlockTransmitQueue();
-    if (ok) {
+    if (DrainQueue()) {
         mSocket.flush();
         return;
     }
@@ -173,9 +173,7 @@ void cTCPConnection::TCPDisconnect(bool immediate)
     if (mSocket.state() == QAbstractSocket::ConnectedState) {
         // What was handed over before the disconnect goes out ahead of the BYE.
         if (!mTransmitBlocked && !mWriteFailed) {
-            LockTransmitQueue();
-            DrainQueueLocked();
-            UnlockTransmitQueue();
+            DrainQueue();
         }
         QByteArray const bye = GetByeMessage();
         mSocket.write(bye);

@@ -47,8 +47,8 @@ public slots:
     void Receive();
 
 private:
-    // Writes every queued frame; false after a write error. Call with the queue locked.
-    bool DrainQueueLocked();
+    // Writes every queued frame; false after a write error.
+    bool DrainQueue();
     void SendHelloMessage(UBYTE kind, quint16 udpPort);
 
     static constexpr size_t MAX_GATHER_CAPACITY = 1 << 20;
