@@ -52,7 +52,7 @@ constexpr int PATCH_ENTRY_BYTES = 3;
 class cChannelMapperBase : public cNetObject
 {
 public:
-    enum ePatchType {
+    enum ePatchType : int {
         INPUT_CHANNEL_PATCH = 0,
         INPUT_INSERT_RETURN_A_PATCH = 1,
         INPUT_INSERT_RETURN_B_PATCH = 2,

@@ -286,61 +286,78 @@ void cRegistryRouter::PostLocalMessage(cTWNetMessage const& message)
 
 void cRegistryRouter::AddMessageToMessageBuffer(cTWNetMessage const& message)
 {
-    QMutexLocker lock(&mQueueMutex);
-    cTWNetMessage* copy = mPool.GetTWNetMessage(message.GetLength());
-    if (!copy) {
-        if (!mPoolsFullReported) {
-            TRACE_ERR("Message Pools Full, Length: %d,  CID:%d, S:%d, D:%d, M:%d", message.GetLength(),
-                      message.mConnectionId, message.mSource, message.mDestination, message.mMethod);
-            if (GetObject(message.mSource))
-                TRACE_ERR("Possible Local Source = 0x%X :- \"%s\"", message.mSource, GetObjectName(message.mSource));
-            if (GetObject(message.mDestination))
-                TRACE_ERR("Possible Local Destination = 0x%X :- \"%s\"", message.mDestination,
-                          GetObjectName(message.mDestination));
-            if (gSystemBuilder) {
-                if (gSystemBuilder->IsBusy()) {
-                    TRACE_ERR("SysBuild is busy. Current link is:");
-                    gSystemBuilder->ReportCurrentLinkAsAnError();
-                }
-                TRACE_ERR("SysBuild LinkPerformance:-  Requested: %lu   Made: %lu   Queued: %lu",
-                          static_cast<unsigned long>(gSystemBuilder->GetRequested()),
-                          static_cast<unsigned long>(gSystemBuilder->GetMade()),
-                          static_cast<unsigned long>(gSystemBuilder->GetQueued()));
-            }
-            mPoolsFullReported = true;
+    {
+        QMutexLocker lock(&mQueueMutex);
+        cTWNetMessage* copy = mPool.GetTWNetMessage(message.GetLength());
+        if (copy) {
+            copy->CopyFrom(message);
+            mQueue.push_back(copy);
+            ++mQueueCount;
+            return;
         }
-        return;
+        if (mPoolsFullReported)
+            return;
+        mPoolsFullReported = true;
     }
-    copy->CopyFrom(message);
-    mQueue.push_back(copy);
-    ++mQueueCount;
+    // The report is made outside the queue mutex: it asks the system builder, whose mutex
+    // may be held by a thread that is itself waiting to queue a message.
+    TRACE_ERR("Message Pools Full, Length: %d,  CID:%d, S:%d, D:%d, M:%d", message.GetLength(), message.mConnectionId,
+              message.mSource, message.mDestination, message.mMethod);
+    if (GetObject(message.mSource))
+        TRACE_ERR("Possible Local Source = 0x%X :- \"%s\"", message.mSource, GetObjectName(message.mSource));
+    if (GetObject(message.mDestination))
+        TRACE_ERR("Possible Local Destination = 0x%X :- \"%s\"", message.mDestination,
+                  GetObjectName(message.mDestination));
+    if (gSystemBuilder) {
+        if (gSystemBuilder->IsBusy()) {
+            TRACE_ERR("SysBuild is busy. Current link is:");
+            gSystemBuilder->ReportCurrentLinkAsAnError();
+        }
+        TRACE_ERR("SysBuild LinkPerformance:-  Requested: %lu   Made: %lu   Queued: %lu",
+                  static_cast<unsigned long>(gSystemBuilder->GetRequested()),
+                  static_cast<unsigned long>(gSystemBuilder->GetMade()),
+                  static_cast<unsigned long>(gSystemBuilder->GetQueued()));
+    }
 }
 
 u32 cRegistryRouter::GetNumberOfMessagesInBuffer()
 {
-    QMutexLocker lock(&mQueueMutex);
-    return mQueueCount;
+    // Queued and not yet delivered, including the batch being delivered.
+    return mQueueCount.load();
 }
 
 void cRegistryRouter::SyscallPoll()
 {
+    // The queue is taken over in batches, so that posting threads and this thread meet on the
+    // queue mutex once per batch rather than twice per message. Messages posted during a
+    // batch are appended to the queue and delivered in the next batch of the same drain.
+    std::vector<cTWNetMessage*>& batch = mBatch;
     mQueueMutex.lock();
-    while (mCanRun && mQueueCount != 0) {
-        cTWNetMessage* message = mQueue.front();
+    while (mCanRun && !mQueue.empty()) {
+        batch.assign(mQueue.begin(), mQueue.end());
+        mQueue.clear();
         mQueueMutex.unlock();
 
-        mDispatchMutex.lock();
-        if (message->mDestination == REGISTRY_HANDLE) {
-            EntrypointMessage(*message);
-        } else if (cNetObject* object = GetObject(message->mDestination)) {
-            object->EntrypointMessage(*message);
+        size_t delivered = 0;
+        for (; delivered < batch.size() && mCanRun; ++delivered) {
+            cTWNetMessage* message = batch[delivered];
+            mDispatchMutex.lock();
+            if (message->mDestination == REGISTRY_HANDLE) {
+                EntrypointMessage(*message);
+            } else if (cNetObject* object = GetObject(message->mDestination)) {
+                object->EntrypointMessage(*message);
+            }
+            mDispatchMutex.unlock();
+            --mQueueCount;
         }
-        mDispatchMutex.unlock();
 
         mQueueMutex.lock();
-        mQueue.pop_front();
-        mPool.ReturnTWNetMessage(message);
-        --mQueueCount;
+        for (size_t i = 0; i < delivered; ++i)
+            mPool.ReturnTWNetMessage(batch[i]);
+        // Stopped part way: what was not delivered goes back to the front, in order.
+        if (delivered < batch.size())
+            mQueue.insert(mQueue.begin(), batch.begin() + static_cast<std::ptrdiff_t>(delivered), batch.end());
+        batch.clear();
     }
     mQueueMutex.unlock();
 }

@@ -7,6 +7,7 @@
 #include <QThread>
 #include <atomic>
 #include <deque>
+#include <vector>
 
 class cNetObject;
 
@@ -88,7 +89,7 @@ private:
     QString DescribeHandle(UWORD handle, UWORD connectionId, bool isSource) const;
 
     QMutex mDispatchMutex{QMutex::Recursive};
-    QMutex mQueueMutex{QMutex::Recursive};
+    QMutex mQueueMutex;   // never taken twice by one thread
     cNetObjectHashMap mNameIndex;
     char (*mNameTable)[MAX_OBJECT_NAME_LENGTH + 1];
     cNetObject** mObjectTable;
@@ -100,7 +101,8 @@ private:
     sListNode* mTockList = nullptr;
     cTWNetMessage mReplyMessage;
     std::deque<cTWNetMessage*> mQueue;
-    u32 mQueueCount = 0;
+    std::atomic<u32> mQueueCount{0};
+    std::vector<cTWNetMessage*> mBatch;
     cTWNetMessagePool mPool;
     std::atomic<bool> mCanRun{false};
     bool mPoolsFullReported = false;
