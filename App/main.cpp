@@ -10,6 +10,7 @@
 #include "TWNet/Core/RegistryRouter.h"
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/Trace.h"
+#include "TWNet/QT/ConnectionThread.h"
 #include "TWNet/QT/DiscoveryDatagram.h"
 #include "TWNet/QT/NetworkConnection.h"
 #include "TWNet/QT/UnitFinder.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv)
                                    nDiscovery::RP6_FIND_STRING, nDiscovery::RP8_FIND_STRING,
                                    nDiscovery::GPIO_FIND_STRING})
         finder->StartFindingUnits(findString, false);
+    SetConnectionUnitFinder(finder);   // outgoing connections may name a unit instead of an address
     QObject::connect(finder, &cMultiUnitFinder::UnitFound, &app, [](sUnit unit) {
         TRACE_NOTIF("Found %s \"%s\" at %s", unit.FindString.toUtf8().constData(), unit.Name.toUtf8().constData(),
                     unit.Address.toString().toUtf8().constData());
@@ -66,6 +68,7 @@ int main(int argc, char** argv)
 
     // Shutdown in the reverse order.
     delete server;
+    SetConnectionUnitFinder(nullptr);
     delete finder;
     SyscallSetStartTicks(false);
     delete tick;
