@@ -121,13 +121,14 @@ void cNetObject::ActionTick() { TRACE_ERR("Object %s, scanned with no ActionTick
 
 void cNetObject::ActionTock() { TRACE_ERR("Object %s, tock scanned with no ActionTock?", GetName()); }
 
-void cNetObject::DropConnection(UWORD connectionId)
+void cNetObject::RemoveEntries(UWORD connectionId, UWORD handle, bool anyHandle)
 {
+    auto matches = [&](UWORD c, UWORD h) { return c == connectionId && (anyHandle || h == handle); };
     if (mInformLists) {
         for (UWORD p = 0; p < mNumberOfParameters; ++p) {
             sInformEntry** link = &mInformLists[p];
             while (*link) {
-                if ((*link)->connectionId == connectionId) {
+                if (matches((*link)->connectionId, (*link)->handle)) {
                     sInformEntry* dead = *link;
                     *link = dead->next;
                     delete dead;
@@ -139,7 +140,7 @@ void cNetObject::DropConnection(UWORD connectionId)
     }
     sDeleteEntry** link = &mDeleteList;
     while (*link) {
-        if ((*link)->connectionId == connectionId) {
+        if (matches((*link)->connectionId, (*link)->handle)) {
             sDeleteEntry* dead = *link;
             *link = dead->next;
             delete dead;
@@ -149,7 +150,7 @@ void cNetObject::DropConnection(UWORD connectionId)
     }
 }
 
-void cNetObject::ConnectionTerminated(UWORD connectionId, bool) { DropConnection(connectionId); }
+void cNetObject::ConnectionTerminated(UWORD connectionId, bool) { RemoveEntries(connectionId, 0, true); }
 
 void cNetObject::UpdateNewObject(UWORD connectionId, UWORD handle, UWORD, UWORD sourceMethod)
 {
@@ -250,30 +251,7 @@ void cNetObject::DecrementDeleteListRefCount(cTWNetMessage const& message)
 
 void cNetObject::ObjectDeleted(cTWNetMessage const& message)
 {
-    if (mInformLists) {
-        for (UWORD p = 0; p < mNumberOfParameters; ++p) {
-            sInformEntry** link = &mInformLists[p];
-            while (*link) {
-                if ((*link)->connectionId == message.mConnectionId && (*link)->handle == message.mSource) {
-                    sInformEntry* dead = *link;
-                    *link = dead->next;
-                    delete dead;
-                } else {
-                    link = &(*link)->next;
-                }
-            }
-        }
-    }
-    sDeleteEntry** link = &mDeleteList;
-    while (*link) {
-        if ((*link)->connectionId == message.mConnectionId && (*link)->handle == message.mSource) {
-            sDeleteEntry* dead = *link;
-            *link = dead->next;
-            delete dead;
-            return;
-        }
-        link = &(*link)->next;
-    }
+    RemoveEntries(message.mConnectionId, message.mSource, false);
 }
 
 UWORD cNetObject::GetDeleteListRefCount(UWORD connectionId, UWORD handle) const

@@ -75,5 +75,7 @@ protected:
 
 private:
     void FreeInformLists();
-    void DropConnection(UWORD connectionId);
+    // Drops every inform-list and delete-list entry of (connectionId, handle), or of the
+    // whole connection when anyHandle is set.
+    void RemoveEntries(UWORD connectionId, UWORD handle, bool anyHandle);
 };
