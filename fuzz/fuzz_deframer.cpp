@@ -22,20 +22,6 @@
 
 namespace {
 
-// Drops every log entry, so that the trace functions cost little.
-class cQuietLogger : public cEventLogger
-{
-public:
-    void EventLoggerReportEvent(char const*) override {}
-    void EventLoggerReportNotification(char const*) override {}
-    void EventLoggerReportErrorEvent(char const*) override {}
-    void EventLoggerReportExplicitErrorEvent(char const*) override {}
-    void EventLoggerReportHistory(char const*) override {}
-    bool ErrorEventsOccurred() override { return false; }
-    void PermanentlyRemoveAllLogs() override {}
-    void CopyEventLogs() override {}
-    void ArchiveEventLogs(char const*) override {}
-};
 
 // A TCP connection that also writes down what it hands on.
 class cRecordingTCPConnection : public cTCPConnection
@@ -99,7 +85,7 @@ void DrainRouter()
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     static QCoreApplication app(*argc, *argv);
-    static cQuietLogger logger;
+    static cNullEventLogger logger;
     cEventLogger::SetInstance(&logger);
     InitialiseSyscall(cConnectionTerminatedBehaviourDelegate::GIVE_UP_CURRENT_COMMAND, false);
     gRegistryRouter->SetSyscallPollCanRun(true);

@@ -19,19 +19,6 @@
 
 namespace {
 
-class cQuietLogger : public cEventLogger
-{
-public:
-    void EventLoggerReportEvent(char const*) override {}
-    void EventLoggerReportNotification(char const*) override {}
-    void EventLoggerReportErrorEvent(char const*) override {}
-    void EventLoggerReportExplicitErrorEvent(char const*) override {}
-    void EventLoggerReportHistory(char const*) override {}
-    bool ErrorEventsOccurred() override { return false; }
-    void PermanentlyRemoveAllLogs() override {}
-    void CopyEventLogs() override {}
-    void ArchiveEventLogs(char const*) override {}
-};
 
 QTemporaryDir* gRoot = nullptr;
 
@@ -45,7 +32,7 @@ QStringList Entries(QString const& path)
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     static QCoreApplication app(*argc, *argv);
-    static cQuietLogger logger;
+    static cNullEventLogger logger;
     cEventLogger::SetInstance(&logger);
     gRoot = new QTemporaryDir;
     std::atexit([] {

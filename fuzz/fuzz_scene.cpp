@@ -14,20 +14,6 @@
 #include <memory>
 
 namespace {
-// Keeps the trace functions from looking for a logger on every report.
-class cQuietLogger : public cEventLogger
-{
-public:
-    void EventLoggerReportEvent(char const*) override {}
-    void EventLoggerReportNotification(char const*) override {}
-    void EventLoggerReportErrorEvent(char const*) override {}
-    void EventLoggerReportExplicitErrorEvent(char const*) override {}
-    void EventLoggerReportHistory(char const*) override {}
-    bool ErrorEventsOccurred() override { return false; }
-    void PermanentlyRemoveAllLogs() override {}
-    void CopyEventLogs() override {}
-    void ArchiveEventLogs(char const*) override {}
-};
 
 cTWNetMessage Message(uint8_t const* data, size_t size)
 {
@@ -41,7 +27,7 @@ cTWNetMessage Message(uint8_t const* data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static cQuietLogger logger;
+    static cNullEventLogger logger;
     static bool const installed = (cEventLogger::SetInstance(&logger), true);
     (void)installed;
     static std::unique_ptr<cUnitScene> scene = std::make_unique<cUnitScene>();

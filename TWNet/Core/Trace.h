@@ -23,6 +23,21 @@ public:
     static void SetInstance(cEventLogger* logger);
 };
 
+// A logger that drops every entry (fuzzers and benchmarks, where reports would only cost time).
+class cNullEventLogger : public cEventLogger
+{
+public:
+    void EventLoggerReportEvent(char const*) override {}
+    void EventLoggerReportNotification(char const*) override {}
+    void EventLoggerReportErrorEvent(char const*) override {}
+    void EventLoggerReportExplicitErrorEvent(char const*) override {}
+    void EventLoggerReportHistory(char const*) override {}
+    bool ErrorEventsOccurred() override { return false; }
+    void PermanentlyRemoveAllLogs() override {}
+    void CopyEventLogs() override {}
+    void ArchiveEventLogs(char const*) override {}
+};
+
 extern QMutex TraceMutex;
 
 constexpr int TRACE_BUFFER_SIZE = 512;
