@@ -3,6 +3,7 @@
 // hand, and the eventlog_peer helper program run with a home folder of its own.
 #include "Common/EventLogEntry.h"
 #include "Common/EventLogger.h"
+#include "HelperProcess.h"
 #include "TWNet/Core/RegistryRouter.h"
 #include "TWNet/Core/Syscall.h"
 
@@ -26,26 +27,11 @@ inline void PrintTo(QString const& s, std::ostream* os) { *os << '"' << s.toStdS
 
 namespace nEventLogTest {
 
-// Processes events (and, with tick, runs one action tick with delivery) until done() holds
-// or the time is up.
+// Processes events and delivers queued messages (after an action tick when tick is set)
+// until done() holds or the time is up.
 inline bool DriveUntil(std::function<bool()> const& done, int timeoutMs = 5000, bool tick = false)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return done();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (gRegistryRouter) {
-            SyscallMessagesPollLock();
-            if (tick)
-                gRegistryRouter->RegistryTick();
-            gRegistryRouter->SyscallPoll();
-            SyscallMessagesPollUnLock();
-        }
-        QThread::usleep(500);
-    }
-    return true;
+    return WaitUntil(done, timeoutMs, true, tick);
 }
 
 // The logger's recent list, asked for on its own thread (so every event reported before
@@ -174,20 +160,13 @@ inline QString HelperLogFolder(QString const& home)
 }
 
 // The eventlog_peer helper, talked to over its stdin and stdout.
-class cEventLogPeer
+class cEventLogPeer : public cHelperProcess
 {
 public:
     cEventLogPeer(QProcessEnvironment const& env, QStringList const& arguments)
+        : cHelperProcess("eventlog_peer", arguments, env)
     {
-        QObject::connect(&mProcess, &QProcess::readyReadStandardOutput, [this] {
-            while (mProcess.canReadLine())
-                mLines << QString::fromUtf8(mProcess.readLine()).trimmed();
-        });
-        mProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        mProcess.setProcessEnvironment(env);
-        mProcess.start(QString(ZRX_FIXTURES_BIN_DIR) + "/eventlog_peer", arguments);
     }
-    ~cEventLogPeer() { Quit(); }
 
     // Waits for READY; returns the suffix ("" for none) and fills in the main log file.
     bool WaitReady(QString* suffix = nullptr, QString* mainFile = nullptr)
@@ -202,29 +181,6 @@ public:
             *mainFile = line.section(' ', 2);
         return true;
     }
-    void Command(QString const& line)
-    {
-        mProcess.write((line + '\n').toUtf8());
-        mProcess.waitForBytesWritten(1000);
-    }
-    QString WaitForLine(QString const& pattern, int timeoutMs = 5000)
-    {
-        QRegularExpression const re(pattern);
-        QString found;
-        DriveUntil(
-            [&] {
-                for (int i = mSeen; i < mLines.size(); ++i) {
-                    if (re.match(mLines[i]).hasMatch()) {
-                        found = mLines[i];
-                        mSeen = i + 1;
-                        return true;
-                    }
-                }
-                return false;
-            },
-            timeoutMs);
-        return found;
-    }
     // The recent list the helper's logger holds: (param2, level, text) lines.
     QStringList Prior()
     {
@@ -237,30 +193,6 @@ public:
                 events << mLines[i].mid(6);
         return events;
     }
-    bool Quit()
-    {
-        if (mProcess.state() == QProcess::NotRunning)
-            return mProcess.exitStatus() == QProcess::NormalExit && mProcess.exitCode() == 0;
-        Command("quit");
-        if (!mProcess.waitForFinished(10000)) {
-            mProcess.kill();
-            mProcess.waitForFinished(2000);
-            return false;
-        }
-        return mProcess.exitStatus() == QProcess::NormalExit && mProcess.exitCode() == 0;
-    }
-    // Ends the helper at once (SIGKILL), as a crash would.
-    void Kill()
-    {
-        mProcess.kill();
-        mProcess.waitForFinished(5000);
-    }
-    QStringList Lines() const { return mLines; }
-
-private:
-    QProcess mProcess;
-    QStringList mLines;
-    int mSeen = 0;
 };
 
 } // namespace nEventLogTest

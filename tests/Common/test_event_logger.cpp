@@ -315,7 +315,10 @@ TEST_F(EventLoggerTest, RemovingAllLogsRemovesOnlyThisLoggersFiles)
 
     for (int g = 1; g <= 10; ++g)
         EXPECT_FALSE(QFileInfo::exists(Generation(g))) << g;
-    EXPECT_EQ(QFileInfo(Main()).size(), 0) << "the main file is opened again, empty";
+    // The main file is opened again, empty; the flush timer may already have written the
+    // note about the dump file into it, but nothing from before the removal survives.
+    for (QString const& line : FileLines(Main()))
+        EXPECT_TRUE(line.contains("Removed 1 dump files")) << line.toStdString();
     EXPECT_FALSE(QFileInfo::exists(mLogs + "/crash.dmp"));
     for (QString const& other : others)
         EXPECT_EQ(FileLines(other).size(), 1) << other.toStdString();
