@@ -320,6 +320,25 @@ void cRegistryRouter::AddMessageToMessageBuffer(cTWNetMessage const& message)
     }
 }
 
+void cRegistryRouter::AddMessagesToMessageBuffer(cTWNetMessage const* messages, size_t count)
+{
+    size_t queued = 0;
+    {
+        QMutexLocker lock(&mQueueMutex);
+        for (; queued < count; ++queued) {
+            cTWNetMessage* copy = mPool.GetTWNetMessage(messages[queued].GetLength());
+            if (!copy)
+                break;
+            copy->CopyFrom(messages[queued]);
+            mQueue.push_back(copy);
+            ++mQueueCount;
+        }
+    }
+    // What the pool could not take goes the single way, which reports and drops it.
+    for (; queued < count; ++queued)
+        AddMessageToMessageBuffer(messages[queued]);
+}
+
 u32 cRegistryRouter::GetNumberOfMessagesInBuffer()
 {
     // Queued and not yet delivered, including the batch being delivered.

@@ -61,6 +61,8 @@ public:
 
     void PostLocalMessage(cTWNetMessage const& message);
     void AddMessageToMessageBuffer(cTWNetMessage const& message);
+    // Queues copies of count messages in one step (a connection hands over one read's worth).
+    void AddMessagesToMessageBuffer(cTWNetMessage const* messages, size_t count);
     u32 GetNumberOfMessagesInBuffer();
     void SyscallPoll();
     void SendLocalMessage(cTWNetMessage& message);

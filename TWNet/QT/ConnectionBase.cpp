@@ -294,14 +294,28 @@ bool PrepareReceivedTWNetMessage(cTWNetMessage& message, UWORD connectionId, cTW
 
 void cConnectionBaseQt::PostReceived(cTWNetMessage const& message)
 {
-    if (!gRegistryRouter)
+    // Messages of one read are gathered here and handed to the router together, so that
+    // this thread and the message-poll thread meet on the router's queue once per read.
+    if (mStagedCount == mStaged.size())
+        mStaged.emplace_back();
+    mStaged[mStagedCount++].CopyFrom(message);
+    if (mStagedCount >= MAX_STAGED_MESSAGES)
+        FlushReceived();
+}
+
+void cConnectionBaseQt::FlushReceived()
+{
+    if (mStagedCount == 0)
         return;
-    gRegistryRouter->AddMessageToMessageBuffer(message);
+    if (gRegistryRouter)
+        gRegistryRouter->AddMessagesToMessageBuffer(mStaged.data(), mStagedCount);
+    mStagedCount = 0;
     mWakePending = true;
 }
 
 void cConnectionBaseQt::ReceiveEnded()
 {
+    FlushReceived();
     if (!mWakePending)
         return;
     mWakePending = false;

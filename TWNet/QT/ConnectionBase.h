@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QPair>
 #include <deque>
+#include <vector>
 
 constexpr UBYTE TWNET_FRAME_START = 0xF0;
 constexpr UBYTE TWNET_FRAME_END = 0xF7;
@@ -137,9 +138,17 @@ private:
     QMutex mTransmitQueueMutex;
 
 protected:
-    // Queues a received message for the router; ReceiveEnded wakes the message-poll thread.
+    // Queues a received message for the router; ReceiveEnded hands the read's messages over
+    // and wakes the message-poll thread.
     void PostReceived(cTWNetMessage const& message);
+    // Hands the gathered messages to the router now (before anything that must come after them).
+    void FlushReceived();
     bool mWakePending = false;
+
+private:
+    static constexpr size_t MAX_STAGED_MESSAGES = 256;
+    std::vector<cTWNetMessage> mStaged;   // reused: the messages keep their buffers
+    size_t mStagedCount = 0;
 };
 
 // What the receiving side does with a protocol message from a peer before it is posted to

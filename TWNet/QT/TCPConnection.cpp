@@ -120,6 +120,7 @@ void cTCPConnection::TWNetMessageReceived(cTWNetMessage& message)
 void cTCPConnection::CheckDisconnectMessage(UBYTE* data, UWORD length)
 {
     if (length == 3 && data[0] == 'B' && data[1] == 'Y' && data[2] == 'E') {
+        FlushReceived();   // what came before the BYE is queued before the connection ends
         mByeReceived = true;
         StopDeframing();
         if (!mClosing)
