@@ -540,3 +540,34 @@ TEST_F(BoxIdentificationTest, CertificateUploadInAPrivateFolder)
     }
     EXPECT_FALSE(QFile::exists("/etc/evil.pem"));
 }
+
+TEST_F(BoxIdentificationTest, DefaultNamesAndFoldersPerUnitType)
+{
+    struct sCase {
+        nZRXUnitType::eZRXUnitType type;
+        char const* boxType;
+        char const* defaultName;
+        char const* folder;
+    } const cases[] = {
+        {nZRXUnitType::ZRX_64_BRINDLET, "ZRX-64-Unit", "ZRX-64", "/PersistentData/Unit/UnitName.dat"},
+        {nZRXUnitType::ZRX_32_TOVEMARK, "ZRX-32-Unit", "ZRX-32", "/PersistentData/Unit32/UnitName.dat"},
+        {nZRXUnitType::ZRX_16_DUNMOLE, "ZRX-16-Unit", "ZRX-16", "/PersistentData/Unit16/UnitName.dat"},
+        {nZRXUnitType::ZRX_REAL_HW, nullptr, "ZRX-64", "/PersistentData/Unit/UnitName.dat"},
+    };
+    for (auto const& c : cases) {
+        cFileLocations::ConfigureForUnitType(c.type);
+        QFile::remove(cFileLocations::UnitNameFilePath());
+        cVBIdentification box(&mDIP, HARDWARE_FAILURE_NONE, c.type, c.boxType, nullptr);
+        cRecordingNetObject client("Test Client", 0);
+        EXPECT_STREQ(box.GetUnitName(), c.defaultName) << c.defaultName;
+        EXPECT_TRUE(cFileLocations::UnitNameFilePath().endsWith(c.folder)) << c.folder;
+        EXPECT_EQ(ReadAll(cFileLocations::UnitNameFilePath()), QByteArray(c.defaultName)) << c.folder;
+        QByteArray const type = QByteArray(c.boxType ? c.boxType : "Unknown") + " V1.31 - Rev. 76070";
+        EXPECT_EQ(Ask(client, box, 256), type + '\0');
+    }
+    // A boot failure is reported as its code.
+    cVBIdentification failed(&mDIP, static_cast<eHardwareFailure>(4), nZRXUnitType::ZRX_16_DUNMOLE, "ZRX-16-Unit",
+                             "Broken");
+    cRecordingNetObject client("Test Client", 0);
+    EXPECT_EQ(Ask(client, failed, 257).toHex().toStdString(), "04");
+}
