@@ -96,8 +96,20 @@ public:
     void SPITransaction(sSPIConfig& config, UBYTE* data, ULONG length) override
     {
         mTransactions.push_back({config, tBytes(data, data + length)});
+        if (config.mWriteOnly || config.mDeferredRead)
+            return;
+        // Scripted reply, or zeros as from an empty bus.
+        tBytes reply;
+        if (!mReplies.empty())
+        {
+            reply = mReplies.front();
+            mReplies.pop_front();
+        }
+        for (ULONG i = 0; i < length; ++i)
+            data[i] = i < reply.size() ? reply[i] : 0;
     }
     std::vector<sTransaction> mTransactions;
+    std::deque<tBytes> mReplies;   // one per read-back transaction
 };
 
 struct sQueuedCommand
