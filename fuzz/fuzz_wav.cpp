@@ -6,8 +6,31 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
+
+namespace {
+// The decoder reads from a file: one private file for the whole run (mkstemp: owner-only,
+// a name no one else has), removed when the run ends.
+struct sScratchFile {
+    sScratchFile()
+    {
+        char name[] = "/tmp/fuzz_wav_XXXXXX";
+        int const fd = mkstemp(name);
+        if (fd >= 0) {
+            close(fd);
+            path = name;
+        }
+    }
+    ~sScratchFile()
+    {
+        if (!path.empty())
+            std::remove(path.c_str());
+    }
+    std::string path;
+};
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -17,7 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         cEventLogger::SetInstance(&logger);
         installed = true;
     }
-    static std::string const path = "/tmp/fuzz_wav_" + std::to_string(getpid()) + ".wav";
+    static sScratchFile const scratch;
+    std::string const& path = scratch.path;
+    if (path.empty())
+        return 0;
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
         return 0;
@@ -31,6 +57,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             decoder.GetNextRightSample();
         }
     }
-    std::remove(path.c_str());
     return 0;
 }

@@ -1,0 +1,77 @@
+// RGB status LED on the USB co-processor link: the off record at construction, one record
+// per change however many ticks follow, colours from the network object, the off record at
+// destruction, and silence without a link.
+#include "UnitFirmware/Core/RGBLEDDriver.h"
+#include "RecordingNetObject.h"
+#include "SyscallFixture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+
+class RGBLEDTest : public cSyscallFixture
+{
+protected:
+    QByteArray Written()
+    {
+        if (mLink)
+            fflush(mLink);
+        QFile f(mPath);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }
+    static QByteArray Record(int r, int g, int b) { return QByteArray("\x00\x06\x0D", 3) + char(r) + char(g) + char(b); }
+
+    QTemporaryDir mDir;
+    QString mPath = mDir.filePath("link");
+    FILE* mLink = std::fopen(mPath.toLocal8Bit().constData(), "w+");
+};
+
+TEST_F(RGBLEDTest, OneRecordPerChange)
+{
+    ASSERT_NE(mLink, nullptr);
+    {
+        cRGBLEDUSBDriver led(mLink);
+        ASSERT_NE(led.GetNetObject(), nullptr);
+        EXPECT_STREQ(led.GetNetObject()->GetName(), "Front Panel RGB LED");
+        EXPECT_EQ(Written(), Record(0, 0, 0));
+        led.TickEvent();
+        EXPECT_EQ(Written(), Record(0, 0, 0));
+
+        led.SetRGBLED(10, 20, 30);
+        led.TickEvent();
+        led.TickEvent();
+        EXPECT_EQ(Written(), Record(0, 0, 0) + Record(10, 20, 30));
+
+        // A colour from a linked object: green, with red and blue as the object holds them.
+        cRecordingNetObject page("LED Page", 0);
+        page.Send(LOCAL_CONNECTION_ID, led.GetNetObject()->GetHandle(), PARAMETER_BASE + 1, QByteArray(1, char(99)));
+        Pump();
+        led.TickEvent();
+        EXPECT_EQ(Written(), Record(0, 0, 0) + Record(10, 20, 30) + Record(0, 99, 0));
+        // A short message is refused.
+        page.Send(LOCAL_CONNECTION_ID, led.GetNetObject()->GetHandle(), PARAMETER_BASE + 2, QByteArray());
+        Pump();
+        EXPECT_TRUE(mLog.HasError("RGB LED message too short"));
+        EXPECT_FALSE(led.IsChanged());
+    }
+    EXPECT_EQ(Written(), Record(0, 0, 0) + Record(10, 20, 30) + Record(0, 99, 0) + Record(0, 0, 0));
+    std::fclose(mLink);
+    mLink = nullptr;
+}
+
+TEST_F(RGBLEDTest, WithoutLinkNothingIsSent)
+{
+    cRGBLEDUSBDriver led(nullptr);
+    led.SetRGBLED(1, 2, 3);
+    led.TickEvent();
+    EXPECT_TRUE(led.IsChanged());
+    EXPECT_EQ(led.GetRed(), 1);
+    EXPECT_EQ(Written(), QByteArray());
+    std::fclose(mLink);
+    mLink = nullptr;
+}
+
+} // namespace
