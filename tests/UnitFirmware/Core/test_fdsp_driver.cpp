@@ -157,21 +157,29 @@ TEST(ZynqFDSPDriver, WordsLandInTheirSlotsAndCommandsPastAWindowAreRefused)
             if (input.mCoeff[i] != 0)
             {
                 if (stored == 0)
+                {
                     EXPECT_EQ(int(i), c.coeffWritten) << std::hex << c.address;
+                }
                 ++stored;
             }
         for (size_t i = 0; i < input.mConst.size(); ++i)
             if (input.mConst[i] != 0)
             {
                 if (stored == 0)
+                {
                     EXPECT_EQ(int(i), c.constWritten) << std::hex << c.address;
+                }
                 ++stored;
             }
         EXPECT_EQ(stored, c.written) << std::hex << c.address;
         if (c.error != nullptr)
+        {
             EXPECT_TRUE(log.HasError(c.error)) << log.Errors().join("\n").toStdString();
+        }
         else
+        {
             EXPECT_TRUE(log.Errors().isEmpty()) << log.Errors().join("\n").toStdString();
+        }
     }
 
     // A word is stored zero-extended in its 64-bit slot and read back.
@@ -239,7 +247,9 @@ TEST(USBDriverFDSP, DrainSendsEveryQueuedCommandInFramesOfAtMost520Bytes)
         EXPECT_LE(f.size(), 520u);
         // Each frame stops once its payload passed 482 bytes: 17 commands of 30 bytes = 510.
         if (t + 1 < spi.mTransactions.size())
+        {
             EXPECT_EQ(f.size(), 2u + 17 * 30);
+        }
         for (size_t at = 2; at + 6 <= f.size(); at += 6, ++words)
         {
             ASSERT_EQ(Word16(f, at), expectAddress);

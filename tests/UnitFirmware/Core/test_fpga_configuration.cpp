@@ -105,9 +105,13 @@ TEST(FPGALoader, BothFPGAsOfThe64ChannelUnit)
             EXPECT_EQ(spi.mTransactions[8].mConfig.mClockKHz, 16000);
         }
         if (c.error != nullptr)
+        {
             EXPECT_TRUE(log.HasError(c.error));
+        }
         else
+        {
             EXPECT_TRUE(log.Errors().isEmpty());
+        }
     }
 
     // Nothing on the link: the mix FPGA fails.

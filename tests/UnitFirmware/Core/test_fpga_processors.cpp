@@ -382,9 +382,13 @@ TEST(FPGADelayUnit, ConfigurationAttempts)
         EXPECT_EQ(driver.mProgramLoads[0], FDSP_DELAY_UNIT);
         EXPECT_EQ(driver.mProgramLoads[1], FDSP_DELAY_UNIT_INIT_SEQUENCE);
         if (c.error != nullptr)
+        {
             EXPECT_TRUE(log.HasError(c.error)) << log.Errors().join("\n").toStdString();
+        }
         else
+        {
             EXPECT_TRUE(log.Errors().isEmpty());
+        }
         EXPECT_EQ(driver.Drain(FDSP_DELAY_UNIT), (tCommands{{0xE000, {0}}}));
     }
 }
@@ -409,11 +413,17 @@ TEST(FPGADelayUnit, DelayWrites)
         unit.WriteDelayAmount(c.channel, c.samples);
         tCommands const got = driver.Drain(FDSP_DELAY_UNIT);
         if (c.address < 0)
+        {
             EXPECT_TRUE(got.empty());
+        }
         else
+        {
             EXPECT_EQ(got, (tCommands{{UWORD(c.address), {c.samples}}})) << c.channel;
+        }
         if (c.error != nullptr)
+        {
             EXPECT_TRUE(log.HasError(c.error));
+        }
     }
     EXPECT_EQ(cFPGADelayUnit::GetChannelAddress(200), 256);
 }

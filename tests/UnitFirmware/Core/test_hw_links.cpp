@@ -304,9 +304,13 @@ TEST(USBManager, HandshakeOnAnAttachedLink)
         EXPECT_STREQ(manager.GetDeviceVersion(), c.version) << c.reply;
         EXPECT_EQ(manager.Failed(), c.failed) << c.reply;
         if (c.error != nullptr)
+        {
             EXPECT_TRUE(log.HasError(c.error)) << c.reply;
+        }
         else
+        {
             EXPECT_TRUE(log.Errors().isEmpty()) << log.Errors().join("\n").toStdString();
+        }
     }
 }
 
@@ -400,6 +404,8 @@ TEST(USBManager, FirmwareUpdateRecordsResendsAndGiveUp)
             EXPECT_EQ(BigLong(data, 4), dsum);
         }
         else
+        {
             EXPECT_TRUE(log.HasError("update abandoned"));
+        }
     }
 }
