@@ -3,6 +3,12 @@
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/Trace.h"
 
+// The front panel draws the colour; until it is part of the build the colour is only kept.
+#if __has_include("FrontPanel.h")
+#include "FrontPanel.h"
+#define ZRX_RGBLED_HAS_FRONT_PANEL 1
+#endif
+
 cRGBLEDNetObject::cRGBLEDNetObject(cRGBLEDDriver* driver)
     : cNetObject("Front Panel RGB LED", NUMBER_OF_PARAMETERS), mDriver(driver)
 {
@@ -96,4 +102,19 @@ void cRGBLEDUSBDriver::SendColour(UBYTE red, UBYTE green, UBYTE blue)
     if (std::fwrite(record, 1, sizeof(record), mFile) != sizeof(record))
         TRACE_ERR("Error Tx File");
     std::fflush(mFile);
+}
+
+cRGBLEDDriverTovemark::cRGBLEDDriverTovemark(cFrontPanel* frontPanel) : mFrontPanel(frontPanel)
+{
+}
+
+cRGBLEDDriverTovemark::~cRGBLEDDriverTovemark() = default;
+
+void cRGBLEDDriverTovemark::SetRGBLED(UBYTE red, UBYTE green, UBYTE blue)
+{
+    cRGBLEDDriver::SetRGBLED(red, green, blue);
+#ifdef ZRX_RGBLED_HAS_FRONT_PANEL
+    if (mFrontPanel)
+        mFrontPanel->SetRGBLED(red, green, blue);
+#endif
 }

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+class cFrontPanel;
 class cRGBLEDDriver;
 
 // "Front Panel RGB LED": parameters 0, 1 and 2 are red, green and blue (a byte each); a
@@ -64,4 +65,20 @@ private:
     void SendColour(UBYTE red, UBYTE green, UBYTE blue);
 
     FILE* mFile;
+};
+
+// The 32/16-channel unit's LED: the colour is shown on the front panel's chromatic-meter
+// screen.
+class cRGBLEDDriverTovemark : public cRGBLEDDriver
+{
+public:
+    explicit cRGBLEDDriverTovemark(cFrontPanel* frontPanel);
+    ~cRGBLEDDriverTovemark() override;
+
+    void SetRGBLED(UBYTE red, UBYTE green, UBYTE blue) override;
+
+    cFrontPanel* GetFrontPanel() const { return mFrontPanel; }
+
+private:
+    cFrontPanel* mFrontPanel;
 };

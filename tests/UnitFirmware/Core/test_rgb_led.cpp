@@ -75,3 +75,20 @@ TEST_F(RGBLEDTest, WithoutLinkNothingIsSent)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RGBLEDTest, FrontPanelVariantKeepsTheColour)
+{
+    cRGBLEDDriverTovemark led(nullptr);
+    EXPECT_TRUE(led.IsChanged());   // set off by its network object
+    led.SetRGBLED(4, 5, 6);
+    led.TickEvent();
+    EXPECT_EQ(led.GetRed(), 4);
+    EXPECT_EQ(led.GetGreen(), 5);
+    EXPECT_EQ(led.GetBlue(), 6);
+    std::fclose(mLink);
+    mLink = nullptr;
+}
+
+} // namespace
