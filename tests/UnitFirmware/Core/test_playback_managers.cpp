@@ -191,10 +191,16 @@ TEST_F(PlaybackManagerTest, SplitMono)
         Request(manager.GetHandle(), cPlaybackManager::METHOD_SPLIT_MONO, QByteArray());
         EXPECT_TRUE(mLog.HasError("Split mono message too short"));
     }
-    // The 64-channel unit keeps it, in its non-volatile byte.
+    // The 64-channel unit keeps it, in its non-volatile byte, across a restart of the store.
     {
         cBrindletPlaybackManager manager(*mStore);
         Request(manager.GetHandle(), cPlaybackManager::METHOD_SPLIT_MONO, QByteArray(1, '\1'));
+        EXPECT_TRUE(manager.IsSplitMono());
+    }
+    mStore = std::make_unique<cNonVolatileStorageManager>(mDir.filePath("nv.bin"), 4096, false, false);
+    ASSERT_NE(mStore->AllocateBBSRAM(1), nullptr);   // the byte the first manager above took
+    {
+        cBrindletPlaybackManager manager(*mStore);
         EXPECT_TRUE(manager.IsSplitMono());
     }
 }
