@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <QTemporaryDir>
+#include <atomic>
 
 class cAudioPlayback;
 class cHWGPIODriverBase;
@@ -80,6 +81,7 @@ private:
     cAudioTickObject* mTickObject = nullptr;
     QMutex mMutex{QMutex::Recursive};
     cWAVDecode* mDecoder = nullptr;
-    volatile cPlayback::ePlaybackState mPlayState = cPlayback::Idle;
+    // Pause and resume change it without the mutex.
+    std::atomic<cPlayback::ePlaybackState> mPlayState{cPlayback::Idle};
     QTemporaryDir mTempFolder;
 };
