@@ -3,7 +3,7 @@
 // object finds "127.0.0.1/Box Identification" through the TCP transport and asks it.
 #include "Common/DiscoveryObject.h"
 #include "FakeBoxIdentification.h"
-#include "SyscallFixture.h"
+#include "NetworkFixture.h"
 #include "TWNet/QT/NetworkConnection.h"
 #include "tests/TWNet/QT/PeerProcess.h"
 
@@ -13,18 +13,12 @@
 
 namespace {
 
-class DiscoveryTwoProgramsTest : public cSyscallFixture
+class DiscoveryTwoProgramsTest : public cNetworkFixture
 {
 protected:
     void SetUp() override
     {
-        cLostCommsReceiverWorker::SetAgeingPeriodMs(50);
-        cLostCommsSenderWorker::SetSendPeriodMs(10);
-        cLostCommsSenderWorker::SetRealTimePriority(1000);
-        cSyscallFixture::SetUp();
-        mTable = cNetworkConnection::Instance();
-        ASSERT_NE(mTable, nullptr);
-        mTable->InitialiseLostComms();
+        cNetworkFixture::SetUp();
     }
     void TearDown() override
     {
@@ -34,12 +28,7 @@ protected:
             mDiscovery = nullptr;
         }
         mPeer.reset();
-        mTable->UninitialiseLostComms();
-        cNetworkConnection::DeleteInstance();
-        cSyscallFixture::TearDown();
-        cLostCommsReceiverWorker::SetAgeingPeriodMs(LOST_COMMS_PERIOD_MS);
-        cLostCommsSenderWorker::SetSendPeriodMs(LOST_COMMS_PERIOD_MS);
-        cLostCommsSenderWorker::SetRealTimePriority(LOST_COMMS_SENDER_RT_PRIORITY);
+        cNetworkFixture::TearDown();
     }
     void StartPeer(QStringList const& arguments)
     {
@@ -71,7 +60,6 @@ protected:
         return mDiscovery->EnquiryCompleted();
     }
 
-    cNetworkConnection* mTable = nullptr;
     std::unique_ptr<cPeerProcess> mPeer;
     cDiscoveryObject* mDiscovery = nullptr;
 };

@@ -3,7 +3,7 @@
 // to "127.0.0.1/Event Log Server", receives the prior list in parts and then every new
 // entry.
 #include "EventLogTestSupport.h"
-#include "SyscallFixture.h"
+#include "NetworkFixture.h"
 
 #include "Common/EventLogServer.h"
 #include "TWNet/QT/NetworkConnection.h"
@@ -17,7 +17,7 @@ namespace {
 
 char const* const kRemoteServer = "127.0.0.1/Event Log Server";
 
-class EventLogTwoProgramsTest : public cSyscallFixture
+class EventLogTwoProgramsTest : public cNetworkFixture
 {
 protected:
     void SetUp() override
@@ -25,13 +25,7 @@ protected:
         ASSERT_TRUE(mDir.isValid());
         mHome = mDir.path() + "/home";
         QDir().mkpath(mDir.path() + "/tmp");
-        cLostCommsReceiverWorker::SetAgeingPeriodMs(50);
-        cLostCommsSenderWorker::SetSendPeriodMs(10);
-        cLostCommsSenderWorker::SetRealTimePriority(1000);
-        cSyscallFixture::SetUp();
-        mTable = cNetworkConnection::Instance();
-        ASSERT_NE(mTable, nullptr);
-        mTable->InitialiseLostComms();
+        cNetworkFixture::SetUp();
     }
     void TearDown() override
     {
@@ -41,12 +35,7 @@ protected:
             mClient = nullptr;
         }
         mPeer.reset();
-        mTable->UninitialiseLostComms();
-        cNetworkConnection::DeleteInstance();
-        cSyscallFixture::TearDown();
-        cLostCommsReceiverWorker::SetAgeingPeriodMs(LOST_COMMS_PERIOD_MS);
-        cLostCommsSenderWorker::SetSendPeriodMs(LOST_COMMS_PERIOD_MS);
-        cLostCommsSenderWorker::SetRealTimePriority(LOST_COMMS_SENDER_RT_PRIORITY);
+        cNetworkFixture::TearDown();
     }
     void StartPeer()
     {
@@ -79,7 +68,6 @@ protected:
 
     QTemporaryDir mDir;
     QString mHome;
-    cNetworkConnection* mTable = nullptr;
     std::unique_ptr<cEventLogPeer> mPeer;
     cEventLogClient* mClient = nullptr;
     QList<QPair<QList<sTraceEvent>, bool>> mParts;

@@ -2,7 +2,7 @@
 // Links are made by this program's system builder with "host/object" paths.
 #include "PeerProcess.h"
 #include "RecordingNetObject.h"
-#include "SyscallFixture.h"
+#include "NetworkFixture.h"
 #include "TWNet/QT/NetworkConnection.h"
 #include "TransportHelpers.h"
 
@@ -11,18 +11,13 @@
 
 namespace {
 
-class cTwoProcessTest : public cSyscallFixture
+class cTwoProcessTest : public cNetworkFixture
 {
 protected:
+    cTwoProcessTest() : cNetworkFixture(20) {}
     void SetUp() override
     {
-        cLostCommsReceiverWorker::SetAgeingPeriodMs(20);
-        cLostCommsSenderWorker::SetSendPeriodMs(10);
-        cLostCommsSenderWorker::SetRealTimePriority(1000);
-        cSyscallFixture::SetUp();
-        mTable = cNetworkConnection::Instance();
-        ASSERT_NE(mTable, nullptr);
-        mTable->InitialiseLostComms();
+        cNetworkFixture::SetUp();
         cSyscallMessagesPollLocker lock;
         mSink = new cRecordingNetObject("Local Sink", 4);
         mSource = new cRecordingNetObject("Local Source", 2);
@@ -30,17 +25,12 @@ protected:
     void TearDown() override
     {
         mPeer.reset();
-        mTable->UninitialiseLostComms();
-        cNetworkConnection::DeleteInstance();
         {
             cSyscallMessagesPollLocker lock;
             delete mSink;
             delete mSource;
         }
-        cSyscallFixture::TearDown();
-        cLostCommsReceiverWorker::SetAgeingPeriodMs(LOST_COMMS_PERIOD_MS);
-        cLostCommsSenderWorker::SetSendPeriodMs(LOST_COMMS_PERIOD_MS);
-        cLostCommsSenderWorker::SetRealTimePriority(LOST_COMMS_SENDER_RT_PRIORITY);
+        cNetworkFixture::TearDown();
     }
     void StartPeer(QStringList const& arguments)
     {
@@ -66,7 +56,6 @@ protected:
         return values;
     }
 
-    cNetworkConnection* mTable = nullptr;
     cRecordingNetObject* mSink = nullptr;
     cRecordingNetObject* mSource = nullptr;
     std::unique_ptr<cPeerProcess> mPeer;

@@ -5,7 +5,7 @@
 #include "Common/DiscoveryObject.h"
 #include "Common/FileLocations.h"
 #include "HelperProcess.h"
-#include "SyscallFixture.h"
+#include "NetworkFixture.h"
 #include "TempHome.h"
 #include "TWNet/QT/NetworkConnection.h"
 
@@ -15,31 +15,20 @@
 
 namespace {
 
-class BoxIdentificationTwoProgramsTest : public cSyscallFixture
+class BoxIdentificationTwoProgramsTest : public cNetworkFixture
 {
 protected:
     void SetUp() override
     {
         cTempHome::Path();   // the helper inherits this home
         cFileLocations::ConfigureForUnitType(nZRXUnitType::ZRX_16_DUNMOLE);
-        cLostCommsReceiverWorker::SetAgeingPeriodMs(50);
-        cLostCommsSenderWorker::SetSendPeriodMs(10);
-        cLostCommsSenderWorker::SetRealTimePriority(1000);
-        cSyscallFixture::SetUp();
-        mTable = cNetworkConnection::Instance();
-        ASSERT_NE(mTable, nullptr);
-        mTable->InitialiseLostComms();
+        cNetworkFixture::SetUp();
     }
     void TearDown() override
     {
         EndEnquiry();
         mUnit.reset();
-        mTable->UninitialiseLostComms();
-        cNetworkConnection::DeleteInstance();
-        cSyscallFixture::TearDown();
-        cLostCommsReceiverWorker::SetAgeingPeriodMs(LOST_COMMS_PERIOD_MS);
-        cLostCommsSenderWorker::SetSendPeriodMs(LOST_COMMS_PERIOD_MS);
-        cLostCommsSenderWorker::SetRealTimePriority(LOST_COMMS_SENDER_RT_PRIORITY);
+        cNetworkFixture::TearDown();
     }
     void StartUnit(QStringList const& arguments)
     {
@@ -85,7 +74,6 @@ protected:
         }
     }
 
-    cNetworkConnection* mTable = nullptr;
     std::unique_ptr<cHelperProcess> mUnit;
     cDiscoveryObject* mDiscovery = nullptr;
 };
