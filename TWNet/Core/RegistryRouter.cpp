@@ -350,8 +350,11 @@ void cRegistryRouter::SyscallPoll()
     // The queue is taken over in batches, so that posting threads and this thread meet on the
     // queue mutex once per batch rather than twice per message. Messages posted during a
     // batch are appended to the queue and delivered in the next batch of the same drain.
-    std::vector<cTWNetMessage*>& batch = mBatch;
+    // The batch is local (its buffer borrowed from mSpareBatch), so a delivery that itself
+    // drains the queue cannot disturb it.
+    std::vector<cTWNetMessage*> batch;
     mQueueMutex.lock();
+    batch.swap(mSpareBatch);
     while (mCanRun && !mQueue.empty()) {
         batch.assign(mQueue.begin(), mQueue.end());
         mQueue.clear();
@@ -378,6 +381,8 @@ void cRegistryRouter::SyscallPoll()
             mQueue.insert(mQueue.begin(), batch.begin() + static_cast<std::ptrdiff_t>(delivered), batch.end());
         batch.clear();
     }
+    if (batch.capacity() > mSpareBatch.capacity())
+        batch.swap(mSpareBatch);
     mQueueMutex.unlock();
 }
 

@@ -104,7 +104,7 @@ private:
     cTWNetMessage mReplyMessage;
     std::deque<cTWNetMessage*> mQueue;
     std::atomic<u32> mQueueCount{0};
-    std::vector<cTWNetMessage*> mBatch;
+    std::vector<cTWNetMessage*> mSpareBatch;   // the drain's reusable buffer
     cTWNetMessagePool mPool;
     std::atomic<bool> mCanRun{false};
     bool mPoolsFullReported = false;

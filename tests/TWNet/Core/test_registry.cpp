@@ -192,3 +192,30 @@ TEST(RegistryThread, MessagePollThreadDeliversAndStops)
     target.reset();
     UninitialiseSyscall();
 }
+
+TEST_F(Registry, DeliveryThatDrainsTheQueueItselfLosesNothing)
+{
+    // An object that, while handling a message, drains the queue (as a wait loop inside a
+    // handler does): every message is still delivered exactly once (the nested drain
+    // delivers what was posted after the outer batch was taken; the outer batch goes on).
+    class cDrainer : public cRecordingObject
+    {
+    public:
+        cDrainer() : cRecordingObject("Drainer", 1) {}
+        void EntrypointMessage(cTWNetMessage& m) override
+        {
+            cRecordingObject::EntrypointMessage(m);
+            if (mReceived.size() == 1) {
+                Send(0, GetHandle(), PARAMETER_BASE, {0, 9});
+                gRegistryRouter->SyscallPoll();
+            }
+        }
+    } drainer;
+    for (UBYTE i = 1; i <= 3; ++i)
+        drainer.Send(0, drainer.GetHandle(), PARAMETER_BASE, {0, i});
+    Pump();
+    std::vector<UWORD> values;
+    for (auto const& r : drainer.mReceived)
+        values.push_back(r.Word());
+    EXPECT_EQ(values, (std::vector<UWORD>{1, 9, 2, 3}));
+}
