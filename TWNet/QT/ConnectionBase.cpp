@@ -196,18 +196,66 @@ void cConnectionBaseQt::Enqueue(tQueueItem item)
         emit Send();
 }
 
+bool cConnectionBaseQt::AppendToTransmitBytes(unsigned int size, std::function<void(UBYTE*)> const& write)
+{
+    QMutexLocker lock(&mTransmitQueueMutex);
+    size_t const end = mTransmitBytes.size();
+    mTransmitBytes.resize(end + size);
+    write(mTransmitBytes.data() + end);
+    return ++mTransmitFrames == 1;
+}
+
 void cConnectionBaseQt::AddMessageToTransmitQueue(cTWNetMessage const& message)
 {
-    Enqueue(PackageMessage(message));
+    if (!mStreamed) {
+        Enqueue(PackageMessage(message));
+        return;
+    }
+    if (AppendToTransmitBytes(message.GetLength() + TWNET_FRAME_OVERHEAD,
+                              [&](UBYTE* out) { WriteTWNetFrame(message, out); }))
+        emit Send();
 }
 
 void cConnectionBaseQt::AddMessageToTransmitQueue(UBYTE const* data, UWORD length)
 {
-    Enqueue(PackageMessage(data, length));
+    if (!mStreamed) {
+        Enqueue(PackageMessage(data, length));
+        return;
+    }
+    if (AppendToTransmitBytes(length + UTIL_FRAME_OVERHEAD, [&](UBYTE* out) { WriteUtilFrame(data, length, out); }))
+        emit Send();
+}
+
+void cConnectionBaseQt::TakeTransmitBytes(std::vector<UBYTE>& bytes)
+{
+    bytes.clear();
+    QMutexLocker lock(&mTransmitQueueMutex);
+    if (mTransmitRead)
+        mTransmitBytes.erase(mTransmitBytes.begin(), mTransmitBytes.begin() + static_cast<std::ptrdiff_t>(mTransmitRead));
+    bytes.swap(mTransmitBytes);
+    mTransmitRead = 0;
+    mTransmitFrames = 0;
 }
 
 bool cConnectionBaseQt::GetNextTransmitQueueItem(tQueueItem& item)
 {
+    if (mStreamed) {
+        // One frame off the front of the byte queue, as an item of its own.
+        if (mTransmitFrames == 0)
+            return false;
+        UBYTE const* frame = mTransmitBytes.data() + mTransmitRead;
+        unsigned int const size = frame[0] == TWNET_FRAME_START
+                                      ? TWNET_FRAME_OVERHEAD + ((unsigned(frame[9]) << 8) | frame[10])
+                                      : UTIL_FRAME_OVERHEAD + ((unsigned(frame[1]) << 8) | frame[2]);
+        item = tQueueItem(new UBYTE[size], size);
+        std::memcpy(item.first, frame, size);
+        mTransmitRead += size;
+        if (--mTransmitFrames == 0) {
+            mTransmitBytes.clear();
+            mTransmitRead = 0;
+        }
+        return true;
+    }
     if (mTransmitQueue.empty())
         return false;
     item = mTransmitQueue.front();
@@ -224,7 +272,7 @@ void cConnectionBaseQt::TakeTransmitQueue(std::deque<tQueueItem>& items)
 int cConnectionBaseQt::GetTransmitQueueLength()
 {
     QMutexLocker lock(&mTransmitQueueMutex);
-    return static_cast<int>(mTransmitQueue.size());
+    return static_cast<int>(mTransmitQueue.size() + mTransmitFrames);
 }
 
 void cConnectionBaseQt::ClearTransmitQueue()
@@ -233,6 +281,9 @@ void cConnectionBaseQt::ClearTransmitQueue()
     for (tQueueItem& item : mTransmitQueue)
         delete[] item.first;
     mTransmitQueue.clear();
+    mTransmitBytes.clear();
+    mTransmitRead = 0;
+    mTransmitFrames = 0;
 }
 
 QByteArray cConnectionBaseQt::GetByeMessage()

@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QPair>
 #include <deque>
+#include <functional>
 #include <vector>
 
 constexpr UBYTE TWNET_FRAME_START = 0xF0;
@@ -112,6 +113,11 @@ public:
     static tQueueItem PackageMessage(UBYTE const* data, UWORD length);
     // Hands over the oldest item; false when the queue is empty. Call with the queue locked.
     bool GetNextTransmitQueueItem(tQueueItem& item);
+    // A stream connection (TCP) queues its frames back to back in one byte buffer instead of
+    // one allocation per frame; TakeTransmitBytes hands the whole buffer over at once.
+    void SetStreamedTransmit(bool streamed) { mStreamed = streamed; }
+    // Swaps the queued bytes into bytes (whose old contents are dropped); streamed only.
+    void TakeTransmitBytes(std::vector<UBYTE>& bytes);
     // Hands over every queued item at once, oldest first (takes the queue mutex itself).
     void TakeTransmitQueue(std::deque<tQueueItem>& items);
     void LockTransmitQueue() { mTransmitQueueMutex.lock(); }
@@ -134,8 +140,15 @@ public slots:
 private:
     void Enqueue(tQueueItem item);
 
+    // Frames into the byte queue; true when it was empty (Send is then due).
+    bool AppendToTransmitBytes(unsigned int size, std::function<void(UBYTE*)> const& write);
+
     std::deque<tQueueItem> mTransmitQueue;
     QMutex mTransmitQueueMutex;
+    bool mStreamed = false;
+    std::vector<UBYTE> mTransmitBytes;   // streamed frames, oldest first from mTransmitRead
+    size_t mTransmitRead = 0;
+    size_t mTransmitFrames = 0;
 
 protected:
     // Queues a received message for the router; ReceiveEnded hands the read's messages over

@@ -5,6 +5,7 @@
 cTCPConnection::cTCPConnection(QTcpSocket& socket, UWORD connectionId) : mSocket(socket)
 {
     mConnectionId = connectionId;
+    SetStreamedTransmit(true);
     connect(&mSocket, &QTcpSocket::readyRead, this, &cTCPConnection::Receive);
     connect(&mSocket, &QTcpSocket::disconnected, this, &cTCPConnection::TCPConnectionDisconnected);
 }
@@ -48,15 +49,9 @@ void cTCPConnection::SendHelloAck(quint16 udpPort)
 bool cTCPConnection::DrainQueue()
 {
     // The queue is taken over in one step, so that senders are held up only for that
-    // moment; the frames are gathered into one block and handed to the socket in one write.
+    // moment; its frames lie back to back and go to the socket in one write.
     // What is queued meanwhile brings the next Transmit, which runs after this one.
-    std::deque<tQueueItem> items;
-    TakeTransmitQueue(items);
-    mGather.clear();
-    for (tQueueItem const& item : items) {
-        mGather.insert(mGather.end(), item.first, item.first + item.second);
-        delete[] item.first;
-    }
+    TakeTransmitBytes(mGather);   // the emptied buffer goes back to the queue for reuse
     char const* data = reinterpret_cast<char const*>(mGather.data());
     qint64 remaining = static_cast<qint64>(mGather.size());
     while (remaining > 0) {
