@@ -2,6 +2,7 @@
 
 #include "AudioPlayback.h"
 #include "LinuxMemoryMapper.h"
+#include "PWMControl.h"
 
 #include "TWNet/Core/Trace.h"
 
@@ -35,8 +36,7 @@ cZynqClockControl::cZynqClockControl(cZynqStatusMonitor* statusMonitor, cHWGPIOD
     mFan1Speed = INITIAL_FAN_SPEED;
     mFan2Speed = INITIAL_FAN_SPEED;
 
-    // The fan controller ("PWM Control") joins here once it is part of the build; until then
-    // both fans stay at their start speed.
+    mFanControl = new cPWMControl(this, mStatusMonitor);
     mAudioPlayback = new cAudioPlayback(this, gpio, mMapper);
 }
 
@@ -44,6 +44,8 @@ cZynqClockControl::~cZynqClockControl()
 {
     delete mAudioPlayback;
     mAudioPlayback = nullptr;
+    delete mFanControl;
+    mFanControl = nullptr;
     if (mWindow)
     {
         WriteRegister(REG_SCREEN, 0);

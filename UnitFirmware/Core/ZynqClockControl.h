@@ -11,6 +11,7 @@
 class cAudioPlayback;
 class cHWGPIODriverBase;
 class cLinuxMemoryMapper;
+class cPWMControl;
 class cZynqStatusMonitor;
 
 class cZynqClockControl
@@ -59,6 +60,7 @@ public:
     const char* GetBuildDate() const { return mBuildDate; }
     bool IsMapped() const { return mRegisters != nullptr; }
     cAudioPlayback* GetAudioPlayback() const { return mAudioPlayback; }
+    cPWMControl* GetFanControl() const { return mFanControl; }
     cZynqStatusMonitor* GetStatusMonitor() const { return mStatusMonitor; }
 
     // The build-date text for a build-date register word. The fields are taken as they
@@ -74,6 +76,7 @@ private:
     void* mWindow = nullptr;
     volatile UBYTE* mRegisters = nullptr;
     cZynqStatusMonitor* mStatusMonitor;
+    cPWMControl* mFanControl = nullptr;
     cAudioPlayback* mAudioPlayback = nullptr;
     char mBuildDate[256] = {};
     UBYTE mScreenBrightness = 0;

@@ -10,6 +10,7 @@
 #include "UnitFirmware/Core/AudioPlayback.h"
 #include "UnitFirmware/Core/FrontPanelBrightness.h"
 #include "UnitFirmware/Core/LinuxMemoryMapper.h"
+#include "UnitFirmware/Core/PWMControl.h"
 
 #include <gtest/gtest.h>
 
@@ -45,9 +46,13 @@ ULONG BuildDateWord(ULONG day, ULONG month, ULONG yearField, ULONG hour, ULONG m
     return (day << 27) | (month << 23) | (yearField << 17) | (hour << 12) | (minute << 6);
 }
 
+class ZynqClockControl : public cSyscallFixture
+{
+};
+
 } // namespace
 
-TEST(ZynqClockControl, UnmappedBlockSkipsWritesReadsZeroAndKeepsTheLevels)
+TEST_F(ZynqClockControl, UnmappedBlockSkipsWritesReadsZeroAndKeepsTheLevels)
 {
     cLinuxMemoryMapper mapper;
     cZynqClockControl clock(nullptr, nullptr, mapper);
@@ -91,7 +96,7 @@ TEST(ZynqClockControl, UnmappedBlockSkipsWritesReadsZeroAndKeepsTheLevels)
     EXPECT_EQ(OpenMemoryDevices(), 0);
 }
 
-TEST(ZynqClockControl, BuildDateWordDecodes)
+TEST_F(ZynqClockControl, BuildDateWordDecodes)
 {
     struct sCase {
         ULONG word;
@@ -108,7 +113,7 @@ TEST(ZynqClockControl, BuildDateWordDecodes)
         EXPECT_EQ(cZynqClockControl::FormatBuildDate(c.word), QByteArray(c.text)) << std::hex << c.word;
 }
 
-TEST(ZynqClockControl, BuildingAndDestroyingRepeatedlyLeavesNothingBehind)
+TEST_F(ZynqClockControl, BuildingAndDestroyingRepeatedlyLeavesNothingBehind)
 {
     cLinuxMemoryMapper mapper;
     for (int i = 0; i < 3; ++i) {
@@ -167,4 +172,114 @@ TEST_F(ZynqClockBrightnessTest, ScreenLevelsReachTheClockControl)
         EXPECT_EQ(clock.GetScreenBrightness(), c.screen);
         EXPECT_EQ(clock.GetPLLStatus(), 0);
     }
+}
+
+namespace {
+// A fan controller fed with scripted temperatures in place of the status monitor's.
+class cScriptedPWMControl : public cPWMControl
+{
+public:
+    cScriptedPWMControl() : cPWMControl(nullptr, nullptr) {}
+    double mTemperatures[3] = {0, 0, 0};
+    int mReads = 0;
+
+protected:
+    bool ReadTemperatures(double t[3]) override
+    {
+        ++mReads;
+        for (int i = 0; i < 3; ++i)
+            t[i] = mTemperatures[i];
+        return true;
+    }
+};
+void Ticks(cPWMControl& p, int n)
+{
+    for (int i = 0; i < n; ++i)
+        p.ActionTick();
+}
+} // namespace
+
+TEST_F(ZynqClockControl, FanControllerIsCreatedAndItsSpeedMessagesReachTheFans)
+{
+    cLinuxMemoryMapper mapper;
+    cZynqClockControl clock(nullptr, nullptr, mapper);
+    cPWMControl* pwm = clock.GetFanControl();
+    ASSERT_NE(pwm, nullptr);
+    EXPECT_EQ(pwm->GetNumberOfParameters(), 2);
+    EXPECT_TRUE(pwm->IsEnabled());
+    EXPECT_EQ(pwm->GetDuty(), 205);
+
+    // Without a status monitor the loop reads nothing and leaves the fans alone.
+    Ticks(*pwm, 1000);
+    EXPECT_EQ(pwm->GetDuty(), 205);
+    EXPECT_EQ(clock.GetFan1Speed(), 128);
+
+    cRecordingNetObject controller("Fan Test Controller", 0);
+    struct sCase {
+        UWORD method;
+        QByteArray data;
+        UBYTE fan1, fan2;
+        const char* error;
+    } const cases[] = {
+        {cPWMControl::METHOD_FAN_1, QByteArray("\xC0\x11", 2), 0xC0, 128, nullptr},
+        {cPWMControl::METHOD_FAN_2, QByteArray("\x30\x00", 2), 0xC0, 0x30, nullptr},
+        {cPWMControl::METHOD_FAN_2, QByteArray("\x99", 1), 0xC0, 0x30, "Fan speed message too short"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.method);
+        mLog.Clear();
+        controller.Send(LOCAL_CONNECTION_ID, pwm->GetHandle(), c.method, c.data);
+        Pump();
+        EXPECT_EQ(clock.GetFan1Speed(), c.fan1);
+        EXPECT_EQ(clock.GetFan2Speed(), c.fan2);
+        EXPECT_EQ(pwm->GetFanSpeed(0), c.fan1);
+        if (c.error)
+            EXPECT_TRUE(mLog.HasError(c.error)) << mLog.Errors().join("\n").toStdString();
+        else
+            EXPECT_TRUE(mLog.Errors().isEmpty()) << mLog.Errors().join("\n").toStdString();
+    }
+}
+
+TEST_F(ZynqClockControl, FanLoopRunsEvery200thTickOnTheHottestRoundedTemperature)
+{
+    cScriptedPWMControl pwm;
+    pwm.mTemperatures[0] = 60.04;
+    pwm.mTemperatures[1] = 85.06;   // rounds to 85.1
+    pwm.mTemperatures[2] = 70.0;
+    Ticks(pwm, 199);
+    EXPECT_EQ(pwm.mReads, 0);
+    Ticks(pwm, 1);
+    EXPECT_EQ(pwm.mReads, 1);
+
+    // error -10.1: correction -8.08 -> duty 213.08 -> 213
+    EXPECT_EQ(pwm.GetDuty(), 213);
+    EXPECT_NEAR(pwm.GetIntegral(), -10.1, 1e-9);
+    EXPECT_NEAR(pwm.GetPreviousError(), -10.1, 1e-9);
+    EXPECT_EQ(pwm.GetFanSpeed(0), 213);
+    EXPECT_EQ(pwm.GetFanSpeed(1), 213);
+
+    // error 55, integral 44.9: correction 43.9798 -> 169.02 -> 169
+    pwm.mTemperatures[0] = pwm.mTemperatures[1] = pwm.mTemperatures[2] = 20.0;
+    Ticks(pwm, 200);
+    EXPECT_EQ(pwm.GetDuty(), 169);
+    EXPECT_NEAR(pwm.GetIntegral(), 44.9, 1e-9);
+
+    // Cold for long: the duty stops at 40 and the integral at +100.
+    for (int i = 0; i < 20; ++i)
+        Ticks(pwm, 200);
+    EXPECT_EQ(pwm.GetDuty(), 40);
+    EXPECT_DOUBLE_EQ(pwm.GetIntegral(), 100.0);
+
+    // Hot for long: 255 and -100.
+    pwm.mTemperatures[2] = 120.0;
+    for (int i = 0; i < 20; ++i)
+        Ticks(pwm, 200);
+    EXPECT_EQ(pwm.GetDuty(), 255);
+    EXPECT_DOUBLE_EQ(pwm.GetIntegral(), -100.0);
+
+    // Disabled: nothing is read.
+    int const reads = pwm.mReads;
+    pwm.SetEnabled(false);
+    Ticks(pwm, 400);
+    EXPECT_EQ(pwm.mReads, reads);
 }
