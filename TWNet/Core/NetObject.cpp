@@ -277,38 +277,30 @@ UWORD cNetObject::GetNumberOfInformListItems(UWORD method)
 
 void cNetObject::InformOtherObjects(cTWNetMessage const& message)
 {
+    // Every subscriber of the parameter but the one the value came from.
+    InformSubscribers(message, false);
+}
+
+void cNetObject::InformThisObject(cTWNetMessage const& message)
+{
+    // Only the sender of the message, when it subscribes to the parameter.
+    InformSubscribers(message, true);
+}
+
+void cNetObject::InformSubscribers(cTWNetMessage const& message, bool onlySender)
+{
     if (!mInformLists || !IsParameterMethod(message.mMethod))
         return;
     sInformEntry* head = mInformLists[message.mMethod - PARAMETER_BASE];
     if (!head)
         return;
-    UWORD fromConnection = message.mConnectionId;
-    UWORD fromSource = message.mSource;
+    UWORD const fromConnection = message.mConnectionId;
+    UWORD const fromSource = message.mSource;
     mInformMessage.CopyFrom(message);
     mInformMessage.mSource = mHandle;
     for (sInformEntry* e = head; e; e = e->next) {
-        if (e->handle == fromSource && e->connectionId == fromConnection)
-            continue;
-        mInformMessage.mConnectionId = e->connectionId;
-        mInformMessage.mDestination = e->handle;
-        mInformMessage.mMethod = e->destinationMethod;
-        if (e->datagram)
-            SyscallSendDatagramMessage(mInformMessage);
-        else
-            SyscallSendMessage(mInformMessage);
-    }
-}
-
-void cNetObject::InformThisObject(cTWNetMessage const& message)
-{
-    if (!mInformLists || !IsParameterMethod(message.mMethod))
-        return;
-    UWORD toConnection = message.mConnectionId;
-    UWORD toHandle = message.mSource;
-    mInformMessage.CopyFrom(message);
-    mInformMessage.mSource = mHandle;
-    for (sInformEntry* e = mInformLists[message.mMethod - PARAMETER_BASE]; e; e = e->next) {
-        if (e->handle != toHandle || e->connectionId != toConnection)
+        bool const isSender = e->handle == fromSource && e->connectionId == fromConnection;
+        if (isSender != onlySender)
             continue;
         mInformMessage.mConnectionId = e->connectionId;
         mInformMessage.mDestination = e->handle;

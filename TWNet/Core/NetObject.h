@@ -75,6 +75,8 @@ protected:
 
 private:
     void FreeInformLists();
+    // Sends the parameter message to the subscribers other than its sender, or only to its sender.
+    void InformSubscribers(cTWNetMessage const& message, bool onlySender);
     // Drops every inform-list and delete-list entry of (connectionId, handle), or of the
     // whole connection when anyHandle is set.
     void RemoveEntries(UWORD connectionId, UWORD handle, bool anyHandle);
