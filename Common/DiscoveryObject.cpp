@@ -101,12 +101,17 @@ void cDiscoveryObjectBase::FindVBBoxIdentification()
 
 void cDiscoveryObjectBase::SendToBox(UWORD method)
 {
-    mRequest.mConnectionId = mBoxConnectionId;
-    mRequest.mDestination = mBoxHandle;
-    mRequest.mSource = GetHandle();
-    mRequest.mMethod = method;
     mRequest.SetLength(0);
-    SyscallSendMessage(mRequest);
+    SendToBox(mRequest, method);
+}
+
+void cDiscoveryObjectBase::SendToBox(cTWNetMessage& message, UWORD method)
+{
+    message.mConnectionId = mBoxConnectionId;
+    message.mDestination = mBoxHandle;
+    message.mSource = GetHandle();
+    message.mMethod = method;
+    SyscallSendMessage(message);
 }
 
 void cDiscoveryObjectBase::ScheduleResend(UWORD method)
@@ -161,11 +166,7 @@ void cDiscoveryObjectBase::SetUnitName(char const* name)
     cTWNetMessage m(UNIT_NAME_MESSAGE_LENGTH);
     memset(m.GetDataBuffer(), 0, UNIT_NAME_MESSAGE_LENGTH);
     memcpy(m.GetDataBuffer(), mUnitName, strlen(mUnitName));
-    m.mConnectionId = mBoxConnectionId;
-    m.mDestination = mBoxHandle;
-    m.mSource = GetHandle();
-    m.mMethod = METHOD_SET_UNIT_NAME;
-    SyscallSendMessage(m);
+    SendToBox(m, METHOD_SET_UNIT_NAME);
 }
 
 void cDiscoveryObjectBase::SetNetworkSettings(bool DHCP, char const* IP, char const* Subnet, char const* Gateway,
@@ -188,32 +189,12 @@ void cDiscoveryObjectBase::SetNetworkSettings(bool DHCP, char const* IP, char co
     char const* fields[5] = {mIPAddress, mSubnetMask, mGateway, mDNS1, mDNS2};
     for (int f = 0; f < 5; ++f)
         memcpy(block + 1 + f * NETWORK_SETTINGS_FIELD_WIDTH, fields[f], strlen(fields[f]));
-    m.mConnectionId = mBoxConnectionId;
-    m.mDestination = mBoxHandle;
-    m.mSource = GetHandle();
-    m.mMethod = METHOD_SET_NETWORK_SETTINGS;
-    SyscallSendMessage(m);
+    SendToBox(m, METHOD_SET_NETWORK_SETTINGS);
 }
 
-void cDiscoveryObjectBase::RequestSyncFS()
-{
-    cTWNetMessage m(0);
-    m.mConnectionId = mBoxConnectionId;
-    m.mDestination = mBoxHandle;
-    m.mSource = GetHandle();
-    m.mMethod = METHOD_SYNC_FILE_SYSTEM;
-    SyscallSendMessage(m);
-}
+void cDiscoveryObjectBase::RequestSyncFS() { SendToBox(METHOD_SYNC_FILE_SYSTEM); }
 
-void cDiscoveryObjectBase::RequestReboot()
-{
-    cTWNetMessage m(0);
-    m.mConnectionId = mBoxConnectionId;
-    m.mDestination = mBoxHandle;
-    m.mSource = GetHandle();
-    m.mMethod = METHOD_REBOOT;
-    SyscallSendMessage(m);
-}
+void cDiscoveryObjectBase::RequestReboot() { SendToBox(METHOD_REBOOT); }
 
 // ---------------------------------------------------------------------------------------
 // Receiving.

@@ -159,6 +159,8 @@ private:
     void ProcessEvent(int event, cTWNetMessage const& message);
     void RunAction(int action, cTWNetMessage const& message);
     void SendToBox(UWORD method);
+    // Addresses the message to the box from this object and sends it.
+    void SendToBox(cTWNetMessage& message, UWORD method);
     void ScheduleResend(UWORD method);
     bool IsFromExpectedPeer(cTWNetMessage const& message) const;
     bool ReplyLongEnough(cTWNetMessage const& reply) const;

@@ -13,7 +13,21 @@
 
 using namespace EventLogProtocol;
 
+
 namespace {
+// Tells every object linked to the parameter of method that it happened (a message without data).
+void InformLinkedWithoutData(cNetObject& object, UWORD method)
+{
+    cTWNetMessage message;
+    message.SetLength(0);
+    message.mConnectionId = LOCAL_CONNECTION_ID;
+    message.mDestination = object.GetHandle();
+    message.mSource = object.GetHandle();
+    message.mMethod = method;
+    cSyscallMessagesPollLocker lock;
+    object.InformOtherObjects(message);
+}
+
 void QueueLink(char const* source, char const* destination, UWORD parameter, bool sync, bool bidirect)
 {
     if (!gSystemBuilder) {
@@ -187,17 +201,7 @@ void cEventLogServer::SendEvent(sTraceEvent const& event)
     InformOtherObjects(message);
 }
 
-void cEventLogServer::InformEmpty(UWORD method)
-{
-    cTWNetMessage message;
-    message.SetLength(0);
-    message.mConnectionId = LOCAL_CONNECTION_ID;
-    message.mDestination = GetHandle();
-    message.mSource = GetHandle();
-    message.mMethod = method;
-    cSyscallMessagesPollLocker lock;
-    InformOtherObjects(message);
-}
+void cEventLogServer::InformEmpty(UWORD method) { InformLinkedWithoutData(*this, method); }
 
 void cEventLogServer::SendEmpty(UWORD connectionId, UWORD handle, UWORD method)
 {
@@ -346,17 +350,7 @@ void cEventLogClient::LinkCopyControls(char const* serverName)
 
 void cEventLogClient::LinkHistoric(char const* serverName) { QueueLink(serverName, GetName(), HISTORIC, true, true); }
 
-void cEventLogClient::InformEmpty(UWORD method)
-{
-    cTWNetMessage message;
-    message.SetLength(0);
-    message.mConnectionId = LOCAL_CONNECTION_ID;
-    message.mDestination = GetHandle();
-    message.mSource = GetHandle();
-    message.mMethod = method;
-    cSyscallMessagesPollLocker lock;
-    InformOtherObjects(message);
-}
+void cEventLogClient::InformEmpty(UWORD method) { InformLinkedWithoutData(*this, method); }
 
 void cEventLogClient::RemoveAllEvents() { InformEmpty(REMOVE_ALL_LOGS); }
 void cEventLogClient::SafeCopyEvents() { InformEmpty(COPY_LOGS); }

@@ -87,6 +87,15 @@ public:
         m.mMethod = method;
         SyscallSendMessage(m);
     }
+    // The messages received with method, in order.
+    std::vector<sReceived> ReceivedWith(UWORD method) const
+    {
+        std::vector<sReceived> out;
+        for (auto const& r : mReceived)
+            if (r.method == method)
+                out.push_back(r);
+        return out;
+    }
     int Count(UWORD method) const
     {
         int n = 0;

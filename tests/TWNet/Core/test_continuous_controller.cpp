@@ -12,14 +12,7 @@
 
 namespace {
 
-std::vector<sReceived> Received(cRecordingObject const& o, UWORD method)
-{
-    std::vector<sReceived> out;
-    for (auto const& r : o.mReceived)
-        if (r.method == method)
-            out.push_back(r);
-    return out;
-}
+std::vector<sReceived> Received(cRecordingObject const& o, UWORD method) { return o.ReceivedWith(method); }
 
 std::vector<UWORD> Words(cRecordingObject const& o, UWORD method)
 {

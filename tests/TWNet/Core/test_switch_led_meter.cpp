@@ -7,14 +7,7 @@
 
 namespace {
 
-std::vector<sReceived> Received(cRecordingObject const& o, UWORD method)
-{
-    std::vector<sReceived> out;
-    for (auto const& r : o.mReceived)
-        if (r.method == method)
-            out.push_back(r);
-    return out;
-}
+std::vector<sReceived> Received(cRecordingObject const& o, UWORD method) { return o.ReceivedWith(method); }
 
 std::vector<UBYTE> Bytes(cRecordingObject const& o, UWORD method)
 {
