@@ -46,18 +46,7 @@ protected:
     // in rounds and in time).
     bool DriveToEnd(int maxTicks, int timeoutMs = 20000)
     {
-        QElapsedTimer timer;
-        timer.start();
-        for (int i = 0; i < maxTicks && timer.elapsed() < timeoutMs; ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-            Pump();
-            if (mDiscovery->EnquiryCompleted())
-                break;
-            Tick();
-            QThread::usleep(200);
-        }
-        QCoreApplication::processEvents();
-        return mDiscovery->EnquiryCompleted();
+        return TickUntil([this] { return mDiscovery->EnquiryCompleted(); }, maxTicks, timeoutMs);
     }
 
     std::unique_ptr<cPeerProcess> mPeer;

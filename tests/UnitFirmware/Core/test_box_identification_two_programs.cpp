@@ -49,18 +49,7 @@ protected:
             cSyscallMessagesPollLocker lock;
             mDiscovery = new cDiscoveryObject("127.0.0.1", 4);
         }
-        QElapsedTimer timer;
-        timer.start();
-        for (int i = 0; i < 4000 && timer.elapsed() < 15000; ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-            Pump();
-            if (mDiscovery->EnquiryCompleted())
-                break;
-            Tick();
-            QThread::usleep(200);
-        }
-        QCoreApplication::processEvents();
-        return mDiscovery->EnquiryCompleted();
+        return TickUntil([this] { return mDiscovery->EnquiryCompleted(); }, 4000, 15000);
     }
     // Delivers for a while so that commands reach the other program.
     void Flush(int ms = 300)
