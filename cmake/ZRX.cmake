@@ -68,3 +68,14 @@ endfunction()
 
 set(ZRX_TEST_ENVIRONMENT
     "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0:halt_on_error=1:abort_on_error=1;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+
+# zrx_qml_test(<name> <runner target> <folder of tst_*.qml>)
+# One CTest case per tst_*.qml file, each its own run of the Qt Quick Test runner.
+function(zrx_qml_test name runner dir)
+  file(GLOB tsts CONFIGURE_DEPENDS ${dir}/tst_*.qml)
+  foreach(t IN LISTS tsts)
+    get_filename_component(n ${t} NAME_WE)
+    add_test(NAME ${name}.${n} COMMAND $<TARGET_FILE:${runner}> -input ${t} -import qrc:/)
+    set_tests_properties(${name}.${n} PROPERTIES TIMEOUT 120 ENVIRONMENT "${ZRX_TEST_ENVIRONMENT}")
+  endforeach()
+endfunction()

@@ -1,0 +1,27 @@
+#include "QtGUIComponents/QtGUIComponentsRegistration.h"
+
+#include <QQmlEngine>
+#include <QtQml>
+
+namespace QtGUIComponents
+{
+void RegisterQmlTypes()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    // Each group below registers one module's types.
+    // -- drivers ("TWDrivers" 1.0)
+    // -- value formats
+    // -- list models
+    // -- theme, UI settings
+    // -- items (meter clip item, double-click filter, event-log item)
+}
+
+void InstallInEngine(QQmlEngine& engine)
+{
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    // -- image provider "graphicsfactory"
+}
+}
