@@ -6,9 +6,13 @@ set(ZRX_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 # One static library per source folder, named after the folder with '/' -> '_'
 # (TWNet/Core -> TWNet_Core). Sources are every .cpp/.h directly in the folder.
 function(zrx_library folder)
-  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "RECURSE" "" "DEPS" ${ARGN})
   string(REPLACE "/" "_" target "${folder}")
-  file(GLOB srcs CONFIGURE_DEPENDS
+  set(glob GLOB)
+  if(A_RECURSE)
+    set(glob GLOB_RECURSE)  # RECURSE: the sub-folders' files belong to the same library
+  endif()
+  file(${glob} srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
        ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
   add_library(${target} STATIC ${srcs})
