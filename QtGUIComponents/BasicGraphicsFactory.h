@@ -28,6 +28,11 @@ public:
     static QImage GetMeterScale(QSize size, QString style);
     static QImage GetStereoMeterScale(QSize size, QString style);
     // (further meter helpers are added here)
+    static QImage GetThreeColourPixmap(QSize size, QColor fill, QColor middle, QColor top, int topHeight,
+                                       int bottomTop, int middleHeight, int bottomHeight);
+    static void DrawMeterScaleNumber(QSize size, unsigned short pos, QString text, bool inverted,
+                                     QPainterPath& path);
+    static void DrawHistogramScaleNumber(QSize size, unsigned short pos, QString text, QPainterPath& path);
 
     // ---- Value, pan, list-selection, fader and calendar painters -------------------------
     struct ValueWidgetBase { static QImage GetPixmap(QSize size, QString style); };
