@@ -4,7 +4,15 @@
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/Trace.h"
 
+#include "ZynqClockControl.h"
+
 #include <QIODevice>
+
+// The "PLL Locked" switch driver joins once the status monitors are part of the build.
+#if __has_include("StatusMonitors.cpp")
+#include "StatusMonitors.h"
+#define ZRX_HAS_PLL_STATUS_DRIVER 1
+#endif
 
 // ---------------------------------------------------------------------------------------
 // cClockSourceSelector
@@ -120,10 +128,17 @@ void cClockSourceSelector::UpdateNewObject(UWORD connectionId, UWORD handle, UWO
 cClockSourceSelectorDriver::cClockSourceSelectorDriver(cNonVolatileStorageManager* storage)
     : mSelector(new cClockSourceSelector(this, storage))
 {
+#ifdef ZRX_HAS_PLL_STATUS_DRIVER
+    mPLLStatusDriver = new cPLLStatusDriver(this);
+#endif
 }
 
 cClockSourceSelectorDriver::~cClockSourceSelectorDriver()
 {
+#ifdef ZRX_HAS_PLL_STATUS_DRIVER
+    delete mPLLStatusDriver;
+#endif
+    mPLLStatusDriver = nullptr;
     delete mSelector;
     mSelector = nullptr;
 }
@@ -210,4 +225,38 @@ void cClockSourceSelectorDriverBrindlet::TickEvent()
         mPLLState = static_cast<UBYTE>(answer);
     if (mGPIO)
         mGPIO->SetGPOState(HW_GPIO_17, mPLLState == PLL_LOCKED);
+}
+
+// ---------------------------------------------------------------------------------------
+// cClockSourceSelectorDriverTovemark
+
+cClockSourceSelectorDriverTovemark::cClockSourceSelectorDriverTovemark(cNonVolatileStorageManager* storage,
+                                                                       cZynqClockControl* clockControl)
+    : cClockSourceSelectorDriver(storage), mClockControl(clockControl)
+{
+}
+
+void cClockSourceSelectorDriverTovemark::SetClkConfigByte(eClockSource source)
+{
+    cClockSourceSelectorDriver::SetClkConfigByte(source);
+    switch (source) {
+    case CLOCK_SOURCE_UNIT_INTERNAL:
+    case CLOCK_SOURCE_IO_PORT:
+        if (mClockControl)
+            mClockControl->SetSyncFromPortB(source == CLOCK_SOURCE_IO_PORT);
+        break;
+    case CLOCK_SOURCE_MIROBUS: TRACE_NOTIF("Invalid clock source - Mirobus"); break;
+    default: break;
+    }
+}
+
+void cClockSourceSelectorDriverTovemark::TickEvent()
+{
+    // Nothing is sent for a new setting: the register was written at once.
+    mUpdatePending = false;
+    if (++mTickCounter < PLL_POLL_TICKS)
+        return;
+    mTickCounter = 0;
+    UBYTE const status = mClockControl ? mClockControl->GetPLLStatus() : 0;
+    mPLLState = (status & PLL_STATUS_LOCKED_BIT) ? PLL_LOCKED : 0;
 }

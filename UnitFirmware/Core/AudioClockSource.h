@@ -10,6 +10,8 @@
 class QIODevice;
 class cNonVolatileStorageManager;
 class cClockSourceSelectorDriver;
+class cPLLStatusDriver;
+class cZynqClockControl;
 
 enum eClockSource : SLONG {
     CLOCK_SOURCE_UNIT_INTERNAL = 0,
@@ -71,6 +73,8 @@ public:
     static SLONG GetStageBoxClockSourceFromeClockSource(eClockSource source);
 
     cClockSourceSelector* GetSelector() const { return mSelector; }
+    // The switch driver "PLL Locked" (null until the status monitors are part of the build).
+    cPLLStatusDriver* GetPLLStatusDriver() const { return mPLLStatusDriver; }
     bool IsUpdatePending() const { return mUpdatePending; }
     bool IsInternal() const { return mInternal; }
     ULONG GetPLLState() const { return mPLLState; }
@@ -80,6 +84,7 @@ protected:
     bool mInternal = true;
     ULONG mPLLState = 0;
     cClockSourceSelector* mSelector;
+    cPLLStatusDriver* mPLLStatusDriver = nullptr;
 };
 
 // 64-channel unit: commands to the USB co-processor and its port pins.
@@ -98,5 +103,23 @@ public:
 private:
     QIODevice* mDeviceFile;
     cHWGPIODriverBase* mGPIO;
+    UBYTE mTickCounter = 0;
+};
+
+// 32/16-channel units: the sync-from-Port-B register of the Zynq clock control and its PLL
+// status register. The Mirobus link does not exist on these units.
+class cClockSourceSelectorDriverTovemark : public cClockSourceSelectorDriver
+{
+public:
+    static constexpr int PLL_POLL_TICKS = 25;
+    static constexpr UBYTE PLL_STATUS_LOCKED_BIT = 0x80;
+
+    cClockSourceSelectorDriverTovemark(cNonVolatileStorageManager* storage, cZynqClockControl* clockControl);
+
+    void TickEvent() override;
+    void SetClkConfigByte(eClockSource source) override;
+
+private:
+    cZynqClockControl* mClockControl;
     UBYTE mTickCounter = 0;
 };

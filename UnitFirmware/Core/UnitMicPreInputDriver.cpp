@@ -1,9 +1,23 @@
 #include "UnitMicPreInputDriver.h"
 
+#include "AnalogueInput.h"
 #include "HWGPIODriverBase.h"
 #include "SPIMasterBase.h"
 
 #include "TWNet/Core/Trace.h"
+
+#include <cstdio>
+
+// The router and the audio core's MIDI echo join once they are part of the build; until then
+// the driver keeps the router gain and the echoed values itself.
+#if __has_include("InputsAndRoutingStandIns.cpp")
+#include "InputsAndRoutingStandIns.h"
+#define ZRX_MIC_PRE_HAS_ROUTER 1
+#endif
+#if __has_include("AudioCoreDMReconfiguration.cpp")
+#include "AudioCoreDM.h"
+#define ZRX_MIC_PRE_HAS_AUDIO_CORE 1
+#endif
 
 const cUnitMicPreInputDriver::sGainEntry cUnitMicPreInputDriver::GAIN_TABLE[GAIN_TABLE_SIZE] = {
     {136, -256}, {136, 0},   {136, 256},  {136, 512},  {136, 768},  {72, -691}, {72, -435}, {72, -179},
@@ -69,7 +83,13 @@ cUnitMicPreInputDriver::cUnitMicPreInputDriver(cSPIMasterBase* spi, cHWGPIODrive
     }
 }
 
-cUnitMicPreInputDriver::~cUnitMicPreInputDriver() = default;
+cUnitMicPreInputDriver::~cUnitMicPreInputDriver()
+{
+    for (auto*& input : mAnalogueInputs) {
+        delete input;
+        input = nullptr;
+    }
+}
 
 void cUnitMicPreInputDriver::SetInputCountForBoard()
 {
@@ -118,10 +138,17 @@ void cUnitMicPreInputDriver::SetGain(UWORD input, SWORD gain)
     sGainEntry const entry = LookUpGain(gain, &clamped);
     mGainCodes[input] = entry.mCode;
     mGainTrims[input] = entry.mTrim;
-    // The router applies the trim (the channel mapper takes it once it is part of the unit).
     mRouterGains[input] = entry.mTrim;
+#ifdef ZRX_MIC_PRE_HAS_ROUTER
+    if (mChannelMapper)
+        mChannelMapper->SetUnitInputGain(input, entry.mTrim);
+#endif
     mFramePending = true;
     mEchoedGains[input] = clamped;
+#ifdef ZRX_MIC_PRE_HAS_AUDIO_CORE
+    if (mDeviceManager)
+        mDeviceManager->NewMicPreGain(AUDIO_SOURCE_LOCAL_INPUT, input, clamped);
+#endif
 }
 
 void cUnitMicPreInputDriver::SetPad(UWORD input, bool on)
@@ -147,6 +174,10 @@ void cUnitMicPreInputDriver::MuteInput(UWORD input)
     if (input >= MAX_INPUTS)
         return;
     mRouterGains[input] = GAIN_OFF;
+#ifdef ZRX_MIC_PRE_HAS_ROUTER
+    if (mChannelMapper)
+        mChannelMapper->SetUnitInputGain(input, GAIN_OFF);
+#endif
 }
 
 void cUnitMicPreInputDriver::UnMuteInput(UWORD input)
@@ -154,14 +185,62 @@ void cUnitMicPreInputDriver::UnMuteInput(UWORD input)
     if (input >= MAX_INPUTS)
         return;
     mRouterGains[input] = mGainTrims[input];
+#ifdef ZRX_MIC_PRE_HAS_ROUTER
+    if (mChannelMapper)
+        mChannelMapper->SetUnitInputGain(input, mGainTrims[input]);
+#endif
+}
+
+void cUnitMicPreInputDriver::SendMIDIPad(UWORD input, bool on)
+{
+#ifdef ZRX_MIC_PRE_HAS_AUDIO_CORE
+    if (mDeviceManager)
+        mDeviceManager->NewMicPrePad(AUDIO_SOURCE_LOCAL_INPUT, input, on);
+#else
+    (void)input;
+    (void)on;
+#endif
+}
+
+void cUnitMicPreInputDriver::SendMIDIPhPwr(UWORD input, bool on)
+{
+#ifdef ZRX_MIC_PRE_HAS_AUDIO_CORE
+    if (mDeviceManager)
+        mDeviceManager->NewMicPrePP(AUDIO_SOURCE_LOCAL_INPUT, input, on);
+#else
+    (void)input;
+    (void)on;
+#endif
+}
+
+cAnalogueInput* cUnitMicPreInputDriver::GetAnalogueInput(UWORD input) const
+{
+    if (input >= mInputCount) {
+        TRACE_ERR("Invalid Port Number %d", input);
+        return nullptr;
+    }
+    return mAnalogueInputs[input];
+}
+
+void cUnitMicPreInputDriver::SetRecallFilter(UWORD input, bool filter)
+{
+    if (input >= mInputCount || !mAnalogueInputs[input])
+        return;
+    mAnalogueInputs[input]->SetRecallFilter(filter);
 }
 
 void cUnitMicPreInputDriver::CreateNetObjects(cNonVolatileStorageManager& storage, cAudioCoreDM* dm,
                                               cChannelMapper* mapper)
 {
-    (void)storage;
     mDeviceManager = dm;
     mChannelMapper = mapper;
+    char name[64];
+    for (UWORD i = 0; i < mInputCount && i < MAX_INPUTS; ++i) {
+        if (mAnalogueInputs[i])
+            continue;
+        std::snprintf(name, sizeof name, "Unit Analogue Input, Number %02d", i + 1);
+        mAnalogueInputs[i] = new cAnalogueInput(storage, this, i, name);
+    }
     mFramePending = true;
 }
 

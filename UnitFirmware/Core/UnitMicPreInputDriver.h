@@ -4,16 +4,19 @@
 // analogue step code and a digital trim (1/256 dB) applied in the router. Without hardware
 // the board id comes from the unit type and the frames go to an SPI master that sends
 // nothing.
+#include "InputDriverBase.h"
+
 #include "Common/FileLocations.h"
 #include "TWNet/Core/TWNetTypes.h"
 
+class cAnalogueInput;
 class cAudioCoreDM;
 class cChannelMapper;
 class cHWGPIODriverBase;
 class cNonVolatileStorageManager;
 class cSPIMasterBase;
 
-class cUnitMicPreInputDriver
+class cUnitMicPreInputDriver : public cInputDriverBase
 {
 public:
     static constexpr UWORD MAX_INPUTS = 12;
@@ -33,17 +36,25 @@ public:
     static sGainEntry LookUpGain(SWORD gain, SWORD* clamped = nullptr);
 
     cUnitMicPreInputDriver(cSPIMasterBase* spi, cHWGPIODriverBase* gpio, nZRXUnitType::eZRXUnitType unitType);
-    virtual ~cUnitMicPreInputDriver();
+    ~cUnitMicPreInputDriver() override;
     cUnitMicPreInputDriver(cUnitMicPreInputDriver const&) = delete;
     cUnitMicPreInputDriver& operator=(cUnitMicPreInputDriver const&) = delete;
 
-    virtual void SetGain(UWORD input, SWORD gain);
-    virtual void SetPad(UWORD input, bool on);
-    virtual void SetPhPwr(UWORD input, bool on);
-    virtual void MuteInput(UWORD input);
-    virtual void UnMuteInput(UWORD input);
+    void SetGain(UWORD input, SWORD gain) override;
+    void SetPad(UWORD input, bool on) override;
+    void SetPhPwr(UWORD input, bool on) override;
+    void MuteInput(UWORD input) override;
+    void UnMuteInput(UWORD input) override;
+    // The MIDI echo of a pad or phantom change made on the unit.
+    void SendMIDIPad(UWORD input, bool on) override;
+    void SendMIDIPhPwr(UWORD input, bool on) override;
+    // "Invalid Port Number %d" and null for an input beyond the count.
+    cAnalogueInput* GetAnalogueInput(UWORD input) const override;
 
+    // Keeps the audio core and the router and creates one "Unit Analogue Input, Number %02d"
+    // per input (numbers from 1).
     void CreateNetObjects(cNonVolatileStorageManager& storage, cAudioCoreDM* dm, cChannelMapper* mapper);
+    void SetRecallFilter(UWORD input, bool filter);
     void TickEvent();
     nZRXUnitType::eZRXUnitType GetZRXUnitType() const;
 
@@ -80,6 +91,7 @@ protected:
     bool mReleaseDone = false;
     SWORD mRouterGains[MAX_INPUTS] = {};
     SWORD mEchoedGains[MAX_INPUTS] = {};
+    cAnalogueInput* mAnalogueInputs[MAX_INPUTS] = {};
 };
 
 // The 64-channel unit's variant, which also tells the mix FPGA the converter type.

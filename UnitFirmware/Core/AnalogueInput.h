@@ -1,0 +1,108 @@
+#pragma once
+// One analogue input socket with a mic pre ("Unit Analogue Input, Number %02d" and the
+// expanders' inputs): gain, pad and phantom power kept in non-volatile storage and driven
+// through the input driver that owns the socket. A pad or phantom switch runs inside a short
+// mute so that it is not heard; whole-decibel gain steps are reported as a gain-tracking
+// delta (parameter 5) so that the channel's digital trim can keep the level.
+//
+// Parameters: 1 (4097) gain word, tracked; 2 (4098) gain word, not tracked; 3 (4099) phantom
+// power; 4 (4100) pad; 5 (4101) gain-tracking delta (sent only). Status record (version 1,
+// 5 bytes): version, gain (SWORD, 1/256 dB), pad, phantom power.
+#include "TWNet/Core/NetObject.h"
+
+class cInputDriverBase;
+class cNonVolatileStorageManager;
+
+class cAnalogueInput : public cNetObject
+{
+public:
+    static constexpr UWORD NUMBER_OF_PARAMETERS = 6;
+    static constexpr UWORD SENTINEL_BEGINNING = 4900;   // 0x1324
+    static constexpr UWORD SENTINEL_END = 10280;        // 0x2828
+    static constexpr SWORD DEFAULT_GAIN = 6912;         // 27 dB
+    static constexpr UBYTE ANALOGUE_INPUT_VERSION1 = 1;
+    static constexpr int STATUS_LENGTH = 5;
+    static constexpr UBYTE NUMBER_OF_FRAMES_FOR_MUTING_PHASE = 5;
+    static constexpr UBYTE NUMBER_OF_FRAMES_FOR_HOLD_PHASE = 20;
+    static constexpr SWORD RELATIVE_GAIN_MIN = 1280;    // 5 dB
+    static constexpr SWORD RELATIVE_GAIN_MAX = 15360;   // 60 dB
+
+    enum eMethod : UWORD {
+        M_GAIN_TRACKED = PARAMETER_BASE + 1,
+        M_GAIN = PARAMETER_BASE + 2,
+        M_PHANTOM_POWER = PARAMETER_BASE + 3,
+        M_PAD = PARAMETER_BASE + 4,
+        M_GAIN_TRACKING_DELTA = PARAMETER_BASE + 5,
+        M_SET_STATUS_WITH_DELTA = 256,
+    };
+    enum eSwitchingState : UBYTE { SWITCH_IDLE = 0, SWITCH_MUTING = 1, SWITCH_SWITCHING = 2, SWITCH_HOLDING = 3 };
+
+    cAnalogueInput(cNonVolatileStorageManager& storage, cInputDriverBase* driver, UWORD port, const char* name);
+    ~cAnalogueInput() override;
+
+    void EntrypointMessage(cTWNetMessage& message) override;
+    void ActionTick() override;
+    void UpdateNewObject(UWORD connectionId, UWORD handle, UWORD destinationMethod, UWORD sourceMethod) override;
+
+    void SetGain(UWORD word, bool untracked);
+    void SetRecallFilter(bool filter) { mRecallFilter = filter; }
+    void MIDISetGain(SWORD gain);
+    void MIDISetPad(bool on);
+    void MIDISetPhPwr(bool on);
+    void ResetStatus();
+
+    SWORD GetGain() const { return *mGain; }
+    bool GetPad() const { return *mPad != 0; }
+    bool GetPhantomPower() const { return *mPhantomPower != 0; }
+    UWORD GetPort() const { return mPort; }
+    bool GetRecallFilter() const { return mRecallFilter; }
+    UBYTE GetSwitchingState() const { return mSwitchingState; }
+    SWORD GetTrackedGain() const { return mTrackedGain; }
+
+    // current + new - old, held within 5-60 dB.
+    static SWORD AddRelativeGain(SWORD oldGain, SWORD newGain, SWORD current);
+    static SWORD WholeDecibels(SWORD gain) { return SWORD(gain & ~0xFF); }
+
+private:
+    // Reads a status record at position; answers the position after it, or 0 when the
+    // record is short or has another version (nothing is changed then). Unless quiet, a
+    // changed value goes to the driver and to the linked objects.
+    int SetStatus(SWORD* gain, bool* pad, bool* phantom, cTWNetMessage const& message, bool quiet, int position);
+    void SetStatusFromMessage(cTWNetMessage const& message, bool withDelta);
+    void GetStatus(cTWNetMessage& out) const;
+    void ReplyStatus(cTWNetMessage const& request, SWORD gain);
+    void UpdateAbsoluteStatus(cTWNetMessage const& request);
+    void UpdateRelativeStatus(cTWNetMessage const& request);
+    void SetTrackingChanges(cTWNetMessage const& request);
+    void SetPhantomOrPad(cTWNetMessage& message, bool pad);
+    void StartSwitchingCycle();
+    void DoGainTrackingDelta();
+    void InformOtherObjectsOfGainChange();
+    void InformOtherObjectsOfPadChange();
+    void InformOtherObjectsOfPhantomPowerChange();
+    void SendNewGainDeltaForGainCompensation(SWORD delta);
+    void SendWord(UWORD method, UWORD word);
+    void SendByte(UWORD method, UBYTE byte);
+    void Reply(cTWNetMessage const& request, UWORD method, cTWNetMessage& reply);
+
+    cInputDriverBase* mDriver;
+    UWORD mPort;
+    UWORD* mStartSentinel = nullptr;
+    SWORD* mGain = nullptr;
+    UBYTE* mPad = nullptr;
+    UBYTE* mPhantomPower = nullptr;
+    UWORD* mEndSentinel = nullptr;
+    // Used when the store gives no cells.
+    UWORD mFallbackStart = 0;
+    SWORD mFallbackGain = 0;
+    UBYTE mFallbackPad = 0;
+    UBYTE mFallbackPhantom = 0;
+    UWORD mFallbackEnd = 0;
+
+    UBYTE mSwitchingState = SWITCH_IDLE;
+    UBYTE mFrameCounter = 0;
+    SWORD mTrackedGain = 0;
+    bool mRecallFilter = false;
+    bool mTracking = false;
+    bool mChanged = false;
+};
