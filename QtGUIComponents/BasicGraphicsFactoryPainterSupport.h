@@ -1,0 +1,29 @@
+#pragma once
+// Pieces shared by the widget, tab, button, panel and control painters of the graphics factory.
+#include "QtGUIComponents/Widgets/DrawingUtility.h"
+
+#include <QBrush>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QSize>
+#include <QString>
+
+namespace FactoryPainting
+{
+// Source name under which the painters report unhandled styles.
+constexpr char const* TRACE_SOURCE = "QtGUIComponents/BasicGraphicsFactory";
+
+// A painter on image with all three quality hints, or with antialiasing only.
+inline void UseQualityHints(QPainter& painter) { cDrawingUtility::SetQualityRenderHints(painter); }
+inline void UseAntialiasingOnly(QPainter& painter) { painter.setRenderHints(QPainter::Antialiasing); }
+
+// Scaled font entry i of the font manager, and the font of its styled entry n (1 to 3).
+QFont ScaledFont(int entry);
+QFont StyledFont(int n);
+
+// The framed panel background: the bar group's colour items, "TRANSPARENT", "TABBAR" with its
+// sides, "TITLEBAR", "MAIN" and "NORTH". The panel and the tab pane differ only in their default
+// brushes (either may be Qt::NoBrush).
+QImage PaintPanelBackground(QSize size, QString const& style, QBrush background, QBrush frame);
+} // namespace FactoryPainting
