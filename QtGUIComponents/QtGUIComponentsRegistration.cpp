@@ -1,4 +1,5 @@
 #include "QtGUIComponents/QtGUIComponentsRegistration.h"
+#include "QtGUIComponents/Widgets/QMLFactoryImageProvider.h"
 
 #include <QQmlEngine>
 #include <QtQml>
@@ -23,5 +24,7 @@ void InstallInEngine(QQmlEngine& engine)
 {
     engine.addImportPath(QStringLiteral("qrc:/"));
     // -- image provider "graphicsfactory"
+    if (engine.imageProvider(QStringLiteral("graphicsfactory")) == nullptr)
+        engine.addImageProvider(QStringLiteral("graphicsfactory"), new cQMLFactoryImageProvider);
 }
 }
