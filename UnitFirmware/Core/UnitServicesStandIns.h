@@ -1,0 +1,307 @@
+#pragma once
+// The unit services in their least form: each object has its own name, parameter count and
+// stored cells (allocated in the order and sizes of the finished object, so that it finds
+// its settings where these left them), answers and keeps its parameters; the behaviour
+// behind them (scene engine, scheduling, mail, firmware upload) is not part of this build.
+//
+// Also the small bases the control-surface and custom-controller stand-ins share.
+#include "Common/MixerConfiguration.h"
+#include "Common/UserProfile.h"
+#include "TWNet/Core/NetObject.h"
+#include "TWNet/Core/SeekObject.h"
+
+#include <QByteArray>
+#include <QString>
+#include <atomic>
+#include <cstddef>
+#include <initializer_list>
+#include <vector>
+
+class QThread;
+class cDateTimeDriver;
+class cNonVolatileStorageManager;
+class cVBBox;
+class cVBIdentification;
+
+// A group of stored cells framed by a begin and an end sentinel (16-bit each), allocated in
+// order: begin sentinel, the cells, end sentinel. When either sentinel is wrong the area is
+// cleared; the owner then writes its defaults and calls WriteSentinels. Without a store (or
+// without room in it) the cells live in memory only.
+class cStoredCellGroup
+{
+public:
+    cStoredCellGroup(cNonVolatileStorageManager* storage, UWORD beginSentinel, UWORD endSentinel,
+                     std::initializer_list<size_t> cellSizes, char const* blockName);
+    cStoredCellGroup(cNonVolatileStorageManager* storage, UWORD beginSentinel, UWORD endSentinel,
+                     std::vector<size_t> const& cellSizes, char const* blockName);
+    cStoredCellGroup(cStoredCellGroup const&) = delete;
+    cStoredCellGroup& operator=(cStoredCellGroup const&) = delete;
+
+    UBYTE* Cell(size_t index) const { return index < mCells.size() ? mCells[index] : nullptr; }
+    size_t CellSize(size_t index) const { return index < mSizes.size() ? mSizes[index] : 0; }
+    size_t NumberOfCells() const { return mCells.size(); }
+    // True when the sentinels were wrong at construction (new or damaged store).
+    bool NeedsDefaults() const { return mNeedsDefaults; }
+    bool IsStored() const { return mStored; }
+    void WriteSentinels();
+
+private:
+    void Allocate(cNonVolatileStorageManager* storage, std::vector<size_t> const& sizes, char const* blockName);
+
+    UWORD mBeginValue;
+    UWORD mEndValue;
+    UBYTE* mBegin = nullptr;
+    UBYTE* mEnd = nullptr;
+    std::vector<UBYTE*> mCells;
+    std::vector<size_t> mSizes;
+    std::vector<UBYTE> mFallback;
+    bool mNeedsDefaults = true;
+    bool mStored = false;
+};
+
+// A unit object whose parameters are plain values: a parameter message (0x1000 + n) is kept
+// (at most MAX_VALUE_LENGTH bytes) and passed on to the linked objects, and a new link is
+// sent the kept value. Status requests are refused (M_REPLY_FAIL to 11; 10 and 14 are
+// dropped with a trace), so that no scene stores a record this object could not read back.
+class cUnitStandInObject : public cNetObject
+{
+public:
+    static constexpr int MAX_VALUE_LENGTH = 1100;
+
+    cUnitStandInObject(char const* name, UWORD numberOfParameters, bool scan = false);
+    ~cUnitStandInObject() override;
+
+    void EntrypointMessage(cTWNetMessage& message) override;
+    void ActionTick() override {}
+    void UpdateNewObject(UWORD connectionId, UWORD handle, UWORD destinationMethod, UWORD sourceMethod) override;
+
+    QByteArray GetParameterValue(UWORD parameter) const;
+    // Keeps a value and, when inform is set, sends it to the linked objects.
+    void SetParameterValue(UWORD parameter, QByteArray const& value, bool inform);
+
+protected:
+    // A checked parameter message; answers whether it was taken (then it is passed on).
+    virtual bool ParameterMessage(UWORD parameter, cTWNetMessage& message);
+    virtual void StatusMessage(cTWNetMessage& message);
+    void SendReply(cTWNetMessage const& request, UWORD method, QByteArray const& data);
+    void Inform(UWORD parameter, QByteArray const& value);
+
+    std::vector<QByteArray> mValues;
+};
+
+// "User Profile Manager": the unit's 32 user profiles (0 "Admin", 1-31 users), one file each
+// in the UserProfiles folder, changed parameter by parameter (0x1000 + id).
+class cUserProfileManager : public cNetObject
+{
+public:
+    static constexpr char const* OBJECT_NAME = "User Profile Manager";
+    static constexpr int NUMBER_OF_PROFILES = 32;
+
+    explicit cUserProfileManager(bool reset);
+    ~cUserProfileManager() override;
+
+    void EntrypointMessage(cTWNetMessage& message) override;
+    void UpdateNewObject(UWORD connectionId, UWORD handle, UWORD destinationMethod, UWORD sourceMethod) override;
+
+    cUserProfile GetUserProfile(int id) const;
+    void SetUserProfile(cUserProfile const& profile, int id);
+    static cUserProfile GetDefaultUserProfile(int id);
+    static QString GetUserProfileFilePath(int id);
+    bool WriteUserProfile(int id);
+    void CreateMissingUserProfiles();
+    void ReadAndStoreAllUserProfiles();
+    void ReadAndStoreUserProfile(int id);
+    static void RemoveAdminUserProfileFile();
+    static void RemoveAllUserProfilesFiles();
+
+private:
+    cUserProfile mProfiles[NUMBER_OF_PROFILES];
+};
+
+// The scene file store: scene n is "Scene <n + 1>.dat" in the scenes folder.
+class cUnitSceneStorageManager
+{
+public:
+    cUnitSceneStorageManager();
+    static QString SceneFilePath(UWORD scene);
+};
+
+// "Unit Scene Manager" (13 parameters): the stored power-up scene and the track-embedded-
+// recalls option; the scene engine itself is not part of this build, so a stored power-up
+// scene is announced (0x1005) but recalls nothing.
+class cUnitSceneManager : public cUnitStandInObject
+{
+public:
+    static constexpr UWORD NUMBER_OF_PARAMETERS = 13;
+    static constexpr UWORD SENTINEL_BEGINNING = 0xA6A5;
+    static constexpr UWORD SENTINEL_END = 0x46A7;
+    static constexpr UWORD NO_SCENE = 65535;
+    static constexpr UWORD UNDO_SCENE = 65533;
+    static constexpr UWORD CURRENT_SCENE_PARAMETER = 5;
+
+    cUnitSceneManager(char const* name, cVBBox* box, cUnitSceneStorageManager* sceneStorage,
+                      cNonVolatileStorageManager& storage, cMixerConfigurationBase& mixerConfiguration,
+                      UBYTE numberOfInputs, UBYTE numberOfZones, nZRXUnitType::eZRXUnitType unitType,
+                      UBYTE numberOfUnitAnalogueInputs, bool rescan);
+    ~cUnitSceneManager() override;
+
+    bool RecallPowerupScene();
+    void NewMixerConfiguration(bool keepCache = false);
+
+    UWORD GetPowerupScene() const;
+    void SetPowerupScene(UWORD scene);
+    bool GetTrackEmbeddedRecalls() const;
+    UBYTE GetNumberOfUnitAnalogueInputs() const { return mNumberOfUnitAnalogueInputs; }
+    int GetNewMixerConfigurationCount() const { return mNewMixerConfigurationCount; }
+
+private:
+    cVBBox* mBox;
+    cUnitSceneStorageManager* mSceneStorage;
+    cMixerConfigurationBase& mMixerConfiguration;
+    UBYTE mNumberOfInputs;
+    UBYTE mNumberOfZones;
+    nZRXUnitType::eZRXUnitType mUnitType;
+    UBYTE mNumberOfUnitAnalogueInputs;
+    bool mRescan;
+    cStoredCellGroup mCells;
+    int mNewMixerConfigurationCount = 0;
+};
+
+// "Unit Scene Manager Intermediate": keeps the current settings across a mixer
+// configuration change. Without the scene engine there is nothing to keep: a store is
+// reported complete to the top object on the next action tick, a restore sends nothing.
+class cSceneManagerIntermediate : public cSeekObject
+{
+public:
+    static constexpr char const* OBJECT_NAME = "Unit Scene Manager Intermediate";
+
+    explicit cSceneManagerIntermediate(cVBBox* box);
+    ~cSceneManagerIntermediate() override;
+
+    void ActionTick() override;
+    void FoundObject(char const* name, UWORD connectionId, UWORD handle) override;
+
+    void StoreCurrentSettings();
+    void RestoreCurrentSettings();
+
+    bool IsStorePending() const { return mStorePending; }
+    int GetStoreCount() const { return mStoreCount; }
+    int GetRestoreCount() const { return mRestoreCount; }
+
+private:
+    cVBBox* mBox;
+    UWORD mSceneManagerConnectionId = INVALID_CONNECTION_ID;
+    UWORD mSceneManagerHandle = INVALID_HANDLE;
+    bool mStorePending = false;
+    int mStoreCount = 0;
+    int mRestoreCount = 0;
+};
+
+// "Embedded Scene Recall": no parameters; the recall workers are not part of this build.
+class cEmbeddedPatchRecall : public cUnitStandInObject
+{
+public:
+    static constexpr char const* OBJECT_NAME = "Embedded Scene Recall";
+    explicit cEmbeddedPatchRecall(cVBIdentification* identification);
+    cVBIdentification* GetIdentification() const { return mIdentification; }
+
+private:
+    cVBIdentification* mIdentification;
+};
+
+// "Scheduled Events Manager" (52 parameters, 50 stored events of 28 bytes; parameter
+// 0x1000 + n is event n as stored).
+class cScheduledEventManager : public cUnitStandInObject
+{
+public:
+    static constexpr UWORD NUMBER_OF_PARAMETERS = 52;
+    static constexpr int NUMBER_OF_EVENTS = 50;
+    static constexpr size_t EVENT_CELL_SIZE = 28;
+    static constexpr UWORD SENTINEL_BEGINNING = 0xABCC;
+    static constexpr UWORD SENTINEL_END = 0x1EE1;
+
+    cScheduledEventManager(char const* name, cNonVolatileStorageManager& storage, cDateTimeDriver* dateTime);
+    ~cScheduledEventManager() override;
+
+    UBYTE const* GetEventCell(int index) const { return mCells.Cell(size_t(index)); }
+
+private:
+    cStoredCellGroup mCells;
+};
+
+// "Email Notification Manager" (3 parameters; stored profile, receiver and trigger level).
+// Its sender thread runs an idle event loop and sends nothing.
+class cEmailNotificationManager : public cUnitStandInObject
+{
+public:
+    static constexpr UWORD NUMBER_OF_PARAMETERS = 3;
+    static constexpr UWORD SENTINEL_BEGINNING = 14876;
+    static constexpr UWORD SENTINEL_END = 19937;
+    static constexpr size_t PROFILE_SIZE = 1284;
+    static constexpr size_t RECEIVER_SIZE = 512;
+
+    cEmailNotificationManager(char const* name, char const* unitName, bool enabled,
+                              cNonVolatileStorageManager& storage);
+    ~cEmailNotificationManager() override;
+
+    // Stops and waits for the sender thread (the destructor does it too).
+    void StopSenderThread();
+    bool IsSenderThreadRunning() const;
+    UBYTE GetTriggerLevel() const;
+
+private:
+    QString mUnitName;
+    bool mEnabled;
+    cStoredCellGroup mCells;
+    QThread* mSenderThread = nullptr;
+};
+
+// "Update Uploader" (7 parameters): the firmware upload is not part of this build.
+class cUpdateUploader : public cUnitStandInObject
+{
+public:
+    static constexpr UWORD NUMBER_OF_PARAMETERS = 7;
+    static constexpr int VERSION_LENGTH = 12;
+
+    cUpdateUploader(char const* version, cUserProfileManager* profiles);
+    char const* GetVersion() const { return mVersion; }
+
+private:
+    cUserProfileManager* mProfiles;
+    char mVersion[VERSION_LENGTH + 1];
+};
+
+// "Global Direct Outputs": source point and the three follow flags of every input's direct
+// output, stored, linked to each "Direct Output, Input Channel %02d" and part of scenes.
+class cDirectOutputGlobal : public cNetObject
+{
+public:
+    static constexpr char const* OBJECT_NAME = "Global Direct Outputs";
+    static constexpr UWORD NUMBER_OF_PARAMETERS = 4;
+    static constexpr UWORD SENTINEL_BEGINNING = 0x982C;
+    static constexpr UWORD SENTINEL_END = 0xBA27;
+    static constexpr UBYTE STATUS_VERSION = 1;
+    static constexpr UBYTE DEFAULT_SOURCE_POINT = 2;
+
+    cDirectOutputGlobal(cNonVolatileStorageManager& storage, UBYTE numberOfInputs);
+    ~cDirectOutputGlobal() override;
+
+    void EntrypointMessage(cTWNetMessage& message) override;
+    void UpdateNewObject(UWORD connectionId, UWORD handle, UWORD destinationMethod, UWORD sourceMethod) override;
+    void CreateAssignments();
+
+    UBYTE GetSourcePoint() const;
+    bool GetFollowFader() const { return *mCells.Cell(2) != 0; }
+    bool GetFollowMute() const { return *mCells.Cell(1) != 0; }
+    bool GetFollowDCA() const { return *mCells.Cell(3) != 0; }
+
+private:
+    UBYTE* ValueCell(UWORD parameter) const;
+    UBYTE GetValue(UWORD parameter) const;
+    void SetValue(UWORD parameter, UBYTE value);
+    void SetStatus(cTWNetMessage const& message);
+    void GetStatus(cTWNetMessage const& request);
+
+    UBYTE mNumberOfInputs;
+    cStoredCellGroup mCells;
+};
