@@ -1,4 +1,5 @@
 #include "QtGUIComponents/QtGUIComponentsRegistration.h"
+#include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/QtDriverSupport.h"
 #include "QtGUIComponents/Widgets/QMLFactoryImageProvider.h"
 
 #include <QQmlEngine>
@@ -14,6 +15,7 @@ void RegisterQmlTypes()
     registered = true;
     // Each group below registers one module's types.
     // -- drivers ("TWDrivers" 1.0)
+    nQtDriverSupport::RegisterDriverQmlTypes();
     // -- value formats
     // -- list models
     // -- theme, UI settings
