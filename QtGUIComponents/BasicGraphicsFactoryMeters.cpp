@@ -3,6 +3,7 @@
 #include "QtGUIComponents/BasicGraphicsFactory.h"
 
 #include "QtGUIComponents/Widgets/DrawingUtility.h"
+#include "QtGUIComponents/Widgets/FontManager.h"
 #include "TWNet/Core/Trace.h"
 
 #include <QFontMetrics>
@@ -13,16 +14,24 @@
 
 namespace
 {
-// A font with its metrics read once: ascent, descent and height = ascent + descent + 1.
+// A font with its metrics: ascent, descent and height = ascent + descent + 1. The font
+// manager fills its metrics caches at start-up; an entry still without them is measured here,
+// into this copy, so that painters never write into the shared table.
 struct sFontMetricsEntry
 {
-    explicit sFontMetricsEntry(QFont font)
-        : mFont(font)
+    explicit sFontMetricsEntry(cFontManager::sScaledFont const& scaled)
+        : mFont(scaled.mFont)
+        , mAscent(scaled.mAscent)
+        , mDescent(scaled.mDescent)
+        , mHeight(scaled.mHeight)
     {
-        QFontMetrics const metrics(mFont);
-        mAscent = metrics.ascent();
-        mDescent = metrics.descent();
-        mHeight = mAscent + mDescent + 1;
+        if (!scaled.mMetricsValid)
+        {
+            QFontMetrics const metrics(mFont);
+            mAscent = metrics.ascent();
+            mDescent = metrics.descent();
+            mHeight = mAscent + mDescent + 1;
+        }
     }
     int TextWidth(QString const& text) const { return QFontMetrics(mFont).horizontalAdvance(text); }
     QFont mFont;
@@ -33,15 +42,15 @@ struct sFontMetricsEntry
 
 namespace MeterFonts
 {
-// The overlay numbers: Arial 9 points bold; the free-standing scale: Arial 14 points.
-sFontMetricsEntry const& ScaleNumberFont()
+// The overlay numbers: scaled entry 3 (Arial 9 points bold at scale 1.0).
+sFontMetricsEntry ScaleNumberFont()
 {
-    static sFontMetricsEntry const entry(QFont(QStringLiteral("Arial"), 9, 75));
-    return entry;
+    return sFontMetricsEntry(cFontManager::Instance()->mScaledFonts[3]);
 }
+// The free-standing scale: the second text style's font (Arial 14 points at scale 1.0).
 QFont SeparateScaleFont()
 {
-    return QFont(QStringLiteral("Arial"), 14);
+    return cFontManager::Instance()->mStyledFont2.mFont.mFont;
 }
 }
 
@@ -453,7 +462,7 @@ QImage cBasicGraphicsFactory::GetMeterScale(QSize size, QString style)
 void cBasicGraphicsFactory::DrawMeterScaleNumber(QSize size, unsigned short pos, QString text, bool inverted,
                                                  QPainterPath& path)
 {
-    sFontMetricsEntry const& font = MeterFonts::ScaleNumberFont();
+    sFontMetricsEntry const font = MeterFonts::ScaleNumberFont();
     int const w = size.width();
     int const h = size.height();
     unsigned short const band = static_cast<unsigned short>(font.mHeight + 2);
@@ -477,7 +486,7 @@ void cBasicGraphicsFactory::DrawMeterScaleNumber(QSize size, unsigned short pos,
 void cBasicGraphicsFactory::DrawHistogramScaleNumber(QSize size, unsigned short pos, QString text,
                                                      QPainterPath& path)
 {
-    sFontMetricsEntry const& font = MeterFonts::ScaleNumberFont();
+    sFontMetricsEntry const font = MeterFonts::ScaleNumberFont();
     int const w = size.width();
     unsigned short const y = static_cast<unsigned short>(size.height() - pos);
     int const baseline = y + (font.mHeight / 2 - font.mDescent);
