@@ -1,6 +1,14 @@
 #include "QtGUIComponents/QtGUIComponentsRegistration.h"
 #include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/QtDriverSupport.h"
 #include "QtGUIComponents/Widgets/QMLFactoryImageProvider.h"
+#include "QtGUIComponents/Common/ThemeColours.h"
+#include "QtGUIComponents/DoubleClickThief.h"
+#include "QtGUIComponents/EventLogItem.h"
+#include "QtGUIComponents/GridSelectionBackend.h"
+#include "QtGUIComponents/QQmlObjectListModel.h"
+#include "QtGUIComponents/QQmlVariantListModel.h"
+#include "QtGUIComponents/TWCCFormat.h"
+#include "QtGUIComponents/Widgets/UISettings.h"
 
 #include <QQmlEngine>
 #include <QtQml>
@@ -17,9 +25,21 @@ void RegisterQmlTypes()
     // -- drivers ("TWDrivers" 1.0)
     nQtDriverSupport::RegisterDriverQmlTypes();
     // -- value formats
+    qRegisterMetaType<QString>("QStringTr");
+    qmlRegisterType<cTWCCFormat>("TWDrivers", 1, 0, "TWCCFormat");
     // -- list models
+    qRegisterMetaType<QQmlObjectListModelBase*>("QQmlObjectListModelBase*");
+    qRegisterMetaType<QQmlVariantListModel*>("QQmlVariantListModel*");
+    qRegisterMetaType<cGridSelectionTabsBackend*>("cGridSelectionTabsBackend*");
+    qRegisterMetaType<cGridSelectionBackend*>("cGridSelectionBackend*");
+    qRegisterMetaType<cGridSelectionBackendItem*>("cGridSelectionBackendItem*");
     // -- theme, UI settings
+    qmlRegisterSingletonType<cThemeColours>("ThemeColours", 1, 0, "Theme", cThemeColours::SingletonProvider);
+    qmlRegisterSingletonType<cUISettings>("UISettingsSingleton", 1, 0, "UISettings",
+                                          cUISettings::UISettingsSingletonProvider);
     // -- items (meter clip item, double-click filter, event-log item)
+    qmlRegisterType<cDoubleClickThief>("Brindlet", 1, 0, "DoubleClickThief");
+    qRegisterMetaType<cEventLogItem*>("cEventLogItem*");
 }
 
 void InstallInEngine(QQmlEngine& engine)

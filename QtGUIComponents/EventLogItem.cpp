@@ -1,0 +1,18 @@
+#include "QtGUIComponents/EventLogItem.h"
+
+#include "Common/EventLogServer.h"
+
+#include <QQmlEngine>
+
+#include <cstring>
+
+cEventLogItem::cEventLogItem(sTraceEvent const& event, bool isUnitEvent)
+    : QObject(nullptr), mDate(event.time), mEvent(event), mIsUnitEvent(isUnitEvent)
+{
+    QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
+    // The record's text is NUL-terminated within its array; never read past it.
+    mEvent.text[sTraceEvent::TEXT_SIZE - 1] = '\0';
+    mText = QString::fromLatin1(mEvent.text, static_cast<int>(qstrnlen(mEvent.text, sTraceEvent::TEXT_SIZE)));
+    mIsSuppressionMarker = std::strcmp(mEvent.text, cEventLogServer::SUPPRESSION_MARKER_TEXT) == 0;
+    mText.replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
