@@ -1,6 +1,7 @@
 #include "QtGUIComponents/QtGUIComponentsRegistration.h"
 #include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/QtDriverSupport.h"
 #include "QtGUIComponents/Widgets/QMLFactoryImageProvider.h"
+#include "QtGUIComponents/qml/MeterClipItem.h"
 #include "QtGUIComponents/Common/ThemeColours.h"
 #include "QtGUIComponents/DoubleClickThief.h"
 #include "QtGUIComponents/EventLogItem.h"
@@ -38,6 +39,7 @@ void RegisterQmlTypes()
     qmlRegisterSingletonType<cUISettings>("UISettingsSingleton", 1, 0, "UISettings",
                                           cUISettings::UISettingsSingletonProvider);
     // -- items (meter clip item, double-click filter, event-log item)
+    qmlRegisterType<cMeterClipItem>("TWQml", 1, 0, "MeterClipItem");
     qmlRegisterType<cDoubleClickThief>("Brindlet", 1, 0, "DoubleClickThief");
     qRegisterMetaType<cEventLogItem*>("cEventLogItem*");
 }
