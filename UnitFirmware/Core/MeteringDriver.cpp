@@ -1,5 +1,13 @@
 #include "MeteringDriver.h"
 
+#include "MeteringSources.h"
+
+// The echo-canceller controller joins once the unit's mixing objects are part of the build.
+#if __has_include("MixingStandIns.cpp")
+#include "MixingStandIns.h"
+#define ZRX_METERING_HAS_AEC_CONTROLLER 1
+#endif
+
 #include <cstdio>
 #include <cstring>
 
@@ -7,13 +15,21 @@ cMeteringDriverBase::cMeteringDriverBase(const char* name, UBYTE inputs, UBYTE m
     : mInputCount(inputs), mMixCount(mixes)
 {
     std::snprintf(mName, sizeof(mName), "%s", name ? name : "");
+    mMeteringSources = new cMeteringSources(mName, this, inputs, mixes);
 }
 
-cMeteringDriverBase::~cMeteringDriverBase() = default;
+cMeteringDriverBase::~cMeteringDriverBase()
+{
+    delete mMeteringSources;
+    mMeteringSources = nullptr;
+}
 
 void* cMeteringDriverBase::GetMeterAECDataPointer() const
 {
-    // The echo-canceller module is not fitted to the desktop unit.
+#ifdef ZRX_METERING_HAS_AEC_CONTROLLER
+    if (mAECController)
+        return mAECController->GetMeterDataPointer();
+#endif
     return nullptr;
 }
 

@@ -34,8 +34,9 @@ public:
 
     virtual void TickEvent() = 0;
 
-    // Echo-canceller meter data; null without a controller.
+    // Echo-canceller meter data (the controller's 48 meter words); null without a controller.
     void* GetMeterAECDataPointer() const;
+    UWORD const* GetMeterAECData() const { return static_cast<UWORD const*>(GetMeterAECDataPointer()); }
     void SetAECController(cAECController* controller) { mAECController = controller; }
 
     const ULONG* GetMeterTable() const { return mMeterTable; }
@@ -53,7 +54,7 @@ protected:
     ULONG mMeterTable[TABLE_WORDS] = {};
     UBYTE mInputCount;
     UBYTE mMixCount;
-    // The metering-sources object joins here once it is part of the unit.
+    // "Metering Sources", created with the driver's name and counts.
     cMeteringSources* mMeteringSources = nullptr;
     cAECController* mAECController = nullptr;
     char mName[64] = {};

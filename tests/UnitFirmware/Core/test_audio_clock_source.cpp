@@ -6,6 +6,8 @@
 #include "Common/Qt/NonVolatileStorageManager.h"
 #include "RecordingNetObject.h"
 #include "SyscallFixture.h"
+#include "UnitFirmware/Core/LinuxMemoryMapper.h"
+#include "UnitFirmware/Core/ZynqClockControl.h"
 
 #include <QIODevice>
 #include <QTemporaryDir>
@@ -197,4 +199,42 @@ TEST_F(AudioClockSourceTest, WithoutDeviceOrStoreNothingIsSent)
         driver.TickEvent();
     EXPECT_FALSE(driver.IsUpdatePending());
     EXPECT_EQ(driver.GetSelector()->GetSource(), 0);
+}
+
+TEST_F(AudioClockSourceTest, ThirtyTwoChannelDriverRefusesMirobusAndPollsThePLLRegister)
+{
+    cNonVolatileStorageManager store(mStorePath, 0x200000, false, true);
+    cLinuxMemoryMapper mapper;
+    cFakeGPIO gpio;
+    cZynqClockControl clock(nullptr, &gpio, mapper);
+    cClockSourceSelectorDriverTovemark driver(&store, &clock);
+    driver.Initialise();
+    EXPECT_TRUE(driver.GetPLLLocked()) << "the internal clock counts as locked";
+    struct sCase {
+        eClockSource source;
+        bool internal;
+        char const* notification;
+    } const cases[] = {
+        {CLOCK_SOURCE_IO_PORT, false, nullptr},
+        {CLOCK_SOURCE_MIROBUS, false, "Invalid clock source - Mirobus"},
+        {CLOCK_SOURCE_UNIT_INTERNAL, true, nullptr},
+    };
+    for (auto const& c : cases) {
+        mLog.Clear();
+        driver.SetClkConfigByte(c.source);
+        EXPECT_EQ(driver.IsInternal(), c.internal) << c.source;
+        EXPECT_TRUE(driver.IsUpdatePending()) << c.source;
+        bool const notified = mLog.Others().join("|").contains("Invalid clock source - Mirobus");
+        EXPECT_EQ(notified, c.notification != nullptr) << c.source;
+        driver.TickEvent();
+        EXPECT_FALSE(driver.IsUpdatePending()) << "nothing to send: the register was written at once";
+    }
+    // The register poll runs whatever the source: unmapped, the status reads 0 (not locked).
+    EXPECT_TRUE(driver.GetPLLLocked());
+    for (int i = 0; i < 21; ++i)   // 3 ticks above, 21 here
+        driver.TickEvent();
+    EXPECT_TRUE(driver.GetPLLLocked()) << "24 ticks: not yet polled";
+    driver.TickEvent();
+    EXPECT_FALSE(driver.GetPLLLocked());
+    EXPECT_TRUE(mLog.Errors().isEmpty()) << mLog.Errors().join("|").toStdString();
 }

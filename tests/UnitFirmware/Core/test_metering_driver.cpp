@@ -3,6 +3,7 @@
 // bands, and the table left at zero by a link with nothing behind it and by the Zynq variant.
 #include "HardwareFakes.h"
 #include "LogCapture.h"
+#include "SyscallFixture.h"
 
 #include "UnitFirmware/Core/MeteringDriver.h"
 #include "UnitFirmware/Core/USBSPIMaster.h"
@@ -129,13 +130,20 @@ TEST(MeteringDriver, RecordExtraction)
     EXPECT_EQ(d.GetRTABandB(30), 0x800000u);
 }
 
-TEST(MeteringDriver, WithoutHardwareTheTableStaysZero)
+namespace {
+class MeteringDriverWithRouter : public cSyscallFixture
 {
-    cLogCapture log;
+};
+} // namespace
+
+TEST_F(MeteringDriverWithRouter, WithoutHardwareTheTableStaysZero)
+{
+    cLogCapture& log = mLog;
     cUSBSPIMaster usb(nullptr);
+    // Each driver registers its own metering-sources object, so the names differ here.
     cMeteringDriver spiDriver("Metering Sources", &usb, 64, 32);
-    cMeteringDriver noMaster("Metering Sources", nullptr, 64, 32);
-    cZynqMeteringDriver zynq("Metering Sources", 32, 16, nullptr);
+    cMeteringDriver noMaster("Metering Sources 2", nullptr, 64, 32);
+    cZynqMeteringDriver zynq("Metering Sources 3", 32, 16, nullptr);
     for (cMeteringDriverBase* d : std::initializer_list<cMeteringDriverBase*>{&spiDriver, &noMaster, &zynq}) {
         for (int tick = 0; tick < 3; ++tick)
             d->TickEvent();
