@@ -2,6 +2,7 @@
 // arrows, glows, grid cells, the editor fader's scale and icons.
 #include "QtGUIComponents/BasicGraphicsFactory.h"
 #include "QtGUIComponents/BasicGraphicsFactoryPainterSupport.h"
+#include "QtGUIComponents/Widgets/FontManager.h"
 #include "TWNet/Core/Trace.h"
 
 #include <QFontMetrics>
@@ -492,20 +493,15 @@ QColor cBasicGraphicsFactory::GetBlockingLayerColour()
     return QColor(50, 50, 50, 180);
 }
 
-// Font manager entries as the painters use them: Arial at 2 points above the base sizes.
 QFont FactoryPainting::ScaledFont(int entry)
 {
-    static int const points[] = {6, 6, 7, 7, 8, 8, 8, 8, 9, 9, 10, 10, 10, 10, 11, 12,
-                                 12, 12, 13, 14, 14, 15, 16, 16, 18, 20, 20, 24, 24};
-    static int const weights[] = {-1, 75, -1, 75, -1, 75, 63, 75, -1, 75, -1, 75, 75, 87, -1, -1,
-                                  75, 87, -1, -1, 75, -1, -1, 75, -1, -1, 75, 75, -1};
-    if (entry < 0 || entry >= static_cast<int>(sizeof(points) / sizeof(points[0])))
-        entry = 15;
-    return QFont(QStringLiteral("Arial"), points[entry] + 2, weights[entry]);
+    return cFontManager::Instance()->mScaledFonts[entry].mFont;
 }
 
 QFont FactoryPainting::StyledFont(int n)
 {
-    Q_UNUSED(n);
-    return ScaledFont(15);
+    cFontManager const* fonts = cFontManager::Instance();
+    cFontManager::sStyledFont const& styled =
+        n == 1 ? fonts->mStyledFont1 : (n == 2 ? fonts->mStyledFont2 : fonts->mStyledFont3);
+    return styled.mFont.mFont;
 }

@@ -18,7 +18,8 @@ constexpr char const* TRACE_SOURCE = "QtGUIComponents/BasicGraphicsFactory";
 inline void UseQualityHints(QPainter& painter) { cDrawingUtility::SetQualityRenderHints(painter); }
 inline void UseAntialiasingOnly(QPainter& painter) { painter.setRenderHints(QPainter::Antialiasing); }
 
-// Scaled font entry i of the font manager, and the font of its styled entry n (1 to 3).
+// Scaled font entry i of the font manager, and the font of its styled entry n (1 to 3). The
+// font manager must have been initialised.
 QFont ScaledFont(int entry);
 QFont StyledFont(int n);
 
