@@ -68,21 +68,19 @@ public:
 protected:
     bool ParameterMessage(UWORD parameter, cTWNetMessage& message) override;
     void StatusMessage(cTWNetMessage& message) override;
-    // Defaults after a new or damaged store: every record unused.
-    virtual void WriteDefaults();
+    // True when the store was new or damaged: every record was set unused.
+    bool WasFreshStore() const { return mFreshStore; }
     std::vector<int> StatusOrder() const;
     std::vector<size_t> CellSizes() const;
 
     sLayout mLayout;
     cMixerConfigurationBase& mMixerConfiguration;
     int mNumberOfRecords;
+    bool mFreshStore = false;
     cStoredCellGroup mCells;
     std::vector<bool> mSwitchRecallSafe;
     std::vector<bool> mLEDRecallSafe;
     int mNewMixerConfigurationCount = 0;
-
-private:
-    void InitialiseCells();
 };
 
 // "level Sensing Soft Switch Manager": ten channels, each a press, a release and an LED record.
@@ -101,9 +99,8 @@ public:
     void CreateSoftLEDs() {}
     // Ten recall-safe flags, channel 1 first.
     void SetPresetFilters(bool const* flags);
-
-protected:
-    void WriteDefaults() override;
+    // The LED record a new store gives channel c (0-9): level sensing of input c.
+    static cSoftControlSetting DefaultLEDRecord(int channel);
 };
 
 // "GPIO Manager": GPI 1-2 press and release records, GPO 1-2 LED records.
@@ -138,7 +135,7 @@ public:
 class cFrontPanelDriver
 {
 public:
-    explicit cFrontPanelDriver(cLinuxMemoryMapper* mapper);
+    explicit cFrontPanelDriver(cLinuxMemoryMapper& mapper);
     virtual ~cFrontPanelDriver();
     cFrontPanelDriver(cFrontPanelDriver const&) = delete;
     cFrontPanelDriver& operator=(cFrontPanelDriver const&) = delete;
@@ -148,9 +145,10 @@ public:
     void SetBacklight(UBYTE level) { mBacklight = level; }
     UBYTE GetLEDBrightness() const { return mLEDBrightness; }
     UBYTE GetBacklight() const { return mBacklight; }
+    cLinuxMemoryMapper& GetMapper() const { return mMapper; }
 
 private:
-    cLinuxMemoryMapper* mMapper;
+    cLinuxMemoryMapper& mMapper;
     UBYTE mLEDBrightness = 0;
     UBYTE mBacklight = 0;
 };
@@ -163,8 +161,8 @@ public:
     static constexpr UWORD SENTINEL_END = 5195;
 
     cFrontPanel(cNonVolatileStorageManager& storage, cMixerConfigurationBase& mixerConfiguration, UBYTE numberOfSlots,
-                cAXIToSPIVideoController* videoController, cVBBoxTovemark* box, cHWGPIODriverBase* gpio,
-                cLinuxMemoryMapper* mapper);
+                cAXIToSPIVideoController& videoController, cVBBoxTovemark* box, cHWGPIODriverBase* gpio,
+                cLinuxMemoryMapper& mapper);
     ~cFrontPanel() override;
 
     cFrontPanelDriver* GetFrontPanelDriver() const { return mDriver; }
@@ -173,9 +171,12 @@ public:
     void SetRGBLED(UBYTE red, UBYTE green, UBYTE blue);
     void ShowIPSettingsScreen() {}
     UBYTE GetRGBLED(int colour) const { return colour >= 0 && colour < 3 ? mRGB[colour] : 0; }
+    cAXIToSPIVideoController& GetVideoController() const { return mVideoController; }
+    cVBBoxTovemark* GetBox() const { return mBox; }
+    cHWGPIODriverBase* GetHWGPIODriver() const { return mGPIO; }
 
 private:
-    cAXIToSPIVideoController* mVideoController;
+    cAXIToSPIVideoController& mVideoController;
     cVBBoxTovemark* mBox;
     cHWGPIODriverBase* mGPIO;
     cFrontPanelDriver* mDriver;
@@ -258,6 +259,7 @@ public:
     ~cTCPMidiServerThread() override;
 
     bool IsEncrypted() const { return mEncrypted; }
+    cUserProfileManager* GetUserProfileManager() const { return mProfiles; }
 
 protected:
     void run() override;
@@ -290,6 +292,12 @@ public:
     bool GetLastMicPrePad(UBYTE channel) const { return channel < MAX_INPUTS && mMicPrePad[channel]; }
     bool GetLastMicPrePP(UBYTE channel) const { return channel < MAX_INPUTS && mMicPrePP[channel]; }
     UWORD GetLastInputTrim(UBYTE channel) const { return channel < MAX_INPUTS ? mInputTrim[channel] : 0; }
+    cMixer* GetMixer() const { return mMixer; }
+    cMixMixer* GetMixMixer() const { return mMixMixer; }
+    cPlaybackManager* GetPlaybackManager() const { return mPlaybackManager; }
+    cMIDISoftControlManager* GetSoftControlManager() const { return mSoftControls; }
+    cMixerConfigurationBase& GetMixerConfiguration() const { return mMixerConfiguration; }
+    cAudioCoreDM* GetAudioCore() const { return mAudioCore; }
 
 private:
     cMixer* mMixer;
@@ -325,11 +333,26 @@ public:
     bool IsInhibited() const { return mInhibited; }
     nZRXUnitType::eZRXUnitType GetUnitType() const { return mUnitType; }
     int GetNewMixerConfigurationCount() const { return mNewMixerConfigurationCount; }
+    bool IsControllerRecallSafe(int slot) const { return slot >= 0 && slot < 96 && mControllerFilter.mFlags[slot]; }
+    bool IsGPIOBoxFlagSet(int box, int flag) const
+    {
+        return box >= 0 && box < 8 && flag >= 0 && flag < 16 && mGPIOFilters[box].mFlags[flag];
+    }
+    cMixerConfigurationBase& GetMixerConfiguration() const { return mMixerConfiguration; }
+    // The 1,769-byte status record: version, then the targets of RP1, RP6, RP8 and RPGPIO slots.
+    static constexpr int STATUS_LENGTH = 1769;
+    static constexpr int TARGET_FIELD = 17;
+
+    void UpdateNewObject(UWORD connectionId, UWORD handle, UWORD destinationMethod, UWORD sourceMethod) override;
 
 protected:
     bool ParameterMessage(UWORD parameter, cTWNetMessage& message) override;
+    void StatusMessage(cTWNetMessage& message) override;
 
 private:
+    static void SlotsUsed(nZRXUnitType::eZRXUnitType type, int& rp6, int& rp8, int& rp1, int& rpgpio);
+    QByteArray Target(UWORD parameter) const;
+
     cMixerConfigurationBase& mMixerConfiguration;
     nZRXUnitType::eZRXUnitType mUnitType;
     bool mInhibited = true;
@@ -351,6 +374,7 @@ public:
     void CreateAssignments(char const* unitObject);
 
     int GetLocation() const { return mLocation; }
+    cTavlexStatusManagerParent* GetParent() const { return mParent; }
 
 private:
     cTavlexStatusManagerParent* mParent;

@@ -5,6 +5,7 @@
 // behind them (scene engine, scheduling, mail, firmware upload) is not part of this build.
 //
 // Also the small bases the control-surface and custom-controller stand-ins share.
+#include "Common/FileLocations.h"
 #include "Common/MixerConfiguration.h"
 #include "Common/UserProfile.h"
 #include "TWNet/Core/NetObject.h"
@@ -152,6 +153,13 @@ public:
     void SetPowerupScene(UWORD scene);
     bool GetTrackEmbeddedRecalls() const;
     UBYTE GetNumberOfUnitAnalogueInputs() const { return mNumberOfUnitAnalogueInputs; }
+    UBYTE GetNumberOfInputs() const { return mNumberOfInputs; }
+    UBYTE GetNumberOfZones() const { return mNumberOfZones; }
+    nZRXUnitType::eZRXUnitType GetUnitType() const { return mUnitType; }
+    bool GetRescan() const { return mRescan; }
+    cVBBox* GetBox() const { return mBox; }
+    cUnitSceneStorageManager* GetSceneStorage() const { return mSceneStorage; }
+    cMixerConfigurationBase& GetMixerConfiguration() const { return mMixerConfiguration; }
     int GetNewMixerConfigurationCount() const { return mNewMixerConfigurationCount; }
 
 private:
@@ -248,6 +256,8 @@ public:
     void StopSenderThread();
     bool IsSenderThreadRunning() const;
     UBYTE GetTriggerLevel() const;
+    bool IsEnabled() const { return mEnabled; }
+    QString GetUnitName() const { return mUnitName; }
 
 private:
     QString mUnitName;
@@ -265,43 +275,9 @@ public:
 
     cUpdateUploader(char const* version, cUserProfileManager* profiles);
     char const* GetVersion() const { return mVersion; }
+    cUserProfileManager* GetUserProfileManager() const { return mProfiles; }
 
 private:
     cUserProfileManager* mProfiles;
     char mVersion[VERSION_LENGTH + 1];
-};
-
-// "Global Direct Outputs": source point and the three follow flags of every input's direct
-// output, stored, linked to each "Direct Output, Input Channel %02d" and part of scenes.
-class cDirectOutputGlobal : public cNetObject
-{
-public:
-    static constexpr char const* OBJECT_NAME = "Global Direct Outputs";
-    static constexpr UWORD NUMBER_OF_PARAMETERS = 4;
-    static constexpr UWORD SENTINEL_BEGINNING = 0x982C;
-    static constexpr UWORD SENTINEL_END = 0xBA27;
-    static constexpr UBYTE STATUS_VERSION = 1;
-    static constexpr UBYTE DEFAULT_SOURCE_POINT = 2;
-
-    cDirectOutputGlobal(cNonVolatileStorageManager& storage, UBYTE numberOfInputs);
-    ~cDirectOutputGlobal() override;
-
-    void EntrypointMessage(cTWNetMessage& message) override;
-    void UpdateNewObject(UWORD connectionId, UWORD handle, UWORD destinationMethod, UWORD sourceMethod) override;
-    void CreateAssignments();
-
-    UBYTE GetSourcePoint() const;
-    bool GetFollowFader() const { return *mCells.Cell(2) != 0; }
-    bool GetFollowMute() const { return *mCells.Cell(1) != 0; }
-    bool GetFollowDCA() const { return *mCells.Cell(3) != 0; }
-
-private:
-    UBYTE* ValueCell(UWORD parameter) const;
-    UBYTE GetValue(UWORD parameter) const;
-    void SetValue(UWORD parameter, UBYTE value);
-    void SetStatus(cTWNetMessage const& message);
-    void GetStatus(cTWNetMessage const& request);
-
-    UBYTE mNumberOfInputs;
-    cStoredCellGroup mCells;
 };

@@ -1,0 +1,3 @@
+#pragma once
+// The front panel's LED and backlight driver.
+#include "ControlSurfacesStandIns.h"
