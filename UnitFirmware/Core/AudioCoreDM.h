@@ -62,6 +62,7 @@ class cUnitMIDIManager;
 class cUnitMeteringRepeater;
 class cUnitMicPreInputDriver;
 class cUnitSceneSafesOrRecallFilter;
+struct sMixSceneSafeRecallFilter;
 class cXOverIntermediate;
 class cXOverLevelControl;
 class cYKDriver;
@@ -78,6 +79,10 @@ public:
     static constexpr ULONG NO_EXPANSION_MODULE = 63;
     static constexpr ULONG ECHO_CANCELLER_MODULE = 1;
     static constexpr SLONG DEFAULT_UNIT_TYPE = 4;   // what the 64-channel unit keeps
+    // What the MIDI manager is sent for a mic pre without an analogue input (the gain word
+    // 32769) and for the trim of an input channel that does not exist (0 dB).
+    static constexpr UWORD NO_MIC_PRE_GAIN = 32769;
+    static constexpr UWORD NO_INPUT_TRIM = 32768;
     // The bands every PEQ intermediate (input, zone, crossover way) is built with.
     static constexpr UBYTE PEQ_BANDS = 8;
     static constexpr UBYTE SIDE_CHAIN_PEQ_BANDS = 2;
@@ -267,9 +272,18 @@ protected:
     void DestroyMixChannels();
     void DestroyAudioCoreObjects();
 
-    // The input driver behind input channel n's mic pre (through the router), or null.
-    bool FindMicPreSource(UBYTE input, eAudioSourceType& type, UWORD& index) const;
-    cAnalogueInput* FindAnalogueInput(UBYTE input) const;
+    // The mic pre behind input channel n, through the router: false when the channel's
+    // source is no mic-pre driver of this unit (or that driver is absent); otherwise the
+    // driver's analogue input at the source index, which may be null.
+    bool FindMicPre(UBYTE input, cAnalogueInput*& analogue) const;
+    // Hands one zone's recall area (a pair's second zone gets the first one's) to its
+    // objects; ownArea is the zone's own area.
+    void MixRecallFilterChanged(UBYTE zone, sMixSceneSafeRecallFilter const& area,
+                                sMixSceneSafeRecallFilter const& ownArea);
+    // The link status driver belongs to the board layer; these are the only calls made on it.
+    void TellLinkStatusDriverPresence();
+    void TickLinkStatusDriver();
+    void DeleteLinkStatusDriver();
     // Moves the storage manager's allocation cursor.
     void SetStorageNextFree(quint64 offset);
 

@@ -1,0 +1,792 @@
+#include "AudioCoreDM.h"
+
+#include "Common/FileLocations.h"
+
+#include "ChannelMapperDriver.h"
+#include "ControlSurfacesStandIns.h"
+#include "FDSPDriver.h"
+#include "FPGAAudioProc.h"
+#include "FPGADelayUnit.h"
+#include "FPGAMixer.h"
+#include "InputsAndRoutingStandIns.h"
+#include "MeteringDriver.h"
+#include "MixingStandIns.h"
+#include "UnitMicPreInputDriver.h"
+
+#include "Common/MixerConfiguration.h"
+#include "Common/Qt/NonVolatileStorageManager.h"
+#include "TWNet/Core/SystemBuilder.h"
+#include "TWNet/Core/Trace.h"
+
+#include <cstdio>
+
+// The board layer's link status driver; without its declaration the audio core leaves it
+// alone.
+#if __has_include("StatusMonitors.h")
+#include "StatusMonitors.h"
+#define ZRX_AUDIO_CORE_HAS_LINK_STATUS 1
+#endif
+
+namespace {
+
+// Object names are at most 63 characters; 80 leaves room for any format argument.
+constexpr int NAME_LENGTH = 80;
+
+struct sName {
+    char mText[NAME_LENGTH];
+    const char* c_str() const { return mText; }
+};
+
+sName FormatName(const char* format, int a)
+{
+    sName n;
+    std::snprintf(n.mText, sizeof(n.mText), format, a);
+    return n;
+}
+
+sName FormatName(const char* format, int a, int b)
+{
+    sName n;
+    std::snprintf(n.mText, sizeof(n.mText), format, a, b);
+    return n;
+}
+
+sName FormatName(const char* format, int a, int b, int c)
+{
+    sName n;
+    std::snprintf(n.mText, sizeof(n.mText), format, a, b, c);
+    return n;
+}
+
+// A "%s" block format filled with a mix name.
+sName FormatName(const char* format, const char* text)
+{
+    sName n;
+    std::snprintf(n.mText, sizeof(n.mText), format, text);
+    return n;
+}
+
+template <class T>
+void DeleteAndClear(T*& pointer)
+{
+    delete pointer;
+    pointer = nullptr;
+}
+
+} // namespace
+
+cAudioCoreDM::cAudioCoreDM(cSPIMasterBase* spi, cHWGPIODriverBase* gpio, cNonVolatileStorageManager& storage,
+                           cMixerConfigurationBase& mixerConfiguration, cUnitMicPreInputDriver* micPreDriver)
+    : mSPIMaster(spi),
+      mHWGPIODriver(gpio),
+      mMixerConfiguration(&mixerConfiguration),
+      mNonVolatileStorage(&storage),
+      mMicPreInputDriver(micPreDriver)
+{
+    mZerodBInput = new cZerodBInput("Zero dB Mic-Pre");
+}
+
+cAudioCoreDM::~cAudioCoreDM()
+{
+    DeleteAndClear(mMIDISoftControlManager);
+    DeleteAndClear(mMIDIManager);
+    for (cAmbientNoiseCompensator*& compensator : mAmbientNoiseCompensators)
+        DeleteAndClear(compensator);
+    DestroyAudioCoreObjects();
+    DeleteAndClear(mZerodBInput);
+}
+
+cChannelMapper* cAudioCoreDM::GetChannelMapper() const
+{
+    return mChannelMapperDriver ? mChannelMapperDriver->GetChannelMapper() : nullptr;
+}
+
+void cAudioCoreDM::Initialise(cEthernetSwitchSetup* ethernetSwitch, cPlaybackManager* playbackManager)
+{
+    CreateAudioCoreObjects(ethernetSwitch);
+
+    mMIDISoftControlManager = new cMIDISoftControlManager("MIDI Soft Control Manager", *mNonVolatileStorage,
+                                                          *mMixerConfiguration);
+    mMIDIManager = new cUnitMIDIManager("MIDI Manager", mMixerDriver ? mMixerDriver->GetMixer() : nullptr,
+                                        mMixMixerDriver ? mMixMixerDriver->GetMixMixer() : nullptr,
+                                        playbackManager, mMIDISoftControlManager, *mMixerConfiguration, this,
+                                        mNumberOfInputs);
+    for (int n = 0; n < mNumberOfMixes && n < MAX_CHANNELS; ++n)
+        if (mSourceSelectorControllers[n])
+            mSourceSelectorControllers[n]->SetMIDIManager(mMIDIManager);
+
+    for (int n = 0; n < NUMBER_OF_AMBIENT_NOISE_COMPENSATORS; ++n)
+        mAmbientNoiseCompensators[n] =
+            new cAmbientNoiseCompensator(FormatName("Ambient Noise Compensator %02d", n + 1).c_str(),
+                                         *mNonVolatileStorage, UBYTE(n), *mMixerConfiguration);
+}
+
+void cAudioCoreDM::CreateAudioCoreObjects(cEthernetSwitchSetup* ethernetSwitch)
+{
+    cChannelMapper* router = GetChannelMapper();
+    cNonVolatileStorageManager& storage = *mNonVolatileStorage;
+    cMixerConfigurationBase& configuration = *mMixerConfiguration;
+
+    // 1-3: the option-card slot.
+    mPortBSocketType = new cPortBSocketType("Port B Socket Type");
+    mPortBPlusManager = new cPortBPlusManager(mHWGPIODriver, mSPIMaster, SPI_CS_5, SPI_CS_6, SPI_CS_7,
+                                              mPortBSocketType, ethernetSwitch);
+    if (int failure = int(mPortBPlusManager->GetHardwareFailure()))
+        DebugNotifTrace(__FILE__, __LINE__, __FUNCTION__, "I/O Port H/W failed = %d", failure);
+    TellLinkStatusDriverPresence();
+
+    // 4: names and colours.
+    mInputNameColourManager =
+        new cNameColourManager("Input Channel Name Colour Manager", MAX_CHANNELS, 2, "Input ", storage, 1);
+    mZoneNameColourManager =
+        new cNameColourManager("Zone Channel Name Colour Manager", MAX_CHANNELS, 4, "Zone ", storage, 1);
+    mGroupNameColourManager =
+        new cNameColourManager("Group Channel Name Colour Manager", MAX_GROUPS, 1, "Group ", storage, 1);
+
+    // 5-6: the FPGA processors and the monitor manager.
+    mFPGAMixer = new cFPGAMixer(mFDSPDriver, mNumberOfInputs, mNumberOfMixes);
+    mFPGAInputProc = new cFPGAInputProc(mFDSPDriver);
+    mFPGAMixProcManager = new cFPGAMixProcManager(mFDSPDriver);
+    mFPGAMonitorProc = new cFPGAMonitorProc(mFDSPDriver);
+    mMonitorManagerDriver = new cMonitorManagerDriver(storage, mFPGAInputProc, mFPGAMixProcManager, nullptr,
+                                                      mFPGAMonitorProc, router);
+
+    // 7-10: ducker and mixers.
+    mMultiPriorityDucker = new cMultiPriorityDucker("Multi Priority Ducker", storage, configuration, mUnitType,
+                                                    mNumberOfInputs, mNumberOfMixes);
+    mMixerDriver = new cMixerDriver(mFPGAMixer, mFPGAMixProcManager->GetFPGAMixProc2(), storage, configuration,
+                                    mNumberOfInputs, mNumberOfMixes, mMultiPriorityDucker);
+    mMixMixerDriver = new cMixMixerDriver(storage, mFPGAMixer, configuration, mNumberOfMixes, mMultiPriorityDucker);
+    mExpanderReturnMixerDriver = new cExpanderReturnMixerDriver(storage, mFPGAMixer, configuration, mNumberOfMixes);
+    mMultiPriorityDucker->SetMixer(mMixerDriver->GetMixer());
+    mMultiPriorityDucker->SetMixMixer(mMixMixerDriver->GetMixMixer());
+
+    // 11-14.
+    for (int n = 0; n < NUMBER_OF_SIGNAL_GENERATORS; ++n)
+        mSignalGeneratorDrivers[n] = new cSignalGeneratorDriver(mFPGAMonitorProc, storage, UBYTE(n));
+    cRTAControl::InitaliseRTA(mFPGAMonitorProc);
+    mDelaySettings = new cDelaySettings(storage);
+    mMeteringRepeater = new cUnitMeteringRepeater("Metering Repeater", "", storage, mNumberOfInputs, mNumberOfMixes);
+    mMeteringRepeater->CreateAssignments(METERING_SOURCES_OBJECT_NAME, 0, false);
+    mIPCtlrManagerHolder = new cIPCtlrManagerHolderBase("IP Controller Holder", storage, configuration,
+                                                        nZRXUnitType::eZRXUnitType(mUnitType));
+
+    // 15-17: source selectors and input channels.
+    for (int n = 0; n < mNumberOfMixes && n < MAX_CHANNELS; ++n)
+        mSourceSelectorControllers[n] = new cSourceSelectorController(
+            FormatName("Source Select Controller %02d", n + 1).c_str(), storage, UBYTE(n), configuration);
+    for (int n = 0; n < mNumberOfInputs && n < MAX_CHANNELS; ++n)
+        mInputChannels[n] = new cInputChannel(this, UBYTE(n), storage, configuration.IsInputStereoPair(n / 2),
+                                              mFPGAInputProc, mFPGADelayUnit, router);
+    mDirectOutputGlobal = new cDirectOutputGlobal(storage, mNumberOfInputs);
+
+    // 18: input intermediates.
+    CreateInputIntermediates();
+
+    // 19-23: the zone side.
+    mMixChannelStorageMark = storage.NextFreeOffset();
+    CreateMixChannelsForZones(false);
+    CreateMixIntermediates();
+    CreateMixChannelsForXOvers(false);
+    CreateIntermediatesForXOvers();
+
+    // 24-27.
+    for (int n = 0; n < mNumberOfMixes && n < MAX_CHANNELS; ++n)
+        mXOverLevelControls[n] =
+            new cXOverLevelControl(FormatName("XOver Levels %02d", n + 1).c_str(), storage, configuration, UBYTE(n));
+    if (router)
+        router->SetInsertAssignments();
+    mPortBPlusTavlexDriver = new cPortBPlusTavlexDriver(
+        mSPIMaster, SPI_CS_7, storage, router, this, 0, "Port B Plus Tavlex Option Card",
+        "Port B Analogue Input, Number %02d", "Port B Digital Input, Number %02d",
+        "Port B Digital Output, Number %02d", mPortBPlusManager, mPortBSocketType);
+    mAutoMicMixer = new cAutoMicMixer(storage, configuration, mFPGAInputProc, mNumberOfInputs, mMeteringDriver);
+}
+
+// ---------------------------------------------------------------------------------------
+// Input intermediates
+
+void cAudioCoreDM::CreateInputIntermediates()
+{
+    cMixerConfigurationBase& configuration = *mMixerConfiguration;
+    int n = 0;
+    while (n < mNumberOfInputs && n < MAX_CHANNELS) {
+        if ((n % 2) == 0 && n + 1 < mNumberOfInputs && configuration.IsInputStereoPair(n / 2)) {
+            LinkInputDattens(UBYTE(n), false);
+            CreateInputIntermediatesStereo(UBYTE(n));
+            n += 2;
+        } else {
+            CreateInputIntermediatesMono(UBYTE(n));
+            n += 1;
+        }
+    }
+}
+
+void cAudioCoreDM::CreateInputIntermediatesMono(UBYTE input)
+{
+    const int number = input + 1;
+    sName peq = FormatName("Parametric EQ, Input Channel %02d", number);
+    sName scf = FormatName("SCF Gate, Input Channel %02d", number);
+    sName gate = FormatName("Gate Input Channel %02d", number);
+    sName gateSC = FormatName("Gate side chain, Input Channel %02d", number);
+    sName comp = FormatName("Compressor Input Channel %02d", number);
+    sName compSC = FormatName("Compressor side chain, Input Channel %02d", number);
+    sName insert1 = FormatName("Insert 1, Input Channel %02d", number);
+    sName insert2 = FormatName("Insert 2, Input Channel %02d", number);
+    sName delay = FormatName("Delay, Input Channel %02d", number);
+
+    CreatePEQIntermediate(mInputIntermediates[INPUT_PEQ], input, "Parametric EQ, Input Channel %02d - Intermediate",
+                          peq.c_str(), nullptr, PEQ_BANDS);
+    CreateSideChainGatePEQIntermediate(mInputIntermediates[INPUT_SCF_GATE], input,
+                                       "SCF Gate, Input Channel %02d - Intermediate", scf.c_str(), nullptr,
+                                       SIDE_CHAIN_PEQ_BANDS);
+    CreateGateIntermediate(mInputIntermediates[INPUT_GATE], input, "Gate Input Channel %02d - Intermediate",
+                           gate.c_str(), nullptr);
+    CreateSideChainSelectIntermediate(mInputIntermediates[INPUT_GATE_SC_SELECT], input,
+                                      "SC Select Gate, Input Channel %02d - Intermediate", gateSC.c_str(), nullptr);
+    CreateCompIntermediate(mInputIntermediates[INPUT_COMPRESSOR], input, "Compressor Input Channel %02d - Intermediate",
+                           comp.c_str(), nullptr);
+    CreateSideChainSelectIntermediate(mInputIntermediates[INPUT_COMPRESSOR_SC_SELECT], input,
+                                      "SC Select Compressor, Input Channel %02d - Intermediate", compSC.c_str(),
+                                      nullptr);
+    CreateInsertIntermediate(mInputIntermediates[INPUT_INSERT_1], input, "Insert 1, Input Channel %02d - Intermediate",
+                             insert1.c_str(), nullptr);
+    CreateInsertIntermediate(mInputIntermediates[INPUT_INSERT_2], input, "Insert 2, Input Channel %02d - Intermediate",
+                             insert2.c_str(), nullptr);
+    CreateDelayIntermediate(mInputIntermediates[INPUT_DELAY], input, "Delay, Input Channel %02d - Intermediate",
+                            delay.c_str(), nullptr);
+}
+
+void cAudioCoreDM::CreateInputIntermediatesStereo(UBYTE input)
+{
+    const int a = input + 1;
+    const int b = input + 2;
+    sName peqA = FormatName("Parametric EQ, Input Channel %02d", a), peqB = FormatName("Parametric EQ, Input Channel %02d", b);
+    sName scfA = FormatName("SCF Gate, Input Channel %02d", a), scfB = FormatName("SCF Gate, Input Channel %02d", b);
+    sName gateA = FormatName("Gate Input Channel %02d", a), gateB = FormatName("Gate Input Channel %02d", b);
+    sName gscA = FormatName("Gate side chain, Input Channel %02d", a);
+    sName gscB = FormatName("Gate side chain, Input Channel %02d", b);
+    sName compA = FormatName("Compressor Input Channel %02d", a), compB = FormatName("Compressor Input Channel %02d", b);
+    sName cscA = FormatName("Compressor side chain, Input Channel %02d", a);
+    sName cscB = FormatName("Compressor side chain, Input Channel %02d", b);
+    sName ins1A = FormatName("Insert 1, Input Channel %02d", a), ins1B = FormatName("Insert 1, Input Channel %02d", b);
+    sName ins2A = FormatName("Insert 2, Input Channel %02d", a), ins2B = FormatName("Insert 2, Input Channel %02d", b);
+    sName delA = FormatName("Delay, Input Channel %02d", a), delB = FormatName("Delay, Input Channel %02d", b);
+
+    CreateStereoImageIntermediate(input);
+    CreateSideChainGatePEQIntermediate(mInputIntermediates[INPUT_SCF_GATE], input,
+                                       "SCF Gate, Input Channel %02d - Intermediate", scfA.c_str(), scfB.c_str(),
+                                       SIDE_CHAIN_PEQ_BANDS);
+    CreateGateIntermediate(mInputIntermediates[INPUT_GATE], input, "Gate Input Channel %02d - Intermediate",
+                           gateA.c_str(), gateB.c_str());
+    CreateSideChainSelectIntermediate(mInputIntermediates[INPUT_GATE_SC_SELECT], input,
+                                      "SC Select Gate, Input Channel %02d - Intermediate", gscA.c_str(), gscB.c_str());
+    CreatePEQIntermediate(mInputIntermediates[INPUT_PEQ], input, "Parametric EQ, Input Channel %02d - Intermediate",
+                          peqA.c_str(), peqB.c_str(), PEQ_BANDS);
+    CreateCompIntermediate(mInputIntermediates[INPUT_COMPRESSOR], input, "Compressor Input Channel %02d - Intermediate",
+                           compA.c_str(), compB.c_str());
+    CreateSideChainSelectIntermediate(mInputIntermediates[INPUT_COMPRESSOR_SC_SELECT], input,
+                                      "SC Select Compressor, Input Channel %02d - Intermediate", cscA.c_str(),
+                                      cscB.c_str());
+    CreateInsertIntermediate(mInputIntermediates[INPUT_INSERT_1], input, "Insert 1, Input Channel %02d - Intermediate",
+                             ins1A.c_str(), ins1B.c_str());
+    CreateInsertIntermediate(mInputIntermediates[INPUT_INSERT_2], input, "Insert 2, Input Channel %02d - Intermediate",
+                             ins2A.c_str(), ins2B.c_str());
+    CreateDelayIntermediate(mInputIntermediates[INPUT_DELAY], input, "Delay, Input Channel %02d - Intermediate",
+                            delA.c_str(), delB.c_str());
+}
+
+void cAudioCoreDM::LinkInputDattens(UBYTE input, bool remove)
+{
+    if (!gSystemBuilder)
+        return;
+    sName first = FormatName("Digital Attenuator Input Channel %02d", input + 1);
+    sName second = FormatName("Digital Attenuator Input Channel %02d", input + 2);
+    for (UWORD p = 0; p < 4; ++p) {
+        sParameterLinkingCommand link(first.c_str(), UWORD(PARAMETER_BASE + p), second.c_str(),
+                                      UWORD(PARAMETER_BASE + p), true, remove, false);
+        gSystemBuilder->AddLinkCommandToList(link, false);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Intermediate helpers
+
+void cAudioCoreDM::CreatePEQIntermediate(cNetObject** array, UBYTE index, const char* format, const char* channel1,
+                                         const char* channel2, UBYTE bands)
+{
+    array[index] = new cParametricEqIntermediate(FormatName(format, index + 1).c_str(), bands, channel1, channel2, 1.0,
+                                                 true, false, 96000.0, 1.0 / 96000.0, 0x10000000);
+}
+
+void cAudioCoreDM::CreateSideChainGatePEQIntermediate(cNetObject** array, UBYTE index, const char* format,
+                                                      const char* channel1, const char* channel2, UBYTE bands)
+{
+    array[index] = new cSideChainPEQIntermediate(FormatName(format, index + 1).c_str(), bands, channel1, channel2);
+}
+
+void cAudioCoreDM::CreateGateIntermediate(cNetObject** array, UBYTE index, const char* format, const char* channel1,
+                                          const char* channel2)
+{
+    cGateIntermediate* intermediate = new cGateIntermediate(FormatName(format, index + 1).c_str());
+    intermediate->CreateAssignments(channel1, channel2);
+    array[index] = intermediate;
+}
+
+void cAudioCoreDM::CreateSideChainSelectIntermediate(cNetObject** array, UBYTE index, const char* format,
+                                                     const char* channel1, const char* channel2)
+{
+    cSideChainSelectIntermediate* intermediate = new cSideChainSelectIntermediate(FormatName(format, index + 1).c_str());
+    intermediate->CreateAssignments(channel1, channel2);
+    array[index] = intermediate;
+}
+
+void cAudioCoreDM::CreateCompIntermediate(cNetObject** array, UBYTE index, const char* format, const char* channel1,
+                                          const char* channel2)
+{
+    array[index] = new cCompressorIntermediate(FormatName(format, index + 1).c_str(), channel1, channel2);
+}
+
+void cAudioCoreDM::CreateInsertIntermediate(cNetObject** array, UBYTE index, const char* format, const char* channel1,
+                                            const char* channel2)
+{
+    array[index] = new cInsertIntermediate(FormatName(format, index + 1).c_str(), channel1, channel2);
+}
+
+void cAudioCoreDM::CreateDelayIntermediate(cNetObject** array, UBYTE index, const char* format, const char* channel1,
+                                           const char* channel2)
+{
+    array[index] = new cDelayIntermediate(FormatName(format, index + 1).c_str(), channel1, channel2);
+}
+
+void cAudioCoreDM::CreateGEQIntermediate(cNetObject** array, UBYTE index, const char* format, const char* channel1,
+                                         const char* channel2)
+{
+    array[index] = new cGraphicEqIntermediate(FormatName(format, index + 1).c_str(), channel1, channel2);
+}
+
+void cAudioCoreDM::CreateLimiterIntermediate(cNetObject** array, UBYTE index, const char* format,
+                                             const char* channel1, const char* channel2)
+{
+    array[index] = new cLimiterIntermediate(FormatName(format, index + 1).c_str(), channel1, channel2);
+}
+
+void cAudioCoreDM::CreateStereoImageIntermediate(UBYTE input)
+{
+    mInputIntermediates[INPUT_STEREO_IMAGE][input] = new cStereoImageIntermediate(
+        FormatName("Stereo Image Input Channel %02d - Intermediate", input + 1).c_str(), input);
+}
+
+// ---------------------------------------------------------------------------------------
+// Zone side
+
+void cAudioCoreDM::CreateMixChannelsForZones(bool recreate)
+{
+    const int zones = mMixerConfiguration->GetNumberOfZones();
+    for (int z = 0; z < zones && z < mNumberOfMixes && z < MAX_CHANNELS; ++z)
+        mMixChannels[z] = new cMixChannel(FormatName("Zone %02d", z + 1).c_str(), UBYTE(z), *mNonVolatileStorage,
+                                          mMixerConfiguration->IsZoneStereoPair(z / 2), mFPGAMixProcManager,
+                                          mFPGADelayUnit, GetChannelMapper(), recreate, false, 0, 0);
+}
+
+void cAudioCoreDM::CreateMixChannelsForXOvers(bool recreate)
+{
+    cMixerConfigurationBase& configuration = *mMixerConfiguration;
+    const int zones = configuration.GetNumberOfZones();
+    int m = zones;
+    for (int z = 0; z < zones && z < MAX_CHANNELS; ++z) {
+        const int ways = configuration.GetXOverWays(z);
+        if (ways == 0)
+            continue;
+        // A configuration whose ways do not fit in the unit's mixes is cut at the last mix,
+        // so that no mix number is given twice.
+        const int fit = qMin(ways, qMax(0, int(mNumberOfMixes) - m));
+        if (fit < ways)
+            TRACE_ERR("Zone %d: %d crossover ways do not fit in the mixes; %d created", z + 1, ways, fit);
+        if (fit == 0)
+            continue;
+        mXOverMixChannels[z] = new cMixChannel*[fit]();
+        mXOverMixChannelCount[z] = UBYTE(fit);
+        for (int k = 0; k < fit; ++k)
+            mXOverMixChannels[z][k] =
+                new cMixChannel(FormatName("XOver Zone %02d Way %02d - %02d", z + 1, k + 1, ways).c_str(), UBYTE(m + k),
+                                *mNonVolatileStorage, false, mFPGAMixProcManager, mFPGADelayUnit, GetChannelMapper(),
+                                recreate, true, UBYTE(ways), UBYTE(k));
+        m += fit;
+    }
+    for (; m < mNumberOfMixes && m < MAX_CHANNELS; ++m)
+        mMixChannels[m] = new cMixChannel(FormatName("Unused Mix %02d", m + 1).c_str(), UBYTE(m), *mNonVolatileStorage,
+                                          false, mFPGAMixProcManager, mFPGADelayUnit, GetChannelMapper(), false, false,
+                                          0, 0);
+}
+
+void cAudioCoreDM::CreateMixIntermediates()
+{
+    cMixerConfigurationBase& configuration = *mMixerConfiguration;
+    const int zones = qMin(int(configuration.GetNumberOfZones()), int(mNumberOfMixes));
+    int z = 0;
+    while (z < zones && z < MAX_CHANNELS) {
+        if ((z % 2) == 0 && z + 1 < zones && configuration.IsZoneStereoPair(z / 2)) {
+            CreateZoneIntermediatesStereo(UBYTE(z));
+            z += 2;
+        } else {
+            CreateZoneIntermediatesMono(UBYTE(z));
+            z += 1;
+        }
+    }
+}
+
+void cAudioCoreDM::CreateZoneIntermediatesMono(UBYTE zone)
+{
+    sName mix = FormatName("Zone %02d", zone + 1);
+    sName peq = FormatName("Parametric EQ, %s", mix.c_str());
+    sName peq2 = FormatName("GEQ-PEQ, %s", mix.c_str());
+    sName geq = FormatName("GEQ, %s", mix.c_str());
+    sName comp = FormatName("Compressor, %s", mix.c_str());
+    sName compSC = FormatName("Compressor side chain, %s", mix.c_str());
+    sName delay = FormatName("Mix Delay, %s", mix.c_str());
+    sName limiter = FormatName("Limiter, %s", mix.c_str());
+    sName insert = FormatName("Insert, %s", mix.c_str());
+
+    CreatePEQIntermediate(mZoneIntermediates[ZONE_PEQ], zone, "Parametric EQ, Zone Channel %02d - Intermediate",
+                          peq.c_str(), nullptr, PEQ_BANDS);
+    CreatePEQIntermediate(mZoneIntermediates[ZONE_SECOND_PEQ], zone,
+                          "Second Parametric EQ, Zone Channel %02d - Intermediate", peq2.c_str(), nullptr, PEQ_BANDS);
+    CreateGEQIntermediate(mZoneIntermediates[ZONE_GEQ], zone, "GEQ, Zone Channel %02d - Intermediate", geq.c_str(),
+                          nullptr);
+    CreateCompIntermediate(mZoneIntermediates[ZONE_COMPRESSOR], zone, "Compressor, Zone Channel %02d - Intermediate",
+                           comp.c_str(), nullptr);
+    CreateSideChainSelectIntermediate(mZoneIntermediates[ZONE_COMPRESSOR_SC_SELECT], zone,
+                                      "SC Select Compressor, Zone Channel %02d - Intermediate", compSC.c_str(), nullptr);
+    CreateDelayIntermediate(mZoneIntermediates[ZONE_DELAY], zone, "Delay, ZoneChannel %02d - Intermediate",
+                            delay.c_str(), nullptr);
+    CreateLimiterIntermediate(mZoneIntermediates[ZONE_LIMITER], zone, "Limiter, ZoneChannel %02d - Intermediate",
+                              limiter.c_str(), nullptr);
+    CreateInsertIntermediate(mZoneIntermediates[ZONE_INSERT], zone, "Insert, Zone Channel %02d - Intermediate",
+                             insert.c_str(), nullptr);
+}
+
+void cAudioCoreDM::CreateZoneIntermediatesStereo(UBYTE zone)
+{
+    sName mixA = FormatName("Zone %02d", zone + 1);
+    sName mixB = FormatName("Zone %02d", zone + 2);
+    sName peqA = FormatName("Parametric EQ, %s", mixA.c_str()), peqB = FormatName("Parametric EQ, %s", mixB.c_str());
+    sName peq2A = FormatName("GEQ-PEQ, %s", mixA.c_str()), peq2B = FormatName("GEQ-PEQ, %s", mixB.c_str());
+    sName geqA = FormatName("GEQ, %s", mixA.c_str()), geqB = FormatName("GEQ, %s", mixB.c_str());
+    sName compA = FormatName("Compressor, %s", mixA.c_str()), compB = FormatName("Compressor, %s", mixB.c_str());
+    sName cscA = FormatName("Compressor side chain, %s", mixA.c_str());
+    sName cscB = FormatName("Compressor side chain, %s", mixB.c_str());
+    sName delA = FormatName("Mix Delay, %s", mixA.c_str()), delB = FormatName("Mix Delay, %s", mixB.c_str());
+    sName limA = FormatName("Limiter, %s", mixA.c_str()), limB = FormatName("Limiter, %s", mixB.c_str());
+    sName insA = FormatName("Insert, %s", mixA.c_str()), insB = FormatName("Insert, %s", mixB.c_str());
+
+    CreatePEQIntermediate(mZoneIntermediates[ZONE_PEQ], zone, "Parametric EQ, Zone Channel %02d - Intermediate",
+                          peqA.c_str(), peqB.c_str(), PEQ_BANDS);
+    CreatePEQIntermediate(mZoneIntermediates[ZONE_SECOND_PEQ], zone,
+                          "Second Parametric EQ, Zone Channel %02d - Intermediate", peq2A.c_str(), peq2B.c_str(),
+                          PEQ_BANDS);
+    CreateGEQIntermediate(mZoneIntermediates[ZONE_GEQ], zone, "GEQ, Zone Channel %02d - Intermediate", geqA.c_str(),
+                          geqB.c_str());
+    CreateCompIntermediate(mZoneIntermediates[ZONE_COMPRESSOR], zone, "Compressor, Zone Channel %02d - Intermediate",
+                           compA.c_str(), compB.c_str());
+    CreateSideChainSelectIntermediate(mZoneIntermediates[ZONE_COMPRESSOR_SC_SELECT], zone,
+                                      "SC Select Compressor, Zone Channel %02d - Intermediate", cscA.c_str(),
+                                      cscB.c_str());
+    CreateDelayIntermediate(mZoneIntermediates[ZONE_DELAY], zone, "Delay, ZoneChannel %02d - Intermediate",
+                            delA.c_str(), delB.c_str());
+    CreateLimiterIntermediate(mZoneIntermediates[ZONE_LIMITER], zone, "Limiter, ZoneChannel %02d - Intermediate",
+                              limA.c_str(), limB.c_str());
+    CreateInsertIntermediate(mZoneIntermediates[ZONE_INSERT], zone, "Insert, Zone Channel %02d - Intermediate",
+                             insA.c_str(), insB.c_str());
+}
+
+void cAudioCoreDM::CreateIntermediatesForXOvers()
+{
+    cMixerConfigurationBase& configuration = *mMixerConfiguration;
+    const int zones = qMin(int(configuration.GetNumberOfZones()), int(mNumberOfMixes));
+    int z = 0;
+    while (z < zones && z < MAX_CHANNELS) {
+        const bool stereo = (z % 2) == 0 && z + 1 < zones && configuration.IsZoneStereoPair(z / 2);
+        if (UBYTE ways = configuration.GetXOverWays(z))
+            CreateIntermediatesForXOvers(UBYTE(z), ways);
+        z += stereo ? 2 : 1;
+    }
+}
+
+void cAudioCoreDM::CreateIntermediatesForXOvers(UBYTE zone, UBYTE ways)
+{
+    if (zone >= MAX_CHANNELS)
+        return;
+    cMixerConfigurationBase& configuration = *mMixerConfiguration;
+    const bool stereo = (zone % 2) == 0 && configuration.IsZoneStereoPair(zone / 2);
+    // Rebuilding a zone's crossover intermediates replaces any left from before.
+    DestroyIntermediatesForXOvers(zone);
+    mXOverIntermediates[zone] =
+        new cXOverIntermediate(FormatName("XOver %02d - Intermediate", zone + 1).c_str(), zone, ways, stereo);
+    mXOverIntermediates[zone]->CreateAssignments(stereo);
+
+    const int count = qMin(int(ways), MAX_XOVER_WAYS);
+    for (int k = 1; k <= count; ++k) {
+        sName mixA = FormatName("XOver Zone %02d Way %02d - %02d", zone + 1, k, ways);
+        sName mixB = FormatName("XOver Zone %02d Way %02d - %02d", zone + 2, k, ways);
+        sName peqA = FormatName("GEQ-PEQ, %s", mixA.c_str()), peqB = FormatName("GEQ-PEQ, %s", mixB.c_str());
+        sName geqA = FormatName("GEQ, %s", mixA.c_str()), geqB = FormatName("GEQ, %s", mixB.c_str());
+        sName delA = FormatName("Mix Delay, %s", mixA.c_str()), delB = FormatName("Mix Delay, %s", mixB.c_str());
+        sName limA = FormatName("Limiter, %s", mixA.c_str()), limB = FormatName("Limiter, %s", mixB.c_str());
+        const int w = k - 1;
+
+        mXOverWayIntermediates[XOVER_WAY_SECOND_PEQ][zone][w] = new cParametricEqIntermediate(
+            FormatName("Second Parametric EQ,, XOver %02d Way %02d - Intermediate", zone + 1, k).c_str(), PEQ_BANDS,
+            peqA.c_str(), stereo ? peqB.c_str() : nullptr, 1.0, true, false, 96000.0, 1.0 / 96000.0, 0x10000000);
+        mXOverWayIntermediates[XOVER_WAY_GEQ][zone][w] =
+            new cGraphicEqIntermediate(FormatName("GEQ, XOver %02d Way %02d - Intermediate", zone + 1, k).c_str(),
+                                       geqA.c_str(), stereo ? geqB.c_str() : nullptr);
+        mXOverWayIntermediates[XOVER_WAY_DELAY][zone][w] =
+            new cDelayIntermediate(FormatName("Delay, XOver %02d Way %02d - Intermediate", zone + 1, k).c_str(),
+                                   delA.c_str(), stereo ? delB.c_str() : nullptr);
+        mXOverWayIntermediates[XOVER_WAY_LIMITER][zone][w] =
+            new cLimiterIntermediate(FormatName("Limiter, XOver %02d Way %02d - Intermediate", zone + 1, k).c_str(),
+                                     limA.c_str(), stereo ? limB.c_str() : nullptr);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Other creation
+
+void cAudioCoreDM::CreateExpansionModuleObjects()
+{
+    if (mExpansionModuleID != ECHO_CANCELLER_MODULE || mAECController)
+        return;
+    mAECController = new cAECController(mSPIMaster, *mNonVolatileStorage, "AEC Channel %d");
+    if (mMeteringDriver)
+        mMeteringDriver->SetAECController(mAECController);
+}
+
+void cAudioCoreDM::CreateNetObjects(cNonVolatileStorageManager& storage)
+{
+    (void)storage;
+    if (mPortBPlusManager)
+        mPortBPlusManager->CreateNetObjects();
+}
+
+void cAudioCoreDM::TickEvent()
+{
+    if (mFDSPDriver)
+        mFDSPDriver->TickEvent();
+    if (mMeteringDriver)
+        mMeteringDriver->TickEvent();
+    if (mAutoMicMixer)
+        mAutoMicMixer->TickEvent();
+    if (mChannelMapperDriver)
+        mChannelMapperDriver->TickEvent();
+    if (mMicPreInputDriver)
+        mMicPreInputDriver->TickEvent();
+    if (mPortBPlusManager)
+        mPortBPlusManager->TickEvent();
+    if (mPortBPlusTavlexDriver)
+        mPortBPlusTavlexDriver->TickEvent();
+    if (mYKDriver)
+        mYKDriver->TickEvent();
+    if (mAECController)
+        mAECController->TickEvent();
+    TickLinkStatusDriver();
+}
+
+// ---------------------------------------------------------------------------------------
+// The link status driver
+
+void cAudioCoreDM::TellLinkStatusDriverPresence()
+{
+#ifdef ZRX_AUDIO_CORE_HAS_LINK_STATUS
+    if (!mHSLinkStatusDriver)
+        return;
+    mHSLinkStatusDriver->SetPortBPresence(mPortBPlusManager && mPortBPlusManager->IsCardPresent());
+    mHSLinkStatusDriver->SetExpanderPresence(mExpansionModuleID != NO_EXPANSION_MODULE);
+#endif
+}
+
+void cAudioCoreDM::TickLinkStatusDriver()
+{
+#ifdef ZRX_AUDIO_CORE_HAS_LINK_STATUS
+    if (mHSLinkStatusDriver)
+        mHSLinkStatusDriver->TickEvent();
+#endif
+}
+
+void cAudioCoreDM::DeleteLinkStatusDriver()
+{
+#ifdef ZRX_AUDIO_CORE_HAS_LINK_STATUS
+    delete mHSLinkStatusDriver;
+#endif
+    mHSLinkStatusDriver = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------
+// Destruction
+
+void cAudioCoreDM::DestroyInputIntermediates(UBYTE pair)
+{
+    for (int block = 0; block < NUMBER_OF_INPUT_INTERMEDIATES; ++block)
+        for (int n = 2 * pair; n <= 2 * pair + 1 && n < MAX_CHANNELS; ++n)
+            DeleteAndClear(mInputIntermediates[block][n]);
+}
+
+void cAudioCoreDM::DestroyInputIntermediates()
+{
+    // Every slot, so that nothing is left behind whatever the counts.
+    for (int block = 0; block < NUMBER_OF_INPUT_INTERMEDIATES; ++block)
+        for (int n = 0; n < MAX_CHANNELS; ++n)
+            DeleteAndClear(mInputIntermediates[block][n]);
+}
+
+void cAudioCoreDM::DestroyMixIntermediates(UBYTE pair)
+{
+    for (int block = 0; block < NUMBER_OF_ZONE_INTERMEDIATES; ++block)
+        for (int z = 2 * pair; z <= 2 * pair + 1 && z < MAX_CHANNELS; ++z)
+            DeleteAndClear(mZoneIntermediates[block][z]);
+}
+
+void cAudioCoreDM::DestroyMixIntermediates()
+{
+    for (int block = 0; block < NUMBER_OF_ZONE_INTERMEDIATES; ++block)
+        for (int z = 0; z < MAX_CHANNELS; ++z)
+            DeleteAndClear(mZoneIntermediates[block][z]);
+}
+
+void cAudioCoreDM::DestroyIntermediatesForXOvers(UBYTE zone)
+{
+    if (zone >= MAX_CHANNELS)
+        return;
+    DeleteAndClear(mXOverIntermediates[zone]);
+    for (int block = 0; block < NUMBER_OF_XOVER_WAY_INTERMEDIATES; ++block)
+        for (int k = 0; k < MAX_XOVER_WAYS; ++k)
+            DeleteAndClear(mXOverWayIntermediates[block][zone][k]);
+}
+
+void cAudioCoreDM::DestroyIntermediatesForXOvers()
+{
+    for (int z = 0; z < MAX_CHANNELS; ++z)
+        DestroyIntermediatesForXOvers(UBYTE(z));
+}
+
+void cAudioCoreDM::DestroyMixChannels()
+{
+    // The arrays keep their own entry counts, so a configuration edited in the meantime
+    // cannot make this miss or overrun one.
+    for (int z = 0; z < MAX_CHANNELS; ++z) {
+        if (!mXOverMixChannels[z])
+            continue;
+        for (int k = 0; k < mXOverMixChannelCount[z]; ++k)
+            delete mXOverMixChannels[z][k];
+        delete[] mXOverMixChannels[z];
+        mXOverMixChannels[z] = nullptr;
+        mXOverMixChannelCount[z] = 0;
+    }
+    for (cMixChannel*& channel : mMixChannels)
+        DeleteAndClear(channel);
+}
+
+void cAudioCoreDM::DestroyAudioCoreObjects()
+{
+    for (cXOverLevelControl*& control : mXOverLevelControls)
+        DeleteAndClear(control);
+    DeleteAndClear(mAutoMicMixer);
+    DestroyInputIntermediates();
+    DestroyMixIntermediates();
+    DestroyIntermediatesForXOvers();
+    DestroyMixChannels();
+    DeleteAndClear(mDirectOutputGlobal);
+    for (cInputChannel*& channel : mInputChannels)
+        DeleteAndClear(channel);
+    DeleteAndClear(mDelaySettings);
+    DeleteAndClear(mMeteringDriver);
+    DeleteAndClear(mMonitorManagerDriver);
+    DeleteAndClear(mChannelMapperDriver);
+    for (cSignalGeneratorDriver*& generator : mSignalGeneratorDrivers)
+        DeleteAndClear(generator);
+    DeleteAndClear(mExpanderReturnMixerDriver);
+    DeleteAndClear(mMixMixerDriver);
+    DeleteAndClear(mMixerDriver);
+    DeleteAndClear(mMultiPriorityDucker);
+    DeleteAndClear(mFPGAMixProcManager);
+    DeleteAndClear(mFPGAInputProc);
+    DeleteAndClear(mFPGAMixer);
+    DeleteAndClear(mFPGAMonitorProc);
+    DeleteAndClear(mFPGADelayUnit);
+    DeleteAndClear(mFDSPDriver);
+    DeleteAndClear(mPortBPlusManager);
+    DeleteAndClear(mPortBSocketType);
+    DeleteAndClear(mPortBPlusTavlexDriver);
+    DeleteAndClear(mYKDriver);
+    DeleteLinkStatusDriver();
+    for (cSourceSelectorController*& controller : mSourceSelectorControllers)
+        DeleteAndClear(controller);
+    DeleteAndClear(mMeteringRepeater);
+    DeleteAndClear(mIPCtlrManagerHolder);
+    DeleteAndClear(mInputNameColourManager);
+    DeleteAndClear(mZoneNameColourManager);
+    DeleteAndClear(mGroupNameColourManager);
+    DeleteAndClear(mAECController);
+}
+
+// ---------------------------------------------------------------------------------------
+// Accessors
+
+cInputChannel* cAudioCoreDM::GetInputChannel(int input) const
+{
+    return input >= 0 && input < MAX_CHANNELS ? mInputChannels[input] : nullptr;
+}
+
+cMixChannel* cAudioCoreDM::GetMixChannel(int mix) const
+{
+    return mix >= 0 && mix < MAX_CHANNELS ? mMixChannels[mix] : nullptr;
+}
+
+cMixChannel* cAudioCoreDM::GetXOverMixChannel(int zone, int way) const
+{
+    if (zone < 0 || zone >= MAX_CHANNELS || !mXOverMixChannels[zone] || way < 0 || way >= mXOverMixChannelCount[zone])
+        return nullptr;
+    return mXOverMixChannels[zone][way];
+}
+
+cNetObject* cAudioCoreDM::GetInputIntermediate(eInputIntermediate block, int input) const
+{
+    if (block < 0 || block >= NUMBER_OF_INPUT_INTERMEDIATES || input < 0 || input >= MAX_CHANNELS)
+        return nullptr;
+    return mInputIntermediates[block][input];
+}
+
+cNetObject* cAudioCoreDM::GetZoneIntermediate(eZoneIntermediate block, int zone) const
+{
+    if (block < 0 || block >= NUMBER_OF_ZONE_INTERMEDIATES || zone < 0 || zone >= MAX_CHANNELS)
+        return nullptr;
+    return mZoneIntermediates[block][zone];
+}
+
+cXOverIntermediate* cAudioCoreDM::GetXOverIntermediate(int zone) const
+{
+    return zone >= 0 && zone < MAX_CHANNELS ? mXOverIntermediates[zone] : nullptr;
+}
+
+cNetObject* cAudioCoreDM::GetXOverWayIntermediate(eXOverWayIntermediate block, int zone, int way) const
+{
+    if (block < 0 || block >= NUMBER_OF_XOVER_WAY_INTERMEDIATES || zone < 0 || zone >= MAX_CHANNELS || way < 0 ||
+        way >= MAX_XOVER_WAYS)
+        return nullptr;
+    return mXOverWayIntermediates[block][zone][way];
+}
+
+cSourceSelectorController* cAudioCoreDM::GetSourceSelectorController(int mix) const
+{
+    return mix >= 0 && mix < MAX_CHANNELS ? mSourceSelectorControllers[mix] : nullptr;
+}
+
+cXOverLevelControl* cAudioCoreDM::GetXOverLevelControl(int mix) const
+{
+    return mix >= 0 && mix < MAX_CHANNELS ? mXOverLevelControls[mix] : nullptr;
+}
+
+cAmbientNoiseCompensator* cAudioCoreDM::GetAmbientNoiseCompensator(int n) const
+{
+    return n >= 0 && n < NUMBER_OF_AMBIENT_NOISE_COMPENSATORS ? mAmbientNoiseCompensators[n] : nullptr;
+}
