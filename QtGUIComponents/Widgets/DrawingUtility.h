@@ -22,7 +22,7 @@
 class QPainter;
 
 // The corner a quarter-ellipse arc turns around.
-enum eEllipseSector
+enum eEllipseSector : int
 {
     eEllipseTopLeft = 0,
     eEllipseTopRight = 1,
