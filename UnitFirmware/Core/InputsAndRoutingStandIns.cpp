@@ -1,0 +1,811 @@
+#include "InputsAndRoutingStandIns.h"
+
+#include "MixingStandIns.h"
+
+#include "Common/MixerConfiguration.h"
+#include "Common/Qt/NonVolatileStorageManager.h"
+#include "TWNet/Core/Syscall.h"
+#include "TWNet/Core/Trace.h"
+
+#include <QMutexLocker>
+#include <cmath>
+#include <cstring>
+
+namespace {
+constexpr SLONG UNITY_S4_27 = 0x08000000;
+constexpr SLONG MINUS_UNITY_S4_27 = static_cast<SLONG>(0xF8000000u);
+constexpr UWORD MAX_TABLE_ENTRIES = 256;
+
+// The storage cell of each patch table, in allocation order (by parameter number).
+constexpr int CELL_ORDER[cChannelMapperBase::NUMBER_OF_PATCH_TYPES] = {
+    cChannelMapperBase::INPUT_CHANNEL_PATCH,        cChannelMapperBase::INPUT_INSERT_RETURN_A_PATCH,
+    cChannelMapperBase::INPUT_INSERT_RETURN_B_PATCH, cChannelMapperBase::ZONE_INSERT_RETURN_PATCH,
+    cChannelMapperBase::LOCAL_OUTPUT_PATCH,         cChannelMapperBase::IMX6_INPUT_PATCH,
+    cChannelMapperBase::IO_PORT_OUTPUT_PATCH,       cChannelMapperBase::MIROBUS_OUTPUT_PATCH,
+    cChannelMapperBase::AEC_CHANNEL_PATCH,
+};
+
+void WriteWord(UBYTE* cell, UWORD value)
+{
+    std::memcpy(cell, &value, sizeof(value));
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+
+cOutputPolarity::cOutputPolarity(char const* name, cNonVolatileStorageManager& storage, cChannelMapper* mapper)
+    : cStandInNetObject(name, NUMBER_OF_PARAMETERS, false, STANDIN_BYTE), mChannelMapper(mapper)
+{
+    BindParameters({
+        {0, 0, 0, STANDIN_BYTE, 0, LOCAL_OUTPUTS, 1},
+        {LOCAL_OUTPUTS, 1, 0, STANDIN_BYTE, 0, MIROBUS_OUTPUTS, 1},
+        {LOCAL_OUTPUTS + MIROBUS_OUTPUTS, 2, 0, STANDIN_BYTE, 0, PORT_B_OUTPUTS, 1},
+    });
+    AllocateGroup(storage, 14117, {LOCAL_OUTPUTS, MIROBUS_OUTPUTS, PORT_B_OUTPUTS}, 28604, "Output Socket Polarity");
+    EnableStatusRecord(1);
+}
+
+cOutputPolarity::~cOutputPolarity() = default;
+
+bool cOutputPolarity::GetLocalOutputPolarity(UWORD output) const
+{
+    return output < LOCAL_OUTPUTS && GetParameterByte(output) != 0;
+}
+
+bool cOutputPolarity::GetMirobusPolarity(UWORD output) const
+{
+    return output < MIROBUS_OUTPUTS && GetParameterByte(static_cast<UWORD>(LOCAL_OUTPUTS + output)) != 0;
+}
+
+bool cOutputPolarity::GetPortBPolarity(UWORD output) const
+{
+    return output < PORT_B_OUTPUTS &&
+           GetParameterByte(static_cast<UWORD>(LOCAL_OUTPUTS + MIROBUS_OUTPUTS + output)) != 0;
+}
+
+// ---------------------------------------------------------------------------------------
+
+cChannelMapper::cChannelMapper(cNonVolatileStorageManager& storage, cMixerConfigurationBase& configuration,
+                               cAudioCoreDM* audioCore, UBYTE inputs, UBYTE mixes, bool mirobus,
+                               eExpansionModuleType moduleType, bool sixteenChannel)
+    : cChannelMapperBase(CHANNEL_MAPPER_OBJECT_NAME, NUMBER_OF_PARAMETERS, inputs, mixes),
+      mConfiguration(configuration),
+      mAudioCore(audioCore),
+      mMirobus(mirobus),
+      mSixteenChannel(sixteenChannel),
+      mModuleType(moduleType),
+      mPatchMessage(3 * MAX_TABLE_ENTRIES)
+{
+    {
+        QMutexLocker lock(&mCoefficientMutex);
+        for (RouterStructures::sCoefficient& entry : mCoefficientRAM) {
+            entry.mCoefficient = UNITY_S4_27;
+            entry.mChanged = 1;
+        }
+        mCoefficientRAM[1].mCoefficient = MINUS_UNITY_S4_27;
+        mCoefficientsChanged = true;
+    }
+    for (SLONG& gain : mUnitInputGains)
+        gain = UNITY_S4_27;
+
+    for (int type = 0; type < NUMBER_OF_PATCH_TYPES; ++type) {
+        UWORD const entries = GetNumberOfEntries(type);
+        mOwnedTables[type] = new sAudioSource[entries ? entries : 1];
+        mTables[type] = mOwnedTables[type];
+    }
+
+    // The cells: sentinel, the nine tables in parameter order, sentinel.
+    mStartSentinel = storage.AllocateBBSRAM(2);
+    bool allocated = mStartSentinel != nullptr;
+    for (int cell = 0; cell < NUMBER_OF_PATCH_TYPES; ++cell) {
+        int const type = CELL_ORDER[cell];
+        mStored[type] = reinterpret_cast<sStoredSource*>(storage.AllocateBBSRAM(8 * size_t(GetNumberOfEntries(type))));
+        allocated = allocated && (mStored[type] != nullptr || GetNumberOfEntries(type) == 0);
+    }
+    mEndSentinel = storage.AllocateBBSRAM(2);
+    allocated = allocated && mEndSentinel != nullptr;
+    mOutputPolarity = new cOutputPolarity("Output Socket Polarity", storage, this);
+
+    if (!allocated) {
+        TRACE_ERR("No non-volatile storage for the channel mapper; its patches are not kept");
+        for (sStoredSource*& table : mStored)
+            table = nullptr;
+        LoadDefaultMap();
+        return;
+    }
+    mSentinelsCorrect = storage.AreSentinelsCorrect(reinterpret_cast<UWORD*>(mStartSentinel), START_SENTINEL,
+                                                    reinterpret_cast<UWORD*>(mEndSentinel), END_SENTINEL,
+                                                    CHANNEL_MAPPER_OBJECT_NAME);
+    if (!mSentinelsCorrect) {
+        LoadDefaultMap();
+        WriteWord(mStartSentinel, START_SENTINEL);
+        WriteWord(mEndSentinel, END_SENTINEL);
+        return;
+    }
+    for (int type = 0; type < NUMBER_OF_PATCH_TYPES; ++type) {
+        for (UWORD n = 0; n < GetNumberOfEntries(type); ++n) {
+            sStoredSource stored;
+            std::memcpy(&stored, &mStored[type][n], sizeof(stored));
+            mTables[type][n] = sAudioSource(static_cast<eAudioSourceType>(stored.mType), stored.mNumber);
+        }
+    }
+}
+
+cChannelMapper::~cChannelMapper()
+{
+    Unregister();
+    delete mOutputPolarity;
+    mOutputPolarity = nullptr;
+    for (int type = 0; type < NUMBER_OF_PATCH_TYPES; ++type) {
+        delete[] mOwnedTables[type];
+        mOwnedTables[type] = nullptr;
+        mTables[type] = nullptr;
+    }
+}
+
+void cChannelMapper::StoreSource(int type, UWORD index, sAudioSource const& source)
+{
+    if (type < 0 || type >= NUMBER_OF_PATCH_TYPES || index >= GetNumberOfEntries(type))
+        return;
+    mTables[type][index] = source;
+    if (!mStored[type])
+        return;
+    sStoredSource const stored{static_cast<ULONG>(source.mSourceType), source.mSourceNumber, 0};
+    std::memcpy(&mStored[type][index], &stored, sizeof(stored));
+}
+
+void cChannelMapper::LoadDefaultMap()
+{
+    for (int type = 0; type < NUMBER_OF_PATCH_TYPES; ++type)
+        for (UWORD n = 0; n < GetNumberOfEntries(type); ++n)
+            StoreSource(type, n, sAudioSource::Empty());
+    for (UWORD n = 0; n < GetNumberOfInputs(); ++n)
+        StoreSource(INPUT_CHANNEL_PATCH, n,
+                    sAudioSource(AUDIO_SOURCE_LOCAL_INPUT, static_cast<UWORD>(n % (mSixteenChannel ? 8 : 12))));
+    for (UWORD n = 0; n < LOCAL_OUTPUT_ENTRIES; ++n)
+        StoreSource(LOCAL_OUTPUT_PATCH, n, sAudioSource(AUDIO_SOURCE_ZONE_OUTPUT, n));
+}
+
+bool cChannelMapper::IsNewSourceValid(sAudioSource const& source) const
+{
+    if (mMirobus)
+        return true;
+    UWORD const number = source.mSourceNumber;
+    switch (source.mSourceType) {
+    case AUDIO_SOURCE_LOCAL_INPUT:
+        return !mSixteenChannel || number < 8;
+    case AUDIO_SOURCE_INPUT_DIRECT_OUTPUT:
+    case AUDIO_SOURCE_INPUT_INSERT_SEND_A:
+    case AUDIO_SOURCE_INPUT_INSERT_SEND_B:
+        return number < GetNumberOfInputs();
+    case AUDIO_SOURCE_AEC_OUTPUT:
+        return !mSixteenChannel;
+    case AUDIO_SOURCE_MIROBUS_INPUT:
+        return false;
+    case AUDIO_SOURCE_ZONE_OUTPUT:
+    case AUDIO_SOURCE_ZONE_INSERT_SEND:
+        return number < GetNumberOfZones();
+    default:
+        return true;
+    }
+}
+
+void cChannelMapper::ReadTable(int type, cTWNetMessage const& message)
+{
+    UWORD const entries = GetNumberOfEntries(type);
+    for (UWORD n = 0; n < entries; ++n) {
+        int const offset = 3 * n;
+        if (!message.HasBytes(offset, 3))
+            break;
+        sAudioSource const source(static_cast<eAudioSourceType>(message.GetDataBufferUBYTE(offset)),
+                                  message.GetDataBufferUWORD(offset + 1));
+        if (source == mTables[type][n])
+            continue;
+        StoreSource(type, n, IsNewSourceValid(source) ? source : sAudioSource::Empty());
+    }
+}
+
+void cChannelMapper::WriteTable(int type, cTWNetMessage& message) const
+{
+    UWORD const entries = GetNumberOfEntries(type);
+    message.SetLength(static_cast<UWORD>(3 * entries));
+    for (UWORD n = 0; n < entries; ++n) {
+        message.SetDataBufferUBYTE(static_cast<UBYTE>(mTables[type][n].mSourceType), 3 * n);
+        message.SetDataBufferUWORD(mTables[type][n].mSourceNumber, 3 * n + 1);
+    }
+}
+
+void cChannelMapper::EntrypointMessage(cTWNetMessage& message)
+{
+    int const type = PatchTypeForMethod(message.mMethod);
+    if (type < NUMBER_OF_PATCH_TYPES) {
+        UWORD const entries = GetNumberOfEntries(type);
+        if (!message.HasBytes(0, 3 * entries)) {
+            TRACE_ERR("Channel Mapper: patch message too short, Method = %d, Length = %d, needed %d", message.mMethod,
+                      message.GetLength(), 3 * entries);
+            return;
+        }
+        ReadTable(type, message);
+        if (type == INPUT_INSERT_RETURN_A_PATCH || type == INPUT_INSERT_RETURN_B_PATCH ||
+            type == ZONE_INSERT_RETURN_PATCH)
+            SetInsertAssignments();
+        InformOtherObjects(message);
+        return;
+    }
+    if (message.mMethod == M_ALL_GET_CURRENT_STORE) {
+        // Version 2: counts and the Mirobus flag, then every table in parameter order
+        // (the Mirobus outputs only with the flag; without it 384 zero bytes close the record).
+        UWORD const length = static_cast<UWORD>(1588 + 9 * GetNumberOfInputs() + 3 * GetNumberOfZones());
+        cTWNetMessage reply(length);
+        reply.SetLength(length);
+        for (int i = 0; i < length; ++i)
+            reply.SetDataBufferUBYTE(0, i);
+        reply.SetDataBufferUBYTE(2, 0);
+        reply.SetDataBufferUBYTE(GetNumberOfInputs(), 1);
+        reply.SetDataBufferUBYTE(GetNumberOfZones(), 2);
+        reply.SetDataBufferUBYTE(mMirobus ? 1 : 0, 3);
+        int offset = 4;
+        for (int cell = 0; cell < NUMBER_OF_PATCH_TYPES; ++cell) {
+            int const type = CELL_ORDER[cell];
+            if (type == MIROBUS_OUTPUT_PATCH && !mMirobus)
+                continue;
+            for (UWORD n = 0; n < GetNumberOfEntries(type) && offset + 3 <= length; ++n) {
+                reply.SetDataBufferUBYTE(static_cast<UBYTE>(mTables[type][n].mSourceType), offset);
+                reply.SetDataBufferUWORD(mTables[type][n].mSourceNumber, offset + 1);
+                offset += 3;
+            }
+        }
+        reply.mConnectionId = message.mConnectionId;
+        reply.mDestination = message.mSource;
+        reply.mSource = GetHandle();
+        reply.mMethod = M_REPLY_OK;
+        SyscallSendMessage(reply);
+        return;
+    }
+    cNetObject::EntrypointMessage(message);
+}
+
+void cChannelMapper::UpdateNewObject(UWORD connectionId, UWORD handle, UWORD destinationMethod, UWORD sourceMethod)
+{
+    int const type = PatchTypeForMethod(sourceMethod);
+    if (type >= NUMBER_OF_PATCH_TYPES) {
+        cNetObject::UpdateNewObject(connectionId, handle, destinationMethod, sourceMethod);
+        return;
+    }
+    WriteTable(type, mPatchMessage);
+    mPatchMessage.mConnectionId = connectionId;
+    mPatchMessage.mDestination = handle;
+    mPatchMessage.mSource = GetHandle();
+    mPatchMessage.mMethod = destinationMethod;
+    SyscallSendMessage(mPatchMessage);
+}
+
+void cChannelMapper::RegisterInputChannel(UBYTE channel, cInputChannel* inputChannel)
+{
+    if (channel < 64)
+        mInputChannels[channel] = inputChannel;
+}
+
+void cChannelMapper::RegisterZoneChannel(UBYTE zone, cMixChannel* mixChannel)
+{
+    if (zone < 64)
+        mZoneChannels[zone] = mixChannel;
+}
+
+void cChannelMapper::UnregisterInputChannel(UBYTE channel, cInputChannel* inputChannel)
+{
+    if (channel < 64 && mInputChannels[channel] == inputChannel)
+        mInputChannels[channel] = nullptr;
+}
+
+void cChannelMapper::UnregisterZoneChannel(UBYTE zone, cMixChannel* mixChannel)
+{
+    if (zone < 64 && mZoneChannels[zone] == mixChannel)
+        mZoneChannels[zone] = nullptr;
+}
+
+void cChannelMapper::SetInsertAssignments()
+{
+    for (UBYTE n = 0; n < GetNumberOfInputs() && n < 64; ++n) {
+        if (!mInputChannels[n])
+            continue;
+        mInputChannels[n]->AssignInsert1(mTables[INPUT_INSERT_RETURN_A_PATCH][n].mSourceType != AUDIO_SOURCE_NONE);
+        mInputChannels[n]->AssignInsert2(mTables[INPUT_INSERT_RETURN_B_PATCH][n].mSourceType != AUDIO_SOURCE_NONE);
+    }
+    UBYTE const zones = mConfiguration.GetNumberOfZones();
+    for (UBYTE z = 0; z < zones && z < GetNumberOfZones() && z < 64; ++z)
+        if (mZoneChannels[z])
+            mZoneChannels[z]->AssignInsert(mTables[ZONE_INSERT_RETURN_PATCH][z].mSourceType != AUDIO_SOURCE_NONE);
+}
+
+void cChannelMapper::NewMixerConfiguration()
+{
+    // The routing follows the tables; nothing is routed in hardware yet.
+}
+
+void cChannelMapper::InputsStereoed(UBYTE pair)
+{
+    UWORD const left = static_cast<UWORD>(2 * pair);
+    UWORD const right = static_cast<UWORD>(left + 1);
+    if (right >= GetNumberOfInputs())
+        return;
+    sAudioSource const a = mTables[INPUT_CHANNEL_PATCH][left];
+    sAudioSource const b = mTables[INPUT_CHANNEL_PATCH][right];
+    bool const paired = a.mSourceType == b.mSourceType && (a.mSourceNumber % 2) == 0 &&
+                        b.mSourceNumber == a.mSourceNumber + 1;
+    if (paired)
+        return;
+    StoreSource(INPUT_CHANNEL_PATCH, left, sAudioSource::Empty());
+    StoreSource(INPUT_CHANNEL_PATCH, right, sAudioSource::Empty());
+    WriteTable(INPUT_CHANNEL_PATCH, mPatchMessage);
+    mPatchMessage.mConnectionId = INVALID_CONNECTION_ID;
+    mPatchMessage.mDestination = INVALID_HANDLE;
+    mPatchMessage.mSource = GetHandle();
+    mPatchMessage.mMethod = MethodForPatchType(INPUT_CHANNEL_PATCH);
+    InformOtherObjects(mPatchMessage);
+}
+
+void cChannelMapper::ZonesStereoed(UBYTE pair)
+{
+    // Zone sources are the zones themselves; nothing to reset in the tables kept here.
+    (void)pair;
+}
+
+void cChannelMapper::SetRecallFilter(sChannelMapperSceneSafeRecallFilter const& filter)
+{
+    mRecallFilter = filter;
+}
+
+void cChannelMapper::SetUnitInputGain(UBYTE input, SWORD gain)
+{
+    if (input >= UNIT_GAIN_INPUTS)
+        return;
+    SLONG coefficient = 0;
+    if (gain != -32767) {
+        double const linear = std::pow(10.0, double(gain) / 256.0 / 20.0) * double(UNITY_S4_27);
+        coefficient = linear >= 2147483647.0 ? SLONG(0x7FFFFFF0) : static_cast<SLONG>(linear);
+        coefficient &= ~SLONG(0xF);
+    }
+    QMutexLocker lock(&mCoefficientMutex);
+    mUnitInputGains[input] = coefficient;
+    UWORD const index = static_cast<UWORD>(2 + 2 * input);
+    if (mCoefficientRAM[index].mCoefficient != coefficient) {
+        mCoefficientRAM[index].mCoefficient = coefficient;
+        mCoefficientRAM[index].mChanged = 1;
+        mCoefficientRAM[index + 1].mCoefficient = -coefficient;
+        mCoefficientRAM[index + 1].mChanged = 1;
+        mCoefficientsChanged = true;
+    }
+}
+
+SLONG cChannelMapper::GetUnitInputGainCoefficient(UBYTE input) const
+{
+    return input < UNIT_GAIN_INPUTS ? mUnitInputGains[input] : 0;
+}
+
+// ---------------------------------------------------------------------------------------
+
+cDigitalAttenuator::cDigitalAttenuator(char const* name, cDigitalAttenuatorDriver* driver,
+                                       cNonVolatileStorageManager& storage, bool reset)
+    : cStandInNetObject(name, NUMBER_OF_PARAMETERS, false, STANDIN_BYTE), mDriver(driver)
+{
+    BindParameters({
+        {0, 0, 0, STANDIN_GAIN, 0},
+        {1, 1, 0, STANDIN_BYTE, 0},
+        {2, 2, 0, STANDIN_BYTE, 0},
+        {3, 3, 0, STANDIN_BYTE, 0},
+    });
+    AllocateGroup(storage, START_SENTINEL, {2, 1, 1, 1}, END_SENTINEL, name, reset);
+}
+
+cDigitalAttenuator::~cDigitalAttenuator() = default;
+
+void cDigitalAttenuator::LoadDefaults()
+{
+    SetParameterWord(0, 0x8000, true);
+    SetParameterWord(1, 0, true);
+    SetParameterWord(2, 0, true);
+    InformParameter(3);
+}
+
+void cDigitalAttenuator::MIDITrim(UWORD word)
+{
+    SetParameterWord(0, word, true);
+}
+
+void cDigitalAttenuator::ParameterChanged(UWORD parameter)
+{
+    if (parameter == 0 && mDriver)
+        mDriver->NewAttenuation();
+}
+
+cDigitalAttenuatorDriver::cDigitalAttenuatorDriver(char const* name, cNonVolatileStorageManager& storage,
+                                                   cFPGAAudioProc* processor, UWORD address, bool reset)
+    : mProcessor(processor), mAddress(address)
+{
+    mAttenuator = new cDigitalAttenuator(name, this, storage, reset);
+    mAudioObject = mAttenuator;
+}
+
+cDigitalAttenuatorDriver::~cDigitalAttenuatorDriver()
+{
+    mAttenuator = nullptr;
+    DestroyAudioObject();
+}
+
+void cDigitalAttenuatorDriver::MIDITrim(UWORD word)
+{
+    if (mAttenuator)
+        mAttenuator->MIDITrim(word);
+}
+
+void cDigitalAttenuatorDriver::Reset()
+{
+    if (!mAttenuator)
+        return;
+    mAttenuator->SetParameterWord(3, 0, false);
+    mAttenuator->LoadDefaults();
+}
+
+void cDigitalAttenuatorDriver::SetRecallFilter(bool protect)
+{
+    if (mAttenuator)
+        mAttenuator->SetRecallFilter(protect);
+}
+
+UWORD cDigitalAttenuatorDriver::GetTrim() const
+{
+    return mAttenuator ? mAttenuator->GetTrim() : UWORD(0x8000);
+}
+
+namespace {
+// The input channel's attenuator reports network trim changes through its channel.
+class cInputDigitalAttenuatorDriver : public cDigitalAttenuatorDriver
+{
+public:
+    cInputDigitalAttenuatorDriver(char const* name, cNonVolatileStorageManager& storage, cFPGAAudioProc* processor,
+                                  UWORD address, cInputChannel* channel)
+        : cDigitalAttenuatorDriver(name, storage, processor, address, false), mChannel(channel)
+    {
+    }
+    void NewAttenuation() override
+    {
+        if (mChannel)
+            mChannel->NewAttenuation();
+    }
+
+private:
+    cInputChannel* mChannel;
+};
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+
+char const* cInputChannel::BlockNameFormat(eBlock block)
+{
+    switch (block) {
+    case BLOCK_DIGITAL_ATTENUATOR:
+        return "Digital Attenuator Input Channel %02d";
+    case BLOCK_STEREO_IMAGE:
+        return "Stereo Image Input Channel %02d";
+    case BLOCK_SIDE_CHAIN_GATE_FILTER:
+        return "SCF Gate, Input Channel %02d";
+    case BLOCK_GATE:
+        return "Gate Input Channel %02d";
+    case BLOCK_INSERT_1:
+        return "Insert 1, Input Channel %02d";
+    case BLOCK_PARAMETRIC_EQ:
+        return "Parametric EQ, Input Channel %02d";
+    case BLOCK_COMPRESSOR:
+        return "Compressor Input Channel %02d";
+    case BLOCK_DIRECT_OUTPUT:
+        return "Direct Output, Input Channel %02d";
+    case BLOCK_INSERT_2:
+        return "Insert 2, Input Channel %02d";
+    case BLOCK_GATE_SIDE_CHAIN:
+        return "Gate side chain, Input Channel %02d";
+    case BLOCK_COMPRESSOR_SIDE_CHAIN:
+        return "Compressor side chain, Input Channel %02d";
+    case BLOCK_DELAY:
+        return "Delay, Input Channel %02d";
+    default:
+        return "";
+    }
+}
+
+cInputChannel::cInputChannel(cAudioCoreDM* audioCore, UBYTE channel, cNonVolatileStorageManager& storage, bool stereo,
+                             cFPGAInputProc* inputProcessor, cFPGADelayUnitBase* delayUnit, cChannelMapper* mapper)
+    : mAudioCore(audioCore), mChannel(channel), mStereo(stereo), mChannelMapper(mapper)
+{
+    (void)delayUnit;
+    int const number = channel + 1;
+    UWORD const base = static_cast<UWORD>(1024 * (channel / 8) + 128 * (channel % 8));
+    for (int b = 0; b < NUMBER_OF_BLOCKS; ++b) {
+        eBlock const block = static_cast<eBlock>(b);
+        QByteArray const name = StandInName(BlockNameFormat(block), number);
+        if (block == BLOCK_DIGITAL_ATTENUATOR) {
+            mAttenuator = new cInputDigitalAttenuatorDriver(name.constData(), storage,
+                                                            reinterpret_cast<cFPGAAudioProc*>(inputProcessor),
+                                                            static_cast<UWORD>(base + 3), this);
+            mBlocks[b] = mAttenuator->GetDigitalAttenuator();
+            continue;
+        }
+        mBlocks[b] = CreateProcessingChannelObject(ChannelObjectKind(block), name.constData(), storage, false);
+    }
+    if (mChannelMapper)
+        mChannelMapper->RegisterInputChannel(mChannel, this);
+}
+
+cInputChannel::~cInputChannel()
+{
+    if (mChannelMapper)
+        mChannelMapper->UnregisterInputChannel(mChannel, this);
+    for (int b = 0; b < NUMBER_OF_BLOCKS; ++b) {
+        if (b == BLOCK_DIGITAL_ATTENUATOR)
+            continue;
+        delete mBlocks[b];
+        mBlocks[b] = nullptr;
+    }
+    mBlocks[BLOCK_DIGITAL_ATTENUATOR] = nullptr;
+    delete mAttenuator;
+    mAttenuator = nullptr;
+}
+
+eProcessingChannelObject cInputChannel::ChannelObjectKind(eBlock block)
+{
+    switch (block) {
+    case BLOCK_STEREO_IMAGE:
+        return CHANNEL_OBJECT_STEREO_IMAGE;
+    case BLOCK_SIDE_CHAIN_GATE_FILTER:
+        return CHANNEL_OBJECT_SIDE_CHAIN_FILTER;
+    case BLOCK_GATE:
+        return CHANNEL_OBJECT_GATE;
+    case BLOCK_INSERT_1:
+    case BLOCK_INSERT_2:
+        return CHANNEL_OBJECT_INSERT;
+    case BLOCK_PARAMETRIC_EQ:
+        return CHANNEL_OBJECT_PARAMETRIC_EQ;
+    case BLOCK_COMPRESSOR:
+        return CHANNEL_OBJECT_COMPRESSOR;
+    case BLOCK_DIRECT_OUTPUT:
+        return CHANNEL_OBJECT_DIRECT_OUTPUT;
+    case BLOCK_GATE_SIDE_CHAIN:
+    case BLOCK_COMPRESSOR_SIDE_CHAIN:
+        return CHANNEL_OBJECT_SIDE_CHAIN_SELECT;
+    case BLOCK_DELAY:
+        return CHANNEL_OBJECT_DELAY;
+    default:
+        return CHANNEL_OBJECT_DELAY;
+    }
+}
+
+cStandInNetObject* cInputChannel::GetBlock(eBlock block) const
+{
+    return (block >= 0 && block < NUMBER_OF_BLOCKS) ? mBlocks[block] : nullptr;
+}
+
+void cInputChannel::Reset()
+{
+    if (mAttenuator)
+        mAttenuator->Reset();
+}
+
+void cInputChannel::SetStereo(bool stereo)
+{
+    mStereo = stereo;
+}
+
+void cInputChannel::RecallFilterChanged(sInputSceneSafeRecallFilter const& filter)
+{
+    auto flag = [&](int index) { return filter.mFlags[index] != 0; };
+    if (mAttenuator)
+        mAttenuator->SetRecallFilter(flag(0));
+    int const byBlock[NUMBER_OF_BLOCKS] = {0, 1, 2, 2, 9, 3, 4, 10, 9, 2, 4, 5};
+    for (int b = 0; b < NUMBER_OF_BLOCKS; ++b)
+        if (b != BLOCK_DIGITAL_ATTENUATOR && mBlocks[b])
+            mBlocks[b]->SetRecallFilter(flag(byBlock[b]));
+}
+
+void cInputChannel::RefreshSideChainSources() {}
+
+void cInputChannel::AssignInsert1(bool assigned)
+{
+    mInsert1Assigned = assigned;
+    if (mBlocks[BLOCK_INSERT_1])
+        mBlocks[BLOCK_INSERT_1]->SetParameterWord(0, assigned ? 1 : 0, true);
+}
+
+void cInputChannel::AssignInsert2(bool assigned)
+{
+    mInsert2Assigned = assigned;
+    if (mBlocks[BLOCK_INSERT_2])
+        mBlocks[BLOCK_INSERT_2]->SetParameterWord(0, assigned ? 1 : 0, true);
+}
+
+void cInputChannel::MIDITrim(UWORD word)
+{
+    if (mAttenuator)
+        mAttenuator->MIDITrim(word);
+}
+
+UWORD cInputChannel::GetTrim() const
+{
+    return mAttenuator ? mAttenuator->GetTrim() : UWORD(0x8000);
+}
+
+void cInputChannel::NewAttenuation()
+{
+    // The MIDI manager is told of network trim changes once it is part of the unit.
+}
+
+// ---------------------------------------------------------------------------------------
+
+cTavlexDriverBase::cTavlexDriverBase(cSPIMasterBase* spi, ULONG chipSelect, char const* statusName,
+                                     cNonVolatileStorageManager& storage)
+    : mSPI(spi), mChipSelect(chipSelect)
+{
+    mStatus = new cStandInNetObject(statusName, STATUS_PARAMETERS, true, STANDIN_BYTE);
+    mStatus->SetParameterKind(20, STANDIN_BLOCK, 5);
+    for (UWORD slot = 0; slot < 10; ++slot)
+        mStatus->SetParameterKind(static_cast<UWORD>(21 + slot), STANDIN_BLOCK, 31);
+    mStatus->BindParameters({{0, 0, 0, STANDIN_BYTE, 0, 20, 1}});
+    mStatus->AllocateGroup(storage, START_SENTINEL, {20}, END_SENTINEL, statusName);
+}
+
+cTavlexDriverBase::~cTavlexDriverBase()
+{
+    delete mStatus;
+    mStatus = nullptr;
+}
+
+sMicPreLookup cTavlexDriverBase::GetMicPreLookup(int deviceKind, SWORD gain, bool onInputCardType7)
+{
+    return ::GetMicPreLookup(deviceKind, gain, onInputCardType7);
+}
+
+void cTavlexDriverBase::SetAnalogueInputRecallFilter(UWORD input, bool protect)
+{
+    (void)input;
+    (void)protect;
+}
+
+void cTavlexDriverBase::SetDigitalInputRecallFilter(UWORD input, bool protect)
+{
+    (void)input;
+    (void)protect;
+}
+
+void cTavlexDriverBase::MIDISetGain(UWORD input, SWORD gain)
+{
+    (void)input;
+    (void)gain;
+}
+
+void cTavlexDriverBase::MIDISetPad(UWORD input, bool on)
+{
+    (void)input;
+    (void)on;
+}
+
+void cTavlexDriverBase::MIDISetPhPwr(UWORD input, bool on)
+{
+    (void)input;
+    (void)on;
+}
+
+UWORD cTavlexDriverBase::MIDIGetGain(UWORD input) const
+{
+    (void)input;
+    return 32769;
+}
+
+bool cTavlexDriverBase::MIDIGetPad(UWORD input) const
+{
+    (void)input;
+    return false;
+}
+
+bool cTavlexDriverBase::MIDIGetPhantomPower(UWORD input) const
+{
+    (void)input;
+    return false;
+}
+
+cYKDriverBase::cYKDriverBase(cSPIMasterBase* spi, char const* statusName, cNonVolatileStorageManager& storage,
+                             uint64_t macAddress)
+    : cTavlexDriverBase(spi, 11, statusName, storage), mMacAddress(macAddress)
+{
+}
+
+cYKDriverBase::~cYKDriverBase() = default;
+
+cYKDriver::cYKDriver(cSPIMasterBase* spi, char const* name, cAudioCoreDM* audioCore,
+                     cNonVolatileStorageManager& storage, cChannelMapper* mapper, uint64_t macAddress,
+                     char const* analogueInputFormat, char const* digitalInputFormat,
+                     char const* digitalOutputFormat)
+    : cYKDriverBase(spi, name, storage, macAddress), mAudioCore(audioCore), mChannelMapper(mapper)
+{
+    (void)analogueInputFormat;
+    (void)digitalInputFormat;
+    (void)digitalOutputFormat;
+}
+
+cYKDriver::~cYKDriver() = default;
+
+cPortBPlusTavlexDriverBase::cPortBPlusTavlexDriverBase(cSPIMasterBase* spi, ULONG chipSelect, char const* statusName,
+                                                       cNonVolatileStorageManager& storage, UBYTE socket)
+    : cTavlexDriverBase(spi, chipSelect, statusName, storage), mSocket(socket)
+{
+}
+
+cPortBPlusTavlexDriverBase::~cPortBPlusTavlexDriverBase() = default;
+
+cPortBPlusTavlexDriver::cPortBPlusTavlexDriver(cSPIMasterBase* spi, ULONG chipSelect,
+                                               cNonVolatileStorageManager& storage, cChannelMapper* mapper,
+                                               cAudioCoreDM* audioCore, UBYTE socket, char const* name,
+                                               char const* analogueInputFormat, char const* digitalInputFormat,
+                                               char const* digitalOutputFormat, cPortBPlusManager* slotManager,
+                                               cPortBSocketType* socketType)
+    : cPortBPlusTavlexDriverBase(spi, chipSelect, name, storage, socket),
+      mChannelMapper(mapper),
+      mAudioCore(audioCore),
+      mSlotManager(slotManager),
+      mSocketType(socketType)
+{
+    (void)analogueInputFormat;
+    (void)digitalInputFormat;
+    (void)digitalOutputFormat;
+}
+
+cPortBPlusTavlexDriver::~cPortBPlusTavlexDriver() = default;
+
+// ---------------------------------------------------------------------------------------
+
+cPortBSocketType::cPortBSocketType(char const* name) : cStandInNetObject(name, NUMBER_OF_PARAMETERS, false, STANDIN_BYTE)
+{
+}
+
+cPortBSocketType::~cPortBSocketType() = default;
+
+cPortBPlusManager::cPortBPlusManager(cHWGPIODriverBase* gpio, cSPIMasterBase* spi, ULONG backplaneSelect,
+                                     ULONG cardIdSelect, ULONG cardDataSelect, cPortBSocketType* socketType,
+                                     cEthernetSwitchSetup* ethernetSwitch)
+{
+    (void)gpio;
+    (void)spi;
+    (void)backplaneSelect;
+    (void)cardIdSelect;
+    (void)cardDataSelect;
+    (void)socketType;
+    (void)ethernetSwitch;
+}
+
+cPortBPlusManager::~cPortBPlusManager() = default;
+
+// ---------------------------------------------------------------------------------------
+
+cExpanderReturnMixer::cExpanderReturnMixer(cNonVolatileStorageManager& storage, cMixerConfigurationBase& configuration,
+                                           UBYTE mixes)
+    : cStandInNetObject("Expander Return Mixer", NUMBER_OF_PARAMETERS, true)
+{
+    (void)configuration;
+    // Per return: crosspoint records (8 bytes a mix), mute flags, on flags.
+    AllocateCells(storage, {2});
+    for (UWORD r = 0; r < RETURNS; ++r)
+        AllocateCells(storage, {size_t(8) * mixes, size_t(mixes), size_t(mixes)});
+    AllocateCells(storage, {2});
+}
+
+cExpanderReturnMixer::~cExpanderReturnMixer() = default;
+
+cExpanderReturnMixerDriver::cExpanderReturnMixerDriver(cNonVolatileStorageManager& storage, cFPGAMixer* mixer,
+                                                       cMixerConfigurationBase& configuration, UBYTE mixes)
+    : mMixer(mixer)
+{
+    mAudioObject = new cExpanderReturnMixer(storage, configuration, mixes);
+}
+
+cExpanderReturnMixerDriver::~cExpanderReturnMixerDriver()
+{
+    DestroyAudioObject();
+}

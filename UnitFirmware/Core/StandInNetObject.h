@@ -1,0 +1,183 @@
+#pragma once
+// The least a unit processing object does until its full implementation is part of the
+// unit: it is registered under its name with its parameter count, takes its non-volatile
+// cells in the order the full object takes them (so that the settings are found where
+// this object left them), keeps the value of every parameter, passes each parameter
+// message on to the linked objects and answers a new link with the current value.
+//
+// A parameter is either bound to a place in one of the object's cells (its value is then
+// kept there, and survives a restart) or kept in memory only. Bound values are held in
+// the unit's own form: a byte, a word in native byte order, or a gain (1/256 dB, the
+// parameter carrying the offset-coded gain word).
+//
+// Objects with a status record made of their parameters in parameter order answer 11
+// with it (reply 2), take it with 10 and, unless recall-protected, with 14.
+#include "TWNet/Core/NetObject.h"
+
+#include <QByteArray>
+#include <cstddef>
+#include <initializer_list>
+#include <vector>
+
+class cNonVolatileStorageManager;
+
+enum eStandInValueKind : UBYTE {
+    STANDIN_BYTE = 1,   // one byte
+    STANDIN_WORD = 2,   // UWORD, big-endian on the wire
+    STANDIN_GAIN = 3,   // gain word on the wire, GAIN (SWORD, 1/256 dB) in its cell
+    STANDIN_BLOCK = 4,  // raw bytes of a fixed length
+    STANDIN_LONG = 5,   // one byte on the wire, a 32-bit value in its cell
+};
+
+// A binding that only gives a cell its default (no parameter carries it).
+constexpr UWORD STANDIN_NO_PARAMETER = 0xFFFF;
+
+// One parameter's place in a group of cells: cell index within the group (0 = the first
+// cell after the start sentinel), byte offset in that cell, kind, default value (the
+// stored form: a byte, a word, a GAIN or a 32-bit value) and, for
+// parameters that repeat, how many consecutive parameters follow with the same layout
+// (each one stride bytes further on).
+struct sStandInBinding {
+    UWORD mParameter = 0;
+    UWORD mCell = 0;
+    UWORD mOffset = 0;
+    eStandInValueKind mKind = STANDIN_WORD;
+    SLONG mDefault = 0;
+    UWORD mCount = 1;
+    UWORD mStride = 0;
+};
+
+class cStandInNetObject : public cNetObject
+{
+public:
+    static constexpr UWORD MAX_MEMORY_VALUE = 64;   // bytes an unbound parameter keeps of its last message
+
+    // defaultKind: the payload form of every parameter that is not bound (answered as zero
+    // until a message sets it).
+    cStandInNetObject(char const* name, UWORD numberOfParameters, bool scan = false,
+                      eStandInValueKind defaultKind = STANDIN_WORD);
+    ~cStandInNetObject() override;
+
+    // Takes one group of cells from the store: a start sentinel (2 bytes), the cells of the
+    // sizes given, an end sentinel (2 bytes). True when both sentinels held their values;
+    // otherwise the store has cleared the group, the defaults of the bound parameters are
+    // written and then both sentinels. Bindings must be given before (BindParameters).
+    // Without a store (or with an allocation refused) the object keeps its values in memory.
+    // forceDefaults writes the defaults even over valid settings.
+    bool AllocateGroup(cNonVolatileStorageManager& storage, UWORD startSentinel, std::vector<size_t> const& sizes,
+                       UWORD endSentinel, char const* blockName, bool forceDefaults = false);
+    // Cells taken in order without any check or default: the layout is kept for the full
+    // object, which finds its sentinels untouched and loads its own defaults.
+    void AllocateCells(cNonVolatileStorageManager& storage, std::vector<size_t> const& sizes);
+
+    void BindParameters(std::vector<sStandInBinding> const& bindings);
+    // Gives an unbound parameter a payload form of its own.
+    void SetParameterKind(UWORD parameter, eStandInValueKind kind, UWORD blockLength = 0);
+
+    // Writes the defaults of every bound parameter (no message).
+    void WriteDefaults();
+
+    // Makes 11/10/14 answer and take a status record: version, then every parameter's
+    // payload in parameter order.
+    void EnableStatusRecord(UBYTE version) { mStatusVersion = version; mHasStatus = true; }
+    void SetRecallFilter(bool protect) { mRecallProtected = protect; }
+    bool IsRecallProtected() const { return mRecallProtected; }
+
+    // The value as it travels (word form for words and gains, byte for bytes).
+    UWORD GetParameterWord(UWORD parameter) const;
+    UBYTE GetParameterByte(UWORD parameter) const;
+    QByteArray GetParameterPayload(UWORD parameter) const;
+    // Stores a value as if it had come in a message (payload form) and tells the linked
+    // objects when inform is set. False when the parameter does not exist or the payload
+    // is too short for its kind.
+    bool SetParameterPayload(UWORD parameter, QByteArray const& payload, bool inform);
+    bool SetParameterWord(UWORD parameter, UWORD word, bool inform);
+
+    size_t NumberOfCells() const { return mCells.size(); }
+    UBYTE* Cell(size_t index) const { return index < mCells.size() ? mCells[index] : nullptr; }
+    size_t CellSize(size_t index) const { return index < mCellSizes.size() ? mCellSizes[index] : 0; }
+    // Offset of a cell from the start of the store (for checks of the stored layout); -1 for none.
+    qint64 CellOffset(size_t index) const;
+    bool SentinelsWereCorrect() const { return mSentinelsCorrect; }
+
+    void EntrypointMessage(cTWNetMessage& message) override;
+    void UpdateNewObject(UWORD connectionId, UWORD handle, UWORD destinationMethod, UWORD sourceMethod) override;
+
+protected:
+    // Called after a parameter message was stored (before it is passed on).
+    virtual void ParameterChanged(UWORD parameter) { (void)parameter; }
+    // Called for methods that are neither parameters nor status; the default goes to cNetObject.
+    virtual void OtherMessage(cTWNetMessage& message) { cNetObject::EntrypointMessage(message); }
+
+    void GetStatus(cTWNetMessage const& request);
+    void SetStatus(cTWNetMessage const& message, bool force);
+    void InformParameter(UWORD parameter);
+
+    struct sValue {
+        eStandInValueKind mKind = STANDIN_WORD;
+        UWORD mBlockLength = 0;
+        UBYTE* mCell = nullptr;   // bound: the place in the cell
+        SLONG mDefault = 0;
+        QByteArray mMemory;       // unbound: the last payload
+    };
+    int PayloadLength(sValue const& value) const;
+    QByteArray Payload(sValue const& value) const;
+    // length -1: the rest of the message (unbound values keep at most MAX_MEMORY_VALUE bytes).
+    void Store(sValue& value, cTWNetMessage const& message, int offset, int length);
+
+    struct sCellDefault {
+        UBYTE* mCell;
+        eStandInValueKind mKind;
+        SLONG mDefault;
+    };
+    std::vector<sValue> mValues;
+    std::vector<sCellDefault> mCellDefaults;
+    std::vector<UBYTE*> mCells;
+    std::vector<size_t> mCellSizes;
+    std::vector<sStandInBinding> mBindings;
+    UBYTE* mStartSentinel = nullptr;
+    UBYTE* mEndSentinel = nullptr;
+    UWORD mStartSentinelValue = 0;
+    UWORD mEndSentinelValue = 0;
+    size_t mGroupFirstCell = 0;
+    UBYTE* mStoreStart = nullptr;
+    bool mSentinelsCorrect = false;
+    bool mHasStatus = false;
+    UBYTE mStatusVersion = 1;
+    bool mRecallProtected = false;
+    std::vector<QByteArray> mFallbackCells;   // memory for cells the store refused
+    cTWNetMessage mOutgoing;
+};
+
+// A relay between the application and the channel objects of one channel, or of both
+// channels of a stereo pair: each parameter is linked both ways (with sync) to channel 1's
+// object and one way to channel 2's; a parameter message is kept and passed on.
+class cStandInIntermediate : public cStandInNetObject
+{
+public:
+    cStandInIntermediate(char const* name, UWORD numberOfParameters, eStandInValueKind defaultKind = STANDIN_WORD);
+    ~cStandInIntermediate() override;
+
+    // Queues the links for every relayed parameter (remove undoes them).
+    void CreateAssignments(char const* channel1, char const* channel2, bool remove = false);
+
+protected:
+    // The channel object's parameter that an intermediate parameter is linked to, or -1
+    // when the parameter is not relayed. The default: the same number, for the first
+    // SetRelayedParameters ones (all unless set).
+    virtual int ChannelParameter(UWORD parameter) const { return parameter < mRelayed ? parameter : -1; }
+    void SetRelayedParameters(UWORD count) { mRelayed = count; }
+
+public:
+    char const* GetChannel1() const { return mChannel1.constData(); }
+    char const* GetChannel2() const { return mChannel2.isEmpty() ? nullptr : mChannel2.constData(); }
+
+private:
+    QByteArray mChannel1;
+    QByteArray mChannel2;
+    UWORD mRelayed;
+};
+
+// Formats a name ("%02d" style) into a fixed buffer, as the stand-ins' builders do.
+QByteArray StandInName(char const* format, int number);
+QByteArray StandInName(char const* format, int number1, int number2, int number3);
