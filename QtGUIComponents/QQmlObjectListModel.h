@@ -85,15 +85,15 @@ public:
             }
             mRoles.insert(role, name);
             if (property.hasNotifySignal())
-                mNotifyToRole.insert(property.notifySignalIndex(), role);
+                mNotifyToRoles[property.notifySignalIndex()].append(role);
         }
     }
 
     // ---- model interface
+    // A flat list: rows under the root only.
     int rowCount(QModelIndex const& parent = QModelIndex()) const override
     {
-        Q_UNUSED(parent)
-        return mItems.count();
+        return parent.isValid() ? 0 : mItems.count();
     }
     QVariant data(QModelIndex const& index, int role) const override
     {
@@ -233,16 +233,19 @@ protected:
     {
         T* item = qobject_cast<T*>(sender());
         int const row = mItems.indexOf(item);
-        int const role = mNotifyToRole.value(senderSignalIndex(), -1);
-        if (row >= 0 && role >= 0) {
+        QVector<int> const changed = mNotifyToRoles.value(senderSignalIndex());
+        if (row >= 0 && !changed.isEmpty()) {
             QModelIndex const i = index(row);
-            QVector<int> roles{role};
-            if (!mDisplayRoleName.isEmpty() && mRoles.value(role) == mDisplayRoleName)
-                roles.append(Qt::DisplayRole);
+            QVector<int> roles = changed;
+            for (int role : changed)
+                if (!mDisplayRoleName.isEmpty() && mRoles.value(role) == mDisplayRoleName)
+                    roles.append(Qt::DisplayRole);
             emit dataChanged(i, i, roles);
         }
-        if (item != nullptr && !mUidRoleName.isEmpty() && role >= 0 && mRoles.value(role) == mUidRoleName)
-            IndexUid(item);
+        if (item != nullptr && !mUidRoleName.isEmpty())
+            for (int role : changed)
+                if (mRoles.value(role) == mUidRoleName)
+                    IndexUid(item);
     }
 
 private:
@@ -256,7 +259,7 @@ private:
         if (item->parent() == nullptr)
             item->setParent(this);
         QMetaObject const* itemMeta = item->metaObject();
-        for (auto it = mNotifyToRole.constBegin(); it != mNotifyToRole.constEnd(); ++it)
+        for (auto it = mNotifyToRoles.constBegin(); it != mNotifyToRoles.constEnd(); ++it)
             QObject::connect(item, itemMeta->method(it.key()), this, mHandler, Qt::UniqueConnection);
         if (!mUidRoleName.isEmpty())
             IndexUid(item);
@@ -304,7 +307,9 @@ private:
     QMetaObject mMetaObject;
     QMetaMethod mHandler;
     QHash<int, QByteArray> mRoles;
-    QHash<int, int> mNotifyToRole;
+    // Notify-signal index -> the roles of the properties it notifies (several properties may
+    // share one signal; a change updates all of them).
+    QHash<int, QVector<int>> mNotifyToRoles;
     QList<T*> mItems;
     QHash<QString, T*> mUidIndex;
 };

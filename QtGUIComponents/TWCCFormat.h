@@ -42,7 +42,8 @@ class cTWCCFormat : public QObject
 {
     Q_OBJECT
 public:
-    enum eTWCCType {
+    // A fixed underlying type: a number outside the enumeration is a valid value (shown plain).
+    enum eTWCCType : int {
         NO_UNITS = 0,
         GAIN_OFFSET_DB = 1,
         PADDED_GAIN_OFFSET_DB = 2,
@@ -75,7 +76,7 @@ public:
     };
     Q_ENUM(eTWCCType)
 
-    enum eTWCCTypeDecimalPlaces {
+    enum eTWCCTypeDecimalPlaces : int {
         NO_DECIMAL_PLACES = 0,
         ONE_DECIMAL_PLACE = 1,
         TWO_DECIMAL_PLACES = 2,
