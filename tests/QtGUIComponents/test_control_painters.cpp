@@ -230,9 +230,15 @@ TEST_F(ControlPainters, GlowsCellsAndIcons)
     int const midAlpha = glow.pixelColor(50, 5).alpha();  // 44.5 from the centre
     EXPECT_GT(midAlpha, 10);
     EXPECT_LT(midAlpha, 55);
-    // No glow image in the resources: the pan glow is transparent.
-    QImage const pan = F::SelectionGlow::GetPixmap({60, 30}, "GLOW_EFFECT_PAN");
-    ASSERT_EQ(pan.size(), QSize(60, 30));
+    // The pan glow is the resource image centred in the requested size, or nothing without it
+    // (this test program carries no resources).
+    QImage const pan = F::SelectionGlow::GetPixmap({120, 60}, "GLOW_EFFECT_PAN");
+    ASSERT_EQ(pan.size(), QSize(120, 60));
+    QImage const artwork(QStringLiteral(":/Buttons/PanGlow.png"));
+    if (artwork.isNull())
+        EXPECT_TRUE(FullyTransparent(pan));
+    else
+        EXPECT_EQ(pan.pixelColor(60, 30 - artwork.height() / 2 + 5), artwork.pixelColor(50, 5));
     // The letters of a stereo cell are drawn (which pixels is the font's business).
     EXPECT_NE(F::Cell::GetPixmap({40, 30}, "CELL_STEREO INACTIVE"), F::Cell::GetPixmap({40, 30}, "CELL INACTIVE"));
     for (char const* key : {"ICON_X", "FX_BUTTON_LOGO_OFF", "COPY_INDICATOR_ICON", "WHITE_LOCK"})
