@@ -41,6 +41,7 @@
 #include <QtQuickTest>
 
 #include "QtGUIComponents/QtGUIComponentsRegistration.h"
+#include "QtGUIComponents/GuiSingletons.h"
 
 class cQmlTestSetup : public QObject
 {
@@ -49,6 +50,7 @@ public slots:
     void applicationAvailable()
     {
         QtGUIComponents::RegisterQmlTypes();
+        QtGUIComponents::CreateGuiSingletons(); // fonts with their metrics, UI settings, theme
         mLog = new cLogCapture;
         InitialiseSyscall(cConnectionTerminatedBehaviourDelegate::GIVE_UP_CURRENT_COMMAND, true);
         mSyscall = new cSyscallThread;
