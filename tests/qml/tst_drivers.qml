@@ -52,6 +52,29 @@ TestCase {
         compare(unnamed.netObjectName, "")
     }
 
+    function test_rangeFromQml() {
+        var made = Qt.createQmlObject('import TWDrivers 1.0; QtSignalSlotContinuousControllerDriver {}', this)
+        made.setRange(0, 1024, false)
+        compare(made.max, 1024)
+        compare(made.range, 1024)
+        made.networkValue = 256
+        compare(made.value, 0.25)
+        made.destroy()
+    }
+
+    // A driver that QML deletes leaves nothing registered; a second name replaces the first.
+    function test_secondNameAndDeletion() {
+        var made = Qt.createQmlObject('import TWDrivers 1.0; QtSignalSlotMeterDriver { netObjectName: "QML Made Meter" }', this)
+        verify(testNet.isRegistered("QML Made Meter"))
+        testNet.clearErrors()
+        made.netObjectName = "QML Renamed Meter"
+        compare(testNet.errorCount("Driver already has a net object"), 1)
+        verify(!testNet.isRegistered("QML Made Meter"))
+        verify(testNet.isRegistered("QML Renamed Meter"))
+        made.destroy()
+        tryVerify(function() { return !testNet.isRegistered("QML Renamed Meter") }, 1000)
+    }
+
     function test_unnamedDriverIsAValueHolder() {
         unnamedSpy.clear()
         unnamed.value = true
