@@ -9,6 +9,8 @@
 #include "TWNet/Core/NetObject.h"
 #include "TWNet/Core/SwitchObject.h"
 #include "UnitHardwareTypes.h"
+// The board set-up drivers live beside the monitors.
+#include "BoardSetup.h"
 
 class cClockSourceSelectorDriver;
 class cHWGPIODriverBase;

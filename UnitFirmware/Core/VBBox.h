@@ -11,8 +11,20 @@
 #include "LinuxGPIO.h"
 #include "UnitHardwareTypes.h"
 
+// The stored mixer configuration reports its edits to the top object through the owner
+// interface it declares.
+#if __has_include("MixingStandIns.h")
+#include "MixingStandIns.h"
+#define ZRX_VBBOX_MIXER_OWNER 1
+#define ZRX_VBBOX_OWNER_OVERRIDE override
+#else
+#define ZRX_VBBOX_OWNER_OVERRIDE
+#endif
+
 class QThread;
 class cAudioCoreDM;
+class cMixerConfiguration;
+class cMixerConfigurationBase;
 class cChromaticMeter;
 class cClockSourceSelectorDriver;
 class cCustomIPSend;
@@ -63,6 +75,9 @@ struct sExpansionModule {
 };
 
 class cVBBox
+#ifdef ZRX_VBBOX_MIXER_OWNER
+    : public cMixerConfigurationOwner
+#endif
 {
 public:
     static constexpr char const* FIRMWARE_VERSION = "V1.31 - Rev. 76070";
@@ -79,14 +94,14 @@ public:
 
     virtual void Initialise(const char* unitName);
     // Change fan-out, called by the mixer configuration and the scene manager intermediate.
-    virtual void MixerConfigChanged(bool keepSettings);
-    virtual void StereosChanged();
+    virtual void MixerConfigChanged(bool keepSettings) ZRX_VBBOX_OWNER_OVERRIDE;
+    virtual void StereosChanged() ZRX_VBBOX_OWNER_OVERRIDE;
     virtual void TickEvent();
     virtual void SetRecallFilters(cUnitSceneSafesOrRecallFilter& filter);
-    void MixerConfigAboutToChange();
-    void CurrentSettingsStored(bool keepSettings);
-    void InputStereoChanged(UBYTE pair);
-    void ZoneStereoChanged(UBYTE pair);
+    virtual void MixerConfigAboutToChange() ZRX_VBBOX_OWNER_OVERRIDE;
+    virtual void CurrentSettingsStored(bool keepSettings) ZRX_VBBOX_OWNER_OVERRIDE;
+    virtual void InputStereoChanged(UBYTE pair) ZRX_VBBOX_OWNER_OVERRIDE;
+    virtual void ZoneStereoChanged(UBYTE pair) ZRX_VBBOX_OWNER_OVERRIDE;
 
     // Sets unit type, model name and the four limits from the mic-pre driver's board id.
     void SetupUnitType(UBYTE boardId);
@@ -138,6 +153,9 @@ protected:
     // its board; the desktop has all six off).
     cVBBox(bool rescanScenes, cLinuxGPIO const& dipSwitches);
 
+    // The configuration the managers are built on: the stored one, or (for a variant that made
+    // none) a plain one of the unit's limits, so that the managers always have one.
+    cMixerConfigurationBase& MixerConfiguration();
     // Switching hardware output n on or off through the hardware GPIO driver, if any.
     void SetHardwareOutput(UBYTE output, bool on);
     // The power-up output countdown of the tick (350 ticks, then hardware output 0 on).
@@ -190,6 +208,7 @@ protected:
     TCriticalSection* mTickCriticalSection = nullptr;
     bool mPowerUpOutputPending = false;
     UWORD mPowerUpTickCount = 0;
+    cMixerConfiguration* mFallbackMixerConfiguration = nullptr;
 
 private:
     void Construct(bool rescanScenes, cLinuxGPIO const& dipSwitches);

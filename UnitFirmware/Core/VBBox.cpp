@@ -1,0 +1,403 @@
+#include "VBBox.h"
+
+#include "AudioClockSource.h"
+#include "BoardSetup.h"
+#include "ControlSurfacesStandIns.h"
+#include "CustomControllerStandIns.h"
+#include "DateTimeDriver.h"
+#include "GPIODriver.h"
+#include "HWGPIODriverBase.h"
+#include "MixFPGASensorsDriver.h"
+#include "PlaybackManager.h"
+#include "RGBLEDDriver.h"
+#include "SPIMasterBase.h"
+#include "StatusMonitors.h"
+#include "USBManager.h"
+#include "UnitMicPreInputDriver.h"
+#include "UnitServicesStandIns.h"
+#include "VBIdentification.h"
+
+#include "Common/MixerConfiguration.h"
+#include "Common/Qt/NonVolatileStorageManager.h"
+#include "Common/SceneSafesOrRecallFilter.h"
+#include "TWNet/Core/SystemBuilder.h"
+#include "TWNet/Core/Trace.h"
+#include "TWNet/QT/FindMe.h"
+
+#include <QThread>
+#include <cstdio>
+#include <cstring>
+
+// The audio core and the mixing objects are built by their own units of this library; while
+// one of them is not part of the build, the top object goes without it (its pointer stays
+// null, as on a unit that failed before it was made).
+#if __has_include("AudioCoreDM.cpp")
+#include "AudioCoreDM.h"
+#define ZRX_VBBOX_HAS_AUDIO_CORE 1
+#endif
+#if __has_include("AudioCoreDMReconfiguration.cpp")
+#define ZRX_VBBOX_HAS_AUDIO_CORE_RECONFIGURATION 1
+#endif
+#if __has_include("MixingStandIns.cpp")
+#define ZRX_VBBOX_HAS_MIXING 1
+#endif
+
+template <class T>
+static void DeleteAndClear(T*& pointer)
+{
+    delete pointer;
+    pointer = nullptr;
+}
+
+sExpansionModule::sExpansionModule(cSPIMasterBase* spi, nZRXUnitType::eZRXUnitType unitType)
+{
+    if (spi) {
+        cSPIMasterBase::sSPIConfig config;
+        config.mClockKHz = 1000;
+        config.mReadOnly = true;
+        config.mChipSelect = SPI_CS_EXPANSION_MODULE_STATUS;
+        UBYTE status = 0;
+        spi->SPITransaction(config, &status, 1);
+    }
+    mHardwareFailure = HARDWARE_FAILURE_NONE;
+    mModuleId = unitType == nZRXUnitType::ZRX_16_DUNMOLE ? MODULE_NONE : MODULE_ECHO_CANCELLER;
+}
+
+cVBBox::cVBBox(bool rescanScenes) { Construct(rescanScenes, cLinuxGPIO()); }
+
+cVBBox::cVBBox(bool rescanScenes, cLinuxGPIO const& dipSwitches) { Construct(rescanScenes, dipSwitches); }
+
+void cVBBox::Construct(bool rescanScenes, cLinuxGPIO const& dipSwitches)
+{
+    mTickCriticalSection = new TCriticalSection(QMutex::Recursive);
+    TRACE_DIAG("%s", APPLICATION_STARTED);
+    TRACE("ZRX\r\nVersion - %s\r\nBuild Date - %s, Time - %s\r\n", FIRMWARE_VERSION, __DATE__, __TIME__);
+    mRescanScenes = rescanScenes;
+    mDIPSwitches = new cLinuxGPIO(dipSwitches);
+    mNonVolatileStorage = new cNonVolatileStorageManager(cFileLocations::NonVolatileFilePath(), NON_VOLATILE_SIZE,
+                                                         mDIPSwitches->GetDIPSwitch(1), true);
+    mUserProfileManager = new cUserProfileManager(mDIPSwitches->GetDIPSwitch(2));
+}
+
+cVBBox::~cVBBox()
+{
+    SetHardwareOutput(HW_GPIO_0, false);
+    // The MIDI server thread uses the user profiles: it goes before anything else.
+    DestroyTCPMIDIServerThread();
+    DestroyEmailNotificationManagerThread();
+
+    DeleteAndClear(mFindMe);
+    DeleteAndClear(mIdentification);
+    DeleteAndClear(mUpdateUploader);
+    DeleteAndClear(mScheduledEventManager);
+    DeleteAndClear(mEmailNotificationManager);
+    DeleteAndClear(mModMiniTestDriver);
+    DeleteAndClear(mConfigManager);
+    DeleteAndClear(mGPIODriver);
+    DeleteAndClear(mLevelSensingSoftSwitches);
+#ifdef ZRX_VBBOX_HAS_MIXING
+    DeleteAndClear(mChromaticMeter);
+    DeleteAndClear(mTessunModuleDriver);
+#endif
+    DeleteAndClear(mRGBLEDDriver);
+#ifdef ZRX_VBBOX_HAS_AUDIO_CORE
+    DeleteAndClear(mAudioCore);
+#endif
+    DeleteAndClear(mSceneManagerIntermediate);
+    DeleteAndClear(mUnitSceneManager);
+    DeleteAndClear(mSceneStorage);
+    DeleteAndClear(mUserProfileManager);
+    DeleteAndClear(mClockSourceSelectorDriver);
+    DeleteAndClear(mEmbeddedPatchRecall);
+    DeleteAndClear(mDateTimeDriver);
+    DeleteAndClear(mDIPSwitches);
+    DeleteAndClear(mEthernetSwitchSetup);
+    DeleteAndClear(mPSUStatusMonitorDriver);
+    DeleteAndClear(mHWGPIODriver);
+    DeleteAndClear(mSPIMaster);
+#ifdef ZRX_VBBOX_HAS_MIXING
+    DeleteAndClear(mMixerConfiguration);
+#endif
+    DeleteAndClear(mFallbackMixerConfiguration);
+    DeleteAndClear(mTavlexStatusManager);
+    DeleteAndClear(mSceneCustomMIDI);
+    DeleteAndClear(mCustomIPSend);
+    DeleteAndClear(mMicPreInputDriver);
+    DeleteAndClear(mPlaybackManager);
+    DeleteAndClear(mUSBManager);
+    DeleteAndClear(mNonVolatileStorage);
+    DeleteAndClear(mTickCriticalSection);
+}
+
+void cVBBox::SetHardwareOutput(UBYTE output, bool on)
+{
+    if (mHWGPIODriver)
+        mHWGPIODriver->SetGPOState(eHWGPIOIdents(output), on);
+}
+
+cMixerConfigurationBase& cVBBox::MixerConfiguration()
+{
+#ifdef ZRX_VBBOX_HAS_MIXING
+    if (mMixerConfiguration)
+        return *mMixerConfiguration;
+#endif
+    if (mFallbackMixerConfiguration == nullptr) {
+        TRACE_ERR("No stored mixer configuration: the managers use a plain one of %d zones", mDefaultZones);
+        mFallbackMixerConfiguration = new cMixerConfiguration(mMaxInputs, mMaxMixes);
+        mFallbackMixerConfiguration->SetNumberOfZones(mDefaultZones);
+    }
+    return *mFallbackMixerConfiguration;
+}
+
+void cVBBox::SetupUnitType(UBYTE boardId)
+{
+    struct sUnitRow {
+        nZRXUnitType::eZRXUnitType type;
+        char const* model;
+        char const* entry;
+        UBYTE limits[4];
+        bool output14;
+    };
+    static sUnitRow const rows[3] = {
+        {nZRXUnitType::ZRX_64_BRINDLET, "ZRX-64-Unit", "ZRX-64", {64, 64, 52, 12}, false},
+        {nZRXUnitType::ZRX_32_TOVEMARK, "ZRX-32-Unit", "ZRX-32", {32, 32, 26, 12}, true},
+        {nZRXUnitType::ZRX_16_DUNMOLE, "ZRX-16-Unit", "ZRX-16", {16, 16, 16, 8}, true},
+    };
+    sUnitRow const* row = nullptr;
+    switch (boardId) {
+    case 1:
+    case 2: row = &rows[0]; break;
+    case 16: row = &rows[1]; break;
+    case 24: row = &rows[2]; break;
+    case 32:
+    case 40: TRACE_ERR("Wrong BoardID!"); return;
+    default: TRACE_ERR("Unknown Board ID"); return;
+    }
+    mUnitType = row->type;
+    std::snprintf(mModelName, sizeof(mModelName), "%s", row->model);
+    mMaxInputs = row->limits[0];
+    mMaxMixes = row->limits[1];
+    mDefaultZones = row->limits[2];
+    mUnitAnalogueInputs = row->limits[3];
+    TRACE_DIAG("%s", row->entry);
+    if (row->output14)
+        SetHardwareOutput(HW_GPIO_14, true);
+}
+
+void cVBBox::Initialise(const char* unitName)
+{
+    if (mHardwareFailure == HARDWARE_FAILURE_NONE) {
+        sExpansionModule const module(mSPIMaster, mUnitType);
+        mHardwareFailure = module.mHardwareFailure;
+        if (mHardwareFailure == HARDWARE_FAILURE_NONE) {
+            mExpansionModuleId = module.mModuleId;
+            if (mExpansionModuleId == sExpansionModule::MODULE_TEST)
+                mModMiniTestDriver = new cModMiniTestDriver(mSPIMaster);
+#ifdef ZRX_VBBOX_HAS_MIXING
+            else if (mExpansionModuleId == sExpansionModule::MODULE_ECHO_CANCELLER)
+                mTessunModuleDriver = new cTessunModuleDriver(mSPIMaster);
+#endif
+        }
+#ifdef ZRX_VBBOX_HAS_AUDIO_CORE
+        if (mAudioCore) {
+            mAudioCore->SetExpansionModuleID(ULONG(mExpansionModuleId));
+            mAudioCore->Initialise(mEthernetSwitchSetup, mPlaybackManager);
+        }
+#endif
+    }
+
+    mIdentification = new cVBIdentification(mDIPSwitches, mHardwareFailure, mUnitType, mModelName, unitName);
+    mIdentification->SetExpansionModuleType(mExpansionModuleId);
+    if (mHardwareFailure != HARDWARE_FAILURE_NONE)
+        return;   // only "Box Identification", which reports the boot status
+
+    cMixerConfigurationBase& configuration = MixerConfiguration();
+    mEmbeddedPatchRecall = new cEmbeddedPatchRecall(mIdentification);
+    mLevelSensingSoftSwitches =
+        new cLevelSensingSoftSwitches("level Sensing Soft Switch Manager", *mNonVolatileStorage, configuration);
+    mSceneCustomMIDI = new cSceneCustomMIDI("Scene Custom MIDI", "MIDI Manager");
+    mCustomIPSend = new cCustomIPSend();
+#ifdef ZRX_VBBOX_HAS_MIXING
+    mChromaticMeter = new cChromaticMeter("Chromatic Meter", *mNonVolatileStorage);
+#endif
+    SLONG const midiSecurity = mIdentification->GetTCPMIDISecurityLevel();
+    if (midiSecurity != 2) {
+        mTCPMidiServerThread = new cTCPMidiServerThread(midiSecurity == 1, mUserProfileManager);
+        mTCPMidiServerThread->start(QThread::InheritPriority);
+    }
+    mScheduledEventManager = new cScheduledEventManager("Scheduled Events Manager", *mNonVolatileStorage, mDateTimeDriver);
+    mEmailNotificationManager = new cEmailNotificationManager("Email Notification Manager",
+                                                              mIdentification->GetUnitName(), true, *mNonVolatileStorage);
+    mSceneStorage = new cUnitSceneStorageManager();
+    mUnitSceneManager = new cUnitSceneManager("Unit Scene Manager", this, mSceneStorage, *mNonVolatileStorage,
+                                              configuration, mMaxInputs, mMaxMixes, mUnitType, mUnitAnalogueInputs,
+                                              mRescanScenes);
+
+#ifdef ZRX_VBBOX_HAS_AUDIO_CORE
+    if (mAudioCore) {
+        mAudioCore->CreateExpansionModuleObjects();
+        mAudioCore->CreateNetObjects(*mNonVolatileStorage);
+    }
+#endif
+
+    mPowerUpOutputPending = mUnitSceneManager->RecallPowerupScene();
+    mSceneManagerIntermediate = new cSceneManagerIntermediate(this);
+    mConfigManager = new CustomController::cConfigManagerBrindlet(mUserProfileManager, mUnitSceneManager,
+                                                                  configuration, mMaxInputs, mMaxMixes);
+    CreateAssignments();
+    if (!mPowerUpOutputPending) {
+        Wait(100);
+        SetHardwareOutput(HW_GPIO_0, true);
+    }
+}
+
+void cVBBox::CreateAssignments()
+{
+    if (gSystemBuilder == nullptr)
+        return;
+    gSystemBuilder->AddLinkCommandToList(
+        sParameterLinkingCommand("Chromatic Meter", 0x100F, "Front Panel RGB LED", 0x1003), false);
+    gSystemBuilder->AddLinkCommandToList(sParameterLinkingCommand("Metering Repeater", 0x15D2, "Chromatic Meter", 256),
+                                         false);
+}
+
+void cVBBox::CreateFindMe(nZRXUnitType::eZRXUnitType unitType)
+{
+    if (mIdentification == nullptr) {
+        TRACE_ERR("CreateFindMe needs the unit identification; nothing created");
+        return;
+    }
+    DeleteAndClear(mFindMe);
+    mFindMe = cFindMe::CreateUnitFindMe(int(unitType), QString::fromLocal8Bit(mIdentification->GetUnitName()));
+}
+
+void cVBBox::PowerUpOutputTick()
+{
+    if (!mPowerUpOutputPending)
+        return;
+    if (++mPowerUpTickCount >= POWER_UP_OUTPUT_TICKS) {
+        mPowerUpOutputPending = false;
+        SetHardwareOutput(HW_GPIO_0, true);
+    }
+}
+
+void cVBBox::TickEvent()
+{
+#ifdef ZRX_VBBOX_HAS_AUDIO_CORE
+    if (mAudioCore)
+        mAudioCore->TickEvent();
+#endif
+    if (mClockSourceSelectorDriver)
+        mClockSourceSelectorDriver->TickEvent();
+    PowerUpOutputTick();
+}
+
+// ---------------------------------------------------------------------------------------
+// Change fan-out
+
+void cVBBox::MixerConfigAboutToChange()
+{
+    if (mSceneManagerIntermediate)
+        mSceneManagerIntermediate->StoreCurrentSettings();
+}
+
+void cVBBox::CurrentSettingsStored(bool keepSettings)
+{
+    if (mUnitSceneManager)
+        mUnitSceneManager->NewMixerConfiguration();
+#if defined(ZRX_VBBOX_HAS_AUDIO_CORE) && defined(ZRX_VBBOX_HAS_AUDIO_CORE_RECONFIGURATION)
+    if (mAudioCore)
+        mAudioCore->MixerConfigAboutToChange();
+#endif
+#ifdef ZRX_VBBOX_HAS_MIXING
+    if (mMixerConfiguration) {
+        mMixerConfiguration->CurrentSettingsStored(keepSettings);   // calls MixerConfigChanged
+        return;
+    }
+#endif
+    MixerConfigChanged(keepSettings);
+}
+
+void cVBBox::MixerConfigChanged(bool keepSettings)
+{
+#if defined(ZRX_VBBOX_HAS_AUDIO_CORE) && defined(ZRX_VBBOX_HAS_AUDIO_CORE_RECONFIGURATION)
+    if (mAudioCore)
+        mAudioCore->MixerConfigChanged();
+#endif
+    if (!keepSettings && mSceneManagerIntermediate)
+        mSceneManagerIntermediate->RestoreCurrentSettings();
+    if (mConfigManager)
+        mConfigManager->NewZoneConfiguration(MixerConfiguration());
+    if (mGPIODriver)
+        mGPIODriver->NewMixerConfiguration();
+    if (mLevelSensingSoftSwitches)
+        mLevelSensingSoftSwitches->NewMixerConfiguration();
+}
+
+void cVBBox::StereosChanged()
+{
+#if defined(ZRX_VBBOX_HAS_AUDIO_CORE) && defined(ZRX_VBBOX_HAS_AUDIO_CORE_RECONFIGURATION)
+    if (mAudioCore)
+        mAudioCore->StereosChanged();
+#endif
+    if (mConfigManager)
+        mConfigManager->NewZoneConfiguration(MixerConfiguration());
+    if (mGPIODriver)
+        mGPIODriver->NewMixerConfiguration();
+    if (mLevelSensingSoftSwitches)
+        mLevelSensingSoftSwitches->NewMixerConfiguration();
+}
+
+void cVBBox::InputStereoChanged(UBYTE pair)
+{
+#if defined(ZRX_VBBOX_HAS_AUDIO_CORE) && defined(ZRX_VBBOX_HAS_AUDIO_CORE_RECONFIGURATION)
+    if (mAudioCore)
+        mAudioCore->InputStereoChanged(pair);
+#else
+    (void)pair;
+#endif
+}
+
+void cVBBox::ZoneStereoChanged(UBYTE pair)
+{
+#if defined(ZRX_VBBOX_HAS_AUDIO_CORE) && defined(ZRX_VBBOX_HAS_AUDIO_CORE_RECONFIGURATION)
+    if (mAudioCore)
+        mAudioCore->ZoneStereoChanged(pair);
+#else
+    (void)pair;
+#endif
+}
+
+void cVBBox::SetRecallFilters(cUnitSceneSafesOrRecallFilter& filter)
+{
+#if defined(ZRX_VBBOX_HAS_AUDIO_CORE) && defined(ZRX_VBBOX_HAS_AUDIO_CORE_RECONFIGURATION)
+    if (mAudioCore)
+        mAudioCore->SetRecallFilters(filter);
+#endif
+    bool const* other = filter.mOther.mFlags;
+    if (mGPIODriver)
+        mGPIODriver->SetSceneFilters(other + sOtherSceneSafeRecallFilter::UNIT_GPI,
+                                     other + sOtherSceneSafeRecallFilter::UNIT_GPO);
+    if (mLevelSensingSoftSwitches)
+        mLevelSensingSoftSwitches->SetPresetFilters(other + sOtherSceneSafeRecallFilter::LEVEL_SENSING);
+}
+
+void cVBBox::DestroyTCPMIDIServerThread()
+{
+    if (mTCPMidiServerThread) {
+        mTCPMidiServerThread->quit();
+        mTCPMidiServerThread->wait();
+        delete mTCPMidiServerThread;
+    }
+    mTCPMidiServerThread = nullptr;
+}
+
+void cVBBox::DestroyEmailNotificationManagerThread()
+{
+    if (mEmailNotificationThread) {
+        mEmailNotificationThread->quit();
+        mEmailNotificationThread->wait();
+        delete mEmailNotificationThread;
+    }
+    mEmailNotificationThread = nullptr;
+}
