@@ -29,6 +29,10 @@
 //   testNet.sendByte("Peer", 4096, 0) ... tryCompare(sw, "value", false)
 // Test objects live until the end of the run: give each test its own names. waitTicks blocks
 // the GUI thread, so values that come back to QML need tryCompare after it.
+//
+// Windows: on the offscreen platform without an X display there is no OpenGL, and the runner
+// falls back to the software scene graph (mouse and key tests work; items that draw their own
+// geometry nodes render only with OpenGL: run the runner under xvfb-run for those).
 #include "LogCapture.h"
 #include "QmlTestNet.h"
 #include "SanitizerDefaults.h"
@@ -36,8 +40,10 @@
 #include "TWNet/Core/RegistryRouter.h"
 #include "TWNet/Core/Syscall.h"
 
+#include <QOpenGLContext>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickWindow>
 #include <QtQuickTest>
 
 #include "QtGUIComponents/QtGUIComponentsRegistration.h"
@@ -49,6 +55,8 @@ class cQmlTestSetup : public QObject
 public slots:
     void applicationAvailable()
     {
+        if (!QOpenGLContext().create())
+            QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
         QtGUIComponents::RegisterQmlTypes();
         QtGUIComponents::CreateGuiSingletons(); // fonts with their metrics, UI settings, theme
         mLog = new cLogCapture;
