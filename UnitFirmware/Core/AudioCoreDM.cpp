@@ -11,6 +11,7 @@
 #include "InputsAndRoutingStandIns.h"
 #include "MeteringDriver.h"
 #include "MixingStandIns.h"
+#include "StatusMonitors.h"
 #include "UnitMicPreInputDriver.h"
 
 #include "Common/MixerConfiguration.h"
@@ -19,13 +20,6 @@
 #include "TWNet/Core/Trace.h"
 
 #include <cstdio>
-
-// The board layer's link status driver; without its declaration the audio core leaves it
-// alone.
-#if __has_include("StatusMonitors.h")
-#include "StatusMonitors.h"
-#define ZRX_AUDIO_CORE_HAS_LINK_STATUS 1
-#endif
 
 namespace {
 
@@ -597,27 +591,21 @@ void cAudioCoreDM::TickEvent()
 
 void cAudioCoreDM::TellLinkStatusDriverPresence()
 {
-#ifdef ZRX_AUDIO_CORE_HAS_LINK_STATUS
     if (!mHSLinkStatusDriver)
         return;
     mHSLinkStatusDriver->SetPortBPresence(mPortBPlusManager && mPortBPlusManager->IsCardPresent());
     mHSLinkStatusDriver->SetExpanderPresence(mExpansionModuleID != NO_EXPANSION_MODULE);
-#endif
 }
 
 void cAudioCoreDM::TickLinkStatusDriver()
 {
-#ifdef ZRX_AUDIO_CORE_HAS_LINK_STATUS
     if (mHSLinkStatusDriver)
         mHSLinkStatusDriver->TickEvent();
-#endif
 }
 
 void cAudioCoreDM::DeleteLinkStatusDriver()
 {
-#ifdef ZRX_AUDIO_CORE_HAS_LINK_STATUS
     delete mHSLinkStatusDriver;
-#endif
     mHSLinkStatusDriver = nullptr;
 }
 

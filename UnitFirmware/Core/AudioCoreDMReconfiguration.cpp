@@ -196,10 +196,12 @@ void cAudioCoreDM::ZoneStereoChanged(UBYTE pair)
     if (mExpanderReturnMixerDriver)
         mExpanderReturnMixerDriver->ZoneStereoChanged(pair);
 
-    if (ways != 0) {
+    // Either zone's crossover intermediates are rebuilt, so that a pair joined or split
+    // has exactly those a fresh build of the new layout has.
+    if (ways != 0 || configuration.GetXOverWays(second) != 0) {
         DestroyIntermediatesForXOvers(UBYTE(first));
         DestroyIntermediatesForXOvers(UBYTE(second));
-        if (first < zones)
+        if (first < zones && ways != 0)
             CreateIntermediatesForXOvers(UBYTE(first), ways);
         if (!stereo && second < zones && configuration.GetXOverWays(second) != 0)
             CreateIntermediatesForXOvers(UBYTE(second), configuration.GetXOverWays(second));

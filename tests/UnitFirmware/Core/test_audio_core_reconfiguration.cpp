@@ -1,0 +1,363 @@
+// The audio core after start-up: mixer-configuration and stereo changes rebuild exactly the
+// objects a fresh build of the new configuration has (nothing left behind, nothing twice),
+// the rebuilt mix channels take the cells of the ones they replace, recall filters reach
+// their objects, and the MIDI manager's requests are answered through the router.
+#include "AudioCoreTestUnit.h"
+
+#include "UnitFirmware/Core/AnalogueInput.h"
+#include "UnitFirmware/Core/ControlSurfacesStandIns.h"
+#include "UnitFirmware/Core/InputsAndRoutingStandIns.h"
+#include "UnitFirmware/Core/MixingStandIns.h"
+
+#include "Common/SceneSafesOrRecallFilter.h"
+#include "TWNet/Core/ValueConversions.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class AudioCoreReconfiguration : public cAudioCoreFixture
+{
+protected:
+    // What a fresh build of layout registers (built and destroyed again on the same store).
+    std::set<std::string> FreshNames(sTestLayout const& layout)
+    {
+        Build(layout);
+        std::set<std::string> names = CoreNames();
+        Destroy();
+        return names;
+    }
+
+    void ChangeConfiguration(sTestLayout const& layout)
+    {
+        SyscallMessagesPollLock();
+        mCore->MixerConfigAboutToChange();
+        ApplyLayout(*mConfiguration, layout);
+        mCore->MixerConfigChanged();
+        SyscallMessagesPollUnLock();
+    }
+
+    // Offset in the store of a mix channel's first block cell.
+    static qint64 FirstCellOffset(cMixChannel* channel)
+    {
+        if (!channel)
+            return -1;
+        for (int b = 0; b < cMixChannel::NUMBER_OF_BLOCKS; ++b)
+            if (cStandInNetObject* block = channel->GetBlock(cMixChannel::eBlock(b)))
+                if (block->NumberOfCells() > 0)
+                    return block->CellOffset(0);
+        return -1;
+    }
+
+    cStandInNetObject* Object(char const* name)
+    {
+        UWORD handle = gRegistryRouter->FindHandle(name);
+        return handle == INVALID_HANDLE ? nullptr : dynamic_cast<cStandInNetObject*>(gRegistryRouter->GetObject(handle));
+    }
+};
+
+sTestLayout Layout(UBYTE zones, std::set<int> zonePairs, std::vector<std::pair<int, int>> ways,
+                   std::set<int> inputPairs = {})
+{
+    sTestLayout layout;
+    layout.mChannels = 64;
+    layout.mZones = zones;
+    layout.mZonePairs = zonePairs;
+    layout.mXOverWays = ways;
+    layout.mInputPairs = inputPairs;
+    return layout;
+}
+
+TEST_F(AudioCoreReconfiguration, AMixerConfigurationChangeRebuildsTheZoneSideAsAFreshBuild)
+{
+    std::vector<sTestLayout> sequence = {
+        Layout(4, {}, {{0, 3}}),
+        Layout(8, {0, 2}, {}),
+        Layout(3, {0}, {{0, 2}, {1, 2}, {2, 4}}),
+        Layout(52, {}, {}),
+        Layout(1, {}, {{0, 4}}),
+    };
+    std::vector<std::set<std::string>> expected;
+    for (sTestLayout const& layout : sequence)
+        expected.push_back(FreshNames(layout));
+
+    Build(sequence[0]);
+    const quint64 mark = mCore->GetMixChannelStorageMark();
+    const qint64 firstCell = FirstCellOffset(mCore->GetMixChannel(0));
+    const quint64 next = mStorage->NextFreeOffset();
+    const qint64 levelsCell = Object("XOver Levels 01")->CellOffset(0);
+    ASSERT_GE(firstCell, qint64(mark));
+
+    for (size_t i = 1; i < sequence.size(); ++i) {
+        SCOPED_TRACE(i);
+        ChangeConfiguration(sequence[i]);
+        EXPECT_EQ(CoreNames(), expected[i]);
+        EXPECT_EQ(mCore->GetMixChannelStorageMark(), mark);
+        EXPECT_EQ(FirstCellOffset(mCore->GetMixChannel(0)), firstCell);
+        EXPECT_EQ(mStorage->NextFreeOffset(), next);
+        EXPECT_EQ(Object("XOver Levels 01")->CellOffset(0), levelsCell);
+    }
+}
+
+TEST_F(AudioCoreReconfiguration, RebuiltMixChannelsFindTheirStoredSettings)
+{
+    Build(Layout(4, {}, {}));
+    cStandInNetObject* insert = mCore->GetMixChannel(2)->GetBlock(cMixChannel::BLOCK_INSERT);
+    ASSERT_NE(insert, nullptr);
+    ASSERT_GT(insert->NumberOfCells(), 1u);
+    *insert->Cell(1) = 0x5A;
+
+    ChangeConfiguration(Layout(6, {}, {{0, 2}}));
+    ChangeConfiguration(Layout(4, {}, {}));
+    insert = mCore->GetMixChannel(2)->GetBlock(cMixChannel::BLOCK_INSERT);
+    ASSERT_NE(insert, nullptr);
+    EXPECT_EQ(*insert->Cell(1), 0x5A);
+}
+
+TEST_F(AudioCoreReconfiguration, AStereoChangeRebuildsThePairAsAFreshBuild)
+{
+    struct sCase {
+        const char* mLabel;
+        sTestLayout mFrom;
+        sTestLayout mTo;
+        bool mInput;
+        UBYTE mPair;
+    };
+    std::vector<sCase> cases = {
+        {"join inputs 3+4", Layout(4, {}, {}), Layout(4, {}, {}, {1}), true, 1},
+        {"split inputs 1+2", Layout(4, {}, {}, {0}), Layout(4, {}, {}), true, 0},
+        {"join zones 1+2", Layout(4, {}, {}), Layout(4, {0}, {}), false, 0},
+        {"split zones 3+4", Layout(4, {1}, {}), Layout(4, {}, {}), false, 1},
+        {"join zones 1+2 with crossovers", Layout(4, {}, {{0, 2}, {1, 2}}), Layout(4, {0}, {{0, 2}, {1, 2}}), false, 0},
+        {"split zones 1+2 with crossovers", Layout(4, {0}, {{0, 3}, {1, 3}}), Layout(4, {}, {{0, 3}, {1, 3}}), false, 0},
+    };
+    for (sCase const& c : cases) {
+        SCOPED_TRACE(c.mLabel);
+        std::set<std::string> expected = FreshNames(c.mTo);
+        Build(c.mFrom);
+        SyscallMessagesPollLock();
+        ApplyLayout(*mConfiguration, c.mTo);
+        if (c.mInput)
+            mCore->InputStereoChanged(c.mPair);
+        else
+            mCore->ZoneStereoChanged(c.mPair);
+        SyscallMessagesPollUnLock();
+        EXPECT_EQ(CoreNames(), expected);
+    }
+}
+
+TEST_F(AudioCoreReconfiguration, JoiningResetsBothInputsAndLinksTheAttenuatorsSplittingKeepsSettings)
+{
+    Build(Layout(4, {}, {}));
+    ASSERT_TRUE(PumpUntilLinked(50));
+    cStandInNetObject* first = Object("Digital Attenuator Input Channel 01");
+    cStandInNetObject* second = Object("Digital Attenuator Input Channel 02");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    const UWORD defaultTrim = second->GetParameterWord(0);
+    const UWORD linksBefore = first->GetNumberOfInformListItems(PARAMETER_BASE);
+    const UWORD linksBefore3 = first->GetNumberOfInformListItems(PARAMETER_BASE + 3);
+
+    SyscallMessagesPollLock();
+    first->SetParameterWord(0, 0x9000, false);
+    second->SetParameterWord(0, 0x7000, false);
+    mConfiguration->SetInputStereoPair(0, true);
+    mCore->InputStereoChanged(0);
+    SyscallMessagesPollUnLock();
+    ASSERT_TRUE(PumpUntilLinked(50));
+    EXPECT_EQ(first->GetParameterWord(0), defaultTrim);
+    EXPECT_EQ(second->GetParameterWord(0), defaultTrim);
+    EXPECT_EQ(first->GetNumberOfInformListItems(PARAMETER_BASE), linksBefore + 1);
+    EXPECT_EQ(first->GetNumberOfInformListItems(PARAMETER_BASE + 3), linksBefore3 + 1);
+
+    SyscallMessagesPollLock();
+    first->SetParameterWord(0, 0x9100, false);
+    second->SetParameterWord(0, 0x9100, false);
+    mConfiguration->SetInputStereoPair(0, false);
+    mCore->InputStereoChanged(0);
+    SyscallMessagesPollUnLock();
+    ASSERT_TRUE(PumpUntilLinked(50));
+    EXPECT_EQ(first->GetParameterWord(0), 0x9100);
+    EXPECT_EQ(second->GetParameterWord(0), 0x9100);
+    EXPECT_EQ(first->GetNumberOfInformListItems(PARAMETER_BASE), linksBefore);
+    EXPECT_EQ(first->GetNumberOfInformListItems(PARAMETER_BASE + 3), linksBefore3);
+}
+
+TEST_F(AudioCoreReconfiguration, RecallFiltersReachTheirObjects)
+{
+    Build(Layout(6, {1}, {{2, 2}, {3, 2}}, {0}), cAudioCoreDM::ECHO_CANCELLER_MODULE);
+    cUnitSceneSafesOrRecallFilter filter;
+    for (auto& input : filter.mInputs)
+        std::fill(std::begin(input.mFlags), std::end(input.mFlags), false);
+    for (auto& mix : filter.mMixes)
+        std::fill(std::begin(mix.mFlags), std::end(mix.mFlags), false);
+    std::fill(std::begin(filter.mANC.mFlags), std::end(filter.mANC.mFlags), false);
+    std::fill(std::begin(filter.mOther.mFlags), std::end(filter.mOther.mFlags), false);
+    std::fill(std::begin(filter.mChannelMapper.mFlags), std::end(filter.mChannelMapper.mFlags), false);
+
+    filter.mMixes[2].mFlags[sMixSceneSafeRecallFilter::SOURCE_SELECTOR] = true;   // pair 3+4 follows zone 3
+    filter.mMixes[3].mFlags[sMixSceneSafeRecallFilter::SPEAKER_PROCESSING] = true;   // zone 4 keeps its own
+    filter.mMixes[5].mFlags[sMixSceneSafeRecallFilter::SOURCE_SELECTOR] = true;
+    filter.mMixes[7].mFlags[sMixSceneSafeRecallFilter::SOURCE_SELECTOR] = true;   // not a configured zone
+    filter.mANC.mFlags[40] = true;
+    filter.mOther.mFlags[sOtherSceneSafeRecallFilter::AUTO_MIC_MIXERS] = true;
+    filter.mOther.mFlags[sOtherSceneSafeRecallFilter::OUTPUT_POLARITY] = true;
+    filter.mOther.mFlags[sOtherSceneSafeRecallFilter::PRIORITY_INPUT_SETTINGS] = true;
+    filter.mChannelMapper.mFlags[sChannelMapperSceneSafeRecallFilter::INSERT_PATCH] = true;
+
+    const bool spareBefore = mCore->GetSourceSelectorController(7)->IsRecallProtected();
+    SyscallMessagesPollLock();
+    mCore->SetRecallFilters(filter);
+    SyscallMessagesPollUnLock();
+
+    struct sCheck {
+        const char* mWhat;
+        bool mActual;
+        bool mExpected;
+    };
+    std::vector<sCheck> checks = {
+        {"source selector 3", mCore->GetSourceSelectorController(2)->IsRecallProtected(), true},
+        {"source selector 4 (second of the pair)", mCore->GetSourceSelectorController(3)->IsRecallProtected(), true},
+        {"source selector 6", mCore->GetSourceSelectorController(5)->IsRecallProtected(), true},
+        {"source selector 1", mCore->GetSourceSelectorController(0)->IsRecallProtected(), false},
+        {"source selector 8 (no zone: untouched)", mCore->GetSourceSelectorController(7)->IsRecallProtected(),
+         spareBefore},
+        {"crossover levels 3", mCore->GetXOverLevelControl(2)->IsRecallProtected(), false},
+        {"crossover levels 4 (own flag)", mCore->GetXOverLevelControl(3)->IsRecallProtected(), true},
+        {"noise compensator 41", mCore->GetAmbientNoiseCompensator(40)->IsRecallProtected(), true},
+        {"noise compensator 40", mCore->GetAmbientNoiseCompensator(39)->IsRecallProtected(), false},
+        {"automatic mic mixer", mCore->GetAutoMicMixer()->IsRecallProtected(), true},
+        {"output polarity", mCore->GetChannelMapper()->GetOutputPolarity()->IsRecallProtected(), true},
+        {"ducker priority settings", mCore->GetMultiPriorityDucker()->IsOtherAreaProtected(), true},
+        {"router insert patch",
+         mCore->GetChannelMapper()->GetRecallFilter().mFlags[sChannelMapperSceneSafeRecallFilter::INSERT_PATCH], true},
+        {"router input patch",
+         mCore->GetChannelMapper()->GetRecallFilter().mFlags[sChannelMapperSceneSafeRecallFilter::INPUT_PATCH], false},
+    };
+    for (sCheck const& c : checks)
+        EXPECT_EQ(c.mActual, c.mExpected) << c.mWhat;
+
+    // The unit's own mic pres take their twelve flags.
+    filter.mUnitMicPres[4].mFlags[0] = true;
+    filter.mUnitMicPres[5].mFlags[0] = false;
+    SyscallMessagesPollLock();
+    mCore->SetRecallFilters(filter);
+    SyscallMessagesPollUnLock();
+    ASSERT_NE(mMicPre->GetAnalogueInput(4), nullptr);
+    EXPECT_TRUE(mMicPre->GetAnalogueInput(4)->GetRecallFilter());
+    EXPECT_FALSE(mMicPre->GetAnalogueInput(5)->GetRecallFilter());
+}
+
+// The input-channel patch as a message to the router: every input from the unit's own mic
+// pre n % 12, except those given.
+void PatchInputs(cChannelMapper& router, std::vector<std::pair<int, sAudioSource>> const& sources)
+{
+    const int inputs = router.GetNumberOfInputs();
+    cTWNetMessage message(UWORD(3 * inputs));
+    message.mMethod = cChannelMapperBase::MethodForPatchType(cChannelMapperBase::INPUT_CHANNEL_PATCH);
+    message.SetLength(UWORD(3 * inputs));
+    for (int n = 0; n < inputs; ++n) {
+        sAudioSource source(AUDIO_SOURCE_LOCAL_INPUT, UWORD(n % 12));
+        for (auto const& s : sources)
+            if (s.first == n)
+                source = s.second;
+        message.SetDataBufferUBYTE(UBYTE(source.mSourceType), 3 * n);
+        message.SetDataBufferUWORD(source.mSourceNumber, 3 * n + 1);
+    }
+    router.EntrypointMessage(message);
+}
+
+TEST_F(AudioCoreReconfiguration, MIDIMicPreRequestsGoThroughTheRouter)
+{
+    Build(Layout(4, {}, {}));
+    cChannelMapper* router = mCore->GetChannelMapper();
+    cUnitMIDIManager* midi = mCore->GetMIDIManager();
+    ASSERT_NE(midi, nullptr);
+    SyscallMessagesPollLock();
+    PatchInputs(*router, {{1, sAudioSource(AUDIO_SOURCE_PLAYBACK, 0)},
+                          {2, sAudioSource(AUDIO_SOURCE_LOCAL_INPUT, 7)},
+                          {3, sAudioSource(AUDIO_SOURCE_IO_PORT_INPUT, 5)}});
+    ASSERT_EQ(router->GetInputChannelSource(2), sAudioSource(AUDIO_SOURCE_LOCAL_INPUT, 7));
+
+    // Input 3 is fed by mic pre 8: gain, pad and phantom power reach that analogue input.
+    mCore->MIDIInputMicPreGain(2, 30 * 256);
+    mCore->MIDIInputMicPrePad(2, true);
+    mCore->MIDIInputMicPrePP(2, true);
+    cAnalogueInput* pre8 = mMicPre->GetAnalogueInput(7);
+    ASSERT_NE(pre8, nullptr);
+    EXPECT_TRUE(pre8->GetPad());
+    EXPECT_TRUE(pre8->GetPhantomPower());
+    mCore->MIDIGetMicPreGain(2);
+    mCore->MIDIGetMicPrePad(2);
+    mCore->MIDIGetMicPrePP(2);
+    EXPECT_EQ(midi->GetLastMicPreGain(2), pre8->GetGain());
+    EXPECT_TRUE(midi->GetLastMicPrePad(2));
+    EXPECT_TRUE(midi->GetLastMicPrePP(2));
+
+    // Input 2 is fed by playback: nothing changes and nothing is sent.
+    const SWORD before = midi->GetLastMicPreGain(1);
+    mCore->MIDIInputMicPrePad(1, true);
+    mCore->MIDIGetMicPreGain(1);
+    mCore->MIDIGetMicPrePad(1);
+    EXPECT_EQ(midi->GetLastMicPreGain(1), before);
+    EXPECT_FALSE(midi->GetLastMicPrePad(1));
+    EXPECT_FALSE(mMicPre->GetAnalogueInput(1)->GetPad());
+
+    // Input 4 is fed by the option card, which has no analogue input there: the "none" answer.
+    mCore->MIDIGetMicPreGain(3);
+    EXPECT_EQ(UWORD(midi->GetLastMicPreGain(3)), cAudioCoreDM::NO_MIC_PRE_GAIN);
+
+    // A change on mic pre 1 is reported for every input it feeds (inputs 1, 13, 25, ...).
+    mCore->NewMicPreGain(AUDIO_SOURCE_LOCAL_INPUT, 0, 1234);
+    for (int n = 0; n < 64; ++n) {
+        sAudioSource source = router->GetInputChannelSource(UBYTE(n));
+        bool fed = source == sAudioSource(AUDIO_SOURCE_LOCAL_INPUT, 0);
+        EXPECT_EQ(midi->GetLastMicPreGain(UBYTE(n)) == 1234, fed) << n;
+    }
+    SyscallMessagesPollUnLock();
+}
+
+TEST_F(AudioCoreReconfiguration, MIDITrimAndSourceSelectorRequests)
+{
+    sTestLayout layout;
+    layout.mChannels = 16;
+    layout.mZones = 8;
+    Build(layout);
+    cUnitMIDIManager* midi = mCore->GetMIDIManager();
+    SyscallMessagesPollLock();
+    mCore->MIDIInputTrim(5, 0x8A00);
+    mCore->MIDISendInputTrim(5);
+    EXPECT_EQ(midi->GetLastInputTrim(5), 0x8A00);
+    EXPECT_EQ(mCore->GetInputChannel(5)->GetTrim(), 0x8A00);
+    mCore->MIDISendInputTrim(40);   // no such input on this unit
+    EXPECT_EQ(midi->GetLastInputTrim(40), cAudioCoreDM::NO_INPUT_TRIM);
+    // Requests for zones the unit does not have do nothing.
+    mCore->MIDINewSourceSelectorSource(3, 2);
+    mCore->MIDINewSourceSelectorSource(20, 2);
+    mCore->MIDIGetSourceSelectorSource(20);
+    SyscallMessagesPollUnLock();
+}
+
+TEST_F(AudioCoreReconfiguration, NamesColoursAndInsertsAreBoundedByTheUnit)
+{
+    sTestLayout layout;
+    layout.mChannels = 32;
+    layout.mZones = 10;
+    Build(layout);
+    EXPECT_NE(mCore->GetInputChannelName(31), nullptr);
+    EXPECT_EQ(mCore->GetInputChannelName(32), nullptr);
+    EXPECT_NE(mCore->GetZoneChannelName(9), nullptr);
+    EXPECT_EQ(mCore->GetZoneChannelName(10), nullptr);
+    EXPECT_NE(mCore->GetControlGroupChannelName(31), nullptr);
+    EXPECT_EQ(mCore->GetControlGroupChannelName(32), nullptr);
+    EXPECT_EQ(mCore->GetZoneChannelColour(10), 0);
+
+    mCore->AssignInputInsert2(4, true);
+    EXPECT_TRUE(mCore->GetInputChannel(4)->IsInsert2Assigned());
+    mCore->AssignZoneInsert(9, true);
+    mCore->AssignZoneInsert(10, true);   // spare mix, not a zone
+    EXPECT_TRUE(mCore->GetMixChannel(9)->IsInsertAssigned());
+    EXPECT_FALSE(mCore->GetMixChannel(10)->IsInsertAssigned());
+}
+
+} // namespace
