@@ -87,7 +87,7 @@ TestCase {
 
     function test_switchValueLeavesWithinOneTick() {
         testNet.clear("Bool Peer")
-        testNet.inOneTick(function() { boolSwitch.value = true })
+        testNet.inOneTick(function() { boolSwitch.setValue(true) })
         verify(testNet.waitTicks(1))
         compare(testNet.received("Bool Peer", 4096), [1])
 
@@ -116,7 +116,7 @@ TestCase {
         compare(testNet.count("Int Peer", 4096), 0)   // set and set back: nothing to send
 
         testNet.clear("Fader Peer")
-        testNet.inOneTick(function() { fader.value = 0.25; fader.value = 0.75 })
+        testNet.inOneTick(function() { fader.value = 0.25; fader.setValue(0.75) })
         verify(testNet.waitTicks(1))
         compare(testNet.received("Fader Peer", 4096), [49151])
     }

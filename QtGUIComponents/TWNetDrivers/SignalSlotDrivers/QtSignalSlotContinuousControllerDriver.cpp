@@ -27,7 +27,7 @@ double MinimumDeltaFraction(int a)
     case 12: return 0.06;
     default: break;
     }
-    // The accelerating part counts in 8 bits, as the controllers' firmware does.
+    // The accelerating part counts a - 12 and a - 26 in 8 bits (they wrap at 256).
     double const fraction = 0.06 + 0.007 * static_cast<UBYTE>(a - 12);
     if (a <= 26)
         return fraction;
