@@ -8,10 +8,14 @@
 #include "LogCapture.h"
 #include "PainterChecks.h"
 
+#include <QCoreApplication>
+#include <QQmlComponent>
 #include <QQmlEngine>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -255,4 +259,38 @@ TEST_F(ImageProvider, InstalledInTheEngineUnderItsName)
     ASSERT_NE(provider, nullptr);
     QtGUIComponents::InstallInEngine(engine);  // a second install keeps the one provider
     EXPECT_EQ(engine.imageProvider(QStringLiteral("graphicsfactory")), provider);
+}
+
+TEST_F(ImageProvider, QmlImagesLoadThroughTheEngine)
+{
+    // The engine calls the provider on its image-loading thread; an Image's sourceSize is the
+    // requested size, and an Image without one asks with an invalid size and shows nothing.
+    QQmlEngine engine;
+    QtGUIComponents::InstallInEngine(engine);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick 2.15\n"
+                      "Item {\n"
+                      " property alias panel: panel\n property alias wrong: wrong\n property alias bare: bare\n"
+                      " Image { id: panel; source: 'image://graphicsfactory/PANEL_MAIN'; sourceSize: Qt.size(50, 30) }\n"
+                      " Image { id: wrong; source: 'image://graphicsfactory/NO_SUCH'; sourceSize: Qt.size(7, 5) }\n"
+                      " Image { id: bare; source: 'image://graphicsfactory/PANEL_MAIN' }\n"
+                      "}\n",
+                      QUrl::fromLocalFile(QStringLiteral("/zrx-tests/provider.qml")));
+    std::unique_ptr<QObject> root(component.create());
+    ASSERT_NE(root, nullptr) << component.errorString().toStdString();
+    auto status = [&](char const* name) { return root->property(name).value<QObject*>()->property("status").toInt(); };
+    constexpr int kLoading = 2;
+    for (int i = 0; i < 500 && (status("panel") == kLoading || status("wrong") == kLoading || status("bare") == kLoading); ++i)
+    {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    QObject* panel = root->property("panel").value<QObject*>();
+    QObject* wrong = root->property("wrong").value<QObject*>();
+    EXPECT_EQ(panel->property("status").toInt(), 1);  // Ready
+    EXPECT_EQ(panel->property("implicitWidth").toReal(), 50.0);
+    EXPECT_EQ(panel->property("implicitHeight").toReal(), 30.0);
+    EXPECT_EQ(wrong->property("implicitWidth").toReal(), 7.0);
+    EXPECT_NE(status("bare"), 1);  // a null image is no image
+    EXPECT_FALSE(tCache::Instance()->FindCachedPixmap(QSize(50, 30), QStringLiteral("PANEL_MAIN")).isNull());
 }
