@@ -515,9 +515,9 @@ void cAudioCoreDM::CreateIntermediatesForXOvers(UBYTE zone, UBYTE ways)
     const bool stereo = (zone % 2) == 0 && configuration.IsZoneStereoPair(zone / 2);
     // Rebuilding a zone's crossover intermediates replaces any left from before.
     DestroyIntermediatesForXOvers(zone);
+    // The crossover intermediate links itself to the zone's way channels as it is built.
     mXOverIntermediates[zone] =
         new cXOverIntermediate(FormatName("XOver %02d - Intermediate", zone + 1).c_str(), zone, ways, stereo);
-    mXOverIntermediates[zone]->CreateAssignments(stereo);
 
     const int count = qMin(int(ways), MAX_XOVER_WAYS);
     for (int k = 1; k <= count; ++k) {

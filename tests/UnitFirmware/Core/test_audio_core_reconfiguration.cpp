@@ -199,6 +199,8 @@ TEST_F(AudioCoreReconfiguration, RecallFiltersReachTheirObjects)
     filter.mMixes[3].mFlags[sMixSceneSafeRecallFilter::SPEAKER_PROCESSING] = true;   // zone 4 keeps its own
     filter.mMixes[5].mFlags[sMixSceneSafeRecallFilter::SOURCE_SELECTOR] = true;
     filter.mMixes[7].mFlags[sMixSceneSafeRecallFilter::SOURCE_SELECTOR] = true;   // not a configured zone
+    filter.mInputs[0].mFlags[sInputSceneSafeRecallFilter::PEQ] = true;   // pair 1+2 follows input 1
+    filter.mInputs[3].mFlags[sInputSceneSafeRecallFilter::PEQ] = true;
     filter.mANC.mFlags[40] = true;
     filter.mOther.mFlags[sOtherSceneSafeRecallFilter::AUTO_MIC_MIXERS] = true;
     filter.mOther.mFlags[sOtherSceneSafeRecallFilter::OUTPUT_POLARITY] = true;
@@ -215,7 +217,14 @@ TEST_F(AudioCoreReconfiguration, RecallFiltersReachTheirObjects)
         bool mActual;
         bool mExpected;
     };
+    auto inputPEQ = [this](int n) {
+        return mCore->GetInputChannel(n)->GetBlock(cInputChannel::BLOCK_PARAMETRIC_EQ)->IsRecallProtected();
+    };
     std::vector<sCheck> checks = {
+        {"input 1 PEQ", inputPEQ(0), true},
+        {"input 2 PEQ (second of the pair)", inputPEQ(1), true},
+        {"input 3 PEQ", inputPEQ(2), false},
+        {"input 4 PEQ", inputPEQ(3), true},
         {"source selector 3", mCore->GetSourceSelectorController(2)->IsRecallProtected(), true},
         {"source selector 4 (second of the pair)", mCore->GetSourceSelectorController(3)->IsRecallProtected(), true},
         {"source selector 6", mCore->GetSourceSelectorController(5)->IsRecallProtected(), true},
