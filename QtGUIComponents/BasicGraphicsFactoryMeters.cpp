@@ -521,7 +521,10 @@ QImage cBasicGraphicsFactory::SeparateMeterScale::GetPixmap(QSize size, QString 
     int const w = size.width();
     int const h = size.height();
     float const k = PixelsPerUnit(h, range);
-    int const align = (style.contains(QLatin1String("LEFT")) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop;
+    // The label box is 10 pixels high, less than the font: the text runs on below it rather
+    // than being cut off.
+    int const align =
+        (style.contains(QLatin1String("LEFT")) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop | Qt::TextDontClip;
 
     QPainter painter(&image);
     painter.setPen(QColor(0xFF, 0xFF, 0xFF));

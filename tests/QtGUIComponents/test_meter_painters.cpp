@@ -312,7 +312,7 @@ TEST_F(MeterPainters, SeparateScaleLabelsStandFiveAboveTheirLevel)
     {
         bool near = false;
         for (int top : {21, 55, 88, 121})
-            near = near || (y >= top && y < top + 18);
+            near = near || (y >= top && y < top + 22);
         EXPECT_TRUE(near) << "white at row " << y;
     }
     EXPECT_TRUE(rows.contains(60) || rows.contains(61) || rows.contains(62));
