@@ -1,5 +1,7 @@
 #include "QtGUIComponents/GridSelectionBackend.h"
 
+#include <QQmlEngine>
+
 #include <algorithm>
 
 cGridSelectionBackendItem::cGridSelectionBackendItem(QObject* grid, QString const& text, bool selected,
@@ -169,4 +171,25 @@ cGridSelectionBackend* cGridSelectionTabsBackend::AddGrid(QString const& title, 
     auto* grid = new cGridSelectionBackend(this, title, columns, itemWidth, itemHeight, emptyText, elideLabels);
     mGrids->append(grid);
     return grid;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+cGridSelectionTabsBackend* cGridSelectionBuilder::create(int gridType, int mode, QString const& title,
+                                                         QObject* resultObject, int initialTab,
+                                                         QString const& topLevelChoice, bool topLevelChoiceActive,
+                                                         int topLevelChoiceParam1, int topLevelChoiceParam2,
+                                                         int minimumWidth, int minimumHeight, bool mayNeedConfirm,
+                                                         bool hasValidation) const
+{
+    if (mode < cGridSelectionTabsBackend::SINGLE_SELECTION || mode > cGridSelectionTabsBackend::CHANGED_ONLY)
+        mode = cGridSelectionTabsBackend::SINGLE_SELECTION;
+    auto* dialog = new cGridSelectionTabsBackend(
+        nullptr, gridType, static_cast<cGridSelectionTabsBackend::eGridSelectionMode>(mode), title, resultObject,
+        initialTab, topLevelChoice, topLevelChoiceActive, topLevelChoiceParam1, topLevelChoiceParam2, minimumWidth,
+        minimumHeight);
+    dialog->setMayNeedConfirm(mayNeedConfirm);
+    dialog->setHasValidation(hasValidation);
+    QQmlEngine::setObjectOwnership(dialog, QQmlEngine::JavaScriptOwnership);
+    return dialog;
 }

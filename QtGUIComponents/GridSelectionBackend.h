@@ -45,12 +45,12 @@ public:
     QColor borderColour() const { return mBorderColour; }
 
     // Each stores a different value and emits its change signal; an equal value does nothing.
-    void setText(QString const& text);
+    Q_INVOKABLE void setText(QString const& text);
     void setSelected(bool selected);
-    void setHoveredInfo(QString const& info);
-    void setDimmedText(bool dimmed);
+    Q_INVOKABLE void setHoveredInfo(QString const& info);
+    Q_INVOKABLE void setDimmedText(bool dimmed);
     // An invalid colour clears the border colour.
-    void setBorderColour(QColor const& colour);
+    Q_INVOKABLE void setBorderColour(QColor const& colour);
 
 signals:
     void textChanged();
@@ -104,7 +104,7 @@ public:
     QQmlObjectListModel<cGridSelectionBackendItem>* items() const { return mItems; }
 
     // Adds a cell made with this grid as its parent, and returns it.
-    cGridSelectionBackendItem* AddItem(QString const& text, bool selected, bool selectable, bool highlighted,
+    Q_INVOKABLE cGridSelectionBackendItem* AddItem(QString const& text, bool selected, bool selectable, bool highlighted,
                                        int param1, int param2, bool visible = true);
 
 private:
@@ -186,7 +186,7 @@ public:
     Q_INVOKABLE QObject* resultObject() const { return mResultObject; }
 
     // Adds a grid made with this dialog as its parent, and returns it.
-    cGridSelectionBackend* AddGrid(QString const& title, int columns, int itemWidth, int itemHeight,
+    Q_INVOKABLE cGridSelectionBackend* AddGrid(QString const& title, int columns, int itemWidth, int itemHeight,
                                    QString const& emptyText = QString(), bool elideLabels = false);
 
 signals:
@@ -210,4 +210,21 @@ private:
     bool mHasValidation = false;
     bool mItemUpdatesActive = true;
     QQmlObjectListModel<cGridSelectionBackend>* mGrids;
+};
+
+// Builds dialog models from QML (QML type "GridSelectionBuilder" of the module "Brindlet" 1.0),
+// as backend code builds them: the dialog is made without a parent and handed to the caller's
+// engine, which then owns it; grids and cells are added with AddGrid and AddItem.
+class cGridSelectionBuilder : public QObject
+{
+    Q_OBJECT
+public:
+    explicit cGridSelectionBuilder(QObject* parent = nullptr) : QObject(parent) {}
+
+    Q_INVOKABLE cGridSelectionTabsBackend* create(int gridType, int mode, QString const& title, QObject* resultObject,
+                                                  int initialTab = 0, QString const& topLevelChoice = QString(),
+                                                  bool topLevelChoiceActive = false, int topLevelChoiceParam1 = -1,
+                                                  int topLevelChoiceParam2 = -1, int minimumWidth = 0,
+                                                  int minimumHeight = 0, bool mayNeedConfirm = false,
+                                                  bool hasValidation = false) const;
 };

@@ -34,6 +34,9 @@ void RegisterQmlTypes()
     qRegisterMetaType<cGridSelectionTabsBackend*>("cGridSelectionTabsBackend*");
     qRegisterMetaType<cGridSelectionBackend*>("cGridSelectionBackend*");
     qRegisterMetaType<cGridSelectionBackendItem*>("cGridSelectionBackendItem*");
+    qmlRegisterType<cGridSelectionBuilder>("Brindlet", 1, 0, "GridSelectionBuilder");
+    qmlRegisterUncreatableType<cGridSelectionTabsBackend>("Brindlet", 1, 0, "GridSelectionTabsBackend",
+                                                          QStringLiteral("made by backends"));
     // -- theme, UI settings
     qmlRegisterSingletonType<cThemeColours>("ThemeColours", 1, 0, "Theme", cThemeColours::SingletonProvider);
     qmlRegisterSingletonType<cUISettings>("UISettingsSingleton", 1, 0, "UISettings",
