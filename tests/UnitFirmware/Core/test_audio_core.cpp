@@ -124,10 +124,12 @@ class AudioCore : public cAudioCoreFixture
 
 TEST_F(AudioCore, RegistersTheNamesOfEachConfiguration)
 {
+    int index = 0;
     for (sNamesCase const& c : NamesCases()) {
         SCOPED_TRACE(c.mLabel);
         Build(c.mLayout);
         std::set<std::string> names = CoreNames();
+        RecordProperty("objects_" + std::to_string(index++), int(names.size()));
         for (std::string const& name : c.mPresent)
             EXPECT_TRUE(names.count(name)) << name;
         for (std::string const& name : c.mAbsent)
