@@ -4,6 +4,10 @@
 #include "QtGUIComponents/QQmlVariantListModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QSignalSpy>
@@ -401,6 +405,65 @@ TEST(VariantListModel, ListOperationsAndCount)
     EXPECT_EQ(count.count(), 1);
     EXPECT_TRUE(model.isEmpty());
     EXPECT_TRUE(warnings.Unexpected().isEmpty()) << warnings.Unexpected().join("\n").toStdString();
+}
+
+// QML delegates read the roles by name and follow changes; map() calls a script function per item.
+TEST(ListModelsInQml, DelegatesReadRolesAndFollowChanges)
+{
+    QQmlEngine engine;
+    tModel objects;
+    objects.append(new cTestListItem("first", 1));
+    objects.append(new cTestListItem("second", 2));
+    QQmlVariantListModel values;
+    values.appendList({1.5, QStringLiteral("text")});
+    engine.rootContext()->setContextProperty("objects", &objects);
+    engine.rootContext()->setContextProperty("values", &values);
+
+    QQmlComponent component(&engine);
+    component.setData(R"(
+        import QtQuick 2.15
+        Item {
+            property alias objectRepeater: objectRepeater
+            property alias valueRepeater: valueRepeater
+            property var mapped: []
+            function mapNames() { var m = []; objects.map(function(item) { m.push(item.name) }); mapped = m }
+            Repeater {
+                id: objectRepeater
+                model: objects
+                Item { property string shown: name + ":" + value; property var object: qtObject }
+            }
+            Repeater {
+                id: valueRepeater
+                model: values
+                Item { property var shown: qtVariant }
+            }
+            property int objectCount: objects.count
+        })",
+                      QUrl());
+    std::unique_ptr<QObject> root(component.create());
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    auto delegateOf = [&](char const* repeater, int i) {
+        QObject* r = root->property(repeater).value<QObject*>();
+        QQuickItem* item = nullptr;
+        QMetaObject::invokeMethod(r, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+        return item;
+    };
+    ASSERT_NE(delegateOf("objectRepeater", 1), nullptr);
+    EXPECT_EQ(delegateOf("objectRepeater", 1)->property("shown").toString(), "second:2");
+    EXPECT_EQ(delegateOf("objectRepeater", 0)->property("object").value<QObject*>(), objects.at(0));
+    EXPECT_EQ(delegateOf("valueRepeater", 0)->property("shown").toDouble(), 1.5);
+    EXPECT_EQ(delegateOf("valueRepeater", 1)->property("shown").toString(), "text");
+    EXPECT_EQ(root->property("objectCount").toInt(), 2);
+
+    objects.at(0)->setValue(10);
+    EXPECT_EQ(delegateOf("objectRepeater", 0)->property("shown").toString(), "first:10");
+    values.replace(0, 2.5);
+    EXPECT_EQ(delegateOf("valueRepeater", 0)->property("shown").toDouble(), 2.5);
+    objects.append(new cTestListItem("third", 3));
+    EXPECT_EQ(root->property("objectCount").toInt(), 3);
+
+    QMetaObject::invokeMethod(root.get(), "mapNames");
+    EXPECT_EQ(root->property("mapped").toStringList(), (QStringList{"first", "second", "third"}));
 }
 
 #include "test_list_models.moc"
