@@ -24,11 +24,13 @@
 //   testNet.errorCount(text), clearErrors()  error entries logged (they are also printed)
 // Typical use:
 //   QtBooleanSwitchDriver { id: sw; netObjectName: "QML Switch" }
-//   testNet.create("Peer"); testNet.link("QML Switch", 4096, "Peer", 4096)
+//   testNet.create("Peer"); testNet.link("QML Switch", 4096, "Peer", 4096, true)  // both ways
 //   sw.value = true; verify(testNet.waitTicks(1)); compare(testNet.last("Peer", 4096), 1)
 //   testNet.sendByte("Peer", 4096, 0) ... tryCompare(sw, "value", false)
 // Test objects live until the end of the run: give each test its own names. waitTicks blocks
-// the GUI thread, so values that come back to QML need tryCompare after it.
+// the GUI thread, so values that come back to QML need tryCompare after it. A driver's property
+// can read a new value before its queued notification has arrived: wait on a SignalSpy's count
+// when the signal matters.
 //
 // Windows: on the offscreen platform without an X display there is no OpenGL, and the runner
 // falls back to the software scene graph (mouse and key tests work; items that draw their own
