@@ -356,13 +356,20 @@ QImage cBasicGraphicsFactory::EditorArrow::GetPixmap(QSize size, QString style)
 
 QImage cBasicGraphicsFactory::SelectionGlow::GetPixmap(QSize size, QString style)
 {
+    bool const rotary = Has(style, "ROTARY");
+    if (!rotary && !Has(style, "PAN"))
+    {
+        // Like every painter, an unknown style is reported and gives no image.
+        DebugErrTrace(FactoryPainting::TRACE_SOURCE, 1620, __func__, "Unkown style \"%s\"", qPrintable(style));
+        return QImage();
+    }
     QImage image = cDrawingUtility::CreateTransparentImage(size);
     if (image.isNull())
         return image;
     int const w = size.width();
     int const h = size.height();
     double const s = cScreenScaling::GetScalingFactor();
-    if (Has(style, "ROTARY"))
+    if (rotary)
     {
         double const radius = w / 2;
         if (radius <= 0)
@@ -378,7 +385,7 @@ QImage cBasicGraphicsFactory::SelectionGlow::GetPixmap(QSize size, QString style
         FactoryPainting::UseQualityHints(painter);
         painter.fillRect(image.rect(), gradient);
     }
-    else if (Has(style, "PAN"))
+    else
     {
         QImage const source(QStringLiteral("://Buttons/PanGlow.png"));
         if (source.isNull())
@@ -391,10 +398,6 @@ QImage cBasicGraphicsFactory::SelectionGlow::GetPixmap(QSize size, QString style
         QPainter painter(&image);
         FactoryPainting::UseQualityHints(painter);
         painter.drawImage(QPoint((w - sw) / 2, (h - sh) / 2), scaled);
-    }
-    else
-    {
-        DebugErrTrace(FactoryPainting::TRACE_SOURCE, 1620, __func__, "Unkown style \"%s\"", qPrintable(style));
     }
     return image;
 }

@@ -193,8 +193,12 @@ QImage cBasicGraphicsFactory::FaderKnob::GetPixmap(QSize size, QString style)
 QImage cBasicGraphicsFactory::FaderSlot::GetPixmap(QSize size, QString style)
 {
     if (!style.startsWith(QLatin1String("FADER_STYLE_DEFAULT")))
+    {
+        // Like every painter, an unknown style is reported and gives no image.
         DebugErrTrace(FactoryPainting::TRACE_SOURCE, 834, __func__, "Unhandled Fader Style: %s",
                       qPrintable(style));
+        return QImage();
+    }
     QImage image = cDrawingUtility::CreateTransparentImage(size);
     if (image.isNull())
         return image;

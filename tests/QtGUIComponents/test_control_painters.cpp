@@ -121,14 +121,6 @@ TEST_F(ControlPainters, ListSelectionFaderAndCalendar)
               F::ListSelectionWidgetBase::GetPixmap({100, 20}, "LIST_SELECTION"));
 }
 
-TEST_F(ControlPainters, FaderSlotOfAnotherStyleIsTracedAndDrawn)
-{
-    cLogCapture log;
-    QImage const slot = F::FaderSlot::GetPixmap({20, 100}, "FADER_STYLE_OTHER");
-    EXPECT_EQ(log.ErrorCount("Unhandled Fader Style: FADER_STYLE_OTHER"), 1);
-    EXPECT_TRUE(PixelIs(slot, 10, 50, C(0xffaa6e00), 3));
-}
-
 // 60 x 40 knobs: the 40-pixel circle starts at x = 10; its outer 2 pixels are the ring.
 TEST_F(ControlPainters, RotaryColoursAndRing)
 {
@@ -303,17 +295,16 @@ TEST_F(ControlPainters, FaderBackgroundAndEditorScale)
               QSize(30, 100));
 }
 
-TEST_F(ControlPainters, UnknownStylesGiveTheirTraces)
+TEST_F(ControlPainters, UnknownStylesGiveTraceAndNullImage)
 {
     cLogCapture log;
     EXPECT_TRUE(F::ListboxItemOverlay::GetPixmap({100, 40}, "SOMETHING").isNull());
     EXPECT_EQ(log.ErrorCount("Unhandled GraphicsType: SOMETHING"), 1);
-    // The glow without its words is traced and left transparent (not null).
-    QImage const glow = F::SelectionGlow::GetPixmap({40, 40}, "GLOW_EFFECT_X");
+    EXPECT_TRUE(F::SelectionGlow::GetPixmap({40, 40}, "GLOW_EFFECT_X").isNull());
     EXPECT_EQ(log.ErrorCount("Unkown style \"GLOW_EFFECT_X\""), 1);
-    ASSERT_EQ(glow.size(), QSize(40, 40));
-    EXPECT_TRUE(FullyTransparent(glow));
-    EXPECT_EQ(log.Errors().size(), 2);
+    EXPECT_TRUE(F::FaderSlot::GetPixmap({20, 100}, "FADER_STYLE_OTHER").isNull());
+    EXPECT_EQ(log.ErrorCount("Unhandled Fader Style: FADER_STYLE_OTHER"), 1);
+    EXPECT_EQ(log.Errors().size(), 3);
 }
 
 // Images too small for their geometry (radii and insets larger than the image, a glow of
