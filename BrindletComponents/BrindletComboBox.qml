@@ -1,0 +1,131 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+
+// A drop-down list of texts: a button showing the current text and a popup grid of items.
+Item {
+    id: combo
+    width: 120; height: 30
+
+    signal activated()
+    signal activatedBySource()
+
+    property var model: []
+    property int currentIndex: -1
+    property int currentIndexSource: -1
+    property int hoveredIndex: -1
+    property int popupDirection: BrindletEnums.Down
+    property real itemHeight: height
+    property real itemWidth: width
+    property int columns: 1
+    property string noSelectionText: ""
+    property var popup: null
+    // The item size and grid size of the last opening.
+    property real shownItemHeight: itemHeight
+    property real shownItemWidth: itemWidth
+    property alias button: mainButton
+
+    function integerModel(n) {
+        var list = []
+        for (var i = 1; i <= n; ++i)
+            list.push(i)
+        return list
+    }
+
+    onCurrentIndexSourceChanged: revertToCurrentIndexSource()
+    function revertToCurrentIndexSource() {
+        if (currentIndexSource !== currentIndex) {
+            currentIndex = currentIndexSource
+            activatedBySource()
+        }
+    }
+
+    function windowWidth() { return typeof mainWindowWidth === "function" ? mainWindowWidth() : (Window.width || 0) }
+    function windowHeight() { return typeof mainWindowHeight === "function" ? mainWindowHeight() : (Window.height || 0) }
+    function toWindow(x, y) {
+        if (typeof mapToMainWindow === "function")
+            return mapToMainWindow(combo, x, y)
+        return combo.mapToItem(null, x, y)
+    }
+
+    function closePopup() { if (popup) popup.close() }
+
+    function openPopup() {
+        if (!popup)
+            popup = popupComponent.createObject(combo)
+        var count = model ? model.length : 0
+        var cols = Math.max(1, columns)
+        var rows = Math.floor(count / cols)
+        var h = itemHeight, w = itemWidth
+        var winH = windowHeight(), winW = windowWidth()
+        if (rows * h > winH && rows > 0 && h > 0) {
+            var factor = Math.max(0.5, winH / (rows * h))
+            h *= factor; w *= factor
+        }
+        shownItemHeight = h; shownItemWidth = w
+        var pw = cols * w, ph = rows * h
+        var origin = toWindow(0, 0)
+        var px, py
+        if (popupDirection === BrindletEnums.Up) {
+            px = origin.x + width - pw; py = origin.y + height - ph
+        } else if (popupDirection === BrindletEnums.Centre) {
+            px = origin.x + (width - pw) / 2; py = origin.y + (height - ph) / 2
+        } else {
+            px = origin.x; py = origin.y + height
+        }
+        px = Math.max(0, Math.min(px, winW - pw))
+        py = Math.max(0, Math.min(py, winH - ph))
+        popup.x = px - origin.x; popup.y = py - origin.y
+        popup.width = pw + 2; popup.height = ph + 2
+        popup.open()
+    }
+
+    BrindletButton {
+        id: mainButton
+        anchors.fill: parent
+        useRoundedRectangle: false
+        elideText: true
+        showPopupIndicator: combo.enabled
+        text: (combo.model && combo.currentIndex >= 0 && combo.currentIndex < combo.model.length)
+              ? String(combo.model[combo.currentIndex]) : combo.noSelectionText
+        onClicked: combo.openPopup()
+    }
+
+    Component {
+        id: popupComponent
+        BrindletPopup {
+            id: dropDown
+            padding: 1
+            background: Rectangle { color: "black"; border.width: 1; border.color: BrindletEnums.tintBright }
+            onClosed: combo.hoveredIndex = -1
+            contentItem: Grid {
+                columns: Math.max(1, combo.columns)
+                Repeater {
+                    model: combo.model
+                    Rectangle {
+                        width: combo.shownItemWidth; height: combo.shownItemHeight
+                        color: index === combo.hoveredIndex ? BrindletEnums.tintDark : "black"
+                        Text {
+                            anchors.fill: parent
+                            text: modelData
+                            elide: Text.ElideRight
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                            font.pixelSize: Math.max(11, combo.shownItemHeight * 0.4)
+                            color: index === combo.currentIndex ? BrindletEnums.tintBright : BrindletEnums.plainBright
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            hoverEnabled: true
+                            onEntered: combo.hoveredIndex = index
+                            onClicked: {
+                                combo.currentIndex = index
+                                combo.activated()
+                                dropDown.close()
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
