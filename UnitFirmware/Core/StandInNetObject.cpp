@@ -416,7 +416,19 @@ void cStandInIntermediate::CreateAssignments(char const* channel1, char const* c
     mChannel2 = QByteArray(channel2 ? channel2 : "");
     if (mChannel1.isEmpty() || !HasName())
         return;
+    // Channel 2's links are queued first, so that channel 1's values, which the synced
+    // links bring to the intermediate, are already passed on to channel 2.
     UWORD const count = GetNumberOfParameters();
+    if (!mChannel2.isEmpty()) {
+        for (UWORD n = 0; n < count; ++n) {
+            int const channelParameter = ChannelParameter(n);
+            if (channelParameter < 0)
+                continue;
+            UWORD const own = static_cast<UWORD>(PARAMETER_BASE + n);
+            UWORD const theirs = static_cast<UWORD>(PARAMETER_BASE + channelParameter);
+            cAudioDriver::QueueLink(GetName(), own, mChannel2.constData(), theirs, false, remove, false);
+        }
+    }
     for (UWORD n = 0; n < count; ++n) {
         int const channelParameter = ChannelParameter(n);
         if (channelParameter < 0)
@@ -424,15 +436,5 @@ void cStandInIntermediate::CreateAssignments(char const* channel1, char const* c
         UWORD const own = static_cast<UWORD>(PARAMETER_BASE + n);
         UWORD const theirs = static_cast<UWORD>(PARAMETER_BASE + channelParameter);
         cAudioDriver::QueueLink(mChannel1.constData(), theirs, GetName(), own, true, remove, true);
-    }
-    if (mChannel2.isEmpty())
-        return;
-    for (UWORD n = 0; n < count; ++n) {
-        int const channelParameter = ChannelParameter(n);
-        if (channelParameter < 0)
-            continue;
-        UWORD const own = static_cast<UWORD>(PARAMETER_BASE + n);
-        UWORD const theirs = static_cast<UWORD>(PARAMETER_BASE + channelParameter);
-        cAudioDriver::QueueLink(GetName(), own, mChannel2.constData(), theirs, false, remove, false);
     }
 }

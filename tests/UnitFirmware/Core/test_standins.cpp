@@ -1,0 +1,595 @@
+// The unit's input, routing and mixing objects in their least form: values answered, passed
+// on and kept in the store across a rebuild on the same file, new links given the current
+// value, a stereo pair's channel objects, the intermediates' relaying to one or two
+// channel objects, the crossover intermediate's starting state, the stored layout of each
+// object (cell order and sizes), the stored mixer configuration and the channel mapper.
+#include "UnitFirmware/Core/InputsAndRoutingStandIns.h"
+#include "UnitFirmware/Core/MixingStandIns.h"
+
+#include "Common/Qt/NonVolatileStorageManager.h"
+#include "RecordingNetObject.h"
+#include "SyscallFixture.h"
+#include "TWNet/Core/RegistryRouter.h"
+
+#include <QTemporaryDir>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr qint64 kStoreSize = 0x200000;
+
+QByteArray Bytes(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int v : values)
+        out.append(char(v));
+    return out;
+}
+
+QByteArray Word(UWORD w)
+{
+    return Bytes({w >> 8, w & 0xFF});
+}
+
+// Where each cell of a layout starts when the first is taken at offset: the unit's store
+// starts every cell on an 8-byte boundary. The last entry is the end of the layout.
+std::vector<quint64> CellStarts(quint64 offset, std::vector<size_t> const& cells)
+{
+    std::vector<quint64> starts;
+    for (size_t size : cells) {
+        offset = (offset + 7) / 8 * 8;
+        starts.push_back(offset);
+        offset += size;
+    }
+    starts.push_back(offset);
+    return starts;
+}
+
+UWORD StoredWord(cNonVolatileStorageManager& store, quint64 offset)
+{
+    UWORD w;
+    std::memcpy(&w, store.StartAddress() + offset, sizeof(w));
+    return w;
+}
+
+class StandInTest : public cSyscallFixture
+{
+protected:
+    void SetUp() override
+    {
+        cSyscallFixture::SetUp();
+        mPath = mDir.filePath("nv.bin");
+        OpenStore();
+        mPage = std::make_unique<cRecordingNetObject>("Stand-in Page", 64);
+        mController = std::make_unique<cRecordingNetObject>("Stand-in Controller", 0);
+    }
+    void TearDown() override
+    {
+        mController.reset();
+        mPage.reset();
+        mStore.reset();
+        cSyscallFixture::TearDown();
+    }
+    // A new manager on the same file: what a restart of the unit finds.
+    void OpenStore()
+    {
+        mStore.reset();
+        mStore = std::make_unique<cNonVolatileStorageManager>(mPath, kStoreSize, false, true);
+        ASSERT_TRUE(mStore->IsValid());
+    }
+    void Link(char const* source, UWORD sourceMethod, UWORD pageMethod, bool sync = true)
+    {
+        gSystemBuilder->AddLinkCommandToList(
+            sParameterLinkingCommand(source, sourceMethod, "Stand-in Page", pageMethod, sync), false);
+        ASSERT_TRUE(PumpUntilLinked());
+    }
+    void Send(cNetObject const& to, UWORD method, QByteArray const& data)
+    {
+        mController->Send(LOCAL_CONNECTION_ID, to.GetHandle(), method, data);
+        Pump();
+    }
+    QByteArray LastTo(cRecordingNetObject& object, UWORD method)
+    {
+        auto const r = object.ReceivedWithMethod(method);
+        return r.isEmpty() ? QByteArray() : r.last().data;
+    }
+    QByteArray Status(cNetObject const& object)
+    {
+        mController->ClearReceived();
+        Send(object, M_ALL_GET_CURRENT_STORE, QByteArray());
+        return LastTo(*mController, M_REPLY_OK);
+    }
+
+    QTemporaryDir mDir;
+    QString mPath;
+    std::unique_ptr<cNonVolatileStorageManager> mStore;
+    std::unique_ptr<cRecordingNetObject> mPage;
+    std::unique_ptr<cRecordingNetObject> mController;
+};
+
+// ---------------------------------------------------------------------------------------
+// Values set by message are answered to a new link, passed on, and found again after a
+// rebuild on the same store file; objects built first keep their cells.
+
+TEST_F(StandInTest, ValuesSurviveARebuildOnTheSameFile)
+{
+    cMixerConfiguration configuration(64, 64);
+    {
+        cDelaySettings delay(*mStore);
+        cXOverLevelControl levels("XOver Levels 01", *mStore, configuration, 0);
+        cDigitalAttenuatorDriver attenuator("Digital Attenuator Input Channel 01", *mStore, nullptr, 3, false);
+        cNameColourManager names("Input Channel Name Colour Manager", 64, 2, "Input ", *mStore, 1);
+        Link("Delay Settings", PARAMETER_BASE + 3, PARAMETER_BASE + 0);
+        EXPECT_EQ(LastTo(*mPage, PARAMETER_BASE + 0), Word(37888));   // 20 °C to start with
+
+        Send(delay, PARAMETER_BASE + 3, Word(0x8000 + 25 * 256));
+        Send(delay, PARAMETER_BASE + 1, Bytes({2}));
+        Send(levels, PARAMETER_BASE + 2, Word(0x7000));
+        Send(levels, PARAMETER_BASE + 6, Bytes({1}));
+        Send(*attenuator.GetAudioObject(), PARAMETER_BASE + 0, Word(0x8000 - 6 * 256));
+        Send(names, PARAMETER_BASE + 5, QByteArray("Lectern\0\0", 9));
+        Send(names, PARAMETER_BASE + 64 + 5, Bytes({7}));
+        // The linked page was told of the change it did not make.
+        EXPECT_EQ(LastTo(*mPage, PARAMETER_BASE + 0), Word(0x8000 + 25 * 256));
+    }
+    OpenStore();
+    {
+        cDelaySettings delay(*mStore);
+        cXOverLevelControl levels("XOver Levels 01", *mStore, configuration, 0);
+        cDigitalAttenuatorDriver attenuator("Digital Attenuator Input Channel 01", *mStore, nullptr, 3, false);
+        cNameColourManager names("Input Channel Name Colour Manager", 64, 2, "Input ", *mStore, 1);
+        EXPECT_TRUE(delay.SentinelsWereCorrect());
+        EXPECT_EQ(delay.GetParameterWord(3), 0x8000 + 25 * 256);
+        EXPECT_EQ(delay.GetParameterByte(1), 2);
+        EXPECT_EQ(levels.GetParameterWord(2), 0x7000);
+        EXPECT_EQ(levels.GetParameterWord(1), 0x8000);
+        EXPECT_EQ(levels.GetParameterByte(6), 1);
+        EXPECT_EQ(attenuator.GetTrim(), 0x8000 - 6 * 256);
+        EXPECT_STREQ(names.GetChannelName(5), "Lectern");
+        EXPECT_STREQ(names.GetChannelName(6), "Input 7");
+        EXPECT_EQ(names.GetChannelColour(5), 7);
+        EXPECT_EQ(names.GetChannelColour(6), 2);
+        // The stored trim is the gain in 1/256 dB, not the word.
+        EXPECT_EQ(SWORD(StoredWord(*mStore, quint64(attenuator.GetDigitalAttenuator()->CellOffset(1)))), -6 * 256);
+
+        mPage->ClearReceived();
+        Link("Delay Settings", PARAMETER_BASE + 3, PARAMETER_BASE + 0);
+        Link("XOver Levels 01", PARAMETER_BASE + 6, PARAMETER_BASE + 1);
+        Link("Digital Attenuator Input Channel 01", PARAMETER_BASE + 0, PARAMETER_BASE + 2);
+        EXPECT_EQ(LastTo(*mPage, PARAMETER_BASE + 0), Word(0x8000 + 25 * 256));
+        EXPECT_EQ(LastTo(*mPage, PARAMETER_BASE + 1), Bytes({1}));
+        EXPECT_EQ(LastTo(*mPage, PARAMETER_BASE + 2), Word(0x8000 - 6 * 256));
+    }
+}
+
+TEST_F(StandInTest, DamagedSentinelGivesDefaultsAndStatusRecord)
+{
+    {
+        cDelaySettings delay(*mStore);
+        Send(delay, PARAMETER_BASE + 0, Bytes({3}));
+        QByteArray const status = Status(delay);
+        EXPECT_EQ(status, Bytes({1, 3, 0, 0, 37888 >> 8, 37888 & 0xFF}));
+        // 10 applies a record and tells the linked page of each field that changed.
+        Link("Delay Settings", PARAMETER_BASE + 2, PARAMETER_BASE + 0);
+        mPage->ClearReceived();
+        Send(delay, M_ALL_SET_CURRENT_STORE, Bytes({1, 3, 0, 1, 0x80, 0x00}));
+        EXPECT_EQ(delay.GetParameterByte(2), 1);
+        EXPECT_EQ(mPage->ReceivedWithMethod(PARAMETER_BASE + 0).size(), 1);
+        // A wrong version changes nothing.
+        Send(delay, M_ALL_SET_CURRENT_STORE, Bytes({2, 0, 0, 0, 0, 0}));
+        EXPECT_EQ(delay.GetParameterByte(0), 3);
+        mStore->StartAddress()[0] ^= 0xFF;   // the start sentinel
+    }
+    OpenStore();
+    cDelaySettings delay(*mStore);
+    EXPECT_FALSE(delay.SentinelsWereCorrect());
+    EXPECT_EQ(delay.GetParameterByte(0), 0);
+    EXPECT_EQ(delay.GetParameterWord(3), 37888);
+}
+
+TEST_F(StandInTest, ShortParameterMessageIsRefused)
+{
+    cDelaySettings delay(*mStore);
+    Link("Delay Settings", PARAMETER_BASE + 3, PARAMETER_BASE + 0, false);
+    mPage->ClearReceived();
+    mLog.Clear();
+    Send(delay, PARAMETER_BASE + 3, Bytes({0x81}));
+    EXPECT_EQ(delay.GetParameterWord(3), 37888);
+    EXPECT_TRUE(mPage->ReceivedWithMethod(PARAMETER_BASE + 0).isEmpty());
+    EXPECT_TRUE(mLog.HasError("too short"));
+}
+
+// ---------------------------------------------------------------------------------------
+// Channel objects and intermediates.
+
+TEST_F(StandInTest, StereoPairChannelObjectsAndIntermediates)
+{
+    cInputChannel left(nullptr, 0, *mStore, true, nullptr, nullptr, nullptr);
+    cInputChannel right(nullptr, 1, *mStore, true, nullptr, nullptr, nullptr);
+    EXPECT_STREQ(left.GetBlock(cInputChannel::BLOCK_GATE)->GetName(), "Gate Input Channel 01");
+    EXPECT_STREQ(right.GetBlock(cInputChannel::BLOCK_GATE)->GetName(), "Gate Input Channel 02");
+    EXPECT_STREQ(right.GetBlock(cInputChannel::BLOCK_DIGITAL_ATTENUATOR)->GetName(),
+                 "Digital Attenuator Input Channel 02");
+    EXPECT_EQ(left.GetBlock(cInputChannel::BLOCK_COMPRESSOR)->GetNumberOfParameters(), 53);
+    EXPECT_EQ(left.GetBlock(cInputChannel::BLOCK_SIDE_CHAIN_GATE_FILTER)->GetNumberOfParameters(), 18);
+
+    // Channel 1 has a gate threshold of its own before the pair is joined.
+    cStandInNetObject* gate1 = left.GetBlock(cInputChannel::BLOCK_GATE);
+    cStandInNetObject* gate2 = right.GetBlock(cInputChannel::BLOCK_GATE);
+    Send(*gate1, PARAMETER_BASE + 1, Word(0x7000));
+
+    cGateIntermediate gate("Gate Input Channel 01 - Intermediate");
+    EXPECT_EQ(gate.GetNumberOfParameters(), 7);
+    gate.CreateAssignments("Gate Input Channel 01", "Gate Input Channel 02");
+    ASSERT_TRUE(PumpUntilLinked());
+    // The sync brings channel 1's value to the intermediate and through it to channel 2.
+    EXPECT_EQ(gate.GetParameterWord(1), 0x7000);
+    EXPECT_EQ(gate2->GetParameterWord(1), 0x7000);
+
+    // A change from the application reaches both channel objects.
+    Send(gate, PARAMETER_BASE + 4, Word(0x9400));
+    EXPECT_EQ(gate1->GetParameterWord(4), 0x9400);
+    EXPECT_EQ(gate2->GetParameterWord(4), 0x9400);
+    // A change inside channel 1 reaches channel 2 through the intermediate.
+    Send(*gate1, PARAMETER_BASE + 6, Bytes({1}));
+    EXPECT_EQ(gate.GetParameterByte(6), 1);
+    EXPECT_EQ(gate2->GetParameterByte(6), 1);
+}
+
+TEST_F(StandInTest, MonoIntermediatesRelayToOneChannelObject)
+{
+    // Each case: intermediate factory, channel object kind, a relayed parameter and its payload.
+    struct sCase {
+        char const* channel;
+        eProcessingChannelObject kind;
+        std::function<cStandInNetObject*(char const*, char const*)> make;
+        UWORD parameter;
+        QByteArray payload;
+    };
+    std::vector<sCase> const cases = {
+        {"Limiter, Zone 01", CHANNEL_OBJECT_LIMITER,
+         [](char const* a, char const* b) { return new cLimiterIntermediate("Limiter, ZoneChannel 01 - Intermediate", a, b); },
+         3, Bytes({0})},
+        {"Mix Delay, Zone 01", CHANNEL_OBJECT_DELAY,
+         [](char const* a, char const* b) { return new cDelayIntermediate("Delay, ZoneChannel 01 - Intermediate", a, b); },
+         0, Word(480)},
+        {"Parametric EQ, Zone 01", CHANNEL_OBJECT_PARAMETRIC_EQ,
+         [](char const* a, char const* b) {
+             return new cParametricEqIntermediate("Parametric EQ, Zone Channel 01 - Intermediate", 8, a, b, 1.0, true,
+                                                  false, 96000.0, 1.0 / 96000.0, 0x10000000);
+         },
+         2, Bytes({1})},
+        {"GEQ, Zone 01", CHANNEL_OBJECT_GRAPHIC_EQ,
+         [](char const* a, char const* b) { return new cGraphicEqIntermediate("GEQ, Zone Channel 01 - Intermediate", a, b); },
+         5 + 28, Word(0x8300)},   // fader of band 0: 4129 here, 4128 on the graphic EQ
+        {"Compressor, Zone 01", CHANNEL_OBJECT_COMPRESSOR,
+         [](char const* a, char const* b) { return new cCompressorIntermediate("Compressor, Zone Channel 01 - Intermediate", a, b); },
+         1, Word(0x7800)},
+    };
+    for (sCase const& c : cases) {
+        SCOPED_TRACE(c.channel);
+        std::unique_ptr<cStandInNetObject> channel(CreateProcessingChannelObject(c.kind, c.channel, *mStore, false));
+        std::unique_ptr<cStandInNetObject> intermediate(c.make(c.channel, nullptr));
+        ASSERT_TRUE(PumpUntilLinked());
+        mLog.Clear();
+        Send(*intermediate, UWORD(PARAMETER_BASE + c.parameter), c.payload);
+        UWORD const channelParameter = c.kind == CHANNEL_OBJECT_GRAPHIC_EQ ? UWORD(c.parameter - 1) : c.parameter;
+        EXPECT_EQ(channel->GetParameterPayload(channelParameter), c.payload);
+        EXPECT_FALSE(mLog.HasError("out of range"));
+    }
+}
+
+TEST_F(StandInTest, StereoImageIntermediateFollowsBothSides)
+{
+    cInputChannel left(nullptr, 2, *mStore, true, nullptr, nullptr, nullptr);
+    cInputChannel right(nullptr, 3, *mStore, true, nullptr, nullptr, nullptr);
+    Send(*right.GetBlock(cInputChannel::BLOCK_STEREO_IMAGE), PARAMETER_BASE + 0, Word(40));
+    cStereoImageIntermediate image("Stereo Image Input Channel 03 - Intermediate", 2);
+    ASSERT_TRUE(PumpUntilLinked());
+    EXPECT_EQ(image.GetParameterWord(3), 100);   // left width, synced
+    EXPECT_EQ(image.GetParameterWord(5), 40);    // right width, synced
+    Send(image, PARAMETER_BASE + 4, Bytes({2}));
+    EXPECT_EQ(left.GetBlock(cInputChannel::BLOCK_STEREO_IMAGE)->GetParameterByte(1), 2);
+    EXPECT_EQ(right.GetBlock(cInputChannel::BLOCK_STEREO_IMAGE)->GetParameterByte(1), 0);
+}
+
+TEST_F(StandInTest, CrossoverIntermediateStartsAt400HzSlope8)
+{
+    // No ways: no way PEQs to link to in this test.
+    cXOverIntermediate xover("XOver 01 - Intermediate", 0, 0, false);
+    EXPECT_EQ(xover.GetNumberOfParameters(), 21);
+    EXPECT_EQ(xover.GetStateBytes(), Bytes({0x97, 0x77, 0x97, 0x77, 0x97, 0x77, 8, 8, 8, 8, 8, 8, 0}));
+    Link("XOver 01 - Intermediate", PARAMETER_BASE + 17, PARAMETER_BASE + 0);
+    Link("XOver 01 - Intermediate", PARAMETER_BASE + 11, PARAMETER_BASE + 1);
+    EXPECT_EQ(LastTo(*mPage, PARAMETER_BASE + 0), Bytes({0x77, 0x97}));   // 30615 on the wire
+    EXPECT_EQ(LastTo(*mPage, PARAMETER_BASE + 1), Bytes({8}));
+    Send(xover, PARAMETER_BASE + 18, Word(36000));
+    EXPECT_EQ(xover.GetFrequency(1), 36000);
+}
+
+TEST_F(StandInTest, ZeroDbMicPreRestoresItsValues)
+{
+    cZerodBInput zero("Zero dB Mic-Pre");
+    Link("Zero dB Mic-Pre", PARAMETER_BASE + 2, PARAMETER_BASE + 0);
+    EXPECT_EQ(LastTo(*mPage, PARAMETER_BASE + 0), Bytes({1}));
+    mPage->ClearReceived();
+    // The page itself tries to clear the pad: it gets 1 back.
+    mPage->Send(LOCAL_CONNECTION_ID, zero.GetHandle(), PARAMETER_BASE + 2, Bytes({0}));
+    Pump();
+    EXPECT_EQ(LastTo(*mPage, PARAMETER_BASE + 0), Bytes({1}));
+    mPage->ClearReceived();
+    Send(zero, PARAMETER_BASE + 2, Bytes({1}));
+    EXPECT_TRUE(mPage->ReceivedWithMethod(PARAMETER_BASE + 0).isEmpty());
+}
+
+// ---------------------------------------------------------------------------------------
+// Stored layout: where each object's cells lie and how large they are.
+
+TEST_F(StandInTest, CellAllocationOrder)
+{
+    cMixerConfiguration configuration(64, 64);
+    // The metering repeater links itself to the zone mixer's input gains.
+    cRecordingNetObject mixer("Mixer", 33504);
+    struct sCase {
+        char const* what;
+        std::function<std::shared_ptr<void>()> build;
+        std::vector<size_t> cells;   // sentinels included, in allocation order
+        UWORD startSentinel;   // 0: the cells are only laid out, the sentinel is left to the full object
+    };
+    auto scf = [](UBYTE bands) {
+        return std::vector<size_t>{2, 1, 1, 2, 2u * bands, 2u * bands, 2u * bands, 4u * bands, bands, bands, 20u * bands,
+                                   bands, 8u * bands, 2};
+    };
+    std::vector<size_t> compressor = scf(2);
+    for (size_t s : {2, 1, 2, 2, 2, 2, 2, 1, 4, 2, 2, 1, 1, 1, 1, 1, 2, 2, 1, 2, 2, 1, 2, 2, 1, 2, 2, 2, 1, 2, 2, 2, 1, 1, 1, 2})
+        compressor.push_back(s);
+    std::vector<size_t> input = {2, 2, 1, 1, 1, 2,   2, 2, 1, 2};   // attenuator, stereo image
+    auto append = [](std::vector<size_t>& to, std::vector<size_t> const& from) { to.insert(to.end(), from.begin(), from.end()); };
+    append(input, scf(2));
+    append(input, {2, 4, 2, 2, 2, 4, 2, 4, 2, 4, 2, 2});                  // gate
+    append(input, {2, 1, 4, 2});                                          // insert 1
+    append(input, {2, 160, 16, 16, 16, 8, 8, 1, 2});                      // PEQ
+    append(input, compressor);
+    append(input, {2, 2, 2});                                             // direct output
+    append(input, {2, 1, 4, 2});                                          // insert 2
+    append(input, {2, 4, 1, 2, 2, 4, 1, 2});                              // two side-chain selects
+    append(input, {2, 2, 1, 2});                                          // delay
+    std::vector<size_t> mix = {2, 1, 4, 2};
+    append(mix, {2, 160, 16, 16, 16, 8, 8, 1, 2});
+    append(mix, {2, 160, 16, 16, 16, 8, 8, 1, 2});
+    append(mix, {2, 560, 56, 1, 1, 2});
+    append(mix, compressor);
+    append(mix, {2, 4, 1, 2});
+    append(mix, {2, 2, 1, 2});
+    append(mix, {2, 2, 2, 2, 1, 2});
+    std::vector<size_t> mapper = {2, 512, 512, 512, 512, 96, 32, 1024, 1024, 2048, 2, 2, 12, 128, 128, 2};
+    std::vector<size_t> names = {2};
+    names.insert(names.end(), 64, 9);
+    names.push_back(64);
+    names.push_back(2);
+
+    std::vector<sCase> const cases = {
+        {"channel mapper and output polarity",
+         [&] { return std::make_shared<cChannelMapper>(*mStore, configuration, nullptr, 64, 64, true,
+                                                       EXPANSION_MODULE_NONE, false); },
+         mapper, 14402},
+        {"mixer configuration",
+         [&] { return std::make_shared<cMixerConfigurationNonVolatile>(*mStore, nullptr, 64, 64, 16); },
+         {2, 1, 32, 32, 64, 2}, 7953},
+        {"digital attenuator",
+         [&] { return std::make_shared<cDigitalAttenuatorDriver>("Digital Attenuator Input Channel 01", *mStore,
+                                                                 nullptr, 3, false); },
+         {2, 2, 1, 1, 1, 2}, 21555},
+        {"input channel", [&] { return std::make_shared<cInputChannel>(nullptr, 0, *mStore, false, nullptr, nullptr, nullptr); },
+         input, 21555},
+        {"zone mix channel",
+         [&] { return std::make_shared<cMixChannel>("Zone 01", 0, *mStore, false, nullptr, nullptr, nullptr, false, false, 0, 0); },
+         mix, 0},
+        {"name and colour manager",
+         [&] { return std::make_shared<cNameColourManager>("Input Channel Name Colour Manager", 64, 2, "Input ", *mStore, 1); },
+         names, 49622},
+        {"delay settings", [&] { return std::make_shared<cDelaySettings>(*mStore); }, {2, 4, 4, 4, 2, 2}, 54890},
+        {"crossover levels",
+         [&] { return std::make_shared<cXOverLevelControl>("XOver Levels 01", *mStore, configuration, 0); },
+         {2, 8, 4, 2}, 4908},
+        {"metering repeater",
+         [&] { return std::make_shared<cUnitMeteringRepeater>("Metering Repeater", "", *mStore, 64, 64); },
+         {2, 2, 2, 2, 2}, 45395},
+        {"priority ducker (2 inputs, 2 zones)",
+         [&] { return std::make_shared<cMultiPriorityDucker>("Multi Priority Ducker", *mStore, configuration, 1, 2, 2); },
+         {2, 6, 6, 1, 1, 1, 1, 2}, 45474},
+        {"signal generator", [&] { return std::make_shared<cSignalGeneratorDriver>(nullptr, *mStore, 0); },
+         {2, 4, 2, 2, 1, 2}, 61423},
+        {"expander port status", [&] { return std::make_shared<cYKDriver>(nullptr, "YK Net Object", nullptr, *mStore,
+                                                                          nullptr, 0, "a %02d", "b %02d", "c %02d"); },
+         {2, 20, 2}, 43862},
+    };
+    for (sCase const& c : cases) {
+        SCOPED_TRACE(c.what);
+        quint64 const before = mStore->NextFreeOffset();
+        std::shared_ptr<void> object = c.build();
+        std::vector<quint64> const starts = CellStarts(before, c.cells);
+        EXPECT_EQ(mStore->NextFreeOffset(), starts.back());
+        EXPECT_EQ(StoredWord(*mStore, starts.front()), c.startSentinel);
+        ASSERT_TRUE(PumpUntilLinked());
+        object.reset();
+        Pump();
+    }
+}
+
+TEST_F(StandInTest, ChannelMapperSentinelsAndPolarityFollowTheTables)
+{
+    cMixerConfiguration configuration(32, 32);
+    std::vector<quint64> const at =
+        CellStarts(mStore->NextFreeOffset(), {2, 256, 256, 256, 256, 96, 32, 1024, 1024, 2048, 2, 2, 12, 128, 128, 2});
+    cChannelMapper mapper(*mStore, configuration, nullptr, 32, 32, false, EXPANSION_MODULE_NONE, false);
+    EXPECT_EQ(StoredWord(*mStore, at[0]), 14402);
+    EXPECT_EQ(StoredWord(*mStore, at[10]), 42891);
+    EXPECT_EQ(StoredWord(*mStore, at[11]), 14117);   // "Output Socket Polarity" follows
+    EXPECT_EQ(StoredWord(*mStore, at[15]), 28604);
+    EXPECT_EQ(mStore->NextFreeOffset(), at[16]);
+    EXPECT_EQ(mapper.GetNumberOfParameters(), 9);
+    EXPECT_EQ(mapper.GetOutputPolarity()->GetNumberOfParameters(), 268);
+}
+
+// ---------------------------------------------------------------------------------------
+// The channel mapper's tables.
+
+TEST_F(StandInTest, ChannelMapperPatchesAreKeptAndPassedOn)
+{
+    cMixerConfiguration configuration(32, 32);
+    {
+        cChannelMapper mapper(*mStore, configuration, nullptr, 32, 32, false, EXPANSION_MODULE_NONE, false);
+        EXPECT_FALSE(mapper.SentinelsWereCorrect());
+        // Default map: input n from local input n mod 12, local outputs from the zones.
+        EXPECT_EQ(mapper.GetInputChannelSource(13), sAudioSource(AUDIO_SOURCE_LOCAL_INPUT, 1));
+        EXPECT_EQ(mapper.GetPatchTable(cChannelMapperBase::LOCAL_OUTPUT_PATCH)[4],
+                  sAudioSource(AUDIO_SOURCE_ZONE_OUTPUT, 4));
+
+        Link("Channel Mapper", PARAMETER_BASE + 0, PARAMETER_BASE + 0);
+        QByteArray linked = LastTo(*mPage, PARAMETER_BASE + 0);
+        ASSERT_EQ(linked.size(), 3 * 32);
+        EXPECT_EQ(linked.mid(3 * 13, 3), Bytes({0, 0, 1}));
+
+        // Input 0 from playback 2, input 1 from a Mirobus input (refused on this unit).
+        QByteArray patch;
+        for (int n = 0; n < 32; ++n) {
+            sAudioSource const s = mapper.GetInputChannelSource(UBYTE(n));
+            patch.append(Bytes({int(s.mSourceType), s.mSourceNumber >> 8, s.mSourceNumber & 0xFF}));
+        }
+        patch.replace(0, 3, Bytes({4, 0, 2}));
+        patch.replace(3, 3, Bytes({8, 0, 5}));
+        mPage->ClearReceived();
+        Send(mapper, PARAMETER_BASE + 0, patch);
+        EXPECT_EQ(mapper.GetInputChannelSource(0), sAudioSource(AUDIO_SOURCE_PLAYBACK, 2));
+        EXPECT_EQ(mapper.GetInputChannelSource(1), sAudioSource::Empty());
+        // The linked objects see what was asked for.
+        EXPECT_EQ(LastTo(*mPage, PARAMETER_BASE + 0).mid(3, 3), Bytes({8, 0, 5}));
+
+        mLog.Clear();
+        Send(mapper, PARAMETER_BASE + 0, patch.left(30));
+        EXPECT_TRUE(mLog.HasError("too short"));
+    }
+    OpenStore();
+    cChannelMapper mapper(*mStore, configuration, nullptr, 32, 32, false, EXPANSION_MODULE_NONE, false);
+    EXPECT_TRUE(mapper.SentinelsWereCorrect());
+    EXPECT_EQ(mapper.GetInputChannelSource(0), sAudioSource(AUDIO_SOURCE_PLAYBACK, 2));
+    EXPECT_EQ(mapper.GetInputChannelSource(1), sAudioSource::Empty());
+    QByteArray const status = Status(mapper);
+    ASSERT_EQ(status.size(), 1588 + 9 * 32 + 3 * 32);
+    EXPECT_EQ(status.left(7), Bytes({2, 32, 32, 0, 4, 0, 2}));
+}
+
+TEST_F(StandInTest, InsertReturnsAssignTheChannelsInserts)
+{
+    cMixerConfiguration configuration(32, 32);
+    configuration.SetNumberOfZones(2);
+    cChannelMapper mapper(*mStore, configuration, nullptr, 32, 32, false, EXPANSION_MODULE_NONE, false);
+    cInputChannel input(nullptr, 1, *mStore, false, nullptr, nullptr, &mapper);
+    cMixChannel zone("Zone 02", 1, *mStore, false, nullptr, nullptr, &mapper, false, false, 0, 0);
+    mapper.SetInsertAssignments();
+    EXPECT_FALSE(input.IsInsert1Assigned());
+    EXPECT_FALSE(zone.IsInsertAssigned());
+
+    QByteArray returns(3 * 32, '\0');
+    for (int n = 0; n < 32; ++n)
+        returns[3 * n] = char(AUDIO_SOURCE_NONE);
+    returns.replace(3, 3, Bytes({0, 0, 2}));   // local input 3 into insert A return of input 2
+    Send(mapper, PARAMETER_BASE + 1, returns);
+    EXPECT_TRUE(input.IsInsert1Assigned());
+    EXPECT_FALSE(input.IsInsert2Assigned());
+    EXPECT_EQ(input.GetBlock(cInputChannel::BLOCK_INSERT_1)->GetParameterByte(0), 1);
+    Send(mapper, PARAMETER_BASE + 3, returns);
+    EXPECT_TRUE(zone.IsInsertAssigned());
+}
+
+// ---------------------------------------------------------------------------------------
+// The stored mixer configuration and the top object's part in a change.
+
+class cRecordingOwner : public cMixerConfigurationOwner
+{
+public:
+    void MixerConfigAboutToChange() override { mCalls.push_back("about"); }
+    void CurrentSettingsStored(bool noRestore) override
+    {
+        mCalls.push_back(noRestore ? "stored norestore" : "stored");
+        if (mConfiguration)
+            mConfiguration->CurrentSettingsStored(noRestore);
+    }
+    void MixerConfigChanged(bool noRestore) override { mCalls.push_back(noRestore ? "changed norestore" : "changed"); }
+    void InputStereoChanged(UBYTE pair) override { mCalls.push_back("input " + std::to_string(pair)); }
+    void ZoneStereoChanged(UBYTE pair) override { mCalls.push_back("zone " + std::to_string(pair)); }
+    void StereosChanged() override { mCalls.push_back("stereos"); }
+    std::vector<std::string> mCalls;
+    cMixerConfigurationNonVolatile* mConfiguration = nullptr;
+};
+
+TEST_F(StandInTest, MixerConfigurationChangesAndRestart)
+{
+    cRecordingOwner owner;
+    {
+        cMixerConfigurationNonVolatile configuration(*mStore, &owner, 16, 16, 8);
+        owner.mConfiguration = &configuration;
+        EXPECT_EQ(configuration.GetNumberOfZones(), 8);
+        Link(MIXER_CONFIGURATION_OBJECT_NAME, MIXER_CONFIGURATION_ZONES_METHOD, PARAMETER_BASE + 0);
+        EXPECT_EQ(LastTo(*mPage, PARAMETER_BASE + 0).size(), 16 + 8 + 2);
+
+        // Inputs: pairs 3 and 7 become stereo.
+        QByteArray inputs(8, '\0');
+        inputs[3] = 1;
+        inputs[7] = 1;
+        Send(configuration, MIXER_CONFIGURATION_INPUTS_METHOD, inputs);
+        EXPECT_EQ(owner.mCalls, (std::vector<std::string>{"input 3", "input 7", "stereos"}));
+
+        // Zones: only a pair flag changes, applied at once, announced with flag 0.
+        owner.mCalls.clear();
+        QByteArray zones(16 + 8 + 2, '\0');
+        zones[0] = 8;
+        zones[1 + 16 + 1] = 1;
+        mPage->ClearReceived();
+        Send(configuration, MIXER_CONFIGURATION_ZONES_METHOD, zones);
+        EXPECT_EQ(owner.mCalls, (std::vector<std::string>{"zone 1", "stereos"}));
+        EXPECT_EQ(LastTo(*mPage, PARAMETER_BASE + 0).right(1), Bytes({0}));
+
+        // A new way count waits for the settings to be saved, then commits with flag 1.
+        owner.mCalls.clear();
+        zones[1 + 0] = 3;
+        Send(configuration, MIXER_CONFIGURATION_ZONES_METHOD, zones);
+        EXPECT_EQ(owner.mCalls, (std::vector<std::string>{"about"}));
+        EXPECT_EQ(configuration.GetXOverWays(0), 0);
+        owner.CurrentSettingsStored(false);
+        Pump();
+        EXPECT_EQ(owner.mCalls, (std::vector<std::string>{"about", "stored", "changed"}));
+        EXPECT_EQ(configuration.GetXOverWays(0), 3);
+        EXPECT_EQ(LastTo(*mPage, PARAMETER_BASE + 0).right(1), Bytes({1}));
+
+        // Too many ways for the unit: the maximum zones, no crossovers, all mono.
+        zones[0] = 16;
+        Send(configuration, MIXER_CONFIGURATION_ZONES_METHOD, zones);
+        owner.CurrentSettingsStored(true);
+        Pump();
+        EXPECT_EQ(configuration.GetNumberOfZones(), 16);
+        EXPECT_EQ(configuration.GetXOverWays(0), 0);
+        EXPECT_FALSE(configuration.IsZoneStereoPair(1));
+        Send(configuration, MIXER_CONFIGURATION_INPUTS_METHOD, inputs);   // the fallback made them mono
+        zones[0] = 6;
+        zones[1 + 0] = 2;
+        zones[1 + 16 + 1] = 1;
+        zones[1 + 16 + 8] = 1;   // commit at once
+        Send(configuration, MIXER_CONFIGURATION_ZONES_METHOD, zones);
+        owner.mConfiguration = nullptr;
+    }
+    OpenStore();
+    cMixerConfigurationNonVolatile configuration(*mStore, &owner, 16, 16, 8);
+    EXPECT_TRUE(configuration.SentinelsWereCorrect());
+    EXPECT_EQ(configuration.GetNumberOfZones(), 6);
+    EXPECT_EQ(configuration.GetXOverWays(0), 2);
+    EXPECT_TRUE(configuration.IsZoneStereoPair(1));
+    EXPECT_TRUE(configuration.IsInputStereoPair(3));
+    EXPECT_TRUE(configuration.IsInputStereoPair(7));
+}
+
+} // namespace
