@@ -165,7 +165,11 @@ void cDrawingUtility::ApplyAlpha(QImage& image, unsigned char alpha)
 {
     if (image.isNull())
         return;
-    if (image.depth() != 32)
+    // Premultiplied pixels cannot take a new alpha with their colour bytes kept (a colour byte
+    // above its alpha is no valid pixel): such images are changed in their plain form.
+    QImage::Format const original = image.format();
+    bool const convertBack = original == QImage::Format_ARGB32_Premultiplied;
+    if (image.depth() != 32 || convertBack)
         image = image.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < image.height(); ++y)
     {
@@ -177,6 +181,8 @@ void cDrawingUtility::ApplyAlpha(QImage& image, unsigned char alpha)
                 line[x] = (p & 0x00FFFFFFu) | (static_cast<QRgb>(alpha) << 24);
         }
     }
+    if (convertBack)
+        image = image.convertToFormat(original);
 }
 
 QColor cDrawingUtility::TransformColour(QColor colour, int dHue, int dSaturation, int dValue, int dAlpha)

@@ -134,6 +134,16 @@ TEST(DrawingUtility, ColourTransformsAndAlpha)
     cDrawingUtility::ApplyAlpha(image, 128);
     EXPECT_EQ(image.pixel(0, 0), qRgba(10, 20, 30, 0));
     EXPECT_EQ(image.pixel(1, 0), qRgba(0, 255, 0, 128));
+
+    // A premultiplied image keeps its colours and stays a valid premultiplied image.
+    QImage premultiplied(1, 1, QImage::Format_ARGB32_Premultiplied);
+    premultiplied.fill(QColor(0, 200, 0));
+    cDrawingUtility::ApplyAlpha(premultiplied, 100);
+    EXPECT_EQ(premultiplied.format(), QImage::Format_ARGB32_Premultiplied);
+    QColor const kept = premultiplied.pixelColor(0, 0);
+    EXPECT_EQ(kept.alpha(), 100);
+    EXPECT_NEAR(kept.green(), 200, 3);
+    EXPECT_LE(qGreen(reinterpret_cast<QRgb const*>(premultiplied.constScanLine(0))[0]), 100);
 }
 
 TEST(DrawingUtility, PaintingConventionsAndInstance)
