@@ -50,6 +50,8 @@ void RegisterQmlTypes()
 void InstallInEngine(QQmlEngine& engine)
 {
     engine.addImportPath(QStringLiteral("qrc:/"));
+    // -- the TWQml control folder (also imported by its URL "qrc:/qml/TWQml")
+    engine.addImportPath(QStringLiteral("qrc:/qml/TWQml"));
     // -- image provider "graphicsfactory"
     if (engine.imageProvider(QStringLiteral("graphicsfactory")) == nullptr)
         engine.addImageProvider(QStringLiteral("graphicsfactory"), new cQMLFactoryImageProvider);
