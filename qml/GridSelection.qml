@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import BrindletComponents 1.0
 
 // One grid of a grid-selection dialog: a button per cell in single selection, a toggle per
 // cell otherwise, with tri-state row and all-cells check boxes. The grid model is a
@@ -30,13 +31,6 @@ Item {
 
     width: itemWidth * Math.max(columns, 2) + boxSize
     height: itemHeight * Math.max(rows, 2) + boxSize
-
-    readonly property color tintBright: "#5ad2d2"
-    readonly property color tintMid: "#466e6e"
-    readonly property color tintDark: "#283c3c"
-    readonly property color plainBright: "#ffffff"
-    readonly property color plainDark: "#3c3c3c"
-    readonly property color dimmed: "#8c8c8c"
 
     function cellAt(index) {
         return gridModel && index >= 0 && index < cellCount ? gridModel.items.get(index) : null
@@ -99,14 +93,14 @@ Item {
         width: grid.itemHeight
         height: grid.itemHeight
         color: "#000000"
-        border.color: grid.tintMid
+        border.color: BrindletEnums.tintMid
         border.width: 1
         Rectangle {
             anchors.centerIn: parent
             width: parent.width / 2
             height: box.checkState === 2 ? parent.height / 2 : 3
             visible: box.checkState !== 0
-            color: grid.tintBright
+            color: BrindletEnums.tintBright
         }
         MouseArea {
             anchors.fill: parent
@@ -135,11 +129,9 @@ Item {
     Repeater {
         id: cells
         model: grid.gridModel ? grid.gridModel.items : null
-        delegate: Rectangle {
-            id: cellRect
+        delegate: Loader {
+            id: cellLoader
             readonly property var cell: model.qtObject
-            readonly property bool hovered: area.containsMouse
-            readonly property bool on: cell.selected
             objectName: "cell" + index
             x: grid.boxSize + (grid.columns > 0 ? index % grid.columns : 0) * grid.itemWidth
             y: grid.boxSize + (grid.columns > 0 ? Math.floor(index / grid.columns) : 0) * grid.itemHeight
@@ -147,67 +139,52 @@ Item {
             height: grid.itemHeight - 1
             visible: cell.visible
             enabled: cell.selectable
-            radius: grid.isSingleSelection ? 4 : 12
-            color: {
-                if (!enabled)
-                    return "#000000"
-                if (grid.isSingleSelection)
-                    return area.pressed ? grid.tintMid : (hovered ? grid.tintDark : "#000000")
-                if (area.pressed)
-                    return grid.tintMid
-                if (on)
-                    return grid.tintBright
-                return hovered ? grid.tintDark : "#000000"
-            }
-            border.color: !enabled ? grid.plainDark
-                                   : (cell.hasBorderColour ? cell.borderColour
-                                                           : (grid.isSingleSelection ? grid.tintMid : grid.tintBright))
-            border.width: grid.isSingleSelection ? (cell.hasBorderColour ? 2 : 1) + (cell.highlighted ? 2 : 0) : 3
+            sourceComponent: grid.isSingleSelection ? buttonCell : toggleCell
 
-            Text {
-                anchors.fill: parent
-                anchors.margins: parent.border.width + 1
-                text: cellRect.cell.text
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-                elide: grid.gridModel && grid.gridModel.elideLabels ? Text.ElideRight : Text.ElideNone
-                fontSizeMode: Text.Fit
-                minimumPixelSize: cellRect.cell.minimumPixelSize
-                font.pixelSize: Math.max(11, grid.itemHeight * 0.5)
-                color: {
-                    var c = cellRect.cell
-                    if (!cellRect.enabled)
-                        return grid.plainDark
-                    if (grid.isSingleSelection)
-                        return c.highlighted ? grid.tintBright : (c.dimmedText ? grid.dimmed : grid.plainBright)
-                    if (cellRect.on)
-                        return "#000000"
-                    return c.dimmedText ? grid.dimmed : "white"
-                }
+            // The hovered cell names itself to the grid for the hover text.
+            readonly property bool hovered: item ? item.isHovered : false
+            onHoveredChanged: {
+                if (hovered)
+                    grid.hoveredItem = cell
+                else if (grid.hoveredItem === cell)
+                    grid.hoveredItem = null
             }
 
-            MouseArea {
-                id: area
-                anchors.fill: parent
-                hoverEnabled: true
-                onContainsMouseChanged: {
-                    if (containsMouse)
-                        grid.hoveredItem = cellRect.cell
-                    else if (grid.hoveredItem === cellRect.cell)
-                        grid.hoveredItem = null
+            Component {
+                id: buttonCell
+                BrindletButton {
+                    readonly property var cell: cellLoader.cell
+                    text: cell.text
+                    pixelSizeScale: 0.5
+                    elideText: true
+                    highlighted: cell.highlighted
+                    normalTextColour: cell.highlighted ? BrindletEnums.tintBright
+                                                       : (cell.dimmedText ? "#8c8c8c" : BrindletEnums.plainBright)
+                    normalBorderRectColour: cell.hasBorderColour ? cell.borderColour : BrindletEnums.tintMid
+                    borderRectWidth: (cell.hasBorderColour ? 2 : 1) + (cell.highlighted ? 2 : 0)
+                    onClicked: grid.itemChosen(cell.param1, cell.param2)
                 }
-                onClicked: {
-                    if (grid.isSingleSelection) {
-                        grid.itemChosen(cellRect.cell.param1, cellRect.cell.param2)
-                    } else {
-                        cellRect.cell.selected = !cellRect.cell.selected
+            }
+            Component {
+                id: toggleCell
+                BrindletToggleButton {
+                    readonly property var cell: cellLoader.cell
+                    text: cell.text
+                    pixelSizeScale: 0.5
+                    minimumPixelSize: cell.minimumPixelSize
+                    ownValue: cell.selected
+                    mainColour: cell.hasBorderColour ? cell.borderColour : BrindletEnums.tintBright
+                    normalTextColour: value ? BrindletEnums.background : (cell.dimmedText ? "#8c8c8c" : "white")
+                    onToggled: {
+                        cell.selected = !cell.selected
                         grid.refreshCheckBoxes()
+                        ownValue = Qt.binding(function() { return cell.selected })
                     }
                 }
             }
 
             Connections {
-                target: cellRect.cell
+                target: cellLoader.cell
                 function onSelectedChanged() { grid.refreshCheckBoxes() }
             }
         }

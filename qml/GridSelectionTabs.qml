@@ -1,9 +1,10 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import BrindletComponents 1.0
 
-// The grid-selection popup: shows a dialog model (cGridSelectionTabsBackend) as tabs of
+// The grid-selection popup (a BrindletPopup): shows a dialog model (cGridSelectionTabsBackend) as tabs of
 // grids with OK/Cancel or Close, and reports the choice to the model's result object.
-Popup {
+BrindletPopup {
     id: popup
 
     // The model shown, or null while closed.
@@ -20,11 +21,9 @@ Popup {
     readonly property alias confirmation: confirmPopup
     readonly property alias message: messagePopup
 
-    modal: true
     padding: 20
     margins: 0
     font.pixelSize: 10
-    closePolicy: Popup.CloseOnEscape
     contentWidth: model ? model.width : 200
     contentHeight: (model ? model.height : 0) + 30
 
@@ -175,37 +174,6 @@ Popup {
             parent.forceActiveFocus()
     }
 
-    component DialogButton: Rectangle {
-        id: button
-        property string text
-        property bool highlighted: false
-        property bool checkable: false
-        property bool checked: false
-        signal clicked()
-        width: 60
-        height: 30
-        radius: checkable ? 12 : 4
-        color: checkable && checked ? "#5ad2d2" : (area.pressed ? "#466e6e" : (area.containsMouse ? "#283c3c" : "#000000"))
-        border.color: checkable ? "#5ad2d2" : "#466e6e"
-        border.width: checkable ? 3 : 1
-        Text {
-            anchors.fill: parent
-            anchors.margins: 2
-            text: button.text
-            elide: Text.ElideRight
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            font.pixelSize: 12
-            color: button.checkable && button.checked ? "#000000" : (button.highlighted ? "#5ad2d2" : "#ffffff")
-        }
-        MouseArea {
-            id: area
-            anchors.fill: parent
-            hoverEnabled: true
-            onClicked: button.clicked()
-        }
-    }
-
     contentItem: Item {
         id: content
         implicitWidth: popup.contentWidth
@@ -223,51 +191,65 @@ Popup {
             font.pixelSize: 16
         }
 
-        DialogButton {
+        BrindletButton {
             id: cancelButton
             objectName: "cancelButton"
+            width: 60
+            height: 30
             x: content.width - 10 - width
             y: 10
             text: popup.single ? "Close" : "Cancel"
             onClicked: popup.closeAll()
         }
-        DialogButton {
+        BrindletButton {
             id: okButton
             objectName: "okButton"
+            width: 60
+            height: 30
             visible: !popup.single
             x: cancelButton.x - 5 - width
             y: 10
             text: "OK"
             onClicked: popup.acceptMultiple()
         }
-        DialogButton {
+        // The top-level choice: a button in single selection, a toggle in the multiple modes.
+        BrindletButton {
             id: topLevelButton
             objectName: "topLevelButton"
-            visible: popup.model !== null && popup.model.hasTopLevelChoice
+            visible: popup.single && popup.model !== null && popup.model.hasTopLevelChoice
             width: 120
-            x: (popup.single ? cancelButton.x : okButton.x) - 5 - width
+            height: 30
+            x: cancelButton.x - 5 - width
             y: 10
+            elideText: true
             text: popup.model ? popup.model.topLevelChoice : ""
-            checkable: !popup.single
-            checked: popup.topLevelToggled
-            highlighted: popup.single && popup.model !== null && popup.model.topLevelChoiceActive
-            onClicked: {
-                if (popup.single)
-                    popup.chooseSingle(popup.model.topLevelChoiceParam1, popup.model.topLevelChoiceParam2)
-                else
-                    popup.topLevelToggled = !popup.topLevelToggled
+            highlighted: popup.model !== null && popup.model.topLevelChoiceActive
+            onClicked: popup.chooseSingle(popup.model.topLevelChoiceParam1, popup.model.topLevelChoiceParam2)
+        }
+        BrindletToggleButton {
+            id: topLevelToggle
+            objectName: "topLevelToggle"
+            visible: popup.model !== null && !popup.model.isSingleSelectionMode && popup.model.hasTopLevelChoice
+            width: 120
+            height: 30
+            x: okButton.x - 5 - width
+            y: 10
+            elideText: true
+            text: popup.model ? popup.model.topLevelChoice : ""
+            ownValue: popup.topLevelToggled
+            onToggled: {
+                popup.topLevelToggled = !popup.topLevelToggled
+                ownValue = Qt.binding(function() { return popup.topLevelToggled })
             }
         }
 
-        TabBar {
+        BrindletTabBar {
             id: tabBar
             objectName: "tabBar"
             anchors.top: title.bottom
             width: parent.width
             visible: popup.model !== null && popup.model.grids.count > 1
             height: visible ? 40 : 0
-            background: Item {}
-            font.capitalization: Font.MixedCase
             Repeater {
                 model: popup.model ? popup.model.grids : null
                 TabButton {
@@ -304,7 +286,7 @@ Popup {
     }
 
     // Asks for confirmation before a choice is applied.
-    Popup {
+    BrindletPopup {
         id: confirmPopup
         property var onAccepted: null
         property alias text: confirmText.text
@@ -322,9 +304,7 @@ Popup {
         }
         parent: popup.contentItem
         anchors.centerIn: parent
-        modal: true
         padding: 20
-        closePolicy: Popup.CloseOnEscape
         background: Rectangle { color: "#000000"; border.color: "#466e6e" }
         contentItem: Column {
             spacing: 20
@@ -335,17 +315,17 @@ Popup {
                 font.pixelSize: 14
                 wrapMode: Text.WordWrap
             }
-            Row {
+            BrindletOKCancel {
+                objectName: "confirmButtons"
                 anchors.horizontalCenter: parent.horizontalCenter
-                spacing: 10
-                DialogButton { objectName: "confirmOk"; text: "OK"; onClicked: confirmPopup.accept() }
-                DialogButton { objectName: "confirmCancel"; text: "Cancel"; onClicked: confirmPopup.close() }
+                onOk: confirmPopup.accept()
+                onCancel: confirmPopup.close()
             }
         }
     }
 
     // A validation message: nothing is applied and the dialog stays open.
-    Popup {
+    BrindletPopup {
         id: messagePopup
         property alias text: messageText.text
         function show(problem) {
@@ -354,9 +334,7 @@ Popup {
         }
         parent: popup.contentItem
         anchors.centerIn: parent
-        modal: true
         padding: 20
-        closePolicy: Popup.CloseOnEscape
         background: Rectangle { color: "#000000"; border.color: "#466e6e" }
         contentItem: Column {
             spacing: 20
@@ -367,8 +345,10 @@ Popup {
                 font.pixelSize: 14
                 wrapMode: Text.WordWrap
             }
-            DialogButton {
+            BrindletButton {
                 objectName: "messageClose"
+                width: 60
+                height: 30
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "Close"
                 onClicked: messagePopup.close()
