@@ -40,12 +40,13 @@ QtObject {
 
     // A meter attack (positive) or release (negative) word is a gain change per frame in
     // 1/256 dB offset by 0x8000; shown as the milliseconds per 10 dB. A zero change counts
-    // as the slowest one (one step per frame) so that nothing divides by zero.
+    // as the slowest one (one step per frame) so that nothing divides by zero. The attack word
+    // 0x8000 + 171 is exactly 300 ms.
     function uwordToMillisecondsBallistics(u) {
-        var g = Math.abs(u - 0x8000)
+        var g = u - 0x8000
         if (g === 171)
             return 300
-        return 51200 / Math.max(1, g)
+        return 51200 / Math.max(1, Math.abs(g))
     }
 
     function millisecondsBallisticsToUWORD(ms, isAttack) {
