@@ -8,11 +8,7 @@
 
 #include <QIODevice>
 
-// The "PLL Locked" switch driver joins once the status monitors are part of the build.
-#if __has_include("StatusMonitors.cpp")
 #include "StatusMonitors.h"
-#define ZRX_HAS_PLL_STATUS_DRIVER 1
-#endif
 
 // ---------------------------------------------------------------------------------------
 // cClockSourceSelector
@@ -128,16 +124,12 @@ void cClockSourceSelector::UpdateNewObject(UWORD connectionId, UWORD handle, UWO
 cClockSourceSelectorDriver::cClockSourceSelectorDriver(cNonVolatileStorageManager* storage)
     : mSelector(new cClockSourceSelector(this, storage))
 {
-#ifdef ZRX_HAS_PLL_STATUS_DRIVER
     mPLLStatusDriver = new cPLLStatusDriver(this);
-#endif
 }
 
 cClockSourceSelectorDriver::~cClockSourceSelectorDriver()
 {
-#ifdef ZRX_HAS_PLL_STATUS_DRIVER
     delete mPLLStatusDriver;
-#endif
     mPLLStatusDriver = nullptr;
     delete mSelector;
     mSelector = nullptr;

@@ -5,19 +5,13 @@
 
 #include <cstdio>
 
-// The GPIO manager joins once the unit's control-surface objects are part of the build.
-#if __has_include("ControlSurfacesStandIns.cpp")
 #include "ControlSurfacesStandIns.h"
-#define ZRX_HAS_GPIO_MANAGER 1
-#endif
 
 cGPIODriver::cGPIODriver() = default;
 
 cGPIODriver::~cGPIODriver()
 {
-#ifdef ZRX_HAS_GPIO_MANAGER
     delete mGPIOManager;
-#endif
     mGPIOManager = nullptr;
     for (auto*& gpi : mGPI) {
         delete gpi;
@@ -55,31 +49,19 @@ void cGPIODriver::CreateNetObjects(cNonVolatileStorageManager& storage, cMixerCo
         std::snprintf(name, sizeof name, "GPO %02d", n + 1);
         mGPO[n] = new cGPODriver(name, this, n);
     }
-#ifdef ZRX_HAS_GPIO_MANAGER
     mGPIOManager = new cGPIOManager("GPIO Manager", storage, mixerConfiguration);
-#else
-    (void)storage;
-    (void)mixerConfiguration;
-#endif
 }
 
 void cGPIODriver::NewMixerConfiguration()
 {
-#ifdef ZRX_HAS_GPIO_MANAGER
     if (mGPIOManager)
         mGPIOManager->NewMixerConfiguration();
-#endif
 }
 
 void cGPIODriver::SetSceneFilters(bool const* first, bool const* second)
 {
-#ifdef ZRX_HAS_GPIO_MANAGER
     if (mGPIOManager && first && second)
         mGPIOManager->SetSceneFilters(first, second);
-#else
-    (void)first;
-    (void)second;
-#endif
 }
 
 // ---------------------------------------------------------------------------------------

@@ -2,11 +2,7 @@
 
 #include "MeteringSources.h"
 
-// The echo-canceller controller joins once the unit's mixing objects are part of the build.
-#if __has_include("MixingStandIns.cpp")
 #include "MixingStandIns.h"
-#define ZRX_METERING_HAS_AEC_CONTROLLER 1
-#endif
 
 #include <cstdio>
 #include <cstring>
@@ -26,10 +22,8 @@ cMeteringDriverBase::~cMeteringDriverBase()
 
 void* cMeteringDriverBase::GetMeterAECDataPointer() const
 {
-#ifdef ZRX_METERING_HAS_AEC_CONTROLLER
     if (mAECController)
         return mAECController->GetMeterDataPointer();
-#endif
     return nullptr;
 }
 

@@ -8,16 +8,8 @@
 
 #include <cstdio>
 
-// The router and the audio core's MIDI echo join once they are part of the build; until then
-// the driver keeps the router gain and the echoed values itself.
-#if __has_include("InputsAndRoutingStandIns.cpp")
 #include "InputsAndRoutingStandIns.h"
-#define ZRX_MIC_PRE_HAS_ROUTER 1
-#endif
-#if __has_include("AudioCoreDMReconfiguration.cpp")
 #include "AudioCoreDM.h"
-#define ZRX_MIC_PRE_HAS_AUDIO_CORE 1
-#endif
 
 const cUnitMicPreInputDriver::sGainEntry cUnitMicPreInputDriver::GAIN_TABLE[GAIN_TABLE_SIZE] = {
     {136, -256}, {136, 0},   {136, 256},  {136, 512},  {136, 768},  {72, -691}, {72, -435}, {72, -179},
@@ -139,16 +131,12 @@ void cUnitMicPreInputDriver::SetGain(UWORD input, SWORD gain)
     mGainCodes[input] = entry.mCode;
     mGainTrims[input] = entry.mTrim;
     mRouterGains[input] = entry.mTrim;
-#ifdef ZRX_MIC_PRE_HAS_ROUTER
     if (mChannelMapper)
         mChannelMapper->SetUnitInputGain(input, entry.mTrim);
-#endif
     mFramePending = true;
     mEchoedGains[input] = clamped;
-#ifdef ZRX_MIC_PRE_HAS_AUDIO_CORE
     if (mDeviceManager)
         mDeviceManager->NewMicPreGain(AUDIO_SOURCE_LOCAL_INPUT, input, clamped);
-#endif
 }
 
 void cUnitMicPreInputDriver::SetPad(UWORD input, bool on)
@@ -174,10 +162,8 @@ void cUnitMicPreInputDriver::MuteInput(UWORD input)
     if (input >= MAX_INPUTS)
         return;
     mRouterGains[input] = GAIN_OFF;
-#ifdef ZRX_MIC_PRE_HAS_ROUTER
     if (mChannelMapper)
         mChannelMapper->SetUnitInputGain(input, GAIN_OFF);
-#endif
 }
 
 void cUnitMicPreInputDriver::UnMuteInput(UWORD input)
@@ -185,32 +171,20 @@ void cUnitMicPreInputDriver::UnMuteInput(UWORD input)
     if (input >= MAX_INPUTS)
         return;
     mRouterGains[input] = mGainTrims[input];
-#ifdef ZRX_MIC_PRE_HAS_ROUTER
     if (mChannelMapper)
         mChannelMapper->SetUnitInputGain(input, mGainTrims[input]);
-#endif
 }
 
 void cUnitMicPreInputDriver::SendMIDIPad(UWORD input, bool on)
 {
-#ifdef ZRX_MIC_PRE_HAS_AUDIO_CORE
     if (mDeviceManager)
         mDeviceManager->NewMicPrePad(AUDIO_SOURCE_LOCAL_INPUT, input, on);
-#else
-    (void)input;
-    (void)on;
-#endif
 }
 
 void cUnitMicPreInputDriver::SendMIDIPhPwr(UWORD input, bool on)
 {
-#ifdef ZRX_MIC_PRE_HAS_AUDIO_CORE
     if (mDeviceManager)
         mDeviceManager->NewMicPrePP(AUDIO_SOURCE_LOCAL_INPUT, input, on);
-#else
-    (void)input;
-    (void)on;
-#endif
 }
 
 cAnalogueInput* cUnitMicPreInputDriver::GetAnalogueInput(UWORD input) const

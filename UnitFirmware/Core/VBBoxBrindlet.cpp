@@ -1,0 +1,128 @@
+#include "VBBoxBrindlet.h"
+
+#include "AudioClockSource.h"
+#include "AudioCoreDMBrindlet.h"
+#include "BrindletPlaybackManager.h"
+#include "ControlSurfacesStandIns.h"
+#include "DateTimeDriver.h"
+#include "FPGALoader.h"
+#include "GPIODriver.h"
+#include "MixFPGASensorsDriver.h"
+#include "RGBLEDDriver.h"
+#include "USBHWGPIODriver.h"
+#include "USBManager.h"
+#include "USBSPIMaster.h"
+#include "UnitMicPreInputDriver.h"
+#include "UnitServicesStandIns.h"
+#include "VBBoxVariantSupport.h"
+#include "VBIdentification.h"
+
+#include "Common/Qt/NonVolatileStorageManager.h"
+#include "TWNet/Core/Trace.h"
+
+#include <QFile>
+
+#include "StatusMonitors.h"
+#include "BoardSetup.h"
+
+cVBBoxBrindlet::cVBBoxBrindlet(cApplicationBase* application, bool rescanScenes, nZRXUnitType::eZRXUnitType unitType)
+    : cVBBox(rescanScenes)
+{
+    (void)application;
+    mUSBManager = new cUSBManager(nullptr, EXPECTED_USB_VERSION, *mTickCriticalSection);
+    FILE* const link = mUSBManager->GetFile();
+    if (link) {
+        mDeviceFile = std::make_unique<QFile>();
+        if (!mDeviceFile->open(link, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
+            mDeviceFile.reset();
+    }
+
+    if (mUSBManager->Failed()) {
+        mHardwareFailure = static_cast<eHardwareFailure>(1);
+    } else {
+        mHWGPIODriver = new cUSBHWGPIODriver(mUSBManager);
+        mSPIMaster = new cUSBSPIMaster(link);
+
+        auto* micPre = new cBrindletUnitMicPreInputDriver(mSPIMaster, mHWGPIODriver, unitType);
+        mMicPreInputDriver = micPre;
+        SetupUnitType(micPre->GetBoardID());
+
+        mConfigurationOwner = std::make_unique<cVBBoxMixerConfigurationOwner>(*this);
+        mMixerConfiguration = new cMixerConfigurationNonVolatile(*mNonVolatileStorage, mConfigurationOwner.get(),
+                                                                 mMaxInputs, mMaxMixes, mDefaultZones);
+
+        auto* dateTime = new cDateTimeUSBDriver(mDeviceFile.get(), this);
+        mDateTimeDriver = dateTime;
+        dateTime->SyncDateTime();
+
+        mPSUStatusMonitorDriver = new cPSUStatusMonitorDriverBrindlet(mHWGPIODriver);
+        mEthernetSwitchSetup = new cEthernetSwitchSetupBrindlet(link);
+
+        // The mix FPGA is programmed only over a live co-processor link.
+        if (link) {
+            cSarnelFPGAProgramming programming(mSPIMaster);
+            micPre->SetADCType();
+            SetHardwareOutput(HW_GPIO_1, true);
+            mHardwareFailure = static_cast<eHardwareFailure>(programming.GetStatus());
+        }
+
+        mRGBLEDDriver = new cRGBLEDUSBDriver(link);
+
+        auto* clockSource = new cClockSourceSelectorDriverBrindlet(mNonVolatileStorage, mDeviceFile.get(), mHWGPIODriver);
+        mClockSourceSelectorDriver = clockSource;
+        clockSource->Initialise();
+
+        mSensorsDriver = new cMixFPGASensorsDriver(mSPIMaster, SPI_CS_MIX_FPGA_COMMAND, 224, "Kintex",
+                                                   cMixFPGASensorsDriver::PRINT_CONTROL_QUIET, true, false, 0, false,
+                                                   0);
+        mGPIODriver = new cBrindletGPIODriver(mHWGPIODriver, mSPIMaster, *mNonVolatileStorage, *mMixerConfiguration);
+        mAudioCore = new cAudioCoreDMBrindlet(*mNonVolatileStorage, *mMixerConfiguration, mUSBManager, mSPIMaster,
+                                              mHWGPIODriver, micPre);
+
+        mTavlexStatusManager = new cTavlexStatusManager(nullptr, cTavlexStatusManager::MIROBUS_PORT,
+                                                        "Unit Tavlex Status Manager", 10);
+        mTavlexStatusManager->CreateAssignments("YK Net Object");
+
+        mPlaybackManager = new cBrindletPlaybackManager(*mNonVolatileStorage);
+    }
+    mUpdateUploader = new cUpdateUploader(mUSBManager->GetDeviceVersion(), mUserProfileManager);
+}
+
+cVBBoxBrindlet::~cVBBoxBrindlet()
+{
+    delete mSensorsDriver;
+    mSensorsDriver = nullptr;
+}
+
+void cVBBoxBrindlet::Initialise(const char* unitName)
+{
+    cVBBox::Initialise(unitName);
+    if (mIdentification)
+        mIdentification->SetM4Version(mUSBManager ? mUSBManager->GetDeviceVersion() : "Unknown");
+}
+
+void cVBBoxBrindlet::LockTickEventCritSect() { mTickCriticalSection->lock(); }
+
+void cVBBoxBrindlet::UnlockTickEventCritSect() { mTickCriticalSection->unlock(); }
+
+void cVBBoxBrindlet::TickEvent()
+{
+    QMutexLocker lock(mTickCriticalSection);
+    if (mSensorsDriver)
+        mSensorsDriver->TickEvent();
+    if (mDateTimeDriver)
+        mDateTimeDriver->TickEvent();
+    if (mGPIODriver)
+        mGPIODriver->TickEvent();
+    if (mAudioCore)
+        mAudioCore->TickEvent();
+    if (mClockSourceSelectorDriver)
+        mClockSourceSelectorDriver->TickEvent();
+    PowerUpOutputTick();
+    if (mEthernetSwitchSetup)
+        mEthernetSwitchSetup->TickEvent();
+    if (mRGBLEDDriver)
+        mRGBLEDDriver->TickEvent();
+    if (mPSUStatusMonitorDriver)
+        mPSUStatusMonitorDriver->TickEvent();
+}

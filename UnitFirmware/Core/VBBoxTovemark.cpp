@@ -1,0 +1,135 @@
+#include "VBBoxTovemark.h"
+
+#include "AXISPIMaster.h"
+#include "AudioClockSource.h"
+#include "AudioCoreDMTovemark.h"
+#include "ControlSurfacesStandIns.h"
+#include "DateTimeDriver.h"
+#include "FrontPanelBrightness.h"
+#include "GPIODriver.h"
+#include "RGBLEDDriver.h"
+#include "TovemarkPlaybackManager.h"
+#include "UnitMicPreInputDriver.h"
+#include "UnitServicesStandIns.h"
+#include "VBBoxVariantSupport.h"
+#include "ZynqClockControl.h"
+#include "ZynqPSGPIODriver.h"
+
+#include "Common/Qt/NonVolatileStorageManager.h"
+#include "Common/SceneSafesOrRecallFilter.h"
+#include "TWNet/Core/Trace.h"
+
+#include "StatusMonitors.h"
+#include "BoardSetup.h"
+
+cVBBoxTovemark::cVBBoxTovemark(cApplicationBase* application, bool rescanScenes, nZRXUnitType::eZRXUnitType unitType)
+    : cVBBox(rescanScenes)
+{
+    (void)application;
+    mHWGPIODriver = new cZynqPSGPIODriver(mMemoryMapper);
+    mDateTimeDriver = new cZynqDateTimeDriver();
+    mPSUStatusMonitorDriver = new cPSUStatusMonitorDriverTovemark();
+    mEthernetSwitchSetup = new cEthernetSwitchSetupTovemark(mHWGPIODriver);
+    mStatusMonitor = new cZynqStatusMonitor(mMemoryMapper);
+    mClockControl = new cZynqClockControl(mStatusMonitor, mHWGPIODriver, mMemoryMapper);
+    auto* clockSource = new cClockSourceSelectorDriverTovemark(mNonVolatileStorage, mClockControl);
+    mClockSourceSelectorDriver = clockSource;
+    clockSource->Initialise();
+
+    mSPIMaster = new cAXISPIMaster(mMemoryMapper);
+    mMicPreInputDriver = new cUnitMicPreInputDriver(mSPIMaster, mHWGPIODriver, unitType);
+    SetupUnitType(mMicPreInputDriver->GetBoardID());
+
+    mConfigurationOwner = std::make_unique<cVBBoxMixerConfigurationOwner>(*this);
+    mMixerConfiguration = new cMixerConfigurationNonVolatile(*mNonVolatileStorage, mConfigurationOwner.get(),
+                                                             mMaxInputs, mMaxMixes, mDefaultZones);
+    mGPIODriver = new cExtGPIODriver(*mNonVolatileStorage, *mMixerConfiguration, mHWGPIODriver);
+
+    mVideoController = new cAXIToSPIVideoController(mMemoryMapper);
+    mFrontPanel = new cFrontPanel(*mNonVolatileStorage, *mMixerConfiguration, 8, *mVideoController, this,
+                                  mHWGPIODriver, mMemoryMapper);
+    mFrontPanelBrightness = new cFrontPanelBrightness(
+        mClockControl, mFrontPanel ? mFrontPanel->GetFrontPanelDriver() : nullptr, *mNonVolatileStorage);
+
+    mAudioCore = new cAudioCoreDMTovemark(*mNonVolatileStorage, *mMixerConfiguration, mSPIMaster, mHWGPIODriver,
+                                          mMicPreInputDriver, mMemoryMapper);
+    SetHardwareOutput(HW_GPIO_1, true);
+    SetHardwareOutput(HW_GPIO_7, true);
+
+    mRGBLEDDriver = new cRGBLEDDriverTovemark(mFrontPanel);
+    mHeartbeatTickCount = 0;
+    mHeartbeatState = false;
+    mUpdateUploader = new cUpdateUploader("", mUserProfileManager);
+    mPlaybackManager = new cTovemarkPlaybackManager(*mNonVolatileStorage, mClockControl->GetAudioPlayback());
+}
+
+cVBBoxTovemark::~cVBBoxTovemark()
+{
+    if (mClockControl)
+        mClockControl->SetScreenBrightness(0);
+    delete mStatusMonitor;
+    mStatusMonitor = nullptr;
+    delete mVideoController;
+    mVideoController = nullptr;
+    // The playback manager (deleted by the base) still holds the clock control's player:
+    // it goes first, so that nothing is left with a freed player.
+    delete mPlaybackManager;
+    mPlaybackManager = nullptr;
+    delete mClockControl;
+    mClockControl = nullptr;
+    delete mFrontPanelBrightness;
+    mFrontPanelBrightness = nullptr;
+    // The RGB LED driver (deleted by the base) writes to the front panel.
+    delete mRGBLEDDriver;
+    mRGBLEDDriver = nullptr;
+    delete mFrontPanel;
+    mFrontPanel = nullptr;
+}
+
+void cVBBoxTovemark::Initialise(const char* unitName)
+{
+    cVBBox::Initialise(unitName);
+    if (mStatusMonitor)
+        mStatusMonitor->SetTessunModuleDriver(mTessunModuleDriver);
+}
+
+void cVBBoxTovemark::MixerConfigChanged(bool keepSettings)
+{
+    cVBBox::MixerConfigChanged(keepSettings);
+    if (mFrontPanel)
+        mFrontPanel->NewMixerConfiguration();
+}
+
+void cVBBoxTovemark::StereosChanged()
+{
+    cVBBox::StereosChanged();
+    if (mFrontPanel)
+        mFrontPanel->NewMixerConfiguration();
+}
+
+void cVBBoxTovemark::SetRecallFilters(cUnitSceneSafesOrRecallFilter& filter)
+{
+    cVBBox::SetRecallFilters(filter);
+    bool const* const other = filter.mOther.mFlags;
+    if (mFrontPanel)
+        mFrontPanel->SetSceneFilters(other + sOtherSceneSafeRecallFilter::FRONT_PANEL_SWITCH,
+                                     other + sOtherSceneSafeRecallFilter::FRONT_PANEL_LED);
+    if (mFrontPanelBrightness)
+        mFrontPanelBrightness->SetRecallProtected(other[sOtherSceneSafeRecallFilter::FRONT_PANEL_BRIGHTNESS]);
+}
+
+void cVBBoxTovemark::TickEvent()
+{
+    if (mAudioCore)
+        mAudioCore->TickEvent();
+    if (mClockSourceSelectorDriver)
+        mClockSourceSelectorDriver->TickEvent();
+    PowerUpOutputTick();
+    if (mStatusMonitor)
+        mStatusMonitor->TickEvent();
+    if (++mHeartbeatTickCount >= HEARTBEAT_TICKS) {
+        mHeartbeatTickCount = 0;
+        mHeartbeatState = !mHeartbeatState;
+        SetHardwareOutput(HW_GPIO_13, mHeartbeatState);
+    }
+}

@@ -1,0 +1,429 @@
+// The offline ZRX-64, ZRX-32 and ZRX-16 as the application builds them: the objects of each
+// unit type, teardown and a second build in one process, the clock, clock-source,
+// brightness, PSU and playback objects answering as specified, and, across two programs
+// (the offline_unit helper listens on TCP 51321), the connect sequence of "Box
+// Identification" byte for byte, a link to an absent object, and the name, network settings
+// and non-volatile store across a restart of the unit.
+#include "HelperProcess.h"
+#include "NetworkFixture.h"
+#include "OfflineUnit.h"
+#include "RecordingNetObject.h"
+#include "SyscallFixture.h"
+#include "TempHome.h"
+
+#include "Common/FileLocations.h"
+#include "TWNet/Core/SystemBuilder.h"
+
+#include <QDate>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace {
+
+using eType = nZRXUnitType::eZRXUnitType;
+
+std::string TypeName(testing::TestParamInfo<eType> const& info)
+{
+    switch (info.param) {
+    case nZRXUnitType::ZRX_64_BRINDLET: return "ZRX64";
+    case nZRXUnitType::ZRX_32_TOVEMARK: return "ZRX32";
+    default: return "ZRX16";
+    }
+}
+
+int Count(QStringList const& names, char const* pattern)
+{
+    QRegularExpression const re(QString::fromLatin1(pattern));
+    int n = 0;
+    for (QString const& name : names)
+        n += re.match(name).hasMatch() ? 1 : 0;
+    return n;
+}
+
+QByteArray Padded(char const* text, int size, char fill = '\0')
+{
+    QByteArray b(text);
+    b.append(QByteArray(size - b.size(), fill));
+    return b;
+}
+
+// ---------------------------------------------------------------------------------------
+// In one process.
+
+class OfflineUnitInProcess : public cSyscallFixture, public testing::WithParamInterface<eType>
+{
+protected:
+    void SetUp() override
+    {
+        cTempHome::Path();
+        cFileLocations::ConfigureForUnitType(GetParam());
+        cSyscallFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        nOfflineUnit::TearDown(mUnit);
+        cSyscallFixture::TearDown();
+    }
+    cVBBox* mUnit = nullptr;
+};
+
+TEST_P(OfflineUnitInProcess, ObjectsOfTheUnitTypeAndTeardownLeavesNoneBehind)
+{
+    QStringList const before = nOfflineUnit::RegisteredNames();
+    mUnit = nOfflineUnit::Build(GetParam());
+    QStringList const names = nOfflineUnit::RegisteredNames();
+    EXPECT_EQ(names.size(), names.toSet().size()) << "names are unique";
+    EXPECT_STREQ(mUnit->GetModelName(), GetParam() == nZRXUnitType::ZRX_64_BRINDLET   ? "ZRX-64-Unit"
+                                        : GetParam() == nZRXUnitType::ZRX_32_TOVEMARK ? "ZRX-32-Unit"
+                                                                                      : "ZRX-16-Unit");
+    EXPECT_EQ(mUnit->GetHardwareFailure(), HARDWARE_FAILURE_NONE);
+
+    // Per unit type: 64 / 32 / 16 channels, 52 / 26 / 16 default zones, 12 / 12 / 8 own inputs.
+    int const t = GetParam() - 1;
+    struct sFamily {
+        char const* pattern;
+        int count[3];
+    } const families[] = {
+        {"^Unit Analogue Input, Number \\d\\d$", {12, 12, 8}},
+        {"^Parametric EQ, Input Channel \\d\\d - Intermediate$", {64, 32, 16}},
+        {"^Delay, Input Channel \\d\\d - Intermediate$", {64, 32, 16}},
+        {"^Digital Attenuator Input Channel \\d\\d$", {64, 32, 16}},
+        {"^Parametric EQ, Zone Channel \\d\\d - Intermediate$", {52, 26, 16}},
+        {"^Delay, ZoneChannel \\d\\d - Intermediate$", {52, 26, 16}},
+        {"^Limiter, ZoneChannel \\d\\d - Intermediate$", {52, 26, 16}},
+        {"^Parametric EQ, Unused Mix \\d\\d$", {12, 6, 0}},
+        {"^Source Select Controller \\d\\d$", {64, 32, 16}},
+        {"^XOver Levels \\d\\d$", {64, 32, 16}},
+        {"^Ambient Noise Compensator \\d\\d$", {64, 64, 64}},
+        {"^GP[IO] 0[12]$", {4, 4, 4}},
+        {"^AEC Channel \\d+$", {12, 12, 0}},
+    };
+    for (auto const& f : families)
+        EXPECT_EQ(Count(names, f.pattern), f.count[t]) << f.pattern;
+
+    struct sName {
+        char const* name;
+        bool present[3];
+    } const only[] = {
+        {"Box Identification", {true, true, true}},
+        {"Date Time Manager", {true, true, true}},
+        {"Audio Clock Source", {true, true, true}},
+        {"PLL Locked", {true, true, true}},
+        {"Unit PSU Status Monitor", {true, true, true}},
+        {"Playback Manager", {true, true, true}},
+        {"Front Panel RGB LED", {true, true, true}},
+        {"Metering Sources", {true, true, true}},
+        {"Metering Repeater", {true, true, true}},
+        {"Mixer Configuration", {true, true, true}},
+        {"Channel Mapper", {true, true, true}},
+        {"GPIO Manager", {true, true, true}},
+        {"Zero dB Mic-Pre", {true, true, true}},
+        {"YK Net Object", {true, false, false}},
+        {"Unit Tavlex Status Manager", {true, false, false}},
+        {"Unit Front Panel Brightness", {false, true, true}},
+        {"PWM Control", {false, true, true}},
+        {"Unit Front Panel", {false, true, true}},
+    };
+    for (auto const& o : only)
+        EXPECT_EQ(names.contains(QString::fromLatin1(o.name)), o.present[t]) << o.name;
+
+    // Teardown removes every object of the unit; a second build in the same process gives
+    // the same objects again.
+    nOfflineUnit::TearDown(mUnit);
+    EXPECT_EQ(nOfflineUnit::RegisteredNames(), before);
+    mUnit = nOfflineUnit::Build(GetParam());
+    EXPECT_EQ(nOfflineUnit::RegisteredNames(), names);
+    nOfflineUnit::TearDown(mUnit);
+    EXPECT_EQ(nOfflineUnit::RegisteredNames(), before);
+}
+
+// Each object's requests as a table: method, data, the reply expected (method 2 data; "-" for
+// none) and what its linked objects receive.
+TEST_P(OfflineUnitInProcess, ClockSourceBrightnessPSUAndPlaybackAnswerAsSpecified)
+{
+    mUnit = nOfflineUnit::Build(GetParam());
+    bool const zynq = GetParam() != nZRXUnitType::ZRX_64_BRINDLET;
+    cRecordingNetObject page("Test Page", 8);
+    auto handle = [](char const* name) { return gRegistryRouter->FindHandle(name); };
+    auto ask = [&](char const* object, UWORD method, QByteArray const& data) {
+        page.ClearReceived();
+        page.Send(LOCAL_CONNECTION_ID, handle(object), method, data);
+        Pump();
+        auto const r = page.ReceivedWithMethod(M_REPLY_OK);
+        return r.isEmpty() ? std::string("-") : r.last().data.toHex().toStdString();
+    };
+    auto link = [&](char const* object, UWORD method) {
+        gSystemBuilder->AddLinkCommandToList(sParameterLinkingCommand(object, method, "Test Page", 0x1000, true),
+                                             false);
+        EXPECT_TRUE(PumpUntilLinked());
+    };
+
+    // "Date Time Manager": 257 is the host's local time; 256 changes nothing on the host.
+    QDate const today = QDate::currentDate();
+    std::string const now = ask("Date Time Manager", 257, QByteArray());
+    ASSERT_EQ(now.size(), 14u);
+    EXPECT_EQ(std::stoi(now.substr(0, 4), nullptr, 16), today.year());
+    EXPECT_EQ(ask("Date Time Manager", 256, QByteArray::fromHex("07e802 1d 173b3a")), "-");
+    EXPECT_EQ(std::stoi(ask("Date Time Manager", 257, QByteArray()).substr(0, 4), nullptr, 16), today.year());
+
+    // "Audio Clock Source" and "PLL Locked".
+    link("PLL Locked", 0x1000);
+    ASSERT_FALSE(page.ReceivedWithMethod(0x1000).isEmpty());
+    EXPECT_EQ(page.ReceivedWithMethod(0x1000).last().data.toHex().toStdString(), "01") << "internal clock: locked";
+    struct sCase {
+        char const* object;
+        UWORD method;
+        char const* data;
+        char const* reply;
+    } const clock[] = {
+        {"Audio Clock Source", 11, "", "0100"},
+        {"Audio Clock Source", 0x1000, "01", "-"},
+        {"Audio Clock Source", 11, "", "0101"},
+        {"Audio Clock Source", 10, "0200", "-"},
+        {"Audio Clock Source", 11, "", "0101"},
+        {"Audio Clock Source", 10, "0102", "-"},
+        {"Audio Clock Source", 11, "", "0102"},
+        {"Audio Clock Source", 0x1000, "00", "-"},
+        {"Audio Clock Source", 11, "", "0100"},
+    };
+    for (auto const& c : clock)
+        EXPECT_EQ(ask(c.object, c.method, QByteArray::fromHex(c.data)), c.reply) << c.object << " " << c.method
+                                                                                 << " " << c.data;
+
+    // "Unit PSU Status Monitor": the 32/16-channel units report PSU 1 present, PSU 2 absent;
+    // the 64-channel unit's PSU inputs read 0 without a co-processor.
+    link("Unit PSU Status Monitor", 0x1000);
+    link("Unit PSU Status Monitor", 0x1001);
+    page.ClearReceived();
+    for (int i = 0; i < 30; ++i)
+        Tick();
+    auto const psu = page.ReceivedWithMethod(0x1000);
+    UBYTE const psu1 = psu.isEmpty() ? 0 : UBYTE(psu.last().data.at(0));
+    EXPECT_EQ(psu1, zynq ? 1 : 0);
+
+    // "Playback Manager": split mono is a stored flag, answered to a new link.
+    link("Playback Manager", 0x1001);
+    ASSERT_FALSE(page.ReceivedWithMethod(0x1000).isEmpty());
+    EXPECT_EQ(page.ReceivedWithMethod(0x1000).last().data.toHex().toStdString(), "00");
+
+    // "Unit Front Panel Brightness" (32/16-channel units only).
+    if (!zynq) {
+        EXPECT_EQ(handle("Unit Front Panel Brightness"), INVALID_HANDLE);
+        return;
+    }
+    sCase const brightness[] = {
+        {"Unit Front Panel Brightness", 11, "", "0180ff40"},
+        {"Unit Front Panel Brightness", 0x1001, "12ff", "-"},
+        {"Unit Front Panel Brightness", 11, "", "018012" "40"},
+        {"Unit Front Panel Brightness", 10, "02010203", "-"},
+        {"Unit Front Panel Brightness", 11, "", "01801240"},
+        {"Unit Front Panel Brightness", 10, "01102030", "-"},
+        {"Unit Front Panel Brightness", 11, "", "01102030"},
+    };
+    for (auto const& c : brightness)
+        EXPECT_EQ(ask(c.object, c.method, QByteArray::fromHex(c.data)), c.reply) << c.method << " " << c.data;
+}
+
+INSTANTIATE_TEST_SUITE_P(UnitTypes, OfflineUnitInProcess,
+                         testing::Values(nZRXUnitType::ZRX_64_BRINDLET, nZRXUnitType::ZRX_32_TOVEMARK,
+                                         nZRXUnitType::ZRX_16_DUNMOLE),
+                         TypeName);
+
+// ---------------------------------------------------------------------------------------
+// Across two programs.
+
+class OfflineUnitTwoPrograms : public cNetworkFixture, public testing::WithParamInterface<eType>
+{
+protected:
+    void SetUp() override
+    {
+        cTempHome::Path();   // the helper inherits this home
+        cFileLocations::ConfigureForUnitType(GetParam());
+        cNetworkFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        delete mProbe;
+        mProbe = nullptr;
+        mUnit.reset();
+        cNetworkFixture::TearDown();
+    }
+    void StartUnit()
+    {
+        mUnit = std::make_unique<cHelperProcess>("offline_unit", QStringList{QString::number(int(GetParam()))});
+        ASSERT_FALSE(mUnit->WaitForLine("^READY \\d+$", 60000).isEmpty()) << mUnit->Lines().join('\n').toStdString();
+        if (!mProbe) {
+            cSyscallMessagesPollLocker lock;
+            mProbe = new cRecordingNetObject("Offline Unit Probe", 1);
+        }
+    }
+    void StopUnit()
+    {
+        ASSERT_TRUE(mUnit->Quit());
+        EXPECT_FALSE(mUnit->WaitForLine("^DOWN \\d+$", 1000).isEmpty());
+        mUnit.reset();
+        // The connection to the ended unit goes away before the next one is made.
+        TickUntil([] { return false; }, 30, 300);
+    }
+    // Sends one request and waits for its answer; method 2 or 3 into replyMethod, the data
+    // returned (empty without an answer).
+    QByteArray Ask(UWORD connection, UWORD handle, UWORD method, QByteArray const& data, UWORD* replyMethod = nullptr)
+    {
+        {
+            cSyscallMessagesPollLocker lock;
+            mProbe->ClearReceived();
+            mProbe->Send(connection, handle, method, data);
+        }
+        bool const answered = TickUntil(
+            [this] {
+                return !mProbe->ReceivedWithMethod(M_REPLY_OK).isEmpty() ||
+                       !mProbe->ReceivedWithMethod(M_REPLY_FAIL).isEmpty();
+            },
+            400, 8000);
+        if (replyMethod)
+            *replyMethod = !answered ? 0 : mProbe->ReceivedWithMethod(M_REPLY_OK).isEmpty() ? M_REPLY_FAIL : M_REPLY_OK;
+        if (!answered || mProbe->ReceivedWithMethod(M_REPLY_OK).isEmpty())
+            return QByteArray();
+        return mProbe->ReceivedWithMethod(M_REPLY_OK).last().data;
+    }
+    // Finds "127.0.0.1/<name>"; false when the unit answers that it has no such object.
+    bool Find(char const* name, UWORD& connection, UWORD& handle, UWORD* replyMethod = nullptr)
+    {
+        UWORD method = 0;
+        QByteArray request = QByteArray("127.0.0.1/") + name;
+        request.append('\0');
+        QByteArray const reply = Ask(LOCAL_CONNECTION_ID, REGISTRY_HANDLE, M_REG_FIND_OBJECT, request, &method);
+        if (replyMethod)
+            *replyMethod = method;
+        if (method != M_REPLY_OK || reply.size() < 2)
+            return false;
+        cSyscallMessagesPollLocker lock;
+        connection = mProbe->ReceivedWithMethod(M_REPLY_OK).last().connectionId;
+        handle = UWORD((UBYTE(reply[0]) << 8) | UBYTE(reply[1]));
+        return true;
+    }
+    // Sends without waiting for an answer, then lets it arrive.
+    void Tell(UWORD connection, UWORD handle, UWORD method, QByteArray const& data)
+    {
+        {
+            cSyscallMessagesPollLocker lock;
+            mProbe->Send(connection, handle, method, data);
+        }
+        TickUntil([] { return false; }, 20, 200);
+    }
+    static QByteArray NetworkRecord(bool dhcp, char const* ip, char const* mask, char const* gateway, char const* dns1,
+                                    char const* dns2)
+    {
+        QByteArray r(1, dhcp ? '\1' : '\0');
+        for (char const* field : {ip, mask, gateway, dns1, dns2})
+            r += Padded(field, 16, ' ');
+        return r;
+    }
+    static char const* ModelName(eType t)
+    {
+        return t == nZRXUnitType::ZRX_64_BRINDLET ? "ZRX-64-Unit" : t == nZRXUnitType::ZRX_32_TOVEMARK ? "ZRX-32-Unit"
+                                                                                                      : "ZRX-16-Unit";
+    }
+
+    std::unique_ptr<cHelperProcess> mUnit;
+    cRecordingNetObject* mProbe = nullptr;
+};
+
+TEST_P(OfflineUnitTwoPrograms, IdentificationRepliesInConnectOrderAndAbsentObjectsFail)
+{
+    StartUnit();
+    UWORD connection = 0, box = 0;
+    ASSERT_TRUE(Find("Box Identification", connection, box));
+    EXPECT_NE(connection, LOCAL_CONNECTION_ID);
+
+    QByteArray const defaults = NetworkRecord(false, "192.168.1.90", "255.255.255.0", "192.168.1.254", "", "");
+    struct sRequest {
+        UWORD method;
+        QByteArray reply;
+    } const sequence[] = {
+        {256, QByteArray(ModelName(GetParam())) + " V1.31 - Rev. 76070" + QByteArray(1, '\0')},
+        {259, Padded(nOfflineUnit::OfflineName(GetParam()), 17)},
+        {261, defaults},
+        {263, Padded("Unknown", 13)},
+        {265, QByteArray(6, '\0')},
+        {267, QByteArray(1, char(GetParam() == nZRXUnitType::ZRX_16_DUNMOLE ? 63 : 1))},
+        {268, Padded("Unknown", 16) + Padded("Unknown", 18)},   // only loopback in the namespace
+        {257, QByteArray(1, '\0')},
+    };
+    for (auto const& r : sequence) {
+        UWORD method = 0;
+        QByteArray const reply = Ask(connection, box, r.method, QByteArray(), &method);
+        EXPECT_EQ(method, M_REPLY_OK) << r.method;
+        EXPECT_EQ(reply.toHex().toStdString(), r.reply.toHex().toStdString()) << r.method;
+    }
+
+    // Objects another unit type has are not there; the unit answers the lookup with reply 3.
+    struct sLookup {
+        char const* name;
+        bool present[3];
+    } const lookups[] = {
+        {"YK Net Object", {true, false, false}},
+        {"Unit Front Panel Brightness", {false, true, true}},
+        {"Delay, Input Channel 64 - Intermediate", {true, false, false}},
+        {"Delay, Input Channel 32 - Intermediate", {true, true, false}},
+        {"AEC Channel 1", {true, true, false}},
+        {"No Such Object", {false, false, false}},
+    };
+    for (auto const& l : lookups) {
+        UWORD method = 0, c = 0, h = 0;
+        bool const found = Find(l.name, c, h, &method);
+        bool const expected = l.present[GetParam() - 1];
+        EXPECT_EQ(found, expected) << l.name;
+        EXPECT_EQ(method, expected ? M_REPLY_OK : M_REPLY_FAIL) << l.name;
+    }
+    StopUnit();
+}
+
+TEST_P(OfflineUnitTwoPrograms, NameNetworkSettingsAndStoreSurviveARestart)
+{
+    StartUnit();
+    UWORD connection = 0, box = 0, clock = 0;
+    ASSERT_TRUE(Find("Box Identification", connection, box));
+    ASSERT_TRUE(Find("Audio Clock Source", connection, clock));
+    Tell(connection, box, 260, QByteArray("Studio B") + QByteArray(1, '\0'));
+    QByteArray const settings = NetworkRecord(false, "10.4.4.20", "255.255.255.0", "10.4.4.1", "10.4.4.2", "");
+    Tell(connection, box, 262, settings);
+    // Text that would reach the start-up script as a command is refused; nothing changes.
+    Tell(connection, box, 262, NetworkRecord(false, "1.1.1.1;reboot", "255.0.0.0", "1.1.1.254", "", ""));
+    Tell(connection, clock, 0x1000, QByteArray(1, '\1'));
+    EXPECT_EQ(Ask(connection, box, 261, QByteArray()).toHex().toStdString(), settings.toHex().toStdString());
+    EXPECT_EQ(Ask(connection, box, 259, QByteArray()).toHex().toStdString(), Padded("Studio B", 17).toHex().toStdString());
+    StopUnit();
+
+    // The files and the 2 MiB store as the unit left them.
+    QFile name(cFileLocations::UnitNameFilePath());
+    ASSERT_TRUE(name.open(QIODevice::ReadOnly));
+    EXPECT_EQ(name.readAll(), QByteArray("Studio B"));
+    EXPECT_EQ(QFileInfo(cFileLocations::NonVolatileFilePath()).size(), 0x200000);
+    QFile dns(cFileLocations::DNSSettingsFilePath());
+    ASSERT_TRUE(dns.open(QIODevice::ReadOnly));
+    EXPECT_EQ(dns.readAll(), QByteArray("nameserver 10.4.4.2\n"));
+
+    // A fresh process on the same home: the network settings and the stored clock source
+    // are back; the offline unit is given its name at every start (the file keeps the new one).
+    StartUnit();
+    ASSERT_TRUE(Find("Box Identification", connection, box));
+    ASSERT_TRUE(Find("Audio Clock Source", connection, clock));
+    EXPECT_EQ(Ask(connection, box, 261, QByteArray()).toHex().toStdString(), settings.toHex().toStdString());
+    EXPECT_EQ(Ask(connection, box, 259, QByteArray()).toHex().toStdString(),
+              Padded(nOfflineUnit::OfflineName(GetParam()), 17).toHex().toStdString());
+    EXPECT_EQ(Ask(connection, clock, 11, QByteArray()).toHex().toStdString(), "0101");
+    StopUnit();
+}
+
+INSTANTIATE_TEST_SUITE_P(UnitTypes, OfflineUnitTwoPrograms,
+                         testing::Values(nZRXUnitType::ZRX_64_BRINDLET, nZRXUnitType::ZRX_32_TOVEMARK,
+                                         nZRXUnitType::ZRX_16_DUNMOLE),
+                         TypeName);
+
+} // namespace
