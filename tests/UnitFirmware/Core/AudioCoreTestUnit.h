@@ -124,6 +124,10 @@ protected:
     }
     void TearDown() override
     {
+        // An object built twice under one name (or one left behind by a rebuild) shows as a
+        // refused registration; so does a name too long for the registry.
+        EXPECT_FALSE(mLog.HasError("not unique")) << mLog.Errors().join("\n").toStdString();
+        EXPECT_FALSE(mLog.HasError("ObjectName length too long"));
         Destroy();
         mStorage.reset();
         cSyscallFixture::TearDown();
