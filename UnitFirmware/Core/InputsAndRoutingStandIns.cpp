@@ -1,5 +1,7 @@
 #include "InputsAndRoutingStandIns.h"
 
+#include "AudioCoreDM.h"
+#include "ControlSurfacesStandIns.h"
 #include "MixingStandIns.h"
 
 #include "Common/MixerConfiguration.h"
@@ -192,17 +194,35 @@ bool cChannelMapper::IsNewSourceValid(sAudioSource const& source) const
 
 void cChannelMapper::ReadTable(int type, cTWNetMessage const& message)
 {
+    int offset = 0;
+    ReadTableAt(type, message, offset, GetNumberOfEntries(type));
+}
+
+bool cChannelMapper::ReadTableAt(int type, cTWNetMessage const& message, int& offset, int count)
+{
     UWORD const entries = GetNumberOfEntries(type);
-    for (UWORD n = 0; n < entries; ++n) {
-        int const offset = 3 * n;
-        if (!message.HasBytes(offset, 3))
-            break;
+    bool changed = false;
+    for (int n = 0; n < count; ++n, offset += 3) {
+        if (n >= entries || !message.HasBytes(offset, 3))
+            continue;   // records beyond the table are skipped
         sAudioSource const source(static_cast<eAudioSourceType>(message.GetDataBufferUBYTE(offset)),
                                   message.GetDataBufferUWORD(offset + 1));
         if (source == mTables[type][n])
             continue;
-        StoreSource(type, n, IsNewSourceValid(source) ? source : sAudioSource::Empty());
+        StoreSource(type, static_cast<UWORD>(n), IsNewSourceValid(source) ? source : sAudioSource::Empty());
+        changed = true;
     }
+    return changed;
+}
+
+void cChannelMapper::InformTable(int type)
+{
+    WriteTable(type, mPatchMessage);
+    mPatchMessage.mConnectionId = INVALID_CONNECTION_ID;
+    mPatchMessage.mDestination = INVALID_HANDLE;
+    mPatchMessage.mSource = GetHandle();
+    mPatchMessage.mMethod = MethodForPatchType(type);
+    InformOtherObjects(mPatchMessage);
 }
 
 void cChannelMapper::WriteTable(int type, cTWNetMessage& message) const
@@ -232,37 +252,108 @@ void cChannelMapper::EntrypointMessage(cTWNetMessage& message)
         InformOtherObjects(message);
         return;
     }
-    if (message.mMethod == M_ALL_GET_CURRENT_STORE) {
-        // Version 2: counts and the Mirobus flag, then every table in parameter order
-        // (the Mirobus outputs only with the flag; without it 384 zero bytes close the record).
-        UWORD const length = static_cast<UWORD>(1588 + 9 * GetNumberOfInputs() + 3 * GetNumberOfZones());
-        cTWNetMessage reply(length);
-        reply.SetLength(length);
-        for (int i = 0; i < length; ++i)
-            reply.SetDataBufferUBYTE(0, i);
-        reply.SetDataBufferUBYTE(2, 0);
-        reply.SetDataBufferUBYTE(GetNumberOfInputs(), 1);
-        reply.SetDataBufferUBYTE(GetNumberOfZones(), 2);
-        reply.SetDataBufferUBYTE(mMirobus ? 1 : 0, 3);
-        int offset = 4;
-        for (int cell = 0; cell < NUMBER_OF_PATCH_TYPES; ++cell) {
-            int const type = CELL_ORDER[cell];
-            if (type == MIROBUS_OUTPUT_PATCH && !mMirobus)
-                continue;
-            for (UWORD n = 0; n < GetNumberOfEntries(type) && offset + 3 <= length; ++n) {
-                reply.SetDataBufferUBYTE(static_cast<UBYTE>(mTables[type][n].mSourceType), offset);
-                reply.SetDataBufferUWORD(mTables[type][n].mSourceNumber, offset + 1);
-                offset += 3;
-            }
+    switch (message.mMethod) {
+    case M_ALL_GET_CURRENT_STORE:
+        GetStatus(message);
+        return;
+    case M_ALL_SET_CURRENT_STORE:
+        SetStatus(message, true);
+        return;
+    case M_ALL_SET_CURRENT_STORE_IF_NOT_SAFED:
+        SetStatus(message, false);
+        return;
+    default:
+        cNetObject::EntrypointMessage(message);
+    }
+}
+
+void cChannelMapper::GetStatus(cTWNetMessage const& request)
+{
+    // Version 2: counts and the Mirobus flag, then every table in parameter order (the
+    // Mirobus outputs only with the flag; without it 384 zero bytes close the record).
+    UWORD const length = static_cast<UWORD>(1588 + 9 * GetNumberOfInputs() + 3 * GetNumberOfZones());
+    cTWNetMessage reply(length);
+    reply.SetLength(length);
+    for (int i = 0; i < length; ++i)
+        reply.SetDataBufferUBYTE(0, i);
+    reply.SetDataBufferUBYTE(2, 0);
+    reply.SetDataBufferUBYTE(GetNumberOfInputs(), 1);
+    reply.SetDataBufferUBYTE(GetNumberOfZones(), 2);
+    reply.SetDataBufferUBYTE(mMirobus ? 1 : 0, 3);
+    int offset = 4;
+    for (int cell = 0; cell < NUMBER_OF_PATCH_TYPES; ++cell) {
+        int const type = CELL_ORDER[cell];
+        if (type == MIROBUS_OUTPUT_PATCH && !mMirobus)
+            continue;
+        for (UWORD n = 0; n < GetNumberOfEntries(type) && offset + 3 <= length; ++n) {
+            reply.SetDataBufferUBYTE(static_cast<UBYTE>(mTables[type][n].mSourceType), offset);
+            reply.SetDataBufferUWORD(mTables[type][n].mSourceNumber, offset + 1);
+            offset += 3;
         }
-        reply.mConnectionId = message.mConnectionId;
-        reply.mDestination = message.mSource;
-        reply.mSource = GetHandle();
-        reply.mMethod = M_REPLY_OK;
-        SyscallSendMessage(reply);
+    }
+    reply.mConnectionId = request.mConnectionId;
+    reply.mDestination = request.mSource;
+    reply.mSource = GetHandle();
+    reply.mMethod = M_REPLY_OK;
+    SyscallSendMessage(reply);
+}
+
+void cChannelMapper::SetStatus(cTWNetMessage const& message, bool force)
+{
+    if (!message.HasBytes(0, 1)) {
+        TRACE_ERR("Channel Mapper: status message too short, Length = %d", message.GetLength());
         return;
     }
-    cNetObject::EntrypointMessage(message);
+    UBYTE const version = message.GetDataBufferUBYTE(0);
+    if (version != 1 && version != 2) {
+        TRACE_ERR("Mismatch version numbers");
+        return;
+    }
+    int inputs = 64;
+    int zones = 64;
+    bool mirobus = true;
+    int offset = 1;
+    if (version == 2) {
+        if (!message.HasBytes(0, 4)) {
+            TRACE_ERR("Channel Mapper: status message too short, Length = %d", message.GetLength());
+            return;
+        }
+        inputs = message.GetDataBufferUBYTE(1);
+        zones = message.GetDataBufferUBYTE(2);
+        mirobus = message.GetDataBufferUBYTE(3) != 0;
+        offset = 4;
+    }
+    int const needed = offset + 9 * inputs + 3 * zones + 36 + 12 + 384 + (mirobus ? 384 : 0) + 768;
+    if (!message.HasBytes(0, needed)) {
+        TRACE_ERR("Channel Mapper: status message too short, Length = %d, needed %d", message.GetLength(), needed);
+        return;
+    }
+    auto applied = [&](int filterByte) { return force || mRecallFilter.mFlags[filterByte] == 0; };
+    auto section = [&](int type, int count, int filterByte) {
+        if (!applied(filterByte)) {
+            offset += 3 * count;
+            return;
+        }
+        if (ReadTableAt(type, message, offset, count))
+            InformTable(type);
+    };
+    section(INPUT_CHANNEL_PATCH, inputs, 0);
+    bool const insertsApplied = applied(1);
+    section(INPUT_INSERT_RETURN_A_PATCH, inputs, 1);
+    section(INPUT_INSERT_RETURN_B_PATCH, inputs, 1);
+    section(ZONE_INSERT_RETURN_PATCH, zones, 1);
+    if (insertsApplied)
+        SetInsertAssignments();
+    section(LOCAL_OUTPUT_PATCH, LOCAL_OUTPUT_ENTRIES, 2);
+    section(IMX6_INPUT_PATCH, IMX6_INPUT_ENTRIES, 2);
+    section(IO_PORT_OUTPUT_PATCH, IO_PORT_OUTPUT_ENTRIES, 2);
+    if (mirobus) {
+        if (mMirobus)
+            section(MIROBUS_OUTPUT_PATCH, MIROBUS_OUTPUT_ENTRIES, 2);
+        else
+            offset += 3 * MIROBUS_OUTPUT_ENTRIES;
+    }
+    section(AEC_CHANNEL_PATCH, AEC_CHANNEL_ENTRIES, 1);
 }
 
 void cChannelMapper::UpdateNewObject(UWORD connectionId, UWORD handle, UWORD destinationMethod, UWORD sourceMethod)
@@ -337,12 +428,7 @@ void cChannelMapper::InputsStereoed(UBYTE pair)
         return;
     StoreSource(INPUT_CHANNEL_PATCH, left, sAudioSource::Empty());
     StoreSource(INPUT_CHANNEL_PATCH, right, sAudioSource::Empty());
-    WriteTable(INPUT_CHANNEL_PATCH, mPatchMessage);
-    mPatchMessage.mConnectionId = INVALID_CONNECTION_ID;
-    mPatchMessage.mDestination = INVALID_HANDLE;
-    mPatchMessage.mSource = GetHandle();
-    mPatchMessage.mMethod = MethodForPatchType(INPUT_CHANNEL_PATCH);
-    InformOtherObjects(mPatchMessage);
+    InformTable(INPUT_CHANNEL_PATCH);
 }
 
 void cChannelMapper::ZonesStereoed(UBYTE pair)
@@ -406,6 +492,60 @@ void cDigitalAttenuator::LoadDefaults()
     SetParameterWord(1, 0, true);
     SetParameterWord(2, 0, true);
     InformParameter(3);
+}
+
+void cDigitalAttenuator::OtherMessage(cTWNetMessage& message)
+{
+    switch (message.mMethod) {
+    case M_ALL_GET_CURRENT_STORE: {
+        cTWNetMessage reply(7);
+        UWORD const word = GetTrim();
+        SWORD const trim = word == 0 ? SWORD(-32767) : static_cast<SWORD>(word ^ 0x8000);
+        reply.SetDataBufferUBYTE(1, 0);
+        reply.SetDataBufferUWORD(static_cast<UWORD>(trim), 1);
+        reply.SetDataBufferUBYTE(GetParameterByte(1), 3);
+        reply.SetDataBufferUBYTE(GetParameterByte(2), 4);
+        reply.SetDataBufferUBYTE(0, 5);
+        reply.SetDataBufferUBYTE(0, 6);
+        reply.mConnectionId = message.mConnectionId;
+        reply.mDestination = message.mSource;
+        reply.mSource = GetHandle();
+        reply.mMethod = M_REPLY_OK;
+        SyscallSendMessage(reply);
+        return;
+    }
+    case M_ALL_SET_CURRENT_STORE_IF_NOT_SAFED:
+        if (IsRecallProtected())
+            return;
+        [[fallthrough]];
+    case M_ALL_SET_CURRENT_STORE: {
+        if (!message.HasBytes(0, 5)) {
+            TRACE_ERR("%s: status message too short, Length = %d", GetName(), message.GetLength());
+            return;
+        }
+        if (message.GetDataBufferUBYTE(0) != 1) {
+            TRACE_ERR("Mismatched version numbers");
+            return;
+        }
+        SWORD const trim = static_cast<SWORD>(message.GetDataBufferUWORD(1));
+        UBYTE const polarity = message.GetDataBufferUBYTE(3) != 0 ? 1 : 0;
+        UBYTE const mute = message.GetDataBufferUBYTE(4) != 0 ? 1 : 0;
+        UWORD const word = trim == -32767 ? UWORD(0) : static_cast<UWORD>(static_cast<UWORD>(trim) ^ 0x8000);
+        if (word == GetTrim() && polarity == GetParameterByte(1) && mute == GetParameterByte(2))
+            return;
+        SetParameterWord(0, word, false);
+        SetParameterWord(1, polarity, false);
+        SetParameterWord(2, mute, false);
+        for (UWORD p = 0; p < NUMBER_OF_PARAMETERS; ++p)
+            InformParameter(p);
+        return;
+    }
+    case M_ALL_COPY_DEFAULT_TO_CURRENT_STORE:
+        LoadDefaults();
+        return;
+    default:
+        cStandInNetObject::OtherMessage(message);
+    }
 }
 
 void cDigitalAttenuator::MIDITrim(UWORD word)
@@ -586,8 +726,14 @@ cStandInNetObject* cInputChannel::GetBlock(eBlock block) const
 
 void cInputChannel::Reset()
 {
-    if (mAttenuator)
-        mAttenuator->Reset();
+    for (int b = 0; b < NUMBER_OF_BLOCKS; ++b) {
+        if (b == BLOCK_DIGITAL_ATTENUATOR) {
+            if (mAttenuator)
+                mAttenuator->Reset();
+        } else if (mBlocks[b]) {
+            mBlocks[b]->LoadDefaults();
+        }
+    }
 }
 
 void cInputChannel::SetStereo(bool stereo)
@@ -635,7 +781,13 @@ UWORD cInputChannel::GetTrim() const
 
 void cInputChannel::NewAttenuation()
 {
-    // The MIDI manager is told of network trim changes once it is part of the unit.
+    if (!mAudioCore)
+        return;
+    cUnitMIDIManager* midi = mAudioCore->GetMIDIManager();
+    if (!midi)
+        return;
+    // The audio core's input channel of this number is this one.
+    midi->SendInputTrim(mChannel, GetTrim());
 }
 
 // ---------------------------------------------------------------------------------------

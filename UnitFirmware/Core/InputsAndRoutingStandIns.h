@@ -144,6 +144,13 @@ public:
     void UpdateNewObject(UWORD connectionId, UWORD handle, UWORD destinationMethod, UWORD sourceMethod) override;
 
 private:
+    void GetStatus(cTWNetMessage const& request);
+    // 10 (force) and 14 (sections whose recall-filter byte is set are skipped).
+    void SetStatus(cTWNetMessage const& message, bool force);
+    // Reads one table from a status record at offset (count entries there); true when an
+    // entry changed. The offset moves past the entries.
+    bool ReadTableAt(int type, cTWNetMessage const& message, int& offset, int count);
+    void InformTable(int type);
     struct sStoredSource {
         ULONG mType;
         UWORD mNumber;
@@ -193,6 +200,7 @@ public:
     cDigitalAttenuator(char const* name, cDigitalAttenuatorDriver* driver, cNonVolatileStorageManager& storage, bool reset);
     ~cDigitalAttenuator() override;
 
+    // Trim 0 dB, polarity and mute off (compensation kept); every parameter is announced.
     void LoadDefaults();
     // Trim as a gain word (0x8000 = 0 dB).
     UWORD GetTrim() const { return GetParameterWord(0); }
@@ -200,6 +208,9 @@ public:
 
 protected:
     void ParameterChanged(UWORD parameter) override;
+    // Status record (version 1, 7 bytes: version, trim as GAIN, polarity, mute, two zeros)
+    // and method 12.
+    void OtherMessage(cTWNetMessage& message) override;
 
 private:
     cDigitalAttenuatorDriver* mDriver;

@@ -635,6 +635,13 @@ cStandInNetObject* cMixChannel::GetBlock(eBlock block) const
     return (block >= 0 && block < NUMBER_OF_BLOCKS) ? mBlocks[block] : nullptr;
 }
 
+void cMixChannel::Reset()
+{
+    for (cStandInNetObject* block : mBlocks)
+        if (block)
+            block->LoadDefaults();
+}
+
 void cMixChannel::AssignInsert(bool assigned)
 {
     mInsertAssigned = assigned;

@@ -306,7 +306,8 @@ public:
     cMixChannel(cMixChannel const&) = delete;
     cMixChannel& operator=(cMixChannel const&) = delete;
 
-    void Reset() {}
+    // Every block with stored defaults returns to them and announces them.
+    void Reset();
     void SetStereo(bool stereo) { mStereo = stereo; }
     void RecallFilterChanged(sMixSceneSafeRecallFilter const& filter);
     void XOverRecallFilterChanged(bool protect);

@@ -170,6 +170,14 @@ void cStandInNetObject::WriteDefaults()
             WriteStored(value.mCell, value.mKind, value.mDefault);
 }
 
+void cStandInNetObject::LoadDefaults()
+{
+    WriteDefaults();
+    for (UWORD p = 0; p < mValues.size(); ++p)
+        if (mValues[p].mCell)
+            InformParameter(p);
+}
+
 qint64 cStandInNetObject::CellOffset(size_t index) const
 {
     UBYTE const* cell = Cell(index);

@@ -76,6 +76,8 @@ public:
 
     // Writes the defaults of every bound parameter (no message).
     void WriteDefaults();
+    // Writes the defaults and tells the linked objects of every bound parameter.
+    void LoadDefaults();
 
     // Makes 11/10/14 answer and take a status record: version, then every parameter's
     // payload in parameter order.

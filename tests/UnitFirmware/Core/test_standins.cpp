@@ -483,6 +483,65 @@ TEST_F(StandInTest, ChannelMapperPatchesAreKeptAndPassedOn)
     EXPECT_EQ(status.left(7), Bytes({2, 32, 32, 0, 4, 0, 2}));
 }
 
+TEST_F(StandInTest, ChannelMapperStatusHonoursTheRecallFilter)
+{
+    cMixerConfiguration configuration(16, 16);
+    cChannelMapper mapper(*mStore, configuration, nullptr, 16, 16, false, EXPANSION_MODULE_NONE, true);
+    QByteArray record = Status(mapper);
+    ASSERT_EQ(record.size(), 1588 + 9 * 16 + 3 * 16);
+    int const localOutputs = 4 + 9 * 16 + 3 * 16;
+    record.replace(4, 3, Bytes({5, 0, 3}));                      // input 1 from signal generator 4
+    record.replace(localOutputs, 3, Bytes({2, 0, 7}));           // local output 1 from mixer output 8
+    sChannelMapperSceneSafeRecallFilter filter;
+    filter.mFlags[0] = 0;
+    filter.mFlags[1] = 0;
+    filter.mFlags[2] = 1;   // outputs protected
+    mapper.SetRecallFilter(filter);
+    Link("Channel Mapper", PARAMETER_BASE + 4, PARAMETER_BASE + 0, false);
+    mPage->ClearReceived();
+
+    Send(mapper, M_ALL_SET_CURRENT_STORE_IF_NOT_SAFED, record);
+    EXPECT_EQ(mapper.GetInputChannelSource(0), sAudioSource(AUDIO_SOURCE_SIGNAL_GENERATOR, 3));
+    EXPECT_EQ(mapper.GetPatchTable(cChannelMapperBase::LOCAL_OUTPUT_PATCH)[0], sAudioSource(AUDIO_SOURCE_ZONE_OUTPUT, 0));
+    EXPECT_TRUE(mPage->ReceivedWithMethod(PARAMETER_BASE + 0).isEmpty());
+
+    Send(mapper, M_ALL_SET_CURRENT_STORE, record);
+    EXPECT_EQ(mapper.GetPatchTable(cChannelMapperBase::LOCAL_OUTPUT_PATCH)[0],
+              sAudioSource(AUDIO_SOURCE_MIXER_OUTPUT, 7));
+    EXPECT_EQ(mPage->ReceivedWithMethod(PARAMETER_BASE + 0).size(), 1);
+
+    mLog.Clear();
+    record[0] = 3;
+    Send(mapper, M_ALL_SET_CURRENT_STORE, record);
+    EXPECT_TRUE(mLog.HasError("Mismatch version numbers"));
+}
+
+TEST_F(StandInTest, ChannelResetAndAttenuatorStatus)
+{
+    cInputChannel channel(nullptr, 4, *mStore, false, nullptr, nullptr, nullptr);
+    cStandInNetObject* image = channel.GetBlock(cInputChannel::BLOCK_STEREO_IMAGE);
+    cStandInNetObject* delay = channel.GetBlock(cInputChannel::BLOCK_DELAY);
+    cNetObject* attenuator = channel.GetDigitalAttenuatorDriver()->GetAudioObject();
+    Send(*image, PARAMETER_BASE + 0, Word(30));
+    Send(*delay, PARAMETER_BASE + 1, Bytes({0}));
+    Send(*attenuator, PARAMETER_BASE + 0, Word(0x8000 + 3 * 256));
+    Send(*attenuator, PARAMETER_BASE + 2, Bytes({1}));
+    EXPECT_EQ(Status(*attenuator), Bytes({1, 3, 0, 0, 1, 0, 0}));
+    // A scene record is ignored while protected, applied by 10.
+    channel.GetDigitalAttenuatorDriver()->SetRecallFilter(true);
+    Send(*attenuator, M_ALL_SET_CURRENT_STORE_IF_NOT_SAFED, Bytes({1, 0xFF, 0x00, 1, 0, 0, 0}));
+    EXPECT_EQ(channel.GetTrim(), 0x8000 + 3 * 256);
+    Send(*attenuator, M_ALL_SET_CURRENT_STORE, Bytes({1, 0xFF, 0x00, 1, 0, 0, 0}));
+    EXPECT_EQ(channel.GetTrim(), 0x8000 - 256);
+
+    channel.Reset();
+    Pump();
+    EXPECT_EQ(image->GetParameterWord(0), 100);
+    EXPECT_EQ(delay->GetParameterByte(1), 1);
+    EXPECT_EQ(channel.GetTrim(), 0x8000);
+    EXPECT_EQ(Status(*attenuator), Bytes({1, 0, 0, 0, 0, 0, 0}));
+}
+
 TEST_F(StandInTest, InsertReturnsAssignTheChannelsInserts)
 {
     cMixerConfiguration configuration(32, 32);
