@@ -78,9 +78,9 @@ Item {
 
     onVisibleChanged: {
         if (!visible) {
-            if (isHovered) registerHovered(false)
-            if (isPressed) registerPressed(false)
             isHovered = false; isPressed = false
+            registerHovered(false)
+            registerPressed(false)
             repeatTimer.stop()
         }
     }
