@@ -1,6 +1,7 @@
 #include "InputsAndRoutingStandIns.h"
 
 #include "AudioCoreDM.h"
+#include "FPGAAudioProc.h"
 #include "ControlSurfacesStandIns.h"
 #include "MixingStandIns.h"
 
@@ -598,13 +599,23 @@ UWORD cDigitalAttenuatorDriver::GetTrim() const
     return mAttenuator ? mAttenuator->GetTrim() : UWORD(0x8000);
 }
 
-namespace {
 // The input channel's attenuator reports network trim changes through its channel.
-class cInputDigitalAttenuatorDriver : public cDigitalAttenuatorDriver
+#if __has_include("InputDigitalAttenuatorDriver.h")
+#include "InputDigitalAttenuatorDriver.h"
+namespace {
+cDigitalAttenuatorDriver* NewChannelAttenuator(char const* name, cNonVolatileStorageManager& storage,
+                                               cFPGAAudioProc* processor, UWORD address, cInputChannel* channel)
+{
+    return new cInputDigitalAttenuatorDriver(name, storage, processor, address, channel, 0);
+}
+} // namespace
+#else
+namespace {
+class cChannelAttenuatorDriver : public cDigitalAttenuatorDriver
 {
 public:
-    cInputDigitalAttenuatorDriver(char const* name, cNonVolatileStorageManager& storage, cFPGAAudioProc* processor,
-                                  UWORD address, cInputChannel* channel)
+    cChannelAttenuatorDriver(char const* name, cNonVolatileStorageManager& storage, cFPGAAudioProc* processor,
+                             UWORD address, cInputChannel* channel)
         : cDigitalAttenuatorDriver(name, storage, processor, address, false), mChannel(channel)
     {
     }
@@ -617,7 +628,13 @@ public:
 private:
     cInputChannel* mChannel;
 };
+cDigitalAttenuatorDriver* NewChannelAttenuator(char const* name, cNonVolatileStorageManager& storage,
+                                               cFPGAAudioProc* processor, UWORD address, cInputChannel* channel)
+{
+    return new cChannelAttenuatorDriver(name, storage, processor, address, channel);
+}
 } // namespace
+#endif
 
 // ---------------------------------------------------------------------------------------
 
@@ -664,9 +681,9 @@ cInputChannel::cInputChannel(cAudioCoreDM* audioCore, UBYTE channel, cNonVolatil
         eBlock const block = static_cast<eBlock>(b);
         QByteArray const name = StandInName(BlockNameFormat(block), number);
         if (block == BLOCK_DIGITAL_ATTENUATOR) {
-            mAttenuator = new cInputDigitalAttenuatorDriver(name.constData(), storage,
-                                                            reinterpret_cast<cFPGAAudioProc*>(inputProcessor),
-                                                            static_cast<UWORD>(base + 3), this);
+            mAttenuator = NewChannelAttenuator(name.constData(), storage,
+                                               inputProcessor,
+                                               static_cast<UWORD>(base + 3), this);
             mBlocks[b] = mAttenuator->GetDigitalAttenuator();
             continue;
         }
