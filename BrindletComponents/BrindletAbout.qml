@@ -38,6 +38,7 @@ BrindletPopup {
             }
             CheckBox {
                 id: openGL
+                objectName: "openGL"
                 x: 10; y: 40
                 text: "Use OpenGL"
                 visible: about.core ? !!about.core.runningOnWindows : false

@@ -24,6 +24,7 @@ Item {
                                     : (imageButton.value ? imageButton.onDisabledImage : imageButton.offDisabledImage)
     }
     Rectangle {
+        objectName: "tinyRectangle"
         anchors.fill: parent
         visible: imageButton.tinyMode
         color: imageButton.value ? "red" : "black"

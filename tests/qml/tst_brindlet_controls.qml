@@ -58,6 +58,19 @@ Item {
     BrindletCrosspoint { id: crosspoint; x: 250; y: 200; faderDriver: faderDriver; muteDriver: switchDriver }
     BrindletTinyFader { id: tiny; x: 300; y: 200; driver: faderDriver; showFader: true }
     BrindletPopup { id: popup; width: 50; height: 50 }
+    BrindletGEQFader { id: geq; x: 400; y: 250; width: 22; height: 150; driver: secondFaderDriver }
+    BrindletListBox {
+        id: listBox; x: 450; y: 250; width: 100; height: 108
+        model: 20
+        delegate: Item { width: 60; height: 20 }
+    }
+    BrindletTextEdit { id: textEdit; x: 0; y: 300; label: "Name"; text: "alpha" }
+    BrindletTextEdit { id: otherTextEdit; x: 0; y: 350; label: "Other"; text: "beta" }
+    BrindletAbout { id: about }
+    BrindletImageButton { id: imageA; x: 250; y: 250; driver: switchDriver; masterControl: imageMaster }
+    BrindletImageButton { id: imageB; x: 300; y: 250; driver: secondSwitchDriver; masterControl: imageMaster; tinyMode: true }
+    BrindletMasterControl { id: imageMaster }
+    QtBooleanSwitchDriver { id: secondSwitchDriver }
 
     SignalSpy { id: holdSpy; target: buttonA; signalName: "pressAndHold" }
     SignalSpy { id: clickSpy; target: buttonA; signalName: "clicked" }
@@ -273,6 +286,85 @@ Item {
             faderDriver.value = 0
             compare(knob.source, "qrc:/Icons/Fader_Grey.png")
             compare(knob.y, 36 - 2 - 6)
+        }
+
+        function test_geqFaderIsLinear() {
+            secondFaderDriver.value = 0.5
+            fuzzyCompare(geq.knob.y + 11, 75, 0.01)
+            mousePress(geq, 11, 75 + 11 + 3)        // within the knob, 3 pixels below its centre
+            mouseMove(geq, 11, 30 + 11 + 3, -1, Qt.LeftButton)
+            mouseRelease(geq, 11, 30 + 11 + 3)
+            fuzzyCompare(secondFaderDriver.value, 1 - 30 / 150, 1 / 65535)
+        }
+
+        // 20 rows of 20 pixels in a 100-pixel view: the bar shows and a click below the handle
+        // moves 0.66 of the view.
+        function test_listBoxScrolls() {
+            verify(listBox.scrollBar.visible)
+            compare(listBox.view.contentY, 0)
+            mouseClick(listBox.scrollBar, 12, 90)
+            fuzzyCompare(listBox.view.contentY, 66, 1e-6)
+            fuzzyCompare(listBox.scrollBar.value, 66 / 300, 1e-6)
+            listBox.scrollBy(1000)
+            compare(listBox.view.contentY, 300)
+            listBox.scrollBy(-1000)
+            compare(listBox.view.contentY, 0)
+        }
+
+        function test_copyAndPasteMenu() {
+            mouseClick(textEdit.input, 5, 5, Qt.RightButton)
+            var menus = findChildrenOfPopup(textEdit)
+            verify(menus.opened)
+            menus.copyFromInput()                    // no focus: selects everything and copies
+            compare(textEdit.input.selectedText, "alpha")
+            otherTextEdit.input.forceActiveFocus()
+            otherTextEdit.input.selectAll()
+            otherTextEdit.input.paste()
+            compare(otherTextEdit.text, "alpha")
+            otherTextEdit.text = "beta"
+        }
+        function findChildrenOfPopup(edit) {
+            // The copy-and-paste menu is the popup whose input is the edit's input.
+            var stack = [edit]
+            while (stack.length > 0) {
+                var item = stack.pop()
+                for (var i = 0; i < item.data.length; ++i) {
+                    var c = item.data[i]
+                    if (c.input === edit.input && c.copyFromInput !== undefined) return c
+                    if (c.data !== undefined) stack.push(c)
+                }
+            }
+            return null
+        }
+
+        function test_aboutOpenGLChoice() {
+            systemManager.useANGLEActiveStatus = false
+            about.open()
+            tryCompare(about, "opened", true)
+            var box = findChild(about.contentItem, "openGL")
+            verify(box.visible)                  // shown where the core runs on Windows
+            verify(box.checked)                  // the opposite of the ANGLE status
+            mouseClick(box, 5, box.height / 2)
+            verify(!box.checked)
+            compare(systemManager.useANGLEActiveStatus, true)
+            about.close()
+        }
+
+        function test_imageButtonsShareABoolean() {
+            switchDriver.value = false
+            secondSwitchDriver.value = false
+            mouseMove(imageA, 5, 5)
+            systemManager.controlKeyDown = true
+            verify(imageMaster.masterActive)
+            mouseClick(imageA, 5, 5)
+            compare(switchDriver.value, true)
+            compare(secondSwitchDriver.value, true)
+            systemManager.controlKeyDown = false
+            mouseClick(imageA, 5, 5)
+            compare(switchDriver.value, false)
+            compare(secondSwitchDriver.value, true)
+            verify(Qt.colorEqual(findChild(imageB, "tinyRectangle").color, "red"))
+            mouseMove(root, 590, 490)
         }
 
         function test_popupClosesOnRequest() {

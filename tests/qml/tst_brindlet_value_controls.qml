@@ -28,12 +28,15 @@ Item {
         property bool zeroAtMin: true
         property bool zeroInfAtMax: false
     }
+    QtObject { id: ballisticsDriver; property int networkValue: 0x8000 + 171; property int min: 0x8000 + 5; property int max: 0x8000 + 5120 }
     QtObject { id: flatDriver; property int networkValue: 100; property int min: 100; property int max: 100 }
 
     BrindletValueEdit { id: gainEdit; x: 10; y: 10; width: 100; height: 30; driver: gainDriver; valueType: BrindletEnums.Gain }
     BrindletValueEdit { id: hubEdit; x: 10; y: 60; width: 100; height: 30; driver: hubDriver; valueType: BrindletEnums.Gain }
     BrindletValueEdit { id: ownEdit; x: 10; y: 110; width: 100; height: 30; valueType: BrindletEnums.Balance; valueUWORD: 32 }
     BrindletValueEdit { id: flatEdit; x: 10; y: 160; width: 100; height: 30; driver: flatDriver }
+    BrindletValueEdit { id: ballisticsEdit; x: 10; y: 210; width: 100; height: 30; driver: ballisticsDriver
+                        valueType: BrindletEnums.MillisecondsBallistics }
     BrindletValueText { id: valueText; x: 150; y: 10; driver: gainDriver; valueType: BrindletEnums.Gain }
     BrindletMasterControl { id: master }
     BrindletSlider { id: slider; x: 150; y: 60; width: 250; height: 50; driver: sliderDriver; valueType: BrindletEnums.Gain; masterControl: master }
@@ -167,6 +170,46 @@ Item {
             compare(gainDriver.networkValue, 32768)
             mouseRelease(gainEdit, 63, 1)
             verify(!gainEdit.input.activeFocus)
+        }
+
+        // Ballistics words drag in displayed milliseconds: (51200 / 5 - 51200 / 5120) / 512 ms per
+        // pixel from 299.4 ms; a time below 1 ms gives the fast end of the range.
+        function test_ballisticsDrag_data() {
+            return [
+                { tag: "attack longer", min: 0x8000 + 5, max: 0x8000 + 5120, w0: 0x8000 + 171, d: 10, want: 0x8000 + 103 },
+                { tag: "attack below 1 ms", min: 0x8000 + 5, max: 0x8000 + 5120, w0: 0x8000 + 171, d: -20, want: 0x8000 + 5120 },
+                { tag: "release longer", min: 0x8000 - 5120, max: 0x8000 - 5, w0: 0x8000 - 171, d: 10, want: 0x8000 - 103 },
+                { tag: "release below 1 ms", min: 0x8000 - 5120, max: 0x8000 - 5, w0: 0x8000 - 171, d: -20, want: 0x8000 - 5120 }]
+        }
+        function test_ballisticsDrag(data) {
+            ballisticsDriver.min = data.min
+            ballisticsDriver.max = data.max
+            ballisticsDriver.networkValue = data.w0
+            mousePress(ballisticsEdit, 20, 10)
+            mouseMove(ballisticsEdit, 23, 10, -1, Qt.LeftButton)
+            mouseMove(ballisticsEdit, 23 + data.d, 10, -1, Qt.LeftButton)
+            mouseRelease(ballisticsEdit, 23 + data.d, 10)
+            compare(ballisticsDriver.networkValue, data.want)
+        }
+
+        function test_dragKeptInTheClamp() {
+            gainEdit.clampMaxUWORD = 33000
+            mousePress(gainEdit, 20, 10)
+            mouseMove(gainEdit, 23, 10, -1, Qt.LeftButton)
+            mouseMove(gainEdit, 43, 10, -1, Qt.LeftButton)
+            mouseRelease(gainEdit, 43, 10)
+            compare(gainDriver.networkValue, 33000)
+            // A new clamp pushes the value onto it.
+            gainEdit.clampMaxUWORD = 32000
+            compare(gainDriver.networkValue, 32000)
+            gainEdit.clampMaxUWORD = -1
+        }
+
+        function test_rightClickOpensTheCopyPasteMenu() {
+            mouseClick(gainEdit, 20, 10, Qt.RightButton)
+            verify(gainEdit.copyPastePopup.opened)
+            gainEdit.copyPastePopup.close()
+            tryCompare(gainEdit.copyPastePopup, "visible", false)
         }
 
         function test_doubleClickSelectsAll() {
