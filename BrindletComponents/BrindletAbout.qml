@@ -6,8 +6,7 @@ BrindletPopup {
     id: about
     width: 500; height: 400
     dim: true
-    x: parent ? Math.round((parent.width - width) / 2) : 0
-    y: parent ? Math.round((parent.height - height) / 2) : 0
+    anchors.centerIn: parent
     padding: 0
     readonly property var core: (typeof systemManager !== "undefined") ? systemManager : null
     background: Rectangle { color: BrindletEnums.background; border.color: BrindletEnums.tintMid }

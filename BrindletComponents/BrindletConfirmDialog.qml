@@ -9,9 +9,7 @@ BrindletPopup {
     property string messageText: ""
     property Item focusParent: parent
 
-    parent: Overlay.overlay
-    x: parent ? Math.round((parent.width - width) / 2) : 0
-    y: parent ? Math.round((parent.height - height) / 2) : 0
+    anchors.centerIn: Overlay.overlay
     width: Math.max(250, content.implicitWidth + 40)
     height: Math.max(160, content.implicitHeight + 40)
     background: Rectangle { color: BrindletEnums.background; border.color: BrindletEnums.tintMid }

@@ -16,7 +16,7 @@ Item {
         id: row
         anchors.centerIn: parent
         spacing: 10
-        BrindletButton { id: okButton; width: 60; height: 30; text: okCancel.okText; enabled: okCancel.okEnabled; onClicked: okCancel.ok() }
-        BrindletButton { id: cancelButton; width: 60; height: 30; text: "Cancel"; onClicked: okCancel.cancel() }
+        BrindletButton { id: okButton; objectName: "okButton"; width: 60; height: 30; text: okCancel.okText; enabled: okCancel.okEnabled; onClicked: okCancel.ok() }
+        BrindletButton { id: cancelButton; objectName: "cancelButton"; width: 60; height: 30; text: "Cancel"; onClicked: okCancel.cancel() }
     }
 }

@@ -6,6 +6,7 @@ Popup {
     id: popup
     property bool ignoreForceClose: false
     modal: true
+    focus: true
     closePolicy: Popup.CloseOnEscape
     exit: null
 

@@ -67,6 +67,14 @@ Item {
     BrindletTextEdit { id: textEdit; x: 0; y: 300; label: "Name"; text: "alpha" }
     BrindletTextEdit { id: otherTextEdit; x: 0; y: 350; label: "Other"; text: "beta" }
     BrindletAbout { id: about }
+    Item {
+        id: dialogOwner
+        x: 100; y: 100; width: 200; height: 100
+        BrindletConfirmDialog { id: confirm; messageText: "Delete?" }
+        BrindletWarningDialog { id: warning; messageText: "Careful" }
+    }
+    SignalSpy { id: okSpy; target: confirm; signalName: "ok" }
+    SignalSpy { id: cancelSpy; target: confirm; signalName: "cancel" }
     BrindletImageButton { id: imageA; x: 250; y: 250; driver: switchDriver; masterControl: imageMaster }
     BrindletImageButton { id: imageB; x: 300; y: 250; driver: secondSwitchDriver; masterControl: imageMaster; tinyMode: true }
     BrindletMasterControl { id: imageMaster }
@@ -365,6 +373,30 @@ Item {
             compare(secondSwitchDriver.value, true)
             verify(Qt.colorEqual(findChild(imageB, "tinyRectangle").color, "red"))
             mouseMove(root, 590, 490)
+        }
+
+        function test_confirmDialog() {
+            okSpy.clear(); cancelSpy.clear()
+            confirm.open()
+            tryCompare(confirm, "opened", true)
+            // Centred on the window, at least 250 x 160.
+            verify(confirm.width >= 250 && confirm.height >= 160)
+            var centre = confirm.contentItem.mapToItem(root, confirm.contentItem.width / 2, confirm.contentItem.height / 2)
+            fuzzyCompare(centre.x, root.width / 2, 1)
+            fuzzyCompare(centre.y, root.height / 2, 1)
+            var ok = findChild(confirm.contentItem, "okButton")
+            mouseClick(ok, 5, 5)
+            compare(okSpy.count, 1)
+            compare(cancelSpy.count, 0)
+            tryCompare(confirm, "visible", false)
+            verify(dialogOwner.activeFocus)
+            warning.open()
+            tryCompare(warning, "opened", true)
+            var wc = warning.contentItem.mapToItem(dialogOwner, warning.contentItem.width / 2, warning.contentItem.height / 2)
+            fuzzyCompare(wc.x, 100, 1)
+            fuzzyCompare(wc.y, 50, 1)
+            keyClick(Qt.Key_Escape)
+            tryCompare(warning, "visible", false)
         }
 
         function test_popupClosesOnRequest() {
