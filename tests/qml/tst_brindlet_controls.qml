@@ -67,6 +67,10 @@ Item {
     BrindletTextEdit { id: textEdit; x: 0; y: 300; label: "Name"; text: "alpha" }
     BrindletTextEdit { id: otherTextEdit; x: 0; y: 350; label: "Other"; text: "beta" }
     BrindletAbout { id: about }
+    BrindletTextBox { id: textBox; x: 200; y: 400; width: 100; height: 60
+                      text: "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12" }
+    BrindletColourPicker { id: picker; x: 320; y: 400; model: ["red", "green", "blue"]; internallyManageIndex: true }
+    SignalSpy { id: pickedSpy; target: picker; signalName: "activated" }
     Item {
         id: dialogOwner
         x: 100; y: 100; width: 200; height: 100
@@ -397,6 +401,36 @@ Item {
             fuzzyCompare(wc.y, 50, 1)
             keyClick(Qt.Key_Escape)
             tryCompare(warning, "visible", false)
+        }
+
+        // The wheel moves the text by angle / 4, never below the top nor further up than its
+        // height less two cursor heights; showing the box again goes back to the top.
+        function test_textBoxScrolls() {
+            var lowest = -(textBox.textEdit.height - 2 * textBox.textEdit.cursorRectangle.height)
+            mouseWheel(textBox, 50, 30, 0, -120)
+            compare(textBox.textOffset, -30)
+            mouseWheel(textBox, 50, 30, 0, 240)
+            compare(textBox.textOffset, 0)
+            for (var i = 0; i < 20; ++i)
+                mouseWheel(textBox, 50, 30, 0, -120)
+            fuzzyCompare(textBox.textOffset, lowest, 1e-6)
+            textBox.visible = false
+            textBox.visible = true
+            compare(textBox.textOffset, 0)
+        }
+
+        function test_colourPicker() {
+            pickedSpy.clear()
+            mouseClick(picker, 5, 5)
+            tryCompare(picker.popup, "opened", true)
+            compare(picker.popup.height, 3 * 30)
+            var swatches = picker.popup.contentItem.children
+            mouseClick(swatches[1], 5, 5)
+            compare(pickedSpy.count, 1)
+            compare(pickedSpy.signalArguments[0][0], 1)
+            compare(picker.currentIndex, 1)
+            tryCompare(picker.popup, "visible", false)
+            verify(Qt.colorEqual(picker.button.normalRectColour, "green"))
         }
 
         function test_popupClosesOnRequest() {
