@@ -54,6 +54,8 @@ Item {
 
         function test_enumerations() {
             compare(BrindletEnums.Up, 0); compare(BrindletEnums.Down, 1); compare(BrindletEnums.Centre, 2)
+            compare(BrindletEnums.ComboDirection.Centre, 2)
+            compare(BrindletEnums.ValueTypeEnum.Gain, 1)
             compare(BrindletEnums.Raw, 0)
             compare(BrindletEnums.MillisecondsBallistics, 7)
             compare(BrindletEnums.Balance, 12)

@@ -41,6 +41,8 @@ Item {
     BrindletMasterControl { id: master }
     BrindletSlider { id: slider; x: 150; y: 60; width: 250; height: 50; driver: sliderDriver; valueType: BrindletEnums.Gain; masterControl: master }
     BrindletSlider { id: secondSlider; x: 150; y: 120; width: 250; height: 50; driver: secondSliderDriver; masterControl: master }
+    QtObject { id: balanceDriver; property int networkValue: 50; property int min: 0; property int max: 74 }
+    BrindletSlider { id: balanceSlider; x: 150; y: 240; width: 250; height: 50; driver: balanceDriver; valueType: BrindletEnums.Balance }
     BrindletSlider { id: flatSlider; x: 150; y: 180; width: 250; height: 50; driver: flatDriver }
 
     SignalSpy { id: editedSpy; target: gainEdit; signalName: "valueEdited" }
@@ -256,6 +258,23 @@ Item {
             mouseWheel(slider, 100, 25, 0, 120)
             compare(wheelSpy.count, 1)
             compare(wheelSpy.signalArguments[0][0], 120)
+        }
+
+        // A balance slider lights the rail between its centre (37) and the handle.
+        function test_balanceSliderGeometry_data() {
+            return [{ tag: "right", value: 50 }, { tag: "left", value: 10 }, { tag: "centre", value: 37 }]
+        }
+        function test_balanceSliderGeometry(data) {
+            balanceDriver.networkValue = data.value
+            var centre = 37 / 74 * 210 + 20, handle = data.value / 74 * 210 + 20
+            var highlight = findChild(balanceSlider, "highlight"), tick = findChild(balanceSlider, "centreTick")
+            fuzzyCompare(highlight.x, Math.min(centre, handle), 1e-3)
+            fuzzyCompare(highlight.width, Math.abs(handle - centre), 1e-3)
+            verify(tick.visible)
+            compare(tick.width, Math.max(2, 0.07 * 50))
+            compare(tick.height, 50)
+            fuzzyCompare(tick.x + tick.width / 2, centre, 1e-3)
+            verify(!findChild(slider, "centreTick").visible)
         }
 
         function test_sliderWithEmptyRange() {
