@@ -4,11 +4,10 @@
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/Trace.h"
 
+#include "StatusMonitors.h"
 #include "ZynqClockControl.h"
 
 #include <QIODevice>
-
-#include "StatusMonitors.h"
 
 // ---------------------------------------------------------------------------------------
 // cClockSourceSelector

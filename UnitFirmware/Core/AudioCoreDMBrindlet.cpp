@@ -1,17 +1,16 @@
 #include "AudioCoreDMBrindlet.h"
 
+#include "BoardSetup.h"
 #include "ChannelMapperDriver.h"
 #include "FPGADelayUnit.h"
 #include "InputsAndRoutingStandIns.h"
 #include "MeteringDriver.h"
+#include "StatusMonitors.h"
 #include "USBDriverFDSP.h"
 #include "USBManager.h"
 #include "UnitMicPreInputDriver.h"
 
 #include "TWNet/Core/Trace.h"
-
-#include "StatusMonitors.h"
-#include "BoardSetup.h"
 
 cAudioCoreDMBrindlet::cAudioCoreDMBrindlet(cNonVolatileStorageManager& storage,
                                            cMixerConfigurationBase& mixerConfiguration, cUSBManager* usbManager,

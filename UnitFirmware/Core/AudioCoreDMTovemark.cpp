@@ -4,12 +4,11 @@
 #include "FPGADelayUnit.h"
 #include "LinuxMemoryMapper.h"
 #include "MeteringDriver.h"
+#include "StatusMonitors.h"
 #include "UnitMicPreInputDriver.h"
 #include "ZynqFDSPDriver.h"
 
 #include "TWNet/Core/Trace.h"
-
-#include "StatusMonitors.h"
 
 cAudioCoreDMTovemark::cAudioCoreDMTovemark(cNonVolatileStorageManager& storage,
                                            cMixerConfigurationBase& mixerConfiguration, cSPIMasterBase* spi,

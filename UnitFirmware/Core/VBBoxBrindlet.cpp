@@ -2,6 +2,7 @@
 
 #include "AudioClockSource.h"
 #include "AudioCoreDMBrindlet.h"
+#include "BoardSetup.h"
 #include "BrindletPlaybackManager.h"
 #include "ControlSurfacesStandIns.h"
 #include "DateTimeDriver.h"
@@ -9,6 +10,7 @@
 #include "GPIODriver.h"
 #include "MixFPGASensorsDriver.h"
 #include "RGBLEDDriver.h"
+#include "StatusMonitors.h"
 #include "USBHWGPIODriver.h"
 #include "USBManager.h"
 #include "USBSPIMaster.h"
@@ -21,9 +23,6 @@
 #include "TWNet/Core/Trace.h"
 
 #include <QFile>
-
-#include "StatusMonitors.h"
-#include "BoardSetup.h"
 
 cVBBoxBrindlet::cVBBoxBrindlet(cApplicationBase* application, bool rescanScenes, nZRXUnitType::eZRXUnitType unitType)
     : cVBBox(rescanScenes)

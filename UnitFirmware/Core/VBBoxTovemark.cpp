@@ -15,12 +15,12 @@
 #include "ZynqClockControl.h"
 #include "ZynqPSGPIODriver.h"
 
+#include "BoardSetup.h"
+#include "StatusMonitors.h"
+
 #include "Common/Qt/NonVolatileStorageManager.h"
 #include "Common/SceneSafesOrRecallFilter.h"
 #include "TWNet/Core/Trace.h"
-
-#include "StatusMonitors.h"
-#include "BoardSetup.h"
 
 cVBBoxTovemark::cVBBoxTovemark(cApplicationBase* application, bool rescanScenes, nZRXUnitType::eZRXUnitType unitType)
     : cVBBox(rescanScenes)
@@ -71,17 +71,12 @@ cVBBoxTovemark::~cVBBoxTovemark()
     mStatusMonitor = nullptr;
     delete mVideoController;
     mVideoController = nullptr;
-    // The playback manager (deleted by the base) still holds the clock control's player:
-    // it goes first, so that nothing is left with a freed player.
-    delete mPlaybackManager;
-    mPlaybackManager = nullptr;
+    // The playback manager and the RGB LED driver, deleted by the base afterwards, keep the
+    // clock control's player and the front panel but use neither while they are destroyed.
     delete mClockControl;
     mClockControl = nullptr;
     delete mFrontPanelBrightness;
     mFrontPanelBrightness = nullptr;
-    // The RGB LED driver (deleted by the base) writes to the front panel.
-    delete mRGBLEDDriver;
-    mRGBLEDDriver = nullptr;
     delete mFrontPanel;
     mFrontPanel = nullptr;
 }

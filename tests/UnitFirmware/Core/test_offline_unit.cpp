@@ -13,6 +13,10 @@
 
 #include "Common/FileLocations.h"
 #include "TWNet/Core/SystemBuilder.h"
+#include "UnitFirmware/Core/AudioCoreDMTovemark.h"
+#include "UnitFirmware/Core/MixFPGASensorsDriver.h"
+#include "UnitFirmware/Core/USBManager.h"
+#include "UnitFirmware/Core/UnitServicesStandIns.h"
 
 #include <QDate>
 #include <QFile>
@@ -227,6 +231,86 @@ TEST_P(OfflineUnitInProcess, ClockSourceBrightnessPSUAndPlaybackAnswerAsSpecifie
     };
     for (auto const& c : brightness)
         EXPECT_EQ(ask(c.object, c.method, QByteArray::fromHex(c.data)), c.reply) << c.method << " " << c.data;
+}
+
+TEST_P(OfflineUnitInProcess, VariantHardwareAndTheTickAsTheUnitTypeHasThem)
+{
+    mUnit = nOfflineUnit::Build(GetParam());
+    cAudioCoreDM* core = mUnit->GetAudioCore();
+    ASSERT_NE(core, nullptr);
+    ASSERT_NE(mUnit->GetUpdateUploader(), nullptr);
+    struct sExpect {
+        SLONG coreUnitType;
+        UBYTE channels;
+        char const* uploaderVersion;
+        SLONG module;
+    } const expect[] = {{4, 64, "Unknown", 1}, {2, 32, "", 1}, {3, 16, "", 63}};
+    auto const& e = expect[GetParam() - 1];
+    EXPECT_EQ(core->GetUnitType(), e.coreUnitType);
+    EXPECT_EQ(core->GetNumberOfInputs(), e.channels);
+    EXPECT_EQ(core->GetNumberOfMixes(), e.channels);
+    EXPECT_STREQ(mUnit->GetUpdateUploader()->GetVersion(), e.uploaderVersion);
+    EXPECT_EQ(mUnit->GetExpansionModuleId(), e.module);
+
+    if (GetParam() == nZRXUnitType::ZRX_64_BRINDLET) {
+        auto* box = static_cast<cVBBoxBrindlet*>(mUnit);
+        ASSERT_NE(box->GetUSBManager(), nullptr);
+        EXPECT_STREQ(box->GetUSBManager()->GetDevicePath(), "Dummy");
+        EXPECT_EQ(box->GetUSBManager()->GetFile(), nullptr);
+        EXPECT_NE(box->GetSensorsDriver(), nullptr);
+        // The tick finds no hardware and reports nothing.
+        mLog.Clear();
+        for (int i = 0; i < 30; ++i) {
+            cSyscallMessagesPollLocker lock;
+            mUnit->TickEvent();
+        }
+        EXPECT_TRUE(mLog.Errors().isEmpty()) << mLog.Errors().join("\n").toStdString();
+        EXPECT_FALSE(mUnit->IsPowerUpOutputPending());
+        return;
+    }
+    auto* box = static_cast<cVBBoxTovemark*>(mUnit);
+    EXPECT_EQ(static_cast<cAudioCoreDMTovemark*>(core)->IsSixteenChannel(),
+              GetParam() == nZRXUnitType::ZRX_16_DUNMOLE);
+    EXPECT_FALSE(box->GetMemoryMapper().DeviceOpen()) << "nothing is mapped";
+    ASSERT_NE(box->GetFrontPanel(), nullptr);
+    // Heartbeat: board output 13 changes every 25 ticks, first to on.
+    std::vector<int> changes;
+    bool state = box->GetHeartbeatState();
+    for (int tick = 1; tick <= 100; ++tick) {
+        {
+            cSyscallMessagesPollLocker lock;
+            mUnit->TickEvent();
+        }
+        if (box->GetHeartbeatState() != state) {
+            state = box->GetHeartbeatState();
+            changes.push_back(state ? tick : -tick);
+        }
+    }
+    EXPECT_EQ(changes, (std::vector<int>{25, -50, 75, -100}));
+}
+
+TEST(OfflineUnitBoardLayout, ThirtyTwoAndSixteenChannelAudioCoreByBoardId)
+{
+    struct sCase {
+        UBYTE board;
+        SLONG unitType;
+        UBYTE channels;
+        bool sixteen;
+        char const* error;
+    } const cases[] = {
+        {16, 2, 32, false, nullptr},          {24, 3, 16, true, nullptr},
+        {1, 1, 32, false, "Wrong BoardID!"},  {2, 1, 32, false, "Wrong BoardID!"},
+        {32, 2, 32, false, "Wrong BoardID!"}, {40, 3, 32, true, "Wrong BoardID!"},
+        {99, 2, 32, false, "Unknown Board ID"},
+    };
+    for (auto const& c : cases) {
+        cLogCapture log;
+        auto const layout = cAudioCoreDMTovemark::LayoutForBoard(c.board);
+        EXPECT_EQ(layout.mUnitType, c.unitType) << int(c.board);
+        EXPECT_EQ(layout.mChannels, c.channels) << int(c.board);
+        EXPECT_EQ(layout.mSixteenChannel, c.sixteen) << int(c.board);
+        EXPECT_EQ(c.error ? log.HasError(c.error) : log.Errors().isEmpty(), true) << int(c.board);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(UnitTypes, OfflineUnitInProcess,
