@@ -37,6 +37,8 @@ sFamily const kFamilies[] = {
     {"fader_knob_40x70", &F::FaderKnob::GetPixmap, {40, 70}, "FADER_STYLE_DEFAULT KNOB", "FADER_STYLE_DEFAULT KNOB"},
     {"fader_background_29x218", &F::FaderBackground::GetPixmap, {29, 218}, "FADER_STYLE_DEFAULT BACKGROUND",
      "FADER_STYLE_DEFAULT BACKGROUND"},
+    {"editor_fader_scale_60x300", &F::FaderBackground::GetPixmap, {60, 300},
+     "FADER_STYLE_EDITOR_FADER SCALE**1**x**20** BACKGROUND", "FADER_STYLE_EDITOR_FADER SCALE**1**x**20** BACKGROUND"},
     {"button_100x40", &F::ButtonPixmap::GetPixmap, {100, 40}, "BASIC_RED_RECT_BUTTON*ON**UP*",
      "BUTTON_BASIC_RED_RECT_BUTTON*ON**UP*"},
     {"panel_400x300", &F::Panel::GetPixmap, {400, 300}, "PANEL_MAIN", "PANEL_MAIN"},
@@ -73,7 +75,7 @@ void RegisterAll()
         benchmark::RegisterBenchmark((std::string("Paint/") + f.mName).c_str(), Paint, f);
         benchmark::RegisterBenchmark((std::string("ProviderCacheHit/") + f.mName).c_str(), CacheHit, f);
     }
-    for (sFamily const* f : {&kFamilies[0], &kFamilies[7]})
+    for (sFamily const* f : {&kFamilies[0], &kFamilies[8]})
         benchmark::RegisterBenchmark((std::string("ProviderCacheHit4Threads/") + f->mName).c_str(), CacheHit, *f)
             ->Threads(4)
             ->UseRealTime();
