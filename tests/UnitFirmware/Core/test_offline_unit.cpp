@@ -13,7 +13,10 @@
 
 #include "Common/FileLocations.h"
 #include "TWNet/Core/SystemBuilder.h"
+#include "TWNet/Core/ValueConversions.h"
 #include "UnitFirmware/Core/AudioCoreDMTovemark.h"
+#include "UnitFirmware/Core/InputDigitalAttenuatorDriver.h"
+#include "UnitFirmware/Core/UnitMicPreInputDriver.h"
 #include "UnitFirmware/Core/MixFPGASensorsDriver.h"
 #include "UnitFirmware/Core/USBManager.h"
 #include "UnitFirmware/Core/UnitServicesStandIns.h"
@@ -251,6 +254,33 @@ TEST_P(OfflineUnitInProcess, VariantHardwareAndTheTickAsTheUnitTypeHasThem)
     EXPECT_EQ(core->GetNumberOfMixes(), e.channels);
     EXPECT_STREQ(mUnit->GetUpdateUploader()->GetVersion(), e.uploaderVersion);
     EXPECT_EQ(mUnit->GetExpansionModuleId(), e.module);
+
+    // Every input channel's trim is an input attenuator driver that reports to its channel.
+    for (int input : {0, e.channels - 1}) {
+        cInputChannel* channel = core->GetInputChannel(input);
+        ASSERT_NE(channel, nullptr) << input;
+        auto* trim = dynamic_cast<cInputDigitalAttenuatorDriver*>(channel->GetDigitalAttenuatorDriver());
+        ASSERT_NE(trim, nullptr) << input;
+        EXPECT_EQ(trim->GetInputChannel(), channel) << input;
+    }
+    // A gain sent to the unit's own analogue input reaches the mic-pre frame and the router.
+    cUnitMicPreInputDriver* micPre = core->GetMicPreInputDriver();
+    ASSERT_NE(micPre, nullptr);
+    cChannelMapper* router = core->GetChannelMapper();
+    ASSERT_NE(router, nullptr);
+    SLONG const before = router->GetUnitInputGainCoefficient(0);
+    {
+        cRecordingNetObject page("Gain Page", 0);
+        QByteArray word(2, '\0');
+        UWORD const w = GainToUWORD(40 * 256);
+        word[0] = char(w >> 8);
+        word[1] = char(w);
+        page.Send(LOCAL_CONNECTION_ID, gRegistryRouter->FindHandle("Unit Analogue Input, Number 01"), 0x1002, word);
+        Pump();
+    }
+    EXPECT_EQ(micPre->GetGainCode(0), cUnitMicPreInputDriver::GAIN_TABLE[40].mCode);
+    EXPECT_EQ(micPre->GetGainTrim(0), cUnitMicPreInputDriver::GAIN_TABLE[40].mTrim);
+    EXPECT_NE(router->GetUnitInputGainCoefficient(0), before) << "the 27 dB and 40 dB trims differ";
 
     if (GetParam() == nZRXUnitType::ZRX_64_BRINDLET) {
         auto* box = static_cast<cVBBoxBrindlet*>(mUnit);
