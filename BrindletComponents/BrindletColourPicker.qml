@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QtQuick.Window 2.15
 
 // A button showing the current colour and a popup column of swatches.
 Item {

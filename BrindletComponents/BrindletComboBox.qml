@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QtQuick.Window 2.15
 import QtQuick.Controls 2.15
 
 // A drop-down list of texts: a button showing the current text and a popup grid of items.
