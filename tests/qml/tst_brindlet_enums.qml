@@ -15,6 +15,7 @@ TestCase {
             { tag: "no change, no division by zero", got: E.uwordToMillisecondsBallistics(0x8000), want: 51200 },
             { tag: "10 ms attack", got: E.millisecondsBallisticsToUWORD(10, true), want: 0x8000 + 5120 },
             { tag: "10 ms release", got: E.millisecondsBallisticsToUWORD(10, false), want: 0x8000 - 5120 },
+            { tag: "0 ms is the fastest attack", got: E.millisecondsBallisticsToUWORD(0, true), want: 0x8000 + 0x7fff },
             { tag: "time word 0", got: E.uwordToTWTime(0), want: 0 },
             { tag: "time word 1", got: E.uwordToTWTime(1), want: 1e-6 },
             { tag: "time 0", got: E.twtimeToUWORD(0), want: 0 },
