@@ -38,6 +38,9 @@ public:
     // Offset of the next free byte from the start of the store (may pass the size once an
     // allocation has been refused).
     quint64 NextFreeOffset() const { return mNextFreeOffset; }
+    // Moves the allocation cursor, so that objects rebuilt later take the cells of the ones
+    // they replace (the audio core's mix channels); allocations stay checked against the size.
+    void SetNextFreeOffset(quint64 offset) { mNextFreeOffset = offset; }
 
 private:
     bool Contains(const void* pointer) const;

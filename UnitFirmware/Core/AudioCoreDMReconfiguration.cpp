@@ -17,25 +17,11 @@
 #include "Common/SceneSafesOrRecallFilter.h"
 
 // ---------------------------------------------------------------------------------------
-// The storage manager's allocation cursor. The store only ever moves it forward itself;
-// the mix channels are rebuilt into the cells of the ones they replace, so the audio core
-// moves it back to their mark and afterwards forward again. The store offers no setter, so
-// the member is reached through a pointer-to-member named in an explicit instantiation
-// (where access is not checked).
-namespace {
-using tNextFreeMember = quint64 cNonVolatileStorageManager::*;
-
-template <tNextFreeMember Member>
-struct sNextFreeMemberAccess {
-    friend tNextFreeMember NextFreeMember() { return Member; }
-};
-template struct sNextFreeMemberAccess<&cNonVolatileStorageManager::mNextFreeOffset>;
-tNextFreeMember NextFreeMember();
-} // namespace
-
+// The mix channels are rebuilt into the cells of the ones they replace: the allocation
+// cursor goes back to their mark and afterwards forward again.
 void cAudioCoreDM::SetStorageNextFree(quint64 offset)
 {
-    mNonVolatileStorage->*NextFreeMember() = offset;
+    mNonVolatileStorage->SetNextFreeOffset(offset);
 }
 
 // ---------------------------------------------------------------------------------------
