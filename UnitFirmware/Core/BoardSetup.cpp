@@ -57,6 +57,7 @@ UWORD cEthernetSwitchSetupBrindlet::ReadWriteGSwitchSMI(UWORD data, UWORD comman
     if ((command & READ_COMMAND_BIT) == 0)
         return 0;
     UBYTE reply[2] = {0, 0};
+    std::clearerr(mFile);   // an earlier short reply does not end the link
     if (std::fread(reply, 1, sizeof(reply), mFile) != sizeof(reply)) {
         TRACE_ERR("Network switch: short SMI reply");
         return 0;
@@ -98,6 +99,7 @@ cMacAddressManager::cMacAddressManager(FILE* usbFile)
     UBYTE const request[3] = {0x00, 0x03, 0x14};
     SendRecord(usbFile, request, sizeof(request), "Error Tx File ");
     UBYTE bytes[6] = {0, 0, 0, 0, 0, 0};
+    std::clearerr(usbFile);
     if (std::fread(bytes, 1, sizeof(bytes), usbFile) != sizeof(bytes)) {
         TRACE_ERR("Mirobus MAC address: short reply");
         return;

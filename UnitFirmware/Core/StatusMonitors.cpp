@@ -161,7 +161,7 @@ cPLLStatusDriver::cPLLStatusDriver(cClockSourceSelectorDriver* clockSource)
 {
 }
 
-cPLLStatusDriver::~cPLLStatusDriver() = default;
+cPLLStatusDriver::~cPLLStatusDriver() { DestroyAudioObject(); }
 
 UBYTE cPLLStatusDriver::ReadSwitch() { return mClockSource && mClockSource->GetPLLLocked() ? 1 : 0; }
 
