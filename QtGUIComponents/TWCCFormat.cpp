@@ -7,6 +7,9 @@
 
 namespace
 {
+// The units property is declared under its alias name; the meta-type system must know it.
+int const QSTRINGTR_TYPE_ID = qRegisterMetaType<QString>("QStringTr");
+
 using eType = cTWCCFormat::eTWCCType;
 using ePlaces = cTWCCFormat::eTWCCTypeDecimalPlaces;
 

@@ -200,6 +200,12 @@ TEST(ValueFormats, PresetsAndFormatObject)
         EXPECT_EQ(p.format->compressUnits(), p.compress);
     }
 
+    // The result's two texts read as properties too.
+    cValueUnitStrings const strings = cTWCCFormat::InterpretValue(0x8000, 1.0, F::GAIN_OFFSET_DB,
+                                                                  F::ONE_DECIMAL_PLACE, false);
+    EXPECT_EQ(strings.property("value").toString(), "0.0");
+    EXPECT_EQ(strings.property("units").toString(), " dB");
+
     // A default format shows the plain word; the three-argument forms take the type given.
     cTWCCFormat format;
     EXPECT_EQ(format.interpretValue(0x8000), "32768");
