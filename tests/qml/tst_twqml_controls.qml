@@ -1,0 +1,110 @@
+import QtQuick 2.15
+import QtTest 1.15
+import TWDrivers 1.0
+import "qrc:/qml/TWQml"
+
+// The further TWQml controls on real drivers: buttons, radio buttons, LEDs and meters.
+Item {
+    id: root
+    width: 400
+    height: 300
+
+    QtBooleanSwitchDriver { id: boolDriver }
+    QtIntegerSwitchDriver { id: intDriver }
+    QtSignalSlotMeterDriver { id: meterDriver }
+
+    Button { id: latching; x: 0; y: 0; driver: boolDriver }
+    Button { id: momentary; x: 70; y: 0; driver: boolDriver; momentary: true }
+    RadioButton { id: radio3; x: 140; y: 0; driver: intDriver; index: 3 }
+    FactoryButton { id: factoryButton; x: 210; y: 0; driver: boolDriver }
+    Led { id: led; x: 0; y: 50; driver: intDriver }
+    FactoryLED { id: factoryLed; x: 30; y: 50; driver: intDriver; style: "GREEN" }
+    ClipMeter { id: clipMeter; x: 0; y: 100; width: 8; height: 100; driver: meterDriver }
+    FactoryMeter { id: factoryMeter; x: 20; y: 100; width: 10; height: 100; driver: meterDriver }
+    Meter { id: plainMeter; x: 40; y: 100; width: 8; height: 100; driver: meterDriver }
+
+    TestCase {
+        name: "TWQmlControls"
+        when: windowShown
+
+        function initTestCase() {
+            meterDriver.netObjectName = "TWQml Controls Meter"
+            verify(testNet.create("TWQml Controls Meter Source"))
+            verify(testNet.link("TWQml Controls Meter Source", 4096, "TWQml Controls Meter", 4096))
+        }
+
+        function init() {
+            boolDriver.value = false
+            intDriver.value = 0
+        }
+
+        function test_latchingButtonToggles() {
+            mouseClick(latching)
+            compare(boolDriver.value, true)
+            mouseClick(latching)
+            compare(boolDriver.value, false)
+            // Released outside: nothing.
+            mousePress(latching, 5, 5)
+            mouseMove(latching, 200, 200, -1, Qt.LeftButton)
+            mouseRelease(latching, 200, 200)
+            compare(boolDriver.value, false)
+        }
+
+        function test_momentaryButtonLetsGoAfter40ms() {
+            mousePress(momentary, 5, 5)
+            compare(boolDriver.value, true)
+            compare(momentary.children[0].scale, 0.95)
+            mouseRelease(momentary, 5, 5)
+            compare(boolDriver.value, true)
+            tryCompare(boolDriver, "value", false, 500)
+        }
+
+        function test_factoryButtonImage() {
+            verify(factoryButton.imageSource.indexOf("image://graphicsfactory/BUTTON_BASIC_GREY_RECT_BUTTON*OFF*") === 0)
+            mousePress(factoryButton, 5, 5)
+            verify(factoryButton.imageSource.indexOf("*DOWN*") > 0)
+            mouseRelease(factoryButton, 5, 5)
+            compare(boolDriver.value, true)
+            verify(factoryButton.imageSource.indexOf("*ON*") > 0)
+            verify(factoryButton.imageSource.indexOf("*DOWN*") < 0)
+        }
+
+        function test_radioButtonWritesItsIndex() {
+            mouseClick(radio3)
+            compare(intDriver.value, 3)
+            verify(radio3.selected)
+            intDriver.value = 2
+            verify(!radio3.selected)
+        }
+
+        function test_led_data() {
+            return [
+                { tag: "0 black, dark", value: 0, colour: "#000000", lit: false },
+                { tag: "1 red", value: 1, colour: "#ff0000", lit: true },
+                { tag: "2 green", value: 2, colour: "#00ff00", lit: true },
+                { tag: "4 blue", value: 4, colour: "#0000ff", lit: true },
+                { tag: "7 white", value: 7, colour: "#ffffff", lit: true },
+                { tag: "9 black, lit", value: 9, colour: "#000000", lit: true },
+            ]
+        }
+
+        function test_led(data) {
+            intDriver.value = data.value
+            compare(led.ledColour.toString(), data.colour)
+            compare(led.lit, data.lit)
+            compare(factoryLed.lit, data.lit)
+            verify(factoryLed.children[0].source.toString().indexOf(data.lit ? "*ON*" : "*OFF*") > 0)
+        }
+
+        function test_meters() {
+            compare(factoryMeter.imageSource,
+                    "image://graphicsfactory/METER_STYLE_DEFAULT Min:**" + (-15360 + 4608) + "** Max:**4608**_ACTIVE")
+            testNet.sendWord("TWQml Controls Meter Source", 4096, -7680)   // -30 dB of a -60..0 meter
+            tryCompare(meterDriver, "gainValue", -7680, 1000)
+            var clip = clipMeter.children[1]
+            fuzzyCompare(clip.clipHeight, 50, 0.01)
+            fuzzyCompare(factoryMeter.children[1].clipHeight, 50, 0.01)
+            fuzzyCompare(plainMeter.children[1].height, 50, 0.01)
+        }
+    }
+}
