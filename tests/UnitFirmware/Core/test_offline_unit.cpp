@@ -24,6 +24,7 @@
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -84,7 +85,7 @@ TEST_P(OfflineUnitInProcess, ObjectsOfTheUnitTypeAndTeardownLeavesNoneBehind)
     QStringList const before = nOfflineUnit::RegisteredNames();
     mUnit = nOfflineUnit::Build(GetParam());
     QStringList const names = nOfflineUnit::RegisteredNames();
-    EXPECT_EQ(names.size(), names.toSet().size()) << "names are unique";
+    EXPECT_EQ(names.size(), QSet<QString>(names.begin(), names.end()).size()) << "names are unique";
     EXPECT_STREQ(mUnit->GetModelName(), GetParam() == nZRXUnitType::ZRX_64_BRINDLET   ? "ZRX-64-Unit"
                                         : GetParam() == nZRXUnitType::ZRX_32_TOVEMARK ? "ZRX-32-Unit"
                                                                                       : "ZRX-16-Unit");
