@@ -472,6 +472,13 @@ SLONG cChannelMapper::GetUnitInputGainCoefficient(UBYTE input) const
 
 // ---------------------------------------------------------------------------------------
 
+namespace {
+SWORD RunningTrimOf(UWORD word)
+{
+    return word == 0 ? SWORD(-32767) : static_cast<SWORD>(word ^ 0x8000);
+}
+} // namespace
+
 cDigitalAttenuator::cDigitalAttenuator(char const* name, cDigitalAttenuatorDriver* driver,
                                        cNonVolatileStorageManager& storage, bool reset)
     : cStandInNetObject(name, NUMBER_OF_PARAMETERS, false, STANDIN_BYTE), mDriver(driver)
@@ -483,12 +490,14 @@ cDigitalAttenuator::cDigitalAttenuator(char const* name, cDigitalAttenuatorDrive
         {3, 3, 0, STANDIN_BYTE, 0},
     });
     AllocateGroup(storage, START_SENTINEL, {2, 1, 1, 1}, END_SENTINEL, name, reset);
+    mRunningTrim = RunningTrimOf(GetTrim());
 }
 
 cDigitalAttenuator::~cDigitalAttenuator() = default;
 
 void cDigitalAttenuator::LoadDefaults()
 {
+    mRunningTrim = 0;
     SetParameterWord(0, 0x8000, true);
     SetParameterWord(1, 0, true);
     SetParameterWord(2, 0, true);
@@ -535,6 +544,7 @@ void cDigitalAttenuator::OtherMessage(cTWNetMessage& message)
         if (word == GetTrim() && polarity == GetParameterByte(1) && mute == GetParameterByte(2))
             return;
         SetParameterWord(0, word, false);
+        mRunningTrim = trim;
         SetParameterWord(1, polarity, false);
         SetParameterWord(2, mute, false);
         for (UWORD p = 0; p < NUMBER_OF_PARAMETERS; ++p)
@@ -544,6 +554,20 @@ void cDigitalAttenuator::OtherMessage(cTWNetMessage& message)
     case M_ALL_COPY_DEFAULT_TO_CURRENT_STORE:
         LoadDefaults();
         return;
+    case 256: {
+        // A whole-decibel step of the mic pre, taken back out of the trim while
+        // compensation is on; the trim stops at +-24 dB, the running trim goes on.
+        if (!message.HasBytes(0, 2)) {
+            TRACE_ERR("%s: compensation message too short, Length = %d", GetName(), message.GetLength());
+            return;
+        }
+        if (GetParameterByte(3) == 0)
+            return;
+        mRunningTrim = static_cast<SWORD>(mRunningTrim + static_cast<SWORD>(message.GetDataBufferUWORD(0)));
+        SWORD const trim = mRunningTrim < -6144 ? SWORD(-6144) : mRunningTrim > 6144 ? SWORD(6144) : mRunningTrim;
+        SetParameterWord(0, static_cast<UWORD>(static_cast<UWORD>(trim) ^ 0x8000), true);
+        return;
+    }
     default:
         cStandInNetObject::OtherMessage(message);
     }
@@ -552,11 +576,15 @@ void cDigitalAttenuator::OtherMessage(cTWNetMessage& message)
 void cDigitalAttenuator::MIDITrim(UWORD word)
 {
     SetParameterWord(0, word, true);
+    mRunningTrim = RunningTrimOf(word);
 }
 
 void cDigitalAttenuator::ParameterChanged(UWORD parameter)
 {
-    if (parameter == 0 && mDriver)
+    if (parameter != 0)
+        return;
+    mRunningTrim = RunningTrimOf(GetTrim());
+    if (mDriver)
         mDriver->NewAttenuation();
 }
 

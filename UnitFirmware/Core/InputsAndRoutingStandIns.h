@@ -214,6 +214,7 @@ protected:
 
 private:
     cDigitalAttenuatorDriver* mDriver;
+    SWORD mRunningTrim = 0;   // the trim before the compensation limit
 };
 
 class cDigitalAttenuatorDriver : public cAudioDriver

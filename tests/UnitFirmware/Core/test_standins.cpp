@@ -401,6 +401,8 @@ TEST_F(StandInTest, CellAllocationOrder)
         {"priority ducker (2 inputs, 2 zones)",
          [&] { return std::make_shared<cMultiPriorityDucker>("Multi Priority Ducker", *mStore, configuration, 1, 2, 2); },
          {2, 6, 6, 1, 1, 1, 1, 2}, 45474},
+        {"chromatic meter", [&] { return std::make_shared<cChromaticMeter>("Chromatic Meter", *mStore); }, {2, 60, 2},
+         26293},
         {"signal generator", [&] { return std::make_shared<cSignalGeneratorDriver>(nullptr, *mStore, 0); },
          {2, 4, 2, 2, 1, 2}, 61423},
         {"expander port status", [&] { return std::make_shared<cYKDriver>(nullptr, "YK Net Object", nullptr, *mStore,
@@ -540,6 +542,42 @@ TEST_F(StandInTest, ChannelResetAndAttenuatorStatus)
     EXPECT_EQ(delay->GetParameterByte(1), 1);
     EXPECT_EQ(channel.GetTrim(), 0x8000);
     EXPECT_EQ(Status(*attenuator), Bytes({1, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(StandInTest, AttenuatorCompensationStopsAt24dB)
+{
+    cDigitalAttenuatorDriver driver("Digital Attenuator Input Channel 01", *mStore, nullptr, 3, false);
+    cNetObject& attenuator = *driver.GetAudioObject();
+    auto delta = [&](int db) { Send(attenuator, 256, Word(UWORD(SWORD(db * 256)))); };
+    delta(-6);
+    EXPECT_EQ(driver.GetTrim(), 0x8000);   // compensation off: nothing
+    Send(attenuator, PARAMETER_BASE + 3, Bytes({1}));
+    for (int i = 0; i < 5; ++i)
+        delta(-6);
+    EXPECT_EQ(driver.GetTrim(), 0x8000 - 24 * 256);
+    delta(10);
+    EXPECT_EQ(driver.GetTrim(), 0x8000 - 20 * 256);
+}
+
+TEST_F(StandInTest, ChromaticMeterStepsAreStored)
+{
+    {
+        cChromaticMeter meter("Chromatic Meter", *mStore);
+        Link("Chromatic Meter", PARAMETER_BASE + 5, PARAMETER_BASE + 0);
+        EXPECT_EQ(LastTo(*mPage, PARAMETER_BASE + 0), Bytes({255, 102, 0}));
+        EXPECT_EQ(meter.GetParameterWord(4), 0x8000 - 17408);
+        Send(meter, PARAMETER_BASE + 6, Bytes({1, 2, 3}));
+        Send(meter, PARAMETER_BASE + 11, Bytes({1}));
+        mLog.Clear();
+        Send(meter, 256, Word(UWORD(SWORD(-2560))));   // a level from the metering repeater
+        EXPECT_FALSE(mLog.HasError("Unknown Method"));
+    }
+    OpenStore();
+    cChromaticMeter meter("Chromatic Meter", *mStore);
+    EXPECT_TRUE(meter.SentinelsWereCorrect());
+    EXPECT_EQ(meter.GetParameterPayload(6), Bytes({1, 2, 3}));
+    EXPECT_EQ(meter.GetParameterByte(11), 1);
+    EXPECT_EQ(meter.GetParameterByte(10), 2);
 }
 
 TEST_F(StandInTest, InsertReturnsAssignTheChannelsInserts)
