@@ -415,27 +415,75 @@ void cChannelMapper::NewMixerConfiguration()
     // The routing follows the tables; nothing is routed in hardware yet.
 }
 
+bool cChannelMapper::CheckStereoCompatiblity(sAudioSource const* table, UBYTE pair)
+{
+    sAudioSource const& left = table[2 * pair];
+    sAudioSource const& right = table[2 * pair + 1];
+    if (left.mSourceType != right.mSourceType)
+        return false;
+    if (left.mSourceType == AUDIO_SOURCE_NONE)
+        return true;
+    if (left.mSourceType == AUDIO_SOURCE_SIGNAL_GENERATOR)
+        return left.mSourceNumber == right.mSourceNumber;
+    return (left.mSourceNumber % 2) == 0 && right.mSourceNumber == left.mSourceNumber + 1;
+}
+
 void cChannelMapper::InputsStereoed(UBYTE pair)
 {
     UWORD const left = static_cast<UWORD>(2 * pair);
     UWORD const right = static_cast<UWORD>(left + 1);
     if (right >= GetNumberOfInputs())
         return;
-    sAudioSource const a = mTables[INPUT_CHANNEL_PATCH][left];
-    sAudioSource const b = mTables[INPUT_CHANNEL_PATCH][right];
-    bool const paired = a.mSourceType == b.mSourceType && (a.mSourceNumber % 2) == 0 &&
-                        b.mSourceNumber == a.mSourceNumber + 1;
-    if (paired)
-        return;
-    StoreSource(INPUT_CHANNEL_PATCH, left, sAudioSource::Empty());
-    StoreSource(INPUT_CHANNEL_PATCH, right, sAudioSource::Empty());
-    InformTable(INPUT_CHANNEL_PATCH);
+    if (!CheckStereoCompatiblity(mTables[INPUT_CHANNEL_PATCH], pair)) {
+        StoreSource(INPUT_CHANNEL_PATCH, left, sAudioSource::Empty());
+        StoreSource(INPUT_CHANNEL_PATCH, right, sAudioSource::Empty());
+        InformTable(INPUT_CHANNEL_PATCH);
+    }
+    bool expansionChanged = false;
+    struct sInsert {
+        int table;
+        eAudioSourceType sendType;
+        bool first;
+    };
+    for (sInsert const insert : {sInsert{INPUT_INSERT_RETURN_A_PATCH, AUDIO_SOURCE_INPUT_INSERT_SEND_A, true},
+                                 sInsert{INPUT_INSERT_RETURN_B_PATCH, AUDIO_SOURCE_INPUT_INSERT_SEND_B, false}}) {
+        if (CheckStereoCompatiblity(mTables[insert.table], pair))
+            continue;
+        StoreSource(insert.table, left, sAudioSource::Empty());
+        StoreSource(insert.table, right, sAudioSource::Empty());
+        for (UWORD channel : {left, right}) {
+            cInputChannel* input = channel < 64 ? mInputChannels[channel] : nullptr;
+            if (input && insert.first)
+                input->AssignInsert1(false);
+            else if (input)
+                input->AssignInsert2(false);
+        }
+        InformTable(insert.table);
+        for (UWORD n = 0; n < AEC_CHANNEL_ENTRIES; ++n) {
+            sAudioSource const& source = mTables[AEC_CHANNEL_PATCH][n];
+            if (source.mSourceType == insert.sendType && (source.mSourceNumber == left || source.mSourceNumber == right)) {
+                StoreSource(AEC_CHANNEL_PATCH, n, sAudioSource::Empty());
+                expansionChanged = true;
+            }
+        }
+    }
+    if (expansionChanged)
+        InformTable(AEC_CHANNEL_PATCH);
 }
 
 void cChannelMapper::ZonesStereoed(UBYTE pair)
 {
-    // Zone sources are the zones themselves; nothing to reset in the tables kept here.
-    (void)pair;
+    UWORD const left = static_cast<UWORD>(2 * pair);
+    UWORD const right = static_cast<UWORD>(left + 1);
+    if (right >= GetNumberOfZones() || CheckStereoCompatiblity(mTables[ZONE_INSERT_RETURN_PATCH], pair))
+        return;
+    StoreSource(ZONE_INSERT_RETURN_PATCH, left, sAudioSource::Empty());
+    StoreSource(ZONE_INSERT_RETURN_PATCH, right, sAudioSource::Empty());
+    UBYTE const zones = mConfiguration.GetNumberOfZones();
+    for (UWORD zone : {left, right})
+        if (zone < zones && zone < 64 && mZoneChannels[zone])
+            mZoneChannels[zone]->AssignInsert(false);
+    InformTable(ZONE_INSERT_RETURN_PATCH);
 }
 
 void cChannelMapper::SetRecallFilter(sChannelMapperSceneSafeRecallFilter const& filter)

@@ -114,6 +114,9 @@ public:
     // Gain of a unit input in 1/256 dB (-32767 = off), kept as a linear coefficient.
     void SetUnitInputGain(UBYTE input, SWORD gain);
     bool IsNewSourceValid(sAudioSource const& source) const;
+    // Whether the entries of a pair form a stereo pair: both no source, the same signal
+    // generator, or consecutive channels of one type starting at an even one.
+    static bool CheckStereoCompatiblity(sAudioSource const* table, UBYTE pair);
     SLONG GetUnitInputGainCoefficient(UBYTE input) const;
     cOutputPolarity* GetOutputPolarity() const { return mOutputPolarity; }
 

@@ -580,6 +580,51 @@ TEST_F(StandInTest, ChromaticMeterStepsAreStored)
     EXPECT_EQ(meter.GetParameterByte(10), 2);
 }
 
+TEST_F(StandInTest, StereoPairRule)
+{
+    struct sCase {
+        sAudioSource left, right;
+        bool pair;
+    };
+    std::vector<sCase> const cases = {
+        {sAudioSource::Empty(), sAudioSource::Empty(), true},
+        {{AUDIO_SOURCE_LOCAL_INPUT, 4}, {AUDIO_SOURCE_LOCAL_INPUT, 5}, true},
+        {{AUDIO_SOURCE_LOCAL_INPUT, 5}, {AUDIO_SOURCE_LOCAL_INPUT, 6}, false},
+        {{AUDIO_SOURCE_LOCAL_INPUT, 4}, {AUDIO_SOURCE_PLAYBACK, 5}, false},
+        {{AUDIO_SOURCE_SIGNAL_GENERATOR, 3}, {AUDIO_SOURCE_SIGNAL_GENERATOR, 3}, true},
+        {{AUDIO_SOURCE_SIGNAL_GENERATOR, 2}, {AUDIO_SOURCE_SIGNAL_GENERATOR, 3}, false},
+    };
+    for (sCase const& c : cases) {
+        sAudioSource const table[4] = {sAudioSource::Empty(), sAudioSource::Empty(), c.left, c.right};
+        EXPECT_EQ(cChannelMapper::CheckStereoCompatiblity(table, 1), c.pair)
+            << int(c.left.mSourceType) << "/" << c.left.mSourceNumber << " " << int(c.right.mSourceType) << "/"
+            << c.right.mSourceNumber;
+    }
+
+    // Joining inputs 1 and 2 (pair 0) of the default map: local inputs 0 and 1 already pair;
+    // joining inputs 3 and 4 after input 3 took playback 2 resets both.
+    cMixerConfiguration configuration(32, 32);
+    cChannelMapper mapper(*mStore, configuration, nullptr, 32, 32, false, EXPANSION_MODULE_NONE, false);
+    Link("Channel Mapper", PARAMETER_BASE + 0, PARAMETER_BASE + 0, false);
+    mPage->ClearReceived();
+    mapper.InputsStereoed(0);
+    Pump();
+    EXPECT_TRUE(mPage->ReceivedWithMethod(PARAMETER_BASE + 0).isEmpty());
+    EXPECT_EQ(mapper.GetInputChannelSource(1), sAudioSource(AUDIO_SOURCE_LOCAL_INPUT, 1));
+    QByteArray patch;
+    for (int n = 0; n < 32; ++n) {
+        sAudioSource const s = mapper.GetInputChannelSource(UBYTE(n));
+        patch.append(Bytes({int(s.mSourceType), s.mSourceNumber >> 8, s.mSourceNumber & 0xFF}));
+    }
+    patch.replace(6, 3, Bytes({4, 0, 2}));
+    Send(mapper, PARAMETER_BASE + 0, patch);
+    mapper.InputsStereoed(1);
+    Pump();
+    EXPECT_EQ(mapper.GetInputChannelSource(2), sAudioSource::Empty());
+    EXPECT_EQ(mapper.GetInputChannelSource(3), sAudioSource::Empty());
+    EXPECT_EQ(LastTo(*mPage, PARAMETER_BASE + 0).mid(6, 6), Bytes({1, 0, 0, 1, 0, 0}));
+}
+
 TEST_F(StandInTest, InsertReturnsAssignTheChannelsInserts)
 {
     cMixerConfiguration configuration(32, 32);
