@@ -62,14 +62,14 @@ public:
     // The soft controls are rebuilt from the records here (none exist in this build).
     virtual void NewMixerConfiguration() { ++mNewMixerConfigurationCount; }
     int GetNewMixerConfigurationCount() const { return mNewMixerConfigurationCount; }
+    // True when the store was new or damaged: every record was set unused.
+    bool WasFreshStore() const { return mFreshStore; }
 
     void UpdateNewObject(UWORD connectionId, UWORD handle, UWORD destinationMethod, UWORD sourceMethod) override;
 
 protected:
     bool ParameterMessage(UWORD parameter, cTWNetMessage& message) override;
     void StatusMessage(cTWNetMessage& message) override;
-    // True when the store was new or damaged: every record was set unused.
-    bool WasFreshStore() const { return mFreshStore; }
     std::vector<int> StatusOrder() const;
     std::vector<size_t> CellSizes() const;
 
