@@ -1,7 +1,9 @@
 // Building and tearing down an offline ZRX-64, ZRX-32 and ZRX-16 as the application does
 // (under the message-poll lock, Initialise with the offline name, no hardware tick): wall
-// time of the build, of making the links it queued, and of the teardown; peak and remaining
-// resident memory; and the network objects the unit registers. Each unit type is measured in
+// time of the build (the variant's constructor, then Initialise, which ends with the top
+// object's fixed 100 ms wait before its start-up output), of making the links it queued,
+// and of the teardown; peak and remaining resident memory; and the network objects the unit
+// registers. Each unit type is measured in
 // a fresh child process (so that its peak memory is its own), on a temporary home.
 //   bench_offline_unit            all three types, one table
 //   bench_offline_unit N [runs]   one type (1, 2 or 3), one result line
@@ -21,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -74,13 +77,15 @@ int MeasureOne(nZRXUnitType::eZRXUnitType type, int runs)
     int const baseline = nOfflineUnit::RegisteredCount();
     double const residentBefore = ResidentMiB();
     double const peakBefore = PeakMiB();
-    std::vector<double> build, links, teardown;
+    std::vector<double> construct, build, links, teardown;
     int objects = 0;
     double peakAfterBuild = 0, residentBuilt = 0, residentAfter = 0;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer timer;
         timer.start();
-        cVBBox* unit = nOfflineUnit::Build(type);
+        cVBBox* unit = nOfflineUnit::Construct(type);
+        construct.push_back(double(timer.nsecsElapsed()) / 1e6);
+        nOfflineUnit::Initialise(unit, type);
         build.push_back(double(timer.nsecsElapsed()) / 1e6);
         links.push_back(MakeLinks());
         if (run == 0) {
@@ -102,9 +107,9 @@ int MeasureOne(nZRXUnitType::eZRXUnitType type, int runs)
     double const peakTotal = PeakMiB();
     UninitialiseSyscall();
     cEventLogger::SetInstance(nullptr);
-    std::printf("RESULT %d %d %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f\n", int(type), objects, Median(build),
+    std::printf("RESULT %d %d %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f\n", int(type), objects, Median(build),
                 Median(links), Median(teardown), peakAfterBuild - peakBefore, residentBuilt - residentBefore,
-                residentAfter - residentBefore, peakTotal, residentBefore);
+                residentAfter - residentBefore, peakTotal, residentBefore, Median(construct));
     return 0;
 }
 
@@ -118,8 +123,8 @@ int main(int argc, char** argv)
     if (args.size() > 1)
         return MeasureOne(static_cast<nZRXUnitType::eZRXUnitType>(args[1].toInt()), runs);
 
-    std::printf("%-7s %8s %10s %10s %12s %14s %14s %16s\n", "unit", "objects", "build ms", "links ms",
-                "teardown ms", "peak +MiB", "resident +MiB", "after teardown");
+    std::printf("%-7s %8s %10s %14s %10s %12s %10s %14s %15s\n", "unit", "objects", "build ms", "constructor ms",
+                "links ms", "teardown ms", "peak +MiB", "resident +MiB", "after teardown");
     char const* const names[] = {"", "ZRX-64", "ZRX-32", "ZRX-16"};
     for (int type = 1; type <= 3; ++type) {
         QProcess child;
@@ -134,10 +139,11 @@ int main(int argc, char** argv)
             if (!line.startsWith("RESULT "))
                 continue;
             QList<QByteArray> const f = line.split(' ');
-            if (f.size() < 11)
+            if (f.size() < 12)
                 continue;
-            std::printf("%-7s %8s %10s %10s %12s %14s %14s %16s\n", names[type], f[2].constData(), f[3].constData(),
-                        f[4].constData(), f[5].constData(), f[6].constData(), f[7].constData(), f[8].constData());
+            std::printf("%-7s %8s %10s %14s %10s %12s %10s %14s %15s\n", names[type], f[2].constData(),
+                        f[3].constData(), f[11].trimmed().constData(), f[4].constData(), f[5].constData(),
+                        f[6].constData(), f[7].constData(), f[8].constData());
         }
     }
     std::printf("(median of %d builds per unit type; peak and resident memory of the first build, over the "
