@@ -651,12 +651,18 @@ void cMixChannel::AssignInsert(bool assigned)
 
 void cMixChannel::RecallFilterChanged(sMixSceneSafeRecallFilter const& filter)
 {
-    (void)filter;
+    // Filter byte of each block, in block order.
+    static int const byBlock[NUMBER_OF_BLOCKS] = {1, 2, 3, 3, 4, 4, 5, 6};
+    for (int b = 0; b < NUMBER_OF_BLOCKS; ++b)
+        if (mBlocks[b])
+            mBlocks[b]->SetRecallFilter(filter.mFlags[byBlock[b]] != 0);
 }
 
 void cMixChannel::XOverRecallFilterChanged(bool protect)
 {
-    (void)protect;
+    for (int b = 0; b < NUMBER_OF_BLOCKS; ++b)
+        if (b != BLOCK_INSERT && mBlocks[b])
+            mBlocks[b]->SetRecallFilter(protect);
 }
 
 // ---------------------------------------------------------------------------------------
