@@ -22,6 +22,7 @@
 #include "UnitFirmware/Core/UnitServicesStandIns.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -42,6 +43,12 @@ std::string TypeName(testing::TestParamInfo<eType> const& info)
     case nZRXUnitType::ZRX_32_TOVEMARK: return "ZRX32";
     default: return "ZRX16";
     }
+}
+
+// Threads of this process (the unit runs its TCP MIDI server and e-mail sender on their own).
+int ThreadCount()
+{
+    return QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
 }
 
 int Count(QStringList const& names, char const* pattern)
@@ -83,8 +90,10 @@ protected:
 TEST_P(OfflineUnitInProcess, ObjectsOfTheUnitTypeAndTeardownLeavesNoneBehind)
 {
     QStringList const before = nOfflineUnit::RegisteredNames();
+    int const threadsBefore = ThreadCount();
     mUnit = nOfflineUnit::Build(GetParam());
     QStringList const names = nOfflineUnit::RegisteredNames();
+    EXPECT_GT(ThreadCount(), threadsBefore) << "the unit's own threads run";
     EXPECT_EQ(names.size(), QSet<QString>(names.begin(), names.end()).size()) << "names are unique";
     EXPECT_STREQ(mUnit->GetModelName(), GetParam() == nZRXUnitType::ZRX_64_BRINDLET   ? "ZRX-64-Unit"
                                         : GetParam() == nZRXUnitType::ZRX_32_TOVEMARK ? "ZRX-32-Unit"
@@ -140,10 +149,12 @@ TEST_P(OfflineUnitInProcess, ObjectsOfTheUnitTypeAndTeardownLeavesNoneBehind)
     for (auto const& o : only)
         EXPECT_EQ(names.contains(QString::fromLatin1(o.name)), o.present[t]) << o.name;
 
-    // Teardown removes every object of the unit; a second build in the same process gives
-    // the same objects again.
+    // Teardown removes every object of the unit and stops its threads; a second build in the
+    // same process gives the same objects again.
     nOfflineUnit::TearDown(mUnit);
     EXPECT_EQ(nOfflineUnit::RegisteredNames(), before);
+    EXPECT_TRUE(WaitUntil([&] { return ThreadCount() <= threadsBefore; }, 3000, false))
+        << ThreadCount() << " threads, " << threadsBefore << " before";
     mUnit = nOfflineUnit::Build(GetParam());
     EXPECT_EQ(nOfflineUnit::RegisteredNames(), names);
     nOfflineUnit::TearDown(mUnit);
@@ -523,6 +534,12 @@ TEST_P(OfflineUnitTwoPrograms, NameNetworkSettingsAndStoreSurviveARestart)
     QFile dns(cFileLocations::DNSSettingsFilePath());
     ASSERT_TRUE(dns.open(QIODevice::ReadOnly));
     EXPECT_EQ(dns.readAll(), QByteArray("nameserver 10.4.4.2\n"));
+    QFile script(cFileLocations::NetworkSettingsFilePath());
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    QByteArray const lines = script.readAll();
+    EXPECT_TRUE(lines.contains("\nifconfig eth0 10.4.4.20 netmask 255.255.255.0 up\n")) << lines.toStdString();
+    EXPECT_TRUE(lines.contains("\nroute add default gw 10.4.4.1 eth0\n")) << lines.toStdString();
+    EXPECT_FALSE(lines.contains("reboot")) << lines.toStdString();
 
     // A fresh process on the same home: the network settings and the stored clock source
     // are back; the offline unit is given its name at every start (the file keeps the new one).
