@@ -897,6 +897,49 @@ cXOverLevelControl::cXOverLevelControl(char const* name, cNonVolatileStorageMana
 
 cXOverLevelControl::~cXOverLevelControl() = default;
 
+void cXOverLevelControl::OtherMessage(cTWNetMessage& message)
+{
+    switch (message.mMethod) {
+    case M_ALL_GET_CURRENT_STORE: {
+        QByteArray record(1, char(2));
+        for (UWORD w = 0; w < 4; ++w) {
+            record.append(GetParameterPayload(w));
+            record.append(GetParameterPayload(static_cast<UWORD>(4 + w)));
+        }
+        SendReply(message, record);
+        return;
+    }
+    case M_ALL_SET_CURRENT_STORE_IF_NOT_SAFED:
+        if (IsRecallProtected())
+            return;
+        [[fallthrough]];
+    case M_ALL_SET_CURRENT_STORE: {
+        UBYTE const version = message.HasBytes(0, 1) ? message.GetDataBufferUBYTE(0) : 0;
+        int const length = version == 1 ? 9 : 13;
+        if (version != 1 && version != 2) {
+            TRACE_ERR("Mismatched version numbers");
+            return;
+        }
+        if (!message.HasBytes(0, length)) {
+            TRACE_ERR("%s: status message too short, Length = %d", GetName(), message.GetLength());
+            return;
+        }
+        for (UWORD w = 0; w < 4; ++w) {
+            int const at = version == 1 ? 1 + 2 * w : 1 + 3 * w;
+            UWORD const level = message.GetDataBufferUWORD(at);
+            UBYTE const polarity = version == 1 ? 0 : (message.GetDataBufferUBYTE(at + 2) != 0 ? 1 : 0);
+            if (level != GetParameterWord(w))
+                SetParameterWord(w, level, true);
+            if (polarity != GetParameterByte(static_cast<UWORD>(4 + w)))
+                SetParameterWord(static_cast<UWORD>(4 + w), polarity, true);
+        }
+        return;
+    }
+    default:
+        cStandInNetObject::OtherMessage(message);
+    }
+}
+
 void cXOverLevelControl::CreateAssignments(bool remove)
 {
     if (mZone >= mConfiguration.GetNumberOfZones())

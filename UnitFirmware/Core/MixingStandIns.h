@@ -473,6 +473,11 @@ public:
     void NewMixerConfiguration(cMixerConfigurationBase const& configuration) { mConfiguration = configuration; }
     void SetRecallFilter(bool protect) { cStandInNetObject::SetRecallFilter(protect); }
 
+protected:
+    // Status (version 2, 13 bytes): per way its level word and polarity flag; version 1
+    // (four level words) is taken with every polarity normal.
+    void OtherMessage(cTWNetMessage& message) override;
+
 private:
     cMixerConfiguration mConfiguration;
     UBYTE mZone;

@@ -358,6 +358,18 @@ void cStandInNetObject::GetStatus(cTWNetMessage const& request)
     SyscallSendMessage(reply);
 }
 
+void cStandInNetObject::SendReply(cTWNetMessage const& request, QByteArray const& data)
+{
+    cTWNetMessage reply(static_cast<UWORD>(data.size()));
+    for (int i = 0; i < data.size(); ++i)
+        reply.SetDataBufferUBYTE(static_cast<UBYTE>(data[i]), i);
+    reply.mConnectionId = request.mConnectionId;
+    reply.mDestination = request.mSource;
+    reply.mSource = GetHandle();
+    reply.mMethod = M_REPLY_OK;
+    SyscallSendMessage(reply);
+}
+
 void cStandInNetObject::SetStatus(cTWNetMessage const& message, bool force)
 {
     if (!force && mRecallProtected)

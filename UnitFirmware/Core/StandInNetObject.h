@@ -114,6 +114,8 @@ protected:
     void GetStatus(cTWNetMessage const& request);
     void SetStatus(cTWNetMessage const& message, bool force);
     void InformParameter(UWORD parameter);
+    // Sends a reply (method 2) with the bytes given to the asker of request.
+    void SendReply(cTWNetMessage const& request, QByteArray const& data);
 
     struct sValue {
         eStandInValueKind mKind = STANDIN_WORD;

@@ -190,6 +190,25 @@ TEST_F(StandInTest, DamagedSentinelGivesDefaultsAndStatusRecord)
     EXPECT_EQ(delay.GetParameterWord(3), 37888);
 }
 
+TEST_F(StandInTest, CrossoverLevelStatusVersions)
+{
+    cMixerConfiguration configuration(16, 16);
+    cXOverLevelControl levels("XOver Levels 02", *mStore, configuration, 1);
+    Send(levels, PARAMETER_BASE + 1, Word(0x7000));
+    Send(levels, PARAMETER_BASE + 5, Bytes({1}));
+    EXPECT_EQ(Status(levels), Bytes({2, 0x80, 0, 0, 0x70, 0, 1, 0x80, 0, 0, 0x80, 0, 0}));
+    // Protected from scenes until the audio core hands over the filter.
+    Send(levels, M_ALL_SET_CURRENT_STORE_IF_NOT_SAFED, Bytes({1, 0x60, 0, 0x60, 0, 0x60, 0, 0x60, 0}));
+    EXPECT_EQ(levels.GetParameterWord(0), 0x8000);
+    // Version 1 carries no polarity: every way becomes normal.
+    Send(levels, M_ALL_SET_CURRENT_STORE, Bytes({1, 0x60, 0, 0x60, 0, 0x60, 0, 0x60, 0}));
+    EXPECT_EQ(levels.GetParameterWord(3), 0x6000);
+    EXPECT_EQ(levels.GetParameterByte(5), 0);
+    mLog.Clear();
+    Send(levels, M_ALL_SET_CURRENT_STORE, Bytes({3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(mLog.HasError("Mismatched version numbers"));
+}
+
 TEST_F(StandInTest, ShortParameterMessageIsRefused)
 {
     cDelaySettings delay(*mStore);
