@@ -101,8 +101,9 @@ Item {
                     "image://graphicsfactory/METER_STYLE_DEFAULT Min:**" + (-15360 + 4608) + "** Max:**4608**_ACTIVE")
             testNet.sendWord("TWQml Controls Meter Source", 4096, -7680)   // -30 dB of a -60..0 meter
             tryCompare(meterDriver, "gainValue", -7680, 1000)
+            // The property can change before its queued notification reaches the bindings.
             var clip = clipMeter.children[1]
-            fuzzyCompare(clip.clipHeight, 50, 0.01)
+            tryCompare(clip, "clipHeight", 50, 1000)
             fuzzyCompare(factoryMeter.children[1].clipHeight, 50, 0.01)
             fuzzyCompare(plainMeter.children[1].height, 50, 0.01)
         }
