@@ -1,0 +1,373 @@
+#include "ShowFileFormat.h"
+
+#include "Common/ArchiveManager.h"
+#include "Common/MixerConfiguration.h"
+#include "TWNet/Core/Trace.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+namespace nShowFile {
+
+char const* const APPLICATION_VERSION_TEXT = "V1.31 - Rev. 76070";
+char const* const SHOW_FILE_SUFFIX = ".cfg";
+char const* const ARCHIVE_FOLDER_NAME = "archive";
+char const* const VERSION_FILE_NAME = "Version.txt";
+char const* const AUDIO_FOLDER_NAME = "Audio";
+char const* const PACKED_ARCHIVE_NAME = "archived.tar";
+char const* const CURRENT_SETTINGS_FILE_NAME = "CurrentSettings.dat";
+
+char const* const SAVE_FAILED_TEXT = "Error while writing configuration file...\nConfiguration not saved";
+char const* const RESTORE_INCOMPATIBLE_VERSION_TEXT = "Unable to restore configuration - Incompatible version";
+char const* const RESTORE_DAMAGED_TEXT =
+    "Unable to restore configuration - The file is damaged or is not a configuration file";
+char const* const RESTORE_UNSAFE_ENTRY_TEXT =
+    "Unable to restore configuration - The file holds entries outside its folder";
+char const* const RESTORE_UNKNOWN_UNIT_TYPE_TEXT = "Unable to restore configuration - Unknown unit type";
+char const* const RESTORE_MISSING_MEMBER_TEXT = "Unable to restore configuration - The file lacks %1";
+
+namespace {
+char const* const kTags[] = {"Error", "ZRX-64-Unit", "ZRX-32-Unit", "ZRX-16-Unit"};
+constexpr int kTagCount = 4;
+
+QByteArray Local(QString const& path) { return QFile::encodeName(path); }
+} // namespace
+
+QVector<int> const& ValidShowVersions()
+{
+    static QVector<int> const versions{1, 2, 3, 4};
+    return versions;
+}
+
+bool IsValidShowVersion(int version) { return ValidShowVersions().contains(version); }
+
+QString UnitTypeTag(int unitType)
+{
+    return QString::fromLatin1(unitType >= 1 && unitType < kTagCount ? kTags[unitType] : kTags[0]);
+}
+
+QString UnitTypeFileName(int unitType) { return QStringLiteral("UnitType_%1.txt").arg(UnitTypeTag(unitType)); }
+
+QString WithShowFileSuffix(QString const& path)
+{
+    QString const suffix = QString::fromLatin1(SHOW_FILE_SUFFIX);
+    return path.endsWith(suffix, Qt::CaseSensitive) ? path : path + suffix;
+}
+
+QByteArray VersionFileText()
+{
+    return QByteArray::number(SHOW_VERSION_WRITTEN_TO_CONFIG) + '\n' + APPLICATION_VERSION_TEXT + '\n';
+}
+
+int ShowUnitType(QString const& archiveFolder, bool* unknown)
+{
+    QDir const dir(archiveFolder);
+    int type = -1;
+    for (int i = 0; i < kTagCount && type < 0; ++i)
+        if (QFileInfo(dir.filePath(UnitTypeFileName(i))).exists())
+            type = i;
+    if (unknown) {
+        QStringList const members =
+            dir.entryList({QStringLiteral("UnitType_*")}, QDir::AllEntries | QDir::Hidden | QDir::System);
+        *unknown = members.size() > 1 || (members.size() == 1 && type < 0);
+    }
+    return type < 0 ? 1 : type;
+}
+
+int ShowVersion(QString const& archiveFolder)
+{
+    QFile file(QDir(archiveFolder).filePath(QString::fromLatin1(VERSION_FILE_NAME)));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return 0;
+    // The first line is all that is read; a bounded read keeps a huge file harmless.
+    QString line = QString::fromLatin1(file.readLine(64));
+    QTextStream stream(&line);
+    int version = 0;
+    stream >> version;
+    return stream.status() == QTextStream::Ok ? version : 0;
+}
+
+QStringList ShowAudioFiles(QString const& archiveFolder, int connectedUnitType)
+{
+    QStringList patterns{QStringLiteral("*.wav"), QStringLiteral("*.mp3")};
+    if (connectedUnitType == nZRXUnitType::ZRX_64_BRINDLET)
+        patterns << QStringLiteral("*.flac");
+    QDir dir(QDir(archiveFolder).filePath(QString::fromLatin1(AUDIO_FOLDER_NAME)));
+    if (!dir.exists())
+        return {};
+    // Name filters match regardless of case unless QDir::CaseSensitive is given.
+    return dir.entryList(patterns, QDir::Files, QDir::Unsorted);
+}
+
+bool ShowHasCustomControllerConfig(QString const& archiveFolder)
+{
+    return QFileInfo(QDir(archiveFolder).filePath(cFileLocations::CustomControllerConfigFilename())).isFile();
+}
+
+QStringList RequiredMembers()
+{
+    return {QString::fromLatin1(VERSION_FILE_NAME), QString::fromLatin1(CURRENT_SETTINGS_FILE_NAME),
+            QString::fromLatin1(MIXER_CONFIG_FILE_NAME)};
+}
+
+} // namespace nShowFile
+
+using namespace nShowFile;
+
+// ---------------------------------------------------------------------------------------------
+
+cShowFileWorkFolder::cShowFileWorkFolder(QString const& prefix) : mPrefix(prefix) {}
+
+cShowFileWorkFolder::~cShowFileWorkFolder() { Remove(); }
+
+bool cShowFileWorkFolder::Create()
+{
+    Remove();
+    mDir = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).absoluteFilePath(mPrefix + "-XXXXXX"));
+    if (!mDir->isValid()) {
+        TRACE_ERR("Unable to create the work folder %s: %s", Local(mDir->path()).constData(),
+                  mDir->errorString().toLocal8Bit().constData());
+        mDir.reset();
+        return false;
+    }
+    if (!QDir().mkpath(ArchiveFolder())) {
+        TRACE_ERR("Unable to create the folder %s", Local(ArchiveFolder()).constData());
+        Remove();
+        return false;
+    }
+    return true;
+}
+
+bool cShowFileWorkFolder::IsValid() const { return mDir && mDir->isValid(); }
+
+QString cShowFileWorkFolder::Path() const { return IsValid() ? QDir(mDir->path()).absolutePath() : QString(); }
+
+QString cShowFileWorkFolder::ArchiveFolder() const
+{
+    return IsValid() ? QDir(Path()).filePath(QString::fromLatin1(ARCHIVE_FOLDER_NAME)) : QString();
+}
+
+void cShowFileWorkFolder::Remove()
+{
+    if (mDir) {
+        if (mDir->isValid() && !mDir->remove())
+            TRACE_ERR("Unable to remove the work folder %s", Local(mDir->path()).constData());
+        mDir.reset();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// Writes data to the file whole, checking every step.
+bool WriteWholeFile(QString const& path, QByteArray const& data)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        TRACE_ERR("Unable to open %s for writing: %s", Local(path).constData(),
+                  file.errorString().toLocal8Bit().constData());
+        return false;
+    }
+    if (file.write(data) != data.size() || !file.commit()) {
+        TRACE_ERR("Unable to write %s: %s", Local(path).constData(), file.errorString().toLocal8Bit().constData());
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+cShowFileWriter::cShowFileWriter(QObject* parent) : QObject(parent) {}
+
+cShowFileWriter::~cShowFileWriter() = default;
+
+QString cShowFileWriter::WorkFolder() const { return mWork ? mWork->Path() : QString(); }
+
+QString cShowFileWriter::ArchiveFolder() const { return mWork ? mWork->ArchiveFolder() : QString(); }
+
+bool cShowFileWriter::Fail(char const* what)
+{
+    TRACE_ERR("Configuration not saved to %s: %s", Local(mDestination).constData(), what);
+    mWork.reset();
+    emit saveFailed(QString::fromLatin1(SAVE_FAILED_TEXT));
+    return false;
+}
+
+bool cShowFileWriter::Begin(QString const& destination, int unitType)
+{
+    mWork.reset();
+    mDestination = WithShowFileSuffix(destination);
+    mWork = std::make_unique<cShowFileWorkFolder>(QStringLiteral("systemmanagerwork"));
+    if (!mWork->Create()) {
+        TRACE_ERR("Unable to create temporary path for config save");
+        return Fail("no work folder");
+    }
+    QDir const archive(mWork->ArchiveFolder());
+    if (!WriteWholeFile(archive.filePath(UnitTypeFileName(unitType)), QByteArray()))
+        return Fail("unit type file not written");
+    if (!WriteWholeFile(archive.filePath(QString::fromLatin1(VERSION_FILE_NAME)), VersionFileText()))
+        return Fail("version file not written");
+    return true;
+}
+
+bool cShowFileWriter::WriteMixerConfig(cMixerConfigurationBase const& config)
+{
+    if (!mWork)
+        return false;
+    if (!WriteMixerConfigFile(QDir(mWork->ArchiveFolder()).filePath(QString::fromLatin1(MIXER_CONFIG_FILE_NAME)),
+                              config))
+        return Fail("mixer configuration not written");
+    return true;
+}
+
+bool cShowFileWriter::Finish()
+{
+    if (!mWork)
+        return false;
+    QDir const archive(mWork->ArchiveFolder());
+    for (QString const& member : RequiredMembers())
+        if (!QFileInfo(archive.filePath(member)).isFile())
+            return Fail(QStringLiteral("%1 missing").arg(member).toLocal8Bit().constData());
+
+    QString const requested = QDir(mWork->Path()).filePath(QString::fromLatin1(PACKED_ARCHIVE_NAME));
+    QString const packed = cArchiveManager::ArchiveFileName(requested, cArchiveManager::GZIP_COMPRESSION);
+    if (!cArchiveManager::ArchiveDirectory(mWork->ArchiveFolder(), requested, cArchiveManager::GZIP_COMPRESSION,
+                                           nullptr))
+        return Fail("packing failed");
+
+    // The packed file must hold every member of the folder.
+    qint64 bytes = 0;
+    QStringList const onDisk = cArchiveManager::GetArchiveFilePathList(
+        cArchiveManager::GetRecursiveFilePathList(mWork->ArchiveFolder(), bytes), mWork->Path());
+    QStringList const listed = cArchiveManager::GetFileList(packed);
+    for (QString const& name : onDisk)
+        if (!listed.contains(name))
+            return Fail("packed file incomplete");
+
+    QFile source(packed);
+    if (!source.open(QIODevice::ReadOnly))
+        return Fail("packed file unreadable");
+    QByteArray const data = source.readAll();
+    if (data.size() != source.size())
+        return Fail("packed file unreadable");
+    source.close();
+    if (!WriteWholeFile(mDestination, data))
+        return Fail("show file not written");
+
+    mWork.reset();
+    emit finished(mDestination);
+    return true;
+}
+
+void cShowFileWriter::Abort() { mWork.reset(); }
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// An entry name that stays inside "archive": relative, without "." or ".." steps.
+bool IsSafeEntryName(QString const& name)
+{
+    if (name.isEmpty() || name.startsWith('/') || name.contains('\\'))
+        return false;
+    QStringList const parts = name.split('/', Qt::SkipEmptyParts);
+    if (parts.isEmpty() || parts.first() != QLatin1String(ARCHIVE_FOLDER_NAME))
+        return false;
+    for (QString const& part : parts)
+        if (part == QLatin1String("..") || part == QLatin1String("."))
+            return false;
+    return true;
+}
+
+} // namespace
+
+cShowFileReader::cShowFileReader(QObject* parent) : QObject(parent) {}
+
+cShowFileReader::~cShowFileReader() = default;
+
+QString cShowFileReader::WorkFolder() const { return mWork ? mWork->Path() : QString(); }
+
+QString cShowFileReader::ArchiveFolder() const { return mWork ? mWork->ArchiveFolder() : QString(); }
+
+QString cShowFileReader::MixerConfigPath() const
+{
+    return mWork ? QDir(mWork->ArchiveFolder()).filePath(QString::fromLatin1(MIXER_CONFIG_FILE_NAME)) : QString();
+}
+
+QStringList cShowFileReader::AudioFiles(int connectedUnitType) const
+{
+    return mWork ? ShowAudioFiles(mWork->ArchiveFolder(), connectedUnitType) : QStringList();
+}
+
+bool cShowFileReader::HasCustomControllerConfig() const
+{
+    return mWork && ShowHasCustomControllerConfig(mWork->ArchiveFolder());
+}
+
+void cShowFileReader::Close() { mWork.reset(); }
+
+bool cShowFileReader::Refuse(QString const& message)
+{
+    TRACE_ERR("%s", message.toLocal8Bit().constData());
+    mWork.reset();
+    mLastError = message;
+    emit restoreRefused(message);
+    return false;
+}
+
+bool cShowFileReader::Open(QString const& showFilePath)
+{
+    mWork.reset();
+    mUnitType = 1;
+    mVersion = 0;
+    mMixerConfig = sMixerConfigFileContents();
+    mLastError.clear();
+
+    mWork = std::make_unique<cShowFileWorkFolder>(QStringLiteral("systemmanagerrestore"));
+    if (!mWork->Create()) {
+        TRACE_ERR("Unable to create temporary path for config restore");
+        mWork.reset();
+        mLastError = QStringLiteral("no work folder");
+        return false;
+    }
+    if (!QFileInfo(showFilePath).isFile())
+        return Refuse(QString::fromLatin1(RESTORE_DAMAGED_TEXT));
+
+    // Every entry must lie inside "archive"; the extraction itself refuses links out of it.
+    QStringList const entries = cArchiveManager::GetFileList(showFilePath);
+    for (QString const& name : entries)
+        if (!IsSafeEntryName(name)) {
+            TRACE_ERR("Show file entry '%s' lies outside its folder", name.toLocal8Bit().constData());
+            return Refuse(QString::fromLatin1(RESTORE_UNSAFE_ENTRY_TEXT));
+        }
+    if (entries.isEmpty() || !cArchiveManager::Extract(showFilePath, mWork->Path()))
+        return Refuse(QString::fromLatin1(RESTORE_DAMAGED_TEXT));
+
+    QString const archive = mWork->ArchiveFolder();
+    QFileInfo const archiveInfo(archive);
+    if (!archiveInfo.isDir() || archiveInfo.isSymLink())
+        return Refuse(QString::fromLatin1(RESTORE_INCOMPATIBLE_VERSION_TEXT));
+
+    mVersion = ShowVersion(archive);
+    if (!IsValidShowVersion(mVersion))
+        return Refuse(QString::fromLatin1(RESTORE_INCOMPATIBLE_VERSION_TEXT));
+
+    bool unknownType = false;
+    mUnitType = ShowUnitType(archive, &unknownType);
+    if (unknownType)
+        return Refuse(QString::fromLatin1(RESTORE_UNKNOWN_UNIT_TYPE_TEXT));
+
+    for (QString const& member : RequiredMembers())
+        if (!QFileInfo(QDir(archive).filePath(member)).isFile())
+            return Refuse(QString::fromLatin1(RESTORE_MISSING_MEMBER_TEXT).arg(member));
+
+    if (!ReadMixerConfigFile(MixerConfigPath(), mMixerConfig))
+        return Refuse(QString::fromLatin1(RESTORE_MISSING_MEMBER_TEXT).arg(QString::fromLatin1(MIXER_CONFIG_FILE_NAME)));
+    return true;
+}
