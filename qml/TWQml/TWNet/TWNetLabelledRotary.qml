@@ -1,0 +1,12 @@
+import QtQuick 2.15
+import TWDrivers 1.0
+import ".."
+
+// The LabelledRotary with a driver of its own: the page sets the network object's name.
+LabelledRotary {
+    id: control
+    property alias netObjectName: ownDriver.netObjectName
+    readonly property alias ownDriver: ownDriver
+    driver: ownDriver
+    QtSignalSlotContinuousControllerDriver { id: ownDriver }
+}
