@@ -10,6 +10,7 @@
 #include "QtGUIComponents/QQmlVariantListModel.h"
 #include "QtGUIComponents/TWCCFormat.h"
 #include "QtGUIComponents/Widgets/UISettings.h"
+#include "QtGUIComponents/Widgets/ScreenScaling.h"
 
 #include <QQmlEngine>
 #include <QtQml>
@@ -52,6 +53,9 @@ void InstallInEngine(QQmlEngine& engine)
     engine.addImportPath(QStringLiteral("qrc:/"));
     // -- the TWQml control folder (also imported by its URL "qrc:/qml/TWQml")
     engine.addImportPath(QStringLiteral("qrc:/qml/TWQml"));
+    // Several TWQml controls scale their font sizes by this factor.
+    engine.rootContext()->setContextProperty(QStringLiteral("_fontScalingFactor"),
+                                             cScreenScaling::GetQMLFontScalingFactor());
     // -- image provider "graphicsfactory"
     if (engine.imageProvider(QStringLiteral("graphicsfactory")) == nullptr)
         engine.addImageProvider(QStringLiteral("graphicsfactory"), new cQMLFactoryImageProvider);

@@ -129,6 +129,7 @@ Item {
             mouseClick(secondRow.children[1])
             compare(tabs.currentIndex, 3)
             compare(dots.shownText, "ABCD")
+            compare(_fontScalingFactor, 1.0)     // supplied by the engine set-up
         }
     }
 }
