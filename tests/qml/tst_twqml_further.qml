@@ -32,6 +32,7 @@ Item {
     ListBox { id: listBox; x: 40; y: 230; width: 150; height: 140; backend: listBackend }
     ListSelectionWidget { id: selector; x: 220; y: 230; backend: listBackend }
     MultiTabBar { id: tabs; x: 220; y: 140; rows: [["A", "B"], ["C", "D", "E"]] }
+    CompGraph { id: comp; x: 0; y: 230; width: 0; height: 0; visible: false }
     DotMatrixDisplay { id: dots; x: 400; y: 300; characters: 4; text: "ABCDEFG" }
 
     TestCase {
@@ -122,6 +123,35 @@ Item {
             listBackend.setCurrentIndex(3)
             tryCompare(selector.popup, "visible", false)
             compare(selector.currentText, "High")
+        }
+
+        function test_dynamicsCurves_data() {
+            return [
+                { tag: "below the threshold", input: -40, comp: -40, gate: -80 },
+                { tag: "at the threshold", input: -20, comp: -20, gate: -20 },
+                { tag: "above the threshold", input: 0, comp: -15, gate: 0 },
+            ]
+        }
+
+        function test_dynamicsCurves(data) {
+            var g = Qt.createQmlObject('import "qrc:/qml/TWQml"; GateGraph { width: 92; height: 92; thresholdDb: -20; rangeDb: 40 }', root)
+            comp.thresholdDb = -20
+            comp.ratio = 4
+            compare(comp.outputFor(data.input), data.comp)
+            compare(g.outputFor(data.input), data.gate)
+            g.destroy()
+        }
+
+        function test_compThresholdDrag() {
+            comp.width = 184; comp.height = 184; comp.visible = true
+            comp.thresholdDb = -20
+            var h = comp.dragHandle
+            fuzzyCompare(h.centreX, 72 / 92 * 184 - 40, 1e-6)
+            mousePress(h, h.width / 2, h.height / 2)
+            mouseMove(h, h.width / 2 + 20, h.height / 2, -1, Qt.LeftButton)   // 20 px = 10 dB
+            mouseRelease(h, h.width / 2 + 20, h.height / 2)
+            fuzzyCompare(comp.thresholdDb, -10, 0.01)
+            comp.visible = false
         }
 
         function test_tabsAndDisplay() {
