@@ -8,12 +8,7 @@
 #include "TWNet/Core/Trace.h"
 #include "TWNet/Core/ValueConversions.h"
 
-// The echo-canceller module's device temperatures come from its driver when that is part
-// of the build.
-#if __has_include("MixingStandIns.cpp")
 #include "MixingStandIns.h"
-#define ZRX_MONITOR_HAS_MODULE_DRIVER 1
-#endif
 
 // ---------------------------------------------------------------------------------------
 // cZynqStatusMonitor
@@ -50,12 +45,10 @@ void cZynqStatusMonitor::TickEvent()
     ULONGLONG const sensor2 = *reinterpret_cast<volatile ULONGLONG const*>(mRegisters + SENSOR_2_OFFSET);
     mTemperatures[0] = RegisterToCelsius(sensor1);
     mTemperatures[1] = RegisterToCelsius(sensor2);
-#ifdef ZRX_MONITOR_HAS_MODULE_DRIVER
     if (mTessunModuleDriver) {
         mTemperatures[2] = mTessunModuleDriver->GetDeviceCoreTemperature(0);
         mTemperatures[3] = mTessunModuleDriver->GetDeviceCoreTemperature(1);
     }
-#endif
 }
 
 // ---------------------------------------------------------------------------------------

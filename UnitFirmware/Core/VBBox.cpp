@@ -1,6 +1,7 @@
 #include "VBBox.h"
 
 #include "AudioClockSource.h"
+#include "AudioCoreDM.h"
 #include "BoardSetup.h"
 #include "ControlSurfacesStandIns.h"
 #include "CustomControllerStandIns.h"
@@ -8,6 +9,7 @@
 #include "GPIODriver.h"
 #include "HWGPIODriverBase.h"
 #include "MixFPGASensorsDriver.h"
+#include "MixingStandIns.h"
 #include "PlaybackManager.h"
 #include "RGBLEDDriver.h"
 #include "SPIMasterBase.h"
@@ -28,19 +30,6 @@
 #include <cstdio>
 #include <cstring>
 
-// The audio core and the mixing objects are built by their own units of this library; while
-// one of them is not part of the build, the top object goes without it (its pointer stays
-// null, as on a unit that failed before it was made).
-#if __has_include("AudioCoreDM.cpp")
-#include "AudioCoreDM.h"
-#define ZRX_VBBOX_HAS_AUDIO_CORE 1
-#endif
-#if __has_include("AudioCoreDMReconfiguration.cpp")
-#define ZRX_VBBOX_HAS_AUDIO_CORE_RECONFIGURATION 1
-#endif
-#if __has_include("MixingStandIns.cpp")
-#define ZRX_VBBOX_HAS_MIXING 1
-#endif
 
 template <class T>
 static void DeleteAndClear(T*& pointer)
@@ -95,14 +84,10 @@ cVBBox::~cVBBox()
     DeleteAndClear(mConfigManager);
     DeleteAndClear(mGPIODriver);
     DeleteAndClear(mLevelSensingSoftSwitches);
-#ifdef ZRX_VBBOX_HAS_MIXING
     DeleteAndClear(mChromaticMeter);
     DeleteAndClear(mTessunModuleDriver);
-#endif
     DeleteAndClear(mRGBLEDDriver);
-#ifdef ZRX_VBBOX_HAS_AUDIO_CORE
     DeleteAndClear(mAudioCore);
-#endif
     DeleteAndClear(mSceneManagerIntermediate);
     DeleteAndClear(mUnitSceneManager);
     DeleteAndClear(mSceneStorage);
@@ -115,9 +100,7 @@ cVBBox::~cVBBox()
     DeleteAndClear(mPSUStatusMonitorDriver);
     DeleteAndClear(mHWGPIODriver);
     DeleteAndClear(mSPIMaster);
-#ifdef ZRX_VBBOX_HAS_MIXING
     DeleteAndClear(mMixerConfiguration);
-#endif
     DeleteAndClear(mFallbackMixerConfiguration);
     DeleteAndClear(mTavlexStatusManager);
     DeleteAndClear(mSceneCustomMIDI);
@@ -137,10 +120,8 @@ void cVBBox::SetHardwareOutput(UBYTE output, bool on)
 
 cMixerConfigurationBase& cVBBox::MixerConfiguration()
 {
-#ifdef ZRX_VBBOX_HAS_MIXING
     if (mMixerConfiguration)
         return *mMixerConfiguration;
-#endif
     if (mFallbackMixerConfiguration == nullptr) {
         TRACE_ERR("No stored mixer configuration: the managers use a plain one of %d zones", mDefaultZones);
         mFallbackMixerConfiguration = new cMixerConfiguration(mMaxInputs, mMaxMixes);
@@ -193,17 +174,13 @@ void cVBBox::Initialise(const char* unitName)
             mExpansionModuleId = module.mModuleId;
             if (mExpansionModuleId == sExpansionModule::MODULE_TEST)
                 mModMiniTestDriver = new cModMiniTestDriver(mSPIMaster);
-#ifdef ZRX_VBBOX_HAS_MIXING
             else if (mExpansionModuleId == sExpansionModule::MODULE_ECHO_CANCELLER)
                 mTessunModuleDriver = new cTessunModuleDriver(mSPIMaster);
-#endif
         }
-#ifdef ZRX_VBBOX_HAS_AUDIO_CORE
         if (mAudioCore) {
             mAudioCore->SetExpansionModuleID(ULONG(mExpansionModuleId));
             mAudioCore->Initialise(mEthernetSwitchSetup, mPlaybackManager);
         }
-#endif
     }
 
     mIdentification = new cVBIdentification(mDIPSwitches, mHardwareFailure, mUnitType, mModelName, unitName);
@@ -217,9 +194,7 @@ void cVBBox::Initialise(const char* unitName)
         new cLevelSensingSoftSwitches("level Sensing Soft Switch Manager", *mNonVolatileStorage, configuration);
     mSceneCustomMIDI = new cSceneCustomMIDI("Scene Custom MIDI", "MIDI Manager");
     mCustomIPSend = new cCustomIPSend();
-#ifdef ZRX_VBBOX_HAS_MIXING
     mChromaticMeter = new cChromaticMeter("Chromatic Meter", *mNonVolatileStorage);
-#endif
     SLONG const midiSecurity = mIdentification->GetTCPMIDISecurityLevel();
     if (midiSecurity != 2) {
         mTCPMidiServerThread = new cTCPMidiServerThread(midiSecurity == 1, mUserProfileManager);
@@ -233,12 +208,10 @@ void cVBBox::Initialise(const char* unitName)
                                               configuration, mMaxInputs, mMaxMixes, mUnitType, mUnitAnalogueInputs,
                                               mRescanScenes);
 
-#ifdef ZRX_VBBOX_HAS_AUDIO_CORE
     if (mAudioCore) {
         mAudioCore->CreateExpansionModuleObjects();
         mAudioCore->CreateNetObjects(*mNonVolatileStorage);
     }
-#endif
 
     mPowerUpOutputPending = mUnitSceneManager->RecallPowerupScene();
     mSceneManagerIntermediate = new cSceneManagerIntermediate(this);
@@ -283,10 +256,8 @@ void cVBBox::PowerUpOutputTick()
 
 void cVBBox::TickEvent()
 {
-#ifdef ZRX_VBBOX_HAS_AUDIO_CORE
     if (mAudioCore)
         mAudioCore->TickEvent();
-#endif
     if (mClockSourceSelectorDriver)
         mClockSourceSelectorDriver->TickEvent();
     PowerUpOutputTick();
@@ -305,25 +276,19 @@ void cVBBox::CurrentSettingsStored(bool keepSettings)
 {
     if (mUnitSceneManager)
         mUnitSceneManager->NewMixerConfiguration();
-#if defined(ZRX_VBBOX_HAS_AUDIO_CORE) && defined(ZRX_VBBOX_HAS_AUDIO_CORE_RECONFIGURATION)
     if (mAudioCore)
         mAudioCore->MixerConfigAboutToChange();
-#endif
-#ifdef ZRX_VBBOX_HAS_MIXING
     if (mMixerConfiguration) {
         mMixerConfiguration->CurrentSettingsStored(keepSettings);   // calls MixerConfigChanged
         return;
     }
-#endif
     MixerConfigChanged(keepSettings);
 }
 
 void cVBBox::MixerConfigChanged(bool keepSettings)
 {
-#if defined(ZRX_VBBOX_HAS_AUDIO_CORE) && defined(ZRX_VBBOX_HAS_AUDIO_CORE_RECONFIGURATION)
     if (mAudioCore)
         mAudioCore->MixerConfigChanged();
-#endif
     if (!keepSettings && mSceneManagerIntermediate)
         mSceneManagerIntermediate->RestoreCurrentSettings();
     if (mConfigManager)
@@ -336,10 +301,8 @@ void cVBBox::MixerConfigChanged(bool keepSettings)
 
 void cVBBox::StereosChanged()
 {
-#if defined(ZRX_VBBOX_HAS_AUDIO_CORE) && defined(ZRX_VBBOX_HAS_AUDIO_CORE_RECONFIGURATION)
     if (mAudioCore)
         mAudioCore->StereosChanged();
-#endif
     if (mConfigManager)
         mConfigManager->NewZoneConfiguration(MixerConfiguration());
     if (mGPIODriver)
@@ -350,30 +313,20 @@ void cVBBox::StereosChanged()
 
 void cVBBox::InputStereoChanged(UBYTE pair)
 {
-#if defined(ZRX_VBBOX_HAS_AUDIO_CORE) && defined(ZRX_VBBOX_HAS_AUDIO_CORE_RECONFIGURATION)
     if (mAudioCore)
         mAudioCore->InputStereoChanged(pair);
-#else
-    (void)pair;
-#endif
 }
 
 void cVBBox::ZoneStereoChanged(UBYTE pair)
 {
-#if defined(ZRX_VBBOX_HAS_AUDIO_CORE) && defined(ZRX_VBBOX_HAS_AUDIO_CORE_RECONFIGURATION)
     if (mAudioCore)
         mAudioCore->ZoneStereoChanged(pair);
-#else
-    (void)pair;
-#endif
 }
 
 void cVBBox::SetRecallFilters(cUnitSceneSafesOrRecallFilter& filter)
 {
-#if defined(ZRX_VBBOX_HAS_AUDIO_CORE) && defined(ZRX_VBBOX_HAS_AUDIO_CORE_RECONFIGURATION)
     if (mAudioCore)
         mAudioCore->SetRecallFilters(filter);
-#endif
     bool const* other = filter.mOther.mFlags;
     if (mGPIODriver)
         mGPIODriver->SetSceneFilters(other + sOtherSceneSafeRecallFilter::UNIT_GPI,

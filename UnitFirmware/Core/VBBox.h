@@ -13,13 +13,7 @@
 
 // The stored mixer configuration reports its edits to the top object through the owner
 // interface it declares.
-#if __has_include("MixingStandIns.h")
 #include "MixingStandIns.h"
-#define ZRX_VBBOX_MIXER_OWNER 1
-#define ZRX_VBBOX_OWNER_OVERRIDE override
-#else
-#define ZRX_VBBOX_OWNER_OVERRIDE
-#endif
 
 class QThread;
 class cAudioCoreDM;
@@ -74,10 +68,7 @@ struct sExpansionModule {
     SLONG mModuleId = MODULE_NONE;
 };
 
-class cVBBox
-#ifdef ZRX_VBBOX_MIXER_OWNER
-    : public cMixerConfigurationOwner
-#endif
+class cVBBox : public cMixerConfigurationOwner
 {
 public:
     static constexpr char const* FIRMWARE_VERSION = "V1.31 - Rev. 76070";
@@ -88,20 +79,20 @@ public:
     static constexpr char const* FIND_STRING = "Brindlet Find";
 
     explicit cVBBox(bool rescanScenes);
-    virtual ~cVBBox();
+    ~cVBBox() override;
     cVBBox(cVBBox const&) = delete;
     cVBBox& operator=(cVBBox const&) = delete;
 
     virtual void Initialise(const char* unitName);
     // Change fan-out, called by the mixer configuration and the scene manager intermediate.
-    virtual void MixerConfigChanged(bool keepSettings) ZRX_VBBOX_OWNER_OVERRIDE;
-    virtual void StereosChanged() ZRX_VBBOX_OWNER_OVERRIDE;
+    virtual void MixerConfigChanged(bool keepSettings) override;
+    virtual void StereosChanged() override;
     virtual void TickEvent();
     virtual void SetRecallFilters(cUnitSceneSafesOrRecallFilter& filter);
-    virtual void MixerConfigAboutToChange() ZRX_VBBOX_OWNER_OVERRIDE;
-    virtual void CurrentSettingsStored(bool keepSettings) ZRX_VBBOX_OWNER_OVERRIDE;
-    virtual void InputStereoChanged(UBYTE pair) ZRX_VBBOX_OWNER_OVERRIDE;
-    virtual void ZoneStereoChanged(UBYTE pair) ZRX_VBBOX_OWNER_OVERRIDE;
+    virtual void MixerConfigAboutToChange() override;
+    virtual void CurrentSettingsStored(bool keepSettings) override;
+    virtual void InputStereoChanged(UBYTE pair) override;
+    virtual void ZoneStereoChanged(UBYTE pair) override;
 
     // Sets unit type, model name and the four limits from the mic-pre driver's board id.
     void SetupUnitType(UBYTE boardId);

@@ -7,6 +7,7 @@
 #include "UnitFirmware/Core/CustomControllerStandIns.h"
 #include "UnitFirmware/Core/GPIODriver.h"
 #include "UnitFirmware/Core/HWGPIODriverBase.h"
+#include "UnitFirmware/Core/MixingStandIns.h"
 #include "UnitFirmware/Core/UnitServicesStandIns.h"
 #include "UnitFirmware/Core/VBBox.h"
 #include "UnitFirmware/Core/VBIdentification.h"
@@ -59,10 +60,8 @@ public:
         mHardwareFailure = failure;
         if (failure != HARDWARE_FAILURE_NONE)
             return;
-#if __has_include("UnitFirmware/Core/MixingStandIns.cpp")
         mMixerConfiguration =
             new cMixerConfigurationNonVolatile(*mNonVolatileStorage, this, mMaxInputs, mMaxMixes, mDefaultZones);
-#endif
         mGPIODriver = new cExtGPIODriver(*mNonVolatileStorage, MixerConfiguration(), mHWGPIODriver);
     }
 };
