@@ -1,11 +1,17 @@
-// The ZRX program. Until the application's QML core exists, this runs the network framework
-// as the application will: the event logger, the registry router with its message-poll
-// thread and the 20 ms action tick, the system builder, the connection table with lost-comms
-// detection, the TCP listener on 51321 through which other programs of the system connect,
-// and the passive unit finder, which logs every processor and controller heard on the network.
-// A termination signal ends it in order.
+// The ZRX program: brings up Qt, the network object framework, the shared GUI singletons,
+// discovery, the event-log server, the system manager and the QML main window in one fixed
+// order, runs the event loop, and takes everything down again in a fixed order. A
+// termination signal (Ctrl-C, SIGTERM) ends the event loop like closing the main window.
+#include "Common/EventLogServer.h"
 #include "Common/EventLogger.h"
 #include "Common/Qt/UnixSignalManager.h"
+#include "QtGUIComponents/BasicSwitchImageFactory.h"
+#include "QtGUIComponents/Common/ThemeColours.h"
+#include "QtGUIComponents/GuiSingletons.h"
+#include "QtGUIComponents/QtGUIComponentsRegistration.h"
+#include "QtGUIComponents/Widgets/DrawingUtility.h"
+#include "SystemManager/SystemManager.h"
+#include "SystemManager/SystemManagerRegistration.h"
 #include "TWNet/Core/ActionTick.h"
 #include "TWNet/Core/RegistryRouter.h"
 #include "TWNet/Core/Syscall.h"
@@ -15,25 +21,56 @@
 #include "TWNet/QT/NetworkConnection.h"
 #include "TWNet/QT/UnitFinder.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QDateTime>
+#include <QDebug>
+#include <QFont>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickStyle>
+#include <QSettings>
+
+// The main window's QML (a test build of the program points it elsewhere).
+#ifndef ZRX_MAIN_QML_URL
+#define ZRX_MAIN_QML_URL "qrc:/main.qml"
+#endif
+
+namespace
+{
+constexpr char const* APPLICATION_NAME = "ZRX";
+constexpr char const* APPLICATION_VERSION = "V1.31 - Rev. 76070";
+} // namespace
 
 int main(int argc, char** argv)
 {
-    QElapsedTimer bootTimer;
-    bootTimer.start();
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setOrganizationName("Tarnwell");
-    QCoreApplication::setApplicationName("ZRX V1.31 - Rev. 76070");
+    qint64 const startTime = QDateTime::currentMSecsSinceEpoch();
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+
+    QFont* font = new QFont(QStringLiteral("Arial"), 17);
+    font->setCapitalization(QFont::MixedCase);
+    QGuiApplication::setFont(*font);
+    QCoreApplication::setOrganizationName(QStringLiteral("Tarnwell"));
+    QString const nameText = QString::asprintf("%s %s", APPLICATION_NAME, APPLICATION_VERSION);
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.qml.connections=false"));
+
+    auto* app = new QGuiApplication(argc, argv);
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    QSettings::setDefaultFormat(QSettings::IniFormat);
 
     cUnixSignalManager signalManager;
     cUnixSignalManager::SetUpUnixHandler();
 
+    RegisterMetaTypes();
+    // The font manager at scale 1.0, the UI settings and the theme colours (gUISettings,
+    // gThemeColours); on a platform without OpenGL this also selects the software renderer.
+    QtGUIComponents::CreateGuiSingletons(1.0f);
+
     cEventLoggerController* logger = cEventLoggerController::InitEventLogger();
+    QCoreApplication::setApplicationName(nameText);
 
     InitialiseSyscall(cConnectionTerminatedBehaviourDelegate::GIVE_UP_CURRENT_COMMAND, true);
-    cNetworkConnection* table = cNetworkConnection::Instance();
-    table->InitialiseLostComms();
+    cNetworkConnection::Instance()->InitialiseLostComms();
 
     auto* syscall = new cSyscallThread;
     cActionTickDriver* tick;
@@ -43,39 +80,69 @@ int main(int argc, char** argv)
     }
     tick->StartTimer();
 
-    auto* finder = new cMultiUnitFinder(&app);
+    gProjectSwitchImageFactory = new cBasicSwitchImageFactory;
+    gDrawingUtility = new cDrawingUtility;
+
+    gMultiUnitFinder = new cMultiUnitFinder(nullptr);
     for (char const* findString : {nDiscovery::PROCESSOR_FIND_STRING, nDiscovery::RP1_FIND_STRING,
                                    nDiscovery::RP6_FIND_STRING, nDiscovery::RP8_FIND_STRING,
                                    nDiscovery::GPIO_FIND_STRING})
-        finder->StartFindingUnits(findString, false);
-    SetConnectionUnitFinder(finder);   // outgoing connections may name a unit instead of an address
-    QObject::connect(finder, &cMultiUnitFinder::UnitFound, &app, [](sUnit unit) {
-        TRACE_NOTIF("Found %s \"%s\" at %s", unit.FindString.toUtf8().constData(), unit.Name.toUtf8().constData(),
-                    unit.Address.toString().toUtf8().constData());
-    });
-    QObject::connect(finder, &cMultiUnitFinder::UnitLost, &app, [](sUnit unit) {
-        TRACE_NOTIF("Lost %s \"%s\"", unit.FindString.toUtf8().constData(), unit.Name.toUtf8().constData());
-    });
+        gMultiUnitFinder->StartFindingUnits(findString, false);
+    SetConnectionUnitFinder(gMultiUnitFinder);   // outgoing connections may name a unit
+
+    cEventLogServer* eventLogServer;
+    SyscallMessagesPollLock();
+    eventLogServer = new cEventLogServer(cEventLogServer::DEFAULT_NAME);
+    SyscallMessagesPollUnLock();
+
+    auto* systemManager = new cSystemManager;
+    app->installEventFilter(systemManager);
+    TRACE_DIAG("ZRX SystemManager launched - %s", APPLICATION_VERSION);
 
     syscall->StartSyscall();
     SyscallSetStartTicks(true);
-    auto* server = new cTWNetTCPServer;
-    if (!server->IsListening())
-        TRACE_ERR("Unable to listen on TCP port 51321");
-    TRACE("Booted in: %lldms", static_cast<long long>(bootTimer.elapsed()));
 
-    int result = app.exec();
+    auto* engine = new QQmlApplicationEngine;
+    engine->addImportPath(QStringLiteral("qrc:/"));
+    engine->addImportPath(QStringLiteral("qrc:/BrindletComponents"));
+    engine->addImportPath(QStringLiteral("qrc:/qml/TWQml"));
+    QQmlEngine::setObjectOwnership(systemManager, QQmlEngine::CppOwnership);
+    engine->rootContext()->setContextProperty(QStringLiteral("systemManager"), systemManager);
+    QtGUIComponents::InstallInEngine(*engine);   // the "graphicsfactory" image provider
+    engine->load(QUrl(QStringLiteral(ZRX_MAIN_QML_URL)));
 
-    // Shutdown in the reverse order.
-    delete server;
+    int result = -1;
+    bool const loaded = !engine->rootObjects().isEmpty();
+    if (!loaded) {
+        TRACE_ERR("Unable to load the main window (%s)", ZRX_MAIN_QML_URL);
+    } else {
+        qDebug().nospace().noquote() << "Booted in: " << (QDateTime::currentMSecsSinceEpoch() - startTime) << "ms";
+        result = app->exec();
+    }
+
+    // Shutdown, in this order. A failed load skips the event loop but still takes down
+    // what was brought up, so that the threads end before the process does.
+    systemManager->disconnectFromUnit();
+    cThemeColours* theme = gThemeColours;
+    gThemeColours = nullptr;
+    theme->deleteLater();
     SetConnectionUnitFinder(nullptr);
-    delete finder;
+    delete gMultiUnitFinder;
+    gMultiUnitFinder = nullptr;
+    delete engine;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);   // the theme, now unused
+    delete systemManager;
+    SyscallMessagesPollLock();
+    delete eventLogServer;
+    SyscallMessagesPollUnLock();
     SyscallSetStartTicks(false);
     delete tick;
     delete syscall;
-    table->UninitialiseLostComms();
+    cNetworkConnection::Instance()->UninitialiseLostComms();
     cNetworkConnection::DeleteInstance();
     UninitialiseSyscall();
     delete logger;
+    delete app;
+    delete font;
     return result;
 }

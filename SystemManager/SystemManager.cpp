@@ -1,0 +1,295 @@
+#include "SystemManager/SystemManager.h"
+
+#include "TWNet/Core/Trace.h"
+#include "TWNet/QT/UnitFinder.h"
+
+#include <QEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QSaveFile>
+#include <QTextStream>
+#include <cstdio>
+
+cMultiUnitFinder* gMultiUnitFinder = nullptr;
+
+char const* const cSystemManager::RECENT_UNITS_FIND_STRING = "Brindlet Find";
+QString cSystemManager::mANGLERegistryPath;
+
+namespace
+{
+struct sRGB {
+    int Red, Green, Blue;
+};
+constexpr sRGB CHANNEL_COLOURS[cSystemManager::CHANNEL_COLOUR_COUNT] = {
+    {50, 50, 50}, {116, 0, 0}, {0, 78, 0}, {110, 110, 0}, {0, 99, 150}, {61, 34, 134}, {22, 114, 114}, {220, 220, 220},
+};
+constexpr char const* APPLICATION_VERSION = "V1.31 - Rev. 76070";
+} // namespace
+
+cSystemManager::cSystemManager() : QObject(nullptr)
+{
+    QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
+
+    connect(this, &cSystemManager::errorOccurredBeforeStartedSignal, this,
+            &cSystemManager::errorOccurredBeforeStartedSlot, Qt::QueuedConnection);
+
+    mChannelChangeTimer.setSingleShot(true);
+    mChannelChangeTimer.setInterval(CHANNEL_CHANGE_DEBOUNCE_MS);
+    connect(&mChannelChangeTimer, &QTimer::timeout, this,
+            &cSystemManager::anyChannelChangedNameOrStereoStatusCheckFinishedSlot);
+
+    // The local event-log client is made here, before the recent units are read, by the
+    // event-log view.
+
+    ReadLastConnectedUnits();
+
+    if (gMultiUnitFinder != nullptr) {
+        connect(gMultiUnitFinder, &cMultiUnitFinder::UnitFound, this,
+                &cSystemManager::AvailableUnitsForConnectionChangedSlot);
+        connect(gMultiUnitFinder, &cMultiUnitFinder::UnitLost, this,
+                &cSystemManager::AvailableUnitsForConnectionChangedSlot);
+    } else {
+        TRACE_ERR("No unit finder: no unit will be listed as available");
+    }
+
+    // The connection table's LostComms and ConnectionDisconnected signals are connected here
+    // by the disconnection handling.
+
+    mAvailableUnitsForConnection = new QQmlObjectListModel<cAvailableUnit>(this);
+    mAvailableRecentUnits = new QQmlObjectListModel<cAvailableUnit>(this);
+    mAvailableUnitsExcludingRecent = new QQmlObjectListModel<cAvailableUnit>(this);
+
+    AvailableUnitsForConnectionChangedSlot();
+}
+
+cSystemManager::~cSystemManager()
+{
+    if (gMultiUnitFinder != nullptr)
+        disconnect(gMultiUnitFinder, nullptr, this, nullptr);
+    // The available-unit models and their items are children of this object.
+    mAvailableRecentUnits->clear();
+    mAvailableUnitsExcludingRecent->clear();
+}
+
+QString cSystemManager::version() const
+{
+    return QString::fromLatin1(APPLICATION_VERSION);
+}
+
+void cSystemManager::setBusy(bool busy)
+{
+    if (mIsBusy == busy)
+        return;
+    mIsBusy = busy;
+    emit isBusyChanged();
+}
+
+void cSystemManager::SetZoneMixConfigChangedBusy()
+{
+    mZoneMixConfigChanged = true;
+    setBusy(true);
+}
+
+// ---- unit paths
+
+void cSystemManager::SetConnectedUnitPath(char* dst, char const* name, std::size_t dstSize) const
+{
+    if (dst == nullptr || dstSize == 0)
+        return;
+    if (name == nullptr)
+        name = "";
+    int written;
+    if (isRunningOffline())
+        written = std::snprintf(dst, dstSize, "%s", name);
+    else
+        written = std::snprintf(dst, dstSize, "%s/%s", mUnitPath, name);
+    if (written < 0 || static_cast<std::size_t>(written) >= dstSize)
+        TRACE_ERR("Unit object path too long: %s", dst);
+}
+
+char const* cSystemManager::ConnectedUnitPath(char const* name)
+{
+    SetConnectedUnitPath(mConnectedUnitPathBuffer, name, sizeof mConnectedUnitPathBuffer);
+    return mConnectedUnitPathBuffer;
+}
+
+// ---- available and recent units
+
+void cSystemManager::AvailableUnitsForConnectionChangedSlot()
+{
+    // The recent and excluding-recent models hold items of the first model only; clear them
+    // first so that the items are let go by their owner last.
+    mAvailableRecentUnits->clear();
+    mAvailableUnitsExcludingRecent->clear();
+    mAvailableUnitsForConnection->clear();
+
+    mUnavailableRecentUnits = mLastConnectedUnits;
+
+    QList<cAvailableUnit*> found;
+    QList<sUnit> const units = gMultiUnitFinder != nullptr
+                                   ? gMultiUnitFinder->GetFoundUnitsOfFindString(QString::fromLatin1(RECENT_UNITS_FIND_STRING))
+                                   : QList<sUnit>();
+    for (sUnit const& unit : units) {
+        // The first model owns the items: they are its children, deleted when they go.
+        auto* item = new cAvailableUnit(unit.Name, cAvailableUnit::ParseInfo(unit.Info), mAvailableUnitsForConnection);
+        found.append(item);
+        if (mUnavailableRecentUnits.contains(unit.Name)) {
+            mUnavailableRecentUnits.removeAll(unit.Name);
+            mAvailableRecentUnits->append(item);
+        } else {
+            mAvailableUnitsExcludingRecent->append(item);
+        }
+    }
+    mAvailableUnitsForConnection->append(found);
+
+    emit unavailableRecentUnitsChanged();
+    emit availableUnitsChanged();
+}
+
+void cSystemManager::ReadLastConnectedUnits()
+{
+    QFile file(cFileLocations::RecentUnitsFilePath());
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+    QTextStream in(&file);
+    in.setCodec("UTF-8");
+    while (!in.atEnd())
+        mLastConnectedUnits.append(in.readLine());
+    emit lastConnectedUnitsChanged();
+}
+
+void cSystemManager::WriteLastConnectedUnits()
+{
+    // Written whole to a temporary file and renamed over the old one: a failure part-way
+    // leaves the previous list in place.
+    QString const path = cFileLocations::RecentUnitsFilePath();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        TRACE_ERR("Could not open file %s", path.toLocal8Bit().constData());
+        return;
+    }
+    QByteArray text;
+    for (QString const& name : qAsConst(mLastConnectedUnits))
+        text += name.toUtf8() + '\n';
+    if (file.write(text) != text.size() || !file.commit())
+        TRACE_ERR("Could not write file %s", path.toLocal8Bit().constData());
+}
+
+void cSystemManager::UpdateLastConnected(QString name)
+{
+    if (mLastConnectedUnits.isEmpty() || mLastConnectedUnits.first() != name) {
+        mLastConnectedUnits.removeAll(name);
+        mLastConnectedUnits.prepend(name);
+        while (mLastConnectedUnits.size() > MAX_RECENT_UNITS)
+            mLastConnectedUnits.removeLast();
+        emit lastConnectedUnitsChanged();
+    }
+    WriteLastConnectedUnits();
+    AvailableUnitsForConnectionChangedSlot();
+}
+
+void cSystemManager::removeRecentUnit(QString Name)
+{
+    if (mLastConnectedUnits.removeAll(Name) > 0)
+        emit lastConnectedUnitsChanged();
+    AvailableUnitsForConnectionChangedSlot();
+    WriteLastConnectedUnits();
+}
+
+void cSystemManager::clearRecentUnits()
+{
+    if (!mLastConnectedUnits.isEmpty()) {
+        mLastConnectedUnits.clear();
+        emit lastConnectedUnitsChanged();
+    }
+    AvailableUnitsForConnectionChangedSlot();
+    WriteLastConnectedUnits();
+}
+
+// ---- dialog, errors, selection
+
+void cSystemManager::showMainDialog(QString dialogMessage, bool jumpToUnitTab)
+{
+    emit showMainDialogSignal(dialogMessage, jumpToUnitTab);
+}
+
+void cSystemManager::errorOccurredBeforeStartedSlot(int whichComboEntry, QString errorText)
+{
+    emit errorOccurred(whichComboEntry, errorText);
+}
+
+void cSystemManager::groupSelected(int group)
+{
+    if (group == mSelectedGroup)
+        return;
+    mSelectedGroup = group;
+    emit selectedGroupChanged();
+}
+
+void cSystemManager::jumpToZonesConfig()
+{
+    emit jumpToZonesConfigSignal();
+}
+
+void cSystemManager::disconnectFromUnit()
+{
+    mDisconnecting = true;
+    emit isBusyChanged();
+    mDisconnecting = false;
+}
+
+// ---- debounced channel changes
+
+void cSystemManager::anyChannelChangedNameOrStereoStatusSlot()
+{
+    if (mChannelChangePending)
+        return;
+    mChannelChangePending = true;
+    mChannelChangeTimer.start();
+}
+
+void cSystemManager::anyChannelChangedNameOrStereoStatusCheckFinishedSlot()
+{
+    mChannelChangePending = false;
+    emit anyChannelChangedNameOrStereoStatus();
+}
+
+// ---- event filter
+
+bool cSystemManager::eventFilter(QObject* object, QEvent* event)
+{
+    Qt::KeyboardModifiers const modifiers = QGuiApplication::keyboardModifiers();
+    bool const shift = modifiers.testFlag(Qt::ShiftModifier);
+    bool const control = modifiers.testFlag(Qt::ControlModifier);
+    if (shift != mShiftKeyDown) {
+        mShiftKeyDown = shift;
+        emit shiftKeyDownChanged();
+    }
+    if (control != mControlKeyDown) {
+        mControlKeyDown = control;
+        emit controlKeyDownChanged();
+    }
+    return QObject::eventFilter(object, event);
+}
+
+// ---- colours
+
+QColor cSystemManager::colourForIndex(int index) const
+{
+    if (index < 0 || index >= CHANNEL_COLOUR_COUNT) {
+        TRACE_ERR("Invalid colour index requested");
+        return QColor(50, 50, 50);
+    }
+    sRGB const& c = CHANNEL_COLOURS[index];
+    return QColor(c.Red, c.Green, c.Blue);
+}
+
+QColor cSystemManager::contrastColourForIndex(int index) const
+{
+    if (index < 0 || index >= CHANNEL_COLOUR_COUNT) {
+        TRACE_ERR("Invalid colour index requested");
+        return QColor(255, 255, 255);
+    }
+    return index == CHANNEL_COLOUR_COUNT - 1 ? QColor(0, 0, 0) : QColor(255, 255, 255);
+}
