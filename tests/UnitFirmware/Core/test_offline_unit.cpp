@@ -507,7 +507,12 @@ TEST_P(OfflineUnitTwoPrograms, IdentificationRepliesInConnectOrderAndAbsentObjec
         EXPECT_EQ(found, expected) << l.name;
         EXPECT_EQ(method, expected ? M_REPLY_OK : M_REPLY_FAIL) << l.name;
     }
-    StopUnit();
+    // A termination signal tears the unit down in order, as a quit command does.
+    mUnit->Process().terminate();
+    EXPECT_FALSE(mUnit->WaitForLine("^DOWN \\d+$", 20000).isEmpty()) << mUnit->Lines().join('\n').toStdString();
+    ASSERT_TRUE(mUnit->Process().waitForFinished(10000));
+    EXPECT_EQ(mUnit->Process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(mUnit->Process().exitCode(), 0);
 }
 
 TEST_P(OfflineUnitTwoPrograms, NameNetworkSettingsAndStoreSurviveARestart)
