@@ -245,7 +245,10 @@ bool cShowFileWriter::Finish()
     qint64 bytes = 0;
     QStringList const onDisk = cArchiveManager::GetArchiveFilePathList(
         cArchiveManager::GetRecursiveFilePathList(mWork->ArchiveFolder(), bytes), mWork->Path());
-    QStringList const listed = cArchiveManager::GetFileList(packed);
+    QStringList listed = cArchiveManager::GetFileList(packed);
+    for (QString& name : listed)
+        while (name.endsWith('/'))
+            name.chop(1);   // folders are listed with a trailing slash
     for (QString const& name : onDisk)
         if (!listed.contains(name))
             return Fail("packed file incomplete");
