@@ -5,6 +5,8 @@
 #include "UnitFirmware/Core/BoardSetup.h"
 #include "UnitFirmware/Core/ControlSurfacesStandIns.h"
 #include "UnitFirmware/Core/CustomControllerStandIns.h"
+#include "UnitFirmware/Core/FrontPanelBrightness.h"
+#include "UnitFirmware/Core/RGBLEDDriver.h"
 #include "UnitFirmware/Core/LinuxMemoryMapper.h"
 #include "UnitFirmware/Core/UnitServicesStandIns.h"
 
@@ -428,6 +430,21 @@ TEST_F(UnitServiceStandInTest, ControllerHolderStatusRecordUsesTheSlotsOfTheUnit
     page.Send(LOCAL_CONNECTION_ID, holder.GetHandle(), M_ALL_SET_CURRENT_STORE, QByteArray::fromHex("02"));
     Pump();
     EXPECT_TRUE(mLog.HasError("Mismatch version numbers"));
+}
+
+TEST_F(UnitServiceStandInTest, FrontPanelTakesTheBrightnessLevelsAndTheStatusColour)
+{
+    cAXIToSPIVideoController lcd(mMapper);
+    cFrontPanel panel(*mStore, mConfiguration, 8, lcd, nullptr, nullptr, mMapper);
+    EXPECT_STREQ(panel.GetName(), "Unit Front Panel");
+    EXPECT_EQ(panel.GetNumberOfParameters(), 45);
+    cFrontPanelBrightness brightness(nullptr, panel.GetFrontPanelDriver(), *mStore);
+    EXPECT_EQ(panel.GetFrontPanelDriver()->GetLEDBrightness(), cFrontPanelBrightness::DEFAULT_LEDS);
+    EXPECT_EQ(panel.GetFrontPanelDriver()->GetBacklight(), cFrontPanelBrightness::DEFAULT_BACKLIGHT);
+    cRGBLEDDriverTovemark led(&panel);
+    led.SetRGBLED(10, 20, 30);
+    EXPECT_EQ(panel.GetRGBLED(0), 10);
+    EXPECT_EQ(panel.GetRGBLED(2), 30);
 }
 
 } // namespace
