@@ -2,6 +2,7 @@
 
 #include "Common/EventLogServer.h"
 #include "QtGUIComponents/EventLogItem.h"
+#include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/Trace.h"
 
 #include <QFile>
@@ -47,7 +48,11 @@ void cEventLogBackend::CreateLocalClient()
 {
     if (mLocalClient)
         return;
-    mLocalClient = new cEventLogClient(LOCAL_CLIENT_NAME);
+    {
+        // Network objects are made under the message-poll lock.
+        cSyscallMessagesPollLocker lock;
+        mLocalClient = new cEventLogClient(LOCAL_CLIENT_NAME);
+    }
     connect(mLocalClient, &cEventLogClient::PriorEventsOccurred, this, &cEventLogBackend::PriorEventsOccurredLocal,
             Qt::QueuedConnection);
     connect(mLocalClient, &cEventLogClient::EventOccurred, this, &cEventLogBackend::EventOccurredLocal,
@@ -58,7 +63,10 @@ void cEventLogBackend::CreateLocalClient()
 void cEventLogBackend::CreateUnitClient(QString const& unitPath)
 {
     ReleaseUnitClient();
-    mUnitClient = new cEventLogClient(UNIT_CLIENT_NAME);
+    {
+        cSyscallMessagesPollLocker lock;
+        mUnitClient = new cEventLogClient(UNIT_CLIENT_NAME);
+    }
     connect(mUnitClient, &cEventLogClient::PriorEventsOccurred, this, &cEventLogBackend::PriorEventsOccurredUnit,
             Qt::QueuedConnection);
     connect(mUnitClient, &cEventLogClient::EventOccurred, this, &cEventLogBackend::EventOccurredUnit,
