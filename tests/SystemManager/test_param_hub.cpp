@@ -1,0 +1,415 @@
+// The parameter hub and its typed drivers: a local fixture whose deliveries and ticks the
+// test drives (flushing, conversions, factories, retargeting, teardown), and a hub linked to
+// an object of another program over loopback, with the real message-poll and tick threads.
+#include "HelperProcess.h"
+#include "NetworkFixture.h"
+#include "RecordingNetObject.h"
+#include "SyscallFixture.h"
+#include "SystemManager/ApplicationConstants.h"
+#include "SystemManager/ParamHub.h"
+#include "TWNet/Core/ActionTick.h"
+
+#include <QPointer>
+#include <QSignalSpy>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr UWORD P(int i) { return static_cast<UWORD>(PARAMETER_BASE + i); }
+
+void ProcessQueued()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+class cParamHubTest : public cSyscallFixture
+{
+protected:
+    void SetUp() override
+    {
+        cSyscallFixture::SetUp();
+        cSyscallMessagesPollLocker lock;
+        mUnit = new cRecordingNetObject("Mixer", 16);
+        mHub = new cParamHub("SM Test Hub", "Mixer", 16);
+    }
+    void TearDown() override
+    {
+        {
+            cSyscallMessagesPollLocker lock;
+            delete mHub;
+            delete mUnit;
+        }
+        cSyscallFixture::TearDown();
+    }
+    // Every parameter message the unit object received for one hub parameter, as bytes.
+    QList<QByteArray> Sent(int i) const
+    {
+        QList<QByteArray> out;
+        for (auto const& r : mUnit->ReceivedWithMethod(P(i)))
+            out << r.data;
+        return out;
+    }
+    // A message from the unit object to the hub's parameter i.
+    void FromUnit(int i, QByteArray const& data)
+    {
+        cSyscallMessagesPollLocker lock;
+        cTWNetMessage m(static_cast<UWORD>(data.size()));
+        m.mConnectionId = LOCAL_CONNECTION_ID;
+        m.mDestination = mHub->GetHandle();
+        m.mSource = mUnit->GetHandle();
+        m.mMethod = P(i);
+        if (!data.isEmpty())
+            memcpy(m.GetDataBuffer(), data.constData(), size_t(data.size()));
+        SyscallSendMessage(m);
+    }
+    void Flush()
+    {
+        Tick();
+        ProcessQueued();
+        Pump();
+    }
+    void Deliver()
+    {
+        Pump();
+        ProcessQueued();
+    }
+
+    cRecordingNetObject* mUnit = nullptr;
+    cParamHub* mHub = nullptr;
+};
+
+TEST_F(cParamHubTest, FactoriesReturnOneDriverPerParameterAndRefuseBadRequests)
+{
+    cParamHubCCDriver* fader = mHub->CCDriverForParam(P(0), 0, 100, false, false);
+    ASSERT_NE(fader, nullptr);
+    EXPECT_EQ(mHub->CCDriverForParam(P(0), 0, 100, false, false), fader);
+    EXPECT_EQ(mHub->CCDriverForParam(P(0), 0, 200, false, false), fader);   // kept as made, logged
+    EXPECT_TRUE(mLog.HasError("Requested CCDriver, one already exists for that param but with different range or "
+                              "zero behaviour"));
+    EXPECT_EQ(fader->max(), 100);
+    ASSERT_TRUE(PumpUntilLinked());
+    EXPECT_EQ(gSystemBuilder->GetRequested(), 1u);   // one link request, however often asked
+    EXPECT_EQ(mUnit->GetNumberOfInformListItems(P(0)), 1);
+
+    ASSERT_NE(mHub->BoolDriverForParam(P(1)), nullptr);
+    EXPECT_EQ(mHub->UBYTEDriverForParam(P(1)), nullptr);
+    EXPECT_TRUE(mLog.HasError("Requested UBYTE driver for param 4097 but Boolw driver already in use"));
+    EXPECT_EQ(mHub->StringDriverForParam(0x0FFF), nullptr);
+    EXPECT_TRUE(mLog.HasError("Invalid param 4095 requested"));
+    EXPECT_EQ(mHub->RangeDriverForParam(P(16)), nullptr);
+    EXPECT_TRUE(mLog.HasError("Invalid param 4112 requested"));
+
+    QPointer<QObject> cleared = mHub->DriverOfParam(P(1));
+    mHub->ClearParam(P(1));
+    EXPECT_EQ(mHub->KindOfParam(P(1)), cParamHub::DRIVER_TYPE_NONE);
+    EXPECT_NE(mHub->UBYTEDriverForParam(P(1)), nullptr);   // another kind once cleared
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(cleared.isNull());
+}
+
+// Changes wait for the tick; each parameter goes once, with its newest value, in the order
+// in which the parameters first changed.
+TEST_F(cParamHubTest, ChangesAreFlushedOncePerTickWithTheLastValue)
+{
+    auto* two = mHub->CCDriverForParam(P(2), 0, 1000, false, false);
+    auto* five = mHub->CCDriverForParam(P(5), 0, 1000, false, false);
+    ASSERT_TRUE(PumpUntilLinked());
+    mUnit->ClearReceived();
+
+    for (int v = 1; v <= 10; ++v)
+        five->setValueUWORD(UWORD(v * 10));
+    two->setValueUWORD(7);
+    five->setValueUWORD(555);
+    Pump();
+    ProcessQueued();
+    EXPECT_TRUE(mUnit->Received().isEmpty());   // nothing before the tick
+
+    Flush();
+    ASSERT_EQ(Sent(5).size(), 1);
+    EXPECT_EQ(Sent(5)[0], QByteArray::fromHex("022b"));   // 555
+    ASSERT_EQ(Sent(2).size(), 1);
+    auto const all = mUnit->Received();
+    ASSERT_EQ(all.size(), 2);
+    EXPECT_EQ(all[0].method, P(5));
+    EXPECT_EQ(all[1].method, P(2));
+
+    Flush();   // nothing new: nothing sent
+    EXPECT_EQ(mUnit->Received().size(), 2);
+}
+
+// What each driver sends for a value set from QML, as a table.
+TEST_F(cParamHubTest, DriversConvertQmlValuesToWireWords)
+{
+    struct sCase {
+        char const* what;
+        std::function<void(cParamHub&, UWORD)> act;
+        char const* hex;   // the data the unit object receives
+    };
+    sCase const cases[] = {
+        {"CC 17408..35328 at 0.5", [](cParamHub& h, UWORD id) { h.CCDriverForParam(id, 17408, 35328, false, false)->setValue(0.5f); }, "6700"},
+        {"CC at 0", [](cParamHub& h, UWORD id) { auto* d = h.CCDriverForParam(id, 17408, 35328, false, false); d->setValue(0.3f); d->setValue(0.0f); }, "4400"},
+        {"CC at 0 with zeroAtMin", [](cParamHub& h, UWORD id) { auto* d = h.CCDriverForParam(id, 17408, 35328, true, false); d->setValue(0.3f); d->setValue(0.0f); }, "0000"},
+        {"CC at 1.2 is held at 1", [](cParamHub& h, UWORD id) { auto* d = h.CCDriverForParam(id, 17408, 35328, false, false); d->setValue(1.2f); EXPECT_FLOAT_EQ(d->value(), 1.0f); }, "8a00"},
+        {"CC word 0 with zeroInfAtMax", [](cParamHub& h, UWORD id) { auto* d = h.CCDriverForParam(id, 100, 300, false, true); d->setValueUWORD(200); d->setValueUWORD(0); EXPECT_FLOAT_EQ(d->value(), 1.0f); }, "0000"},
+        {"CC word above max", [](cParamHub& h, UWORD id) { auto* d = h.CCDriverForParam(id, 100, 300, false, false); d->setValueUWORD(999); EXPECT_FLOAT_EQ(d->value(), 1.0f); }, "012c"},
+        {"CC word above max with zeroInfAtMax", [](cParamHub& h, UWORD id) { h.CCDriverForParam(id, 100, 300, false, true)->setValueUWORD(999); }, "0000"},
+        {"balance at 1", [](cParamHub& h, UWORD id) { h.BalanceDriverForParam(id)->setValue(1.0f); }, "004a"},
+        {"SWORD -12800..0 at 0.25", [](cParamHub& h, UWORD id) { h.SWORDDriverForParam(id, -12800, 0)->setValue(0.25f); }, "da80"},
+        {"SWORD word below min", [](cParamHub& h, UWORD id) { auto* d = h.SWORDDriverForParam(id, -100, 100); d->setValueSWORD(-500); EXPECT_FLOAT_EQ(d->value(), 0.0f); }, "ff9c"},
+        {"Bool true", [](cParamHub& h, UWORD id) { h.BoolDriverForParam(id)->setValue(true); }, "01"},
+        {"Bool inverted holding true", [](cParamHub& h, UWORD id) { h.BoolDriverForParam(id, true)->setValue(true); }, "00"},
+        {"UBYTE", [](cParamHub& h, UWORD id) { h.UBYTEDriverForParam(id)->setValue(200); }, "c8"},
+        {"three bytes", [](cParamHub& h, UWORD id) { h.MultiUBYTEDriverForParam(id, 3)->setValue({1, 2, 300}); }, "01022c"},
+        {"unsigned words", [](cParamHub& h, UWORD id) { h.MultiUWORDDriverForParam(id, 2)->setValue({1, 65535}); }, "0001ffff"},
+        {"signed words, count may change", [](cParamHub& h, UWORD id) { h.MultiSWORDDriverForParam(id, 1)->setValue({-2, 3}); }, "fffe0003"},
+        {"text in Latin-1 with its NUL", [](cParamHub& h, UWORD id) { h.StringDriverForParam(id)->setValue(QString::fromUtf8("Hall \xc3\xa9")); }, "48616c6c20e900"},
+    };
+    int i = 0;
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        UWORD const id = P(i % 16);
+        if (i == 16) {   // a fresh hub once the first one is full
+            cSyscallMessagesPollLocker lock;
+            delete mHub;
+            mHub = new cParamHub("SM Test Hub", "Mixer", 16);
+        }
+        c.act(*mHub, id);
+        ASSERT_TRUE(PumpUntilLinked());
+        mUnit->ClearReceived();
+        Flush();
+        auto const sent = Sent(id - PARAMETER_BASE);
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_EQ(sent[0].toHex(), QByteArray(c.hex));
+        ++i;
+    }
+    EXPECT_TRUE(mLog.HasError("cParamHubMultiValDriver::setValue non-byte value submitted"));
+}
+
+TEST_F(cParamHubTest, RangeChangeMovesThePositionAndSendsTheValueAgain)
+{
+    auto* d = mHub->CCDriverForParam(P(0), 0, 100, false, false);
+    d->setValueUWORD(50);
+    ASSERT_TRUE(PumpUntilLinked());
+    Flush();
+    mUnit->ClearReceived();
+    QStringList order;
+    QObject::connect(d, &cParamHubCCDriver::rangeChanged, [&] { order << "range"; });
+    QObject::connect(d, &cParamHubCCDriver::valueChanged, [&] { order << "value"; });
+    d->setRange(0, 1000, false);
+    EXPECT_FLOAT_EQ(d->value(), 0.05f);
+    EXPECT_EQ(order, QStringList({"range", "value"}));
+    Flush();
+    ASSERT_EQ(Sent(0).size(), 1);
+    EXPECT_EQ(Sent(0)[0].toHex(), QByteArray("0032"));
+    d->setValue(1.0f);
+    Flush();
+    EXPECT_EQ(Sent(0).last().toHex(), QByteArray("03e8"));
+}
+
+// What each driver makes of a message from the unit, as a table; nothing goes back.
+TEST_F(cParamHubTest, ValuesFromTheUnitReachTheDriversWithoutEcho)
+{
+    auto* cc = mHub->CCDriverForParam(P(0), 100, 300, false, false);
+    auto* inverted = mHub->BoolDriverForParam(P(1), true);
+    auto* bytes = mHub->MultiUBYTEDriverForParam(P(2), 3);
+    auto* words = mHub->MultiUWORDDriverForParam(P(3), 2);
+    auto* text = mHub->StringDriverForParam(P(4));
+    auto* range = mHub->RangeDriverForParam(P(5));
+    auto* signedWord = mHub->SWORDDriverForParam(P(6), -12800, 0);
+    ASSERT_TRUE(PumpUntilLinked());
+    mUnit->ClearReceived();
+    QSignalSpy ranges(range, &cParamHubRangeDriver::rangeChanged);
+
+    struct sCase {
+        int param;
+        char const* hex;
+        std::function<void()> check;
+    };
+    sCase const cases[] = {
+        {0, "00c8", [&] { EXPECT_FLOAT_EQ(cc->value(), 0.5f); EXPECT_EQ(cc->networkValue(), 200); }},
+        {0, "00", [&] { EXPECT_EQ(cc->networkValue(), 200); }},   // too short: dropped
+        {1, "01", [&] { EXPECT_FALSE(inverted->value()); }},
+        {1, "00", [&] { EXPECT_TRUE(inverted->value()); }},
+        {2, "01020304", [&] { EXPECT_EQ(bytes->value(), QList<int>({1, 2, 3, 4})); }},
+        {3, "0001000203", [&] { EXPECT_EQ(words->value(), QList<int>({1, 2})); }},
+        {4, "48616c6c00ffff", [&] { EXPECT_EQ(text->value(), QString("Hall")); }},
+        {4, "4869", [&] { EXPECT_EQ(text->value(), QString("Hi")); }},   // no NUL: read to the end only
+        {5, "000a001401", [&] { EXPECT_EQ(ranges.size(), 1); }},
+        {5, "000a001401", [&] { EXPECT_EQ(ranges.size(), 2); }},   // also when unchanged
+        {6, "da80", [&] { EXPECT_FLOAT_EQ(signedWord->value(), 0.25f); }},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.hex);
+        FromUnit(c.param, QByteArray::fromHex(c.hex));
+        Deliver();
+        c.check();
+    }
+    ASSERT_EQ(ranges.size(), 2);
+    EXPECT_EQ(ranges[0], QList<QVariant>({10, 20, true}));
+    EXPECT_TRUE(mLog.HasError("too short"));
+    Flush();
+    EXPECT_TRUE(mUnit->Received().isEmpty());   // no echo
+}
+
+TEST_F(cParamHubTest, ArmedFirstMessageFiresOnceOnTheGuiThread)
+{
+    QSignalSpy first(mHub, &cParamHub::firstMessageReceivedSignal);
+    mHub->RequestSignalOnFirstMessage(P(3));
+    FromUnit(2, QByteArray::fromHex("0001"));   // another parameter, no driver
+    Deliver();
+    EXPECT_EQ(first.size(), 0);
+    FromUnit(3, QByteArray::fromHex("0001"));
+    FromUnit(3, QByteArray::fromHex("0002"));
+    Deliver();
+    EXPECT_EQ(first.size(), 1);
+}
+
+TEST_F(cParamHubTest, RetargetMovesTheLinksAndNullLeavesNone)
+{
+    cRecordingNetObject* other;
+    {
+        cSyscallMessagesPollLocker lock;
+        other = new cRecordingNetObject("Zones", 16);
+    }
+    mHub->CCDriverForParam(P(0), 0, 100, false, false);
+    mHub->BoolDriverForParam(P(7));
+    ASSERT_TRUE(PumpUntilLinked());
+    EXPECT_EQ(mUnit->GetNumberOfInformListItems(P(7)), 1);
+
+    mHub->Retarget("Zones", false);
+    ASSERT_TRUE(PumpUntilLinked());
+    EXPECT_EQ(mUnit->GetNumberOfInformListItems(P(0)) + mUnit->GetNumberOfInformListItems(P(7)), 0);
+    EXPECT_EQ(other->GetNumberOfInformListItems(P(0)) + other->GetNumberOfInformListItems(P(7)), 2);
+
+    u32 const before = gSystemBuilder->GetRequested();
+    mHub->Retarget(nullptr, false);
+    ASSERT_TRUE(PumpUntilLinked());
+    EXPECT_EQ(gSystemBuilder->GetRequested() - before, 2u);   // two removals
+    EXPECT_FALSE(mHub->HasTarget());
+    EXPECT_EQ(other->GetNumberOfInformListItems(P(0)) + other->GetNumberOfInformListItems(P(7)), 0);
+    mHub->UBYTEDriverForParam(P(9));
+    ASSERT_TRUE(PumpUntilLinked());
+    EXPECT_EQ(gSystemBuilder->GetRequested() - before, 2u);   // no link without target
+
+    cSyscallMessagesPollLocker lock;
+    delete other;
+}
+
+TEST_F(cParamHubTest, RetiredHubLeavesNothingRegisteredOrLinked)
+{
+    QPointer<cParamHub> hub = mHub;
+    QPointer<cParamHubCCDriver> driver = mHub->CCDriverForParam(P(0), 0, 100, false, false);
+    mHub->StringDriverForParam(P(1));
+    ASSERT_TRUE(PumpUntilLinked());
+    driver->setValue(0.5f);   // pending when retired
+    EXPECT_EQ(mUnit->GetNumberOfInformListItems(P(0)), 1);
+
+    mHub->UnregisterAndDeleteLater();
+    mHub = nullptr;
+    Pump();
+    EXPECT_EQ(gRegistryRouter->FindHandle("SM Test Hub"), INVALID_HANDLE);
+    EXPECT_EQ(mUnit->GetNumberOfInformListItems(P(0)) + mUnit->GetNumberOfInformListItems(P(1)), 0);
+    mUnit->ClearReceived();
+    {
+        cSyscallMessagesPollLocker lock;
+        mUnit->SetParameter(0, 42);   // reaches no one
+    }
+    Tick();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ProcessQueued();
+    Pump();
+    EXPECT_TRUE(hub.isNull());
+    EXPECT_TRUE(driver.isNull());
+    EXPECT_TRUE(Sent(0).isEmpty());
+}
+
+TEST(ApplicationConstants, ShowVersionsAndUnitTexts)
+{
+    for (int v : {1, 2, 3, 4})
+        EXPECT_TRUE(cSystemManagerConstants::IsValidShowVersion(v)) << v;
+    for (int v : {0, 5, 152, 200, 203, 204, -1, 256 + 4})
+        EXPECT_FALSE(cSystemManagerConstants::IsValidShowVersion(v)) << v;
+    EXPECT_EQ(cSystemManagerConstants::SHOW_VERSION_WRITTEN_TO_CONFIG, 4);
+    EXPECT_EQ(cSystemManagerConstants::SHOW_VERSION_1_3_BETA, 204);
+    auto const* t = nApplicationConstants::TextsForUnitType(nZRXUnitType::ZRX_16_DUNMOLE);
+    ASSERT_NE(t, nullptr);
+    EXPECT_STREQ(t->offlineLockKey, "ZRX16OfflineRunning");
+    EXPECT_STREQ(t->offlineName, "Offline ZRX-16");
+    EXPECT_EQ(nApplicationConstants::TextsForUnitType(0), nullptr);
+    EXPECT_EQ(nApplicationConstants::PEQ_TYPE_VALUES, QList<int>({0, 1, 2, 3, 4, 10, 16}));
+}
+
+// A hub in this program mirrors "Peer Object" of the twnet_peer helper, reached over
+// loopback; the message-poll and tick threads are the real ones.
+class cParamHubPeerTest : public cNetworkFixture
+{
+protected:
+    cParamHubPeerTest() : cNetworkFixture(20) {}
+    void TearDown() override
+    {
+        SyscallSetStartTicks(false);
+        delete mTicker;
+        if (mPoll)
+            mPoll->QuitSyscallAndWait();
+        delete mPoll;
+        mPeer.reset();
+        cNetworkFixture::TearDown();
+    }
+
+    std::unique_ptr<cHelperProcess> mPeer;
+    cSyscallThread* mPoll = nullptr;
+    cActionTickDriver* mTicker = nullptr;
+};
+
+TEST_F(cParamHubPeerTest, HubMirrorsAnObjectOfAnotherProgram)
+{
+    mPeer = std::make_unique<cHelperProcess>("twnet_peer", QStringList({"--reserve", "2", "--keepalive-ms", "10"}));
+    ASSERT_FALSE(mPeer->WaitForLine("^READY", 10000).isEmpty());
+
+    cParamHub* hub;
+    {
+        cSyscallMessagesPollLocker lock;
+        hub = new cParamHub("SM Peer Hub", "127.0.0.1/Peer Object", 4);
+        mTicker = new cActionTickDriver;
+    }
+    mPoll = new cSyscallThread;
+    mPoll->StartSyscall();
+    SyscallSetStartTicks(true);
+    mTicker->StartTimer();
+
+    cParamHubCCDriver* level = hub->CCDriverForParam(P(0), 0, 65535, false, false);
+    cParamHubCCDriver* trim = hub->CCDriverForParam(P(1), 0, 1000, false, false);
+    ASSERT_NE(level, nullptr);
+    ASSERT_NE(trim, nullptr);
+    QThread* deliveredOn = nullptr;
+    QObject::connect(level, &cParamHubCCDriver::valueChanged, [&] { deliveredOn = QThread::currentThread(); });
+    ASSERT_FALSE(mPeer->WaitForLine("^ADD ", 10000).isEmpty());
+    ASSERT_TRUE(WaitUntil([] { return !gSystemBuilder->IsBusy(); }, 10000, false));
+
+    // From the unit: a queued signal on the GUI thread.
+    mPeer->Command("set Peer Object 0 1234");
+    EXPECT_TRUE(WaitUntil([&] { return level->networkValue() == 1234; }, 5000, false));
+    EXPECT_EQ(deliveredOn, QCoreApplication::instance()->thread());
+
+    // From QML: the newest value reaches the unit.
+    for (int v = 1; v <= 20; ++v)
+        trim->setValueUWORD(UWORD(v * 10));
+    EXPECT_FALSE(mPeer->WaitForLine("^VALUE Peer Object 1 200 ", 5000).isEmpty());
+    EXPECT_TRUE(mPeer->WaitForLine("^VALUE Peer Object 0 ", 300).isEmpty());   // no echo
+
+    // Retired: the unit's link to it goes and later values reach no one.
+    QPointer<cParamHub> gone = hub;
+    hub->UnregisterAndDeleteLater();
+    mPeer->Command("set Peer Object 0 99");
+    Spin(200, false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(gone.isNull());
+    {
+        cSyscallMessagesPollLocker lock;
+        EXPECT_EQ(gRegistryRouter->FindHandle("SM Peer Hub"), INVALID_HANDLE);
+    }
+}
+
+} // namespace
