@@ -234,3 +234,86 @@ TEST_F(EventLogExportTest, AnExportThatCannotBeWrittenIsReported)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The unit's entries through the event-log server of another program on loopback.
+
+#include "HelperProcess.h"
+#include "NetworkFixture.h"
+
+namespace {
+
+class EventLogLoopbackTest : public cNetworkFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mDir.isValid());
+        cNetworkFixture::SetUp();
+        QString const home = mDir.filePath("home");
+        QDir().mkpath(home + "/.runtime");
+        QDir().mkpath(mDir.filePath("tmp"));
+        QFile::setPermissions(home + "/.runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home);
+        env.insert("XDG_DATA_HOME", home + "/.local/share");
+        env.insert("XDG_CONFIG_HOME", home + "/.config");
+        env.insert("XDG_CACHE_HOME", home + "/.cache");
+        env.insert("XDG_RUNTIME_DIR", home + "/.runtime");
+        env.insert("TMPDIR", mDir.filePath("tmp"));
+        mPeer = std::make_unique<cHelperProcess>("eventlog_peer", QStringList{"--server", "--flush-ms", "20"}, env);
+        ASSERT_FALSE(mPeer->WaitForLine("^READY ", 10000).isEmpty());
+        mBackend = std::make_unique<cEventLogBackend>();
+    }
+    void TearDown() override
+    {
+        mBackend.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        mPeer.reset();
+        cNetworkFixture::TearDown();
+    }
+    bool UnitHas(QString const& text, bool suppressed = false)
+    {
+        return Texts(suppressed ? mBackend->SuppressedUnit() : mBackend->eventLogUnit()).contains(text);
+    }
+
+    QTemporaryDir mDir;
+    std::unique_ptr<cHelperProcess> mPeer;
+    std::unique_ptr<cEventLogBackend> mBackend;
+};
+
+TEST_F(EventLogLoopbackTest, UnitEntriesArriveMergeWithTheApplicationsAndAreClearedByMarker)
+{
+    QSignalSpy errors(mBackend.get(), &cEventLogBackend::errorOccurred);
+    mPeer->Command("add 3 unit before");
+    mPeer->WaitForLine("^NEVER$", 200);   // let the peer log it before the client links
+    mBackend->PriorEventsOccurredLocal({Event("app early", QDateTime::currentDateTime().addSecs(-3600))}, true);
+
+    mBackend->CreateUnitClient("127.0.0.1");
+    ASSERT_TRUE(TickUntil([&] { return UnitHas("unit before"); }, 5000, 10000));
+
+    mPeer->Command("add 2 unit failure");
+    ASSERT_TRUE(TickUntil([&] { return UnitHas("unit failure"); }, 5000, 10000));
+    ASSERT_FALSE(errors.isEmpty());
+    EXPECT_EQ(errors.last().at(1).toString(), QString(cEventLogBackend::UNIT_ERROR_TEXT));
+    EXPECT_EQ(errors.last().at(0).toInt(), mBackend->eventLogCombined().size() - 1);
+
+    mBackend->EventOccurredLocal(Event("app late", QDateTime::currentDateTime().addSecs(3600)));
+    QStringList const combined = Texts(mBackend->eventLogCombined());
+    ASSERT_GE(combined.size(), 4);
+    EXPECT_EQ(combined.first(), "app early");
+    EXPECT_EQ(combined.last(), "app late");
+    EXPECT_LT(combined.indexOf("unit before"), combined.indexOf("unit failure"));
+
+    // Clear Logs: the marker is logged by the unit's server and comes back to hide its items.
+    mBackend->suppressOldEvents();
+    ASSERT_TRUE(TickUntil([&] { return UnitHas(cEventLogServer::SUPPRESSION_MARKER_TEXT, true); }, 5000, 10000));
+    EXPECT_TRUE(mBackend->eventLogUnit().isEmpty());
+    EXPECT_TRUE(UnitHas("unit failure", true));
+    EXPECT_EQ(Texts(mBackend->eventLogCombined()), (QStringList{"app early", "app late"}));
+
+    mBackend->ReleaseUnitClient();
+    EXPECT_FALSE(mBackend->HasUnitClient());
+}
+
+} // namespace
