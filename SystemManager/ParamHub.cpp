@@ -5,6 +5,7 @@
 #include "TWNet/Core/Trace.h"
 #include "TWNet/Core/ValueConversions.h"
 
+#include <QCoreApplication>
 #include <QMetaType>
 #include <cmath>
 #include <cstring>
@@ -381,6 +382,10 @@ cParamHub::cParamHub(char const* hubName, char const* targetPath, UWORD numberOf
       mNumberOfParams(numberOfParameters), mDirtyBits(numberOfParameters, false), mSyncFlags(numberOfParameters, 0xFF)
 {
     RegisterHubMetaTypes();
+    // The hand-over slots run on the application's thread, wherever the hub was built.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        if (thread() != app->thread())
+            moveToThread(app->thread());
     mLinkCommand.SetDestinationPath(hubName);
     mLinkCommand.DataGram = false;
     mLinkCommand.Remove = false;

@@ -265,7 +265,8 @@ public:
     static std::atomic<cParamHubUpdateCallback*> mUpdateCallback;
 
     // A null or empty targetPath leaves the hub without target (no links until Retarget).
-    // Build it on the GUI thread (it registers itself under the message-poll lock).
+    // Build it with the message-poll lock held (it registers itself as a net object); its
+    // slots and drivers live on the application's thread.
     cParamHub(char const* hubName, char const* targetPath, UWORD numberOfParameters);
     ~cParamHub() override;
 

@@ -10,6 +10,8 @@
 #include "TWNet/Core/ActionTick.h"
 
 #include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <functional>
 #include <gtest/gtest.h>
@@ -137,6 +139,43 @@ TEST_F(cParamHubTest, ChangesAreFlushedOncePerTickWithTheLastValue)
 
     Flush();   // nothing new: nothing sent
     EXPECT_EQ(mUnit->Received().size(), 2);
+}
+
+// QML writes the drivers' properties; each written parameter goes out once on the next tick.
+TEST_F(cParamHubTest, QmlWritesReachTheUnitOnTheNextTick)
+{
+    auto* fader = mHub->CCDriverForParam(P(0), 0, 1000, false, false);
+    auto* mode = mHub->UBYTEDriverForParam(P(1));
+    auto* mute = mHub->BoolDriverForParam(P(2));
+    auto* name = mHub->StringDriverForParam(P(3));
+    auto* taps = mHub->MultiUWORDDriverForParam(P(4), 2);
+    ASSERT_TRUE(PumpUntilLinked());
+    mUnit->ClearReceived();
+
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQml 2.15\n"
+                      "QtObject { property QtObject fader; property QtObject mode; property QtObject mute;\n"
+                      "  property QtObject name; property QtObject taps\n"
+                      "  function go() { for (var i = 1; i <= 5; ++i) fader.value = i / 10;\n"
+                      "    mode.value = 7; mute.value = true; name.value = 'Bar'; taps.value = [3, 500] } }",
+                      QUrl());
+    std::unique_ptr<QObject> page(component.create());
+    ASSERT_TRUE(page) << component.errorString().toStdString();
+    page->setProperty("fader", QVariant::fromValue<QObject*>(fader));
+    page->setProperty("mode", QVariant::fromValue<QObject*>(mode));
+    page->setProperty("mute", QVariant::fromValue<QObject*>(mute));
+    page->setProperty("name", QVariant::fromValue<QObject*>(name));
+    page->setProperty("taps", QVariant::fromValue<QObject*>(taps));
+    ASSERT_TRUE(QMetaObject::invokeMethod(page.get(), "go"));
+    EXPECT_EQ(fader->networkValue(), 500);
+    EXPECT_EQ(mode->value(), 7);
+
+    Flush();
+    QByteArray sent;
+    for (auto const& r : mUnit->Received())
+        sent += QByteArray::number(r.method - PARAMETER_BASE) + ":" + r.data.toHex() + " ";
+    EXPECT_EQ(sent, QByteArray("0:01f4 1:07 2:01 3:42617200 4:000301f4 "));
 }
 
 // What each driver sends for a value set from QML, as a table.
