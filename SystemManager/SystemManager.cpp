@@ -3,7 +3,9 @@
 #include "TWNet/Core/Trace.h"
 #include "TWNet/QT/UnitFinder.h"
 
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFile>
 #include <QGuiApplication>
 #include <QQmlEngine>
@@ -164,6 +166,7 @@ void cSystemManager::WriteLastConnectedUnits()
     // Written whole to a temporary file and renamed over the old one: a failure part-way
     // leaves the previous list in place.
     QString const path = cFileLocations::RecentUnitsFilePath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
         TRACE_ERR("Could not open file %s", path.toLocal8Bit().constData());
