@@ -163,6 +163,34 @@ Item {
             compare(externalDriver.value, 0.5)
         }
 
+        function test_externalCancelRestartsThePress() {
+            var y0 = fader.faderKnob.y + 20
+            mousePress(fader, 14, y0)
+            mouseMove(fader, 14, y0 + 20, -1, Qt.LeftButton)
+            var afterFirst = faderDriver.value
+            fuzzyCompare(afterFirst, 0.75 - 20 / 178, 0.001)
+            fader.externalCancel = true
+            mouseMove(fader, 14, y0 + 60, -1, Qt.LeftButton)      // the press restarts here
+            verify(!fader.externalCancel)
+            fuzzyCompare(faderDriver.value, afterFirst, 0.001)
+            mouseMove(fader, 14, y0 + 70, -1, Qt.LeftButton)
+            mouseRelease(fader, 14, y0 + 70)
+            fuzzyCompare(faderDriver.value, afterFirst - 10 / 178, 0.001)
+        }
+
+        // A fader without travel writes nothing rather than a value divided by 0.
+        function test_zeroSizeWritesNothing() {
+            var holder = { value: 0.5, writes: 0, setValue: function(v) { this.writes++ } }
+            var flat = Qt.createQmlObject('import "qrc:/qml/TWQml"; Fader { width: 29; height: 218; maxPosition: minPosition }', root)
+            flat.driver = holder
+            compare(flat.totalRange, 0)
+            mousePress(flat, 14, 100)
+            mouseMove(flat, 14, 150, -1, Qt.LeftButton)
+            mouseRelease(flat, 14, 150)
+            compare(holder.writes, 0)
+            flat.destroy()
+        }
+
         function test_ownHolderWithoutDriver() {
             var own = Qt.createQmlObject('import "qrc:/qml/TWQml"; Fader { width: 29; height: 218 }', testCase)
             compare(own.sliderPixelPosition, 178)

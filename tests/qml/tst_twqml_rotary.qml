@@ -142,6 +142,19 @@ Item {
             verify(!fakeRotary.displayAsConnected)
         }
 
+        // A rotary with no travel writes nothing rather than a value divided by 0.
+        function test_noTravelWritesNothing() {
+            fakeRotary.enableMouseControl = true
+            fakeRotary.minRotation = 0
+            fakeRotary.maxRotation = 0
+            mousePress(fakeRotary, 25, 25)
+            mouseMove(fakeRotary, 45, 25, -1, Qt.LeftButton)
+            mouseRelease(fakeRotary, 45, 25)
+            compare(fakeDriver.calls, ["connect", "disconnect"])
+            fakeRotary.minRotation = -135
+            fakeRotary.maxRotation = 135
+        }
+
         function test_ticks() {
             compare(fakeRotary.zeroTick, 0)
             fakeRotary.drawTicks = true
