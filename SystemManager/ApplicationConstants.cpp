@@ -1,6 +1,7 @@
 #include "SystemManager/ApplicationConstants.h"
 
 #include "Common/Misc/NonLinearLookup.h"
+#include "QtGUIComponents/TWCCFormat.h"
 
 #include <QBrush>
 #include <QColor>
@@ -53,6 +54,39 @@ QVector<QPair<double, QString>> const PEQ_FREQUENCY_SCALE_MARKS = {
     {50.0, QStringLiteral("50")},   {100.0, QStringLiteral("100")}, {200.0, QStringLiteral("200")},
     {500.0, QStringLiteral("500")}, {1000.0, QStringLiteral("1k")}, {2000.0, QStringLiteral("2k")},
     {5000.0, QStringLiteral("5k")}, {10000.0, QStringLiteral("10k")},
+};
+
+cTWCCFormat const* const STANDARD_VALUE_FORMATS[NUMBER_OF_STANDARD_VALUE_FORMATS] = {
+    &gTWCCFormatNoUnits,
+    &gTWCCFormatRawPlus1,
+    &gTWCCFormatDontInterpret,
+    &gTWCCFormatGainOffsetdB1DP,
+    &gTWCCFormatGainOffsetdB2DP,
+    &gTWCCFormatPaddedGainOffsetdB,
+    &gTWCCFormatGainOffsetdBForceZero1DP,
+    &gTWCCFormatGainOffsetdBNoUnits1DP,
+    &gTWCCFormatGainOffsetdB1DPCompressed,
+    &gTWCCFormatGainOffsetdBSub40_1DP,
+    &gTWCCFormatTimeSec,
+    &gTWCCFormatTimeSecInverted,
+    &gTWCCFormatTimeSecDoubled,
+    &gTWCCFormatFreqHz,
+    &gTWCCFormatFreqHzCompactCompressed,
+    &gTWCCFormatDelayTimeSamples2DP,
+    &gTWCCFormatTempC,
+    &gTWCCFormatTempF,
+    &gTWCCFormatDoubledValue,
+    &gTWCCFormatTime8Dot8Seconds1DP,
+    &gTWCCFormatRawDivided10,
+    &gTWCCFormatRawDivided100,
+    &gTWCCFormatRawDivided1000,
+    &gTWCCFormatRawDivided10000,
+    &gTWCCFormatRawOffset,
+    &gTWCCFormatRawOffsetDivided10,
+    &gTWCCFormatRawOffsetDivided100,
+    &gTWCCFormatRawHex,
+    &gTWCCFormatRawHexShifted1,
+    &gTWCCFormatPercentage,
 };
 
 } // namespace nApplicationConstants

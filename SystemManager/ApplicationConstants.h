@@ -26,6 +26,7 @@
 #include <vector>
 
 class cFaderLookup;
+class cTWCCFormat;
 
 // Class constants of the system manager; cSystemManager derives from this class, so they
 // read as cSystemManager::SHOW_VERSION_WRITTEN_TO_CONFIG and so on.
@@ -93,6 +94,11 @@ extern QStringList const ILLEGAL_OBJECT_NAME_CHARACTERS;
 extern QList<int> const PEQ_TYPE_VALUES;
 // The PEQ graph's frequency-scale marks: (Hz, label) from 50 "50" to 10000 "10k".
 extern QVector<QPair<double, QString>> const PEQ_FREQUENCY_SCALE_MARKS;
+
+// The thirty standard value formats (QtGUIComponents/TWCCFormat.h) in catalogue order: the
+// combinations of type, decimal places and units compression the pages use.
+constexpr int NUMBER_OF_STANDARD_VALUE_FORMATS = 30;
+extern cTWCCFormat const* const STANDARD_VALUE_FORMATS[NUMBER_OF_STANDARD_VALUE_FORMATS];
 
 // Front-panel meter scale: pixels per 1/256 dB, so that 80 pixels span -48 dB to 0 dB.
 constexpr float FRONT_PANEL_METER_SCALE = 80.0f / 12288.0f;

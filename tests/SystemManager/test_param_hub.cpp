@@ -6,6 +6,7 @@
 #include "RecordingNetObject.h"
 #include "SyscallFixture.h"
 #include "SystemManager/ApplicationConstants.h"
+#include "QtGUIComponents/TWCCFormat.h"
 #include "SystemManager/ParamHub.h"
 #include "TWNet/Core/ActionTick.h"
 
@@ -292,8 +293,17 @@ TEST_F(cParamHubTest, ValuesFromTheUnitReachTheDriversWithoutEcho)
     EXPECT_TRUE(mUnit->Received().isEmpty());   // no echo
 }
 
-TEST_F(cParamHubTest, ArmedFirstMessageFiresOnceOnTheGuiThread)
+struct sCountingCallback : cParamHubUpdateCallback {
+    std::atomic<int> count{0};
+    void ParamHubUpdateCallback() override { ++count; }
+};
+
+// The first-message signal fires once; the update callback counts every parameter message,
+// with or without a driver, and no system message.
+TEST_F(cParamHubTest, FirstMessageSignalAndUpdateCallback)
 {
+    sCountingCallback counter;
+    cParamHub::mUpdateCallback = &counter;
     QSignalSpy first(mHub, &cParamHub::firstMessageReceivedSignal);
     mHub->RequestSignalOnFirstMessage(P(3));
     FromUnit(2, QByteArray::fromHex("0001"));   // another parameter, no driver
@@ -303,6 +313,11 @@ TEST_F(cParamHubTest, ArmedFirstMessageFiresOnceOnTheGuiThread)
     FromUnit(3, QByteArray::fromHex("0002"));
     Deliver();
     EXPECT_EQ(first.size(), 1);
+    EXPECT_EQ(counter.count.load(), 3);
+    cParamHub::mUpdateCallback = nullptr;
+    FromUnit(3, QByteArray::fromHex("0003"));
+    Deliver();
+    EXPECT_EQ(counter.count.load(), 3);
 }
 
 TEST_F(cParamHubTest, RetargetMovesTheLinksAndNullLeavesNone)
@@ -378,6 +393,37 @@ TEST(ApplicationConstants, ShowVersionsAndUnitTexts)
     EXPECT_STREQ(t->offlineName, "Offline ZRX-16");
     EXPECT_EQ(nApplicationConstants::TextsForUnitType(0), nullptr);
     EXPECT_EQ(nApplicationConstants::PEQ_TYPE_VALUES, QList<int>({0, 1, 2, 3, 4, 10, 16}));
+}
+
+TEST(ApplicationConstants, StandardValueFormatsFollowTheCatalogue)
+{
+    using F = cTWCCFormat;
+    struct sRow {
+        F::eTWCCType type;
+        int places;
+        bool compress;
+    };
+    sRow const rows[] = {
+        {F::NO_UNITS, 0, false}, {F::RAW_PLUS_1, 0, false}, {F::DONT_INTERPRET, 0, false},
+        {F::GAIN_OFFSET_DB, 1, false}, {F::GAIN_OFFSET_DB, 2, false}, {F::PADDED_GAIN_OFFSET_DB, 0, false},
+        {F::GAIN_OFFSET_DB_FORCE_ZERO, 1, false}, {F::GAIN_OFFSET_DB_NO_UNITS, 1, false},
+        {F::GAIN_OFFSET_DB, 1, true}, {F::GAIN_OFFSET_DB_SUB_40, 1, false}, {F::TIME_SEC, 0, false},
+        {F::TIME_SEC_INVERTED, 0, false}, {F::TIME_SEC_DOUBLED, 0, false}, {F::FREQ_HZ, 0, false},
+        {F::FREQ_HZ_COMPACT, 0, true}, {F::DELAY_TIME_SAMPLES, 2, false}, {F::TEMP_C, 0, false},
+        {F::TEMP_F, 0, false}, {F::DOUBLED_VALUE, 0, false}, {F::TIME_8_DOT_8_SECONDS, 1, false},
+        {F::RAW_DIVIDED_10, 1, false}, {F::RAW_DIVIDED_100, 2, false}, {F::RAW_DIVIDED_1000, 3, false},
+        {F::RAW_DIVIDED_10000, 4, false}, {F::RAW_OFFSET, 0, false}, {F::RAW_OFFSET_DIVIDED_10, 1, false},
+        {F::RAW_OFFSET_DIVIDED_100, 2, false}, {F::RAW_HEX, 0, false}, {F::RAW_HEX_SHIFTED_1, 0, false},
+        {F::PERCENTAGE, 0, false},
+    };
+    static_assert(sizeof(rows) / sizeof(rows[0]) == nApplicationConstants::NUMBER_OF_STANDARD_VALUE_FORMATS, "");
+    for (int i = 0; i < nApplicationConstants::NUMBER_OF_STANDARD_VALUE_FORMATS; ++i) {
+        F const* f = nApplicationConstants::STANDARD_VALUE_FORMATS[i];
+        ASSERT_NE(f, nullptr) << i;
+        EXPECT_EQ(f->twCCType(), rows[i].type) << "row " << i + 1;
+        EXPECT_EQ(int(f->decimalPlaces()), rows[i].places) << "row " << i + 1;
+        EXPECT_EQ(f->compressUnits(), rows[i].compress) << "row " << i + 1;
+    }
 }
 
 // A hub in this program mirrors "Peer Object" of the twnet_peer helper, reached over
