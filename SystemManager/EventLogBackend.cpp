@@ -1,5 +1,7 @@
 #include "EventLogBackend.h"
 
+#include "ApplicationConstants.h"
+
 #include "Common/EventLogServer.h"
 #include "QtGUIComponents/EventLogItem.h"
 #include "TWNet/Core/Syscall.h"
@@ -10,9 +12,6 @@
 #include <QTextStream>
 
 namespace {
-// The application's version text (mirrors the application constants).
-char const* const kApplicationVersionText = "V1.31 - Rev. 76070";
-
 cEventLogItem* Item(QObject* object) { return static_cast<cEventLogItem*>(object); }
 } // namespace
 
@@ -330,7 +329,7 @@ QString cEventLogBackend::EventLogsText() const
 {
     QString text;
     QTextStream stream(&text);
-    stream << "System Manager Event Logs " << kApplicationVersionText << "\n";
+    stream << "System Manager Event Logs " << nApplicationConstants::APPLICATION_VERSION_TEXT << "\n";
     if (mConnectionComplete)
         stream << "Connected to unit '" << mConnectedUnitName << "' at " << mConnectedUnitIPAddress << "\n";
     else

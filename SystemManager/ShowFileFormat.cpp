@@ -1,5 +1,7 @@
 #include "ShowFileFormat.h"
 
+#include "ApplicationConstants.h"
+
 #include "Common/ArchiveManager.h"
 #include "Common/MixerConfiguration.h"
 #include "TWNet/Core/Trace.h"
@@ -13,7 +15,6 @@
 
 namespace nShowFile {
 
-char const* const APPLICATION_VERSION_TEXT = "V1.31 - Rev. 76070";
 char const* const SHOW_FILE_SUFFIX = ".cfg";
 char const* const ARCHIVE_FOLDER_NAME = "archive";
 char const* const VERSION_FILE_NAME = "Version.txt";
@@ -29,25 +30,20 @@ char const* const RESTORE_UNSAFE_ENTRY_TEXT =
     "Unable to restore configuration - The file holds entries outside its folder";
 char const* const RESTORE_UNKNOWN_UNIT_TYPE_TEXT = "Unable to restore configuration - Unknown unit type";
 char const* const RESTORE_MISSING_MEMBER_TEXT = "Unable to restore configuration - The file lacks %1";
+char const* const RESTORE_NO_WORK_FOLDER_TEXT = "Unable to restore configuration - No temporary folder can be made";
 
 namespace {
-char const* const kTags[] = {"Error", "ZRX-64-Unit", "ZRX-32-Unit", "ZRX-16-Unit"};
-constexpr int kTagCount = 4;
+constexpr int kTagCount = 4;   // unit types 0..3
 
 QByteArray Local(QString const& path) { return QFile::encodeName(path); }
 } // namespace
 
-QVector<int> const& ValidShowVersions()
-{
-    static QVector<int> const versions{1, 2, 3, 4};
-    return versions;
-}
-
-bool IsValidShowVersion(int version) { return ValidShowVersions().contains(version); }
+bool IsValidShowVersion(int version) { return cSystemManagerConstants::IsValidShowVersion(version); }
 
 QString UnitTypeTag(int unitType)
 {
-    return QString::fromLatin1(unitType >= 1 && unitType < kTagCount ? kTags[unitType] : kTags[0]);
+    nApplicationConstants::sUnitTypeTexts const* texts = nApplicationConstants::TextsForUnitType(unitType);
+    return QString::fromLatin1(texts ? texts->typeText : "Error");
 }
 
 QString UnitTypeFileName(int unitType) { return QStringLiteral("UnitType_%1.txt").arg(UnitTypeTag(unitType)); }
@@ -60,7 +56,8 @@ QString WithShowFileSuffix(QString const& path)
 
 QByteArray VersionFileText()
 {
-    return QByteArray::number(SHOW_VERSION_WRITTEN_TO_CONFIG) + '\n' + APPLICATION_VERSION_TEXT + '\n';
+    return QByteArray::number(cSystemManagerConstants::SHOW_VERSION_WRITTEN_TO_CONFIG) + '\n' +
+           nApplicationConstants::APPLICATION_VERSION_TEXT + '\n';
 }
 
 int ShowUnitType(QString const& archiveFolder, bool* unknown)
@@ -335,9 +332,7 @@ bool cShowFileReader::Open(QString const& showFilePath)
     mWork = std::make_unique<cShowFileWorkFolder>(QStringLiteral("systemmanagerrestore"));
     if (!mWork->Create()) {
         TRACE_ERR("Unable to create temporary path for config restore");
-        mWork.reset();
-        mLastError = QStringLiteral("no work folder");
-        return false;
+        return Refuse(QString::fromLatin1(RESTORE_NO_WORK_FOLDER_TEXT));
     }
     if (!QFileInfo(showFilePath).isFile())
         return Refuse(QString::fromLatin1(RESTORE_DAMAGED_TEXT));

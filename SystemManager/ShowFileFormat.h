@@ -27,12 +27,9 @@ class QTemporaryDir;
 class cMixerConfigurationBase;
 
 namespace nShowFile {
-// Mirrors cSystemManager::SHOW_VERSION_WRITTEN_TO_CONFIG and VALID_SHOW_VERSIONS and the
-// application's version text; kept here until the application constants header exists.
-constexpr int SHOW_VERSION_WRITTEN_TO_CONFIG = 4;
-QVector<int> const& ValidShowVersions();
+// The version written and the versions accepted are cSystemManager's
+// (cSystemManagerConstants, ApplicationConstants.h); the version text is the application's.
 bool IsValidShowVersion(int version);
-extern char const* const APPLICATION_VERSION_TEXT;   // "V1.31 - Rev. 76070"
 
 extern char const* const SHOW_FILE_SUFFIX;      // ".cfg"
 extern char const* const ARCHIVE_FOLDER_NAME;   // "archive"
@@ -48,6 +45,7 @@ extern char const* const RESTORE_DAMAGED_TEXT;
 extern char const* const RESTORE_UNSAFE_ENTRY_TEXT;
 extern char const* const RESTORE_UNKNOWN_UNIT_TYPE_TEXT;
 extern char const* const RESTORE_MISSING_MEMBER_TEXT;   // %1: the member's name
+extern char const* const RESTORE_NO_WORK_FOLDER_TEXT;
 
 // "ZRX-64-Unit" (1), "ZRX-32-Unit" (2), "ZRX-16-Unit" (3), "Error" (0 and anything else).
 QString UnitTypeTag(int unitType);

@@ -203,6 +203,19 @@ TEST_F(ShowFileTest, AFailedSaveLeavesNoShowAndNoWorkFolder)
         EXPECT_EQ(Tree(mTmp), QStringList()) << c.name;
     }
     EXPECT_FALSE(QFileInfo::exists(mBase.filePath("notafolder/Show.cfg")));
+
+    // No work folder can be made: both ends say so.
+    qputenv("TMPDIR", QFile::encodeName(mBase.filePath("notafolder")));
+    cShowFileWriter writer;
+    QSignalSpy failed(&writer, &cShowFileWriter::saveFailed);
+    EXPECT_FALSE(writer.Begin(mBase.filePath("New"), 1));
+    EXPECT_EQ(failed.count(), 1);
+    cShowFileReader reader;
+    QSignalSpy refused(&reader, &cShowFileReader::restoreRefused);
+    EXPECT_FALSE(reader.Open(mBase.filePath("Old.cfg")));
+    ASSERT_EQ(refused.count(), 1);
+    EXPECT_EQ(refused.at(0).at(0).toString(), QString(RESTORE_NO_WORK_FOLDER_TEXT));
+    EXPECT_FALSE(QFileInfo::exists(mBase.filePath("New.cfg")));
     EXPECT_EQ(ReadAll(mBase.filePath("Old.cfg")), QByteArray("old show")) << "an existing show was replaced";
 }
 
