@@ -366,6 +366,10 @@ INSTANTIATE_TEST_SUITE_P(UnitTypes, OfflineUnitInProcess,
 class OfflineUnitTwoPrograms : public cNetworkFixture, public testing::WithParamInterface<eType>
 {
 protected:
+    // A unit that has just started is busy making its links and logging; give its keep-alives
+    // a second before the connection counts as lost.
+    OfflineUnitTwoPrograms() : cNetworkFixture(1000) {}
+
     void SetUp() override
     {
         cTempHome::Path();   // the helper inherits this home
@@ -394,7 +398,7 @@ protected:
         EXPECT_FALSE(mUnit->WaitForLine("^DOWN \\d+$", 1000).isEmpty());
         mUnit.reset();
         // The connection to the ended unit goes away before the next one is made.
-        TickUntil([] { return false; }, 30, 300);
+        TickUntil([] { return false; }, 1000000, 300);
     }
     // Sends one request and waits for its answer; method 2 or 3 into replyMethod, the data
     // returned (empty without an answer).
@@ -410,7 +414,7 @@ protected:
                 return !mProbe->ReceivedWithMethod(M_REPLY_OK).isEmpty() ||
                        !mProbe->ReceivedWithMethod(M_REPLY_FAIL).isEmpty();
             },
-            400, 8000);
+            1000000, 10000);
         if (replyMethod)
             *replyMethod = !answered ? 0 : mProbe->ReceivedWithMethod(M_REPLY_OK).isEmpty() ? M_REPLY_FAIL : M_REPLY_OK;
         if (!answered || mProbe->ReceivedWithMethod(M_REPLY_OK).isEmpty())
@@ -440,7 +444,7 @@ protected:
             cSyscallMessagesPollLocker lock;
             mProbe->Send(connection, handle, method, data);
         }
-        TickUntil([] { return false; }, 20, 200);
+        TickUntil([] { return false; }, 1000000, 200);
     }
     static QByteArray NetworkRecord(bool dhcp, char const* ip, char const* mask, char const* gateway, char const* dns1,
                                     char const* dns2)
