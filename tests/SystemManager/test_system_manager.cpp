@@ -26,6 +26,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUdpSocket>
+#include <QWindow>
+// The program has no widgets: keep the key helpers on the QWindow path.
+#undef QT_WIDGETS_LIB
+#include <QtTest/QTest>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -402,4 +406,52 @@ TEST(Program, BrokenMainWindowQmlEndsWithMinusOne)
     EXPECT_EQ(run.Status, QProcess::NormalExit) << run.Output.toStdString();
     EXPECT_EQ(run.ExitCode, 255) << run.Output.toStdString();   // -1
     EXPECT_TRUE(run.Output.contains(QStringLiteral("Unable to load the main window"))) << run.Output.toStdString();
+}
+
+TEST_F(SystemManagerTest, ModifierKeysAreTrackedWithoutSwallowingEvents)
+{
+    cSystemManager manager;
+    QCoreApplication::instance()->installEventFilter(&manager);
+    QSignalSpy shift(&manager, &cSystemManager::shiftKeyDownChanged);
+    QSignalSpy control(&manager, &cSystemManager::controlKeyDownChanged);
+
+    QWindow window;
+    window.show();
+    struct cKeyCounter : QObject {
+        int Keys = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            Keys += (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) ? 1 : 0;
+            return false;
+        }
+    } counter;
+    window.installEventFilter(&counter);
+    // Keys through the window system, so that the application's modifier state follows them.
+    QTest::keyPress(&window, Qt::Key_Shift, Qt::ShiftModifier);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(manager.shiftKeyDown());
+    QTest::keyRelease(&window, Qt::Key_Shift, Qt::NoModifier);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(manager.shiftKeyDown());
+    EXPECT_EQ(shift.count(), 2);
+    EXPECT_EQ(control.count(), 0);
+    EXPECT_GE(counter.Keys, 2);   // the press and the release reached the window
+    QCoreApplication::instance()->removeEventFilter(&manager);
+}
+
+TEST_F(SystemManagerTest, ErrorRaisedBeforeTheEventLoopIsDeliveredOnceItRuns)
+{
+    cSystemManager manager;
+    QSignalSpy errors(&manager, &cSystemManager::errorOccurred);
+    emit manager.errorOccurredBeforeStartedSignal(2, QStringLiteral("Early"));
+    EXPECT_EQ(errors.count(), 0);
+    ASSERT_TRUE(errors.wait(1000));
+    EXPECT_EQ(errors.first().at(1).toString(), "Early");
+
+    QSignalSpy group(&manager, &cSystemManager::selectedGroupChanged);
+    manager.groupSelected(0);
+    manager.groupSelected(3);
+    manager.groupSelected(3);
+    EXPECT_EQ(group.count(), 1);
+    EXPECT_EQ(manager.selectedGroup(), 3);
 }
