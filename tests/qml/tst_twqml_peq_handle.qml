@@ -23,6 +23,15 @@ Item {
         }
     }
 
+    PEQ {
+        id: peq
+        x: 0; y: 190
+        width: 300; height: 100
+        enableDragHandle: true
+        bands: [bandA]
+    }
+    QtObject { id: bandA; property real frequency: 632.456; property real gain: 0; property real q: 1 }
+
     TestCase {
         id: testCase
         name: "TWQmlPEQBandDragHandle"
@@ -85,6 +94,30 @@ Item {
             compare(drags.signalArguments[0][1], 60)
             compare(drags.signalArguments[drags.count - 1][0], 90)
             compare(drags.signalArguments[drags.count - 1][1], 50)
+        }
+
+        // The PEQ graph: a band's bell peaks at its frequency; its handle drags frequency and gain.
+        function test_peqBand() {
+            bandA.frequency = 632.456; bandA.gain = 6
+            fuzzyCompare(peq.responseAt(632.456), 6, 1e-6)
+            verify(peq.responseAt(100) < 1)
+            fuzzyCompare(peq.xForFrequency(632.456), 150, 0.01)   // the middle of 20 Hz..20 kHz
+            var y = peq.yForGain(6)
+            var rep = null
+            for (var i = 0; i < peq.children.length; ++i) if (peq.children[i].band !== undefined) rep = peq.children[i]
+            verify(rep !== null)
+            var h = rep.children[1]
+            fuzzyCompare(h.dragPoint.x, 150, 0.01)
+            verify(h.visible)
+            fuzzyCompare(h.children[0].x, 150 - 18, 0.01)
+            mousePress(peq, 150, y)
+            verify(h.pressed)
+            compare(peq.selectedBand, 0)
+            mouseMove(peq, 150 + 75, y - 20, -1, Qt.LeftButton)
+            mouseRelease(peq, 150 + 75, y - 20)
+            fuzzyCompare(bandA.frequency, 632.456 * Math.pow(10, 0.75), 1)
+            fuzzyCompare(bandA.gain, 6 + 20 / 100 * 36, 0.2)     // pointer positions are whole pixels
+            compare(peq.selectedBand, 0)
         }
 
         function test_disabled() {
