@@ -12,6 +12,8 @@ Graph {
     property real minThresholdDb: -60
     property real maxThresholdDb: 0
     property color curveColour: bypassed ? "grey" : "#e08000"
+    // False when a driver owns the threshold and the drag is written to the driver instead.
+    property bool dragWritesThreshold: true
     readonly property real minDb: minGraphdB / 256
     readonly property real maxDb: maxGraphdB / 256
     readonly property alias dragHandle: handle
@@ -53,6 +55,6 @@ Graph {
         enabled: graph.enableDragHandle && !graph.bypassed
         centreX: graph.xPosition(graph.thresholdDb)
         centreY: graph.yPosition(graph.outputFor(graph.thresholdDb))
-        onDragged: graph.thresholdDb = Math.max(graph.minThresholdDb, Math.min(graph.maxThresholdDb, graph.dbAtX(x)))
+        onDragged: if (graph.dragWritesThreshold) graph.thresholdDb = Math.max(graph.minThresholdDb, Math.min(graph.maxThresholdDb, graph.dbAtX(x)))
     }
 }

@@ -154,6 +154,24 @@ Item {
             comp.visible = false
         }
 
+        function test_compGraphWithItsOwnDrivers() {
+            var g = Qt.createQmlObject('import "qrc:/qml/TWQml/TWNet"; TWNetCompGraph { x: 300; y: 200; width: 184; height: 184; thresholdObjectName: "TWQml Own Threshold" }', root)
+            verify(testNet.isRegistered("TWQml Own Threshold"))
+            g.thresholdDriver.setValue(0.5)
+            fuzzyCompare(g.thresholdDb, -30, 0.01)
+            g.ratioDriver.setValue(0)
+            compare(g.ratio, 1)
+            var h = g.dragHandle
+            mousePress(h, h.width / 2, h.height / 2)
+            mouseMove(h, h.width / 2 + 20, h.height / 2, -1, Qt.LeftButton)   // +10 dB
+            mouseRelease(h, h.width / 2 + 20, h.height / 2)
+            fuzzyCompare(g.thresholdDriver.value, 40 / 60, 0.001)
+            fuzzyCompare(g.thresholdDb, -20, 0.01)
+            g.thresholdDriver.setValue(0)               // the threshold still follows its driver
+            fuzzyCompare(g.thresholdDb, -60, 0.01)
+            g.destroy()
+        }
+
         function test_tabsAndDisplay() {
             var secondRow = tabs.children[1]
             mouseClick(secondRow.children[1])
