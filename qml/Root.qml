@@ -87,6 +87,7 @@ Window {
                 anchors.verticalCenter: parent.verticalCenter
                 x: 10
                 color: "white"
+                font.pixelSize: 14
                 text: systemManager.connectingToUnit
                       ? "Connecting to " + systemManager.connectedUnitName + "\n(0%)"
                       : systemManager.connectedToUnit ? "Connected to " + systemManager.connectedUnitName

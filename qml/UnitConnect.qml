@@ -26,6 +26,8 @@ Item {
         Button {
             width: 160
             text: unitName
+            font.capitalization: Font.MixedCase
+            font.pixelSize: 14
             background: Rectangle {
                 color: "#3a3a3a"
                 border.color: recent ? "green" : "#606060"
@@ -34,7 +36,13 @@ Item {
             }
             // Connecting from here comes with the login dialog.
         }
-        Text { text: caption; color: "#c0c0c0"; width: 160; horizontalAlignment: Text.AlignHCenter }
+        Text {
+            text: caption
+            color: "#c0c0c0"
+            font.pixelSize: 12
+            width: 160
+            horizontalAlignment: Text.AlignHCenter
+        }
     }
 
     ColumnLayout {
