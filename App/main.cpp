@@ -10,6 +10,7 @@
 #include "QtGUIComponents/GuiSingletons.h"
 #include "QtGUIComponents/QtGUIComponentsRegistration.h"
 #include "QtGUIComponents/Widgets/DrawingUtility.h"
+#include "SystemManager/ApplicationConstants.h"
 #include "SystemManager/SystemManager.h"
 #include "SystemManager/SystemManagerRegistration.h"
 #include "TWNet/Core/ActionTick.h"
@@ -36,12 +37,6 @@
 #define ZRX_MAIN_QML_URL "qrc:/main.qml"
 #endif
 
-namespace
-{
-constexpr char const* APPLICATION_NAME = "ZRX";
-constexpr char const* APPLICATION_VERSION = "V1.31 - Rev. 76070";
-} // namespace
-
 int main(int argc, char** argv)
 {
     qint64 const startTime = QDateTime::currentMSecsSinceEpoch();
@@ -51,7 +46,8 @@ int main(int argc, char** argv)
     font->setCapitalization(QFont::MixedCase);
     QGuiApplication::setFont(*font);
     QCoreApplication::setOrganizationName(QStringLiteral("Tarnwell"));
-    QString const nameText = QString::asprintf("%s %s", APPLICATION_NAME, APPLICATION_VERSION);
+    QString const nameText = QString::asprintf("%s %s", nApplicationConstants::APPLICATION_NAME_TEXT,
+                                                 nApplicationConstants::APPLICATION_VERSION_TEXT);
     QLoggingCategory::setFilterRules(QStringLiteral("qt.qml.connections=false"));
 
     auto* app = new QGuiApplication(argc, argv);
@@ -97,7 +93,7 @@ int main(int argc, char** argv)
 
     auto* systemManager = new cSystemManager;
     app->installEventFilter(systemManager);
-    TRACE_DIAG("ZRX SystemManager launched - %s", APPLICATION_VERSION);
+    TRACE_DIAG("ZRX SystemManager launched - %s", nApplicationConstants::APPLICATION_VERSION_TEXT);
 
     syscall->StartSyscall();
     SyscallSetStartTicks(true);

@@ -1,5 +1,7 @@
 #include "SystemManager/AvailableUnits.h"
 
+#include "SystemManager/ApplicationConstants.h"
+
 #include <QQmlEngine>
 
 namespace
@@ -36,9 +38,14 @@ cAvailableUnit::sInfo cAvailableUnit::ParseInfo(QString const& info)
         patch = VersionCharacter(info, 15);
     }
     result.Version = QStringLiteral("%1.%2%3").arg(major).arg(minor).arg(patch);
-    result.RequiresUpdate = !(major == QLatin1Char('1') && minor == QLatin1Char('3') && patch == QLatin1Char('1'));
+    // This application's unit firmware, as characters.
+    ushort const myMajor = '0' + nApplicationConstants::SUPPORTED_MAJOR_VERSION;
+    ushort const myMinor = '0' + nApplicationConstants::SUPPORTED_MINOR_VERSION;
+    ushort const myPatch = '0' + nApplicationConstants::SUPPORTED_PATCH_VERSION;
     ushort const ma = major.unicode(), mi = minor.unicode(), pa = patch.unicode();
-    result.IsLaterVersionThanMe = ma > '1' || (ma == '1' && mi > '3') || (ma == '1' && mi == '3' && pa != 'X' && pa > '1');
+    result.RequiresUpdate = !(ma == myMajor && mi == myMinor && pa == myPatch);
+    result.IsLaterVersionThanMe = ma > myMajor || (ma == myMajor && mi > myMinor) ||
+                                  (ma == myMajor && mi == myMinor && pa != 'X' && pa > myPatch);
 
     result.Revision = QuotedValue(info, QStringLiteral("\"REV\":\""));
     QString const type = QuotedValue(info, QStringLiteral("\"T\":\""));

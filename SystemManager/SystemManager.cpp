@@ -26,7 +26,6 @@ struct sRGB {
 constexpr sRGB CHANNEL_COLOURS[cSystemManager::CHANNEL_COLOUR_COUNT] = {
     {50, 50, 50}, {116, 0, 0}, {0, 78, 0}, {110, 110, 0}, {0, 99, 150}, {61, 34, 134}, {22, 114, 114}, {220, 220, 220},
 };
-constexpr char const* APPLICATION_VERSION = "V1.31 - Rev. 76070";
 } // namespace
 
 cSystemManager::cSystemManager() : QObject(nullptr)
@@ -76,7 +75,7 @@ cSystemManager::~cSystemManager()
 
 QString cSystemManager::version() const
 {
-    return QString::fromLatin1(APPLICATION_VERSION);
+    return QString::fromLatin1(nApplicationConstants::APPLICATION_VERSION_TEXT);
 }
 
 void cSystemManager::setBusy(bool busy)

@@ -13,7 +13,9 @@
 // below.
 #include "Common/FileLocations.h"
 #include "QtGUIComponents/QQmlObjectListModel.h"
+#include "SystemManager/ApplicationConstants.h"
 #include "SystemManager/AvailableUnits.h"
+#include "SystemManager/ParamHub.h"
 #include "TWNet/Core/TWNetTypes.h"
 
 #include <QColor>
@@ -22,6 +24,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <atomic>
 #include <cstddef>
 #include <string>
 
@@ -31,7 +34,9 @@ class cVBBox;
 // The application's unit finder (main creates it before cSystemManager).
 extern cMultiUnitFinder* gMultiUnitFinder;
 
-class cSystemManager : public QObject
+// Bases: the QObject (owned by its creator, never by QML), the class constants, and the one
+// receiver of every parameter message that reaches a hub (it counts them while connecting).
+class cSystemManager : public QObject, public cSystemManagerConstants, public cParamHubUpdateCallback
 {
     Q_OBJECT
     // Build-time answers.
@@ -76,6 +81,7 @@ public:
     static constexpr std::size_t UNIT_PATH_BUFFER_SIZE = 128;
     static constexpr int CHANNEL_COLOUR_COUNT = 8;
     static constexpr int CHANNEL_CHANGE_DEBOUNCE_MS = 100;
+    static constexpr int AUTO_TIME_SYNC_MAX_DISCREPANCY_SECONDS = 120;
     static char const* const RECENT_UNITS_FIND_STRING;   // "Brindlet Find"
 
     cSystemManager();
@@ -140,6 +146,9 @@ public:
     int selectedGroup() const { return mSelectedGroup; }
     bool shiftKeyDown() const { return mShiftKeyDown; }
     bool controlKeyDown() const { return mControlKeyDown; }
+
+    // cParamHubUpdateCallback (message-poll thread): one more hub message received.
+    void ParamHubUpdateCallback() override { mHubMessagesReceived.fetch_add(1, std::memory_order_relaxed); }
 
     // Tracks the shift and control modifiers; never consumes an event.
     bool eventFilter(QObject* object, QEvent* event) override;
@@ -209,6 +218,8 @@ protected:
     int mUnitNumberOfAECChannels = 0;
     int mUnitNumberOfLocalOutputs = 0;
     int mUnitNumberOfPlaybackSlots = 0;
+    // Hub messages counted for the connection progress (reset per connection attempt).
+    std::atomic<int> mHubMessagesReceived{0};
     // The in-process unit while the offline unit runs, and its single-instance lock.
     cVBBox* mOfflineUnit = nullptr;
     QSharedMemory mOfflineLock;
