@@ -2,6 +2,7 @@
 
 #include "Common/EventLogEntry.h"
 #include "Common/FileLocations.h"
+#include "Common/UserProfile.h"
 #include "QtGUIComponents/QtGUIComponentsRegistration.h"
 #include "SystemManager/AvailableUnits.h"
 #include "SystemManager/SystemManager.h"
@@ -34,6 +35,8 @@ void RegisterMetaTypes()
     qRegisterMetaType<nZRXUnitType::eZRXUnitType>("nZRXUnitType::eZRXUnitType");
 
     QtGUIComponents::RegisterQmlTypes();
+    qmlRegisterUncreatableMetaObject(cUserProfile::staticMetaObject, "BrindletEnums", 1, 0, "UserPermissions",
+                                     QStringLiteral("Not creatable as it is an enum type"));
     qmlRegisterUncreatableMetaObject(nZRXUnitType::staticMetaObject, "Brindlet", 1, 0, "ZRXUnitType",
                                      QStringLiteral("Unit type enum definitions"));
 }

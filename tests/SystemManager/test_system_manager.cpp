@@ -19,7 +19,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQmlContext>
+#include <memory>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
@@ -454,4 +456,25 @@ TEST_F(SystemManagerTest, ErrorRaisedBeforeTheEventLoopIsDeliveredOnceItRuns)
     manager.groupSelected(3);
     EXPECT_EQ(group.count(), 1);
     EXPECT_EQ(manager.selectedGroup(), 3);
+}
+
+TEST(SystemManagerRegistration, EnumerationsReachQmlAndTheirTypesCannotBeCreated)
+{
+    RegisterMetaTypes();
+    RegisterMetaTypes();   // a second call changes nothing
+    QQmlEngine engine;
+    QQmlComponent ok(&engine);
+    ok.setData("import QtQuick 2.15\nimport Brindlet 1.0\nimport BrindletEnums 1.0\n"
+               "QtObject { property int offline32: ZRXUnitType.ZRX_32_TOVEMARK\n"
+               "           property int config: UserPermissions.CONFIG_PERMISSION }",
+               QUrl(QStringLiteral("qrc:/test/ok.qml")));
+    std::unique_ptr<QObject> object(ok.create());
+    ASSERT_NE(object, nullptr) << ok.errorString().toStdString();
+    EXPECT_EQ(object->property("offline32").toInt(), 2);
+    EXPECT_EQ(object->property("config").toInt(), 0);
+
+    QQmlComponent bad(&engine);
+    bad.setData("import Brindlet 1.0\nZRXUnitType {}", QUrl(QStringLiteral("qrc:/test/bad.qml")));
+    EXPECT_TRUE(bad.isError());
+    EXPECT_TRUE(bad.errorString().contains(QStringLiteral("Unit type enum definitions"))) << bad.errorString().toStdString();
 }
