@@ -478,3 +478,32 @@ TEST(SystemManagerRegistration, EnumerationsReachQmlAndTheirTypesCannotBeCreated
     EXPECT_TRUE(bad.isError());
     EXPECT_TRUE(bad.errorString().contains(QStringLiteral("Unit type enum definitions"))) << bad.errorString().toStdString();
 }
+
+TEST_F(SystemManagerTest, MainDialogWaitsWhileBusy)
+{
+    RegisterMetaTypes();
+    QtGUIComponents::CreateGuiSingletons();
+    cSystemManager manager;
+    QQmlApplicationEngine engine;
+    engine.rootContext()->setContextProperty(QStringLiteral("systemManager"), &manager);
+    QtGUIComponents::InstallInEngine(engine);
+    engine.load(QUrl(QStringLiteral("qrc:/main.qml")));
+    ASSERT_EQ(engine.rootObjects().size(), 1);
+    QObject* loader = engine.rootObjects().first()->findChild<QObject*>(QStringLiteral("mainWindowLoader"));
+    auto* window = qobject_cast<QQuickWindow*>(loader->property("item").value<QObject*>());
+    ASSERT_NE(window, nullptr);
+    QObject* dialog = window->findChild<QObject*>(QStringLiteral("mainDialog"));
+    QObject* overlay = window->findChild<QObject*>(QStringLiteral("busyOverlay"));
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(overlay, nullptr);
+
+    manager.setBusy(true);
+    EXPECT_TRUE(overlay->property("opened").toBool() || overlay->property("visible").toBool());
+    manager.showMainDialog(QStringLiteral("Unable to connect to Hall (Timed out)"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(dialog->property("visible").toBool());
+    manager.setBusy(false);
+    EXPECT_TRUE(WaitFor([&] { return dialog->property("visible").toBool(); }, 2000));
+    EXPECT_EQ(dialog->property("text").toString(), "Unable to connect to Hall (Timed out)");
+    EXPECT_TRUE(WaitFor([&] { return !overlay->property("visible").toBool(); }, 2000));
+}
