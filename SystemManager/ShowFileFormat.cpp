@@ -12,6 +12,7 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
 
 namespace nShowFile {
 
@@ -182,7 +183,11 @@ bool WriteWholeFile(QString const& path, QByteArray const& data)
 
 cShowFileWriter::cShowFileWriter(QObject* parent) : QObject(parent) {}
 
-cShowFileWriter::~cShowFileWriter() = default;
+cShowFileWriter::~cShowFileWriter()
+{
+    if (mThread)
+        mThread->wait();
+}
 
 QString cShowFileWriter::WorkFolder() const { return mWork ? mWork->Path() : QString(); }
 
@@ -198,6 +203,8 @@ bool cShowFileWriter::Fail(char const* what)
 
 bool cShowFileWriter::Begin(QString const& destination, int unitType)
 {
+    if (IsPacking())
+        return false;
     mWork.reset();
     mDestination = WithShowFileSuffix(destination);
     mWork = std::make_unique<cShowFileWorkFolder>(QStringLiteral("systemmanagerwork"));
@@ -223,49 +230,115 @@ bool cShowFileWriter::WriteMixerConfig(cMixerConfigurationBase const& config)
     return true;
 }
 
-bool cShowFileWriter::Finish()
+namespace {
+
+// Copies the file into a new file at destination in chunks; the destination is replaced only
+// by the complete copy.
+bool CopyWholeFile(QString const& sourcePath, QString const& destination)
 {
-    if (!mWork)
+    QFile source(sourcePath);
+    if (!source.open(QIODevice::ReadOnly)) {
+        TRACE_ERR("Unable to open %s: %s", Local(sourcePath).constData(), source.errorString().toLocal8Bit().constData());
         return false;
-    QDir const archive(mWork->ArchiveFolder());
+    }
+    QSaveFile file(destination);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        TRACE_ERR("Unable to open %s for writing: %s", Local(destination).constData(),
+                  file.errorString().toLocal8Bit().constData());
+        return false;
+    }
+    qint64 copied = 0;
+    QByteArray chunk;
+    while (!source.atEnd()) {
+        chunk = source.read(1 << 20);
+        if (chunk.isEmpty() || file.write(chunk) != chunk.size()) {
+            TRACE_ERR("Unable to copy %s to %s", Local(sourcePath).constData(), Local(destination).constData());
+            file.cancelWriting();
+            return false;
+        }
+        copied += chunk.size();
+    }
+    if (copied != source.size() || !file.commit()) {
+        TRACE_ERR("Unable to write %s: %s", Local(destination).constData(), file.errorString().toLocal8Bit().constData());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString cShowFileWriter::PackShow(QString const& workFolder, QString const& archiveFolder, QString const& destination)
+{
+    QDir const archive(archiveFolder);
     for (QString const& member : RequiredMembers())
         if (!QFileInfo(archive.filePath(member)).isFile())
-            return Fail(QStringLiteral("%1 missing").arg(member).toLocal8Bit().constData());
+            return QStringLiteral("%1 missing").arg(member);
 
-    QString const requested = QDir(mWork->Path()).filePath(QString::fromLatin1(PACKED_ARCHIVE_NAME));
+    QString const requested = QDir(workFolder).filePath(QString::fromLatin1(PACKED_ARCHIVE_NAME));
     QString const packed = cArchiveManager::ArchiveFileName(requested, cArchiveManager::GZIP_COMPRESSION);
-    if (!cArchiveManager::ArchiveDirectory(mWork->ArchiveFolder(), requested, cArchiveManager::GZIP_COMPRESSION,
-                                           nullptr))
-        return Fail("packing failed");
+    if (!cArchiveManager::ArchiveDirectory(archiveFolder, requested, cArchiveManager::GZIP_COMPRESSION, nullptr))
+        return QStringLiteral("packing failed");
 
     // The packed file must hold every member of the folder.
     qint64 bytes = 0;
     QStringList const onDisk = cArchiveManager::GetArchiveFilePathList(
-        cArchiveManager::GetRecursiveFilePathList(mWork->ArchiveFolder(), bytes), mWork->Path());
+        cArchiveManager::GetRecursiveFilePathList(archiveFolder, bytes), workFolder);
     QStringList listed = cArchiveManager::GetFileList(packed);
     for (QString& name : listed)
         while (name.endsWith('/'))
             name.chop(1);   // folders are listed with a trailing slash
     for (QString const& name : onDisk)
         if (!listed.contains(name))
-            return Fail("packed file incomplete");
+            return QStringLiteral("packed file incomplete");
 
-    QFile source(packed);
-    if (!source.open(QIODevice::ReadOnly))
-        return Fail("packed file unreadable");
-    QByteArray const data = source.readAll();
-    if (data.size() != source.size())
-        return Fail("packed file unreadable");
-    source.close();
-    if (!WriteWholeFile(mDestination, data))
-        return Fail("show file not written");
+    if (!CopyWholeFile(packed, destination))
+        return QStringLiteral("show file not written");
+    return QString();
+}
 
+bool cShowFileWriter::Packed(QString const& failure)
+{
+    if (!mWork)
+        return false;   // aborted meanwhile
+    if (!failure.isEmpty())
+        return Fail(failure.toLocal8Bit().constData());
     mWork.reset();
     emit finished(mDestination);
     return true;
 }
 
-void cShowFileWriter::Abort() { mWork.reset(); }
+bool cShowFileWriter::Finish()
+{
+    if (!mWork || IsPacking())
+        return false;
+    return Packed(PackShow(mWork->Path(), mWork->ArchiveFolder(), mDestination));
+}
+
+bool cShowFileWriter::FinishInBackground()
+{
+    if (!mWork || IsPacking())
+        return false;
+    QString const work = mWork->Path();
+    QString const archive = mWork->ArchiveFolder();
+    QString const destination = mDestination;
+    mThread = QThread::create([this, work, archive, destination] {
+        QString const failure = PackShow(work, archive, destination);
+        // Delivered on the writer's thread; dropped when the writer is gone.
+        QMetaObject::invokeMethod(this, [this, failure] { Packed(failure); }, Qt::QueuedConnection);
+    });
+    connect(mThread, &QThread::finished, mThread, &QObject::deleteLater);
+    mThread->start();
+    return true;
+}
+
+bool cShowFileWriter::IsPacking() const { return mThread && !mThread->isFinished(); }
+
+void cShowFileWriter::Abort()
+{
+    if (mThread)
+        mThread->wait();
+    mWork.reset();
+}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -289,7 +362,11 @@ bool IsSafeEntryName(QString const& name)
 
 cShowFileReader::cShowFileReader(QObject* parent) : QObject(parent) {}
 
-cShowFileReader::~cShowFileReader() = default;
+cShowFileReader::~cShowFileReader()
+{
+    if (mThread)
+        mThread->wait();
+}
 
 QString cShowFileReader::WorkFolder() const { return mWork ? mWork->Path() : QString(); }
 
@@ -310,7 +387,13 @@ bool cShowFileReader::HasCustomControllerConfig() const
     return mWork && ShowHasCustomControllerConfig(mWork->ArchiveFolder());
 }
 
-void cShowFileReader::Close() { mWork.reset(); }
+void cShowFileReader::Close()
+{
+    if (mThread)
+        mThread->wait();
+    mChecking = false;
+    mWork.reset();
+}
 
 bool cShowFileReader::Refuse(QString const& message)
 {
@@ -321,51 +404,103 @@ bool cShowFileReader::Refuse(QString const& message)
     return false;
 }
 
-bool cShowFileReader::Open(QString const& showFilePath)
+QString cShowFileReader::CheckShow(QString const& showFilePath, QString const& workFolder,
+                                   QString const& archiveFolder, sShowFileContents& contents)
 {
-    mWork.reset();
-    mUnitType = 1;
-    mVersion = 0;
-    mMixerConfig = sMixerConfigFileContents();
-    mLastError.clear();
-
-    mWork = std::make_unique<cShowFileWorkFolder>(QStringLiteral("systemmanagerrestore"));
-    if (!mWork->Create()) {
-        TRACE_ERR("Unable to create temporary path for config restore");
-        return Refuse(QString::fromLatin1(RESTORE_NO_WORK_FOLDER_TEXT));
-    }
     if (!QFileInfo(showFilePath).isFile())
-        return Refuse(QString::fromLatin1(RESTORE_DAMAGED_TEXT));
+        return QString::fromLatin1(RESTORE_DAMAGED_TEXT);
 
     // Every entry must lie inside "archive"; the extraction itself refuses links out of it.
     QStringList const entries = cArchiveManager::GetFileList(showFilePath);
     for (QString const& name : entries)
         if (!IsSafeEntryName(name)) {
             TRACE_ERR("Show file entry '%s' lies outside its folder", name.toLocal8Bit().constData());
-            return Refuse(QString::fromLatin1(RESTORE_UNSAFE_ENTRY_TEXT));
+            return QString::fromLatin1(RESTORE_UNSAFE_ENTRY_TEXT);
         }
-    if (entries.isEmpty() || !cArchiveManager::Extract(showFilePath, mWork->Path()))
-        return Refuse(QString::fromLatin1(RESTORE_DAMAGED_TEXT));
+    if (entries.isEmpty() || !cArchiveManager::Extract(showFilePath, workFolder))
+        return QString::fromLatin1(RESTORE_DAMAGED_TEXT);
 
-    QString const archive = mWork->ArchiveFolder();
-    QFileInfo const archiveInfo(archive);
+    QFileInfo const archiveInfo(archiveFolder);
     if (!archiveInfo.isDir() || archiveInfo.isSymLink())
-        return Refuse(QString::fromLatin1(RESTORE_INCOMPATIBLE_VERSION_TEXT));
+        return QString::fromLatin1(RESTORE_INCOMPATIBLE_VERSION_TEXT);
 
-    mVersion = ShowVersion(archive);
-    if (!IsValidShowVersion(mVersion))
-        return Refuse(QString::fromLatin1(RESTORE_INCOMPATIBLE_VERSION_TEXT));
+    contents.version = ShowVersion(archiveFolder);
+    if (!IsValidShowVersion(contents.version))
+        return QString::fromLatin1(RESTORE_INCOMPATIBLE_VERSION_TEXT);
 
     bool unknownType = false;
-    mUnitType = ShowUnitType(archive, &unknownType);
+    contents.unitType = ShowUnitType(archiveFolder, &unknownType);
     if (unknownType)
-        return Refuse(QString::fromLatin1(RESTORE_UNKNOWN_UNIT_TYPE_TEXT));
+        return QString::fromLatin1(RESTORE_UNKNOWN_UNIT_TYPE_TEXT);
 
     for (QString const& member : RequiredMembers())
-        if (!QFileInfo(QDir(archive).filePath(member)).isFile())
-            return Refuse(QString::fromLatin1(RESTORE_MISSING_MEMBER_TEXT).arg(member));
+        if (!QFileInfo(QDir(archiveFolder).filePath(member)).isFile())
+            return QString::fromLatin1(RESTORE_MISSING_MEMBER_TEXT).arg(member);
 
-    if (!ReadMixerConfigFile(MixerConfigPath(), mMixerConfig))
-        return Refuse(QString::fromLatin1(RESTORE_MISSING_MEMBER_TEXT).arg(QString::fromLatin1(MIXER_CONFIG_FILE_NAME)));
+    if (!ReadMixerConfigFile(QDir(archiveFolder).filePath(QString::fromLatin1(MIXER_CONFIG_FILE_NAME)),
+                             contents.mixerConfig))
+        return QString::fromLatin1(RESTORE_MISSING_MEMBER_TEXT).arg(QString::fromLatin1(MIXER_CONFIG_FILE_NAME));
+    return QString();
+}
+
+bool cShowFileReader::Start()
+{
+    if (mThread)
+        mThread->wait();
+    mWork.reset();
+    mUnitType = 1;
+    mVersion = 0;
+    mMixerConfig = sMixerConfigFileContents();
+    mLastError.clear();
+    mWork = std::make_unique<cShowFileWorkFolder>(QStringLiteral("systemmanagerrestore"));
+    if (!mWork->Create()) {
+        TRACE_ERR("Unable to create temporary path for config restore");
+        return Refuse(QString::fromLatin1(RESTORE_NO_WORK_FOLDER_TEXT));
+    }
+    return true;
+}
+
+bool cShowFileReader::Checked(QString const& refusal, sShowFileContents const& contents)
+{
+    if (!refusal.isEmpty())
+        return Refuse(refusal);
+    mUnitType = contents.unitType;
+    mVersion = contents.version;
+    mMixerConfig = contents.mixerConfig;
+    emit opened();
+    return true;
+}
+
+bool cShowFileReader::Open(QString const& showFilePath)
+{
+    if (IsChecking() || !Start())
+        return false;
+    sShowFileContents contents;
+    QString const refusal = CheckShow(showFilePath, mWork->Path(), mWork->ArchiveFolder(), contents);
+    return Checked(refusal, contents);
+}
+
+bool cShowFileReader::OpenInBackground(QString const& showFilePath)
+{
+    if (IsChecking() || !Start())
+        return false;
+    QString const work = mWork->Path();
+    QString const archive = mWork->ArchiveFolder();
+    mChecking = true;
+    mThread = QThread::create([this, showFilePath, work, archive] {
+        sShowFileContents contents;
+        QString const refusal = CheckShow(showFilePath, work, archive, contents);
+        QMetaObject::invokeMethod(
+            this,
+            [this, refusal, contents] {
+                if (!mChecking)
+                    return;   // closed meanwhile
+                mChecking = false;
+                Checked(refusal, contents);
+            },
+            Qt::QueuedConnection);
+    });
+    connect(mThread, &QThread::finished, mThread, &QObject::deleteLater);
+    mThread->start();
     return true;
 }

@@ -18,6 +18,8 @@
 #include "Common/MixerConfigurationFile.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QThread>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -111,8 +113,17 @@ public:
     // only by the complete new one); the work folder is removed either way. True and finished
     // emitted on success; false and saveFailed on failure.
     bool Finish();
+    // The same on a worker thread, so that packing a large show never holds up the caller's
+    // thread; finished or saveFailed follows on the writer's thread. False when nothing was
+    // started (no show begun, or packing already).
+    bool FinishInBackground();
+    bool IsPacking() const;
     // Ends a show without a file and without a message (the caller reports its own failure).
     void Abort();
+
+    // Checks the members and packs the archive folder into destination; empty on success,
+    // else what failed. Touches nothing but these paths (runs on any thread).
+    static QString PackShow(QString const& workFolder, QString const& archiveFolder, QString const& destination);
 
     bool IsActive() const { return mWork != nullptr; }
     QString Destination() const { return mDestination; }
@@ -125,9 +136,11 @@ signals:
 
 private:
     bool Fail(char const* what);
+    bool Packed(QString const& failure);
 
     std::unique_ptr<cShowFileWorkFolder> mWork;
     QString mDestination;
+    QPointer<QThread> mThread;
 };
 
 class cShowFileReader : public QObject
@@ -140,6 +153,11 @@ public:
     // Unpacks and checks the show file. False after a refusal: restoreRefused(message)
     // emitted, work folder removed, nothing else changed.
     bool Open(QString const& showFilePath);
+    // The same with the unpacking and checks on a worker thread: opened() or restoreRefused
+    // follows on the reader's thread. False when the check could not start (refused already,
+    // or a check is running).
+    bool OpenInBackground(QString const& showFilePath);
+    bool IsChecking() const { return mChecking; }
     // Removes the work folder (after the restore or when it is cancelled).
     void Close();
 
@@ -155,15 +173,31 @@ public:
     QStringList AudioFiles(int connectedUnitType) const;
     bool HasCustomControllerConfig() const;
 
+    // What a checked show holds.
+    struct sShowFileContents {
+        int unitType = 1;
+        int version = 0;
+        sMixerConfigFileContents mixerConfig;
+    };
+    // Unpacks the show into workFolder and checks it; empty when it is accepted, else the
+    // message to show. Touches nothing but these paths (runs on any thread).
+    static QString CheckShow(QString const& showFilePath, QString const& workFolder, QString const& archiveFolder,
+                             sShowFileContents& contents);
+
 signals:
+    void opened();
     void restoreRefused(QString message);
 
 private:
     bool Refuse(QString const& message);
+    bool Start();
+    bool Checked(QString const& refusal, sShowFileContents const& contents);
 
     std::unique_ptr<cShowFileWorkFolder> mWork;
     int mUnitType = 1;
     int mVersion = 0;
     sMixerConfigFileContents mMixerConfig;
     QString mLastError;
+    bool mChecking = false;
+    QPointer<QThread> mThread;
 };

@@ -74,7 +74,7 @@ protected:
     }
 
     // A show written by the writer with scene files, audio and a custom-controller file.
-    QString WriteShow(QString const& name, int unitType)
+    QString WriteShow(QString const& name, int unitType, bool background = false)
     {
         cShowFileWriter writer;
         EXPECT_TRUE(writer.Begin(mBase.filePath(name), unitType));
@@ -85,7 +85,15 @@ protected:
         WriteFile(a.filePath("Audio/b.FLAC"), "flac");
         WriteFile(a.filePath("Audio/notes.txt"), "txt");
         EXPECT_TRUE(writer.WriteMixerConfig(Example()));
-        EXPECT_TRUE(writer.Finish());
+        if (background) {
+            QSignalSpy finished(&writer, &cShowFileWriter::finished);
+            EXPECT_TRUE(writer.FinishInBackground());
+            EXPECT_TRUE(writer.IsPacking() || finished.count() == 0);
+            EXPECT_TRUE(finished.wait(20000)) << "packing in the background never ended";
+            EXPECT_FALSE(writer.IsActive());
+        } else {
+            EXPECT_TRUE(writer.Finish());
+        }
         return writer.Destination();
     }
 
@@ -94,9 +102,30 @@ protected:
     QByteArray mOldTmp;
 };
 
-TEST_F(ShowFileTest, WrittenShowIsGzipTarOfExactlyItsMembersAndReadsBack)
+// Opens the show in the reader, on this thread or in the background.
+bool OpenShow(cShowFileReader& reader, QString const& path, bool background)
 {
-    QString const show = WriteShow("Show", nZRXUnitType::ZRX_16_DUNMOLE);
+    if (!background)
+        return reader.Open(path);
+    QSignalSpy opened(&reader, &cShowFileReader::opened);
+    QSignalSpy refused(&reader, &cShowFileReader::restoreRefused);
+    if (!reader.OpenInBackground(path))
+        return false;
+    EXPECT_TRUE(reader.IsChecking());
+    for (int i = 0; i < 200 && opened.isEmpty() && refused.isEmpty(); ++i)
+        opened.wait(100);
+    EXPECT_FALSE(reader.IsChecking());
+    return !opened.isEmpty();
+}
+
+class ShowFileRoundTripTest : public ShowFileTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(ShowFileRoundTripTest, WrittenShowIsGzipTarOfExactlyItsMembersAndReadsBack)
+{
+    bool const background = GetParam();
+    QString const show = WriteShow("Show", nZRXUnitType::ZRX_16_DUNMOLE, background);
     ASSERT_EQ(show, mBase.filePath("Show.cfg"));
     EXPECT_EQ(ReadAll(show).left(2), QByteArray("\x1f\x8b"));
     EXPECT_EQ(Tree(mTmp), QStringList()) << "the writer's work folder stays behind";
@@ -134,7 +163,7 @@ TEST_F(ShowFileTest, WrittenShowIsGzipTarOfExactlyItsMembersAndReadsBack)
     EXPECT_EQ(QFileInfo(a.filePath("UnitType_ZRX-16-Unit.txt")).size(), 0);
 
     cShowFileReader reader;
-    ASSERT_TRUE(reader.Open(show)) << reader.LastError().toStdString();
+    ASSERT_TRUE(OpenShow(reader, show, background)) << reader.LastError().toStdString();
     EXPECT_EQ(reader.UnitType(), 3);
     EXPECT_EQ(reader.Version(), 4);
     EXPECT_EQ(ReadAll(QDir(reader.ArchiveFolder()).filePath("Scene1.dat")), QByteArray("scene one"));
@@ -155,6 +184,8 @@ TEST_F(ShowFileTest, WrittenShowIsGzipTarOfExactlyItsMembersAndReadsBack)
     reader.Close();
     EXPECT_FALSE(QFileInfo::exists(work));
 }
+
+INSTANTIATE_TEST_SUITE_P(OnThisThreadAndInTheBackground, ShowFileRoundTripTest, ::testing::Bool());
 
 TEST_F(ShowFileTest, ShowFileSuffixAndUnitTypeTags)
 {
@@ -345,10 +376,11 @@ TEST_F(BadShowFileTest, DamagedAndHostileFilesAreRefusedWithTheirMessage)
          missing.arg("CurrentSettings.dat")},
     };
     QStringList const before = Tree(mBase.path());
+    for (bool const background : {false, true})
     for (auto const& c : cases) {
         cShowFileReader reader;
         QSignalSpy refused(&reader, &cShowFileReader::restoreRefused);
-        EXPECT_FALSE(reader.Open(c.file)) << c.name;
+        EXPECT_FALSE(OpenShow(reader, c.file, background)) << c.name;
         ASSERT_EQ(refused.count(), 1) << c.name;
         EXPECT_EQ(refused.at(0).at(0).toString(), c.message) << c.name;
         EXPECT_FALSE(reader.IsOpen()) << c.name;
