@@ -4,8 +4,9 @@
 // commas, or (custom IP only) plain text whose Latin-1 characters are the bytes.
 //
 // cMessageTexts checks such a text, turns it into a list of byte values and turns a list
-// back into text. The system manager hands these operations to QML under the same names;
-// all run on the GUI thread and have no side effects.
+// back into text. The operations QML calls are invokable under the names the pages use, so
+// the system manager can forward to them or hand an instance to QML; all run on the GUI
+// thread and have no side effects.
 //
 // Nothing here ever yields a value outside 0..255 or a list longer than the form's record:
 // an invalid field converts to 0, a list is cut at the record's size, and the checked forms
@@ -14,11 +15,15 @@
 #include "UnitFirmware/Core/IPMessageSenderForPreset.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 
-class cMessageTexts
+class cMessageTexts : public QObject
 {
+    Q_OBJECT
 public:
+    explicit cMessageTexts(QObject* parent = nullptr) : QObject(parent) {}
+
     // Byte limits of the three kinds of message.
     static constexpr int MAX_MIDI_BYTES = cSoftControlSetting::kMaxMIDIStringLength;              // 50
     static constexpr int MAX_CUSTOM_IP_BYTES = sCustomIPMessage::kMaxMessageLength;               // 50
@@ -33,24 +38,24 @@ public:
     // ---- verifying: TEXT_VALID, minus the limit when the valid text holds more bytes than
     // the limit, else the 0-based character position of the (last) invalid field. A base
     // other than 10 or 16 is logged and reported at position 0.
-    static int verifyMIDIFromQString(QString text, int Base);
-    static int verifyCustomIPMessageFromQString(QString text, int Base);
-    static int verifyPresetCustomIPMessageFromQString(QString text, int Base);
+    Q_INVOKABLE static int verifyMIDIFromQString(QString text, int Base);
+    Q_INVOKABLE static int verifyCustomIPMessageFromQString(QString text, int Base);
+    Q_INVOKABLE static int verifyPresetCustomIPMessageFromQString(QString text, int Base);
     // The plain text gives at most 50 / at most 1000 bytes.
-    static bool verifyCustomIPPlainString(QString text);
-    static bool verifyPresetCustomIPPlainString(QString text);
+    Q_INVOKABLE static bool verifyCustomIPPlainString(QString text);
+    Q_INVOKABLE static bool verifyPresetCustomIPPlainString(QString text);
 
     // ---- converting (errors ignored; the pages verify first). Invalid fields give 0; the
     // MIDI list is cut at 50 values, the custom IP lists at 1000.
-    static QList<int> convertMIDIFromQString(QString text, int Base);
-    static QList<int> convertCustomIPFromQString(QString text, int Base);
-    static QList<int> convertPlainStringToList(QString text);
+    Q_INVOKABLE static QList<int> convertMIDIFromQString(QString text, int Base);
+    Q_INVOKABLE static QList<int> convertCustomIPFromQString(QString text, int Base);
+    Q_INVOKABLE static QList<int> convertPlainStringToList(QString text);
     // Numeric text of a list: comma-separated, upper-case digits, at least two digits for a
     // value below the base. Values outside 0..255 are logged and left out; at most 1000
     // values are written.
-    static QString convertMIDIOrCustomIPToQString(QList<int> values, int Base);
+    Q_INVOKABLE static QString convertMIDIOrCustomIPToQString(QList<int> values, int Base);
     // Plain text of a list: each value's low byte as one Latin-1 character (at most 1000).
-    static QString convertCustomIPToPlainQString(QList<int> values);
+    Q_INVOKABLE static QString convertCustomIPToPlainQString(QList<int> values);
 
     // The parser behind the numeric operations. errorPosition is set to the position of the
     // last invalid field and left untouched when every field is valid. Every field adds one

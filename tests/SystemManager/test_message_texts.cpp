@@ -3,6 +3,9 @@
 // ever yields a value outside a byte or a list longer than its record.
 #include "SystemManager/MessageTexts.h"
 
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlExpression>
 #include <gtest/gtest.h>
 
 [[maybe_unused]] static void PrintTo(QString const& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -207,4 +210,36 @@ TEST(MessageTexts, RecordsTakeOnlyWhatTheyHold)
     EXPECT_EQ(scene.mLength, 2);
     EXPECT_EQ(scene.mMessage[0], 'H');
     EXPECT_EQ(scene.mMessage[2], 0);
+}
+
+// The pages call the operations from JavaScript: arrays and strings cross into the lists and
+// texts, and whatever a script passes never yields a value outside a byte.
+TEST(MessageTexts, CalledFromQml)
+{
+    QQmlEngine engine;
+    cMessageTexts texts;
+    engine.rootContext()->setContextProperty(QStringLiteral("texts"), &texts);
+    struct sCase {
+        char const* script;
+        char const* result;
+    } const cases[] = {
+        {"texts.verifyMIDIFromQString('F0 1FF', 16)", "5"},
+        {"texts.verifyPresetCustomIPMessageFromQString('', 16)", "-1"},
+        {"texts.verifyCustomIPPlainString('x'.repeat(51))", "false"},
+        {"texts.verifyPresetCustomIPPlainString('x'.repeat(1000))", "true"},
+        {"texts.convertMIDIFromQString('f0 7 ,  43', 16).join(' ')", "240 7 67"},
+        {"texts.convertCustomIPFromQString('G1 20', 16).join(' ')", "0 32"},
+        {"texts.convertPlainStringToList('Go').join(' ')", "71 111"},
+        {"texts.convertMIDIOrCustomIPToQString([240, 7, 67], 10)", "240,07,67"},
+        {"texts.convertMIDIOrCustomIPToQString([300, -1, 'x', 16], 16)", "00,10"},
+        {"texts.convertCustomIPToPlainQString([72, 105])", "Hi"},
+        {"texts.convertMIDIFromQString('7F '.repeat(60), 16).length", "50"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.script);
+        QQmlExpression expression(engine.rootContext(), nullptr, QString::fromLatin1(c.script));
+        QVariant const value = expression.evaluate();
+        ASSERT_FALSE(expression.hasError()) << expression.error().toString().toStdString();
+        EXPECT_EQ(value.toString(), QString::fromLatin1(c.result));
+    }
 }
