@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -355,6 +356,9 @@ sRun RunProgram(QString const& program, QTemporaryDir const& home)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home.path());
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/.cache"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     // Qt's platform plugin keeps a few objects until exit, which the leak checker would report.
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:halt_on_error=1:abort_on_error=1"));
@@ -397,6 +401,19 @@ TEST(Program, BootsIntoTheMainWindowAndEndsInOrderOnATerminationSignal)
     EXPECT_EQ(run.ExitCode, 0) << run.Output.toStdString();
     // The main window's QML loads without a warning.
     EXPECT_FALSE(run.Output.contains(QStringLiteral("qrc:/"))) << run.Output.toStdString();
+    // The launch reached the program's own event log.
+    QByteArray log;
+    QDirIterator it(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QString const path = it.next();
+        log += path.toUtf8() + "\n";
+        if (!path.endsWith(QLatin1String("SystemManagerEventLog.log")))
+            continue;
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly))
+            log += f.readAll();
+    }
+    EXPECT_TRUE(log.contains("ZRX SystemManager launched - V1.31 - Rev. 76070")) << log.toStdString();
 }
 
 TEST(Program, BrokenMainWindowQmlEndsWithMinusOne)
