@@ -8,6 +8,7 @@
 // Everything here runs on the GUI thread, changes nothing and never fails: a kind outside the
 // known ones gives a fallback text.
 #include "Common/ChannelMapperDiscovery.h"
+#include "QtGUIComponents/QQmlObjectListModel.h"
 
 #include <QString>
 #include <QStringList>
@@ -22,6 +23,21 @@ public:
 
     cSourceLabels() = default;
     cSourceLabels(int numberOfMixes, tZoneLookup zoneLookup);
+
+    // A look-up over a list model of zone strips (any strip class with numberOfXOvers() and
+    // zoneOutputs()). The model must outlive the look-up; a null model has no strips.
+    template <class tZoneStrip>
+    static tZoneLookup ZoneLookupFor(QQmlObjectListModel<tZoneStrip> const* zones)
+    {
+        return [zones](int zone, int& numberOfXOvers, QStringList& outputs) {
+            tZoneStrip const* strip = zones ? zones->at(zone) : nullptr;
+            if (!strip)
+                return false;
+            numberOfXOvers = strip->numberOfXOvers();
+            outputs = strip->zoneOutputs();
+            return true;
+        };
+    }
 
     void SetNumberOfMixes(int numberOfMixes) { mNumberOfMixes = numberOfMixes; }
     void SetZoneLookup(tZoneLookup zoneLookup) { mZoneLookup = std::move(zoneLookup); }

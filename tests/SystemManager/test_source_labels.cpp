@@ -32,6 +32,19 @@ cSourceLabels::tZoneLookup ZoneList(int strips, QMap<int, int> ways)
     };
 }
 
+// A zone strip as the zone list holds it.
+class cFakeZoneStrip : public QObject
+{
+    Q_OBJECT
+public:
+    explicit cFakeZoneStrip(int ways) : mWays(ways) {}
+    int numberOfXOvers() const { return mWays; }
+    QStringList zoneOutputs() const { return OutputsForWays(mWays); }
+
+private:
+    int mWays;
+};
+
 sAudioSource Source(int type, int channel)
 {
     return sAudioSource(static_cast<eAudioSourceType>(type), static_cast<UWORD>(channel));
@@ -117,3 +130,21 @@ TEST(SourceLabels, EveryPatchType)
                   QString::fromLatin1(c.label));
     }
 }
+
+TEST(SourceLabels, FromTheZoneStripList)
+{
+    QQmlObjectListModel<cFakeZoneStrip> zones;
+    for (int ways : {0, 2, 3})
+        zones.append(new cFakeZoneStrip(ways));
+    cSourceLabels labels(16, cSourceLabels::ZoneLookupFor(&zones));
+    EXPECT_EQ(labels.LabelForAudioSource(Source(9, 0)), QStringLiteral("Zone 1"));
+    EXPECT_EQ(labels.LabelForAudioSource(Source(9, 1)), QStringLiteral("Zone 2, Full Range"));
+    EXPECT_EQ(labels.LabelForAudioSource(Source(10, 0x0201)), QStringLiteral("Zone 3, Mid"));
+    EXPECT_EQ(labels.LabelForAudioSource(Source(10, 0x0301)), QStringLiteral("Zone 4, X2"));   // beyond the list
+    zones.clear();   // backends cleared on disconnect
+    EXPECT_EQ(labels.LabelForAudioSource(Source(10, 0x0201)), QStringLiteral("Zone 3, X2"));
+    cSourceLabels nullList(16, cSourceLabels::ZoneLookupFor<cFakeZoneStrip>(nullptr));
+    EXPECT_EQ(nullList.LabelForAudioSource(Source(9, 1)), QStringLiteral("Zone 2"));
+}
+
+#include "test_source_labels.moc"
