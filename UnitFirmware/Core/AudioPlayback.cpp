@@ -11,52 +11,29 @@
 #include <QMutexLocker>
 #include <QTimerEvent>
 
-// The playback registers belong to the Zynq clock control; until it is part of the build the
-// player behaves as with an unmapped register block (writes skipped, read position 0).
-#if __has_include("ZynqClockControl.h")
+// The playback registers belong to the Zynq clock control; without one the player behaves
+// as with an unmapped register block (writes skipped, read position 0).
 #include "ZynqClockControl.h"
-#define ZRX_PLAYER_HAS_CLOCK_CONTROL 1
-#endif
 
 namespace {
 void SetPlaybackRatio(cZynqClockControl* clock, unsigned int ratio)
 {
-#ifdef ZRX_PLAYER_HAS_CLOCK_CONTROL
     if (clock)
         clock->SetAudioPBRatio(ratio);
-#else
-    (void)clock;
-    (void)ratio;
-#endif
 }
 void SetPlaybackMute(cZynqClockControl* clock, bool on)
 {
-#ifdef ZRX_PLAYER_HAS_CLOCK_CONTROL
     if (clock)
         clock->SetAudioPBMute(on);
-#else
-    (void)clock;
-    (void)on;
-#endif
 }
 void SetPlaybackEnable(cZynqClockControl* clock, bool on)
 {
-#ifdef ZRX_PLAYER_HAS_CLOCK_CONTROL
     if (clock)
         clock->SetAudioPBEnable(on);
-#else
-    (void)clock;
-    (void)on;
-#endif
 }
 ULONG GetPlaybackOffset(cZynqClockControl* clock)
 {
-#ifdef ZRX_PLAYER_HAS_CLOCK_CONTROL
     return clock ? static_cast<ULONG>(clock->GetAudioPBOffset()) : 0;
-#else
-    (void)clock;
-    return 0;
-#endif
 }
 } // namespace
 

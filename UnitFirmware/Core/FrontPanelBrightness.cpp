@@ -7,16 +7,10 @@
 #include <cstring>
 
 // The screen level is a register of the Zynq clock control, the LED and backlight levels
-// belong to the front-panel driver; while either is not part of the build its level is
-// kept and reported but reaches no hardware (as with nothing mapped).
-#if __has_include("ZynqClockControl.h")
+// belong to the front-panel driver; without either the level is kept and reported but
+// reaches no hardware (as with nothing mapped).
 #include "ZynqClockControl.h"
-#define ZRX_BRIGHTNESS_HAS_CLOCK_CONTROL 1
-#endif
-#if __has_include("FrontPanelDriver.h")
 #include "FrontPanelDriver.h"
-#define ZRX_BRIGHTNESS_HAS_FRONT_PANEL 1
-#endif
 
 namespace {
 UWORD ReadWord(const UBYTE* cell)
@@ -81,22 +75,16 @@ void cFrontPanelBrightness::ApplyLevel(UWORD parameter)
     (void)level;
     switch (parameter) {
     case 0:
-#ifdef ZRX_BRIGHTNESS_HAS_CLOCK_CONTROL
         if (mClockControl)
             mClockControl->SetScreenBrightness(level);
-#endif
         break;
     case 1:
-#ifdef ZRX_BRIGHTNESS_HAS_FRONT_PANEL
         if (mFrontPanel)
             mFrontPanel->SetLEDBrightness(level);
-#endif
         break;
     default:
-#ifdef ZRX_BRIGHTNESS_HAS_FRONT_PANEL
         if (mFrontPanel)
             mFrontPanel->SetBacklight(level);
-#endif
         break;
     }
 }

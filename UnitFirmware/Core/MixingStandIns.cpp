@@ -981,9 +981,12 @@ cAmbientNoiseCompensator::cAmbientNoiseCompensator(char const* name, cNonVolatil
 
 cAmbientNoiseCompensator::~cAmbientNoiseCompensator() = default;
 
+// The object has the same parameters (4096-4700) whatever the unit's input count.
+static constexpr UWORD NUMBER_OF_AMM_PARAMETERS = 605;
+
 cAutoMicMixer::cAutoMicMixer(cNonVolatileStorageManager& storage, cMixerConfigurationBase& configuration,
                              cFPGAInputProc* inputProcessor, UBYTE inputs, cMeteringDriverBase* meteringDriver)
-    : cStandInNetObject("Automatic Mic Mixer", static_cast<UWORD>(2 * inputs)), mConfiguration(configuration),
+    : cStandInNetObject("Automatic Mic Mixer", NUMBER_OF_AMM_PARAMETERS), mConfiguration(configuration),
       mInputs(inputs)
 {
     // Its stored settings are laid out by the full object.

@@ -3,11 +3,8 @@
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/Trace.h"
 
-// The front panel draws the colour; until it is part of the build the colour is only kept.
-#if __has_include("FrontPanel.h")
+// The front panel draws the colour; without one the colour is only kept.
 #include "FrontPanel.h"
-#define ZRX_RGBLED_HAS_FRONT_PANEL 1
-#endif
 
 cRGBLEDNetObject::cRGBLEDNetObject(cRGBLEDDriver* driver)
     : cNetObject("Front Panel RGB LED", NUMBER_OF_PARAMETERS), mDriver(driver)
@@ -113,8 +110,6 @@ cRGBLEDDriverTovemark::~cRGBLEDDriverTovemark() = default;
 void cRGBLEDDriverTovemark::SetRGBLED(UBYTE red, UBYTE green, UBYTE blue)
 {
     cRGBLEDDriver::SetRGBLED(red, green, blue);
-#ifdef ZRX_RGBLED_HAS_FRONT_PANEL
     if (mFrontPanel)
         mFrontPanel->SetRGBLED(red, green, blue);
-#endif
 }

@@ -58,6 +58,10 @@ public:
                       eStandInValueKind defaultKind = STANDIN_WORD);
     ~cStandInNetObject() override;
 
+    // Objects that the full versions scan every tick are scanned already; until those land
+    // there is nothing to do on the tick.
+    void ActionTick() override {}
+
     // Takes one group of cells from the store: a start sentinel (2 bytes), the cells of the
     // sizes given, an end sentinel (2 bytes). True when both sentinels held their values;
     // otherwise the store has cleared the group, the defaults of the bound parameters are

@@ -16,7 +16,6 @@
 #include "USBSPIMaster.h"
 #include "UnitMicPreInputDriver.h"
 #include "UnitServicesStandIns.h"
-#include "VBBoxVariantSupport.h"
 #include "VBIdentification.h"
 
 #include "Common/Qt/NonVolatileStorageManager.h"
@@ -46,8 +45,7 @@ cVBBoxBrindlet::cVBBoxBrindlet(cApplicationBase* application, bool rescanScenes,
         mMicPreInputDriver = micPre;
         SetupUnitType(micPre->GetBoardID());
 
-        mConfigurationOwner = std::make_unique<cVBBoxMixerConfigurationOwner>(*this);
-        mMixerConfiguration = new cMixerConfigurationNonVolatile(*mNonVolatileStorage, mConfigurationOwner.get(),
+        mMixerConfiguration = new cMixerConfigurationNonVolatile(*mNonVolatileStorage, this,
                                                                  mMaxInputs, mMaxMixes, mDefaultZones);
 
         auto* dateTime = new cDateTimeUSBDriver(mDeviceFile.get(), this);

@@ -13,7 +13,6 @@
 class QFile;
 class cApplicationBase;
 class cMixFPGASensorsDriver;
-class cVBBoxMixerConfigurationOwner;
 
 class cVBBoxBrindlet : public cVBBox
 {
@@ -35,7 +34,6 @@ public:
 
 private:
     cMixFPGASensorsDriver* mSensorsDriver = nullptr;
-    std::unique_ptr<cVBBoxMixerConfigurationOwner> mConfigurationOwner;
     // The co-processor link as the date-time and clock-source drivers read it (none without
     // a link).
     std::unique_ptr<QFile> mDeviceFile;

@@ -11,7 +11,6 @@
 #include "TovemarkPlaybackManager.h"
 #include "UnitMicPreInputDriver.h"
 #include "UnitServicesStandIns.h"
-#include "VBBoxVariantSupport.h"
 #include "ZynqClockControl.h"
 #include "ZynqPSGPIODriver.h"
 
@@ -40,8 +39,7 @@ cVBBoxTovemark::cVBBoxTovemark(cApplicationBase* application, bool rescanScenes,
     mMicPreInputDriver = new cUnitMicPreInputDriver(mSPIMaster, mHWGPIODriver, unitType);
     SetupUnitType(mMicPreInputDriver->GetBoardID());
 
-    mConfigurationOwner = std::make_unique<cVBBoxMixerConfigurationOwner>(*this);
-    mMixerConfiguration = new cMixerConfigurationNonVolatile(*mNonVolatileStorage, mConfigurationOwner.get(),
+    mMixerConfiguration = new cMixerConfigurationNonVolatile(*mNonVolatileStorage, this,
                                                              mMaxInputs, mMaxMixes, mDefaultZones);
     mGPIODriver = new cExtGPIODriver(*mNonVolatileStorage, *mMixerConfiguration, mHWGPIODriver);
 

@@ -11,7 +11,6 @@ class cAXIToSPIVideoController;
 class cApplicationBase;
 class cFrontPanel;
 class cFrontPanelBrightness;
-class cVBBoxMixerConfigurationOwner;
 class cZynqClockControl;
 class cZynqStatusMonitor;
 
@@ -48,5 +47,4 @@ private:
     cFrontPanelBrightness* mFrontPanelBrightness = nullptr;
     UBYTE mHeartbeatTickCount = 0;
     bool mHeartbeatState = false;
-    std::unique_ptr<cVBBoxMixerConfigurationOwner> mConfigurationOwner;
 };
