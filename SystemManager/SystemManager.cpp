@@ -180,6 +180,11 @@ void cSystemManager::WriteLastConnectedUnits()
 
 void cSystemManager::UpdateLastConnected(QString name)
 {
+    // One name a line: a name that would break the file's lines is never stored.
+    if (name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('\r'))) {
+        TRACE_ERR("Unit name with a line break not added to the recent units");
+        return;
+    }
     if (mLastConnectedUnits.isEmpty() || mLastConnectedUnits.first() != name) {
         mLastConnectedUnits.removeAll(name);
         mLastConnectedUnits.prepend(name);

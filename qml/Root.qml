@@ -88,6 +88,7 @@ Window {
                 x: 10
                 color: "white"
                 font.pixelSize: 14
+                textFormat: Text.PlainText
                 text: systemManager.connectingToUnit
                       ? "Connecting to " + systemManager.connectedUnitName + "\n(0%)"
                       : systemManager.connectedToUnit ? "Connected to " + systemManager.connectedUnitName
@@ -119,6 +120,6 @@ Window {
         modal: true
         anchors.centerIn: parent
         standardButtons: Dialog.Ok
-        Label { id: mainDialogText; wrapMode: Text.WordWrap; width: 500 }
+        Label { id: mainDialogText; wrapMode: Text.WordWrap; width: 500; textFormat: Text.PlainText }
     }
 }

@@ -28,6 +28,15 @@ Item {
             text: unitName
             font.capitalization: Font.MixedCase
             font.pixelSize: 14
+            contentItem: Text {
+                text: parent.text
+                font: parent.font
+                color: "white"
+                textFormat: Text.PlainText   // the name comes from the network
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                elide: Text.ElideRight
+            }
             background: Rectangle {
                 color: "#3a3a3a"
                 border.color: recent ? "green" : "#606060"
@@ -38,6 +47,7 @@ Item {
         }
         Text {
             text: caption
+            textFormat: Text.PlainText   // unit texts come from the network
             color: "#c0c0c0"
             font.pixelSize: 12
             width: 160

@@ -524,3 +524,16 @@ TEST_F(SystemManagerTest, MainDialogWaitsWhileBusy)
     EXPECT_EQ(dialog->property("text").toString(), "Unable to connect to Hall (Timed out)");
     EXPECT_TRUE(WaitFor([&] { return !overlay->property("visible").toBool(); }, 2000));
 }
+
+TEST_F(SystemManagerTest, NameWithALineBreakNeverEntersTheRecentFile)
+{
+    cLogCapture log;
+    {
+        cSystemManager manager;
+        manager.UpdateLastConnected(QStringLiteral("Hall"));
+        manager.UpdateLastConnected(QStringLiteral("Evil\nInjected"));
+        EXPECT_TRUE(log.HasError("line break"));
+        EXPECT_EQ(manager.lastConnectedUnits(), QStringList{"Hall"});
+    }
+    EXPECT_EQ(ReadLines(mRecentFile), QStringList{"Hall"});
+}
