@@ -66,7 +66,7 @@ cVBIdentification::cVBIdentification(cLinuxGPIO* dipSwitches, eHardwareFailure b
     CopyField(mMACAddress, sizeof mMACAddress, "Unknown");
     InitialiseToDefaultNetworkSettings();
     if (unitName)
-        CopyField(mUnitName, sizeof mUnitName, unitName);
+        TakeGivenUnitName(unitName);
     else
         LoadUnitName(unitType);
     LoadNetworkSettings();
@@ -91,6 +91,18 @@ void cVBIdentification::LoadUnitName(nZRXUnitType::eZRXUnitType unitType)
         ReadUnitNameFromFile();
     else
         WriteUnitNameToFile();
+    TRACE("Unit name- %s\r\n", mUnitName);
+}
+
+// A unit that is given its name at start (the offline unit) still keeps a name the user has
+// stored since: the stored name wins unless DIP switch 1 resets it; the given name is only
+// the name of a unit that has none yet.
+void cVBIdentification::TakeGivenUnitName(char const* unitName)
+{
+    CopyField(mUnitName, sizeof mUnitName, unitName);
+    bool const reset = mDIPSwitches && mDIPSwitches->GetDIPSwitch(1);
+    if (QFile::exists(cFileLocations::UnitNameFilePath()) && !reset)
+        ReadUnitNameFromFile();
     TRACE("Unit name- %s\r\n", mUnitName);
 }
 

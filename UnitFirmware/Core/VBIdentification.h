@@ -121,6 +121,7 @@ public:
 
 private:
     void LoadUnitName(nZRXUnitType::eZRXUnitType unitType);
+    void TakeGivenUnitName(char const* unitName);
     void ReadUnitNameFromFile();
     void WriteUnitNameToFile();
     void LoadNetworkSettings();

@@ -550,14 +550,13 @@ TEST_P(OfflineUnitTwoPrograms, NameNetworkSettingsAndStoreSurviveARestart)
     EXPECT_TRUE(lines.contains("\nroute add default gw 10.4.4.1 eth0\n")) << lines.toStdString();
     EXPECT_FALSE(lines.contains("reboot")) << lines.toStdString();
 
-    // A fresh process on the same home: the network settings and the stored clock source
-    // are back; the offline unit is given its name at every start (the file keeps the new one).
+    // A fresh process on the same home: the name, the network settings and the stored clock
+    // source are back (the offline unit's start name only names a unit that has none stored).
     StartUnit();
     ASSERT_TRUE(Find("Box Identification", connection, box));
     ASSERT_TRUE(Find("Audio Clock Source", connection, clock));
     EXPECT_EQ(Ask(connection, box, 261, QByteArray()).toHex().toStdString(), settings.toHex().toStdString());
-    EXPECT_EQ(Ask(connection, box, 259, QByteArray()).toHex().toStdString(),
-              Padded(nOfflineUnit::OfflineName(GetParam()), 17).toHex().toStdString());
+    EXPECT_EQ(Ask(connection, box, 259, QByteArray()).toHex().toStdString(), Padded("Studio B", 17).toHex().toStdString());
     EXPECT_EQ(Ask(connection, clock, 11, QByteArray()).toHex().toStdString(), "0101");
     StopUnit();
 }
