@@ -33,6 +33,7 @@
 // The program has no widgets: keep the key helpers on the QWindow path.
 #undef QT_WIDGETS_LIB
 #include <QtTest/QTest>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 
