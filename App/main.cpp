@@ -99,12 +99,7 @@ int main(int argc, char** argv)
     SyscallSetStartTicks(true);
 
     auto* engine = new QQmlApplicationEngine;
-    engine->addImportPath(QStringLiteral("qrc:/"));
-    engine->addImportPath(QStringLiteral("qrc:/BrindletComponents"));
-    engine->addImportPath(QStringLiteral("qrc:/qml/TWQml"));
-    QQmlEngine::setObjectOwnership(systemManager, QQmlEngine::CppOwnership);
-    engine->rootContext()->setContextProperty(QStringLiteral("systemManager"), systemManager);
-    QtGUIComponents::InstallInEngine(*engine);   // the "graphicsfactory" image provider
+    PrepareQmlEngine(*engine, *systemManager);   // import paths, "systemManager", image provider
     engine->load(QUrl(QStringLiteral(ZRX_MAIN_QML_URL)));
 
     int result = -1;

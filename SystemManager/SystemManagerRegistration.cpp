@@ -40,3 +40,13 @@ void RegisterMetaTypes()
     qmlRegisterUncreatableMetaObject(nZRXUnitType::staticMetaObject, "Brindlet", 1, 0, "ZRXUnitType",
                                      QStringLiteral("Unit type enum definitions"));
 }
+
+void PrepareQmlEngine(QQmlEngine& engine, cSystemManager& systemManager)
+{
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    engine.addImportPath(QStringLiteral("qrc:/BrindletComponents"));
+    engine.addImportPath(QStringLiteral("qrc:/qml/TWQml"));
+    QQmlEngine::setObjectOwnership(&systemManager, QQmlEngine::CppOwnership);
+    engine.rootContext()->setContextProperty(QStringLiteral("systemManager"), &systemManager);
+    QtGUIComponents::InstallInEngine(engine);   // the "graphicsfactory" image provider
+}

@@ -253,8 +253,7 @@ TEST_F(SystemManagerTest, MainWindowListsTheDetectedAndRecentUnits)
     manager.UpdateLastConnected(QStringLiteral("Lobby"));
 
     QQmlApplicationEngine engine;
-    engine.rootContext()->setContextProperty(QStringLiteral("systemManager"), &manager);
-    QtGUIComponents::InstallInEngine(engine);
+    PrepareQmlEngine(engine, manager);
     QStringList warnings;
     QObject::connect(&engine, &QQmlApplicationEngine::warnings, [&](QList<QQmlError> const& list) {
         for (QQmlError const& e : list)
@@ -503,8 +502,7 @@ TEST_F(SystemManagerTest, MainDialogWaitsWhileBusy)
     QtGUIComponents::CreateGuiSingletons();
     cSystemManager manager;
     QQmlApplicationEngine engine;
-    engine.rootContext()->setContextProperty(QStringLiteral("systemManager"), &manager);
-    QtGUIComponents::InstallInEngine(engine);
+    PrepareQmlEngine(engine, manager);
     engine.load(QUrl(QStringLiteral("qrc:/main.qml")));
     ASSERT_EQ(engine.rootObjects().size(), 1);
     QObject* loader = engine.rootObjects().first()->findChild<QObject*>(QStringLiteral("mainWindowLoader"));
