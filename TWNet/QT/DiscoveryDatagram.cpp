@@ -13,9 +13,6 @@ const char* const RP8_FIND_STRING = "RP 8 Find";
 const char* const GPIO_FIND_STRING = "KORD-8 Find";
 
 namespace {
-const char* const DISCOVERY_SENTINEL = "TW_UFV2";
-const char* const V2_FLAG = "V2";
-
 const char* const LEGACY_FIND_STRINGS[] = {
     "WQ Find", "RP 1 Find", "RP 6 Find", "RP 8 Find", "KORD-8 Find",
     "LW Find", "N 1 Find",  "N 6 Find",  "N 8 Find",  "F88GPIO Find",

@@ -8,6 +8,10 @@
 
 namespace nDiscovery {
 
+// First field of an announcement, and the flag field of a find request of this generation.
+inline constexpr char DISCOVERY_SENTINEL[] = "TW_UFV2";
+inline constexpr char V2_FLAG[] = "V2";
+
 // Announcements are broadcast to this port; the finder listens on it.
 constexpr quint16 ANNOUNCEMENT_PORT = 51319;
 // Find requests are broadcast to this port; an announcer that answers requests listens on it.

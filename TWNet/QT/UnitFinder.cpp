@@ -41,7 +41,7 @@ bool ReadBoundedDatagram(QUdpSocket* socket, QByteArray& datagram, qint64& size,
 // ---------------------------------------------------------------------------------------
 // cUnitFinder
 
-const char* const cUnitFinder::UNIT_FINDER_V2FLAG = "V2";
+const char* const cUnitFinder::UNIT_FINDER_V2FLAG = nDiscovery::V2_FLAG;
 
 cUnitFinder::cUnitFinder(QString findString, QObject* parent)
     : QObject(parent), mFindString(std::move(findString))
@@ -110,7 +110,7 @@ void cUnitFinder::UDPRead()
 // ---------------------------------------------------------------------------------------
 // cMultiUnitFinder
 
-const char* const cMultiUnitFinder::UNIT_FINDER_V2_DISCOVERY_SENTINEL = "TW_UFV2";
+const char* const cMultiUnitFinder::UNIT_FINDER_V2_DISCOVERY_SENTINEL = nDiscovery::DISCOVERY_SENTINEL;
 
 cMultiUnitFinder::cMultiUnitFinder(QObject* parent, int tickMs) : QObject(parent)
 {
