@@ -105,6 +105,22 @@ protected:
         ProcessQueued();
         Settle();
     }
+    // A zones report as the unit's object would send it to the receive hub.
+    void ReportZones(QByteArray const& data)
+    {
+        {
+            cSyscallMessagesPollLocker lock;
+            cTWNetMessage m(static_cast<UWORD>(data.size()));
+            m.mConnectionId = LOCAL_CONNECTION_ID;
+            m.mDestination = mHub->ReceiveHub()->GetHandle();
+            m.mSource = mUnit->GetHandle();
+            m.mMethod = MIXER_CONFIGURATION_ZONES_METHOD;
+            if (!data.isEmpty())
+                memcpy(m.GetDataBuffer(), data.constData(), size_t(data.size()));
+            SyscallSendMessage(m);
+        }
+        Settle();
+    }
     void MakeHub()
     {
         mHub.reset(new cSystemManagerMixerConfigurationDiscovery(mOwner));
@@ -287,6 +303,30 @@ TEST_F(cMixerConfigurationHubTest, BadIndexesAndListsAreIgnoredAndLogged)
     mHub->InputStereoPairChangedSlot(N);
     EXPECT_TRUE(mOwner.mInputCalls.isEmpty());
     EXPECT_GE(mLog.Errors().size(), 10);
+}
+
+// A malformed report (too short, or more zones than the unit has mixes) never reads or
+// writes outside the hub's lists.
+TEST_F(cMixerConfigurationHubTest, MalformedZoneReportsAreLoggedAndContained)
+{
+    MakeHub();
+    mOwner.mZoneCalls.clear();
+    ReportZones(QByteArray::fromHex("0301"));
+    EXPECT_TRUE(mLog.HasError("Zone report of 2 bytes ignored"));
+    EXPECT_TRUE(mOwner.mZoneCalls.isEmpty());
+    EXPECT_EQ(mHub->NumberOfZones(), 6);
+
+    // 200 zones, every zone 9 ways, every pair stereo.
+    QByteArray big(1 + M + M / 2 + 1, char(1));
+    big[0] = char(200);
+    for (int z = 0; z < M; ++z)
+        big[1 + z] = char(9);
+    ReportZones(big);
+    EXPECT_TRUE(mLog.HasError("Zone report of 200 zones"));
+    EXPECT_EQ(mHub->NumberOfZones(), M);
+    EXPECT_EQ(mHub->GetMixNumberForXOver(M - 1, 8), M);
+    EXPECT_FALSE(mHub->isZoneXOverWay(M - 1, nullptr, nullptr));
+    EXPECT_EQ(mOwner.mZoneCalls, QStringList({"6:1"}));
 }
 
 // A "Mixer.cfg" is fitted to the unit before it is sent: more zones than mixes become M zones
