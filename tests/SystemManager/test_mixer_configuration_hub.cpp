@@ -2,7 +2,10 @@
 // stored in a temporary non-volatile file): the hub reads the unit's configuration, the
 // user's edits reach the unit's object and the hub follows the unit's report; bad indexes and
 // short lists are ignored and logged.
+#include "OfflineUnit.h"
 #include "SyscallFixture.h"
+#include "TempHome.h"
+#include "Common/FileLocations.h"
 #include "Common/MixerConfigurationFile.h"
 #include "Common/Qt/NonVolatileStorageManager.h"
 #include "SystemManager/SystemManagerMixerConfigurationDiscovery.h"
@@ -37,8 +40,10 @@ public:
 class cOwnerRecorder : public cMixerConfigurationHubOwner
 {
 public:
-    int MixerHubNumberOfInputs() const override { return N; }
-    int MixerHubNumberOfMixes() const override { return M; }
+    int MixerHubNumberOfInputs() const override { return mInputs; }
+    int MixerHubNumberOfMixes() const override { return mMixes; }
+    int mInputs = N;
+    int mMixes = M;
     QString MixerHubUnitObjectPath(char const* name) override { return QString::fromLatin1(name); }
     void InputStereoChanged(int pair, bool stereo) override { mInputCalls << QString("%1:%2").arg(pair).arg(stereo); }
     void ZonesMixConfigChanged(int oldZones, bool waysChanged) override
@@ -355,6 +360,70 @@ TEST_F(cMixerConfigurationHubTest, RestoreSendsTheFittedFileConfiguration)
     EXPECT_FALSE(mHub->RestoreConfig(mDir.filePath("missing.cfg"), wait));
     EXPECT_TRUE(mLog.HasError("Unable to open path for config restore"));
     EXPECT_FALSE(wait);
+}
+
+// The same against the unit's object inside a whole offline ZRX-64 (64 inputs and mixes, 52
+// zones at first): the unit saves its current settings before it takes a new zone layout.
+class cMixerConfigurationHubOfflineUnitTest : public cSyscallFixture
+{
+protected:
+    void SetUp() override
+    {
+        cTempHome::Path();
+        cFileLocations::ConfigureForUnitType(nZRXUnitType::ZRX_64_BRINDLET);
+        cSyscallFixture::SetUp();
+        mUnit = nOfflineUnit::Build(nZRXUnitType::ZRX_64_BRINDLET);
+        mOwner.mInputs = 64;
+        mOwner.mMixes = 64;
+    }
+    void TearDown() override
+    {
+        mHub.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        nOfflineUnit::TearDown(mUnit);
+        cSyscallFixture::TearDown();
+    }
+    // Ticks and deliveries until done() holds (bounded).
+    template <typename F> static bool RunUntil(F done)
+    {
+        for (int i = 0; i < 200 && !done(); ++i) {
+            Tick();
+            for (int k = 0; k < 3; ++k) {
+                Pump();
+                QCoreApplication::processEvents();
+            }
+        }
+        return done();
+    }
+    cVBBox* mUnit = nullptr;
+    cOwnerRecorder mOwner;
+    std::unique_ptr<cSystemManagerMixerConfigurationDiscovery> mHub;
+};
+
+TEST_F(cMixerConfigurationHubOfflineUnitTest, ReadsAndEditsTheOfflineUnitsConfiguration)
+{
+    mHub.reset(new cSystemManagerMixerConfigurationDiscovery(mOwner));
+    ASSERT_TRUE(PumpUntilLinked());
+    ASSERT_TRUE(RunUntil([&] { return !mOwner.mZoneCalls.isEmpty(); }));
+    EXPECT_EQ(mHub->NumberOfZones(), 52);
+    EXPECT_EQ(mHub->NumberOfSpareChannels(), 12);
+
+    // Zone 0 split into 2 ways, inputs 1 and 2 joined.
+    QList<int> ways = mHub->GetZonesXOverConfig();
+    ASSERT_EQ(ways.size(), 64);
+    ways[0] = 2;
+    mHub->SetInputsStereoConfig({true});
+    EXPECT_TRUE(mHub->SetZonesConfig(52, mHub->GetZonesStereoConfig(), ways, false));
+    EXPECT_TRUE(mOwner.mBusy);
+    ASSERT_TRUE(RunUntil([&] { return mHub->GetZoneXOvers(0) == 2 && mHub->IsInputStereoPair(0); }));
+    EXPECT_FALSE(mOwner.mBusy);
+    EXPECT_EQ(mHub->GetMixNumberForXOver(0, 1), 53);
+    EXPECT_EQ(mHub->NumberOfSpareChannels(), 10);
+    EXPECT_EQ(mOwner.mInputCalls, QStringList({"0:1"}));
+
+    // An index from outside the unit's lists changes nothing.
+    EXPECT_FALSE(mHub->SetZonesConfig(52, mHub->GetZonesStereoConfig(), ways.mid(0, 63), false));
+    EXPECT_TRUE(mLog.HasError("Zone configuration ignored"));
 }
 
 } // namespace
