@@ -321,7 +321,7 @@ void cSystemManagerMixerConfigurationDiscovery::NumberOfZonesAndZoneStereosAndZo
 
 // ---- "Mixer.cfg"
 
-void cSystemManagerMixerConfigurationDiscovery::WriteConfig(QString path) const
+bool cSystemManagerMixerConfigurationDiscovery::WriteConfig(QString path) const
 {
     cMixerConfiguration config(static_cast<UBYTE>(mInputs), static_cast<UBYTE>(mMixes));
     config.SetNumberOfZones(static_cast<UBYTE>(qBound(0, mNumberOfZones, 255)));
@@ -331,7 +331,7 @@ void cSystemManagerMixerConfigurationDiscovery::WriteConfig(QString path) const
         config.SetZoneStereoPair(p, mZoneStereo[p]);
     for (int z = 0; z < mXOverWays.size(); ++z)
         config.SetXOverWays(z, static_cast<UBYTE>(qBound(0, mXOverWays[z], 255)));
-    WriteMixerConfigFile(path, config);
+    return WriteMixerConfigFile(path, config);   // logs its own failure
 }
 
 bool cSystemManagerMixerConfigurationDiscovery::RestoreConfig(QString path, bool& waitForUnit)

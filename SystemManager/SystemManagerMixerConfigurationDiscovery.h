@@ -90,9 +90,9 @@ public:
     // Fits a configuration read from a file to the unit.
     void SanitizeZonesConfig(int& zones, QList<bool>& stereo, QList<int>& ways) const;
 
-    // Writes "Mixer.cfg" from the held state (nothing is written when the file cannot be
-    // made; an existing file is kept then).
-    void WriteConfig(QString path) const;
+    // Writes "Mixer.cfg" from the held state, whole or not at all: false (logged) when the
+    // file cannot be written, so that a save can stop there; an existing file is kept then.
+    bool WriteConfig(QString path) const;
     // Reads and sends "Mixer.cfg": false (logged) when it cannot be opened. waitForUnit is
     // set to whether a zone report from the unit is to be awaited.
     bool RestoreConfig(QString path, bool& waitForUnit);

@@ -190,10 +190,14 @@ TEST_F(cMixerConfigurationHubTest, ReadsTheUnitsConfigurationAndDerivesTheCrosso
 
     // "Mixer.cfg" written from what the hub holds.
     QString const path = mDir.filePath("Mixer.cfg");
-    mHub->WriteConfig(path);
+    ASSERT_TRUE(mHub->WriteConfig(path));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("MixerConfigV1\nmmSmmmmm\nmmmmmmmm\n6\n2200000000000000\n"));
+
+    // A place that cannot take the file: reported, so that a save stops there.
+    EXPECT_FALSE(mHub->WriteConfig(mDir.filePath("no-such-folder/Mixer.cfg")));
+    EXPECT_TRUE(mLog.HasError("for the mixer configuration"));
 }
 
 // The user's edits go by the send hub to the unit's object; only the unit's report changes
