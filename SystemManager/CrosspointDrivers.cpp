@@ -1,5 +1,6 @@
 #include "SystemManager/CrosspointDrivers.h"
 
+#include "SystemManager/SystemManagerMixerConfigurationDiscovery.h"
 #include "TWNet/Core/Trace.h"
 
 cCrosspointDrivers::cCrosspointDrivers(QObject* parent) : QObject(parent) {}
@@ -31,7 +32,7 @@ void cCrosspointDrivers::Clear()
     mZoneInput = sCrosspointList();
     mZoneZone = sCrosspointList();
     mZoneExpander = sCrosspointList();
-    mConfiguration = nullptr;
+    mMixForXOver = nullptr;
     bool const hadMonitoring = mMonitoring != nullptr;
     mMonitoring.reset();
     if (hadMonitoring)
@@ -56,19 +57,21 @@ void cCrosspointDrivers::ConfirmAll(sCrosspointList const& list)
         list.confirmAdditionalDrivers(i);
 }
 
+void cCrosspointDrivers::SetMixerConfiguration(cSystemManagerMixerConfigurationDiscovery const* hub)
+{
+    if (!hub) {
+        mMixForXOver = nullptr;
+        return;
+    }
+    mMixForXOver = [hub](int zone, int way) { return hub->GetMixNumberForXOver(zone, way); };
+}
+
 int cCrosspointDrivers::GetMixNumberForXOver(int zone, int way) const
 {
-    int const none = mNumberOfMixes;
-    if (!mConfiguration || zone < 0 || way < 0 || zone >= mConfiguration->GetMaxMixes() || zone >= mNumberOfMixes)
-        return none;
-    // A right zone of a stereo pair carries as many ways as its left zone.
-    int const pair = zone / 2;
-    int const ways = ((zone & 1) && mConfiguration->IsZoneStereoPair(pair)) ? mConfiguration->GetXOverWays(zone - 1)
-                                                                             : mConfiguration->GetXOverWays(zone);
-    if (way >= ways)
-        return none;
-    int const mix = mConfiguration->GetMixNumberForXOver(static_cast<UBYTE>(zone), static_cast<UBYTE>(way));
-    return (mix == NO_XOVER_MIX || mix >= mNumberOfMixes) ? none : mix;
+    if (!mMixForXOver)
+        return mNumberOfMixes;
+    int const mix = mMixForXOver(zone, way);
+    return (mix < 0 || mix >= mNumberOfMixes) ? mNumberOfMixes : mix;
 }
 
 bool cCrosspointDrivers::IsValidPoint(int point)

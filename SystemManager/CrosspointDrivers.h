@@ -12,12 +12,12 @@
 // configuration are handed in through the Set... calls when the unit's backends are built,
 // as views over the system manager's own lists (the lists must outlive the views), and
 // cleared with Clear() at teardown. GUI thread only.
-#include "Common/MixerConfiguration.h"
-
 #include <QObject>
 #include <QString>
 #include <functional>
 #include <memory>
+
+class cSystemManagerMixerConfigurationDiscovery;
 
 namespace nMonitor {
 // Tap points of the unit's listen bus (QML: "MonitorPointEnum").
@@ -141,8 +141,11 @@ public:
     void SetZoneInputCrosspoints(sCrosspointList list) { mZoneInput = std::move(list); }
     void SetZoneZoneCrosspoints(sCrosspointList list) { mZoneZone = std::move(list); }
     void SetZoneExpanderCrosspoints(sCrosspointList list) { mZoneExpander = std::move(list); }
-    // The mixer configuration hub (not owned), source of the crossover ways and their mixes.
-    void SetMixerConfiguration(cMixerConfigurationBase const* configuration) { mConfiguration = configuration; }
+    // The mix that carries a crossover way: the number of mixes for none.
+    using tMixForXOver = std::function<int(int zone, int way)>;
+    void SetMixForXOver(tMixForXOver mixForXOver) { mMixForXOver = std::move(mixForXOver); }
+    // The same from the mixer configuration hub (not owned; it must outlive this use).
+    void SetMixerConfiguration(cSystemManagerMixerConfigurationDiscovery const* hub);
     // Takes the monitoring object's view (null: none). Connect the monitoring object's change
     // signal to monitorPointInfoChanged; this emits it once for the new object.
     void SetMonitoring(std::unique_ptr<cMonitoringPoint> monitoring);
@@ -155,8 +158,8 @@ public:
     void ConfirmAllZoneZoneCrosspointAdditionalDrivers() { ConfirmAll(mZoneZone); }
     void ConfirmAllZoneExpanderCrosspointAdditionalDrivers() { ConfirmAll(mZoneExpander); }
 
-    // The mix that carries way of zone; the number of mixes when the zone has no such way
-    // (or there is no configuration).
+    // The mix that carries way of zone; the number of mixes when the zone has no such way,
+    // for an answer outside the mixes, or without a configuration.
     int GetMixNumberForXOver(int zone, int way) const;
 
     // ---- monitor points (each does nothing without a monitoring object)
@@ -183,6 +186,6 @@ private:
     sCrosspointList mZoneInput;
     sCrosspointList mZoneZone;
     sCrosspointList mZoneExpander;
-    cMixerConfigurationBase const* mConfiguration = nullptr;
+    tMixForXOver mMixForXOver;
     std::unique_ptr<cMonitoringPoint> mMonitoring;
 };

@@ -4,7 +4,6 @@
 // the channel numbers handed to the monitoring object.
 #include "RecordingNetObject.h"
 #include "SyscallFixture.h"
-#include "Common/MixerConfiguration.h"
 #include "SystemManager/CrosspointDrivers.h"
 #include "SystemManager/ParamHub.h"
 
@@ -146,12 +145,15 @@ TEST_F(cCrosspointDriversTest, ConfirmMakesDriversForAssignedCrosspointsOnly)
 TEST_F(cCrosspointDriversTest, MonitorRequestsBecomeChannelNumbers)
 {
     // 16 mixes, 4 zones: zone 0 mono with 2 ways (mixes 4, 5), zone 1 mono without ways,
-    // zones 2/3 a stereo pair with 3 ways (left 6..8, right 9..11).
-    cMixerConfiguration config(64, 16);
-    config.SetNumberOfZones(4);
-    config.SetXOverWays(0, 2);
-    config.SetZoneStereoPair(1, true);
-    config.SetXOverWays(2, 3);
+    // zones 2/3 a stereo pair with 3 ways (left 6..8, right 9..11); as the configuration hub
+    // answers, with the number of mixes for no mix.
+    auto mixFor = [](int zone, int way) {
+        if (zone == 0 && way >= 0 && way < 2)
+            return 4 + way;
+        if ((zone == 2 || zone == 3) && way >= 0 && way < 3)
+            return (zone == 2 ? 6 : 9) + way;
+        return zone == 7 ? -3 : 16;   // zone 7: a wild answer
+    };
     QList<cFakeStrip*> zones = {new cFakeStrip{0, false, 2}, new cFakeStrip{1, false, 0}, new cFakeStrip{2, true, 3},
                                 new cFakeStrip{3, false, 3}, new cFakeStrip{4, false, 0}, new cFakeStrip{5, true, 0}};
     QList<cFakeStrip*> inputs = {new cFakeStrip{0, true, 0}, new cFakeStrip{1, false, 0}, new cFakeStrip{2, false, 0}};
@@ -160,10 +162,12 @@ TEST_F(cCrosspointDriversTest, MonitorRequestsBecomeChannelNumbers)
     QSignalSpy infoChanged(&drivers, &cCrosspointDrivers::monitorPointInfoChanged);
     drivers.SetUnitCounts(64, 16);
     drivers.SetStrips(cCrosspointDrivers::InputStripsFor(&inputs), cCrosspointDrivers::ZoneStripsFor(&zones));
-    drivers.SetMixerConfiguration(&config);
+    EXPECT_EQ(drivers.GetMixNumberForXOver(0, 1), 16);   // no configuration yet
+    drivers.SetMixForXOver(mixFor);
     EXPECT_EQ(drivers.GetMixNumberForXOver(0, 1), 5);
     EXPECT_EQ(drivers.GetMixNumberForXOver(3, 2), 11);
     EXPECT_EQ(drivers.GetMixNumberForXOver(1, 0), 16);   // a way the zone does not have: no mix
+    EXPECT_EQ(drivers.GetMixNumberForXOver(7, 0), 16);   // an answer outside the mixes: no mix
 
     // Without a monitoring object every call does nothing.
     drivers.monitorZonePoint(0, nMonitor::MONITOR_FADER);
