@@ -53,7 +53,7 @@ cParamHub* cGridSelectionBuilders::CreateOutputPolarityHub(char const* targetPat
     return hub;
 }
 
-cGridSelectionTabsBackend* cGridSelectionBuilders::HandOver(cGridSelectionTabsBackend* dialog)
+QObject* cGridSelectionBuilders::HandOver(cGridSelectionTabsBackend* dialog)
 {
     if (dialog)
         QQmlEngine::setObjectOwnership(dialog, QQmlEngine::JavaScriptOwnership);
@@ -102,7 +102,7 @@ cGridSelectionTabsBackend* cGridSelectionBuilders::createSceneGridSelection(QStr
     return dialog;
 }
 
-cGridSelectionTabsBackend* cGridSelectionBuilders::createTrackGridSelection(QObject* ResultObject, int GridID,
+QObject* cGridSelectionBuilders::createTrackGridSelection(QObject* ResultObject, int GridID,
                                                                             int CurrentUniqueIndex)
 {
     QList<sTrack> const tracks = mTracks ? mTracks() : QList<sTrack>();
@@ -134,7 +134,7 @@ cGridSelectionTabsBackend* cGridSelectionBuilders::createTrackGridSelection(QObj
     return HandOver(dialog);
 }
 
-cGridSelectionTabsBackend* cGridSelectionBuilders::createGenericNumberedGridSelection(
+QObject* cGridSelectionBuilders::createGenericNumberedGridSelection(
     QObject* ResultObject, QString Title, int GridID, int Min, int Max, int Columns, int CurrentValue, bool EvenOnly,
     int MinWidth)
 {
@@ -155,7 +155,7 @@ cGridSelectionTabsBackend* cGridSelectionBuilders::createGenericNumberedGridSele
     return HandOver(dialog);
 }
 
-cGridSelectionTabsBackend* cGridSelectionBuilders::createOutputPolaritySelection()
+QObject* cGridSelectionBuilders::createOutputPolaritySelection()
 {
     if (!mPolarityHub) {
         TRACE_ERR("Output polarity selection requested without a connected unit");

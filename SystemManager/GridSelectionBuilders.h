@@ -68,15 +68,15 @@ public:
     cGridSelectionTabsBackend* createSceneGridSelection(QString title, QObject* resultObject, int gridID,
                                                         int currentScene, bool offerNone, bool noneActive,
                                                         bool includeEmptyScenes, bool multipleSelection);
-    Q_INVOKABLE cGridSelectionTabsBackend* createTrackGridSelection(QObject* ResultObject, int GridID,
-                                                                    int CurrentUniqueIndex);
+    // The three builders QML calls hand back the dialog (a cGridSelectionTabsBackend) as a
+    // QObject, which QML takes whatever types its engine has registered.
+    Q_INVOKABLE QObject* createTrackGridSelection(QObject* ResultObject, int GridID, int CurrentUniqueIndex);
     // Columns below 1 or a MinWidth below 0 are logged and refused (null).
-    Q_INVOKABLE cGridSelectionTabsBackend* createGenericNumberedGridSelection(QObject* ResultObject, QString Title,
-                                                                              int GridID, int Min, int Max,
-                                                                              int Columns, int CurrentValue,
-                                                                              bool EvenOnly, int MinWidth);
+    Q_INVOKABLE QObject* createGenericNumberedGridSelection(QObject* ResultObject, QString Title, int GridID, int Min,
+                                                            int Max, int Columns, int CurrentValue, bool EvenOnly,
+                                                            int MinWidth);
     // Null, logged, without a polarity hub.
-    Q_INVOKABLE cGridSelectionTabsBackend* createOutputPolaritySelection();
+    Q_INVOKABLE QObject* createOutputPolaritySelection();
 
     // The popup's result for the output-polarity dialog: one (patch type, index) pair of
     // params per state. Entries without their pair, or naming no output, are logged and
@@ -89,7 +89,7 @@ public:
 
 private:
     // Sets QML ownership on a dialog about to be returned to QML.
-    static cGridSelectionTabsBackend* HandOver(cGridSelectionTabsBackend* dialog);
+    static QObject* HandOver(cGridSelectionTabsBackend* dialog);
 
     QObject* mResultObject;
     tSceneHasData mSceneHasData;

@@ -7,6 +7,9 @@
 #include "SystemManager/GridSelectionBuilders.h"
 
 #include <QCoreApplication>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QSet>
 #include <QStringList>
@@ -141,7 +144,8 @@ TEST_F(cGridSelectionBuildersTest, TrackSelectionPagesColumnsAndEmptyText)
             return out;
         });
         QObject result;
-        std::unique_ptr<cGridSelectionTabsBackend> dialog(builders.createTrackGridSelection(&result, 3, c.current));
+        std::unique_ptr<cGridSelectionTabsBackend> dialog(
+            qobject_cast<cGridSelectionTabsBackend*>(builders.createTrackGridSelection(&result, 3, c.current)));
         ASSERT_TRUE(dialog);
         EXPECT_EQ(dialog->parent(), nullptr);
         EXPECT_EQ(QQmlEngine::objectOwnership(dialog.get()), QQmlEngine::JavaScriptOwnership);   // QML's
@@ -162,7 +166,8 @@ TEST_F(cGridSelectionBuildersTest, TrackSelectionPagesColumnsAndEmptyText)
     }
     cGridSelectionBuilders builders;
     builders.SetTrackSource([]() { return QList<cGridSelectionBuilders::sTrack>{{"Chime", 12}}; });
-    std::unique_ptr<cGridSelectionTabsBackend> one(builders.createTrackGridSelection(nullptr, 3, 99));
+    std::unique_ptr<cGridSelectionTabsBackend> one(
+        qobject_cast<cGridSelectionTabsBackend*>(builders.createTrackGridSelection(nullptr, 3, 99)));
     EXPECT_EQ(Cell(one.get(), 0, 0)->text(), "12: Chime");
     EXPECT_FALSE(Cell(one.get(), 0, 0)->highlighted());
 }
@@ -183,8 +188,8 @@ TEST_F(cGridSelectionBuildersTest, NumberSelectionValuesAndRefusedRequests)
     cGridSelectionBuilders builders;
     for (auto const& c : cases) {
         SCOPED_TRACE(c.min * 100 + c.max);
-        std::unique_ptr<cGridSelectionTabsBackend> dialog(
-            builders.createGenericNumberedGridSelection(nullptr, "Ways", 4, c.min, c.max, c.columns, c.current, c.even, 300));
+        std::unique_ptr<cGridSelectionTabsBackend> dialog(qobject_cast<cGridSelectionTabsBackend*>(
+            builders.createGenericNumberedGridSelection(nullptr, "Ways", 4, c.min, c.max, c.columns, c.current, c.even, 300)));
         ASSERT_TRUE(dialog);
         ASSERT_EQ(dialog->grids()->count(), 1);
         cGridSelectionBackend* grid = dialog->grids()->at(0);
@@ -207,6 +212,48 @@ TEST_F(cGridSelectionBuildersTest, NumberSelectionValuesAndRefusedRequests)
     EXPECT_EQ(builders.createGenericNumberedGridSelection(nullptr, "x", 1, -2147483647 - 1, 2147483647, 4, 1, true, 100),
               nullptr);
     EXPECT_TRUE(mLog.HasError("Numbered grid selection refused (min 1, max 10, columns 0, min width 100)"));
+}
+
+// Called from QML as the pages call them: the dialog reaches the page with its tabs, the
+// engine owns it (collected once the page lets go of it), and requests QML got wrong give
+// null to the page instead of a crash.
+TEST_F(cGridSelectionBuildersTest, DialogsAskedForByQmlBelongToTheEngine)
+{
+    cGridSelectionBuilders builders;
+    builders.SetTrackSource([]() {
+        QList<cGridSelectionBuilders::sTrack> out;
+        for (int k = 0; k < 40; ++k)
+            out.append({QStringLiteral("T%1").arg(k), k});
+        return out;
+    });
+    QQmlEngine engine;
+    engine.rootContext()->setContextProperty("builders", &builders);
+    QQmlComponent component(&engine);
+    component.setData("import QtQml 2.15\n"
+                      "QtObject {\n"
+                      "  property var dialog: builders.createTrackGridSelection(null, 5, 35)\n"
+                      "  property int tabs: dialog ? dialog.grids.count : -1\n"
+                      "  property int initialTab: dialog ? dialog.initialTab : -1\n"
+                      "  property bool refused: builders.createGenericNumberedGridSelection(null, 'x', 1, 1, 10, 0, 1, "
+                      "false, 100) === null\n"
+                      "  function release() { dialog = null }\n"
+                      "}\n",
+                      QUrl());
+    std::unique_ptr<QObject> page(component.create());
+    ASSERT_TRUE(page) << component.errorString().toStdString();
+    EXPECT_EQ(page->property("tabs").toInt(), 2);
+    EXPECT_EQ(page->property("initialTab").toInt(), 1);
+    EXPECT_TRUE(page->property("refused").toBool());
+    QPointer<QObject> dialog = page->property("dialog").value<QObject*>();
+    ASSERT_FALSE(dialog.isNull());
+    EXPECT_EQ(dialog->parent(), nullptr);
+
+    QMetaObject::invokeMethod(page.get(), "release");
+    for (int i = 0; i < 5 && dialog; ++i) {
+        engine.collectGarbage();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_TRUE(dialog.isNull());
 }
 
 // The polarity hub on a unit object registered in this program.
@@ -265,7 +312,8 @@ TEST_F(cOutputPolarityTest, DialogTabsFollowTheUnit)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.locals);
         mBuilders.SetOutputPolarityHub(mHub, c.locals, c.mirobus);
-        std::unique_ptr<cGridSelectionTabsBackend> dialog(mBuilders.createOutputPolaritySelection());
+        std::unique_ptr<cGridSelectionTabsBackend> dialog(
+            qobject_cast<cGridSelectionTabsBackend*>(mBuilders.createOutputPolaritySelection()));
         ASSERT_TRUE(dialog);
         EXPECT_EQ(dialog->parent(), nullptr);
         EXPECT_EQ(dialog->title(), "Select which Outputs should have Polarities Inverted");
@@ -293,7 +341,8 @@ TEST_F(cOutputPolarityTest, ConfirmedChangesReachTheUnitOnTheNextTick)
     EXPECT_EQ(third->index(), 2);
     third->setValueFromHub(true);   // the unit reports output 3 inverted
 
-    std::unique_ptr<cGridSelectionTabsBackend> dialog(mBuilders.createOutputPolaritySelection());
+    std::unique_ptr<cGridSelectionTabsBackend> dialog(
+            qobject_cast<cGridSelectionTabsBackend*>(mBuilders.createOutputPolaritySelection()));
     EXPECT_TRUE(Cell(dialog.get(), 0, 2)->selected());
     EXPECT_TRUE(Cell(dialog.get(), 0, 2)->initialSelected());
     EXPECT_FALSE(Cell(dialog.get(), 0, 1)->selected());
