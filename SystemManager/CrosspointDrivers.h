@@ -20,7 +20,9 @@
 class cSystemManagerMixerConfigurationDiscovery;
 
 namespace nMonitor {
-// Tap points of the unit's listen bus (QML: "MonitorPointEnum").
+Q_NAMESPACE
+// Tap points of the unit's listen bus (QML: "MonitorPointEnum", registered from
+// nMonitor::staticMetaObject).
 enum eMonitorSourcePoint : int {
     MONITOR_OFF = 0,
     MONITOR_PREAMP = 1,
@@ -38,6 +40,7 @@ enum eMonitorSourcePoint : int {
     MONITOR_FADER = 13,
     MONITOR_LIMITER = 14,
 };
+Q_ENUM_NS(eMonitorSourcePoint)
 // Channel types handed to the monitoring object.
 enum eMonitorChannelType : int { MONITOR_CHANNEL_INPUT = 0, MONITOR_CHANNEL_ZONE = 1 };
 }   // namespace nMonitor
@@ -72,6 +75,7 @@ private:
 class cCrosspointDrivers : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(QString monitorPointInfo READ monitorPointInfo NOTIFY monitorPointInfoChanged)
 public:
     // One strip as these operations see it.
     struct sStrip {

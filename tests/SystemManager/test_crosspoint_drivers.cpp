@@ -8,6 +8,7 @@
 #include "SystemManager/ParamHub.h"
 
 #include <QList>
+#include <QMetaEnum>
 #include <QSignalSpy>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -177,7 +178,10 @@ TEST_F(cCrosspointDriversTest, MonitorRequestsBecomeChannelNumbers)
     auto* monitoring = new cFakeMonitoring;
     drivers.SetMonitoring(std::make_unique<cMonitoringPointFor<cFakeMonitoring>>(monitoring));
     EXPECT_EQ(infoChanged.count(), 1);
-    EXPECT_EQ(drivers.monitorPointInfo(), "Off");
+    EXPECT_EQ(drivers.property("monitorPointInfo").toString(), "Off");
+    QMetaEnum const points = QMetaEnum::fromType<nMonitor::eMonitorSourcePoint>();
+    EXPECT_EQ(points.keyToValue("MONITOR_FADER"), 13);
+    EXPECT_EQ(points.keyCount(), 15);
 
     struct sCase {
         char const* what;
