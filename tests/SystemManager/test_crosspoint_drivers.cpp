@@ -4,13 +4,17 @@
 // the channel numbers handed to the monitoring object.
 #include "RecordingNetObject.h"
 #include "SyscallFixture.h"
+#include "Common/Qt/NonVolatileStorageManager.h"
 #include "SystemManager/CrosspointDrivers.h"
+#include "SystemManager/SystemManagerMixerConfigurationDiscovery.h"
+#include "UnitFirmware/Core/MixingStandIns.h"
 #include "SystemManager/ParamHub.h"
 
 #include <QList>
 #include <QMetaEnum>
 #include <QSignalSpy>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -229,6 +233,82 @@ TEST_F(cCrosspointDriversTest, MonitorRequestsBecomeChannelNumbers)
     delete monitoring;
     qDeleteAll(zones);
     qDeleteAll(inputs);
+}
+
+// The unit side of the mixer configuration: commits a change at once.
+class cUnitConfigSide : public cMixerConfigurationOwner
+{
+public:
+    cMixerConfigurationNonVolatile* mConfig = nullptr;
+    void MixerConfigAboutToChange() override { mConfig->CurrentSettingsStored(false); }
+    void CurrentSettingsStored(bool noRestore) override { mConfig->CurrentSettingsStored(noRestore); }
+    void MixerConfigChanged(bool) override {}
+    void InputStereoChanged(UBYTE) override {}
+    void ZoneStereoChanged(UBYTE) override {}
+    void StereosChanged() override {}
+};
+
+class cHubOwner : public cMixerConfigurationHubOwner
+{
+public:
+    int MixerHubNumberOfInputs() const override { return 16; }
+    int MixerHubNumberOfMixes() const override { return 16; }
+    QString MixerHubUnitObjectPath(char const* name) override { return QString::fromLatin1(name); }
+    void InputStereoChanged(int, bool) override {}
+    void ZonesMixConfigChanged(int, bool) override {}
+    void SetZoneMixConfigChangedBusy() override {}
+    void ClearMonitoringPoint() override {}
+};
+
+// Crossover ways monitored with the mixes the application's configuration hub learnt from the
+// unit's own "Mixer Configuration" object: six zones, zones 0 and 1 with two ways each
+// (mixes 6, 7 and 8, 9).
+TEST_F(cCrosspointDriversTest, CrossoverMixesFromTheConfigurationHub)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    cNonVolatileStorageManager storage(dir.filePath("nv.bin"), 4096, true, false);
+    cUnitConfigSide side;
+    cMixerConfigurationNonVolatile* unit = nullptr;
+    {
+        cSyscallMessagesPollLocker lock;
+        unit = new cMixerConfigurationNonVolatile(storage, &side, 16, 16, 16);
+        side.mConfig = unit;
+        unit->SetNumberOfZones(6);
+        unit->SetXOverWays(0, 2);
+        unit->SetXOverWays(1, 2);
+    }
+    cHubOwner owner;
+    auto hub = std::make_unique<cSystemManagerMixerConfigurationDiscovery>(owner);
+    ASSERT_TRUE(PumpUntilLinked());
+    for (int i = 0; i < 4; ++i) {
+        Pump();
+        QCoreApplication::processEvents();
+    }
+    QList<cFakeStrip*> zones;
+    for (int z = 0; z < 6; ++z)
+        zones << new cFakeStrip{z, false, z < 2 ? 2 : 0};
+    cCrosspointDrivers drivers;
+    drivers.SetUnitCounts(16, 16);
+    drivers.SetStrips(nullptr, cCrosspointDrivers::ZoneStripsFor(&zones));
+    drivers.SetMixerConfiguration(hub.get());
+    auto* monitoring = new cFakeMonitoring;
+    drivers.SetMonitoring(std::make_unique<cMonitoringPointFor<cFakeMonitoring>>(monitoring));
+
+    drivers.monitorXOverPoint(1, 1, nMonitor::MONITOR_FADER);
+    drivers.monitorXOverPoint(0, 0, nMonitor::MONITOR_FADER);
+    drivers.monitorXOverPoint(2, 0, nMonitor::MONITOR_FADER);   // zone 2 has no ways
+    EXPECT_EQ(monitoring->mCalls, QStringList({"set 13 1 9 9", "set 13 1 6 6", "set 13 1 16 16"}));
+
+    drivers.Clear();
+    delete monitoring;
+    qDeleteAll(zones);
+    hub.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    {
+        cSyscallMessagesPollLocker lock;
+        delete unit;
+    }
 }
 
 }   // namespace
