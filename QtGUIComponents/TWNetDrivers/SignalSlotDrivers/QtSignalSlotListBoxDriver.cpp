@@ -1,36 +1,16 @@
 #include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/QtSignalSlotListBoxDriver.h"
 
-#include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/QtDriverSupport.h"
-#include "TWNet/Core/Syscall.h"
-
 #include <cmath>
 
 cQtSignalSlotListBoxDriver::cQtSignalSlotListBoxDriver(char const* name, UBYTE pollDivisor, bool scan,
                                                        QObject* parent)
-    : QObject(parent), cSwitchBaseDriver(nullptr, scan), mPollDivisor(pollDivisor)
+    : QObject(parent), cQtSwitchDriverBase(pollDivisor, scan)
 {
-    nQtDriverSupport::RegisterDriverMetaTypes();
     if (name)
         setNetObjectName(QString::fromLocal8Bit(name), scan);
 }
 
 cQtSignalSlotListBoxDriver::~cQtSignalSlotListBoxDriver() { DestroyDriver(); }
-
-void cQtSignalSlotListBoxDriver::setNetObjectName(QString const& name, bool scan)
-{
-    if (!nQtDriverSupport::PrepareForNewName(*this, name))
-        return;
-    QByteArray const registryName = nQtDriverSupport::RegistryName(name);
-    {
-        cSyscallMessagesPollLocker lock;
-        mAudioObject = new cSwitchObject(registryName.constData(), this, scan);
-    }
-    emit netObjectNameChanged();
-}
-
-QString cQtSignalSlotListBoxDriver::netObjectName() const { return nQtDriverSupport::NetObjectName(*this); }
-
-void cQtSignalSlotListBoxDriver::DestroyDriver() { nQtDriverSupport::ReleaseNetObject(*this); }
 
 void cQtSignalSlotListBoxDriver::AddItem(UBYTE value)
 {
@@ -54,15 +34,7 @@ int cQtSignalSlotListBoxDriver::GetCount() const
 int cQtSignalSlotListBoxDriver::GetCurrentIndex() const
 {
     QMutexLocker lock(&mListMutex);
-    return mValues.indexOf(mValue.load(std::memory_order_relaxed));
-}
-
-UBYTE cQtSignalSlotListBoxDriver::ReadSwitch()
-{
-    UBYTE const value = mValue.load(std::memory_order_relaxed);
-    if (nQtDriverSupport::CountPoll(mPollCounter, mPollDivisor))
-        emit SwitchRead(value);
-    return value;
+    return mValues.indexOf(StoredValue());
 }
 
 void cQtSignalSlotListBoxDriver::Store(UBYTE value, int position)
@@ -75,9 +47,8 @@ void cQtSignalSlotListBoxDriver::Store(UBYTE value, int position)
         else if (index >= 0)
             mPosition = index * POSITION_STEPS;
     }
-    if (value == mValue.load(std::memory_order_relaxed))
+    if (!StoreValue(value))
         return;
-    mValue.store(value, std::memory_order_relaxed);
     emit ValueChanged(value);
     emit CurrentIndexChanged();
 }
@@ -128,17 +99,4 @@ void cQtSignalSlotListBoxDriver::SetValue(UBYTE value)
             return;
     }
     Store(value);
-}
-
-void cQtSignalSlotListBoxDriver::Link(char const* path, UWORD method, UBYTE remove, UBYTE sync, bool bidirect)
-{
-    if (mAudioObject)
-        cSwitchBaseDriver::Link(path, method, remove, sync, bidirect);
-}
-
-void cQtSignalSlotListBoxDriver::ReverseLink(char const* path, UWORD method, UBYTE remove, UBYTE sync,
-                                             bool bidirect)
-{
-    if (mAudioObject)
-        cSwitchBaseDriver::ReverseLink(path, method, remove, sync, bidirect);
 }

@@ -2,48 +2,37 @@
 // A list selection as a switch value: each list index stands for one switch value (UBYTE);
 // the current index is the one whose value is the current value. A delta (from an encoder)
 // moves through the list in 1/256 of an index.
-#include "TWNet/Core/SwitchObject.h"
+#include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/QtSwitchDriverBase.h"
 
 #include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QVector>
-#include <atomic>
 
-class cQtSignalSlotListBoxDriver : public QObject, public cSwitchBaseDriver
+class cQtSignalSlotListBoxDriver : public QObject, public cQtSwitchDriverBase<cQtSignalSlotListBoxDriver>
 {
     Q_OBJECT
     Q_PROPERTY(QString netObjectName READ netObjectName WRITE setNetObjectNameProperty NOTIFY netObjectNameChanged)
     Q_PROPERTY(int currentIndex READ GetCurrentIndex WRITE SetCurrentIndex NOTIFY CurrentIndexChanged)
     Q_PROPERTY(int Value READ GetValue NOTIFY ValueChanged)
 public:
-    static constexpr UBYTE QML_POLL_DIVISOR = 50;
     static constexpr int POSITION_STEPS = 256;   // per list index
 
     explicit cQtSignalSlotListBoxDriver(char const* name = nullptr, UBYTE pollDivisor = QML_POLL_DIVISOR,
                                         bool scan = true, QObject* parent = nullptr);
     ~cQtSignalSlotListBoxDriver() override;
 
-    // As the switch drivers.
-    void setNetObjectName(QString const& name, bool scan);
-    void setNetObjectNameProperty(QString const& name) { setNetObjectName(name, true); }
-    QString netObjectName() const;
-    void DestroyDriver();
-
     // Adds the value of the next list index; Clear empties the list.
     void AddItem(UBYTE value);
     void Clear();
     int GetCount() const;
 
-    virtual UBYTE ReadSwitch() override;
     virtual void WriteSwitch(UBYTE value) override;
     // Moves by delta x a step (3 x (count - 1), at most 256; 1 for a single item) in 1/256
     // of an index, within the list, and selects the nearest index.
     virtual void WriteSwitchDelta(SWORD delta) override;
-    virtual void Link(char const* path, UWORD method, UBYTE remove, UBYTE sync, bool bidirect) override;
-    virtual void ReverseLink(char const* path, UWORD method, UBYTE remove, UBYTE sync, bool bidirect) override;
 
-    int GetValue() const { return mValue.load(std::memory_order_relaxed); }
+    int GetValue() const { return StoredValue(); }
     // The index whose value is the current value, -1 when none.
     int GetCurrentIndex() const;
 
@@ -65,8 +54,5 @@ private:
 
     mutable QMutex mListMutex;   // the list is filled on the GUI thread, read on both
     QVector<UBYTE> mValues;
-    std::atomic<UBYTE> mValue{0};
     int mPosition = 0;
-    UBYTE mPollDivisor;
-    UBYTE mPollCounter = 0;
 };
