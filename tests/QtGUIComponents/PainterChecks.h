@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 namespace PainterChecks
 {
@@ -81,5 +82,46 @@ inline void KeepForViewing(QImage const& image, QString name)
     QDir().mkpath(QStringLiteral("painter-images"));
     name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]")), QStringLiteral("_"));
     image.save(QStringLiteral("painter-images/%1.png").arg(name));
+}
+
+// An expected colour written either as a QColor or as an ARGB number (alpha included).
+struct sExpected
+{
+    sExpected(QColor c) : colour(c) {}
+    sExpected(QRgb argb) : colour(QColor::fromRgba(argb)) {}
+    QColor colour;
+};
+
+struct sPixel
+{
+    int x;
+    int y;
+    sExpected colour;
+    int tolerance;
+};
+
+// One painter call: the image must have the size asked for, be ARGB32 and show the pixels.
+struct sCase
+{
+    char const* name;
+    tPainter painter;
+    char const* style;
+    QSize size;
+    std::vector<sPixel> pixels;
+};
+
+// Runs each case and leaves its image for viewing.
+inline void CheckCases(std::vector<sCase> const& cases)
+{
+    for (sCase const& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        QImage const image = c.painter(c.size, QString::fromLatin1(c.style));
+        ASSERT_EQ(image.size(), c.size);
+        EXPECT_EQ(image.format(), QImage::Format_ARGB32);
+        for (sPixel const& p : c.pixels)
+            EXPECT_TRUE(PixelIs(image, p.x, p.y, p.colour.colour, p.tolerance));
+        KeepForViewing(image, QString::fromLatin1(c.name));
+    }
 }
 } // namespace PainterChecks

@@ -12,37 +12,6 @@ using F = cBasicGraphicsFactory;
 
 namespace
 {
-struct sPixel
-{
-    int x;
-    int y;
-    QRgb colour;
-    int tolerance;
-};
-
-struct sCase
-{
-    char const* name;
-    tPainter painter;
-    char const* style;
-    QSize size;
-    std::vector<sPixel> pixels;
-};
-
-void CheckCases(std::vector<sCase> const& cases)
-{
-    for (sCase const& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        QImage const image = c.painter(c.size, QString::fromLatin1(c.style));
-        ASSERT_EQ(image.size(), c.size);
-        EXPECT_EQ(image.format(), QImage::Format_ARGB32);
-        for (sPixel const& p : c.pixels)
-            EXPECT_TRUE(PixelIs(image, p.x, p.y, Rgba(p.colour), p.tolerance));
-        KeepForViewing(image, QString::fromLatin1(c.name));
-    }
-}
-
 // Premultiplied pixels of a and b agree within one step.
 ::testing::AssertionResult SamePremultiplied(QImage const& a, QImage const& b, QPoint offset = QPoint(0, 0))
 {

@@ -14,23 +14,6 @@ using F = cBasicGraphicsFactory;
 
 namespace
 {
-struct sPixel
-{
-    int x;
-    int y;
-    QColor colour;
-    int tolerance;
-};
-
-struct sCase
-{
-    char const* name;
-    tPainter painter;
-    char const* style;
-    QSize size;
-    std::vector<sPixel> pixels;
-};
-
 QColor C(QRgb argb) { return QColor::fromRgba(argb); }
 QColor const NONE = C(0x00000000);
 
@@ -38,20 +21,6 @@ class ControlPainters : public ::testing::Test
 {
 protected:
     void SetUp() override { InitFonts(); }
-
-    static void Check(std::vector<sCase> const& cases)
-    {
-        for (sCase const& c : cases)
-        {
-            SCOPED_TRACE(c.name);
-            QImage const image = c.painter(c.size, QString::fromLatin1(c.style));
-            ASSERT_EQ(image.size(), c.size);
-            EXPECT_EQ(image.format(), QImage::Format_ARGB32);
-            for (sPixel const& p : c.pixels)
-                EXPECT_TRUE(PixelIs(image, p.x, p.y, p.colour, p.tolerance));
-            KeepForViewing(image, QString::fromLatin1(c.name));
-        }
-    }
 };
 
 QColor const ORANGE = C(0xffffa500);
@@ -61,7 +30,7 @@ QColor const HALF_BLACK = C(0x80000000);
 // 80 x 30 boxes. Row 0 lies under the 1.5-pixel border; the shade is black at alpha 128 below 60%.
 TEST_F(ControlPainters, ValueAndPanBoxStates)
 {
-    Check({
+    CheckCases({
         {"value_active", &F::ValueWidgetBase::GetPixmap, "VALUE_ACTIVE", {80, 30},
          {{40, 0, ORANGE, 2}, {40, 26, Over(ORANGE, HALF_BLACK), 3}, {0, 0, NONE, 0}}},
         // "INACTIVE" is tested before "ACTIVE": grey border, dark base, never orange.
@@ -91,7 +60,7 @@ TEST_F(ControlPainters, ValueAndPanBoxStates)
 
 TEST_F(ControlPainters, ListSelectionFaderAndCalendar)
 {
-    Check({
+    CheckCases({
         {"list_selection", &F::ListSelectionWidgetBase::GetPixmap, "LIST_SELECTION", {100, 20},
          {{50, 10, C(0xff1e1e1e), 0}, {99, 10, NONE, 0}, {50, 19, NONE, 0}}},
         // The handle the control asks for is a green ring on a transparent ground.
@@ -125,7 +94,7 @@ TEST_F(ControlPainters, ListSelectionFaderAndCalendar)
 TEST_F(ControlPainters, RotaryColoursAndRing)
 {
     QColor const ring = C(0xff1e1e1e);
-    Check({
+    CheckCases({
         {"rotary_grey_off", &F::Rotary::GetPixmap, "ROTARY*GLOW*GREY*OFF*", {60, 40},
          {{30, 20, C(0xff5a5a5a), 0}, {11, 20, ring, 2}, {9, 20, NONE, 0}, {50, 20, NONE, 0}, {10, 0, NONE, 0}}},
         {"rotary_grey_on", &F::Rotary::GetPixmap, "ROTARY*GLOW*GREY*ON*", {60, 40},
@@ -153,7 +122,7 @@ TEST_F(ControlPainters, RotaryColoursAndRing)
 TEST_F(ControlPainters, LedAndRadioButtonColours)
 {
     QColor const far = C(0x32ffffff);
-    Check({
+    CheckCases({
         {"led_red_on", &F::LED::GetPixmap, "LED RED*ON*", {20, 20}, {{15, 4, Over(C(0xffce444f), far), 3}, {0, 0, NONE, 0}}},
         {"led_red_off", &F::LED::GetPixmap, "LED RED*OFF*", {20, 20}, {{15, 4, Over(C(0x7f672227), far), 3}}},
         // #7dba5d darkened by 200 with its alpha halved.
@@ -168,7 +137,7 @@ TEST_F(ControlPainters, LedAndRadioButtonColours)
 TEST_F(ControlPainters, ListBoxesBarsDotsAndArrows)
 {
     QColor const light = C(0xffd1d3d4);
-    Check({
+    CheckCases({
         {"listbox_background", &F::ListboxBackground::GetPixmap, "LIST_BOX_BACKGROUND_DEFAULT", {100, 40},
          {{50, 20, C(0xff5a5a5a), 0}, {50, 0, C(0xff000000), 2}, {0, 0, NONE, 0}}},
         {"listbox_item", &F::ListboxItemBackground::GetPixmap, "LIST_ITEM_SELECTED", {100, 40},
@@ -210,7 +179,7 @@ TEST_F(ControlPainters, ListBoxesBarsDotsAndArrows)
 
 TEST_F(ControlPainters, GlowsCellsAndIcons)
 {
-    Check({
+    CheckCases({
         // Alpha 175 inside the focal circle (radius 30), none beyond the outer one (radius 50).
         {"glow_rotary", &F::SelectionGlow::GetPixmap, "GLOW_EFFECT_ROTARY", {100, 100},
          {{50, 50, QColor(0xf7, 0xad, 0x34, 175), 3}, {0, 0, NONE, 0}, {50, 30, QColor(0xf7, 0xad, 0x34, 175), 3}}},
