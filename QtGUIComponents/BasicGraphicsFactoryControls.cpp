@@ -16,7 +16,7 @@
 
 namespace
 {
-bool Has(QString const& style, char const* word) { return style.contains(QLatin1String(word)); }
+using FactoryPainting::Has;
 
 QColor HalfAlpha(QColor colour)
 {
@@ -75,11 +75,9 @@ QImage cBasicGraphicsFactory::Cell::GetPixmap(QSize size, QString style)
         return image;
     int const w = size.width();
     int const h = size.height();
-    QPainterPath outer;
-    outer.addRoundedRect(QRectF(0, 0, w, h), 4, 4, Qt::AbsoluteSize);
+    QPainterPath const outer = FactoryPainting::RoundedPath(QRectF(0, 0, w, h), 4);
     QRectF const innerRect(0.5, 0.5, w - 1, h - 1);
-    QPainterPath inner;
-    inner.addRoundedRect(innerRect, 4, 4, Qt::AbsoluteSize);
+    QPainterPath const inner = FactoryPainting::RoundedPath(innerRect, 4);
 
     QPainter painter(&image);
     FactoryPainting::UseQualityHints(painter);
@@ -113,8 +111,7 @@ QImage cBasicGraphicsFactory::ListboxSlider::GetPixmap(QSize size, QString style
         return image;
     int const w = size.width();
     int const h = size.height();
-    QPainterPath path;
-    path.addRoundedRect(QRectF(0, 0, w, h), 5, 5, Qt::AbsoluteSize);
+    QPainterPath const path = FactoryPainting::RoundedPath(QRectF(0, 0, w, h), 5);
     QPainter painter(&image);
     FactoryPainting::UseQualityHints(painter);
     painter.fillPath(path, QLinearGradient(w / 2, 0, w / 2, h));
@@ -131,12 +128,9 @@ QImage cBasicGraphicsFactory::ListboxSliderGroove::GetPixmap(QSize size, QString
     int const w = size.width();
     int const h = size.height();
     int const radius = (w - 2) / 2;
-    QPainterPath left;
-    left.addRoundedRect(QRectF(1, 1, w - 3, h - 2), radius, radius, Qt::AbsoluteSize);
-    QPainterPath right;
-    right.addRoundedRect(QRectF(2, 1, w - 3, h - 2), radius, radius, Qt::AbsoluteSize);
-    QPainterPath groove;
-    groove.addRoundedRect(QRectF(2, 0, w - 4, h), radius, radius, Qt::AbsoluteSize);
+    QPainterPath const left = FactoryPainting::RoundedPath(QRectF(1, 1, w - 3, h - 2), radius);
+    QPainterPath const right = FactoryPainting::RoundedPath(QRectF(2, 1, w - 3, h - 2), radius);
+    QPainterPath const groove = FactoryPainting::RoundedPath(QRectF(2, 0, w - 4, h), radius);
 
     QPainter painter(&image);
     FactoryPainting::UseQualityHints(painter);
@@ -157,10 +151,8 @@ QImage cBasicGraphicsFactory::ListboxItemBackground::GetPixmap(QSize size, QStri
         return image;
     int const w = size.width();
     int const h = size.height();
-    QPainterPath body;
-    body.addRoundedRect(QRectF(0, 0, w, h), 5, 5, Qt::AbsoluteSize);
-    QPainterPath frame;
-    frame.addRoundedRect(QRectF(3, 3, w - 6, h - 6), 3, 3, Qt::AbsoluteSize);
+    QPainterPath const body = FactoryPainting::RoundedPath(QRectF(0, 0, w, h), 5);
+    QPainterPath const frame = FactoryPainting::RoundedPath(QRectF(3, 3, w - 6, h - 6), 3);
     QPainter painter(&image);
     FactoryPainting::UseQualityHints(painter);
     painter.fillPath(body, QLinearGradient(0, h / 2, w, h / 2));
@@ -186,8 +178,7 @@ QImage cBasicGraphicsFactory::ListboxItemOverlay::GetPixmap(QSize size, QString 
     QImage image = cDrawingUtility::CreateTransparentImage(size);
     if (image.isNull())
         return image;
-    QPainterPath path;
-    path.addRoundedRect(QRectF(0, 0, size.width(), size.height()), 5, 5, Qt::AbsoluteSize);
+    QPainterPath const path = FactoryPainting::RoundedPath(QRectF(0, 0, size.width(), size.height()), 5);
     QPainter painter(&image);
     FactoryPainting::UseQualityHints(painter);
     painter.fillPath(path, colour);
@@ -200,8 +191,8 @@ QImage cBasicGraphicsFactory::ListboxBackground::GetPixmap(QSize size, QString s
     QImage image = cDrawingUtility::CreateTransparentImage(size);
     if (image.isNull())
         return image;
-    QPainterPath path;
-    path.addRoundedRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1), 5, 5, Qt::AbsoluteSize);
+    QPainterPath const path =
+        FactoryPainting::RoundedPath(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1), 5);
     QPainter painter(&image);
     FactoryPainting::UseQualityHints(painter);
     painter.fillPath(path, QColor(0x5a, 0x5a, 0x5a));

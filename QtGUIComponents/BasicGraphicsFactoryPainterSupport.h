@@ -5,7 +5,10 @@
 #include <QBrush>
 #include <QFont>
 #include <QImage>
+#include <QLatin1String>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 
@@ -13,6 +16,17 @@ namespace FactoryPainting
 {
 // Source name under which the painters report unhandled styles.
 constexpr char const* TRACE_SOURCE = "QtGUIComponents/BasicGraphicsFactory";
+
+// The style names that word (the painters' styles are words joined by '_' and '*').
+inline bool Has(QString const& style, char const* word) { return style.contains(QLatin1String(word)); }
+
+// A rectangle with corners of the given radius in pixels.
+inline QPainterPath RoundedPath(QRectF const& rect, double radius)
+{
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius, Qt::AbsoluteSize);
+    return path;
+}
 
 // A painter on image with all three quality hints, or with antialiasing only.
 inline void UseQualityHints(QPainter& painter) { cDrawingUtility::SetQualityRenderHints(painter); }

@@ -46,8 +46,6 @@ void ReadColourItems(QString const& style, bool withBackground, QBrush& backgrou
         // A pattern name is accepted; no pattern images exist, so it changes nothing.
     }
 }
-
-bool Has(QString const& style, char const* word) { return style.contains(QLatin1String(word)); }
 } // namespace
 
 QImage FactoryPainting::PaintPanelBackground(QSize size, QString const& style, QBrush background, QBrush frame)

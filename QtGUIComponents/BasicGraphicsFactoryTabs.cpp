@@ -21,7 +21,7 @@ void AddTabShape(QPainterPath& path, QRectF rect, double small, double large)
     cDrawingUtility::DrawMajorMinorRoundedRect(path, rect, small, large, false, true, false, true);
 }
 
-bool Has(QString const& style, char const* word) { return style.contains(QLatin1String(word)); }
+using FactoryPainting::Has;
 } // namespace
 
 QImage cBasicGraphicsFactory::TabBackground::GetPixmap(QSize size, QString style)

@@ -21,7 +21,7 @@ constexpr QRgb SELECTABLE_CELL_FILL = 0xff5a5a5a;
 constexpr QRgb SELECTED_CELL_BORDER = 0xff4ecdc4;
 constexpr QRgb SELECTED_CELL_FILL = 0xff00aeef;
 
-bool Has(QString const& style, char const* word) { return style.contains(QLatin1String(word)); }
+using FactoryPainting::Has;
 
 // The state look shared by the value box and the pan box.
 struct sBoxLook
@@ -66,9 +66,7 @@ sBoxLook BoxLook(QString const& style, int w, int h)
 
 QPainterPath BoxOutline(int w, int h)
 {
-    QPainterPath path;
-    path.addRoundedRect(QRectF(0.75, 0.75, w - 1.5, h - 1.5), 5.0, 5.0, Qt::AbsoluteSize);
-    return path;
+    return FactoryPainting::RoundedPath(QRectF(0.75, 0.75, w - 1.5, h - 1.5), 5.0);
 }
 } // namespace
 
@@ -130,8 +128,7 @@ QImage cBasicGraphicsFactory::ListSelectionWidgetBase::GetPixmap(QSize size, QSt
         return image;
     int const w = size.width();
     int const h = size.height();
-    QPainterPath path;
-    path.addRoundedRect(QRectF(1, 1, w - 4, h - 4), h / 2, h / 2, Qt::AbsoluteSize);
+    QPainterPath const path = FactoryPainting::RoundedPath(QRectF(1, 1, w - 4, h - 4), h / 2);
     QColor const dark(0x1e, 0x1e, 0x1e);
     QPainter painter(&image);
     FactoryPainting::UseQualityHints(painter);
@@ -173,8 +170,7 @@ QImage cBasicGraphicsFactory::FaderKnob::GetPixmap(QSize size, QString style)
         return image;
     int const w = size.width();
     int const h = size.height();
-    QPainterPath path;
-    path.addRoundedRect(QRectF(1, 1, w - 2, h - 2), 5.0, 5.0, Qt::AbsoluteSize);
+    QPainterPath const path = FactoryPainting::RoundedPath(QRectF(1, 1, w - 2, h - 2), 5.0);
     QLinearGradient body(w * 0.5, 2, w * 0.5, h - 2);
     body.setColorAt(0, QColor(0x37, 0x38, 0x39));
     body.setColorAt(0.2, QColor(0, 0, 0));
@@ -202,8 +198,8 @@ QImage cBasicGraphicsFactory::FaderSlot::GetPixmap(QSize size, QString style)
     QImage image = cDrawingUtility::CreateTransparentImage(size);
     if (image.isNull())
         return image;
-    QPainterPath path;
-    path.addRoundedRect(QRectF(size.width() * 0.5 - 3, 0.5, 6, size.height() - 1), 3.0, 3.0, Qt::AbsoluteSize);
+    QPainterPath const path =
+        FactoryPainting::RoundedPath(QRectF(size.width() * 0.5 - 3, 0.5, 6, size.height() - 1), 3.0);
     QPainter painter(&image);
     FactoryPainting::UseAntialiasingOnly(painter);
     painter.fillPath(path, QColor(0, 0, 0));

@@ -48,58 +48,45 @@ void cDrawingUtility::CentreRectInRect(QRect& r, QRect outer)
                          outer.top() + (outer.height() - r.height()) / 2));
 }
 
-void cDrawingUtility::DrawClockwiseQuarterEllipse(QPainterPath& path, eEllipseSector sector, int radius)
+namespace
 {
+// Where a quarter arc's circle lies, in radii from the path's current point, and the angle
+// (degrees) the arc starts at.
+struct sQuarterArc
+{
+    int mDx;
+    int mDy;
+    double mStart;
+};
+
+// Adds the arc of the sector (one entry of arcs per sector) swept by sweep degrees; false,
+// adding nothing, for a value that is no sector.
+bool AddQuarterArc(QPainterPath& path, eEllipseSector sector, int radius, sQuarterArc const (&arcs)[4], double sweep)
+{
+    if (sector < eEllipseTopLeft || sector > eEllipseBottomLeft)
+        return false;
+    sQuarterArc const& arc = arcs[sector];
     QPointF const p = path.currentPosition();
-    double const x0 = p.x();
-    double const y0 = p.y();
     double const r = radius;
     double const side = 2 * r;
-    switch (sector)
-    {
-    case eEllipseTopLeft:
-        path.arcTo(QRectF(x0, y0 - r, side, side), 180, -90);
-        break;
-    case eEllipseTopRight:
-        path.arcTo(QRectF(x0 - r, y0, side, side), 90, -90);
-        break;
-    case eEllipseBottomRight:
-        path.arcTo(QRectF(x0 - 2 * r, y0 - r, side, side), 0, -90);
-        break;
-    case eEllipseBottomLeft:
-        path.arcTo(QRectF(x0 - r, y0 - 2 * r, side, side), 270, -90);
-        break;
-    default:
+    path.arcTo(QRectF(p.x() + arc.mDx * r, p.y() + arc.mDy * r, side, side), arc.mStart, sweep);
+    return true;
+}
+} // namespace
+
+void cDrawingUtility::DrawClockwiseQuarterEllipse(QPainterPath& path, eEllipseSector sector, int radius)
+{
+    // Top left, top right, bottom right, bottom left.
+    static sQuarterArc const arcs[4] = {{0, -1, 180}, {-1, 0, 90}, {-2, -1, 0}, {-1, -2, 270}};
+    if (!AddQuarterArc(path, sector, radius, arcs, -90))
         TRACE_ERR("Unhandled enum value");
-        break;
-    }
 }
 
 void cDrawingUtility::DrawAntiClockwiseQuarterEllipse(QPainterPath& path, eEllipseSector sector, int radius)
 {
-    QPointF const p = path.currentPosition();
-    double const x0 = p.x();
-    double const y0 = p.y();
-    double const r = radius;
-    double const side = 2 * r;
-    switch (sector)
-    {
-    case eEllipseTopLeft:
-        path.arcTo(QRectF(x0 - r, y0, side, side), 90, 90);
-        break;
-    case eEllipseTopRight:
-        path.arcTo(QRectF(x0 - 2 * r, y0 - r, side, side), 0, 90);
-        break;
-    case eEllipseBottomRight:
-        path.arcTo(QRectF(x0 - r, y0 - 2 * r, side, side), 270, 90);
-        break;
-    case eEllipseBottomLeft:
-        path.arcTo(QRectF(x0, y0 - r, side, side), 180, 90);
-        break;
-    default:
+    static sQuarterArc const arcs[4] = {{-1, 0, 90}, {-2, -1, 0}, {-1, -2, 270}, {0, -1, 180}};
+    if (!AddQuarterArc(path, sector, radius, arcs, 90))
         TRACE_ERR("Unhandled enum value");
-        break;
-    }
 }
 
 namespace
