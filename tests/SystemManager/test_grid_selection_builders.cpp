@@ -11,6 +11,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlExpression>
 #include <QSet>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -349,9 +350,16 @@ TEST_F(cOutputPolarityTest, ConfirmedChangesReachTheUnitOnTheNextTick)
     Flush();
     mUnit->ClearReceived();
 
-    // The popup's call after unticking output 3 and ticking I/O port output 128.
-    QMetaObject::invokeMethod(&mBuilders, "gridItemsChanged", Q_ARG(int, 0), Q_ARG(QList<int>, QList<int>({4, 2, 7, 127})),
-                              Q_ARG(QList<bool>, QList<bool>({false, true})));
+    // The popup's call (from QML, with script arrays) after unticking output 3 and ticking
+    // I/O port output 128.
+    {
+        QQmlEngine engine;
+        engine.rootContext()->setContextProperty("resultObject", &mBuilders);
+        QQmlExpression call(engine.rootContext(), nullptr,
+                            "resultObject.gridItemsChanged(0, [4, 2, 7, 127], [false, true])");
+        call.evaluate();
+        EXPECT_FALSE(call.hasError()) << call.error().toString().toStdString();
+    }
     EXPECT_FALSE(third->value());
     Pump();
     EXPECT_TRUE(mUnit->ReceivedWithMethod(0x1002).isEmpty());   // nothing before the tick
