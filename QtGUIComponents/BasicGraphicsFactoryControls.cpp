@@ -60,6 +60,16 @@ QImage RoundIndicator(QSize size, QColor colour)
     painter.fillPath(path, light);
     return image;
 }
+
+// The ellipse filling the image: pager dots and page pips.
+QImage FilledEllipse(QSize size, QColor colour)
+{
+    return FactoryPainting::PaintTransparent(size, [colour](QPainter& painter, int w, int h) {
+        QPainterPath path;
+        path.addEllipse(QRectF(0, 0, w, h));
+        painter.fillPath(path, colour);
+    });
+}
 } // namespace
 
 QImage cBasicGraphicsFactory::Icon::GetPixmap(QSize size, QString style)
@@ -106,58 +116,38 @@ QImage cBasicGraphicsFactory::Cell::GetPixmap(QSize size, QString style)
 QImage cBasicGraphicsFactory::ListboxSlider::GetPixmap(QSize size, QString style)
 {
     Q_UNUSED(style);
-    QImage image = cDrawingUtility::CreateTransparentImage(size);
-    if (image.isNull())
-        return image;
-    int const w = size.width();
-    int const h = size.height();
-    QPainterPath const path = FactoryPainting::RoundedPath(QRectF(0, 0, w, h), 5);
-    QPainter painter(&image);
-    FactoryPainting::UseQualityHints(painter);
-    painter.fillPath(path, QLinearGradient(w / 2, 0, w / 2, h));
-    painter.strokePath(path, QPen(QBrush(QColor(0, 0, 0)), 1));
-    return image;
+    return FactoryPainting::PaintTransparent(size, [](QPainter& painter, int w, int h) {
+        QPainterPath const path = FactoryPainting::RoundedPath(QRectF(0, 0, w, h), 5);
+        painter.fillPath(path, QLinearGradient(w / 2, 0, w / 2, h));
+        painter.strokePath(path, QPen(QBrush(QColor(0, 0, 0)), 1));
+    });
 }
 
 QImage cBasicGraphicsFactory::ListboxSliderGroove::GetPixmap(QSize size, QString style)
 {
     Q_UNUSED(style);
-    QImage image = cDrawingUtility::CreateTransparentImage(size);
-    if (image.isNull())
-        return image;
-    int const w = size.width();
-    int const h = size.height();
-    int const radius = (w - 2) / 2;
-    QPainterPath const left = FactoryPainting::RoundedPath(QRectF(1, 1, w - 3, h - 2), radius);
-    QPainterPath const right = FactoryPainting::RoundedPath(QRectF(2, 1, w - 3, h - 2), radius);
-    QPainterPath const groove = FactoryPainting::RoundedPath(QRectF(2, 0, w - 4, h), radius);
-
-    QPainter painter(&image);
-    FactoryPainting::UseQualityHints(painter);
-    painter.setClipRect(QRect(0, 0, w / 2, h));
-    painter.strokePath(left, QPen(QBrush(QColor(0x8c, 0xc5, 0x40)), 2));
-    painter.setClipRect(QRect(w / 2, 0, w - w / 2, h));
-    painter.strokePath(right, QPen(QBrush(QColor(0x5a, 0x5a, 0x5a)), 2));
-    painter.setClipping(false);
-    painter.fillPath(groove, QColor(0x1e, 0x1e, 0x1e));
-    return image;
+    return FactoryPainting::PaintTransparent(size, [](QPainter& painter, int w, int h) {
+        int const radius = (w - 2) / 2;
+        QPainterPath const left = FactoryPainting::RoundedPath(QRectF(1, 1, w - 3, h - 2), radius);
+        QPainterPath const right = FactoryPainting::RoundedPath(QRectF(2, 1, w - 3, h - 2), radius);
+        QPainterPath const groove = FactoryPainting::RoundedPath(QRectF(2, 0, w - 4, h), radius);
+        painter.setClipRect(QRect(0, 0, w / 2, h));
+        painter.strokePath(left, QPen(QBrush(QColor(0x8c, 0xc5, 0x40)), 2));
+        painter.setClipRect(QRect(w / 2, 0, w - w / 2, h));
+        painter.strokePath(right, QPen(QBrush(QColor(0x5a, 0x5a, 0x5a)), 2));
+        painter.setClipping(false);
+        painter.fillPath(groove, QColor(0x1e, 0x1e, 0x1e));
+    });
 }
 
 QImage cBasicGraphicsFactory::ListboxItemBackground::GetPixmap(QSize size, QString style)
 {
     Q_UNUSED(style);
-    QImage image = cDrawingUtility::CreateTransparentImage(size);
-    if (image.isNull())
-        return image;
-    int const w = size.width();
-    int const h = size.height();
-    QPainterPath const body = FactoryPainting::RoundedPath(QRectF(0, 0, w, h), 5);
-    QPainterPath const frame = FactoryPainting::RoundedPath(QRectF(3, 3, w - 6, h - 6), 3);
-    QPainter painter(&image);
-    FactoryPainting::UseQualityHints(painter);
-    painter.fillPath(body, QLinearGradient(0, h / 2, w, h / 2));
-    painter.strokePath(frame, QPen(QBrush(QColor(0xbd, 0xbd, 0xbd)), 2));
-    return image;
+    return FactoryPainting::PaintTransparent(size, [](QPainter& painter, int w, int h) {
+        painter.fillPath(FactoryPainting::RoundedPath(QRectF(0, 0, w, h), 5), QLinearGradient(0, h / 2, w, h / 2));
+        painter.strokePath(FactoryPainting::RoundedPath(QRectF(3, 3, w - 6, h - 6), 3),
+                           QPen(QBrush(QColor(0xbd, 0xbd, 0xbd)), 2));
+    });
 }
 
 QImage cBasicGraphicsFactory::ListboxItemOverlay::GetPixmap(QSize size, QString style)
@@ -175,29 +165,19 @@ QImage cBasicGraphicsFactory::ListboxItemOverlay::GetPixmap(QSize size, QString 
                       qPrintable(style));
         return QImage();
     }
-    QImage image = cDrawingUtility::CreateTransparentImage(size);
-    if (image.isNull())
-        return image;
-    QPainterPath const path = FactoryPainting::RoundedPath(QRectF(0, 0, size.width(), size.height()), 5);
-    QPainter painter(&image);
-    FactoryPainting::UseQualityHints(painter);
-    painter.fillPath(path, colour);
-    return image;
+    return FactoryPainting::PaintTransparent(size, [colour](QPainter& painter, int w, int h) {
+        painter.fillPath(FactoryPainting::RoundedPath(QRectF(0, 0, w, h), 5), colour);
+    });
 }
 
 QImage cBasicGraphicsFactory::ListboxBackground::GetPixmap(QSize size, QString style)
 {
     Q_UNUSED(style);
-    QImage image = cDrawingUtility::CreateTransparentImage(size);
-    if (image.isNull())
-        return image;
-    QPainterPath const path =
-        FactoryPainting::RoundedPath(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1), 5);
-    QPainter painter(&image);
-    FactoryPainting::UseQualityHints(painter);
-    painter.fillPath(path, QColor(0x5a, 0x5a, 0x5a));
-    painter.strokePath(path, QPen(QBrush(QColor(0, 0, 0)), 1));
-    return image;
+    return FactoryPainting::PaintTransparent(size, [](QPainter& painter, int w, int h) {
+        QPainterPath const path = FactoryPainting::RoundedPath(QRectF(0.5, 0.5, w - 1, h - 1), 5);
+        painter.fillPath(path, QColor(0x5a, 0x5a, 0x5a));
+        painter.strokePath(path, QPen(QBrush(QColor(0, 0, 0)), 1));
+    });
 }
 
 QImage cBasicGraphicsFactory::RotaryDial::GetPixmap(QSize size, QString style)
@@ -440,18 +420,10 @@ QImage cBasicGraphicsFactory::ProgressBar::GetPixmap(QSize size, QString style)
 
 QImage cBasicGraphicsFactory::FlickablePagerDot::GetPixmap(QSize size, QString style)
 {
-    QImage image = cDrawingUtility::CreateTransparentImage(size);
-    if (image.isNull())
-        return image;
     QColor colour(0xd1, 0xd3, 0xd4);
     if (style.startsWith(QLatin1String("OFF")))
         colour = colour.darker(200);
-    QPainterPath path;
-    path.addEllipse(QRectF(0, 0, size.width(), size.height()));
-    QPainter painter(&image);
-    FactoryPainting::UseQualityHints(painter);
-    painter.fillPath(path, colour);
-    return image;
+    return FilledEllipse(size, colour);
 }
 
 QImage cBasicGraphicsFactory::PageControlBackground::GetPixmap(QSize size, QString style)
@@ -465,15 +437,8 @@ QImage cBasicGraphicsFactory::PageControlBackground::GetPixmap(QSize size, QStri
 
 QImage cBasicGraphicsFactory::PageControlPip::GetPixmap(QSize size, QString style)
 {
-    QImage image = cDrawingUtility::CreateTransparentImage(size);
-    if (image.isNull())
-        return image;
-    QPainterPath path;
-    path.addEllipse(QRectF(0, 0, size.width(), size.height()));
-    QPainter painter(&image);
-    FactoryPainting::UseQualityHints(painter);
-    painter.fillPath(path, Has(style, "OFF") ? QColor(0x5a, 0x5a, 0x5a) : QColor(0xbd, 0xbd, 0xbd));
-    return image;
+    QColor const colour = Has(style, "OFF") ? QColor(0x5a, 0x5a, 0x5a) : QColor(0xbd, 0xbd, 0xbd);
+    return FilledEllipse(size, colour);
 }
 
 QImage cBasicGraphicsFactory::TabBar::GetPixmap(QSize size, QString style)

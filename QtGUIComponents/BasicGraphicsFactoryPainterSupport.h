@@ -32,6 +32,23 @@ inline QPainterPath RoundedPath(QRectF const& rect, double radius)
 inline void UseQualityHints(QPainter& painter) { cDrawingUtility::SetQualityRenderHints(painter); }
 inline void UseAntialiasingOnly(QPainter& painter) { painter.setRenderHints(QPainter::Antialiasing); }
 
+// A transparent image of size, painted by paint(painter, width, height) with the quality hints
+// (or with antialiasing only); a size without pixels gives the null image.
+template <class tPaint>
+QImage PaintTransparent(QSize size, tPaint paint, bool qualityHints = true)
+{
+    QImage image = cDrawingUtility::CreateTransparentImage(size);
+    if (image.isNull())
+        return image;
+    QPainter painter(&image);
+    if (qualityHints)
+        UseQualityHints(painter);
+    else
+        UseAntialiasingOnly(painter);
+    paint(painter, size.width(), size.height());
+    return image;
+}
+
 // Scaled font entry i of the font manager, and the font of its styled entry n (1 to 3). The
 // font manager must have been initialised.
 QFont ScaledFont(int entry);

@@ -72,19 +72,15 @@ QPainterPath BoxOutline(int w, int h)
 
 QImage cBasicGraphicsFactory::ValueWidgetBase::GetPixmap(QSize size, QString style)
 {
-    QImage image = cDrawingUtility::CreateTransparentImage(size);
-    if (image.isNull())
-        return image;
-    sBoxLook const look = BoxLook(style, size.width(), size.height());
-    QPainterPath const path = BoxOutline(size.width(), size.height());
-    QPainter painter(&image);
-    FactoryPainting::UseQualityHints(painter);
-    if (look.base.style() != Qt::NoBrush)
-        painter.fillPath(path, look.base);
-    painter.setPen(QPen(QBrush(look.border), 1.5));
-    painter.setBrush(look.shade);
-    painter.drawPath(path);
-    return image;
+    return FactoryPainting::PaintTransparent(size, [&style](QPainter& painter, int w, int h) {
+        sBoxLook const look = BoxLook(style, w, h);
+        QPainterPath const path = BoxOutline(w, h);
+        if (look.base.style() != Qt::NoBrush)
+            painter.fillPath(path, look.base);
+        painter.setPen(QPen(QBrush(look.border), 1.5));
+        painter.setBrush(look.shade);
+        painter.drawPath(path);
+    });
 }
 
 QImage cBasicGraphicsFactory::PanWidgetBase::GetPixmap(QSize size, QString style)
@@ -123,67 +119,50 @@ QImage cBasicGraphicsFactory::PanWidgetBase::GetPixmap(QSize size, QString style
 QImage cBasicGraphicsFactory::ListSelectionWidgetBase::GetPixmap(QSize size, QString style)
 {
     Q_UNUSED(style);
-    QImage image = cDrawingUtility::CreateTransparentImage(size);
-    if (image.isNull())
-        return image;
-    int const w = size.width();
-    int const h = size.height();
-    QPainterPath const path = FactoryPainting::RoundedPath(QRectF(1, 1, w - 4, h - 4), h / 2);
-    QColor const dark(0x1e, 0x1e, 0x1e);
-    QPainter painter(&image);
-    FactoryPainting::UseQualityHints(painter);
-    painter.fillPath(path, dark);
-    painter.strokePath(path, QPen(QBrush(dark), 2));
-    return image;
+    return FactoryPainting::PaintTransparent(size, [](QPainter& painter, int w, int h) {
+        QPainterPath const path = FactoryPainting::RoundedPath(QRectF(1, 1, w - 4, h - 4), h / 2);
+        QColor const dark(0x1e, 0x1e, 0x1e);
+        painter.fillPath(path, dark);
+        painter.strokePath(path, QPen(QBrush(dark), 2));
+    });
 }
 
 QImage cBasicGraphicsFactory::ListSelectionWidgetHandle::GetPixmap(QSize size, QString style)
 {
-    QImage image = cDrawingUtility::CreateTransparentImage(size);
-    if (image.isNull())
-        return image;
-    int const w = size.width();
-    int const h = size.height();
-    QPainter painter(&image);
-    FactoryPainting::UseQualityHints(painter);
-    painter.setPen(QPen(QBrush(QColor(0x8c, 0xc5, 0x40)), 2));
-    if (Has(style, "INACTIVE"))
-    {
-        QLinearGradient fill(w / 2, 0, w / 2, h);
-        fill.setColorAt(0, QColor(0xf5, 0xd7, 0x6e));
-        fill.setColorAt(1, QColor(0x82, 0x82, 0x82));
-        painter.setBrush(fill);
-    }
-    else
-    {
-        painter.setBrush(Qt::NoBrush);
-    }
-    painter.drawEllipse(QRectF(1, 1, w - 4, h - 4));
-    return image;
+    bool const inactive = Has(style, "INACTIVE");
+    return FactoryPainting::PaintTransparent(size, [inactive](QPainter& painter, int w, int h) {
+        painter.setPen(QPen(QBrush(QColor(0x8c, 0xc5, 0x40)), 2));
+        if (inactive)
+        {
+            QLinearGradient fill(w / 2, 0, w / 2, h);
+            fill.setColorAt(0, QColor(0xf5, 0xd7, 0x6e));
+            fill.setColorAt(1, QColor(0x82, 0x82, 0x82));
+            painter.setBrush(fill);
+        }
+        else
+        {
+            painter.setBrush(Qt::NoBrush);
+        }
+        painter.drawEllipse(QRectF(1, 1, w - 4, h - 4));
+    });
 }
 
 QImage cBasicGraphicsFactory::FaderKnob::GetPixmap(QSize size, QString style)
 {
     Q_UNUSED(style);
-    QImage image = cDrawingUtility::CreateTransparentImage(size);
-    if (image.isNull())
-        return image;
-    int const w = size.width();
-    int const h = size.height();
-    QPainterPath const path = FactoryPainting::RoundedPath(QRectF(1, 1, w - 2, h - 2), 5.0);
-    QLinearGradient body(w * 0.5, 2, w * 0.5, h - 2);
-    body.setColorAt(0, QColor(0x37, 0x38, 0x39));
-    body.setColorAt(0.2, QColor(0, 0, 0));
-    body.setColorAt(0.8, QColor(0, 0, 0));
-    body.setColorAt(1, QColor(0x37, 0x38, 0x39));
-
-    QPainter painter(&image);
-    FactoryPainting::UseAntialiasingOnly(painter);
-    painter.fillPath(path, body);
-    painter.setPen(QPen(QBrush(QColor(0xff, 0xff, 0xff)), 3.0));
-    painter.drawLine(QPointF(0, h * 0.5), QPointF(w, h * 0.5));
-    painter.strokePath(path, QPen(QBrush(QColor(0x66, 0x66, 0x66)), 2.0));
-    return image;
+    auto const paint = [](QPainter& painter, int w, int h) {
+        QPainterPath const path = FactoryPainting::RoundedPath(QRectF(1, 1, w - 2, h - 2), 5.0);
+        QLinearGradient body(w * 0.5, 2, w * 0.5, h - 2);
+        body.setColorAt(0, QColor(0x37, 0x38, 0x39));
+        body.setColorAt(0.2, QColor(0, 0, 0));
+        body.setColorAt(0.8, QColor(0, 0, 0));
+        body.setColorAt(1, QColor(0x37, 0x38, 0x39));
+        painter.fillPath(path, body);
+        painter.setPen(QPen(QBrush(QColor(0xff, 0xff, 0xff)), 3.0));
+        painter.drawLine(QPointF(0, h * 0.5), QPointF(w, h * 0.5));
+        painter.strokePath(path, QPen(QBrush(QColor(0x66, 0x66, 0x66)), 2.0));
+    };
+    return FactoryPainting::PaintTransparent(size, paint, false);
 }
 
 QImage cBasicGraphicsFactory::FaderSlot::GetPixmap(QSize size, QString style)
