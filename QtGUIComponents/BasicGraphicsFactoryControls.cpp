@@ -80,37 +80,27 @@ QImage cBasicGraphicsFactory::Icon::GetPixmap(QSize size, QString style)
 
 QImage cBasicGraphicsFactory::Cell::GetPixmap(QSize size, QString style)
 {
-    QImage image = cDrawingUtility::CreateTransparentImage(size);
-    if (image.isNull())
-        return image;
-    int const w = size.width();
-    int const h = size.height();
-    QPainterPath const outer = FactoryPainting::RoundedPath(QRectF(0, 0, w, h), 4);
-    QRectF const innerRect(0.5, 0.5, w - 1, h - 1);
-    QPainterPath const inner = FactoryPainting::RoundedPath(innerRect, 4);
-
-    QPainter painter(&image);
-    FactoryPainting::UseQualityHints(painter);
-    painter.fillPath(outer, QColor(0x1e, 0x1e, 0x1e));
-    painter.fillPath(inner, Has(style, "INACTIVE") ? QColor(0x25, 0x25, 0x25) : QColor(0xbd, 0xbd, 0xbd));
-    if (Has(style, "STEREO"))
-    {
+    return FactoryPainting::PaintTransparent(size, [&style](QPainter& painter, int w, int h) {
+        QRectF const innerRect(0.5, 0.5, w - 1, h - 1);
+        painter.fillPath(FactoryPainting::RoundedPath(QRectF(0, 0, w, h), 4), QColor(0x1e, 0x1e, 0x1e));
+        painter.fillPath(FactoryPainting::RoundedPath(innerRect, 4),
+                         Has(style, "INACTIVE") ? QColor(0x25, 0x25, 0x25) : QColor(0xbd, 0xbd, 0xbd));
+        if (!Has(style, "STEREO"))
+            return;
         QFont font = FactoryPainting::ScaledFont(27);
         double const points = font.pointSizeF() * h * 0.03;
-        if (points > 0)
-        {
-            font.setPointSizeF(points);
-            painter.setFont(font);
-            painter.setPen(QColor(0x1e, 0x1e, 0x1e));
-            QRectF left = innerRect;
-            left.setWidth(innerRect.width() / 2);
-            QRectF right = left;
-            right.moveLeft(left.right());
-            painter.drawText(left, Qt::AlignCenter, QStringLiteral("L"));
-            painter.drawText(right, Qt::AlignCenter, QStringLiteral("R"));
-        }
-    }
-    return image;
+        if (points <= 0)
+            return;
+        font.setPointSizeF(points);
+        painter.setFont(font);
+        painter.setPen(QColor(0x1e, 0x1e, 0x1e));
+        QRectF left = innerRect;
+        left.setWidth(innerRect.width() / 2);
+        QRectF right = left;
+        right.moveLeft(left.right());
+        painter.drawText(left, Qt::AlignCenter, QStringLiteral("L"));
+        painter.drawText(right, Qt::AlignCenter, QStringLiteral("R"));
+    });
 }
 
 QImage cBasicGraphicsFactory::ListboxSlider::GetPixmap(QSize size, QString style)
@@ -183,27 +173,20 @@ QImage cBasicGraphicsFactory::ListboxBackground::GetPixmap(QSize size, QString s
 QImage cBasicGraphicsFactory::RotaryDial::GetPixmap(QSize size, QString style)
 {
     Q_UNUSED(style);
-    QImage image = cDrawingUtility::CreateTransparentImage(size);
-    if (image.isNull())
-        return image;
-    QRectF const square = CentredSquare(size.width(), size.height());
-    int const side = static_cast<int>(square.width());
-    QPainterPath clip;
-    clip.addEllipse(cDrawingUtility::ShrunkRectF(square, 2));
-    double const x = square.x() + side / 2;
-    QPainter painter(&image);
-    FactoryPainting::UseQualityHints(painter);
-    painter.setClipPath(clip);
-    painter.setPen(QPen(QBrush(QColor(0, 0, 0)), 2));
-    painter.drawLine(QPointF(x, square.y()), QPointF(x, square.y() + size.height() * 0.7 * 0.5));
-    return image;
+    return FactoryPainting::PaintTransparent(size, [](QPainter& painter, int w, int h) {
+        QRectF const square = CentredSquare(w, h);
+        int const side = static_cast<int>(square.width());
+        QPainterPath clip;
+        clip.addEllipse(cDrawingUtility::ShrunkRectF(square, 2));
+        double const x = square.x() + side / 2;
+        painter.setClipPath(clip);
+        painter.setPen(QPen(QBrush(QColor(0, 0, 0)), 2));
+        painter.drawLine(QPointF(x, square.y()), QPointF(x, square.y() + h * 0.7 * 0.5));
+    });
 }
 
 QImage cBasicGraphicsFactory::Rotary::GetPixmap(QSize size, QString style)
 {
-    QImage image = cDrawingUtility::CreateTransparentImage(size);
-    if (image.isNull())
-        return image;
     QColor outer(0x1e, 0x1e, 0x1e);
     QColor inner(0x5a, 0x5a, 0x5a);
     if (Has(style, "*DISABLED*"))
@@ -222,17 +205,16 @@ QImage cBasicGraphicsFactory::Rotary::GetPixmap(QSize size, QString style)
     if (Has(style, "*ON*"))
         outer = QColor(0xff, 0xa5, 0x00);
 
-    QRectF const square = CentredSquare(size.width(), size.height());
-    QPainterPath outerCircle;
-    outerCircle.addEllipse(square);
-    QPainterPath innerCircle;
-    innerCircle.addEllipse(cDrawingUtility::ShrunkRectF(square, 2));
-    QPainter painter(&image);
-    FactoryPainting::UseQualityHints(painter);
-    painter.fillPath(outerCircle, outer);
-    if (square.width() > 4)
-        painter.fillPath(innerCircle, inner);
-    return image;
+    return FactoryPainting::PaintTransparent(size, [outer, inner](QPainter& painter, int w, int h) {
+        QRectF const square = CentredSquare(w, h);
+        QPainterPath outerCircle;
+        outerCircle.addEllipse(square);
+        QPainterPath innerCircle;
+        innerCircle.addEllipse(cDrawingUtility::ShrunkRectF(square, 2));
+        painter.fillPath(outerCircle, outer);
+        if (square.width() > 4)
+            painter.fillPath(innerCircle, inner);
+    });
 }
 
 QImage cBasicGraphicsFactory::FaderBackground::GetPixmap(QSize size, QString style)
@@ -294,35 +276,29 @@ QImage cBasicGraphicsFactory::FaderBackground::GetPixmap(QSize size, QString sty
 
 QImage cBasicGraphicsFactory::EditorArrow::GetPixmap(QSize size, QString style)
 {
-    QImage image = cDrawingUtility::CreateTransparentImage(size);
-    if (image.isNull())
-        return image;
-    int const w = size.width();
-    int const h = size.height();
-    QPainterPath path;
-    if (Has(style, "UP"))
-    {
-        path.moveTo(1.5, h - 1.5);
-        path.lineTo(w - 1.5, h - 1.5);
-        path.lineTo(w / 2, 1.5);
-        path.lineTo(1.5, h - 1.5);
-    }
-    else
-    {
-        path.moveTo(1.5, 1.5);
-        path.lineTo(w - 1.5, 1.5);
-        path.lineTo(w / 2, h - 1.5);
-        path.lineTo(1.5, 1.5);
-    }
-    QColor const blue(0x28, 0xaa, 0xe1);
-    QPen pen(QBrush(blue), 1.5);
-    pen.setJoinStyle(Qt::RoundJoin);
-    QPainter painter(&image);
-    FactoryPainting::UseQualityHints(painter);
-    painter.setPen(pen);
-    painter.setBrush(Has(style, "ENABLED") ? QBrush(blue) : QBrush(Qt::NoBrush));
-    painter.drawPath(path);
-    return image;
+    return FactoryPainting::PaintTransparent(size, [&style](QPainter& painter, int w, int h) {
+        QPainterPath path;
+        if (Has(style, "UP"))
+        {
+            path.moveTo(1.5, h - 1.5);
+            path.lineTo(w - 1.5, h - 1.5);
+            path.lineTo(w / 2, 1.5);
+            path.lineTo(1.5, h - 1.5);
+        }
+        else
+        {
+            path.moveTo(1.5, 1.5);
+            path.lineTo(w - 1.5, 1.5);
+            path.lineTo(w / 2, h - 1.5);
+            path.lineTo(1.5, 1.5);
+        }
+        QColor const blue(0x28, 0xaa, 0xe1);
+        QPen pen(QBrush(blue), 1.5);
+        pen.setJoinStyle(Qt::RoundJoin);
+        painter.setPen(pen);
+        painter.setBrush(Has(style, "ENABLED") ? QBrush(blue) : QBrush(Qt::NoBrush));
+        painter.drawPath(path);
+    });
 }
 
 QImage cBasicGraphicsFactory::SelectionGlow::GetPixmap(QSize size, QString style)

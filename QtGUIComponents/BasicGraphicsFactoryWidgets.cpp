@@ -85,35 +85,29 @@ QImage cBasicGraphicsFactory::ValueWidgetBase::GetPixmap(QSize size, QString sty
 
 QImage cBasicGraphicsFactory::PanWidgetBase::GetPixmap(QSize size, QString style)
 {
-    QImage image = cDrawingUtility::CreateTransparentImage(size);
-    if (image.isNull())
-        return image;
-    int const w = size.width();
-    int const h = size.height();
-    sBoxLook const look = BoxLook(style, w, h);
-    QPainterPath const path = BoxOutline(w, h);
-    QPainter painter(&image);
-    FactoryPainting::UseQualityHints(painter);
-    if (look.base.style() != Qt::NoBrush)
-        painter.fillPath(path, look.base);
-    painter.fillPath(path, look.shade);
+    return FactoryPainting::PaintTransparent(size, [&style](QPainter& painter, int w, int h) {
+        sBoxLook const look = BoxLook(style, w, h);
+        QPainterPath const path = BoxOutline(w, h);
+        if (look.base.style() != Qt::NoBrush)
+            painter.fillPath(path, look.base);
+        painter.fillPath(path, look.shade);
 
-    QColor const white(0xff, 0xff, 0xff);
-    double const c = std::floor(h * 0.5) + 0.5;
-    QPen dotted(QBrush(white), 1.0);
-    dotted.setStyle(Qt::DotLine);
-    painter.setPen(dotted);
-    painter.drawLine(QPointF(0, c), QPointF(w, c));
-    double const m = std::floor(w * 0.5) + 0.5;
-    painter.setPen(QPen(QBrush(white), 1.0));
-    painter.drawLine(QPointF(m, 0), QPointF(m, h));
+        QColor const white(0xff, 0xff, 0xff);
+        double const c = std::floor(h * 0.5) + 0.5;
+        QPen dotted(QBrush(white), 1.0);
+        dotted.setStyle(Qt::DotLine);
+        painter.setPen(dotted);
+        painter.drawLine(QPointF(0, c), QPointF(w, c));
+        double const m = std::floor(w * 0.5) + 0.5;
+        painter.setPen(QPen(QBrush(white), 1.0));
+        painter.drawLine(QPointF(m, 0), QPointF(m, h));
 
-    painter.setFont(FactoryPainting::StyledFont(2));
-    painter.drawText(QRect(QPoint(4, 4), QPoint(9, 11)), Qt::AlignCenter, QStringLiteral("L"));
-    painter.drawText(QRect(QPoint(w - 10, 4), QPoint(w - 5, 11)), Qt::AlignCenter, QStringLiteral("R"));
+        painter.setFont(FactoryPainting::StyledFont(2));
+        painter.drawText(QRect(QPoint(4, 4), QPoint(9, 11)), Qt::AlignCenter, QStringLiteral("L"));
+        painter.drawText(QRect(QPoint(w - 10, 4), QPoint(w - 5, 11)), Qt::AlignCenter, QStringLiteral("R"));
 
-    painter.strokePath(path, QPen(QBrush(look.border), 1.5));
-    return image;
+        painter.strokePath(path, QPen(QBrush(look.border), 1.5));
+    });
 }
 
 QImage cBasicGraphicsFactory::ListSelectionWidgetBase::GetPixmap(QSize size, QString style)
@@ -174,41 +168,34 @@ QImage cBasicGraphicsFactory::FaderSlot::GetPixmap(QSize size, QString style)
                       qPrintable(style));
         return QImage();
     }
-    QImage image = cDrawingUtility::CreateTransparentImage(size);
-    if (image.isNull())
-        return image;
-    QPainterPath const path =
-        FactoryPainting::RoundedPath(QRectF(size.width() * 0.5 - 3, 0.5, 6, size.height() - 1), 3.0);
-    QPainter painter(&image);
-    FactoryPainting::UseAntialiasingOnly(painter);
-    painter.fillPath(path, QColor(0, 0, 0));
-    if (!Has(style, "INACTIVE"))
-        painter.fillPath(path, QColor(0xff, 0xa5, 0x00, 170));
-    return image;
+    bool const lit = !Has(style, "INACTIVE");
+    auto const paint = [lit](QPainter& painter, int w, int h) {
+        QPainterPath const path = FactoryPainting::RoundedPath(QRectF(w * 0.5 - 3, 0.5, 6, h - 1), 3.0);
+        painter.fillPath(path, QColor(0, 0, 0));
+        if (lit)
+            painter.fillPath(path, QColor(0xff, 0xa5, 0x00, 170));
+    };
+    return FactoryPainting::PaintTransparent(size, paint, false);
 }
 
 QImage cBasicGraphicsFactory::CalendarCell::GetPixmap(QSize size, QString style)
 {
-    QImage image = cDrawingUtility::CreateTransparentImage(size);
-    if (image.isNull())
-        return image;
-    QPainter painter(&image);
-    FactoryPainting::UseQualityHints(painter);
-    if (Has(style, "DISABLED"))
-    {
-        painter.setPen(QPen(QBrush(QColor::fromRgba(UNSELECTABLE_CELL_BORDER)), CELL_BORDER_WIDTH));
-        painter.setBrush(QColor::fromRgba(UNSELECTABLE_CELL_FILL));
-    }
-    else if (Has(style, "ENABLED"))
-    {
-        painter.setPen(QPen(QBrush(QColor::fromRgba(SELECTABLE_CELL_BORDER)), CELL_BORDER_WIDTH));
-        painter.setBrush(QColor::fromRgba(SELECTABLE_CELL_FILL));
-    }
-    else if (Has(style, "SELECTED"))
-    {
-        painter.setPen(QPen(QBrush(QColor::fromRgba(SELECTED_CELL_BORDER)), CELL_BORDER_WIDTH));
-        painter.setBrush(QColor::fromRgba(SELECTED_CELL_FILL));
-    }
-    painter.drawRect(QRect(0, 0, size.width(), size.height()));
-    return image;
+    return FactoryPainting::PaintTransparent(size, [&style](QPainter& painter, int w, int h) {
+        if (Has(style, "DISABLED"))
+        {
+            painter.setPen(QPen(QBrush(QColor::fromRgba(UNSELECTABLE_CELL_BORDER)), CELL_BORDER_WIDTH));
+            painter.setBrush(QColor::fromRgba(UNSELECTABLE_CELL_FILL));
+        }
+        else if (Has(style, "ENABLED"))
+        {
+            painter.setPen(QPen(QBrush(QColor::fromRgba(SELECTABLE_CELL_BORDER)), CELL_BORDER_WIDTH));
+            painter.setBrush(QColor::fromRgba(SELECTABLE_CELL_FILL));
+        }
+        else if (Has(style, "SELECTED"))
+        {
+            painter.setPen(QPen(QBrush(QColor::fromRgba(SELECTED_CELL_BORDER)), CELL_BORDER_WIDTH));
+            painter.setBrush(QColor::fromRgba(SELECTED_CELL_FILL));
+        }
+        painter.drawRect(QRect(0, 0, w, h));
+    });
 }
