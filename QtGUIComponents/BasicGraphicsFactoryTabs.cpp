@@ -33,48 +33,41 @@ QImage cBasicGraphicsFactory::TabBackground::GetPixmap(QSize size, QString style
                       qPrintable(style));
         return QImage();
     }
-    QImage image = cDrawingUtility::CreateTransparentImage(size);
-    if (image.isNull())
-        return image;
-    int const w = size.width();
-    int const h = size.height();
+    return FactoryPainting::PaintTransparent(size, [&style, inactive](QPainter& painter, int w, int h) {
+        // The shape runs 10 pixels past the image on the side that joins the page.
+        int top = 0;
+        int bottom = h - 1;
+        if (Has(style, "TOP_EDGE") || Has(style, "LEFT_EDGE"))
+            bottom = h + 9;
+        else if (Has(style, "RIGHT_EDGE") || Has(style, "BOTTOM_EDGE"))
+            top = -10;
 
-    // The shape runs 10 pixels past the image on the side that joins the page.
-    int top = 0;
-    int bottom = h - 1;
-    if (Has(style, "TOP_EDGE") || Has(style, "LEFT_EDGE"))
-        bottom = h + 9;
-    else if (Has(style, "RIGHT_EDGE") || Has(style, "BOTTOM_EDGE"))
-        top = -10;
+        QPainterPath outer;
+        QPainterPath inner;
+        AddTabShape(outer, QRectF(0, top, w, bottom - top + 1), 3.0, 10.0);
+        AddTabShape(inner, QRectF(1, top + 1, w - 2, bottom - top - 1), 2.0, 9.0);
 
-    QPainterPath outer;
-    QPainterPath inner;
-    AddTabShape(outer, QRectF(0, top, w, bottom - top + 1), 3.0, 10.0);
-    AddTabShape(inner, QRectF(1, top + 1, w - 2, bottom - top - 1), 2.0, 9.0);
+        painter.fillPath(outer, QColor::fromRgba(TAB_BLUE));
+        painter.fillPath(inner, QColor::fromRgba(inactive ? TAB_INACTIVE_GREY : TAB_BLUE));
 
-    QPainter painter(&image);
-    FactoryPainting::UseQualityHints(painter);
-    painter.fillPath(outer, QColor::fromRgba(TAB_BLUE));
-    painter.fillPath(inner, QColor::fromRgba(inactive ? TAB_INACTIVE_GREY : TAB_BLUE));
-
-    if (inactive && Has(style, "EDGE"))
-    {
-        QLinearGradient shade;
-        bool directed = true;
-        if (Has(style, "TOP") || Has(style, "LEFT"))
-            shade = QLinearGradient(0, h - 1, 0, 0);
-        else if (Has(style, "BOTTOM") || Has(style, "RIGHT"))
-            shade = QLinearGradient(0, 0, 0, h - 1);
-        else
-            directed = false;
-        if (directed)
+        if (inactive && Has(style, "EDGE"))
         {
-            shade.setColorAt(0, QColor::fromRgba(TAB_SHADE));
-            shade.setColorAt(0.2, QColor::fromRgba(TAB_TRANSPARENT));
-            painter.fillPath(outer, shade);
+            QLinearGradient shade;
+            bool directed = true;
+            if (Has(style, "TOP") || Has(style, "LEFT"))
+                shade = QLinearGradient(0, h - 1, 0, 0);
+            else if (Has(style, "BOTTOM") || Has(style, "RIGHT"))
+                shade = QLinearGradient(0, 0, 0, h - 1);
+            else
+                directed = false;
+            if (directed)
+            {
+                shade.setColorAt(0, QColor::fromRgba(TAB_SHADE));
+                shade.setColorAt(0.2, QColor::fromRgba(TAB_TRANSPARENT));
+                painter.fillPath(outer, shade);
+            }
         }
-    }
-    return image;
+    });
 }
 
 QImage cBasicGraphicsFactory::TabPane::GetPixmap(QSize size, QString style)
