@@ -61,6 +61,15 @@ QImage RoundIndicator(QSize size, QColor colour)
     return image;
 }
 
+// The whole image in one colour: the progress bar's and the page control's backgrounds.
+QImage FilledImage(QSize size, QColor colour)
+{
+    QImage image = cDrawingUtility::CreateTransparentImage(size);
+    if (!image.isNull())
+        image.fill(colour);
+    return image;
+}
+
 // The ellipse filling the image: pager dots and page pips.
 QImage FilledEllipse(QSize size, QColor colour)
 {
@@ -372,10 +381,7 @@ QImage cBasicGraphicsFactory::RadioButton::GetPixmap(QSize size, QString style)
 QImage cBasicGraphicsFactory::ProgressBarBackground::GetPixmap(QSize size, QString style)
 {
     Q_UNUSED(style);
-    QImage image = cDrawingUtility::CreateTransparentImage(size);
-    if (!image.isNull())
-        image.fill(QColor(0x1d, 0x1d, 0x1d));
-    return image;
+    return FilledImage(size, QColor(0x1d, 0x1d, 0x1d));
 }
 
 QImage cBasicGraphicsFactory::ProgressBar::GetPixmap(QSize size, QString style)
@@ -405,10 +411,7 @@ QImage cBasicGraphicsFactory::FlickablePagerDot::GetPixmap(QSize size, QString s
 QImage cBasicGraphicsFactory::PageControlBackground::GetPixmap(QSize size, QString style)
 {
     Q_UNUSED(style);
-    QImage image = cDrawingUtility::CreateTransparentImage(size);
-    if (!image.isNull())
-        image.fill(QColor(0, 0, 0));
-    return image;
+    return FilledImage(size, QColor(0, 0, 0));
 }
 
 QImage cBasicGraphicsFactory::PageControlPip::GetPixmap(QSize size, QString style)
