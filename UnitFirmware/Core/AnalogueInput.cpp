@@ -273,23 +273,26 @@ void cAnalogueInput::ReplyStatus(cTWNetMessage const& request, SWORD gain)
     Reply(request, M_REPLY_OK, reply);
 }
 
+bool cAnalogueInput::RefusedUnchanged(cTWNetMessage const& request)
+{
+    if (!mTracking || mChanged)
+        return false;
+    cTWNetMessage reply(0);
+    Reply(request, M_REPLY_FAIL, reply);
+    return true;
+}
+
 void cAnalogueInput::UpdateAbsoluteStatus(cTWNetMessage const& request)
 {
-    if (mTracking && !mChanged) {
-        cTWNetMessage reply(0);
-        Reply(request, M_REPLY_FAIL, reply);
+    if (RefusedUnchanged(request))
         return;
-    }
     ReplyStatus(request, *mGain);
 }
 
 void cAnalogueInput::UpdateRelativeStatus(cTWNetMessage const& request)
 {
-    if (mTracking && !mChanged) {
-        cTWNetMessage reply(0);
-        Reply(request, M_REPLY_FAIL, reply);
+    if (RefusedUnchanged(request))
         return;
-    }
     SWORD gainA = 0, gainB = 0;
     bool padA = false, padB = false, phantomA = false, phantomB = false;
     int const next = SetStatus(&gainA, &padA, &phantomA, request, true, 0);
@@ -372,22 +375,23 @@ void cAnalogueInput::SendWord(UWORD method, UWORD word)
 {
     cTWNetMessage m(2);
     m.SetDataBufferUWORD(word, 0);
-    m.mConnectionId = INVALID_CONNECTION_ID;
-    m.mDestination = INVALID_HANDLE;
-    m.mSource = INVALID_HANDLE;
-    m.mMethod = method;
-    InformOtherObjects(m);
+    InformLinked(m, method);
 }
 
 void cAnalogueInput::SendByte(UWORD method, UBYTE byte)
 {
     cTWNetMessage m(1);
     m.SetDataBufferUBYTE(byte, 0);
-    m.mConnectionId = INVALID_CONNECTION_ID;
-    m.mDestination = INVALID_HANDLE;
-    m.mSource = INVALID_HANDLE;
-    m.mMethod = method;
-    InformOtherObjects(m);
+    InformLinked(m, method);
+}
+
+void cAnalogueInput::InformLinked(cTWNetMessage& message, UWORD method)
+{
+    message.mConnectionId = INVALID_CONNECTION_ID;
+    message.mDestination = INVALID_HANDLE;
+    message.mSource = INVALID_HANDLE;
+    message.mMethod = method;
+    InformOtherObjects(message);
 }
 
 void cAnalogueInput::InformOtherObjectsOfGainChange()

@@ -83,7 +83,11 @@ private:
     void SendNewGainDeltaForGainCompensation(SWORD delta);
     void SendWord(UWORD method, UWORD word);
     void SendByte(UWORD method, UBYTE byte);
+    // Sends the message as method to the linked objects.
+    void InformLinked(cTWNetMessage& message, UWORD method);
     void Reply(cTWNetMessage const& request, UWORD method, cTWNetMessage& reply);
+    // While changes are tracked and none came since, answers M_REPLY_FAIL and returns true.
+    bool RefusedUnchanged(cTWNetMessage const& request);
 
     cInputDriverBase* mDriver;
     UWORD mPort;

@@ -12,14 +12,6 @@
 #include <cstring>
 
 namespace {
-void QueueLink(char const* source, UWORD sourceMethod, char const* destination, UWORD destinationMethod, bool sync)
-{
-    if (gSystemBuilder == nullptr)
-        return;
-    gSystemBuilder->AddLinkCommandToList(
-        sParameterLinkingCommand(source, sourceMethod, destination, destinationMethod, sync), false);
-}
-
 cSoftControlSetting ReadRecord(UBYTE const* cell)
 {
     cSoftControlSetting setting;

@@ -1,18 +1,6 @@
 #include "CustomControllerStandIns.h"
 
-#include "TWNet/Core/SystemBuilder.h"
-
 namespace CustomController {
-
-namespace {
-void QueueLink(char const* source, UWORD sourceMethod, char const* destination, UWORD destinationMethod, bool sync)
-{
-    if (gSystemBuilder == nullptr)
-        return;
-    gSystemBuilder->AddLinkCommandToList(
-        sParameterLinkingCommand(source, sourceMethod, destination, destinationMethod, sync), false);
-}
-} // namespace
 
 cConfigManagerParamInterface::cConfigManagerParamInterface(char const* name, cConfigManagerBrindlet* configManager)
     : cUnitStandInObject(name, 0), mConfigManager(configManager)

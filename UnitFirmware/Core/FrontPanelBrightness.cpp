@@ -1,29 +1,16 @@
 #include "FrontPanelBrightness.h"
+#include "StatusMethods.h"
+#include "StoredCellWords.h"
 
 #include "Common/Qt/NonVolatileStorageManager.h"
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/Trace.h"
-
-#include <cstring>
 
 // The screen level is a register of the Zynq clock control, the LED and backlight levels
 // belong to the front-panel driver; without either the level is kept and reported but
 // reaches no hardware (as with nothing mapped).
 #include "ZynqClockControl.h"
 #include "FrontPanelDriver.h"
-
-namespace {
-UWORD ReadWord(const UBYTE* cell)
-{
-    UWORD w;
-    std::memcpy(&w, cell, sizeof(w));
-    return w;
-}
-void WriteWord(UBYTE* cell, UWORD w)
-{
-    std::memcpy(cell, &w, sizeof(w));
-}
-} // namespace
 
 cFrontPanelBrightness::cFrontPanelBrightness(cZynqClockControl* clockControl, cFrontPanelDriver* frontPanel,
                                              cNonVolatileStorageManager& storage)
@@ -42,12 +29,12 @@ cFrontPanelBrightness::cFrontPanelBrightness(cZynqClockControl* clockControl, cF
         mLEDs = &mFallbackLevels[1];
         mBacklight = &mFallbackLevels[2];
     }
-    if (ReadWord(mStartSentinel) != START_SENTINEL || ReadWord(mEndSentinel) != END_SENTINEL) {
+    if (ReadCellWord(mStartSentinel) != START_SENTINEL || ReadCellWord(mEndSentinel) != END_SENTINEL) {
         *mScreen = DEFAULT_SCREEN;
         *mLEDs = DEFAULT_LEDS;
         *mBacklight = DEFAULT_BACKLIGHT;
-        WriteWord(mStartSentinel, START_SENTINEL);
-        WriteWord(mEndSentinel, END_SENTINEL);
+        WriteCellWord(mStartSentinel, START_SENTINEL);
+        WriteCellWord(mEndSentinel, END_SENTINEL);
     }
     ApplyLevels();
 }
@@ -121,17 +108,9 @@ void cFrontPanelBrightness::EntrypointMessage(cTWNetMessage& message)
         InformOtherObjects(message);
         return;
     }
-    case M_ALL_SET_CURRENT_STORE:
-        SetStatus(message, true);
-        return;
-    case M_ALL_SET_CURRENT_STORE_IF_NOT_SAFED:
-        SetStatus(message, false);
-        return;
-    case M_ALL_GET_CURRENT_STORE:
-        GetStatus(message);
-        return;
     default:
-        cNetObject::EntrypointMessage(message);
+        if (!RouteStatusMethod(this, message, &cFrontPanelBrightness::GetStatus, &cFrontPanelBrightness::SetStatus))
+            cNetObject::EntrypointMessage(message);
     }
 }
 

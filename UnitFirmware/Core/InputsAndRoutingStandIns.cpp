@@ -4,11 +4,14 @@
 #include "FPGAAudioProc.h"
 #include "ControlSurfacesStandIns.h"
 #include "MixingStandIns.h"
+#include "StatusMethods.h"
+#include "StoredCellWords.h"
 
 #include "Common/MixerConfiguration.h"
 #include "Common/Qt/NonVolatileStorageManager.h"
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/Trace.h"
+#include "TWNet/Core/ValueConversions.h"
 
 #include <QMutexLocker>
 #include <cmath>
@@ -27,11 +30,6 @@ constexpr int CELL_ORDER[cChannelMapperBase::NUMBER_OF_PATCH_TYPES] = {
     cChannelMapperBase::IO_PORT_OUTPUT_PATCH,       cChannelMapperBase::MIROBUS_OUTPUT_PATCH,
     cChannelMapperBase::AEC_CHANNEL_PATCH,
 };
-
-void WriteWord(UBYTE* cell, UWORD value)
-{
-    std::memcpy(cell, &value, sizeof(value));
-}
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -121,8 +119,8 @@ cChannelMapper::cChannelMapper(cNonVolatileStorageManager& storage, cMixerConfig
                                                     CHANNEL_MAPPER_OBJECT_NAME);
     if (!mSentinelsCorrect) {
         LoadDefaultMap();
-        WriteWord(mStartSentinel, START_SENTINEL);
-        WriteWord(mEndSentinel, END_SENTINEL);
+        WriteCellWord(mStartSentinel, START_SENTINEL);
+        WriteCellWord(mEndSentinel, END_SENTINEL);
         return;
     }
     for (int type = 0; type < NUMBER_OF_PATCH_TYPES; ++type) {
@@ -253,19 +251,8 @@ void cChannelMapper::EntrypointMessage(cTWNetMessage& message)
         InformOtherObjects(message);
         return;
     }
-    switch (message.mMethod) {
-    case M_ALL_GET_CURRENT_STORE:
-        GetStatus(message);
-        return;
-    case M_ALL_SET_CURRENT_STORE:
-        SetStatus(message, true);
-        return;
-    case M_ALL_SET_CURRENT_STORE_IF_NOT_SAFED:
-        SetStatus(message, false);
-        return;
-    default:
+    if (!RouteStatusMethod(this, message, &cChannelMapper::GetStatus, &cChannelMapper::SetStatus))
         cNetObject::EntrypointMessage(message);
-    }
 }
 
 void cChannelMapper::GetStatus(cTWNetMessage const& request)
@@ -520,13 +507,6 @@ SLONG cChannelMapper::GetUnitInputGainCoefficient(UBYTE input) const
 
 // ---------------------------------------------------------------------------------------
 
-namespace {
-SWORD RunningTrimOf(UWORD word)
-{
-    return word == 0 ? SWORD(-32767) : static_cast<SWORD>(word ^ 0x8000);
-}
-} // namespace
-
 cDigitalAttenuator::cDigitalAttenuator(char const* name, cDigitalAttenuatorDriver* driver,
                                        cNonVolatileStorageManager& storage, bool reset)
     : cStandInNetObject(name, NUMBER_OF_PARAMETERS, false, STANDIN_BYTE), mDriver(driver)
@@ -538,7 +518,8 @@ cDigitalAttenuator::cDigitalAttenuator(char const* name, cDigitalAttenuatorDrive
         {3, 3, 0, STANDIN_BYTE, 0},
     });
     AllocateGroup(storage, START_SENTINEL, {2, 1, 1, 1}, END_SENTINEL, name, reset);
-    mRunningTrim = RunningTrimOf(GetTrim());
+    EnableStatusRecord(1);
+    mRunningTrim = UWORDToGain(GetTrim());
 }
 
 cDigitalAttenuator::~cDigitalAttenuator() = default;
@@ -552,53 +533,45 @@ void cDigitalAttenuator::LoadDefaults()
     InformParameter(3);
 }
 
+void cDigitalAttenuator::GetStatus(cTWNetMessage const& request)
+{
+    UWORD const trim = static_cast<UWORD>(UWORDToGain(GetTrim()));
+    QByteArray record(7, '\0');
+    record[0] = 1;
+    record[1] = static_cast<char>(trim >> 8);
+    record[2] = static_cast<char>(trim & 0xFF);
+    record[3] = static_cast<char>(GetParameterByte(1));
+    record[4] = static_cast<char>(GetParameterByte(2));
+    SendReply(request, record);
+}
+
+void cDigitalAttenuator::TakeStatus(cTWNetMessage const& message)
+{
+    if (!message.HasBytes(0, 5)) {
+        TRACE_ERR("%s: status message too short, Length = %d", GetName(), message.GetLength());
+        return;
+    }
+    if (message.GetDataBufferUBYTE(0) != 1) {
+        TRACE_ERR("Mismatched version numbers");
+        return;
+    }
+    SWORD const trim = static_cast<SWORD>(message.GetDataBufferUWORD(1));
+    UBYTE const polarity = message.GetDataBufferUBYTE(3) != 0 ? 1 : 0;
+    UBYTE const mute = message.GetDataBufferUBYTE(4) != 0 ? 1 : 0;
+    UWORD const word = GainToUWORD(trim);
+    if (word == GetTrim() && polarity == GetParameterByte(1) && mute == GetParameterByte(2))
+        return;
+    SetParameterWord(0, word, false);
+    mRunningTrim = trim;
+    SetParameterWord(1, polarity, false);
+    SetParameterWord(2, mute, false);
+    for (UWORD p = 0; p < NUMBER_OF_PARAMETERS; ++p)
+        InformParameter(p);
+}
+
 void cDigitalAttenuator::OtherMessage(cTWNetMessage& message)
 {
     switch (message.mMethod) {
-    case M_ALL_GET_CURRENT_STORE: {
-        cTWNetMessage reply(7);
-        UWORD const word = GetTrim();
-        SWORD const trim = word == 0 ? SWORD(-32767) : static_cast<SWORD>(word ^ 0x8000);
-        reply.SetDataBufferUBYTE(1, 0);
-        reply.SetDataBufferUWORD(static_cast<UWORD>(trim), 1);
-        reply.SetDataBufferUBYTE(GetParameterByte(1), 3);
-        reply.SetDataBufferUBYTE(GetParameterByte(2), 4);
-        reply.SetDataBufferUBYTE(0, 5);
-        reply.SetDataBufferUBYTE(0, 6);
-        reply.mConnectionId = message.mConnectionId;
-        reply.mDestination = message.mSource;
-        reply.mSource = GetHandle();
-        reply.mMethod = M_REPLY_OK;
-        SyscallSendMessage(reply);
-        return;
-    }
-    case M_ALL_SET_CURRENT_STORE_IF_NOT_SAFED:
-        if (IsRecallProtected())
-            return;
-        [[fallthrough]];
-    case M_ALL_SET_CURRENT_STORE: {
-        if (!message.HasBytes(0, 5)) {
-            TRACE_ERR("%s: status message too short, Length = %d", GetName(), message.GetLength());
-            return;
-        }
-        if (message.GetDataBufferUBYTE(0) != 1) {
-            TRACE_ERR("Mismatched version numbers");
-            return;
-        }
-        SWORD const trim = static_cast<SWORD>(message.GetDataBufferUWORD(1));
-        UBYTE const polarity = message.GetDataBufferUBYTE(3) != 0 ? 1 : 0;
-        UBYTE const mute = message.GetDataBufferUBYTE(4) != 0 ? 1 : 0;
-        UWORD const word = trim == -32767 ? UWORD(0) : static_cast<UWORD>(static_cast<UWORD>(trim) ^ 0x8000);
-        if (word == GetTrim() && polarity == GetParameterByte(1) && mute == GetParameterByte(2))
-            return;
-        SetParameterWord(0, word, false);
-        mRunningTrim = trim;
-        SetParameterWord(1, polarity, false);
-        SetParameterWord(2, mute, false);
-        for (UWORD p = 0; p < NUMBER_OF_PARAMETERS; ++p)
-            InformParameter(p);
-        return;
-    }
     case M_ALL_COPY_DEFAULT_TO_CURRENT_STORE:
         LoadDefaults();
         return;
@@ -624,14 +597,14 @@ void cDigitalAttenuator::OtherMessage(cTWNetMessage& message)
 void cDigitalAttenuator::MIDITrim(UWORD word)
 {
     SetParameterWord(0, word, true);
-    mRunningTrim = RunningTrimOf(word);
+    mRunningTrim = UWORDToGain(word);
 }
 
 void cDigitalAttenuator::ParameterChanged(UWORD parameter)
 {
     if (parameter != 0)
         return;
-    mRunningTrim = RunningTrimOf(GetTrim());
+    mRunningTrim = UWORDToGain(GetTrim());
     if (mDriver)
         mDriver->NewAttenuation();
 }

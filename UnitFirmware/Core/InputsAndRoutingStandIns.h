@@ -211,8 +211,10 @@ public:
 
 protected:
     void ParameterChanged(UWORD parameter) override;
-    // Status record (version 1, 7 bytes: version, trim as GAIN, polarity, mute, two zeros)
-    // and method 12.
+    // Status record (version 1, 7 bytes: version, trim as GAIN, polarity, mute, two zeros).
+    void GetStatus(cTWNetMessage const& request) override;
+    void TakeStatus(cTWNetMessage const& message) override;
+    // Method 12 and the compensation step (256).
     void OtherMessage(cTWNetMessage& message) override;
 
 private:

@@ -1,6 +1,7 @@
 #include "MixingStandIns.h"
 
 #include "InputsAndRoutingStandIns.h"
+#include "StoredCellWords.h"
 
 #include "Common/Qt/NonVolatileStorageManager.h"
 #include "TWNet/Core/Syscall.h"
@@ -15,11 +16,6 @@ namespace {
 constexpr SLONG SEND_GAIN_OFF = -32767;
 constexpr UBYTE SIDE_CHAIN_BANDS = 2;
 constexpr UBYTE PEQ_BANDS = 8;
-
-void WriteWord(UBYTE* cell, UWORD value)
-{
-    std::memcpy(cell, &value, sizeof(value));
-}
 
 // The side-chain filter's cells (its own group) for a band count.
 std::vector<size_t> SideChainFilterCells(UBYTE bands)
@@ -171,8 +167,8 @@ cMixerConfigurationNonVolatile::cMixerConfigurationNonVolatile(cNonVolatileStora
     if (!mSentinelsCorrect) {
         Reset(mDefaultZones);
         if (stored) {
-            WriteWord(start, START_SENTINEL);
-            WriteWord(end, END_SENTINEL);
+            WriteCellWord(start, START_SENTINEL);
+            WriteCellWord(end, END_SENTINEL);
         }
     } else if (!IsConfigValid()) {
         TRACE_ERR("Invalid Mixer Config!");
@@ -534,8 +530,8 @@ cUnitMeteringRepeater::cUnitMeteringRepeater(char const* name, char const* unitN
                                                              reinterpret_cast<UWORD*>(end), 5825, name);
     if (!valid) {
         LoadDefaults();
-        WriteWord(start, START_SENTINEL);
-        WriteWord(end, 5825);
+        WriteCellWord(start, START_SENTINEL);
+        WriteCellWord(end, 5825);
     }
 }
 
@@ -891,52 +887,43 @@ cXOverLevelControl::cXOverLevelControl(char const* name, cNonVolatileStorageMana
     mConfiguration = configuration;
     BindParameters({{0, 0, 0, STANDIN_WORD, 0x8000, 4, 2}, {4, 1, 0, STANDIN_BYTE, 0, 4, 1}});
     AllocateGroup(storage, 4908, {8, 4}, 49680, name);
+    EnableStatusRecord(2);
     SetRecallFilter(true);
     CreateAssignments(false);
 }
 
 cXOverLevelControl::~cXOverLevelControl() = default;
 
-void cXOverLevelControl::OtherMessage(cTWNetMessage& message)
+void cXOverLevelControl::GetStatus(cTWNetMessage const& request)
 {
-    switch (message.mMethod) {
-    case M_ALL_GET_CURRENT_STORE: {
-        QByteArray record(1, char(2));
-        for (UWORD w = 0; w < 4; ++w) {
-            record.append(GetParameterPayload(w));
-            record.append(GetParameterPayload(static_cast<UWORD>(4 + w)));
-        }
-        SendReply(message, record);
+    QByteArray record(1, char(2));
+    for (UWORD w = 0; w < 4; ++w) {
+        record.append(GetParameterPayload(w));
+        record.append(GetParameterPayload(static_cast<UWORD>(4 + w)));
+    }
+    SendReply(request, record);
+}
+
+void cXOverLevelControl::TakeStatus(cTWNetMessage const& message)
+{
+    UBYTE const version = message.HasBytes(0, 1) ? message.GetDataBufferUBYTE(0) : 0;
+    int const length = version == 1 ? 9 : 13;
+    if (version != 1 && version != 2) {
+        TRACE_ERR("Mismatched version numbers");
         return;
     }
-    case M_ALL_SET_CURRENT_STORE_IF_NOT_SAFED:
-        if (IsRecallProtected())
-            return;
-        [[fallthrough]];
-    case M_ALL_SET_CURRENT_STORE: {
-        UBYTE const version = message.HasBytes(0, 1) ? message.GetDataBufferUBYTE(0) : 0;
-        int const length = version == 1 ? 9 : 13;
-        if (version != 1 && version != 2) {
-            TRACE_ERR("Mismatched version numbers");
-            return;
-        }
-        if (!message.HasBytes(0, length)) {
-            TRACE_ERR("%s: status message too short, Length = %d", GetName(), message.GetLength());
-            return;
-        }
-        for (UWORD w = 0; w < 4; ++w) {
-            int const at = version == 1 ? 1 + 2 * w : 1 + 3 * w;
-            UWORD const level = message.GetDataBufferUWORD(at);
-            UBYTE const polarity = version == 1 ? 0 : (message.GetDataBufferUBYTE(at + 2) != 0 ? 1 : 0);
-            if (level != GetParameterWord(w))
-                SetParameterWord(w, level, true);
-            if (polarity != GetParameterByte(static_cast<UWORD>(4 + w)))
-                SetParameterWord(static_cast<UWORD>(4 + w), polarity, true);
-        }
+    if (!message.HasBytes(0, length)) {
+        TRACE_ERR("%s: status message too short, Length = %d", GetName(), message.GetLength());
         return;
     }
-    default:
-        cStandInNetObject::OtherMessage(message);
+    for (UWORD w = 0; w < 4; ++w) {
+        int const at = version == 1 ? 1 + 2 * w : 1 + 3 * w;
+        UWORD const level = message.GetDataBufferUWORD(at);
+        UBYTE const polarity = version == 1 ? 0 : (message.GetDataBufferUBYTE(at + 2) != 0 ? 1 : 0);
+        if (level != GetParameterWord(w))
+            SetParameterWord(w, level, true);
+        if (polarity != GetParameterByte(static_cast<UWORD>(4 + w)))
+            SetParameterWord(static_cast<UWORD>(4 + w), polarity, true);
     }
 }
 

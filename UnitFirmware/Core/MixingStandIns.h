@@ -476,7 +476,8 @@ public:
 protected:
     // Status (version 2, 13 bytes): per way its level word and polarity flag; version 1
     // (four level words) is taken with every polarity normal.
-    void OtherMessage(cTWNetMessage& message) override;
+    void GetStatus(cTWNetMessage const& request) override;
+    void TakeStatus(cTWNetMessage const& message) override;
 
 private:
     cMixerConfiguration mConfiguration;

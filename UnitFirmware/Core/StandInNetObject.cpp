@@ -1,5 +1,8 @@
 #include "StandInNetObject.h"
 
+#include "StatusMethods.h"
+#include "StoredCellWords.h"
+
 #include "Common/Qt/NonVolatileStorageManager.h"
 #include "TWNet/Core/AudioDriver.h"
 #include "TWNet/Core/Syscall.h"
@@ -8,28 +11,6 @@
 
 #include <cstdio>
 #include <algorithm>
-#include <cstring>
-
-namespace {
-UWORD ReadNative(UBYTE const* cell)
-{
-    UWORD w;
-    std::memcpy(&w, cell, sizeof(w));
-    return w;
-}
-void WriteNative(UBYTE* cell, UWORD w)
-{
-    std::memcpy(cell, &w, sizeof(w));
-}
-SWORD GainOfWord(UWORD word)
-{
-    return word == 0 ? SWORD(-32767) : static_cast<SWORD>(word ^ 0x8000);
-}
-UWORD WordOfGain(SWORD gain)
-{
-    return gain == -32767 ? UWORD(0) : static_cast<UWORD>(static_cast<UWORD>(gain) ^ 0x8000);
-}
-} // namespace
 
 QByteArray StandInName(char const* format, int number)
 {
@@ -128,8 +109,8 @@ bool cStandInNetObject::AllocateGroup(cNonVolatileStorageManager& storage, UWORD
         return true;
     }
     WriteDefaults();
-    WriteNative(mStartSentinel, startSentinel);
-    WriteNative(mEndSentinel, endSentinel);
+    WriteCellWord(mStartSentinel, startSentinel);
+    WriteCellWord(mEndSentinel, endSentinel);
     mSentinelsCorrect = false;
     return false;
 }
@@ -153,10 +134,9 @@ void WriteStored(UBYTE* cell, eStandInValueKind kind, SLONG value)
     if (kind == STANDIN_BYTE) {
         *cell = static_cast<UBYTE>(value);
     } else if (kind == STANDIN_LONG) {
-        ULONG const v = static_cast<ULONG>(value);
-        std::memcpy(cell, &v, sizeof(v));
+        WriteCellLong(cell, static_cast<ULONG>(value));
     } else {
-        WriteNative(cell, static_cast<UWORD>(value));
+        WriteCellWord(cell, static_cast<UWORD>(value));
     }
 }
 } // namespace
@@ -213,14 +193,11 @@ QByteArray cStandInNetObject::Payload(sValue const& value) const
     }
     if (value.mKind == STANDIN_BYTE)
         return QByteArray(1, static_cast<char>(*value.mCell));
-    if (value.mKind == STANDIN_LONG) {
-        ULONG v;
-        std::memcpy(&v, value.mCell, sizeof(v));
-        return QByteArray(1, static_cast<char>(v & 0xFF));
-    }
-    UWORD word = ReadNative(value.mCell);
+    if (value.mKind == STANDIN_LONG)
+        return QByteArray(1, static_cast<char>(ReadCellLong(value.mCell) & 0xFF));
+    UWORD word = ReadCellWord(value.mCell);
     if (value.mKind == STANDIN_GAIN)
-        word = WordOfGain(static_cast<SWORD>(word));
+        word = GainToUWORD(static_cast<SWORD>(word));
     QByteArray bytes(2, '\0');
     bytes[0] = static_cast<char>(word >> 8);
     bytes[1] = static_cast<char>(word & 0xFF);
@@ -243,7 +220,7 @@ void cStandInNetObject::Store(sValue& value, cTWNetMessage const& message, int o
         return;
     }
     UWORD const word = message.GetDataBufferUWORD(offset);
-    WriteNative(value.mCell, value.mKind == STANDIN_GAIN ? static_cast<UWORD>(GainOfWord(word)) : word);
+    WriteCellWord(value.mCell, value.mKind == STANDIN_GAIN ? static_cast<UWORD>(UWORDToGain(word)) : word);
 }
 
 UWORD cStandInNetObject::GetParameterWord(UWORD parameter) const
@@ -325,21 +302,9 @@ void cStandInNetObject::EntrypointMessage(cTWNetMessage& message)
         InformOtherObjects(message);
         return;
     }
-    if (mHasStatus) {
-        switch (message.mMethod) {
-        case M_ALL_GET_CURRENT_STORE:
-            GetStatus(message);
-            return;
-        case M_ALL_SET_CURRENT_STORE:
-            SetStatus(message, true);
-            return;
-        case M_ALL_SET_CURRENT_STORE_IF_NOT_SAFED:
-            SetStatus(message, false);
-            return;
-        default:
-            break;
-        }
-    }
+    if (mHasStatus &&
+        RouteStatusMethod(this, message, &cStandInNetObject::GetStatus, &cStandInNetObject::SetStatus))
+        return;
     OtherMessage(message);
 }
 
@@ -348,14 +313,7 @@ void cStandInNetObject::GetStatus(cTWNetMessage const& request)
     QByteArray record(1, static_cast<char>(mStatusVersion));
     for (UWORD p = 0; p < mValues.size(); ++p)
         record.append(Payload(mValues[p]));
-    cTWNetMessage reply(static_cast<UWORD>(record.size()));
-    for (int i = 0; i < record.size(); ++i)
-        reply.SetDataBufferUBYTE(static_cast<UBYTE>(record[i]), i);
-    reply.mConnectionId = request.mConnectionId;
-    reply.mDestination = request.mSource;
-    reply.mSource = GetHandle();
-    reply.mMethod = M_REPLY_OK;
-    SyscallSendMessage(reply);
+    SendReply(request, record);
 }
 
 void cStandInNetObject::SendReply(cTWNetMessage const& request, QByteArray const& data)
@@ -374,6 +332,11 @@ void cStandInNetObject::SetStatus(cTWNetMessage const& message, bool force)
 {
     if (!force && mRecallProtected)
         return;
+    TakeStatus(message);
+}
+
+void cStandInNetObject::TakeStatus(cTWNetMessage const& message)
+{
     if (!message.HasBytes(0, 1)) {
         TRACE_ERR("%s: status message too short, Length = %d", GetName(), message.GetLength());
         return;
@@ -438,23 +401,20 @@ void cStandInIntermediate::CreateAssignments(char const* channel1, char const* c
         return;
     // Channel 2's links are queued first, so that channel 1's values, which the synced
     // links bring to the intermediate, are already passed on to channel 2.
-    UWORD const count = GetNumberOfParameters();
-    if (!mChannel2.isEmpty()) {
-        for (UWORD n = 0; n < count; ++n) {
+    auto queueLinks = [&](bool toChannel2) {
+        for (UWORD n = 0; n < GetNumberOfParameters(); ++n) {
             int const channelParameter = ChannelParameter(n);
             if (channelParameter < 0)
                 continue;
             UWORD const own = static_cast<UWORD>(PARAMETER_BASE + n);
             UWORD const theirs = static_cast<UWORD>(PARAMETER_BASE + channelParameter);
-            cAudioDriver::QueueLink(GetName(), own, mChannel2.constData(), theirs, false, remove, false);
+            if (toChannel2)
+                cAudioDriver::QueueLink(GetName(), own, mChannel2.constData(), theirs, false, remove, false);
+            else
+                cAudioDriver::QueueLink(mChannel1.constData(), theirs, GetName(), own, true, remove, true);
         }
-    }
-    for (UWORD n = 0; n < count; ++n) {
-        int const channelParameter = ChannelParameter(n);
-        if (channelParameter < 0)
-            continue;
-        UWORD const own = static_cast<UWORD>(PARAMETER_BASE + n);
-        UWORD const theirs = static_cast<UWORD>(PARAMETER_BASE + channelParameter);
-        cAudioDriver::QueueLink(mChannel1.constData(), theirs, GetName(), own, true, remove, true);
-    }
+    };
+    if (!mChannel2.isEmpty())
+        queueLinks(true);
+    queueLinks(false);
 }

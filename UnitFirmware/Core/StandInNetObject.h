@@ -115,8 +115,13 @@ protected:
     // Called for methods that are neither parameters nor status; the default goes to cNetObject.
     virtual void OtherMessage(cTWNetMessage& message) { cNetObject::EntrypointMessage(message); }
 
-    void GetStatus(cTWNetMessage const& request);
+    // Answers 11 with the status record.
+    virtual void GetStatus(cTWNetMessage const& request);
+    // 10 (force) and 14: a recall-protected object ignores 14; otherwise TakeStatus.
     void SetStatus(cTWNetMessage const& message, bool force);
+    // Takes a status record. Objects whose record is not their parameters in order give
+    // GetStatus and TakeStatus of their own (and enable the record all the same).
+    virtual void TakeStatus(cTWNetMessage const& message);
     void InformParameter(UWORD parameter);
     // Sends a reply (method 2) with the bytes given to the asker of request.
     void SendReply(cTWNetMessage const& request, QByteArray const& data);

@@ -2,6 +2,7 @@
 
 #include "DateTimeDriver.h"
 #include "DiskUtilities.h"
+#include "StoredCellWords.h"
 #include "VBBox.h"
 #include "VBIdentification.h"
 
@@ -17,17 +18,6 @@
 #include <QThread>
 #include <algorithm>
 #include <cstring>
-
-namespace {
-UWORD ReadWord(UBYTE const* cell)
-{
-    UWORD w;
-    std::memcpy(&w, cell, sizeof(w));
-    return w;
-}
-void WriteWord(UBYTE* cell, UWORD w) { std::memcpy(cell, &w, sizeof(w)); }
-
-} // namespace
 
 // ---------------------------------------------------------------------------------------
 // cStoredCellGroup
@@ -92,8 +82,8 @@ void cStoredCellGroup::Allocate(cNonVolatileStorageManager* storage, std::vector
 
 void cStoredCellGroup::WriteSentinels()
 {
-    WriteWord(mBegin, mBeginValue);
-    WriteWord(mEnd, mEndValue);
+    WriteCellWord(mBegin, mBeginValue);
+    WriteCellWord(mEnd, mEndValue);
     mNeedsDefaults = false;
 }
 
@@ -190,6 +180,15 @@ void cUnitStandInObject::Inform(UWORD parameter, QByteArray const& value)
     if (!value.isEmpty())
         std::memcpy(m.GetDataBuffer(), value.constData(), size_t(value.size()));
     InformOtherObjects(m);
+}
+
+void cUnitStandInObject::QueueLink(char const* source, UWORD sourceMethod, char const* destination,
+                                   UWORD destinationMethod, bool sync)
+{
+    if (gSystemBuilder == nullptr)
+        return;
+    gSystemBuilder->AddLinkCommandToList(
+        sParameterLinkingCommand(source, sourceMethod, destination, destinationMethod, sync), false);
 }
 
 void cUnitStandInObject::SendReply(cTWNetMessage const& request, UWORD method, QByteArray const& data)
@@ -381,7 +380,7 @@ cUnitSceneManager::cUnitSceneManager(char const* name, cVBBox* box, cUnitSceneSt
       mCells(&storage, SENTINEL_BEGINNING, SENTINEL_END, {sizeof(UWORD), sizeof(UBYTE)}, "Unit Scene Manager")
 {
     if (mCells.NeedsDefaults()) {
-        WriteWord(mCells.Cell(0), NO_SCENE);
+        WriteCellWord(mCells.Cell(0), NO_SCENE);
         *mCells.Cell(1) = 1;
         mCells.WriteSentinels();
     }
@@ -389,9 +388,9 @@ cUnitSceneManager::cUnitSceneManager(char const* name, cVBBox* box, cUnitSceneSt
 
 cUnitSceneManager::~cUnitSceneManager() = default;
 
-UWORD cUnitSceneManager::GetPowerupScene() const { return ReadWord(mCells.Cell(0)); }
+UWORD cUnitSceneManager::GetPowerupScene() const { return ReadCellWord(mCells.Cell(0)); }
 
-void cUnitSceneManager::SetPowerupScene(UWORD scene) { WriteWord(mCells.Cell(0), scene); }
+void cUnitSceneManager::SetPowerupScene(UWORD scene) { WriteCellWord(mCells.Cell(0), scene); }
 
 bool cUnitSceneManager::GetTrackEmbeddedRecalls() const { return *mCells.Cell(1) != 0; }
 

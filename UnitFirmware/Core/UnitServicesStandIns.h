@@ -86,6 +86,10 @@ protected:
     virtual void StatusMessage(cTWNetMessage& message);
     void SendReply(cTWNetMessage const& request, UWORD method, QByteArray const& data);
     void Inform(UWORD parameter, QByteArray const& value);
+    // Queues one link (neither removed nor both ways) with the system builder; nothing when
+    // there is no builder.
+    static void QueueLink(char const* source, UWORD sourceMethod, char const* destination, UWORD destinationMethod,
+                          bool sync);
 
     std::vector<QByteArray> mValues;
 };

@@ -38,6 +38,18 @@ static void DeleteAndClear(T*& pointer)
     pointer = nullptr;
 }
 
+// Ends a thread's event loop, waits for the thread and deletes it.
+template <class T>
+static void StopAndDeleteThread(T*& thread)
+{
+    if (thread) {
+        thread->quit();
+        thread->wait();
+        delete thread;
+    }
+    thread = nullptr;
+}
+
 sExpansionModule::sExpansionModule(cSPIMasterBase* spi, nZRXUnitType::eZRXUnitType unitType)
 {
     if (spi) {
@@ -291,18 +303,18 @@ void cVBBox::MixerConfigChanged(bool keepSettings)
         mAudioCore->MixerConfigChanged();
     if (!keepSettings && mSceneManagerIntermediate)
         mSceneManagerIntermediate->RestoreCurrentSettings();
-    if (mConfigManager)
-        mConfigManager->NewZoneConfiguration(MixerConfiguration());
-    if (mGPIODriver)
-        mGPIODriver->NewMixerConfiguration();
-    if (mLevelSensingSoftSwitches)
-        mLevelSensingSoftSwitches->NewMixerConfiguration();
+    NewZoneConfigurationToControls();
 }
 
 void cVBBox::StereosChanged()
 {
     if (mAudioCore)
         mAudioCore->StereosChanged();
+    NewZoneConfigurationToControls();
+}
+
+void cVBBox::NewZoneConfigurationToControls()
+{
     if (mConfigManager)
         mConfigManager->NewZoneConfiguration(MixerConfiguration());
     if (mGPIODriver)
@@ -337,20 +349,10 @@ void cVBBox::SetRecallFilters(cUnitSceneSafesOrRecallFilter& filter)
 
 void cVBBox::DestroyTCPMIDIServerThread()
 {
-    if (mTCPMidiServerThread) {
-        mTCPMidiServerThread->quit();
-        mTCPMidiServerThread->wait();
-        delete mTCPMidiServerThread;
-    }
-    mTCPMidiServerThread = nullptr;
+    StopAndDeleteThread(mTCPMidiServerThread);
 }
 
 void cVBBox::DestroyEmailNotificationManagerThread()
 {
-    if (mEmailNotificationThread) {
-        mEmailNotificationThread->quit();
-        mEmailNotificationThread->wait();
-        delete mEmailNotificationThread;
-    }
-    mEmailNotificationThread = nullptr;
+    StopAndDeleteThread(mEmailNotificationThread);
 }

@@ -203,4 +203,6 @@ protected:
 
 private:
     void Construct(bool rescanScenes, cLinuxGPIO const& dipSwitches);
+    // The custom-controller configuration and the soft controls follow a new zone layout.
+    void NewZoneConfigurationToControls();
 };
