@@ -21,11 +21,18 @@ cRGBLEDNetObject::~cRGBLEDNetObject()
 void cRGBLEDNetObject::EntrypointMessage(cTWNetMessage& message)
 {
     if (IsParameterMethod(message.mMethod)) {
-        if (!message.HasBytes(0, 1)) {
+        UWORD const parameter = message.mMethod - PARAMETER_BASE;
+        bool const all = parameter == 3;
+        if (!message.HasBytes(0, all ? 3 : 2)) {
             TRACE_ERR("RGB LED message too short, Method = %d, Length = %d", message.mMethod, message.GetLength());
             return;
         }
-        mColour[message.mMethod - PARAMETER_BASE] = message.GetDataBufferUBYTE(0);
+        if (all) {
+            for (int i = 0; i < 3; ++i)
+                mColour[i] = message.GetDataBufferUBYTE(i);
+        } else {
+            mColour[parameter] = static_cast<UBYTE>(message.GetDataBufferUWORD(0) & 0xFF);
+        }
         if (mDriver)
             mDriver->SetRGBLED(mColour[0], mColour[1], mColour[2]);
         InformOtherObjects(message);
@@ -36,15 +43,15 @@ void cRGBLEDNetObject::EntrypointMessage(cTWNetMessage& message)
 
 void cRGBLEDNetObject::UpdateNewObject(UWORD connectionId, UWORD handle, UWORD destinationMethod, UWORD sourceMethod)
 {
-    if (!IsParameterMethod(sourceMethod)) {
+    if (!IsParameterMethod(sourceMethod) || sourceMethod - PARAMETER_BASE > 2) {
         cNetObject::UpdateNewObject(connectionId, handle, destinationMethod, sourceMethod);
         return;
     }
     mSystemMessage.mConnectionId = connectionId;
     mSystemMessage.mDestination = handle;
     mSystemMessage.mMethod = destinationMethod;
-    mSystemMessage.SetLength(1);
-    mSystemMessage.SetDataBufferUBYTE(mColour[sourceMethod - PARAMETER_BASE], 0);
+    mSystemMessage.SetLength(2);
+    mSystemMessage.SetDataBufferUWORD(mColour[sourceMethod - PARAMETER_BASE], 0);
     SyscallSendMessage(mSystemMessage);
 }
 

@@ -13,7 +13,9 @@ class cRGBLEDDriver;
 class cRGBLEDNetObject : public cNetObject
 {
 public:
-    static constexpr UWORD NUMBER_OF_PARAMETERS = 3;
+    // 0x1000-0x1002 red, green, blue (a word whose low byte is the level), 0x1003 all three
+    // at once (three bytes).
+    static constexpr UWORD NUMBER_OF_PARAMETERS = 4;
 
     explicit cRGBLEDNetObject(cRGBLEDDriver* driver);
     ~cRGBLEDNetObject() override;

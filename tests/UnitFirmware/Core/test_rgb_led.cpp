@@ -45,19 +45,27 @@ TEST_F(RGBLEDTest, OneRecordPerChange)
         led.TickEvent();
         EXPECT_EQ(Written(), Record(0, 0, 0) + Record(10, 20, 30));
 
-        // A colour from a linked object: green, with red and blue as the object holds them.
+        // A colour from a linked object: green as a word (its low byte is the level), with
+        // red and blue as the object holds them; then all three at once.
         cRecordingNetObject page("LED Page", 0);
-        page.Send(LOCAL_CONNECTION_ID, led.GetNetObject()->GetHandle(), PARAMETER_BASE + 1, QByteArray(1, char(99)));
+        page.Send(LOCAL_CONNECTION_ID, led.GetNetObject()->GetHandle(), PARAMETER_BASE + 1, QByteArray("\x00\x63", 2));
         Pump();
         led.TickEvent();
-        EXPECT_EQ(Written(), Record(0, 0, 0) + Record(10, 20, 30) + Record(0, 99, 0));
+        page.Send(LOCAL_CONNECTION_ID, led.GetNetObject()->GetHandle(), PARAMETER_BASE + 3, QByteArray("\x05\x06\x07", 3));
+        Pump();
+        led.TickEvent();
+        page.Send(LOCAL_CONNECTION_ID, led.GetNetObject()->GetHandle(), PARAMETER_BASE + 1, QByteArray("\x00\x63", 2));
+        Pump();
+        led.TickEvent();
+        EXPECT_EQ(Written(), Record(0, 0, 0) + Record(10, 20, 30) + Record(0, 99, 0) + Record(5, 6, 7) + Record(5, 99, 7));
         // A short message is refused.
         page.Send(LOCAL_CONNECTION_ID, led.GetNetObject()->GetHandle(), PARAMETER_BASE + 2, QByteArray());
         Pump();
         EXPECT_TRUE(mLog.HasError("RGB LED message too short"));
         EXPECT_FALSE(led.IsChanged());
     }
-    EXPECT_EQ(Written(), Record(0, 0, 0) + Record(10, 20, 30) + Record(0, 99, 0) + Record(0, 0, 0));
+    EXPECT_EQ(Written(), Record(0, 0, 0) + Record(10, 20, 30) + Record(0, 99, 0) + Record(5, 6, 7) + Record(5, 99, 7) +
+                             Record(0, 0, 0));
     std::fclose(mLink);
     mLink = nullptr;
 }
