@@ -2,6 +2,7 @@
 // concerned, the confirm pass makes gain and mute drivers on a real hub for assigned
 // crosspoints only (linked to a unit object registered here), and monitor requests become
 // the channel numbers handed to the monitoring object.
+#include "MixerConfigurationSides.h"
 #include "RecordingNetObject.h"
 #include "SyscallFixture.h"
 #include "Common/Qt/NonVolatileStorageManager.h"
@@ -235,31 +236,6 @@ TEST_F(cCrosspointDriversTest, MonitorRequestsBecomeChannelNumbers)
     qDeleteAll(inputs);
 }
 
-// The unit side of the mixer configuration: commits a change at once.
-class cUnitConfigSide : public cMixerConfigurationOwner
-{
-public:
-    cMixerConfigurationNonVolatile* mConfig = nullptr;
-    void MixerConfigAboutToChange() override { mConfig->CurrentSettingsStored(false); }
-    void CurrentSettingsStored(bool noRestore) override { mConfig->CurrentSettingsStored(noRestore); }
-    void MixerConfigChanged(bool) override {}
-    void InputStereoChanged(UBYTE) override {}
-    void ZoneStereoChanged(UBYTE) override {}
-    void StereosChanged() override {}
-};
-
-class cHubOwner : public cMixerConfigurationHubOwner
-{
-public:
-    int MixerHubNumberOfInputs() const override { return 16; }
-    int MixerHubNumberOfMixes() const override { return 16; }
-    QString MixerHubUnitObjectPath(char const* name) override { return QString::fromLatin1(name); }
-    void InputStereoChanged(int, bool) override {}
-    void ZonesMixConfigChanged(int, bool) override {}
-    void SetZoneMixConfigChangedBusy() override {}
-    void ClearMonitoringPoint() override {}
-};
-
 // Crossover ways monitored with the mixes the application's configuration hub learnt from the
 // unit's own "Mixer Configuration" object: six zones, zones 0 and 1 with two ways each
 // (mixes 6, 7 and 8, 9).
@@ -268,7 +244,7 @@ TEST_F(cCrosspointDriversTest, CrossoverMixesFromTheConfigurationHub)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     cNonVolatileStorageManager storage(dir.filePath("nv.bin"), 4096, true, false);
-    cUnitConfigSide side;
+    cUnitSide side;
     cMixerConfigurationNonVolatile* unit = nullptr;
     {
         cSyscallMessagesPollLocker lock;
@@ -278,7 +254,7 @@ TEST_F(cCrosspointDriversTest, CrossoverMixesFromTheConfigurationHub)
         unit->SetXOverWays(0, 2);
         unit->SetXOverWays(1, 2);
     }
-    cHubOwner owner;
+    cOwnerRecorder owner;
     auto hub = std::make_unique<cSystemManagerMixerConfigurationDiscovery>(owner);
     ASSERT_TRUE(PumpUntilLinked());
     for (int i = 0; i < 4; ++i) {
