@@ -4,17 +4,17 @@ set(ZRX_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
 # zrx_library(<folder> [DEPS targets...])
 # One static library per source folder, named after the folder with '/' -> '_'
-# (TWNet/Core -> TWNet_Core). Sources are every .cpp/.h directly in the folder.
+# (TWNet/Core -> TWNet_Core). Sources are every .cpp/.h directly in the folder; RECURSE also
+# takes its sub-folders (QtGUIComponents/Widgets, ... belong to the QtGUIComponents library).
 function(zrx_library folder)
   cmake_parse_arguments(A "RECURSE" "" "DEPS" ${ARGN})
   string(REPLACE "/" "_" target "${folder}")
   set(glob GLOB)
   if(A_RECURSE)
-    set(glob GLOB_RECURSE)  # RECURSE: the sub-folders' files belong to the same library
+    set(glob GLOB_RECURSE)
   endif()
   file(${glob} srcs CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
-       ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(${target} STATIC ${srcs})
   target_compile_options(${target} PRIVATE ${ZRX_WARNINGS})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
