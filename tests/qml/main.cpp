@@ -32,8 +32,8 @@
 // can read a new value before its queued notification has arrived: wait on a SignalSpy's count
 // when the signal matters.
 //
-// Windows: on the offscreen platform without an X display there is no OpenGL, and the runner
-// falls back to the software scene graph (mouse and key tests work; items that draw their own
+// Windows: on the offscreen platform there is no OpenGL, and the set-up selects the software
+// scene graph (mouse and key tests work; items that draw their own
 // geometry nodes render only with OpenGL: run the runner under xvfb-run for those).
 #include "LogCapture.h"
 #include "QmlTestNet.h"
@@ -42,10 +42,8 @@
 #include "TWNet/Core/RegistryRouter.h"
 #include "TWNet/Core/Syscall.h"
 
-#include <QOpenGLContext>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QQuickWindow>
 #include <QtQuickTest>
 
 #include "QtGUIComponents/QtGUIComponentsRegistration.h"
@@ -57,10 +55,9 @@ class cQmlTestSetup : public QObject
 public slots:
     void applicationAvailable()
     {
-        if (!QOpenGLContext().create())
-            QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
         QtGUIComponents::RegisterQmlTypes();
-        QtGUIComponents::CreateGuiSingletons(); // fonts with their metrics, UI settings, theme
+        // Fonts with their metrics, UI settings, theme; the software scene graph offscreen.
+        QtGUIComponents::CreateGuiSingletons();
         mLog = new cLogCapture;
         InitialiseSyscall(cConnectionTerminatedBehaviourDelegate::GIVE_UP_CURRENT_COMMAND, true);
         mSyscall = new cSyscallThread;
