@@ -81,7 +81,7 @@ TEST_F(GPIODriverTest, ThirtyTwoAndSixteenChannelBoardSignals)
     } const cases[] = {
         {"GPI 0 reads signal 8 inverted", 0, false, true, -1, -1, nullptr},
         {"GPI 0 inactive", 0, true, false, -1, -1, nullptr},
-        {"GPI 1 reads signal 9", 1, false, true, -1, -1, nullptr},
+        {"GPI 1 reads signal 9, not 8", 1, true, true, -1, -1, nullptr},
         {"GPI 2 does not exist", 2, false, false, -1, -1, "Unhandled GPI Id"},
         {"GPO 0 is signal 10", -1, false, false, 0, 10, nullptr},
         {"GPO 1 is signal 11", -1, false, false, 1, 11, nullptr},
