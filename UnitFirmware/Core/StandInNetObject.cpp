@@ -42,15 +42,21 @@ cStandInNetObject::~cStandInNetObject()
 void cStandInNetObject::AllocateCells(cNonVolatileStorageManager& storage, std::vector<size_t> const& sizes)
 {
     mStoreStart = storage.StartAddress();
-    for (size_t size : sizes) {
-        UBYTE* cell = storage.AllocateBBSRAM(size);
-        if (!cell) {
-            mFallbackCells.emplace_back(static_cast<int>(size), '\0');
-            cell = reinterpret_cast<UBYTE*>(mFallbackCells.back().data());
-        }
-        mCells.push_back(cell);
-        mCellSizes.push_back(size);
+    for (size_t size : sizes)
+        TakeCell(storage, size);
+}
+
+bool cStandInNetObject::TakeCell(cNonVolatileStorageManager& storage, size_t size)
+{
+    UBYTE* cell = storage.AllocateBBSRAM(size);
+    bool const stored = cell != nullptr;
+    if (!stored) {
+        mFallbackCells.emplace_back(static_cast<int>(size), '\0');
+        cell = reinterpret_cast<UBYTE*>(mFallbackCells.back().data());
     }
+    mCells.push_back(cell);
+    mCellSizes.push_back(size);
+    return stored;
 }
 
 bool cStandInNetObject::AllocateGroup(cNonVolatileStorageManager& storage, UWORD startSentinel,
@@ -60,23 +66,13 @@ bool cStandInNetObject::AllocateGroup(cNonVolatileStorageManager& storage, UWORD
     mStoreStart = storage.StartAddress();
     mStartSentinelValue = startSentinel;
     mEndSentinelValue = endSentinel;
-    bool refused = false;
-    auto take = [&](size_t size) {
-        UBYTE* cell = storage.AllocateBBSRAM(size);
-        if (!cell) {
-            refused = true;
-            mFallbackCells.emplace_back(static_cast<int>(size), '\0');
-            cell = reinterpret_cast<UBYTE*>(mFallbackCells.back().data());
-        }
-        mCells.push_back(cell);
-        mCellSizes.push_back(size);
-        return cell;
-    };
-    mStartSentinel = take(2);
+    bool refused = !TakeCell(storage, 2);
+    mStartSentinel = mCells.back();
     mGroupFirstCell = mCells.size();
     for (size_t size : sizes)
-        take(size);
-    mEndSentinel = take(2);
+        refused |= !TakeCell(storage, size);
+    refused |= !TakeCell(storage, 2);
+    mEndSentinel = mCells.back();
 
     // Bind the parameters now that the cells exist.
     for (sStandInBinding const& binding : mBindings) {

@@ -160,6 +160,10 @@ protected:
     bool mRecallProtected = false;
     std::vector<QByteArray> mFallbackCells;   // memory for cells the store refused
     cTWNetMessage mOutgoing;
+
+private:
+    // Appends one cell from the store, or from memory when the store refuses it (false then).
+    bool TakeCell(cNonVolatileStorageManager& storage, size_t size);
 };
 
 // A relay between the application and the channel objects of one channel, or of both
