@@ -1,6 +1,7 @@
 // Meter painters: bordered backgrounds, colour columns (gradient and hard bands, mono and one
 // half of a stereo pair), the dB scale overlays and the free-standing scale column.
 #include "QtGUIComponents/BasicGraphicsFactory.h"
+#include "QtGUIComponents/BasicGraphicsFactoryPainterSupport.h"
 
 #include "QtGUIComponents/Widgets/DrawingUtility.h"
 #include "QtGUIComponents/Widgets/FontManager.h"
@@ -53,8 +54,6 @@ QFont SeparateScaleFont()
     return cFontManager::Instance()->mStyledFont2.mFont.mFont;
 }
 }
-
-char const* const kFactorySource = "QtGUIComponents/BasicGraphicsFactory";
 
 QColor const kTransparent(0, 0, 0, 0);
 QColor const kBlack(0, 0, 0);
@@ -272,7 +271,7 @@ QImage cBasicGraphicsFactory::MeterGradient::GetPixmap(QSize size, QString style
     sGradientLook const look = GradientLook(style);
     if (look.mKind == sGradientLook::eNone)
     {
-        DebugErrTrace(kFactorySource, 185, __func__,
+        DebugErrTrace(FactoryPainting::TRACE_SOURCE, 185, __func__,
                       "cBasicGraphicsFactory: trying to get a meter gradient for a non meter-type widget! %s",
                       style.toLocal8Bit().constData());
         return QImage();
@@ -403,7 +402,7 @@ QImage cBasicGraphicsFactory::GetMeterScale(QSize size, QString style)
     eScaleKind const kind = ScaleKind(style);
     if (kind == eScaleUnrecognised)
     {
-        DebugErrTrace(kFactorySource, 470, __func__,
+        DebugErrTrace(FactoryPainting::TRACE_SOURCE, 470, __func__,
                       "cBasicGraphicsFactory: trying to get a meter scale for an unrecognised/non meter-type widget! %s",
                       style.toLocal8Bit().constData());
         return QImage();
