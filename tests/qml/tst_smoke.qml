@@ -1,7 +1,0 @@
-import QtQuick 2.15
-import QtTest 1.15
-
-TestCase {
-    name: "Smoke"
-    function test_engine() { verify(true) }
-}
