@@ -11,6 +11,7 @@
 #include "QtGUIComponents/QtGUIComponentsRegistration.h"
 #include "QtGUIComponents/Widgets/DrawingUtility.h"
 #include "SystemManager/ApplicationConstants.h"
+#include "SystemManager/ApplicationFramework.h"
 #include "SystemManager/SystemManager.h"
 #include "SystemManager/SystemManagerRegistration.h"
 #include "TWNet/Core/ActionTick.h"
@@ -65,38 +66,16 @@ int main(int argc, char** argv)
     cEventLoggerController* logger = cEventLoggerController::InitEventLogger();
     QCoreApplication::setApplicationName(nameText);
 
-    InitialiseSyscall(cConnectionTerminatedBehaviourDelegate::GIVE_UP_CURRENT_COMMAND, true);
-    cNetworkConnection::Instance()->InitialiseLostComms();
-
-    auto* syscall = new cSyscallThread;
-    cActionTickDriver* tick;
-    {
-        cSyscallMessagesPollLocker lock;
-        tick = new cActionTickDriver(nullptr);
-    }
-    tick->StartTimer();
-
+    cApplicationFramework framework;
+    framework.Start();
     gProjectSwitchImageFactory = new cBasicSwitchImageFactory;
     gDrawingUtility = new cDrawingUtility;
-
-    gMultiUnitFinder = new cMultiUnitFinder(nullptr);
-    for (char const* findString : {nDiscovery::PROCESSOR_FIND_STRING, nDiscovery::RP1_FIND_STRING,
-                                   nDiscovery::RP6_FIND_STRING, nDiscovery::RP8_FIND_STRING,
-                                   nDiscovery::GPIO_FIND_STRING})
-        gMultiUnitFinder->StartFindingUnits(findString, false);
-    SetConnectionUnitFinder(gMultiUnitFinder);   // outgoing connections may name a unit
-
-    cEventLogServer* eventLogServer;
-    SyscallMessagesPollLock();
-    eventLogServer = new cEventLogServer(cEventLogServer::DEFAULT_NAME);
-    SyscallMessagesPollUnLock();
 
     auto* systemManager = new cSystemManager;
     app->installEventFilter(systemManager);
     TRACE_DIAG("ZRX SystemManager launched - %s", nApplicationConstants::APPLICATION_VERSION_TEXT);
 
-    syscall->StartSyscall();
-    SyscallSetStartTicks(true);
+    framework.StartPolling();
 
     auto* engine = new QQmlApplicationEngine;
     PrepareQmlEngine(*engine, *systemManager);   // import paths, "systemManager", image provider
@@ -117,21 +96,11 @@ int main(int argc, char** argv)
     cThemeColours* theme = gThemeColours;
     gThemeColours = nullptr;
     theme->deleteLater();
-    SetConnectionUnitFinder(nullptr);
-    delete gMultiUnitFinder;
-    gMultiUnitFinder = nullptr;
+    framework.StopDiscovery();
     delete engine;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);   // the theme, now unused
     delete systemManager;
-    SyscallMessagesPollLock();
-    delete eventLogServer;
-    SyscallMessagesPollUnLock();
-    SyscallSetStartTicks(false);
-    delete tick;
-    delete syscall;
-    cNetworkConnection::Instance()->UninitialiseLostComms();
-    cNetworkConnection::DeleteInstance();
-    UninitialiseSyscall();
+    framework.Stop();
     delete logger;
     delete app;
     delete font;

@@ -239,13 +239,6 @@ void cSystemManager::jumpToZonesConfig()
     emit jumpToZonesConfigSignal();
 }
 
-void cSystemManager::disconnectFromUnit()
-{
-    mDisconnecting = true;
-    emit isBusyChanged();
-    mDisconnecting = false;
-}
-
 // ---- debounced channel changes
 
 void cSystemManager::anyChannelChangedNameOrStereoStatusSlot()

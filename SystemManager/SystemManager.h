@@ -5,20 +5,36 @@
 // long as the application: the lists of available and recent units, the busy state, the main
 // dialog and the unit-path helpers every page backend reaches the connected unit through.
 //
-// This object grows in steps. Present: the object and its QML interface for the busy state,
-// the main dialog, the connection state, the build-time answers, the event filter, the
-// debounced channel-change signal, the colour tables, the unit path, and the available and
-// recent units. The connection itself (connect, log in, backends, disconnect, the offline
-// unit), the unit settings, show files and event-log views attach to the members marked
-// below.
+// The class is written in sections, one per area, each implemented in its own source file:
+// the object itself (SystemManager.cpp), connecting and logging in, disconnecting and the
+// offline unit (SystemManagerConnect.cpp, SystemManagerDisconnect.cpp,
+// SystemManagerOffline.cpp), the unit's backends (SystemManagerBackends.cpp), unit settings
+// and event logs (SystemManagerUnitSettings.cpp, SystemManagerEventLogs.cpp), the mixer
+// configuration, grid selections, message texts and monitor points
+// (SystemManagerMixerConfiguration.cpp) and show files (SystemManagerShowFileSave.cpp,
+// SystemManagerShowFileRestore.cpp).
 #include "Common/FileLocations.h"
 #include "QtGUIComponents/QQmlObjectListModel.h"
+#include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/QtBooleanSwitchDriver.h"
+#include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/QtIntegerSwitchDriver.h"
 #include "SystemManager/ApplicationConstants.h"
 #include "SystemManager/AvailableUnits.h"
+#include "SystemManager/EventLogBackend.h"
 #include "SystemManager/ParamHub.h"
+#include "SystemManager/StandIns/CustomControllerClientStandIn.h"
+#include "SystemManager/StandIns/MixerPagesStandIns.h"
+#include "SystemManager/StandIns/ProcessingPagesStandIns.h"
+#include "SystemManager/StandIns/StatusPagesStandIns.h"
+#include "SystemManager/StandIns/UnitServicesPagesStandIns.h"
+#include "SystemManager/StandIns/UserProfileStandIns.h"
+#include "SystemManager/StandIns/UtilityPagesStandIns.h"
+#include "SystemManager/SystemManagerMixerConfigurationDiscovery.h"
 #include "TWNet/Core/TWNetTypes.h"
 
+#include <QAbstractSocket>
 #include <QColor>
+#include <QList>
+#include <QUrl>
 #include <QObject>
 #include <QSharedMemory>
 #include <QString>
@@ -28,7 +44,12 @@
 #include <cstddef>
 #include <string>
 
+class cDiscoveryObject;
+class cDottedIPAddressConnectionCheck;
+class cEventLogClient;
+class cMeteringRepeaterBase;
 class cMultiUnitFinder;
+class cTWNetTCPServer;
 class cVBBox;
 
 // The application's unit finder (main creates it before cSystemManager).
@@ -36,7 +57,11 @@ extern cMultiUnitFinder* gMultiUnitFinder;
 
 // Bases: the QObject (owned by its creator, never by QML), the class constants, and the one
 // receiver of every parameter message that reaches a hub (it counts them while connecting).
-class cSystemManager : public QObject, public cSystemManagerConstants, public cParamHubUpdateCallback
+class cSystemManager : public QObject,
+                       public cTavlexStatusManagerParent,
+                       public cParamHubUpdateCallback,
+                       public cSystemManagerConstants,
+                       public cMixerConfigurationHubOwner
 {
     Q_OBJECT
     // Build-time answers.
@@ -110,14 +135,17 @@ public:
     bool isBusy() const { return mIsBusy; }
     void setBusy(bool busy);
     void SetIsBusy(bool busy) { setBusy(busy); }
-    void SetZoneMixConfigChangedBusy();
     bool connectingToUnit() const { return mConnectionState == CONNECTING; }
     bool connectedToUnit() const { return mConnectionState == CONNECTED; }
     int ConnectionState() const { return mConnectionState; }
     QString connectedUnitNameOrAddress() const { return mConnectedUnitNameOrAddress; }
     QString connectedUnitName() const { return mConnectedUnitName; }
     int connectedUnitType() const { return mUnitType; }
-    bool isRunningOffline() const { return mOfflineUnit != nullptr; }
+    // True while connected (state 2) to the offline unit this process runs.
+    bool isRunningOffline() const { return mConnectionState == CONNECTED && mOfflineUnit != nullptr; }
+    // True while the offline unit exists in this process (from RunOffline until the clean-up):
+    // unit paths are bare names meanwhile.
+    bool OfflineUnitExists() const { return mOfflineUnit != nullptr; }
 
     // ---- unit paths (GUI thread only)
     // The path of a unit object in one shared buffer: the bare name while the offline unit
@@ -158,6 +186,7 @@ public:
     Q_INVOKABLE QColor contrastColourForIndex(int index) const;
 
 signals:
+    // Every signal of the QML interface, in one place (each section emits its own).
     void isBusyChanged();
     void showMainDialogSignal(QString dialogMessage, bool jumpToUnitTab = false);
     void jumpToZonesConfigSignal();
@@ -168,18 +197,83 @@ signals:
     void forceViewToLatestNotification();
     void forceViewToConnectionStatus();
     void useANGLEActiveStatusChanged();
+    void restoringConfigChanged();
+    void writingConfigChanged();
+    void configProgressChanged();
+    void showRestoreConfigOptions();
+    void templateConfigsChanged();
+    void completedRestoringConfig();
     void connectionStatusChanged();
     void HostDisconnectedInternalSignal(UWORD connectionId, std::string host);
     void selectedZoneChanged();
     void selectedInputChanged();
     void selectedGroupChanged();
+    void ipcHubChanged();
+    void internalGPIOManagerChanged();
+    void userProfileManagerChanged();
     void lastConnectedUnitsChanged();
     void unavailableRecentUnitsChanged();
     void availableUnitsChanged();
     void connectedUnitNameChanged();
+    void currentUserPermissionsChanged();
+    void inputStereosChanged();
+    void zoneStereosChanged();
+    void unitEventOccurred();
+    void localEventOccurred();
+    void psu1GoodChanged();
+    void psu2GoodChanged();
+    void numberOfZonesChanged();
     void shiftKeyDownChanged();
     void controlKeyDownChanged();
+    void ioGridChanged();
+    void assignGridChanged();
+    void audioPlaybackBackendChanged();
+    void sceneManagerChanged();
+    void scheduledEventsManagerChanged();
+    void clockSourceSelectorDriverChanged();
+    void audioSyncLockDriverChanged();
+    void signalGeneratorBackendChanged();
+    void updaterBackendChanged();
+    void sceneCrossfadeBackendChanged();
+    void numberOfSpareChannelsChanged();
+    void delaySettingsUnitInputDriverChanged();
+    void delaySettingsUnitZoneDriverChanged();
+    void delaySettingsUnitXOverDriverChanged();
+    void delaySettingsTemperatureDriverChanged();
+    void chromaticMeterBackendChanged();
+    void meteringBallisticsBackendChanged();
     void isRunningOfflineChanged();
+    void unitTimeSyncNeededSignal();
+    void dateTimeManagerChanged();
+    void vevMIDIBackendChanged();
+    void portBBackendChanged();
+    void oldEventsSuppressed();
+    void eventLogUnitChanged();
+    void eventLogLocalChanged();
+    void eventLogCombinedChanged();
+    void forceCloseAllPopups();
+    void tavlexStatusBackendUnitChanged();
+    void rtaBackendChanged();
+    void ammManagerBackendChanged();
+    void ipcPopoutManagerChanged();
+    void directOutFormBackendChanged();
+    void monitorPointInfoChanged();
+    void libraryManagerChanged();
+    void copyResetBackendChanged();
+    void inputChannelBackendsNoRHSChanged();
+    void zoneChannelBackendsNoRHSChanged();
+    void dIPSwitchWarningChanged();
+    void unitNumberOfInputsChanged();
+    void unitNumberOfMixesChanged();
+    void unitNumberOfMicPresChanged();
+    void unitNumberOfPlaybackSlotsChanged();
+    void emailNotificationBackendChanged();
+    void connectionCompletionPercentChanged();
+    void aecBackendChanged();
+    void unitNumberOfExpanderReturnsChanged();
+    void unitNumberOfAECChannelsChanged();
+    void hasAECChanged();
+    void frontPanelBackendChanged();
     void anyChannelChangedNameOrStereoStatus();
 
 public slots:
@@ -193,13 +287,375 @@ public slots:
     void groupSelected(int group);
     void jumpToZonesConfig();
 
-    // Disconnecting (the whole teardown lives with the connection; until a connection can be
-    // made this only makes QML re-read the busy state).
-    void disconnectFromUnit();
-
     // Debounced name and stereo changes of the strips.
     void anyChannelChangedNameOrStereoStatusSlot();
     void anyChannelChangedNameOrStereoStatusCheckFinishedSlot();
+
+
+    // =====================================================================================
+    // [connect] Connecting and logging in, disconnecting, the offline unit
+    // (SystemManagerConnect.cpp, SystemManagerDisconnect.cpp, SystemManagerOffline.cpp).
+    // =====================================================================================
+public:
+    Q_PROPERTY(QString dIPSwitchWarning READ dIPSwitchWarning WRITE setDIPSwitchWarning NOTIFY dIPSwitchWarningChanged)
+    Q_PROPERTY(QStringList templateConfigList READ templateConfigList NOTIFY templateConfigsChanged)
+    Q_PROPERTY(cUIUserProfileManager* userProfileManager READ userProfileManager NOTIFY userProfileManagerChanged)
+    Q_PROPERTY(cUserPermissionsQuery* currentUserPermissions READ currentUserPermissions NOTIFY currentUserPermissionsChanged)
+public:
+    QString dIPSwitchWarning() const { return mDIPSwitchWarning; }
+    void setDIPSwitchWarning(QString warning);
+    QStringList templateConfigList() const { return mTemplateConfigList; }
+    cUIUserProfileManager* userProfileManager() const { return mUserProfileManager; }
+    cUserPermissionsQuery* currentUserPermissions() { return &mCurrentUserPermissions; }
+    cDiscoveryObject* DiscoveryObject() const { return mDiscoveryObject; }
+    cSystemManagerMixerConfigurationDiscovery* MixerConfigurationHub() const { return mMixerConfigurationHub; }
+    cVBBox* OfflineUnit() const { return mOfflineUnit; }
+    static quint32 EncryptPassword(QString const& password);
+    void NotifyOfCurrentUserPermissionsChanged();
+    void UpdateTemplateConfigs();
+    void CleanupAfterConnectionFailed();
+    void RunOffline(nZRXUnitType::eZRXUnitType type);
+    bool GrabUniqueInstanceLockForOfflineUnit(nZRXUnitType::eZRXUnitType type);
+    Q_INVOKABLE QString disconnectFromUnitConfirm();
+    Q_INVOKABLE void runOfflineBrindlet();
+    Q_INVOKABLE void runOfflineTovemark();
+    Q_INVOKABLE void runOfflineDunmole();
+    Q_INVOKABLE void launchAdditionalInstance();
+public slots:
+    void connectToUnit(QString UnitName, QString UserName, QString Password);
+    void changeUser(QString UserName, QString Password);
+    void InitialEnquiryCompleteSlot();
+    void UserProfilesReceivedSlot();
+    void disconnectFromUnit();
+    void HostLostComms(UWORD connectionId, std::string reason);
+    void HostDisconnected(UWORD connectionId, std::string reason);
+private slots:
+    void ConnectionCheckSuccess();
+    void ConnectionCheckFailed();
+private:
+    // Connects the current connection table's two signals (at construction and whenever the
+    // table is renewed).
+    void ConnectConnectionTableSignals();
+    QString mDIPSwitchWarning;
+    QStringList mTemplateConfigList;
+    quint32 mPasswordCode = 0;
+    cDiscoveryObject* mDiscoveryObject = nullptr;
+    cDottedIPAddressConnectionCheck* mConnectionCheck = nullptr;
+    cUIUserProfileManager* mUserProfileManager = nullptr;
+    cSystemManagerMixerConfigurationDiscovery* mMixerConfigurationHub = nullptr;
+    cUserPermissionsQuery mCurrentUserPermissions;
+    cTWNetTCPServer* mOfflineListener = nullptr;
+    // [connect] end
+
+    // =====================================================================================
+    // [backends] The unit's backends: built after login, cleared on disconnection
+    // (SystemManagerBackends.cpp).
+    // =====================================================================================
+public:
+    Q_PROPERTY(int connectionCompletionPercent READ connectionCompletionPercent NOTIFY connectionCompletionPercentChanged)
+    Q_PROPERTY(QQmlObjectListModelBase* inputChannelBackends READ inputChannelBackendsModel CONSTANT)
+    Q_PROPERTY(QQmlObjectListModelBase* zoneChannelBackends READ zoneChannelBackendsModel CONSTANT)
+    Q_PROPERTY(QQmlObjectListModelBase* groupBackends READ groupBackendsModel CONSTANT)
+    Q_PROPERTY(QList<QObject*> inputChannelBackendsNoRHS READ inputChannelBackendsNoRHS NOTIFY inputChannelBackendsNoRHSChanged)
+    Q_PROPERTY(QList<QObject*> zoneChannelBackendsNoRHS READ zoneChannelBackendsNoRHS NOTIFY zoneChannelBackendsNoRHSChanged)
+    Q_PROPERTY(cIPCStatusHub* ipcHub READ ipcHub NOTIFY ipcHubChanged)
+    Q_PROPERTY(cIOGridBackend* ioGrid READ ioGrid NOTIFY ioGridChanged)
+    Q_PROPERTY(cAssignGridBackend* assignGrid READ assignGrid NOTIFY assignGridChanged)
+    Q_PROPERTY(cAudioPlaybackBackend* audioPlaybackBackend READ audioPlaybackBackend NOTIFY audioPlaybackBackendChanged)
+    Q_PROPERTY(cSceneManagerBackend* sceneManager READ sceneManager NOTIFY sceneManagerChanged)
+    Q_PROPERTY(cScheduledEventsManagerBackend* scheduledEventsManager READ scheduledEventsManager NOTIFY scheduledEventsManagerChanged)
+    Q_PROPERTY(cIPCUnitManager* internalGPIOManager READ internalGPIOManager NOTIFY internalGPIOManagerChanged)
+    Q_PROPERTY(cQtIntegerSwitchDriver* clockSourceSelectorDriver READ clockSourceSelectorDriver NOTIFY clockSourceSelectorDriverChanged)
+    Q_PROPERTY(cQtBooleanSwitchDriver* audioSyncLockDriver READ audioSyncLockDriver NOTIFY audioSyncLockDriverChanged)
+    Q_PROPERTY(cSignalGeneratorBackend* signalGeneratorBackend READ signalGeneratorBackend NOTIFY signalGeneratorBackendChanged)
+    Q_PROPERTY(cSceneCrossfadeBackend* sceneCrossfadeBackend READ sceneCrossfadeBackend NOTIFY sceneCrossfadeBackendChanged)
+    Q_PROPERTY(cParamHubUBYTEDriver* delaySettingsUnitInputDriver READ delaySettingsUnitInputDriver NOTIFY delaySettingsUnitInputDriverChanged)
+    Q_PROPERTY(cParamHubUBYTEDriver* delaySettingsUnitZoneDriver READ delaySettingsUnitZoneDriver NOTIFY delaySettingsUnitZoneDriverChanged)
+    Q_PROPERTY(cParamHubUBYTEDriver* delaySettingsUnitXOverDriver READ delaySettingsUnitXOverDriver NOTIFY delaySettingsUnitXOverDriverChanged)
+    Q_PROPERTY(cParamHubCCDriver* delaySettingsTemperatureDriver READ delaySettingsTemperatureDriver NOTIFY delaySettingsTemperatureDriverChanged)
+    Q_PROPERTY(cCopyResetBackend* copyResetBackend READ copyResetBackend NOTIFY copyResetBackendChanged)
+    Q_PROPERTY(cChromaticMeterBackend* chromaticMeterBackend READ chromaticMeterBackend NOTIFY chromaticMeterBackendChanged)
+    Q_PROPERTY(cMeteringBallisticsBackend* meteringBallisticsBackend READ meteringBallisticsBackend NOTIFY meteringBallisticsBackendChanged)
+    Q_PROPERTY(cDateTimeUIManager* dateTimeManager READ dateTimeManager NOTIFY dateTimeManagerChanged)
+    Q_PROPERTY(cSSLMIDIBackend* vevMIDIBackend READ vevMIDIBackend NOTIFY vevMIDIBackendChanged)
+    Q_PROPERTY(cEmailNotificationBackend* emailNotificationBackend READ emailNotificationBackend NOTIFY emailNotificationBackendChanged)
+    Q_PROPERTY(cPortBBackend* portBBackend READ portBBackend NOTIFY portBBackendChanged)
+    Q_PROPERTY(cTavlexStatusBackend* tavlexStatusBackendUnit READ tavlexStatusBackendUnit NOTIFY tavlexStatusBackendUnitChanged)
+    Q_PROPERTY(bool connectedUnitSupportsMirobus READ connectedUnitSupportsMirobus NOTIFY tavlexStatusBackendUnitChanged)
+    Q_PROPERTY(cRTABackend* rtaBackend READ rtaBackend NOTIFY rtaBackendChanged)
+    Q_PROPERTY(cAMMManagerBackend* ammManagerBackend READ ammManagerBackend NOTIFY ammManagerBackendChanged)
+    Q_PROPERTY(cIPCPopoutManager* ipcPopoutManager READ ipcPopoutManager NOTIFY ipcPopoutManagerChanged)
+    Q_PROPERTY(cDirectOutFormBackend* directOutFormBackend READ directOutFormBackend NOTIFY directOutFormBackendChanged)
+    Q_PROPERTY(cAECBackend* aecBackend READ aecBackend NOTIFY aecBackendChanged)
+    Q_PROPERTY(cFrontPanelBackend* frontPanelBackend READ frontPanelBackend NOTIFY frontPanelBackendChanged)
+    Q_PROPERTY(cUpdaterBackend* updaterBackend READ updaterBackend NOTIFY updaterBackendChanged)
+    Q_PROPERTY(cXOverGraphBackend* xoverGraphBackend READ xoverGraphBackend CONSTANT)
+    Q_PROPERTY(cLibraryManager* libraryManager READ libraryManager NOTIFY libraryManagerChanged)
+public:
+    // Accessors (declared here, defined in SystemManagerBackends.cpp unless trivial).
+    int connectionCompletionPercent() const { return mConnectionCompletionPercent.load(std::memory_order_relaxed); }
+    QQmlObjectListModelBase* inputChannelBackendsModel() const;
+    QQmlObjectListModelBase* zoneChannelBackendsModel() const;
+    QQmlObjectListModelBase* groupBackendsModel() const;
+    QList<QObject*> inputChannelBackendsNoRHS() const;
+    QList<QObject*> zoneChannelBackendsNoRHS() const;
+    cIPCStatusHub* ipcHub() const { return mIPCHub; }
+    cIOGridBackend* ioGrid() const { return mIOGrid; }
+    cAssignGridBackend* assignGrid() const { return mAssignGrid; }
+    cAudioPlaybackBackend* audioPlaybackBackend() const { return mAudioPlaybackBackend; }
+    cSceneManagerBackend* sceneManager() const { return mSceneManager; }
+    cScheduledEventsManagerBackend* scheduledEventsManager() const { return mScheduledEventsManager; }
+    cIPCUnitManager* internalGPIOManager() const { return mInternalGPIOManager; }
+    cQtIntegerSwitchDriver* clockSourceSelectorDriver() const { return mClockSourceSelectorDriver; }
+    cQtBooleanSwitchDriver* audioSyncLockDriver() const { return mAudioSyncLockDriver; }
+    cSignalGeneratorBackend* signalGeneratorBackend() const { return mSignalGeneratorBackend; }
+    cSceneCrossfadeBackend* sceneCrossfadeBackend() const { return mSceneCrossfadeBackend; }
+    cParamHubUBYTEDriver* delaySettingsUnitInputDriver() const { return mDelaySettingsUnitInputDriver; }
+    cParamHubUBYTEDriver* delaySettingsUnitZoneDriver() const { return mDelaySettingsUnitZoneDriver; }
+    cParamHubUBYTEDriver* delaySettingsUnitXOverDriver() const { return mDelaySettingsUnitXOverDriver; }
+    cParamHubCCDriver* delaySettingsTemperatureDriver() const { return mDelaySettingsTemperatureDriver; }
+    cCopyResetBackend* copyResetBackend() const { return mCopyResetBackend; }
+    cChromaticMeterBackend* chromaticMeterBackend() const { return mChromaticMeterBackend; }
+    cMeteringBallisticsBackend* meteringBallisticsBackend() const { return mMeteringBallisticsBackend; }
+    cDateTimeUIManager* dateTimeManager() const { return mDateTimeManager; }
+    cSSLMIDIBackend* vevMIDIBackend() const { return mVevMIDIBackend; }
+    cEmailNotificationBackend* emailNotificationBackend() const { return mEmailNotificationBackend; }
+    cPortBBackend* portBBackend() const { return mPortBBackend; }
+    cTavlexStatusBackend* tavlexStatusBackendUnit() const { return mTavlexStatusBackendUnit; }
+    bool connectedUnitSupportsMirobus() const { return mTavlexStatusBackendUnit != nullptr; }
+    cRTABackend* rtaBackend() const { return mRTABackend; }
+    cAMMManagerBackend* ammManagerBackend() const { return mAMMManagerBackend; }
+    cIPCPopoutManager* ipcPopoutManager() const { return mIPCPopoutManager; }
+    cDirectOutFormBackend* directOutFormBackend() const { return mDirectOutFormBackend; }
+    cAECBackend* aecBackend() const { return mAECBackend; }
+    cFrontPanelBackend* frontPanelBackend() const { return mFrontPanelBackend; }
+    cUpdaterBackend* updaterBackend() const { return mUpdaterBackend; }
+    cXOverGraphBackend* xoverGraphBackend() const { return mXOverGraphBackend; }
+    cLibraryManager* libraryManager() const { return mLibraryManager; }
+    cCustomControllerConfigTransferClient* CustomControllerConfigClient() const { return mCustomControllerConfigClient; }
+    cChannelMapperManager* ChannelMapperManager() const { return mChannelMapperManager; }
+    cMonitoringNetObject* MonitoringObject() const { return mMonitoringObject; }
+    cMeteringRepeaterBase* MeterRepeater() const { return mMeterRepeater; }
+    cParamHub* MixerHub() const { return mMixerHub; }
+    cParamHub* MixMixerHub() const { return mMixMixerHub; }
+    cParamHub* ExpanderReturnMixerHub() const { return mExpRetMixerHub; }
+    cParamHub* PSUHub() const { return mPSUHub; }
+    cAssignsHub* AssignsHub() const { return mAssignsHub; }
+
+    void CreateStripsAndBanks();
+    void ClearModels();
+    void NotifyInputChannelLinkCompleted(cInputChannelBackend& backend);
+    void DoSecondaryChannelLinking();
+    void EnableMetering();
+    Q_INVOKABLE cInputChannelBackend* inputChannelBackend(int InputChannel) const;
+    Q_INVOKABLE cZoneChannelBackend* zoneChannelBackend(int ZoneChannel) const;
+    Q_INVOKABLE cZoneInputCrossBackend* zoneInputCrossBackend(int ZoneChannel, int InputChannel) const;
+    Q_INVOKABLE cZoneZoneCrossBackend* zoneZoneCrossBackend(int ZoneToChannel, int ZoneFromChannel) const;
+    Q_INVOKABLE cZoneExpanderCrossBackend* zoneExpanderCrossBackend(int ZoneChannel, int ExpanderChannel) const;
+    Q_INVOKABLE cGroupBackend* groupBackend(int WhichGroup) const;
+    Q_INVOKABLE void createFrontPanelBackend();
+    Q_INVOKABLE void clearFrontPanelBackend();
+    Q_INVOKABLE int numberOfFrontPanelSwitchesAndLEDs() const;
+public slots:
+    void unitInitialConnectionCompletedSlot();
+    void unitConnectionCompleted();
+    void PatchSourceChangedSlot(int PatchType, int IndexNumber, int SourceType, int SourceNumber, int PriorSourceType,
+                                int PriorSourceNumber);
+private:
+    // Progress counters (the hub callback runs on the message-poll thread).
+    std::atomic<int> mConnectionCompletionPercent{0};
+    int mExpectedHubMessages = 15000;
+    // [backends] members: add below.
+    cMeteringRepeaterBase* mMeterRepeater = nullptr;
+    cParamHub* mMixerHub = nullptr;
+    cParamHub* mMixMixerHub = nullptr;
+    cParamHub* mExpRetMixerHub = nullptr;
+    cParamHub* mPSUHub = nullptr;
+    cAssignsHub* mAssignsHub = nullptr;
+    cIPCStatusHub* mIPCHub = nullptr;
+    cIOGridBackend* mIOGrid = nullptr;
+    cAssignGridBackend* mAssignGrid = nullptr;
+    cAudioPlaybackBackend* mAudioPlaybackBackend = nullptr;
+    cSceneManagerBackend* mSceneManager = nullptr;
+    cScheduledEventsManagerBackend* mScheduledEventsManager = nullptr;
+    cIPCUnitManager* mInternalGPIOManager = nullptr;
+    cQtIntegerSwitchDriver* mClockSourceSelectorDriver = nullptr;
+    cQtBooleanSwitchDriver* mAudioSyncLockDriver = nullptr;
+    cSignalGeneratorBackend* mSignalGeneratorBackend = nullptr;
+    cSceneCrossfadeBackend* mSceneCrossfadeBackend = nullptr;
+    cParamHubUBYTEDriver* mDelaySettingsUnitInputDriver = nullptr;
+    cParamHubUBYTEDriver* mDelaySettingsUnitZoneDriver = nullptr;
+    cParamHubUBYTEDriver* mDelaySettingsUnitXOverDriver = nullptr;
+    cParamHubCCDriver* mDelaySettingsTemperatureDriver = nullptr;
+    cCopyResetBackend* mCopyResetBackend = nullptr;
+    cChromaticMeterBackend* mChromaticMeterBackend = nullptr;
+    cMeteringBallisticsBackend* mMeteringBallisticsBackend = nullptr;
+    cDateTimeUIManager* mDateTimeManager = nullptr;
+    cSSLMIDIBackend* mVevMIDIBackend = nullptr;
+    cEmailNotificationBackend* mEmailNotificationBackend = nullptr;
+    cPortBBackend* mPortBBackend = nullptr;
+    cTavlexStatusBackend* mTavlexStatusBackendUnit = nullptr;
+    cRTABackend* mRTABackend = nullptr;
+    cAMMManagerBackend* mAMMManagerBackend = nullptr;
+    cIPCPopoutManager* mIPCPopoutManager = nullptr;
+    cDirectOutFormBackend* mDirectOutFormBackend = nullptr;
+    cAECBackend* mAECBackend = nullptr;
+    cFrontPanelBackend* mFrontPanelBackend = nullptr;
+    cUpdaterBackend* mUpdaterBackend = nullptr;
+    cXOverGraphBackend* mXOverGraphBackend = nullptr;
+    cLibraryManager* mLibraryManager = nullptr;
+    cCustomControllerConfigTransferClient* mCustomControllerConfigClient = nullptr;
+    cChannelMapperManager* mChannelMapperManager = nullptr;
+    cMonitoringNetObject* mMonitoringObject = nullptr;
+    // [backends] end
+
+    // =====================================================================================
+    // [settings] Unit settings, help, and the event logs (SystemManagerUnitSettings.cpp,
+    // SystemManagerEventLogs.cpp).
+    // =====================================================================================
+public:
+    Q_PROPERTY(bool connectedUnitDHCPEnabled READ connectedUnitDHCPEnabled NOTIFY connectionStatusChanged)
+    Q_PROPERTY(QString connectedUnitIPAddress READ connectedUnitIPAddress NOTIFY connectionStatusChanged)
+    Q_PROPERTY(QString connectedUnitSubnet READ connectedUnitSubnet NOTIFY connectionStatusChanged)
+    Q_PROPERTY(QString connectedUnitGateway READ connectedUnitGateway NOTIFY connectionStatusChanged)
+    Q_PROPERTY(QString connectedUnitDNS1 READ connectedUnitDNS1 NOTIFY connectionStatusChanged)
+    Q_PROPERTY(QString connectedUnitDNS2 READ connectedUnitDNS2 NOTIFY connectionStatusChanged)
+    Q_PROPERTY(QString connectedUnitFirmwareVersion READ connectedUnitFirmwareVersion NOTIFY connectionStatusChanged)
+    Q_PROPERTY(QString connectedUnitM4Version READ connectedUnitM4Version NOTIFY connectionStatusChanged)
+    Q_PROPERTY(QString connectedUnitIPAddressActual READ connectedUnitIPAddressActual NOTIFY connectionStatusChanged)
+    Q_PROPERTY(QString connectedUnitMACAddress READ connectedUnitMACAddress NOTIFY connectionStatusChanged)
+    Q_PROPERTY(bool connectedUnitHasPlayback READ connectedUnitHasPlayback NOTIFY connectionStatusChanged)
+    Q_PROPERTY(bool psu1Good READ psu1Good NOTIFY psu1GoodChanged)
+    Q_PROPERTY(bool psu2Good READ psu2Good NOTIFY psu2GoodChanged)
+    Q_PROPERTY(int unitNumberOfInputs READ unitNumberOfInputs NOTIFY unitNumberOfInputsChanged)
+    Q_PROPERTY(int unitNumberOfMixes READ unitNumberOfMixes NOTIFY unitNumberOfMixesChanged)
+    Q_PROPERTY(int unitNumberOfMicPres READ unitNumberOfMicPres NOTIFY unitNumberOfMicPresChanged)
+    Q_PROPERTY(int unitNumberOfPlaybackSlots READ unitNumberOfPlaybackSlots NOTIFY unitNumberOfPlaybackSlotsChanged)
+    Q_PROPERTY(int unitNumberOfExpanderReturns READ unitNumberOfExpanderReturns NOTIFY unitNumberOfExpanderReturnsChanged)
+    Q_PROPERTY(int unitNumberOfAECChannels READ unitNumberOfAECChannels NOTIFY unitNumberOfAECChannelsChanged)
+    Q_PROPERTY(bool hasAEC READ hasAEC NOTIFY hasAECChanged)
+    Q_PROPERTY(QList<QObject*> eventLogUnit READ eventLogUnit NOTIFY eventLogUnitChanged)
+    Q_PROPERTY(QList<QObject*> eventLogLocal READ eventLogLocal NOTIFY eventLogLocalChanged)
+    Q_PROPERTY(QList<QObject*> eventLogCombined READ eventLogCombined NOTIFY eventLogCombinedChanged)
+public:
+    bool connectedUnitDHCPEnabled() const;
+    QString connectedUnitIPAddress() const;
+    QString connectedUnitSubnet() const;
+    QString connectedUnitGateway() const;
+    QString connectedUnitDNS1() const;
+    QString connectedUnitDNS2() const;
+    QString connectedUnitFirmwareVersion() const;
+    QString connectedUnitM4Version() const;
+    QString connectedUnitIPAddressActual() const;
+    QString connectedUnitMACAddress() const;
+    bool connectedUnitHasPlayback() const { return connectedToUnit(); }
+    bool psu1Good() const;
+    bool psu2Good() const;
+    int unitNumberOfInputs() const { return mUnitNumberOfInputs; }
+    int unitNumberOfMixes() const { return mUnitNumberOfMixes; }
+    int unitNumberOfMicPres() const { return mUnitNumberOfMicPres; }
+    int unitNumberOfPlaybackSlots() const { return mUnitNumberOfPlaybackSlots; }
+    int unitNumberOfExpanderReturns() const { return mUnitNumberOfExpanderReturns; }
+    int unitNumberOfAECChannels() const { return mUnitNumberOfAECChannels; }
+    int unitNumberOfLocalOutputs() const { return mUnitNumberOfLocalOutputs; }
+    bool hasAEC() const { return mUnitNumberOfAECChannels > 0; }
+    QList<QObject*> eventLogUnit() const;
+    QList<QObject*> eventLogLocal() const;
+    QList<QObject*> eventLogCombined() const;
+    // The event lists and their clients (the local client lives as long as this object).
+    cEventLogBackend* EventLogs() const { return mEventLogs; }
+    void CheckUnitTimeAutoSync();
+    Q_INVOKABLE void changeUnitName(QString name);
+    Q_INVOKABLE void changeNetworkConfig(bool DHCPEnabled, QString NewIPAddress, QString NewSubnetMask,
+                                         QString NewGateway, QString NewDNS1, QString NewDNS2);
+    Q_INVOKABLE void syncUnitToLocalTime();
+    Q_INVOKABLE bool isIPAddressValid(QString IPAddress) const;
+    Q_INVOKABLE bool isUnitNameValid(QString name) const;
+    Q_INVOKABLE bool isIPControllerNameValid(QString name) const;
+    Q_INVOKABLE void requestUnitRestart();
+    Q_INVOKABLE void showHelp();
+    Q_INVOKABLE void showHelpContext(QString page);
+    Q_INVOKABLE void closingMainWindow();
+    Q_INVOKABLE bool writeEventLogs(QUrl Location);
+    Q_INVOKABLE void suppressOldEvents();
+public slots:
+    void PriorEventsOccurredLocal(QList<sTraceEvent> Events, bool PriorListComplete);
+    void EventOccurredLocal(sTraceEvent Event);
+    void PriorEventsOccurredUnit(QList<sTraceEvent> Events, bool PriorListComplete);
+    void EventOccurredUnit(sTraceEvent Event);
+private:
+    cEventLogBackend* mEventLogs = nullptr;
+    QObject* mHelpViewer = nullptr;
+    // [settings] end
+
+    // =====================================================================================
+    // [mixerconfig] Stereo pairs and zones, grid selections, message texts, monitor points
+    // (SystemManagerMixerConfiguration.cpp).
+    // =====================================================================================
+public:
+    Q_PROPERTY(int numberOfZones READ numberOfZones NOTIFY numberOfZonesChanged)
+    Q_PROPERTY(int numberOfSpareChannels READ numberOfSpareChannels NOTIFY numberOfSpareChannelsChanged)
+    Q_PROPERTY(QString monitorPointInfo READ monitorPointInfo NOTIFY monitorPointInfoChanged)
+public:
+    int numberOfZones() const;
+    int numberOfSpareChannels() const;
+    QString monitorPointInfo() const;
+    // cMixerConfigurationHubOwner
+    int MixerHubNumberOfInputs() const override;
+    int MixerHubNumberOfMixes() const override;
+    QString MixerHubUnitObjectPath(char const* objectName) override;
+    void InputStereoChanged(int pair, bool stereo) override;
+    void ZonesMixConfigChanged(int oldZones, bool waysChanged) override;
+    void SetZoneMixConfigChangedBusy() override;
+    Q_INVOKABLE void setInputsStereoConfig(QList<bool> flags);
+    Q_INVOKABLE QList<bool> inputsStereoConfig() const;
+    Q_INVOKABLE QList<bool> zonesStereoConfig() const;
+    Q_INVOKABLE QList<int> zonesXOverConfig() const;
+    Q_INVOKABLE void setZonesConfig(int NumberOfZones, QList<bool> StereoPairs, QList<int> XOvers);
+    Q_INVOKABLE void monitorZonePoint(int WhichZone, int WhichPoint);
+    Q_INVOKABLE void monitorInputPoint(int WhichInput, int WhichPoint);
+    Q_INVOKABLE void monitorXOverPoint(int WhichZone, int WhichWay, int WhichPoint);
+    Q_INVOKABLE void monitorClear();
+private:
+    // [mixerconfig] members: add below.
+    // [mixerconfig] end
+
+    // =====================================================================================
+    // [showfile] Saving and restoring show files (SystemManagerShowFileSave.cpp,
+    // SystemManagerShowFileRestore.cpp).
+    // =====================================================================================
+public:
+    Q_PROPERTY(bool restoringConfig READ restoringConfig NOTIFY restoringConfigChanged)
+    Q_PROPERTY(bool writingConfig READ writingConfig NOTIFY writingConfigChanged)
+    Q_PROPERTY(int configProgress READ configProgress NOTIFY configProgressChanged)
+public:
+    bool restoringConfig() const { return mRestoringConfig; }
+    bool writingConfig() const { return mWritingConfig; }
+    int configProgress() const;
+    Q_INVOKABLE void writeConfig(QUrl Location, int ConfigOptions);
+    Q_INVOKABLE void restoreConfig(QUrl Location);
+    Q_INVOKABLE void continueRestoreConfig(int ConfigOptions);
+    Q_INVOKABLE void cancelRestoreConfig();
+    Q_INVOKABLE void restoreTemplateConfig(int Index);
+    Q_INVOKABLE int availableWriteConfigOptions() const;
+    Q_INVOKABLE int configOptions() const;
+    Q_INVOKABLE QString fileNameForQUrl(QUrl Url) const;
+public slots:
+    void writeConfigCheckScenesComplete();
+    void restoreConfigCheckScenesComplete();
+    void restoreConfigCheckAudioComplete();
+    void restoreConfigCompletedSlot();
+    void writeConfigAfterAudioDownloadError();
+    void writeConfigAfterAudioDownloadComplete();
+    void writeConfigAfterCustomControllerConfigDownloadComplete();
+    void writeConfigAfterCustomControllerConfigDownloadError();
+    void restoreConfigAfterCustomControllerConfigUploadComplete();
+    void restoreConfigAfterCustomControllerConfigUploadError();
+private:
+    bool mRestoringConfig = false;
+    bool mWritingConfig = false;
+    // [showfile] members: add below.
+    // [showfile] end
 
 protected:
     // Connection members, filled by the connection sequence.
