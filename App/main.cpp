@@ -2,7 +2,6 @@
 // discovery, the event-log server, the system manager and the QML main window in one fixed
 // order, runs the event loop, and takes everything down again in a fixed order. A
 // termination signal (Ctrl-C, SIGTERM) ends the event loop like closing the main window.
-#include "Common/EventLogServer.h"
 #include "Common/EventLogger.h"
 #include "Common/Qt/UnixSignalManager.h"
 #include "QtGUIComponents/BasicSwitchImageFactory.h"
@@ -14,14 +13,7 @@
 #include "SystemManager/ApplicationFramework.h"
 #include "SystemManager/SystemManager.h"
 #include "SystemManager/SystemManagerRegistration.h"
-#include "TWNet/Core/ActionTick.h"
-#include "TWNet/Core/RegistryRouter.h"
-#include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/Trace.h"
-#include "TWNet/QT/ConnectionThread.h"
-#include "TWNet/QT/DiscoveryDatagram.h"
-#include "TWNet/QT/NetworkConnection.h"
-#include "TWNet/QT/UnitFinder.h"
 
 #include <QDateTime>
 #include <QDebug>
