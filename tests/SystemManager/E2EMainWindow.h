@@ -1,0 +1,241 @@
+#pragma once
+// The whole application in one test process, as the program brings it up: the application
+// core (cAppCoreFixture), the GUI singletons, the QML types and the main window's QML loaded
+// from the program's resources by an engine prepared as the program prepares it. Tests drive
+// the window like a user: they find items by objectName, click them with the mouse at their
+// centres, type into them with the keyboard, wait for what the window shows and take
+// screenshots ($ZRX_SCREENSHOT_DIR, default <build>/screenshots) for a person to look at.
+//
+// Every case runs in a process of its own with its own temporary folder (TMPDIR), so that
+// the offline unit's single-instance lock of one case never meets that of a case running
+// at the same time; a helper program that must share the lock gets TmpDir() as its TMPDIR.
+#include "AppCoreFixture.h"
+
+#include "QtGUIComponents/BasicSwitchImageFactory.h"
+#include "QtGUIComponents/Common/ThemeColours.h"
+#include "QtGUIComponents/GuiSingletons.h"
+#include "QtGUIComponents/QtGUIComponentsRegistration.h"
+#include "QtGUIComponents/Widgets/DrawingUtility.h"
+#include "SystemManager/SystemManagerRegistration.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QQmlApplicationEngine>
+#include <QQmlError>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QWindow>
+// The program has no widgets: keep the input helpers on the QWindow path.
+#undef QT_WIDGETS_LIB
+#include <QtTest/QTest>
+#include <cstdlib>
+#include <memory>
+
+class cE2EMainWindow : public cAppCoreFixture
+{
+protected:
+    void SetUp() override
+    {
+        // Before anything asks for the temporary folder (the temporary home lives in it).
+        PrivateTmp();
+        // Both style and platform as the program chooses them.
+        qputenv("QT_QUICK_CONTROLS_STYLE", "Material");
+        RegisterMetaTypes();
+        QtGUIComponents::CreateGuiSingletons(1.0f);
+        cAppCoreFixture::SetUp();
+        gProjectSwitchImageFactory = new cBasicSwitchImageFactory;
+        gDrawingUtility = new cDrawingUtility;
+        QCoreApplication::instance()->installEventFilter(mSystemManager.get());
+
+        mEngine = std::make_unique<QQmlApplicationEngine>();
+        QObject::connect(mEngine.get(), &QQmlApplicationEngine::warnings, [this](QList<QQmlError> const& list) {
+            for (QQmlError const& e : list)
+                mWarnings << e.toString();
+        });
+        PrepareQmlEngine(*mEngine, SM());
+        mEngine->load(QUrl(QStringLiteral("qrc:/main.qml")));
+        ASSERT_FALSE(mEngine->rootObjects().isEmpty()) << mWarnings.join('\n').toStdString();
+        // The main window comes after the splash; the splash (modal) must be gone before a
+        // click can reach the main window.
+        ASSERT_TRUE(WaitFor([this] { return (mWindow = FindMainWindow()) && mWindow->isExposed() && !SplashShown(); },
+                            10000))
+            << "the main window did not come up";
+    }
+
+    void TearDown() override
+    {
+        if (mSystemManager) {
+            mSystemManager->disconnectFromUnit();
+            WaitFor([this] { return mSystemManager->ConnectionState() == cSystemManager::NOT_CONNECTED; }, 3000);
+            QCoreApplication::instance()->removeEventFilter(mSystemManager.get());
+        }
+        // The program's order: theme, discovery, engine, then the core.
+        if (cThemeColours* theme = gThemeColours) {
+            gThemeColours = nullptr;
+            theme->deleteLater();
+        }
+        mFramework.StopDiscovery();
+        mWindow = nullptr;
+        mEngine.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        cAppCoreFixture::TearDown();
+    }
+
+    // ---- finding
+
+    QQuickWindow* Window() const { return mWindow; }
+
+    static QQuickWindow* FindMainWindow()
+    {
+        for (QWindow* w : QGuiApplication::topLevelWindows()) {
+            if (w->objectName() == QLatin1String("mainWindow") && w->isVisible())
+                return qobject_cast<QQuickWindow*>(w);
+        }
+        return nullptr;
+    }
+    static bool SplashShown()
+    {
+        for (QWindow* w : QGuiApplication::topLevelWindows()) {
+            if (w->isVisible() && w->objectName() != QLatin1String("mainWindow") && w->modality() != Qt::NonModal)
+                return true;
+        }
+        return false;
+    }
+
+    // The first object of that name in the window: through both the object tree and the
+    // item tree (views and repeaters parent their delegates in the item tree only), and
+    // through popups' content. A visible one is preferred to a hidden one of the same name.
+    QObject* Find(QString const& name) const
+    {
+        if (!mWindow)
+            return nullptr;
+        QObject* hidden = nullptr;
+        QList<QObject*> queue{mWindow, mWindow->contentItem()};
+        QSet<QObject*> seen;
+        while (!queue.isEmpty()) {
+            QObject* o = queue.takeFirst();
+            if (!o || seen.contains(o))
+                continue;
+            seen.insert(o);
+            if (o->objectName() == name) {
+                if (Shown(o))
+                    return o;
+                if (!hidden)
+                    hidden = o;
+            }
+            queue << o->children();
+            if (auto* item = qobject_cast<QQuickItem*>(o)) {
+                for (QQuickItem* child : item->childItems())
+                    queue << child;
+            }
+            QVariant const content = o->property("contentItem");
+            if (content.isValid())
+                queue << content.value<QObject*>();
+        }
+        return hidden;
+    }
+    QQuickItem* Item(QString const& name) const { return qobject_cast<QQuickItem*>(Find(name)); }
+
+    // Whether the user sees it: an item visible all the way up, a popup open.
+    static bool Shown(QObject* o)
+    {
+        if (!o)
+            return false;
+        if (auto* item = qobject_cast<QQuickItem*>(o))
+            return item->isVisible() && item->window() != nullptr && item->opacity() > 0;
+        QVariant const opened = o->property("opened");
+        if (opened.isValid())
+            return opened.toBool();
+        return o->property("visible").toBool();
+    }
+    bool Shown(QString const& name) const { return Shown(Find(name)); }
+    QString Text(QString const& name) const
+    {
+        QObject* o = Find(name);
+        return o ? o->property("text").toString() : QString();
+    }
+    bool WaitShown(QString const& name, int ms = 10000) const
+    {
+        return WaitFor([&] { return Shown(name); }, ms);
+    }
+    bool WaitGone(QString const& name, int ms = 10000) const
+    {
+        return WaitFor([&] { return !Shown(name); }, ms);
+    }
+
+    // ---- input
+
+    // Clicks the item's centre with the left button once it is shown and enabled; false
+    // when it never was.
+    bool Click(QString const& name, int ms = 5000)
+    {
+        QQuickItem* item = nullptr;
+        bool const ready = WaitFor(
+            [&] {
+                item = Item(name);
+                return item && Shown(item) && item->isEnabled();
+            },
+            ms);
+        if (!ready)
+            return false;
+        QPointF const centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        QCoreApplication::processEvents();
+        return true;
+    }
+    // Clicks the field, selects what it holds and types the text over it.
+    bool Type(QString const& name, QString const& text)
+    {
+        if (!Click(name))
+            return false;
+        QQuickItem* item = Item(name);
+        if (!WaitFor([&] { return item->hasActiveFocus(); }, 2000))
+            return false;
+        QMetaObject::invokeMethod(item, "selectAll");
+        QTest::keyClick(item->window(), Qt::Key_Delete);
+        for (QChar const c : text)   // the window has no string helper: one key at a time
+            QTest::keyClick(item->window(), c.toLatin1());
+        QCoreApplication::processEvents();
+        return item->property("text").toString() == text;
+    }
+
+    // ---- screenshots
+
+    static QString ScreenshotDir()
+    {
+        QByteArray const env = qgetenv("ZRX_SCREENSHOT_DIR");
+        QString const dir = env.isEmpty()
+                                ? QCoreApplication::applicationDirPath() + QStringLiteral("/../../screenshots")
+                                : QString::fromLocal8Bit(env);
+        QDir().mkpath(dir);
+        return QDir(dir).absolutePath();
+    }
+    // Saves the window as <dir>/<name>.png; returns the image (null when nothing was grabbed).
+    QImage Screenshot(QString const& name)
+    {
+        WaitFor([] { return false; }, 100);   // let the scene settle after the last change
+        QImage const image = mWindow->grabWindow();
+        if (!image.isNull())
+            image.save(ScreenshotDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
+        return image;
+    }
+
+    // ---- the temporary folder of this case
+
+    static QString TmpDir() { return QString::fromLocal8Bit(qgetenv("TMPDIR")); }
+
+    QStringList mWarnings;
+    std::unique_ptr<QQmlApplicationEngine> mEngine;
+    QQuickWindow* mWindow = nullptr;
+
+private:
+    static void PrivateTmp()
+    {
+        static QTemporaryDir const dir(QDir::tempPath() + QStringLiteral("/zrx-e2e-XXXXXX"));
+        static bool const set = qputenv("TMPDIR", QFile::encodeName(dir.path()));
+        (void)set;
+    }
+};

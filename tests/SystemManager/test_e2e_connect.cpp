@@ -1,0 +1,182 @@
+// The main window driven by mouse and keyboard against other processes on loopback: a unit
+// hosted by another process reached by its address through the login dialog (a wrong
+// password refused, the blank one accepted, the host then killed); a unit announced on the
+// discovery port listed on the connect page and dropped once it falls silent; and a second
+// running copy of the application that emulates one offline unit type, which this copy then
+// cannot run (but can run another type, and can run that one once the other copy has died).
+#include "E2EMainWindow.h"
+#include "HelperProcess.h"
+
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+
+namespace {
+
+class E2EConnect : public cE2EMainWindow
+{
+protected:
+    // The test's environment (home, XDG folders, temporary folder) for a helper program.
+    static QProcessEnvironment Environment() { return QProcessEnvironment::systemEnvironment(); }
+
+    bool Connected() const
+    {
+        return SM().ConnectionState() == cSystemManager::CONNECTED && !SM().isBusy() && Shown("unitStatusPage");
+    }
+    bool NotConnected() const { return SM().ConnectionState() == cSystemManager::NOT_CONNECTED && !SM().isBusy(); }
+    cSystemManager const& SM() const { return *mSystemManager; }
+    using cE2EMainWindow::SM;
+
+    // The main dialog's text once it is shown; closes it with its button.
+    QString TakeMainDialog(int ms = 15000)
+    {
+        if (!WaitShown("mainDialog", ms))
+            return QStringLiteral("<no main dialog>");
+        QString const text = Text("mainDialogText");
+        EXPECT_TRUE(Click("mainDialogOkButton"));
+        EXPECT_TRUE(WaitGone("mainDialog", 3000));
+        return text;
+    }
+
+    // Types the address on the connect page and asks to connect; true when the login dialog
+    // for it opened.
+    bool OpenLoginByAddress(QString const& address)
+    {
+        return WaitShown("connectPage") && Type("connectByIPField", address) && Click("connectByIPButton")
+               && WaitShown("loginDialog", 3000);
+    }
+    bool LogIn(QString const& password)
+    {
+        return Type("loginPasswordField", password) && Click("loginOkButton");
+    }
+
+    // Waits (running this copy's event loop only) for a line of the helper that matches.
+    static QString WaitLine(cHelperProcess& helper, QString const& pattern, int ms)
+    {
+        QRegularExpression const re(pattern);
+        QString found;
+        WaitFor(
+            [&] {
+                for (QString const& line : helper.Lines()) {
+                    if (re.match(line).hasMatch()) {
+                        found = line;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            ms);
+        return found;
+    }
+};
+
+// True when the item lies inside (in the item tree) an item of that name.
+bool Inside(QQuickItem* item, QString const& ancestor)
+{
+    for (QQuickItem* p = item ? item->parentItem() : nullptr; p; p = p->parentItem()) {
+        if (p->objectName() == ancestor)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST_F(E2EConnect, ByAddressWrongPasswordRefusedBlankAcceptedAndTheHostsDeathTold)
+{
+    cHelperProcess unit(QStringLiteral("offline_unit"), {QStringLiteral("1")}, Environment());
+    ASSERT_FALSE(WaitLine(unit, QStringLiteral("^READY"), 30000).isEmpty()) << unit.Lines().join('\n').toStdString();
+
+    // A wrong password: refused with the unit page's message, nothing stays connected.
+    ASSERT_TRUE(OpenLoginByAddress(QStringLiteral("127.0.0.1")));
+    EXPECT_TRUE(Find("loginDialog")->property("title").toString().contains(QLatin1String("127.0.0.1")));
+    ASSERT_TRUE(LogIn(QStringLiteral("wrong")));
+    EXPECT_EQ(TakeMainDialog(), "Unable to connect to 127.0.0.1 (invalid Admin password)");
+    EXPECT_TRUE(WaitFor([&] { return NotConnected(); }, 5000));
+    EXPECT_TRUE(WaitShown("connectPage", 3000));
+
+    // The blank one, the offline unit's default: accepted, the unit page opens.
+    ASSERT_TRUE(OpenLoginByAddress(QStringLiteral("127.0.0.1")));
+    EXPECT_EQ(Find("loginPasswordField")->property("text").toString(), "");   // cleared on opening
+    ASSERT_TRUE(LogIn(QString()));
+    ASSERT_TRUE(WaitFor([&] { return Connected(); }, 60000))
+        << "state " << SM().ConnectionState() << "; " << Text("mainDialogText").toStdString();
+    QString const name = SM().connectedUnitName();
+    EXPECT_FALSE(name.isEmpty());
+    EXPECT_FALSE(SM().isRunningOffline());
+    EXPECT_EQ(Text("connectedToText"), QStringLiteral("Connected To '%1'").arg(name));
+    EXPECT_EQ(SM().connectedUnitNameOrAddress(), "127.0.0.1");
+    Screenshot(QStringLiteral("by_address_system_status"));
+
+    // The host dies: the user is told, every backend goes and the connect page is back.
+    unit.Kill();
+    QString const told = TakeMainDialog(20000);
+    EXPECT_TRUE(told == QStringLiteral("Disconnected from %1").arg(name) || told == QStringLiteral("Lost connection to %1").arg(name))
+        << told.toStdString();
+    EXPECT_TRUE(WaitFor([&] { return NotConnected(); }, 5000));
+    EXPECT_TRUE(WaitShown("connectPage", 3000));
+    EXPECT_EQ(SM().inputChannelBackendsModel()->rowCount(), 0);
+    EXPECT_TRUE(WaitFor([&] { return Text("statusBarConnectionText") == "Not Connected"; }, 3000));
+    EXPECT_TRUE(mWarnings.isEmpty()) << mWarnings.join('\n').toStdString();
+}
+
+TEST_F(E2EConnect, AnnouncedUnitIsListedOpensTheLoginAndLeavesWhenSilent)
+{
+    ASSERT_TRUE(WaitShown("connectPage"));
+    EXPECT_TRUE(Shown("noDetectedUnitsText"));
+    cHelperProcess announcer(QStringLiteral("unit_announcer"),
+                             {QStringLiteral("--interval-ms"), QStringLiteral("200"), QStringLiteral("--seconds"),
+                              QStringLiteral("4"), QStringLiteral("Hall")},
+                             Environment());
+    ASSERT_TRUE(WaitShown("unitButton_Hall", 4000));
+    EXPECT_TRUE(Inside(Item("unitButton_Hall"), QStringLiteral("detectedUnitsGrid")));
+    EXPECT_FALSE(Shown("noDetectedUnitsText"));
+    Screenshot(QStringLiteral("connect_page_detected_unit"));
+
+    // A click on it asks for the password of that unit; cancelled, nothing happens.
+    ASSERT_TRUE(Click("unitButton_Hall"));
+    ASSERT_TRUE(WaitShown("loginDialog", 3000));
+    EXPECT_EQ(Find("loginDialog")->property("title").toString(), "Connect to Hall");
+    ASSERT_TRUE(Click("loginCancelButton"));
+    EXPECT_TRUE(WaitGone("loginDialog", 3000));
+    EXPECT_EQ(SM().ConnectionState(), cSystemManager::NOT_CONNECTED);
+
+    // Silence (the announcer ends by itself): the unit ages out of the list.
+    ASSERT_TRUE(announcer.Process().waitForFinished(10000));
+    EXPECT_TRUE(WaitGone("unitButton_Hall", 10000));
+    EXPECT_TRUE(WaitShown("noDetectedUnitsText", 3000));
+}
+
+TEST_F(E2EConnect, SecondCopyCannotRunTheTypeTheFirstRunsButAnother)
+{
+    // The first copy, a process of its own, emulates a ZRX-32.
+    auto first = std::make_unique<cHelperProcess>(QStringLiteral("app_offline_instance"), QStringList{"2"}, Environment());
+    ASSERT_FALSE(WaitLine(*first, QStringLiteral("^CONNECTED "), 60000).isEmpty())
+        << first->Lines().join('\n').toStdString();
+
+    // This copy cannot, and is told so without leaving the connect page.
+    ASSERT_TRUE(WaitShown("connectPage"));
+    ASSERT_TRUE(Click("runOfflineZRX32Button"));
+    EXPECT_EQ(TakeMainDialog(5000), "Unable to run offline unit of type ZRX-32\n"
+                                    "Another instance of that offline unit type is already running.");
+    EXPECT_TRUE(NotConnected());
+    EXPECT_TRUE(Shown("connectPage"));
+
+    // Another type it can.
+    ASSERT_TRUE(Click("runOfflineZRX16Button"));
+    ASSERT_TRUE(WaitFor([&] { return Connected(); }, 60000)) << Text("mainDialogText").toStdString();
+    EXPECT_TRUE(SM().isRunningOffline());
+    EXPECT_EQ(SM().connectedUnitType(), 3);
+    ASSERT_TRUE(Click("disconnectButton"));
+    ASSERT_TRUE(WaitFor([&] { return NotConnected(); }, 10000));
+    if (WaitShown("mainDialog", 2000))
+        TakeMainDialog();
+
+    // The first copy dies without letting go of its lock: that no longer blocks the type.
+    first->Kill();
+    first.reset();
+    ASSERT_TRUE(WaitShown("connectPage"));
+    ASSERT_TRUE(Click("runOfflineZRX32Button"));
+    ASSERT_TRUE(WaitFor([&] { return Connected() || Shown("mainDialog"); }, 60000));
+    EXPECT_TRUE(Connected()) << Text("mainDialogText").toStdString();
+    EXPECT_EQ(SM().connectedUnitType(), 2);
+}
