@@ -54,8 +54,8 @@ cSystemManager::cSystemManager() : QObject(nullptr)
         TRACE_ERR("No unit finder: no unit will be listed as available");
     }
 
-    // The connection table's LostComms and ConnectionDisconnected signals are connected here
-    // by the disconnection handling.
+    // Lost and closed connections reach HostLostComms and HostDisconnected, queued.
+    ConnectConnectionTableSignals();
 
     mAvailableUnitsForConnection = new QQmlObjectListModel<cAvailableUnit>(this);
     mAvailableRecentUnits = new QQmlObjectListModel<cAvailableUnit>(this);
@@ -68,6 +68,8 @@ cSystemManager::~cSystemManager()
 {
     if (gMultiUnitFinder != nullptr)
         disconnect(gMultiUnitFinder, nullptr, this, nullptr);
+    // Whatever is left of a connection, the offline unit and its listener with it.
+    CleanupAfterConnectionFailed();
     // The available-unit models and their items are children of this object.
     mAvailableRecentUnits->clear();
     mAvailableUnitsExcludingRecent->clear();
@@ -101,7 +103,7 @@ void cSystemManager::SetConnectedUnitPath(char* dst, char const* name, std::size
     if (name == nullptr)
         name = "";
     int written;
-    if (isRunningOffline())
+    if (OfflineUnitExists())
         written = std::snprintf(dst, dstSize, "%s", name);
     else
         written = std::snprintf(dst, dstSize, "%s/%s", mUnitPath, name);

@@ -321,6 +321,21 @@ public:
     Q_INVOKABLE void runOfflineTovemark();
     Q_INVOKABLE void runOfflineDunmole();
     Q_INVOKABLE void launchAdditionalInstance();
+    // Ends a connection that is still being made (state 1) with the usual clean-up, without a
+    // dialog; the busy overlay's "Cancel" button calls it.
+    Q_INVOKABLE void cancelConnection();
+    // The bounds of the waits while connecting: the whole identification enquiry in action
+    // ticks, and the wait for the unit's user profiles in milliseconds (tests shorten them).
+    static constexpr int DEFAULT_ENQUIRY_TIME_LIMIT_TICKS = 12 * 125;
+    static constexpr int DEFAULT_USER_PROFILES_WAIT_MS = 30000;
+    // A unit that failed to boot: its earlier events are awaited at most this many seconds.
+    static constexpr int MAX_BOOT_FAILURE_LOG_CHECKS = 10;
+    void SetConnectWaitLimits(int enquiryTimeLimitTicks, int userProfilesWaitMs);
+    // The password of the offline unit's administrator (a setting, empty by default).
+    static constexpr char const* OFFLINE_PASSWORD_SETTING = "OfflineUnit/AdminPassword";
+    static QString OfflineLoginPassword();
+    // "ZRX-64", "ZRX-32", "ZRX-16"; "Error" for any other type.
+    static char const* OfflineUnitTypeName(int type);
 public slots:
     void connectToUnit(QString UnitName, QString UserName, QString Password);
     void changeUser(QString UserName, QString Password);
@@ -345,6 +360,18 @@ private:
     cSystemManagerMixerConfigurationDiscovery* mMixerConfigurationHub = nullptr;
     cUserPermissionsQuery mCurrentUserPermissions;
     cTWNetTCPServer* mOfflineListener = nullptr;
+    void StartDiscovery(QString const& unitPath);
+    void UserProfilesTimedOut();
+    void StopConnectTimers();
+    void ReportConnectionFailure(QString const& message);
+    int mEnquiryTimeLimitTicks = DEFAULT_ENQUIRY_TIME_LIMIT_TICKS;
+    int mUserProfilesWaitMs = DEFAULT_USER_PROFILES_WAIT_MS;
+    int mBootFailureChecks = 0;
+    // Counts connection attempts; a queued answer of an earlier attempt is ignored.
+    int mConnectGeneration = 0;
+    QTimer mBootFailureTimer;
+    QTimer mEnquiryWatchdog;
+    QTimer mUserProfilesTimer;
     // [connect] end
 
     // =====================================================================================

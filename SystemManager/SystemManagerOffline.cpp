@@ -1,9 +1,122 @@
 // The offline unit run inside this process, and further copies of the application.
 #include "SystemManager/SystemManager.h"
 
-void cSystemManager::RunOffline(nZRXUnitType::eZRXUnitType) {}
-bool cSystemManager::GrabUniqueInstanceLockForOfflineUnit(nZRXUnitType::eZRXUnitType) { return true; }
-void cSystemManager::runOfflineBrindlet() {}
-void cSystemManager::runOfflineTovemark() {}
-void cSystemManager::runOfflineDunmole() {}
-void cSystemManager::launchAdditionalInstance() {}
+#include "TWNet/Core/Syscall.h"
+#include "TWNet/Core/Trace.h"
+#include "TWNet/QT/NetworkConnection.h"
+#include "UnitFirmware/Core/VBBoxBrindlet.h"
+#include "UnitFirmware/Core/VBBoxTovemark.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QSettings>
+#include <cstdio>
+
+namespace
+{
+char const* OfflineLockKey(nZRXUnitType::eZRXUnitType type)
+{
+    switch (type) {
+    case nZRXUnitType::ZRX_64_BRINDLET: return "ZRX64OfflineRunning";
+    case nZRXUnitType::ZRX_32_TOVEMARK: return "ZRX32OfflineRunning";
+    case nZRXUnitType::ZRX_16_DUNMOLE: return "ZRX16OfflineRunning";
+    default: return nullptr;
+    }
+}
+} // namespace
+
+char const* cSystemManager::OfflineUnitTypeName(int type)
+{
+    static char const* const names[] = {"Error", "ZRX-64", "ZRX-32", "ZRX-16"};
+    return type >= 1 && type <= 3 ? names[type] : names[0];
+}
+
+QString cSystemManager::OfflineLoginPassword()
+{
+    return QSettings().value(QString::fromLatin1(OFFLINE_PASSWORD_SETTING), QString()).toString();
+}
+
+bool cSystemManager::GrabUniqueInstanceLockForOfflineUnit(nZRXUnitType::eZRXUnitType type)
+{
+    char const* const key = OfflineLockKey(type);
+    if (key == nullptr)
+        return true;
+    if (mOfflineLock.isAttached())
+        mOfflineLock.detach();
+    mOfflineLock.setKey(QString::fromLatin1(key));
+    // A segment left by a process that ended without detaching goes with the last detach:
+    // attach and detach once, so that only a segment of a running process remains.
+    if (mOfflineLock.attach())
+        mOfflineLock.detach();
+    if (mOfflineLock.attach()) {
+        mOfflineLock.detach();
+        return false;
+    }
+    if (!mOfflineLock.create(1, QSharedMemory::ReadWrite)) {
+        TRACE_ERR("Offline unit lock %s not taken: %s", key, qPrintable(mOfflineLock.errorString()));
+        return false;
+    }
+    return true;
+}
+
+void cSystemManager::RunOffline(nZRXUnitType::eZRXUnitType type)
+{
+    if (mOfflineUnit != nullptr || mDiscoveryObject != nullptr || mConnectionState != NOT_CONNECTED) {
+        TRACE_ERR("Offline unit not run: a connection is being made or stands");
+        return;
+    }
+    if (!GrabUniqueInstanceLockForOfflineUnit(type)) {
+        showMainDialog(QStringLiteral("Unable to run offline unit of type ") +
+                           QString::fromLatin1(OfflineUnitTypeName(type)) +
+                           QStringLiteral("\nAnother instance of that offline unit type is already running."),
+                       false);
+        return;
+    }
+    cFileLocations::ConfigureForUnitType(type);
+    TRACE_DIAG("Running Offline... %d", int(type));
+
+    char instanceName[16];
+    std::snprintf(instanceName, sizeof instanceName, "Offline %s", OfflineUnitTypeName(type));
+    {
+        cSyscallMessagesPollLocker lock;
+        if (type == nZRXUnitType::ZRX_32_TOVEMARK || type == nZRXUnitType::ZRX_16_DUNMOLE)
+            mOfflineUnit = new cVBBoxTovemark(nullptr, false, type);
+        else
+            mOfflineUnit = new cVBBoxBrindlet(nullptr, false, nZRXUnitType::ZRX_64_BRINDLET);
+        mOfflineUnit->Initialise(instanceName);
+        mOfflineListener = new cTWNetTCPServer(this);
+    }
+    if (!mOfflineListener->IsListening())
+        TRACE_ERR("The offline unit is not reachable from other programs: %s",
+                  qPrintable(mOfflineListener->errorString()));
+    TRACE_DIAG("Connecting to %s...", instanceName);
+    connectToUnit(QString(), QStringLiteral("Admin"), OfflineLoginPassword());
+}
+
+void cSystemManager::runOfflineBrindlet()
+{
+    if (isRunningOffline())
+        return;
+    RunOffline(nZRXUnitType::ZRX_64_BRINDLET);
+}
+
+void cSystemManager::runOfflineTovemark()
+{
+    if (isRunningOffline())
+        return;
+    RunOffline(nZRXUnitType::ZRX_32_TOVEMARK);
+}
+
+void cSystemManager::runOfflineDunmole()
+{
+    if (isRunningOffline())
+        return;
+    RunOffline(nZRXUnitType::ZRX_16_DUNMOLE);
+}
+
+void cSystemManager::launchAdditionalInstance()
+{
+    QString const program = QCoreApplication::applicationFilePath();
+    if (!QProcess::startDetached(program, QStringList()))
+        TRACE_ERR("Could not start another copy of %s", program.toLocal8Bit().constData());
+}

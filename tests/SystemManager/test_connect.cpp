@@ -1,0 +1,425 @@
+// Connecting and logging in, disconnecting, and the offline unit: the application core in this
+// process against an offline unit built here or a unit hosted by another program on 127.0.0.1.
+#include "AppCoreFixture.h"
+#include "FakeBoxIdentification.h"
+#include "HelperProcess.h"
+
+#include "Common/DiscoveryObject.h"
+#include "Common/Encryption.h"
+#include "Common/UserProfile.h"
+#include "SystemManager/DottedIPAddressConnectionCheck.h"
+#include "TWNet/QT/ConnectionBase.h"
+
+#include <QSharedMemory>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// Whether a process holds the offline lock of that key (this probe lets go at once).
+bool LockHeld(char const* key)
+{
+    QSharedMemory probe(QString::fromLatin1(key));
+    if (!probe.attach())
+        return false;
+    probe.detach();
+    return true;
+}
+
+QByteArray Hex(char const* text, int width = 0) { return cFakeBoxIdentification::Text(text, width).toHex(); }
+
+char const* const OFFLINE_32_REFUSED =
+    "Unable to run offline unit of type ZRX-32\nAnother instance of that offline unit type is already running.";
+} // namespace
+
+class ConnectTest : public cAppCoreFixture
+{
+protected:
+    bool WithDiscovery() const override { return false; }
+
+    void SetUp() override
+    {
+        cAppCoreFixture::SetUp();
+        mDialogs = std::make_unique<QSignalSpy>(&SM(), &cSystemManager::showMainDialogSignal);
+        mLogins = std::make_unique<QSignalSpy>(&SM(), &cSystemManager::currentUserPermissionsChanged);
+    }
+
+    void TearDown() override
+    {
+        mDialogs.reset();
+        mLogins.reset();
+        cAppCoreFixture::TearDown();
+        mPeer.reset();
+    }
+
+    QStringList Dialogs() const
+    {
+        QStringList texts;
+        for (QList<QVariant> const& call : *mDialogs)
+            texts << call.at(0).toString();
+        return texts;
+    }
+    bool WaitForDialog(int timeoutMs) { return WaitFor([this] { return !mDialogs->isEmpty(); }, timeoutMs); }
+    // The credentials were accepted (the permissions are given to QML once they are).
+    bool WaitForLogin(int timeoutMs)
+    {
+        return WaitFor([this] { return !mLogins->isEmpty() || !mDialogs->isEmpty(); }, timeoutMs) &&
+               !mLogins->isEmpty();
+    }
+    // Every per-connection object is gone and the manager is back at rest.
+    void ExpectTornDown()
+    {
+        EXPECT_EQ(SM().ConnectionState(), cSystemManager::NOT_CONNECTED);
+        EXPECT_FALSE(SM().isBusy());
+        EXPECT_EQ(SM().DiscoveryObject(), nullptr);
+        EXPECT_EQ(SM().userProfileManager(), nullptr);
+        EXPECT_EQ(SM().MixerConfigurationHub(), nullptr);
+        EXPECT_EQ(SM().audioPlaybackBackend(), nullptr);
+        EXPECT_EQ(SM().sceneManager(), nullptr);
+        EXPECT_EQ(SM().ioGrid(), nullptr);
+        EXPECT_EQ(SM().MixerHub(), nullptr);
+        EXPECT_EQ(SM().OfflineUnit(), nullptr);
+        EXPECT_TRUE(SM().connectedUnitName().isEmpty());
+    }
+    // The backends are built by the login once their section builds them (the strip models
+    // exist then); until then the connection stays at the login.
+    bool BackendsAreBuilt() { return SM().inputChannelBackendsModel() != nullptr; }
+
+    // A unit on 127.0.0.1 in another program: identification and user profiles only.
+    void StartPeer(QStringList extra)
+    {
+        mPeer = std::make_unique<cHelperProcess>(
+            "twnet_peer", QStringList{"--quiet", "--box-identification", "--user-profiles"} + extra);
+        ASSERT_FALSE(mPeer->WaitForLine("^READY", 10000).isEmpty());
+    }
+
+    std::unique_ptr<QSignalSpy> mDialogs;
+    std::unique_ptr<QSignalSpy> mLogins;
+    std::unique_ptr<cHelperProcess> mPeer;
+};
+
+// ---- the offline unit in this process
+
+struct sOfflineCase {
+    char const* label;
+    void (cSystemManager::*run)();
+    nZRXUnitType::eZRXUnitType type;
+    char const* key;
+    int inputs;
+};
+
+class OfflineRunTest : public ConnectTest, public ::testing::WithParamInterface<sOfflineCase>
+{
+};
+
+TEST_P(OfflineRunTest, RunsLogsInDisconnectsAndRunsAgain)
+{
+    sOfflineCase const c = GetParam();
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        mLogins->clear();
+        (SM().*c.run)();
+        ASSERT_NE(SM().OfflineUnit(), nullptr);
+        EXPECT_TRUE(LockHeld(c.key));
+        EXPECT_STREQ(SM().ConnectedUnitPath("Mixer"), "Mixer");
+        EXPECT_TRUE(SM().isBusy());
+        ASSERT_TRUE(WaitForLogin(60000)) << Dialogs().join(" | ").toStdString();
+        EXPECT_EQ(SM().connectedUnitType(), int(c.type));
+        EXPECT_EQ(SM().unitNumberOfInputs(), c.inputs);
+        EXPECT_FALSE(SM().connectedUnitName().isEmpty());
+        EXPECT_TRUE(SM().connectedUnitNameOrAddress().isEmpty());
+        EXPECT_TRUE(SM().currentUserPermissions()->hasPermission(cUserProfile::CONFIG_PERMISSION));
+        if (BackendsAreBuilt()) {
+            ASSERT_TRUE(WaitFor([this] { return SM().connectedToUnit(); }, 60000));
+            EXPECT_TRUE(SM().isRunningOffline());
+            EXPECT_FALSE(SM().isBusy());
+        }
+        // A second run while this one stands changes nothing.
+        (SM().*c.run)();
+        EXPECT_TRUE(Dialogs().isEmpty());
+
+        SM().disconnectFromUnit();
+        ASSERT_TRUE(WaitFor([this] { return SM().ConnectionState() == cSystemManager::NOT_CONNECTED; }, 10000));
+        EXPECT_EQ(Dialogs(), QStringList{QString("Disconnected from Offline ") + c.label});
+        mDialogs->clear();
+        ExpectTornDown();
+        EXPECT_FALSE(SM().isRunningOffline());
+        EXPECT_FALSE(LockHeld(c.key));
+        EXPECT_STREQ(SM().ConnectedUnitPath("Mixer"), "/Mixer");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, OfflineRunTest,
+    ::testing::Values(
+        sOfflineCase{"ZRX-64", &cSystemManager::runOfflineBrindlet, nZRXUnitType::ZRX_64_BRINDLET, "ZRX64OfflineRunning", 64},
+        sOfflineCase{"ZRX-32", &cSystemManager::runOfflineTovemark, nZRXUnitType::ZRX_32_TOVEMARK, "ZRX32OfflineRunning", 32},
+        sOfflineCase{"ZRX-16", &cSystemManager::runOfflineDunmole, nZRXUnitType::ZRX_16_DUNMOLE, "ZRX16OfflineRunning", 16}),
+    [](::testing::TestParamInfo<sOfflineCase> const& info) { return std::string("ZRX") + (info.param.label + 4); });
+
+// ---- the single-instance lock across processes
+
+TEST_F(ConnectTest, ASecondCopyCannotRunTheSameOfflineTypeButAnother)
+{
+    cHelperProcess first("app_offline_instance", {"2"});
+    ASSERT_TRUE(WaitFor([] { return LockHeld("ZRX32OfflineRunning"); }, 30000));
+
+    SM().runOfflineTovemark();
+    ASSERT_EQ(Dialogs(), QStringList{OFFLINE_32_REFUSED});
+    EXPECT_FALSE((*mDialogs)[0].at(1).toBool());
+    EXPECT_EQ(SM().OfflineUnit(), nullptr);
+    EXPECT_EQ(SM().ConnectionState(), cSystemManager::NOT_CONNECTED);
+    EXPECT_TRUE(LockHeld("ZRX32OfflineRunning"));   // the first copy's lock is untouched
+
+    SM().runOfflineDunmole();
+    EXPECT_NE(SM().OfflineUnit(), nullptr);
+    EXPECT_TRUE(WaitForLogin(60000)) << Dialogs().join(" | ").toStdString();
+    EXPECT_EQ(Dialogs().size(), 1);
+}
+
+TEST_F(ConnectTest, TheLockOfACrashedCopyDoesNotBlock)
+{
+    {
+        cHelperProcess crashed("app_offline_instance", {"2"});
+        ASSERT_TRUE(WaitFor([] { return LockHeld("ZRX32OfflineRunning"); }, 30000));
+        crashed.Kill();   // SIGKILL: the segment is left behind, detached by nobody
+    }
+    SM().runOfflineTovemark();
+    EXPECT_NE(SM().OfflineUnit(), nullptr);
+    EXPECT_TRUE(WaitForLogin(60000)) << Dialogs().join(" | ").toStdString();
+    EXPECT_TRUE(Dialogs().isEmpty());
+}
+
+// ---- a unit on the network
+
+struct sLoginCase {
+    char const* label;
+    QStringList peerOptions;
+    char const* password;
+    char const* dialog;       // nullptr: the login is accepted
+    char const* dipWarning;   // when accepted
+};
+
+class NetworkLoginTest : public ConnectTest, public ::testing::WithParamInterface<sLoginCase>
+{
+};
+
+TEST_P(NetworkLoginTest, IdentifiesChecksTheVersionAndLogsIn)
+{
+    sLoginCase const c = GetParam();
+    StartPeer(c.peerOptions);
+    SM().connectToUnit("127.0.0.1", "Admin", c.password);
+    EXPECT_EQ(SM().DiscoveryObject(), nullptr);   // the reachability test comes first
+    EXPECT_TRUE(SM().connectingToUnit());
+    EXPECT_EQ(SM().connectedUnitName(), QString("127.0.0.1"));
+
+    ASSERT_TRUE(WaitFor([this] { return !mLogins->isEmpty() || !mDialogs->isEmpty(); }, 30000));
+    if (c.dialog == nullptr) {
+        EXPECT_TRUE(Dialogs().isEmpty()) << Dialogs().join(" | ").toStdString();
+        EXPECT_EQ(SM().connectedUnitName(), QString("Rehearsal Room"));
+        EXPECT_EQ(SM().connectedUnitNameOrAddress(), QString("127.0.0.1"));
+        EXPECT_EQ(SM().connectedUnitType(), int(nZRXUnitType::ZRX_32_TOVEMARK));
+        EXPECT_EQ(SM().unitNumberOfInputs(), 32);
+        EXPECT_EQ(SM().unitNumberOfExpanderReturns(), 12);   // expansion module 1
+        EXPECT_TRUE(SM().hasAEC());
+        EXPECT_EQ(SM().dIPSwitchWarning(), QString(c.dipWarning));
+        EXPECT_NE(SM().userProfileManager(), nullptr);
+        EXPECT_TRUE(SM().currentUserPermissions()->hasPermission(cUserProfile::CONFIG_PERMISSION));
+    } else {
+        ASSERT_EQ(Dialogs(), QStringList{c.dialog});
+        EXPECT_TRUE((*mDialogs)[0].at(1).toBool());
+        EXPECT_TRUE(mLogins->isEmpty());
+        ExpectTornDown();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NetworkLoginTest,
+    ::testing::Values(
+        sLoginCase{"Version131Accepted", {}, "", nullptr, "DIP Switches 1, 3, 5 Set"},
+        sLoginCase{"LetterVersionAccepted",
+                   {"--box-reply", "256=" + Hex("ZRX-32-Unit V1.9b - Rev. 1"), "--box-reply", "265=000000000001"},
+                   "",
+                   nullptr,
+                   "DIP Switch 6 Set"},
+        sLoginCase{"Version132Refused",
+                   {"--box-reply", "256=" + Hex("ZRX-32-Unit V1.32 - Rev. 76070")},
+                   "",
+                   "Unable to connect to 127.0.0.1 (Incompatible version)",
+                   nullptr},
+        sLoginCase{"Major2WithLetterRefused",
+                   {"--box-reply", "256=" + Hex("ZRX-32-Unit V2.3a - Rev. 1")},
+                   "",
+                   "Unable to connect to 127.0.0.1 (Incompatible version)",
+                   nullptr},
+        sLoginCase{"WrongPasswordRefused", {}, "not the password",
+                   "Unable to connect to 127.0.0.1 (invalid Admin password)", nullptr}),
+    [](::testing::TestParamInfo<sLoginCase> const& info) { return std::string(info.param.label); });
+
+TEST_F(ConnectTest, NothingAnsweringTimesOut)
+{
+    SM().connectToUnit("127.0.0.2", "Admin", "");
+    ASSERT_TRUE(WaitForDialog(cDottedIPAddressConnectionCheck::TIMEOUT_MS + 2000));
+    EXPECT_EQ(Dialogs(), QStringList{"Unable to connect to 127.0.0.2 (Timed out)"});
+    ExpectTornDown();
+}
+
+TEST_F(ConnectTest, AnUnansweredEnquiryEndsAtItsLimit)
+{
+    StartPeer({"--box-silent"});
+    SM().SetConnectWaitLimits(50, 1000);   // one second of enquiry
+    SM().connectToUnit("127.0.0.1", "Admin", "");
+    ASSERT_TRUE(WaitForDialog(15000));
+    EXPECT_EQ(Dialogs(), QStringList{"Unable to connect to 127.0.0.1 (Timed out)"});
+    ExpectTornDown();
+}
+
+TEST_F(ConnectTest, MissingUserProfilesEndTheAttempt)
+{
+    // A unit that identifies itself but has no user profiles to log in with.
+    mPeer = std::make_unique<cHelperProcess>("twnet_peer", QStringList{"--quiet", "--box-identification"});
+    ASSERT_FALSE(mPeer->WaitForLine("^READY", 10000).isEmpty());
+    SM().SetConnectWaitLimits(cSystemManager::DEFAULT_ENQUIRY_TIME_LIMIT_TICKS, 1500);
+    SM().connectToUnit("127.0.0.1", "Admin", "");
+    ASSERT_TRUE(WaitForDialog(20000));
+    EXPECT_EQ(Dialogs(), QStringList{"Unable to connect to 127.0.0.1 (Timed out)"});
+    ExpectTornDown();
+}
+
+TEST_F(ConnectTest, ConnectingCanBeCancelledInEveryStage)
+{
+    StartPeer({"--box-silent"});
+    struct sStage {
+        char const* label;
+        std::function<bool(cSystemManager&)> reached;
+    };
+    sStage const stages[] = {
+        {"reachability test", [](cSystemManager&) { return true; }},
+        {"identification", [](cSystemManager& sm) { return sm.DiscoveryObject() != nullptr; }},
+    };
+    for (sStage const& stage : stages) {
+        SCOPED_TRACE(stage.label);
+        SM().connectToUnit("127.0.0.1", "Admin", "");
+        ASSERT_TRUE(WaitFor([&] { return stage.reached(SM()); }, 10000));
+        SM().cancelConnection();
+        ExpectTornDown();
+        WaitFor([] { return false; }, 500);   // nothing of the attempt comes back later
+        EXPECT_TRUE(Dialogs().isEmpty()) << Dialogs().join(" | ").toStdString();
+        EXPECT_EQ(SM().ConnectionState(), cSystemManager::NOT_CONNECTED);
+    }
+}
+
+TEST_F(ConnectTest, AfterTheLoginUsersChangeAndOnlyTheUnitsConnectionCounts)
+{
+    StartPeer({});
+    SM().connectToUnit("127.0.0.1", "Admin", "");
+    ASSERT_TRUE(WaitForLogin(30000)) << Dialogs().join(" | ").toStdString();
+    mLogins->clear();
+
+    SM().changeUser("Admin", "wrong");
+    EXPECT_EQ(Dialogs(), QStringList{"Invalid user/password"});
+    EXPECT_FALSE((*mDialogs)[0].at(1).toBool());
+    EXPECT_TRUE(mLogins->isEmpty());
+    SM().changeUser("Admin", "");
+    EXPECT_EQ(mLogins->count(), 1);
+    mDialogs->clear();
+
+    UWORD const box = SM().DiscoveryObject()->GetBoxConnectionId();
+    for (UWORD other : {UWORD(box + 1), UWORD(0), INVALID_CONNECTION_ID}) {
+        SM().HostLostComms(other, "other");
+        SM().HostDisconnected(other, "other");
+    }
+    EXPECT_TRUE(Dialogs().isEmpty());
+    EXPECT_NE(SM().ConnectionState(), cSystemManager::NOT_CONNECTED);
+
+    SM().HostLostComms(box, "");
+    EXPECT_EQ(Dialogs(), QStringList{"Lost connection to Rehearsal Room"});
+    ExpectTornDown();
+}
+
+TEST_F(ConnectTest, APeerThatSaysByeIsReportedAsDisconnected)
+{
+    StartPeer({});
+    SM().connectToUnit("127.0.0.1", "Admin", "");
+    ASSERT_TRUE(WaitForLogin(30000)) << Dialogs().join(" | ").toStdString();
+    mPeer->Command("quit");
+    ASSERT_TRUE(WaitForDialog(15000));
+    EXPECT_EQ(Dialogs(), QStringList{"Disconnected from Rehearsal Room"});
+    ExpectTornDown();
+}
+
+TEST_F(ConnectTest, AKilledUnitTearsEverythingDown)
+{
+    mPeer = std::make_unique<cHelperProcess>("offline_unit", QStringList{"1"});
+    ASSERT_FALSE(mPeer->WaitForLine("^READY", 60000).isEmpty());
+    SM().connectToUnit("127.0.0.1", "Admin", "");
+    ASSERT_TRUE(WaitForLogin(60000)) << Dialogs().join(" | ").toStdString();
+    if (BackendsAreBuilt())
+        ASSERT_TRUE(WaitFor([this] { return SM().connectedToUnit(); }, 60000));
+    QString const name = SM().connectedUnitName();
+    ASSERT_FALSE(name.isEmpty());
+
+    mPeer->Kill();
+    ASSERT_TRUE(WaitForDialog(40000));
+    QString const told = Dialogs().value(0);
+    EXPECT_TRUE(told == "Disconnected from " + name || told == "Lost connection to " + name) << told.toStdString();
+    ExpectTornDown();
+}
+
+// ---- the pieces
+
+TEST(ConnectPieces, PasswordsAreEncodedFromSixteenLatin1Characters)
+{
+    auto code = [](QByteArray block) {
+        block = block.leftJustified(16, ' ', true);
+        return cEncryption::EncryptPassword(reinterpret_cast<UBYTE const*>(block.constData()));
+    };
+    struct sCase {
+        QString password;
+        unsigned int expected;
+    } const cases[] = {
+        {QString(), cUserProfile::DefaultPasswordCode()},
+        {QString(), code("")},
+        {"secret", code("secret")},
+        {"abcdefghijklmnopqrst", code("abcdefghijklmnop")},
+        {QString::fromUtf8("caf\xc3\xa9"), code("caf\xe9")},
+        {QString::fromUtf8("a\xe2\x82\xac" "b"), code(QByteArray("a\0b", 3))},   // above Latin-1: 0
+    };
+    for (sCase const& c : cases)
+        EXPECT_EQ(cSystemManager::EncryptPassword(c.password), c.expected) << c.password.toStdString();
+    EXPECT_NE(cSystemManager::EncryptPassword("secret"), cSystemManager::EncryptPassword("Secret"));
+}
+
+TEST(ConnectPieces, TheReachabilityTestSaysByeOrFails)
+{
+    QTcpServer unit;
+    ASSERT_TRUE(unit.listen(QHostAddress::LocalHost, cDottedIPAddressConnectionCheck::UNIT_PORT));
+    QByteArray received;
+    QObject::connect(&unit, &QTcpServer::newConnection, [&] {
+        QTcpSocket* s = unit.nextPendingConnection();
+        QObject::connect(s, &QTcpSocket::readyRead, [s, &received] { received += s->readAll(); });
+    });
+
+    struct sCase {
+        char const* host;
+        bool reachable;
+    } const cases[] = {{"127.0.0.1", true}, {"127.0.0.3", false}};
+    for (sCase const& c : cases) {
+        SCOPED_TRACE(c.host);
+        received.clear();
+        cDottedIPAddressConnectionCheck check(c.host, nullptr);
+        QSignalSpy success(&check, &cDottedIPAddressConnectionCheck::ConnectedSuccessSignal);
+        QSignalSpy failure(&check, &cDottedIPAddressConnectionCheck::ConnectionFailureSignal);
+        check.RunTest();
+        EXPECT_TRUE(WaitUntil([&] { return success.count() + failure.count() > 0; },
+                              cDottedIPAddressConnectionCheck::TIMEOUT_MS + 2000, false));
+        EXPECT_EQ(success.count(), c.reachable ? 1 : 0);
+        EXPECT_EQ(failure.count(), c.reachable ? 0 : 1);
+        if (c.reachable)
+            EXPECT_TRUE(WaitUntil([&] { return received == cConnectionBaseQt::GetByeMessage(); }, 3000, false))
+                << received.toHex().toStdString();
+    }
+}
