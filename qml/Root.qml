@@ -1,10 +1,13 @@
-// The main window: the tab bar, the pages, the busy overlay, the main message dialog and
-// the status bar.
+// The main window: the tab bar, the pages, the busy overlay, the main message dialog, the
+// time-sync popup and the status bar.
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Controls.Material 2.15
 import QtQuick.Layouts 1.15
 import QtQuick.Window 2.15
+import BrindletComponents 1.0
+import BrindletEnums 1.0
+import "qrc:/qml"
 
 Window {
     id: mainWindow
@@ -16,110 +19,387 @@ Window {
     minimumHeight: 750
     color: "black"
     Material.theme: Material.Dark
+    Material.accent: BrindletEnums.tintBright
 
-    property string pendingDialogText: ""
-    property bool dialogPending: false
+    // Requests that came while busy (or, for the time sync, while the main dialog is up).
+    property bool mainDialogPending: false
+    property bool timeSyncPending: false
+    // The additional window (MainChild.qml) while it is open.
+    property var childWindow: null
+    readonly property bool connected: systemManager.connectedToUnit
+    readonly property bool hasConfigPermission: connected && !!systemManager.currentUserPermissions
+                                                && systemManager.currentUserPermissions.hasPermission(UserPermissions.CONFIG_PERMISSION)
+    property alias tabBarIndex: tabBar.currentIndex
+    property alias gridSelectionPopup: gridSelectionPopup
+    // The pages written for the Configure and Manage tabs load once they are in the program.
+    readonly property bool configureFormAvailable: pageAvailable("qrc:/ConfigureForm.qml")
+    readonly property bool manageFormAvailable: pageAvailable("qrc:/ManageForm.qml")
 
+    function pageAvailable(url) {
+        var component = Qt.createComponent(url)
+        var ready = component.status === Component.Ready
+        component.destroy()
+        return ready
+    }
+
+    // ---- functions offered to the pages
     function mainWindowWidth() { return width }
     function mainWindowHeight() { return height }
+    function mapToMainWindow(item, x, y) { return item.mapToItem(mainWindow.contentItem, x, y) }
+
     function openSystemManagerDialog() {
-        if (systemManager.isBusy)
+        if (systemManager.isBusy) {
+            mainDialogPending = true
             return
-        dialogPending = false
+        }
+        mainDialogPending = false
         mainDialog.open()
+    }
+
+    // The time-sync question; mismatch is the unit's own report of a drifted clock. It waits
+    // while busy and while the main dialog is up.
+    function openConfirmSyncTime(mismatch) {
+        timeSyncPopup.mismatch = !!mismatch
+        if (systemManager.isBusy || mainDialogPending || mainDialog.opened) {
+            timeSyncPending = true
+            return
+        }
+        timeSyncPending = false
+        timeSyncPopup.open()
+    }
+
+    function jumpToInputStrip(whichInput, whichTab) {
+        if (!connected)
+            return
+        tabBar.currentIndex = 3
+        if (typeof channelsPage.jumpToInputStrip === "function")
+            channelsPage.jumpToInputStrip(whichInput, whichTab)
+    }
+    function jumpToZoneStrip(whichZone, whichTab) {
+        if (!connected)
+            return
+        tabBar.currentIndex = 3
+        if (typeof channelsPage.jumpToZoneStrip === "function")
+            channelsPage.jumpToZoneStrip(whichZone, whichTab)
+    }
+    function openZonesConfig() {
+        if (!hasConfigPermission || !configurePage.item)
+            return
+        tabBar.currentIndex = 1
+        if (typeof configurePage.item.openZonesConfig === "function")
+            configurePage.item.openZonesConfig()
+    }
+
+    function helpStringOf(page) {
+        return page && typeof page.contextualHelpString === "function" ? page.contextualHelpString() : ""
+    }
+    // The help of the visible page (checked in this order).
+    function contextualHelpString() {
+        var pages = [channelsPage, systemPage, configurePage.item, managePage.item, assignPage]
+        var holders = [channelsPage, systemPage, configurePage, managePage, assignPage]
+        for (var i = 0; i < pages.length; ++i)
+            if (pages[i] && holders[i].visible)
+                return helpStringOf(pages[i])
+        return ""
+    }
+    function openHelp() { systemManager.showHelpContext(contextualHelpString()) }
+
+    function showSystemTab(index) {
+        tabBar.currentIndex = 0
+        systemPage.tabBarIndex = index
+    }
+
+    function openChildWindow() {
+        if (childWindow || typeof appRoot === "undefined")
+            return
+        childWindow = appRoot.createNonTransientChild(x + 40, y + 40)
+        if (childWindow)
+            childWindow.closing.connect(function() { childWindow = null })
+    }
+
+    function busyChanged() {
+        busyAnimation.currentFrame = 0
+        if (systemManager.isBusy) {
+            busyOverlay.open()
+            return
+        }
+        busyOverlay.close()
+        if (mainDialogPending)
+            openSystemManagerDialog()
+        else if (timeSyncPending)
+            openConfirmSyncTime(timeSyncPopup.mismatch)
+    }
+
+    onClosing: {
+        if (childWindow)
+            childWindow.close()
+        if (typeof appRoot !== "undefined")
+            appRoot.closeAllSims()
+        systemManager.closingMainWindow()
     }
 
     Connections {
         target: systemManager
         function onShowMainDialogSignal(dialogMessage, jumpToUnitTab) {
-            mainDialog.text = dialogMessage
+            mainDialog.messageText = dialogMessage
             if (jumpToUnitTab)
+                mainWindow.showSystemTab(0)
+            mainWindow.openSystemManagerDialog()
+        }
+        function onIsBusyChanged() { mainWindow.busyChanged() }
+        function onForceViewToLatestError() { mainWindow.showSystemTab(2) }
+        function onForceViewToLatestNotification() { mainWindow.showSystemTab(2) }
+        function onForceViewToConnectionStatus() { mainWindow.showSystemTab(0) }
+        function onConnectionStatusChanged() {
+            if (typeof appRoot !== "undefined")
+                appRoot.closeAllSims()
+            if (!systemManager.connectedToUnit)
                 tabBar.currentIndex = 0
-            if (systemManager.isBusy)
-                dialogPending = true
-            else
-                mainDialog.open()
         }
-        function onIsBusyChanged() {
-            if (systemManager.isBusy) {
-                busyOverlay.open()
-            } else {
-                busyOverlay.close()
-                if (dialogPending)
-                    openSystemManagerDialog()
-            }
+        function onJumpToZonesConfigSignal() {
+            mainWindow.raise()
+            mainWindow.openZonesConfig()
         }
+        function onUnitTimeSyncNeededSignal() { mainWindow.openConfirmSyncTime(true) }
     }
 
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
 
-        TabBar {
-            id: tabBar
-            objectName: "mainTabBar"
+        RowLayout {
             Layout.fillWidth: true
-            TabButton { text: "System" }
+            spacing: 0
+            TabBar {
+                id: tabBar
+                objectName: "mainTabBar"
+                Layout.fillWidth: true
+                TabButton {
+                    objectName: "tabSystem"
+                    text: "System"
+                    // Nothing to navigate to while not connected.
+                    Keys.onPressed: event.accepted = !mainWindow.connected
+                }
+                TabButton { objectName: "tabConfigure"; text: "Configure"; enabled: mainWindow.hasConfigPermission }
+                TabButton { objectName: "tabManage"; text: "Manage"; enabled: mainWindow.connected }
+                TabButton { objectName: "tabChannels"; text: "Channels"; enabled: mainWindow.connected }
+                TabButton { objectName: "tabAssign"; text: "Assign"; enabled: mainWindow.connected }
+            }
+            ToolButton {
+                objectName: "fullScreenButton"
+                Layout.preferredHeight: tabBar.height
+                text: mainWindow.visibility === Window.FullScreen ? "\u2715" : "\u26f6"
+                font.pixelSize: 18
+                onClicked: mainWindow.visibility = mainWindow.visibility === Window.FullScreen
+                                                   ? Window.Windowed : Window.FullScreen
+                ToolTip.visible: hovered
+                ToolTip.delay: 1000
+                ToolTip.text: mainWindow.visibility === Window.FullScreen ? "Leave full screen" : "Full screen"
+            }
         }
 
         Rectangle {
+            id: pageArea
             Layout.fillWidth: true
             Layout.fillHeight: true
             gradient: Gradient {
-                GradientStop { position: 0.0; color: "#2b2b2b" }
-                GradientStop { position: 1.0; color: "#101010" }
+                GradientStop { position: 0.0; color: BrindletEnums.gradientTop }
+                GradientStop { position: 1.0; color: BrindletEnums.gradientBottom }
             }
             StackLayout {
                 anchors.fill: parent
                 currentIndex: tabBar.currentIndex
-                UnitConnect { id: unitConnect }
+                UnitForm {
+                    id: systemPage
+                    objectName: "systemPage"
+                }
+                Loader {
+                    id: configurePage
+                    objectName: "configurePage"
+                    source: mainWindow.configureFormAvailable ? "qrc:/ConfigureForm.qml" : ""
+                    onLoaded: {
+                        if (item.gridSelectionPopup !== undefined)
+                            item.gridSelectionPopup = gridSelectionPopup
+                        if (item.hasConfigPermission !== undefined)
+                            item.hasConfigPermission = Qt.binding(function() { return mainWindow.hasConfigPermission })
+                    }
+                }
+                Loader {
+                    id: managePage
+                    objectName: "managePage"
+                    source: mainWindow.manageFormAvailable ? "qrc:/ManageForm.qml" : ""
+                    onLoaded: {
+                        if (item.gridSelectionPopup !== undefined)
+                            item.gridSelectionPopup = gridSelectionPopup
+                    }
+                }
+                ChannelForm {
+                    id: channelsPage
+                    objectName: "channelsPage"
+                }
+                OverviewForm {
+                    id: assignPage
+                    objectName: "assignPage"
+                }
             }
         }
 
-        Rectangle {
-            id: statusBar
+        LogoBar {
+            id: logoBar
+            objectName: "logoBar"
             Layout.fillWidth: true
             Layout.preferredHeight: 35
-            color: "#1c1c1c"
-            Text {
-                id: connectionText
-                objectName: "connectionStatusText"
-                anchors.verticalCenter: parent.verticalCenter
-                x: 10
-                color: "white"
-                font.pixelSize: 14
-                textFormat: Text.PlainText
-                text: systemManager.connectingToUnit
-                      ? "Connecting to " + systemManager.connectedUnitName + "\n(0%)"
-                      : systemManager.connectedToUnit ? "Connected to " + systemManager.connectedUnitName
-                                                      : "Not Connected"
-                MouseArea {
-                    anchors.fill: parent
-                    onClicked: systemManager.forceViewToConnectionStatus()
+            isMainWindow: true
+            childWindowOpen: mainWindow.childWindow !== null
+            onHelpRequested: mainWindow.openHelp()
+            onNewWindowRequested: mainWindow.openChildWindow()
+        }
+    }
+
+    // Shared by the Configure and Manage pages.
+    GridSelectionTabs {
+        id: gridSelectionPopup
+        objectName: "gridSelectionPopup"
+        anchors.centerIn: parent
+    }
+
+    // While busy: the whole window dimmed and blocked, the busy animation in the middle.
+    Popup {
+        id: busyOverlay
+        objectName: "busyOverlay"
+        modal: true
+        dim: false
+        closePolicy: Popup.NoAutoClose
+        parent: Overlay.overlay
+        x: 0; y: 0
+        z: 100
+        width: mainWindow.width
+        height: mainWindow.height
+        padding: 0
+        enter: null
+        exit: null
+        background: Rectangle { color: "#88FFFFFF" }
+        Component.onCompleted: if (systemManager.isBusy) open()
+
+        AnimatedImage {
+            id: busyAnimation
+            objectName: "busyAnimation"
+            anchors.centerIn: parent
+            source: "qrc:/BusyAnim.gif"
+            playing: false
+        }
+        Timer {
+            objectName: "busyAnimationTimer"
+            interval: 500
+            repeat: true
+            running: busyOverlay.visible
+            onTriggered: if (busyAnimation.frameCount > 0)
+                             busyAnimation.currentFrame = (busyAnimation.currentFrame + 1) % busyAnimation.frameCount
+        }
+        BrindletButton {
+            objectName: "cancelConnectButton"
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.top: busyAnimation.bottom
+            anchors.topMargin: 30
+            width: 120; height: 36
+            text: "Cancel"
+            visible: systemManager.connectingToUnit
+            onClicked: if (typeof systemManager.cancelConnection === "function")
+                           systemManager.cancelConnection()
+        }
+    }
+
+    // The main message dialog: connection, file and settings messages. It stays up through
+    // the forced closing of popups, so that a disconnection message is seen.
+    BrindletWarningDialog {
+        id: mainDialog
+        objectName: "mainDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        ignoreForceClose: true
+        dim: true
+        z: 50
+        width: Math.min(mainWindow.width - 80, Math.max(300, mainDialogContent.implicitWidth + 60))
+        height: mainDialogContent.implicitHeight + 60
+        onClosed: {
+            if (mainWindow.timeSyncPending && !mainWindow.mainDialogPending)
+                mainWindow.openConfirmSyncTime(timeSyncPopup.mismatch)
+        }
+        contentItem: Item {
+            Column {
+                id: mainDialogContent
+                anchors.centerIn: parent
+                spacing: 20
+                Text {
+                    objectName: "mainDialogText"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: Math.min(implicitWidth, mainWindow.width - 140)
+                    text: mainDialog.messageText
+                    textFormat: Text.PlainText   // unit names and errors come from outside
+                    wrapMode: Text.Wrap
+                    color: "white"
+                    font.pixelSize: 16
+                    horizontalAlignment: Text.AlignHCenter
+                }
+                BrindletButton {
+                    objectName: "mainDialogOkButton"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: 60; height: 30
+                    text: "OK"
+                    onClicked: mainDialog.close()
                 }
             }
         }
     }
 
-    Popup {
-        id: busyOverlay
-        objectName: "busyOverlay"
-        modal: true
-        closePolicy: Popup.NoAutoClose
-        x: 0; y: 0
-        width: mainWindow.width
-        height: mainWindow.height
-        background: Rectangle { color: "#88FFFFFF" }
-        Component.onCompleted: if (systemManager.isBusy) open()
-    }
-
-    Dialog {
-        id: mainDialog
-        objectName: "mainDialog"
-        property alias text: mainDialogText.text
-        modal: true
+    // "Sync the unit's clock to this computer?"
+    BrindletPopup {
+        id: timeSyncPopup
+        objectName: "timeSyncPopup"
+        property bool mismatch: false
+        readonly property var dateTime: systemManager.dateTimeManager
+        readonly property string text: (mismatch ? "Unit time mismatch detected! Do you want to sync unit time?\n\n"
+                                                 : "Confirm sync to local time...\n\n")
+                                       + "Local time: " + textOf("localTimeString") + "\n"
+                                       + "Unit  time: " + textOf("unitTimeString")
+        function textOf(name) {
+            return dateTime && dateTime[name] !== undefined ? String(dateTime[name]) : ""
+        }
+        function setLiveUpdates(on) {
+            if (dateTime && dateTime.liveUpdatesActive !== undefined)
+                dateTime.liveUpdatesActive = on
+        }
+        parent: Overlay.overlay
         anchors.centerIn: parent
-        standardButtons: Dialog.Ok
-        Label { id: mainDialogText; wrapMode: Text.WordWrap; width: 500; textFormat: Text.PlainText }
+        dim: true
+        z: 40
+        width: Math.max(360, timeSyncContent.implicitWidth + 60)
+        height: timeSyncContent.implicitHeight + 60
+        background: Rectangle { color: BrindletEnums.background; border.color: BrindletEnums.tintMid }
+        onOpened: if (mismatch) setLiveUpdates(true)
+        onClosed: if (mismatch) setLiveUpdates(false)
+        contentItem: Item {
+            Column {
+                id: timeSyncContent
+                anchors.centerIn: parent
+                spacing: 20
+                Text {
+                    objectName: "timeSyncText"
+                    text: timeSyncPopup.text
+                    textFormat: Text.PlainText
+                    color: "white"
+                    font.pixelSize: 16
+                }
+                BrindletOKCancel {
+                    objectName: "timeSyncOkCancel"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    onOk: {
+                        systemManager.syncUnitToLocalTime()
+                        timeSyncPopup.close()
+                    }
+                    onCancel: timeSyncPopup.close()
+                }
+            }
+        }
     }
 }

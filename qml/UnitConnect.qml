@@ -1,120 +1,285 @@
-// The connect tab: the recent units (heard ones first, then the names not heard now) and the
-// other detected units.
+// The connect tab: the recent units (heard ones first, then the names not heard now), the
+// other detected units, connecting by address, the offline units, and the updater, recent-list,
+// new-instance, about and help buttons.
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
+import BrindletComponents 1.0
 
 Item {
     id: unitConnect
 
-    readonly property bool hasRecent: systemManager.availableRecentUnits.count > 0
-                                      || systemManager.unavailableRecentUnits.length > 0
-    readonly property bool manyDetected: systemManager.availableUnitsExcludingRecent.count > 12
+    readonly property int tileWidth: 88
+    readonly property int tileSpacing: 6
+    readonly property int recentCount: systemManager.availableRecentUnits.count + systemManager.unavailableRecentUnits.length
+    readonly property bool hasRecent: recentCount > 0
+    readonly property bool hasAvailableRecent: systemManager.availableRecentUnits.count > 0
+    readonly property int detectedCount: systemManager.availableUnitsExcludingRecent.count
+    readonly property bool manyDetected: detectedCount > 12
+    readonly property int detectedColumns: manyDetected ? 8 : 6
+    readonly property real detectedScale: manyDetected ? 0.75 : 1.0
+
+    signal loginWanted(string unitName)
+    signal updateWanted(string unitName)
+    signal aboutWanted()
 
     function captionFor(unit) {
+        if (!unit)
+            return ""
         if (unit.requiresUpdate)
             return unit.isLaterVersionThanMe ? unit.unitTypeString + " (V" + unit.version + ")"
                                              : unit.unitTypeString + ", Update required"
         return unit.unitTypeString
     }
 
-    component UnitButton: Column {
+    // A click on a discovered unit (an unavailable recent name does nothing).
+    function unitClicked(unit) {
+        if (!unit)
+            return
+        if (unit.requiresUpdate && !unit.isLaterVersionThanMe)
+            updateWanted(unit.unitName)
+        else if (!unit.requiresUpdate)
+            loginWanted(unit.unitName)
+        else
+            systemManager.showMainDialog("To connect to this unit, please use System Manager V" + unit.version, false)
+    }
+
+    function connectByAddress() {
+        var address = ipField.text.trim()
+        if (systemManager.isIPAddressValid(address))
+            loginWanted(address)
+    }
+
+    component UnitTile: Column {
+        id: tile
         property string unitName
         property string caption
         property bool recent: false
+        property bool available: true
+        signal clicked()
+        width: unitConnect.tileWidth
         spacing: 2
-        Button {
-            width: 160
-            text: unitName
-            font.capitalization: Font.MixedCase
-            font.pixelSize: 14
-            contentItem: Text {
-                text: parent.text
-                font: parent.font
-                color: "white"
-                textFormat: Text.PlainText   // the name comes from the network
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-                elide: Text.ElideRight
-            }
-            background: Rectangle {
-                color: "#3a3a3a"
-                border.color: recent ? "green" : "#606060"
-                border.width: 2
-                radius: 3
-            }
-            // Connecting from here comes with the login dialog.
+        BrindletButton {
+            objectName: "unitButton_" + tile.unitName
+            width: tile.width
+            height: 44
+            text: tile.unitName
+            elideText: true
+            pixelSizeScale: 0.32
+            normalBorderRectColour: tile.recent && tile.available ? "#1fa01f" : BrindletEnums.tintMid
+            borderRectWidth: tile.recent && tile.available ? 2 : 1
+            normalTextColour: tile.available ? BrindletEnums.plainBright : BrindletEnums.plainDim
+            // The name comes from the network: shown as plain text.
+            Component.onCompleted: label.textFormat = Text.PlainText
+            onClicked: tile.clicked()
         }
         Text {
-            text: caption
+            width: tile.width
+            text: tile.caption
             textFormat: Text.PlainText   // unit texts come from the network
-            color: "#c0c0c0"
-            font.pixelSize: 12
-            width: 160
+            color: BrindletEnums.plainMid
+            font.pixelSize: 11
             horizontalAlignment: Text.AlignHCenter
+            elide: Text.ElideRight
         }
     }
 
-    ColumnLayout {
-        anchors.fill: parent
-        anchors.margins: 20
-        spacing: 12
+    component Heading: Text {
+        color: "white"
+        font.pixelSize: 17
+        font.bold: true
+    }
+    component EmptyText: Text {
+        color: BrindletEnums.plainDim
+        font.pixelSize: 14
+        height: 30
+        verticalAlignment: Text.AlignVCenter
+    }
+    component SideButton: BrindletButton {
+        width: 130
+        height: 40
+        pixelSizeScale: 0.34
+    }
 
-        Label { text: "Recent Units"; font.bold: true; color: "white" }
-        Label {
-            objectName: "noRecentUnits"
+    // ---- left: recent and detected units, connect by address
+    ColumnLayout {
+        id: leftColumn
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
+        width: unitConnect.tileWidth * 6 + unitConnect.tileSpacing * 5
+        spacing: 8
+
+        Heading { text: "Recent Units" }
+        EmptyText {
+            objectName: "noRecentUnitsText"
             visible: !unitConnect.hasRecent
             text: "No recent units"
-            color: "#a0a0a0"
         }
         Grid {
+            id: recentGrid
             objectName: "recentUnitsGrid"
             visible: unitConnect.hasRecent
             columns: 5
-            spacing: 8
+            spacing: unitConnect.tileSpacing
             Repeater {
                 objectName: "availableRecentRepeater"
                 model: systemManager.availableRecentUnits
-                UnitButton {
+                UnitTile {
                     unitName: model.unitName
                     caption: unitConnect.captionFor(model.qtObject)
                     recent: true
+                    onClicked: unitConnect.unitClicked(model.qtObject)
                 }
             }
             Repeater {
                 objectName: "unavailableRecentRepeater"
                 model: systemManager.unavailableRecentUnits
-                UnitButton { unitName: modelData; caption: "Not online" }
-            }
-        }
-
-        Label {
-            text: systemManager.availableRecentUnits.count > 0 ? "Other Detected Units" : "Detected Units"
-            font.bold: true
-            color: "white"
-        }
-        Label {
-            objectName: "noDetectedUnits"
-            visible: systemManager.availableUnitsExcludingRecent.count === 0
-            text: systemManager.availableRecentUnits.count > 0 ? "No other units detected" : "No units detected"
-            color: "#a0a0a0"
-        }
-        Grid {
-            objectName: "detectedUnitsGrid"
-            columns: unitConnect.manyDetected ? 8 : 6
-            scale: unitConnect.manyDetected ? 0.75 : 1.0
-            transformOrigin: Item.TopLeft
-            spacing: 8
-            Repeater {
-                objectName: "detectedRepeater"
-                model: systemManager.availableUnitsExcludingRecent
-                UnitButton {
-                    unitName: model.unitName
-                    caption: unitConnect.captionFor(model.qtObject)
+                UnitTile {
+                    unitName: modelData
+                    caption: "Not online"
+                    recent: true
+                    available: false
                 }
             }
         }
-        Item { Layout.fillHeight: true }
-        Label { text: "System Manager: " + systemManager.version; color: "#c0c0c0" }
+
+        Item { Layout.preferredHeight: 6 }
+        Heading { text: unitConnect.hasAvailableRecent ? "Other Detected Units" : "Detected Units" }
+        EmptyText {
+            objectName: "noDetectedUnitsText"
+            visible: unitConnect.detectedCount === 0
+            text: unitConnect.hasAvailableRecent ? "No other units detected" : "No units detected"
+        }
+        Flickable {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: unitConnect.detectedCount > 0
+            clip: true
+            contentWidth: width
+            contentHeight: detectedGrid.height * detectedGrid.scale
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            Grid {
+                id: detectedGrid
+                objectName: "detectedUnitsGrid"
+                columns: unitConnect.detectedColumns
+                scale: unitConnect.detectedScale
+                transformOrigin: Item.TopLeft
+                spacing: unitConnect.tileSpacing
+                Repeater {
+                    objectName: "detectedRepeater"
+                    model: systemManager.availableUnitsExcludingRecent
+                    UnitTile {
+                        unitName: model.unitName
+                        caption: unitConnect.captionFor(model.qtObject)
+                        onClicked: unitConnect.unitClicked(model.qtObject)
+                    }
+                }
+            }
+        }
+        Item { Layout.fillHeight: unitConnect.detectedCount === 0 }
+
+        Heading { text: "Connect by IP Address" }
+        Row {
+            spacing: 10
+            TextField {
+                id: ipField
+                objectName: "connectByIPField"
+                width: 220
+                placeholderText: "Enter IP address"
+                maximumLength: 17
+                selectByMouse: true
+                color: "white"
+                onAccepted: unitConnect.connectByAddress()
+            }
+            BrindletButton {
+                objectName: "connectByIPButton"
+                anchors.verticalCenter: parent.verticalCenter
+                width: 100; height: 36
+                text: "Connect"
+                enabled: systemManager.isIPAddressValid(ipField.text.trim())
+                onClicked: unitConnect.connectByAddress()
+            }
+        }
+    }
+
+    // ---- middle: the offline units
+    Column {
+        id: middleColumn
+        anchors.left: leftColumn.right
+        anchors.leftMargin: 24
+        anchors.top: parent.top
+        anchors.topMargin: 16 + 30
+        spacing: 12
+        SideButton {
+            objectName: "runOfflineZRX64Button"
+            text: "Run Offline ZRX-64"
+            onClicked: systemManager.runOfflineBrindlet()
+        }
+        SideButton {
+            objectName: "runOfflineZRX32Button"
+            text: "Run Offline ZRX-32"
+            visible: systemManager.allowOfflineZRX32
+            onClicked: systemManager.runOfflineTovemark()
+        }
+        SideButton {
+            objectName: "runOfflineZRX16Button"
+            text: "Run Offline ZRX-16"
+            visible: systemManager.allowOfflineZRX16
+            onClicked: systemManager.runOfflineDunmole()
+        }
+        Item { width: 1; height: 10 }
+        Text {
+            objectName: "versionText"
+            width: 130
+            wrapMode: Text.WordWrap
+            text: "System Manager: " + systemManager.version
+            color: BrindletEnums.plainMid
+            font.pixelSize: 13
+        }
+        Text {
+            width: 130
+            visible: text.length > 0
+            wrapMode: Text.WordWrap
+            text: systemManager.betaShowInfo
+            color: BrindletEnums.plainMid
+            font.pixelSize: 13
+        }
+    }
+
+    // ---- right: the updater, the recent list, another copy, about and help
+    Column {
+        anchors.right: parent.right
+        anchors.rightMargin: 16
+        anchors.top: parent.top
+        anchors.topMargin: 16 + 30
+        spacing: 12
+        SideButton {
+            objectName: "firmwareUpdaterButton"
+            text: "Unit Firmware Updater"
+            onClicked: unitConnect.updateWanted("")
+        }
+        SideButton {
+            objectName: "clearRecentUnitsButton"
+            text: "Clear Recent Unit List"
+            onClicked: systemManager.clearRecentUnits()
+        }
+        SideButton {
+            objectName: "runNewInstanceButton"
+            text: "Run New Instance"
+            onClicked: systemManager.launchAdditionalInstance()
+        }
+        SideButton {
+            objectName: "aboutButton"
+            text: "About"
+            onClicked: unitConnect.aboutWanted()
+        }
+        SideButton {
+            objectName: "helpButton"
+            text: "Help"
+            onClicked: systemManager.showHelp()
+        }
     }
 }

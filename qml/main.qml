@@ -1,13 +1,153 @@
-// The invisible root of the application: it holds the main window's loader.
+// The invisible root of the application: the splash and main-window loaders, the pop-out
+// windows (controller simulators and the front panel) and the one hovered and one pressed
+// shared control.
 import QtQuick 2.15
+import QtQuick.Window 2.15
 
 Item {
     id: appRoot
+    objectName: "appRoot"
+
+    // Controller simulator windows, in the order they were opened.
+    property var popoutWindows: []
+    property var frontPanelWindow: null
+    property var hoveredControl: null
+    property var pressedControl: null
+    readonly property var mainWindow: mainWindowLoader.item
+
+    // ---- the hovered / pressed registry of the shared controls
+    function brindletComponentSetHovered(control) {
+        if (hoveredControl && hoveredControl !== control && typeof hoveredControl.cancelHovered === "function")
+            hoveredControl.cancelHovered()
+        hoveredControl = control
+    }
+    function brindletComponentCancelHovered(control) {
+        if (hoveredControl === control)
+            hoveredControl = null
+    }
+    function brindletComponentSetPressed(control) {
+        if (pressedControl && pressedControl !== control && typeof pressedControl.cancelPressed === "function")
+            pressedControl.cancelPressed()
+        pressedControl = control
+    }
+    function brindletComponentCancelPressed(control) {
+        if (pressedControl === control)
+            pressedControl = null
+    }
+
+    // ---- windows
+    // The additional window showing only the Channels page (Root.qml keeps the one it opens).
+    function createNonTransientChild(x, y) {
+        var component = Qt.createComponent("qrc:/MainChild.qml")
+        if (component.status !== Component.Ready) {
+            console.warn("Unable to create the additional window:", component.errorString())
+            return null
+        }
+        var window = component.createObject(null, { x: x, y: y })
+        if (window)
+            window.show()
+        return window
+    }
+
+    function createIPSimPopoutWindow(x, y, titleText, simBackendObject) {
+        var component = Qt.createComponent("qrc:/IPCPopoutWindow.qml")
+        if (component.status !== Component.Ready) {
+            console.warn("Unable to create the simulator window:", component.errorString())
+            return null
+        }
+        var window = component.createObject(null, { x: x, y: y, title: titleText, simBackend: simBackendObject,
+                                                      mainWindow: mainWindowLoader.item })
+        if (!window)
+            return null
+        var list = popoutWindows.slice()
+        list.push(window)
+        popoutWindows = list
+        window.show()
+        return window
+    }
+
+    function createFrontPanelSimPopoutWindow(x, y) {
+        if (frontPanelWindow) {
+            frontPanelWindow.raise()
+            return frontPanelWindow
+        }
+        systemManager.createFrontPanelBackend()
+        var component = Qt.createComponent("qrc:/FrontPanel.qml")
+        if (component.status !== Component.Ready) {
+            console.warn("Unable to create the front-panel window:", component.errorString())
+            return null
+        }
+        frontPanelWindow = component.createObject(null, { x: x, y: y, title: "Front Panel",
+                                                          mainWindow: mainWindowLoader.item })
+        if (frontPanelWindow) {
+            frontPanelWindow.closing.connect(function() { frontPanelWindowClosed() })
+            frontPanelWindow.show()
+        }
+        return frontPanelWindow
+    }
+
+    function frontPanelWindowClosed() {
+        var window = frontPanelWindow
+        frontPanelWindow = null
+        if (window) {
+            systemManager.clearFrontPanelBackend()
+            window.destroy()
+        }
+    }
+
+    function removePopoutWindowFromList(window) {
+        var index = popoutWindows.indexOf(window)
+        if (index < 0)
+            return
+        var list = popoutWindows.slice()
+        list.splice(index, 1)
+        popoutWindows = list
+    }
+
+    function popoutWindowForSim(sim) {
+        for (var i = 0; i < popoutWindows.length; ++i)
+            if (popoutWindows[i].simBackend === sim)
+                return popoutWindows[i]
+        return null
+    }
+
+    function popoutWindowForFrontEnd() { return frontPanelWindow }
+
+    function closeAllSims() {
+        var windows = popoutWindows.slice()
+        popoutWindows = []
+        for (var i = 0; i < windows.length; ++i)
+            windows[i].close()
+        if (frontPanelWindow)
+            frontPanelWindow.close()
+    }
+
+    // ---- start-up: the splash, then (100 ms after it was made) the main window
+    Loader {
+        id: splashLoader
+        objectName: "splashLoader"
+        active: systemManager.showSplashScreen
+        source: "qrc:/Splash.qml"
+        onLoaded: mainWindowTimer.start()
+    }
+
+    Timer {
+        id: mainWindowTimer
+        objectName: "mainWindowTimer"
+        interval: 100
+        repeat: false
+        onTriggered: mainWindowLoader.active = true
+    }
 
     Loader {
         id: mainWindowLoader
         objectName: "mainWindowLoader"
+        active: !systemManager.showSplashScreen
+        asynchronous: false
         source: "qrc:/Root.qml"
-        onLoaded: item.show()
+        onLoaded: {
+            item.show()
+            splashLoader.active = false
+        }
     }
 }

@@ -1,6 +1,7 @@
 // Qt Quick Test runner for the QML tests (every tst_*.qml of this folder is one CTest case).
 //
-// Before the tests load, the runner registers the library's QML types and image provider and
+// Before the tests load, the runner registers the library's QML types and image provider (and
+// the application's meta types and enumerations, as the program does) and
 // starts the network framework as the program runs it: the registry router with its system
 // builder, the message-poll thread and the 20 ms action tick. Drivers made in QML therefore
 // get real network objects, ticked and served on the message-poll thread, and their signals
@@ -48,6 +49,7 @@
 
 #include "QtGUIComponents/QtGUIComponentsRegistration.h"
 #include "QtGUIComponents/GuiSingletons.h"
+#include "SystemManager/SystemManagerRegistration.h"
 
 class cQmlTestSetup : public QObject
 {
@@ -55,7 +57,7 @@ class cQmlTestSetup : public QObject
 public slots:
     void applicationAvailable()
     {
-        QtGUIComponents::RegisterQmlTypes();
+        RegisterMetaTypes();   // the library's QML types and the application's enumerations
         // Fonts with their metrics, UI settings, theme; the software scene graph offscreen.
         QtGUIComponents::CreateGuiSingletons();
         mLog = new cLogCapture;

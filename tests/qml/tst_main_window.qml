@@ -1,0 +1,233 @@
+import QtQuick 2.15
+import QtTest 1.15
+import "qrc:/"
+
+// The main window's own rules, against a stand-in "systemManager": the status-bar text, the
+// recent and detected unit grids and what a click on a unit does, the tabs that need a
+// connection, and the main dialog and time-sync question held back while busy.
+Item {
+    id: root
+    width: 1024
+    height: 768
+
+    SystemManagerStandIn { id: systemManager }
+
+    Component {
+        id: unitComponent
+        QtObject {
+            property string unitName
+            property string unitTypeString: "ZRX-64"
+            property string version: "1.31"
+            property bool requiresUpdate: false
+            property bool isLaterVersionThanMe: false
+            property string unitNameAndVersion: unitName + " (" + unitTypeString + "  V" + version + ")"
+        }
+    }
+    Component {
+        id: permissionsComponent
+        QtObject {
+            property var flags: []
+            function hasPermission(which) { return flags[which] === true }
+        }
+    }
+
+    Root { id: window }
+
+    function unit(name, extra) {
+        var properties = { unitName: name }
+        for (var key in extra)
+            properties[key] = extra[key]
+        return unitComponent.createObject(root, properties)
+    }
+    function addUnit(model, name, extra) { model.append({ unitName: name, qtObject: unit(name, extra) }) }
+
+    TestCase {
+        name: "MainWindow"
+        when: windowShown
+
+        function find(name) { return findChild(window.contentItem, name) || findChild(window, name) }
+        // The caption under a unit's button.
+        function captionOf(button) { return button.parent.children[1].text }
+        function popup(name) { return findChild(window, name) || findChild(window.contentItem, name) }
+
+        function init() {
+            systemManager.isBusy = false
+            systemManager.connectingToUnit = false
+            systemManager.connectedToUnit = false
+            systemManager.writingConfig = false
+            systemManager.restoringConfig = false
+            systemManager.currentUserPermissions = null
+            systemManager.availableRecentUnits.clear()
+            systemManager.availableUnitsExcludingRecent.clear()
+            systemManager.unavailableRecentUnits = []
+            systemManager.calls = []
+            systemManager.connectionStatusChanged()
+            for (var name of ["mainDialog", "timeSyncPopup", "loginDialog", "updateRequiredDialog", "updateDialog"])
+                popup(name).close()
+            window.mainDialogPending = false
+            window.timeSyncPending = false
+            window.show()
+            tryVerify(function() { return window.visible })
+        }
+
+        function test_status_bar_text_data() {
+            return [
+                { tag: "connecting", state: { connectingToUnit: true, connectedUnitName: "Hall", connectionCompletionPercent: 42, writingConfig: true },
+                  text: "Connecting to Hall\n(42%)" },
+                { tag: "saving", state: { writingConfig: true, restoringConfig: true, configProgress: 7, connectedToUnit: true },
+                  text: "Saving... (7%)" },
+                { tag: "restoring", state: { restoringConfig: true, configProgress: 90, connectedToUnit: true },
+                  text: "Restoring... (90%)" },
+                { tag: "connected", state: { connectedToUnit: true, connectedUnitName: "Hall" }, text: "Connected to Hall" },
+                { tag: "nothing", state: {}, text: "Not Connected" },
+            ]
+        }
+        function test_status_bar_text(data) {
+            var keys = ["connectingToUnit", "connectedToUnit", "writingConfig", "restoringConfig"]
+            for (var k of keys)
+                systemManager[k] = false
+            for (var key in data.state)
+                systemManager[key] = data.state[key]
+            compare(find("statusBarConnectionText").text, data.text)
+            systemManager.connectedUnitName = ""
+        }
+
+        function test_no_units_then_recent_and_other_units() {
+            var noRecent = find("noRecentUnitsText"), noDetected = find("noDetectedUnitsText")
+            verify(noRecent.visible)
+            compare(noRecent.text, "No recent units")
+            verify(noDetected.visible)
+            compare(noDetected.text, "No units detected")
+            verify(!find("recentUnitsGrid").visible)
+
+            addUnit(systemManager.availableRecentUnits, "Hall")
+            verify(!noRecent.visible)
+            verify(find("recentUnitsGrid").visible)
+            compare(noDetected.text, "No other units detected")
+            addUnit(systemManager.availableUnitsExcludingRecent, "Foyer")
+            verify(!noDetected.visible)
+            verify(find("unitButton_Foyer"))
+        }
+
+        function test_unavailable_recent_unit_shows_not_online_and_does_nothing() {
+            systemManager.unavailableRecentUnits = ["Attic"]
+            var button = find("unitButton_Attic")
+            verify(button)
+            verify(!find("noRecentUnitsText").visible)
+            compare(captionOf(button), "Not online")
+            mouseClick(button)
+            wait(0)
+            verify(!popup("loginDialog").opened)
+            verify(!popup("updateRequiredDialog").opened)
+            verify(!popup("mainDialog").opened)
+            compare(systemManager.calls.length, 0)
+        }
+
+        function test_click_on_a_unit_data() {
+            return [
+                { tag: "current", extra: {}, caption: "ZRX-64", opens: "loginDialog" },
+                { tag: "update required", extra: { requiresUpdate: true }, caption: "ZRX-64, Update required",
+                  opens: "updateRequiredDialog" },
+                { tag: "later", extra: { requiresUpdate: true, isLaterVersionThanMe: true, version: "1.40" },
+                  caption: "ZRX-64 (V1.40)", opens: "mainDialog",
+                  message: "To connect to this unit, please use System Manager V1.40" },
+            ]
+        }
+        function test_click_on_a_unit(data) {
+            addUnit(systemManager.availableUnitsExcludingRecent, "Stage", data.extra)
+            var button = find("unitButton_Stage")
+            verify(button)
+            // The list's layout is done on the next frame: click once the button is in view.
+            tryVerify(function() { return button.parent.parent.parent.height > 0 })
+            compare(captionOf(button), data.caption)
+            mouseClick(button)
+            tryVerify(function() { return popup(data.opens).opened })
+            if (data.message)
+                compare(find("mainDialogText").text, data.message)
+            if (data.opens === "loginDialog") {
+                var field = find("loginPasswordField")
+                tryVerify(function() { return field.activeFocus })
+                keyClick("s"); keyClick("e"); keyClick("c")
+                keyClick(Qt.Key_Return)
+                compare(systemManager.callsOf("connectToUnit"), [["connectToUnit", "Stage", "Admin", "sec"]])
+                compare(field.text, "")
+                verify(!popup("loginDialog").opened)
+            }
+        }
+
+        function test_detected_grid_columns_data() {
+            return [
+                { tag: "12 units", count: 12, columns: 6, scale: 1.0 },
+                { tag: "13 units", count: 13, columns: 8, scale: 0.75 },
+            ]
+        }
+        function test_detected_grid_columns(data) {
+            for (var i = 0; i < data.count; ++i)
+                addUnit(systemManager.availableUnitsExcludingRecent, "U" + i)
+            var grid = find("detectedUnitsGrid")
+            compare(grid.columns, data.columns)
+            compare(grid.scale, data.scale)
+            verify(find("unitButton_U" + (data.count - 1)))
+        }
+
+        function test_tabs_need_a_connection_and_configure_the_permission() {
+            var names = ["tabConfigure", "tabManage", "tabChannels", "tabAssign"]
+            for (var n of names)
+                verify(!find(n).enabled, n)
+            verify(find("tabSystem").enabled)
+
+            systemManager.currentUserPermissions = permissionsComponent.createObject(root, { flags: [false] })
+            systemManager.connectedToUnit = true
+            verify(!find("tabConfigure").enabled)
+            for (var m of names.slice(1))
+                verify(find(m).enabled, m)
+            systemManager.currentUserPermissions = permissionsComponent.createObject(root, { flags: [true] })
+            verify(find("tabConfigure").enabled)
+
+            // The unit's status replaces the connect tab; a disconnection returns to it.
+            mouseClick(find("tabChannels"))
+            compare(window.tabBarIndex, 3)
+            systemManager.connectedUnitName = "Hall"
+            compare(find("connectedToText").text, "Connected To 'Hall'")
+            find("systemTabBar").currentIndex = 2
+            systemManager.connectedToUnit = false
+            systemManager.connectionStatusChanged()
+            compare(window.tabBarIndex, 0)
+            compare(find("systemTabBar").currentIndex, 0)
+            verify(find("connectPage").visible)
+            systemManager.connectedUnitName = ""
+        }
+
+        function test_busy_holds_the_main_dialog_and_the_time_sync_waits_behind_it() {
+            var dialog = popup("mainDialog"), timeSync = popup("timeSyncPopup"), overlay = popup("busyOverlay")
+            systemManager.isBusy = true
+            tryVerify(function() { return overlay.opened })
+            systemManager.connectingToUnit = true
+            var cancel = find("cancelConnectButton")
+            verify(cancel.visible)
+            mouseClick(cancel)
+            compare(systemManager.callsOf("cancelConnection").length, 1)
+
+            systemManager.showMainDialogSignal("Unable to connect to Hall (Timed out)", true)
+            systemManager.unitTimeSyncNeededSignal()
+            wait(0)
+            verify(!dialog.opened)
+            verify(!timeSync.opened)
+
+            systemManager.connectingToUnit = false
+            systemManager.isBusy = false
+            tryVerify(function() { return dialog.opened })
+            verify(!overlay.visible)
+            compare(find("mainDialogText").text, "Unable to connect to Hall (Timed out)")
+            verify(!timeSync.opened)
+
+            // The main dialog survives the forced closing of popups; its OK lets the question through.
+            systemManager.forceCloseAllPopups()
+            verify(dialog.opened)
+            mouseClick(find("mainDialogOkButton"))
+            tryVerify(function() { return timeSync.opened })
+            verify(find("timeSyncText").text.indexOf("Unit time mismatch detected! Do you want to sync unit time?\n\nLocal time: ") === 0)
+            timeSync.close()
+        }
+    }
+}
