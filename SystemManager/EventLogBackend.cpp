@@ -7,6 +7,7 @@
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/Trace.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QTextStream>
@@ -19,7 +20,7 @@ char const* const cEventLogBackend::ERROR_TEXT = "Error occurred, review Event L
 char const* const cEventLogBackend::UNIT_ERROR_TEXT = "Unit error occurred, review Event Logs for more information";
 char const* const cEventLogBackend::UNIT_PRIOR_ERROR_TEXT =
     "Unit Errors occurred prior to connection, review Event Logs for more information";
-char const* const cEventLogBackend::EXPORT_FAILED_TEXT = "Unable to write the event log file";
+char const* const cEventLogBackend::EXPORT_FAILED_TEXT = "Unable to write event log to %1";
 
 cEventLogBackend::cEventLogBackend(QObject* parent) : QObject(parent)
 {
@@ -279,6 +280,11 @@ void cEventLogBackend::suppressOldEvents()
     emit oldEventsSuppressed();
 }
 
+QString cEventLogBackend::ExportFailedText(QString const& file)
+{
+    return QString::fromLatin1(EXPORT_FAILED_TEXT).arg(QDir::toNativeSeparators(file));
+}
+
 QString cEventLogBackend::LevelLabel(int level)
 {
     switch (level) {
@@ -359,10 +365,20 @@ bool cEventLogBackend::WriteEventLogsToFile(QString const& path)
         TRACE_ERR("Unable to write the event log export %s: %s", QFile::encodeName(path).constData(),
                   file.errorString().toLocal8Bit().constData());
         file.cancelWriting();
-        emit exportFailed(QString::fromLatin1(EXPORT_FAILED_TEXT));
+        emit exportFailed(ExportFailedText(path));
         return false;
     }
     return true;
 }
 
-bool cEventLogBackend::writeEventLogs(QUrl Location) { return WriteEventLogsToFile(Location.toLocalFile()); }
+bool cEventLogBackend::writeEventLogs(QUrl Location)
+{
+    QString const path = Location.toLocalFile();
+    if (path.isEmpty() && !Location.isEmpty()) {
+        // Only local files are written.
+        TRACE_ERR("Event log export: not a local file: %s", Location.toDisplayString().toLocal8Bit().constData());
+        emit exportFailed(ExportFailedText(Location.toDisplayString()));
+        return false;
+    }
+    return WriteEventLogsToFile(path);
+}

@@ -33,7 +33,7 @@ public:
     static char const* const ERROR_TEXT;              // "Error occurred, review Event Logs ..."
     static char const* const UNIT_ERROR_TEXT;         // "Unit error occurred, ..."
     static char const* const UNIT_PRIOR_ERROR_TEXT;   // "Unit Errors occurred prior to connection, ..."
-    static char const* const EXPORT_FAILED_TEXT;      // told to the user when the export fails
+    static char const* const EXPORT_FAILED_TEXT;      // "Unable to write event log to %1" (the file)
 
     explicit cEventLogBackend(QObject* parent = nullptr);
     ~cEventLogBackend() override;
@@ -69,6 +69,8 @@ public:
     // and exportFailed emitted when it cannot be written.
     bool WriteEventLogsToFile(QString const& path);
     static QString LevelLabel(int level);
+    // What the user is told when the export to the file cannot be written.
+    static QString ExportFailedText(QString const& file);
 
     Q_INVOKABLE bool writeEventLogs(QUrl Location);
     Q_INVOKABLE void suppressOldEvents();

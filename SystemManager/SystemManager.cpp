@@ -40,8 +40,8 @@ cSystemManager::cSystemManager() : QObject(nullptr)
     connect(&mChannelChangeTimer, &QTimer::timeout, this,
             &cSystemManager::anyChannelChangedNameOrStereoStatusCheckFinishedSlot);
 
-    // The local event-log client is made here, before the recent units are read, by the
-    // event-log view.
+    // The event lists with the local event-log client, linked to the application's server.
+    CreateEventLogs();
 
     ReadLastConnectedUnits();
 
@@ -70,6 +70,7 @@ cSystemManager::~cSystemManager()
         disconnect(gMultiUnitFinder, nullptr, this, nullptr);
     // Whatever is left of a connection, the offline unit and its listener with it.
     CleanupAfterConnectionFailed();
+    DeleteSettingsMembers();
     // The available-unit models and their items are children of this object.
     mAvailableRecentUnits->clear();
     mAvailableUnitsExcludingRecent->clear();

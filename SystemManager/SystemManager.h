@@ -592,6 +592,11 @@ public:
     // The event lists and their clients (the local client lives as long as this object).
     cEventLogBackend* EventLogs() const { return mEventLogs; }
     void CheckUnitTimeAutoSync();
+    // True when the unit's clock differs from the local one by more than
+    // AUTO_TIME_SYNC_MAX_DISCREPANCY_SECONDS (whole seconds; the difference, unit minus local,
+    // into differenceSeconds when given).
+    static bool UnitTimeSyncNeeded(QDateTime const& unitTime, QDateTime const& localTime,
+                                   qint64* differenceSeconds = nullptr);
     Q_INVOKABLE void changeUnitName(QString name);
     Q_INVOKABLE void changeNetworkConfig(bool DHCPEnabled, QString NewIPAddress, QString NewSubnetMask,
                                          QString NewGateway, QString NewDNS1, QString NewDNS2);
@@ -611,8 +616,12 @@ public slots:
     void PriorEventsOccurredUnit(QList<sTraceEvent> Events, bool PriorListComplete);
     void EventOccurredUnit(sTraceEvent Event);
 private:
+    // Made by the constructor (the event lists, with the local client linked); the destructor
+    // deletes them and the help window.
+    void CreateEventLogs();
+    void DeleteSettingsMembers();
     cEventLogBackend* mEventLogs = nullptr;
-    QObject* mHelpViewer = nullptr;
+    class cHelpViewer* mHelpViewer = nullptr;
     // [settings] end
 
     // =====================================================================================

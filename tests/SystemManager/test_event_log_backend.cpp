@@ -228,7 +228,7 @@ TEST_F(EventLogExportTest, AnExportThatCannotBeWrittenIsReported)
         QSignalSpy failed(mBackend.get(), &cEventLogBackend::exportFailed);
         EXPECT_FALSE(mBackend->writeEventLogs(QUrl::fromLocalFile(path))) << path.toStdString();
         ASSERT_EQ(failed.count(), 1) << path.toStdString();
-        EXPECT_EQ(failed.at(0).at(0).toString(), QString(cEventLogBackend::EXPORT_FAILED_TEXT));
+        EXPECT_EQ(failed.at(0).at(0).toString(), "Unable to write event log to " + path);
     }
     EXPECT_EQ(QDir(mDir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"file"});
 }
