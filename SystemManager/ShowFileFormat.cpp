@@ -4,6 +4,7 @@
 
 #include "Common/ArchiveManager.h"
 #include "Common/MixerConfiguration.h"
+#include "Common/Scene.h"
 #include "TWNet/Core/Trace.h"
 
 #include <QDir>
@@ -110,6 +111,29 @@ QStringList RequiredMembers()
 {
     return {QString::fromLatin1(VERSION_FILE_NAME), QString::fromLatin1(CURRENT_SETTINGS_FILE_NAME),
             QString::fromLatin1(MIXER_CONFIG_FILE_NAME)};
+}
+
+QString FirstUnreadableSceneFile(QString const& archiveFolder)
+{
+    QDir const dir(archiveFolder);
+    auto scene = std::make_unique<cUnitScene>();   // large: one, reused
+    auto unreadable = [&](UWORD number) {
+        QString const name = SceneFileName(number);
+        QFile file(dir.filePath(name));
+        if (!file.exists())
+            return false;
+        scene->Reset();
+        bool const read = file.open(QIODevice::ReadOnly) && scene->ReadSceneFile(file);
+        if (!read)
+            TRACE_ERR("Show file member %s is not a complete scene", name.toLocal8Bit().constData());
+        return !read;
+    };
+    if (unreadable(CURRENT_SETTINGS_SCENE_NUMBER))
+        return SceneFileName(CURRENT_SETTINGS_SCENE_NUMBER);
+    for (UWORD n = 0; n < NUMBER_OF_USER_SCENES; ++n)
+        if (unreadable(n))
+            return SceneFileName(n);
+    return QString();
 }
 
 } // namespace nShowFile
@@ -440,6 +464,10 @@ QString cShowFileReader::CheckShow(QString const& showFilePath, QString const& w
     if (!ReadMixerConfigFile(QDir(archiveFolder).filePath(QString::fromLatin1(MIXER_CONFIG_FILE_NAME)),
                              contents.mixerConfig))
         return QString::fromLatin1(RESTORE_MISSING_MEMBER_TEXT).arg(QString::fromLatin1(MIXER_CONFIG_FILE_NAME));
+    // Every scene is read before anything is sent, so that a damaged one leaves the unit as
+    // it was.
+    if (!FirstUnreadableSceneFile(archiveFolder).isEmpty())
+        return QString::fromLatin1(RESTORE_DAMAGED_TEXT);
     return QString();
 }
 

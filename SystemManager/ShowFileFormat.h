@@ -70,6 +70,9 @@ QStringList ShowAudioFiles(QString const& archiveFolder, int connectedUnitType);
 bool ShowHasCustomControllerConfig(QString const& archiveFolder);
 // Members every show file holds besides its "UnitType_" member.
 QStringList RequiredMembers();
+// The name of the first scene file in "archive" ("CurrentSettings.dat", "Scene1.dat" ...
+// "Scene500.dat") that is not a complete scene; empty when every one present reads whole.
+QString FirstUnreadableSceneFile(QString const& archiveFolder);
 } // namespace nShowFile
 
 // A private, uniquely named temporary folder of this process (mode 0700) holding the

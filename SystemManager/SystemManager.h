@@ -691,6 +691,54 @@ private:
     bool mRestoringConfig = false;
     bool mWritingConfig = false;
     // [showfile] members: add below.
+public:
+    // 0 scenes, 1 audio, 2 custom-controller configuration, 3 finished.
+    int ConfigStage() const { return mConfigStage; }
+    // The running save's or restore's work folder and its "archive" folder (empty when none).
+    QString ConfigWorkFolder() const;
+    QString ConfigArchiveFolder() const;
+    // The mixer configuration hub's zone report (called on every report): completes the
+    // restore's mixer step while a restore waits for it.
+    void ZoneReportForRestore();
+    bool RestoreWaitsForMixerReport() const { return mRestoreMixerWait; }
+    // How long a restore waits for the unit (its zone report, its power-supply status).
+    static constexpr int DEFAULT_RESTORE_UNIT_WAIT_MS = 20000;
+    void SetRestoreUnitWaitLimit(int ms) { mRestoreUnitWaitMs = ms; }
+    void writeConfigAfterScenesComplete();
+    void restoreConfigMixConfigComplete();
+    void restoreConfigAfterScenesComplete();
+    void restoreConfigAfterAudioComplete();
+    void DisableMetering();
+private:
+    struct sScenesArchiverDeleter {
+        void operator()(class cScenesArchiverRestorer* archiver) const;
+    };
+    void EndSave(QString const& message);
+    void EndRestore(QString const& message, bool relinkUnit);
+    void ShowFileOpened();
+    void ShowFileRefused(QString const& message);
+    void StartConfigCheck(int ms, void (cSystemManager::*check)());
+    void StartScenesArchiver(bool restore);
+    void StopScenesArchiver(bool* failed);
+    void RelinkPowerSupplyStatus(bool signalWhenAnswered);
+    void RestoreUnitWaitTimedOut();
+    void WriteConfigCustomControllerStep();
+    void RestoreConfigCustomControllerStep();
+    int mConfigOptions = 0;
+    int mOfferedRestoreOptions = 0;
+    int mRestoreAudioFileCount = 0;
+    int mConfigStage = 3;
+    bool mRestoreMixerWait = false;
+    bool mRestoreMixerSent = false;
+    bool mRestoreIncomplete = false;
+    bool mSavePacking = false;
+    bool mRestoreFinishing = false;
+    int mRestoreUnitWaitMs = DEFAULT_RESTORE_UNIT_WAIT_MS;
+    std::unique_ptr<class cScenesArchiverRestorer, sScenesArchiverDeleter> mScenesArchiver;
+    class cShowFileWriter* mShowFileWriter = nullptr;
+    class cShowFileReader* mShowFileReader = nullptr;
+    QTimer mConfigCheckTimer;
+    QTimer mRestoreUnitWaitTimer;
     // [showfile] end
 
 protected:

@@ -3,8 +3,10 @@
 // refused with their message, leave no work folder and write nothing outside it.
 #include "Common/ArchiveManager.h"
 #include "Common/MixerConfiguration.h"
+#include "Common/Scene.h"
 #include "SystemManager/ShowFileFormat.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -13,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace nShowFile;
 
@@ -33,6 +36,17 @@ void WriteFile(QString const& path, QByteArray const& data)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
     ASSERT_EQ(f.write(data), data.size());
+}
+
+// A complete scene file named after its scene.
+QByteArray SceneFileBytes(QString const& name)
+{
+    auto scene = std::make_unique<cUnitScene>();
+    scene->mSceneHeader.SetName(name);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(scene->WriteSceneFile(buffer));
+    return buffer.data();
 }
 
 // Every file, folder and link below root, relative to it.
@@ -79,8 +93,8 @@ protected:
         cShowFileWriter writer;
         EXPECT_TRUE(writer.Begin(mBase.filePath(name), unitType));
         QDir const a(writer.ArchiveFolder());
-        WriteFile(a.filePath("CurrentSettings.dat"), "current");
-        WriteFile(a.filePath("Scene1.dat"), "scene one");
+        WriteFile(a.filePath("CurrentSettings.dat"), SceneFileBytes("current"));
+        WriteFile(a.filePath("Scene1.dat"), SceneFileBytes("scene one"));
         WriteFile(a.filePath("Audio/01 - Intro.wav"), "wav");
         WriteFile(a.filePath("Audio/b.FLAC"), "flac");
         WriteFile(a.filePath("Audio/notes.txt"), "txt");
@@ -166,8 +180,8 @@ TEST_P(ShowFileRoundTripTest, WrittenShowIsGzipTarOfExactlyItsMembersAndReadsBac
     ASSERT_TRUE(OpenShow(reader, show, background)) << reader.LastError().toStdString();
     EXPECT_EQ(reader.UnitType(), 3);
     EXPECT_EQ(reader.Version(), 4);
-    EXPECT_EQ(ReadAll(QDir(reader.ArchiveFolder()).filePath("Scene1.dat")), QByteArray("scene one"));
-    EXPECT_EQ(ReadAll(QDir(reader.ArchiveFolder()).filePath("CurrentSettings.dat")), QByteArray("current"));
+    EXPECT_EQ(ReadAll(QDir(reader.ArchiveFolder()).filePath("Scene1.dat")), SceneFileBytes("scene one"));
+    EXPECT_EQ(ReadAll(QDir(reader.ArchiveFolder()).filePath("CurrentSettings.dat")), SceneFileBytes("current"));
     cMixerConfiguration back(16, 16);
     ApplyMixerConfigFileContents(reader.MixerConfig(), back);
     EXPECT_TRUE(back.SameConfiguration(Example()));
@@ -223,7 +237,7 @@ TEST_F(ShowFileTest, AFailedSaveLeavesNoShowAndNoWorkFolder)
         QSignalSpy failed(&writer, &cShowFileWriter::saveFailed);
         QSignalSpy finished(&writer, &cShowFileWriter::finished);
         ASSERT_TRUE(writer.Begin(mBase.filePath(c.destination), 1)) << c.name;
-        WriteFile(QDir(writer.ArchiveFolder()).filePath("CurrentSettings.dat"), "current");
+        WriteFile(QDir(writer.ArchiveFolder()).filePath("CurrentSettings.dat"), SceneFileBytes("current"));
         if (c.mixer)
             ASSERT_TRUE(writer.WriteMixerConfig(Example()));
         EXPECT_FALSE(writer.Finish()) << c.name;
@@ -264,7 +278,7 @@ protected:
     {
         return {{"archive/UnitType_ZRX-64-Unit.txt", "", {}},
                 {"archive/Version.txt", version, {}},
-                {"archive/CurrentSettings.dat", "current", {}},
+                {"archive/CurrentSettings.dat", SceneFileBytes("current"), {}},
                 {"archive/Mixer.cfg", "MixerConfigV1\nmm\nmm\n1\n0000\n", {}}};
     }
     QString Pack(QString const& name, QList<sEntry> const& entries)
@@ -374,6 +388,8 @@ TEST_F(BadShowFileTest, DamagedAndHostileFilesAreRefusedWithTheirMessage)
         {"no Mixer.cfg", Pack("nomixer", without("archive/Mixer.cfg")), missing.arg("Mixer.cfg")},
         {"no current settings", Pack("nocurrent", without("archive/CurrentSettings.dat")),
          missing.arg("CurrentSettings.dat")},
+        {"damaged scene", Pack("badscene", with({{"archive/Scene7.dat", SceneFileBytes("seven").left(400), {}}})),
+         RESTORE_DAMAGED_TEXT},
     };
     QStringList const before = Tree(mBase.path());
     for (bool const background : {false, true})

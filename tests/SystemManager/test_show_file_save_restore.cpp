@@ -1,0 +1,432 @@
+// Show files saved from and restored into an offline ZRX-64 run by the system manager: the
+// saved file is a gzip'd tar of exactly its members; restored into a fresh unit (its stored
+// state wiped) the same mixer configuration and scenes come back; damaged, hostile and
+// foreign files are refused with their message and leave the unit as it was; a save that
+// fails says so and leaves no file and no work folder.
+//
+// The offline unit's own scene manager in this build keeps no scenes, so the test gives the
+// unit a scene manager that does (FakeSceneManager.h): registered before the unit is built,
+// it keeps the name "Unit Scene Manager".
+#include "AppCoreFixture.h"
+#include "FakeSceneManager.h"
+
+#include "Common/ArchiveManager.h"
+#include "SystemManager/ShowFileConfigOptions.h"
+#include "SystemManager/ShowFileFormat.h"
+#include "TWNet/Core/Syscall.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <memory>
+
+using namespace nConfigOptionsNameSpace;
+
+[[maybe_unused]] static void PrintTo(QString const& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+
+namespace {
+
+QByteArray ReadAll(QString const& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool WriteAll(QString const& path, QByteArray const& data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
+}
+
+// The unit's mixer configuration as the hub holds it.
+struct sMixerState {
+    QList<bool> inputPairs;
+    int zones = 0;
+    QList<bool> zonePairs;
+    QList<int> ways;
+    bool operator==(sMixerState const& o) const
+    {
+        return inputPairs == o.inputPairs && zones == o.zones && zonePairs == o.zonePairs && ways == o.ways;
+    }
+};
+
+class ShowFileSaveRestoreTest : public cAppCoreFixture
+{
+protected:
+    void SetUp() override
+    {
+        cTempHome::Path();
+        // Work folders go to a temporary folder of this test, so that what stays behind shows.
+        ASSERT_TRUE(mTmp.isValid());
+        ASSERT_TRUE(mShows.isValid());
+        qputenv("TMPDIR", QFile::encodeName(mTmp.path()));
+        cAppCoreFixture::SetUp();
+        {
+            cSyscallMessagesPollLocker lock;
+            mScenes = std::make_unique<cFakeSceneManager>();
+            mScenes->PopulateAll(5);
+        }
+        SM().SetRestoreUnitWaitLimit(15000);
+    }
+
+    void TearDown() override
+    {
+        Disconnect();
+        {
+            cSyscallMessagesPollLocker lock;
+            mScenes.reset();
+        }
+        cAppCoreFixture::TearDown();
+    }
+
+    void RunOfflineZRX64()
+    {
+        SM().RunOffline(nZRXUnitType::ZRX_64_BRINDLET);
+        ASSERT_TRUE(WaitFor([this] { return SM().connectedToUnit(); }, 120000)) << "the offline ZRX-64 did not connect";
+        ASSERT_NE(SM().MixerConfigurationHub(), nullptr);
+        // The hub has the unit's first zone report once the connection is complete.
+        ASSERT_TRUE(WaitFor([this] { return !SM().isBusy(); }, 20000));
+    }
+
+    void Disconnect()
+    {
+        if (!mSystemManager || SM().ConnectionState() == cSystemManager::NOT_CONNECTED)
+            return;
+        SM().disconnectFromUnit();
+        EXPECT_TRUE(WaitFor([this] {
+            return SM().ConnectionState() == cSystemManager::NOT_CONNECTED && SM().OfflineUnit() == nullptr;
+        }, 20000));
+    }
+
+    // A fresh unit: the unit's stored state (its per-type folders) and its scenes are gone.
+    void WipeUnit()
+    {
+        Disconnect();
+        for (QString const& folder : {cFileLocations::DataDirectory(), cFileLocations::PersistentDataDirectory()})
+            if (!folder.isEmpty())
+                QDir(folder).removeRecursively();
+        cSyscallMessagesPollLocker lock;
+        mScenes->mScenes.clear();
+        mScenes->mUploaded.clear();
+        mScenes->mDeleted.clear();
+    }
+
+    sMixerState MixerState()
+    {
+        auto* hub = SM().MixerConfigurationHub();
+        if (!hub)
+            return {};
+        return {hub->GetInputsStereoConfig(), hub->NumberOfZones(), hub->GetZonesStereoConfig(),
+                hub->GetZonesXOverConfig()};
+    }
+
+    // A configuration unlike the unit's defaults: two input pairs, ten zones of which one
+    // stereo pair, crossovers on two zones.
+    sMixerState ChangedMixerState()
+    {
+        sMixerState s = MixerState();
+        for (int p : {0, 3})
+            s.inputPairs[p] = !s.inputPairs[p];
+        s.zones = 10;
+        for (bool& b : s.zonePairs)
+            b = false;
+        s.zonePairs[1] = true;
+        for (int& w : s.ways)
+            w = 0;
+        s.ways[0] = 2;
+        s.ways[4] = 3;
+        return s;
+    }
+
+    void SetMixerState(sMixerState const& s)
+    {
+        auto* hub = SM().MixerConfigurationHub();
+        hub->SetInputsStereoConfig(s.inputPairs);
+        hub->SetZonesConfig(s.zones, s.zonePairs, s.ways, false);
+        ASSERT_TRUE(WaitFor([&] { return MixerState() == s && !SM().isBusy(); }, 20000))
+            << "the unit did not take the new mixer configuration";
+    }
+
+    // Runs a save to completion; the main-dialog messages it showed.
+    QStringList Save(QString const& path, int options = 0)
+    {
+        QSignalSpy dialogs(&SM(), &cSystemManager::showMainDialogSignal);
+        SM().writeConfig(QUrl::fromLocalFile(path), options);
+        EXPECT_TRUE(WaitFor([this] { return !SM().writingConfig(); }, 120000)) << "the save never ended";
+        EXPECT_FALSE(SM().isBusy());
+        QStringList messages;
+        for (auto const& d : dialogs)
+            messages << d.at(0).toString();
+        return messages;
+    }
+
+    // Starts a restore and waits until it asks for options, is refused or ends.
+    QStringList Restore(QString const& path, bool* askedForOptions = nullptr)
+    {
+        QSignalSpy dialogs(&SM(), &cSystemManager::showMainDialogSignal);
+        QSignalSpy options(&SM(), &cSystemManager::showRestoreConfigOptions);
+        SM().restoreConfig(QUrl::fromLocalFile(path));
+        EXPECT_TRUE(WaitFor([&] { return !options.isEmpty() || (!SM().restoringConfig() && !SM().isBusy()); }, 120000))
+            << "the restore never ended";
+        if (askedForOptions)
+            *askedForOptions = !options.isEmpty();
+        QStringList messages;
+        for (auto const& d : dialogs)
+            messages << d.at(0).toString();
+        return messages;
+    }
+
+    // Work folders of the show files left in the temporary folder.
+    QStringList WorkFoldersLeft() const
+    {
+        return QDir(mTmp.path()).entryList({"systemmanager*"}, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
+
+    QVector<UWORD> SceneTraffic()
+    {
+        cSyscallMessagesPollLocker lock;
+        return mScenes->mUploaded + mScenes->mDeleted;
+    }
+
+    QString ShowPath(QString const& name) const { return QDir(mShows.path()).filePath(name); }
+
+    // A copy of a show with its unpacked members changed by edit and packed again.
+    QString Variant(QString const& good, QString const& name, std::function<void(QDir const& archive)> const& edit)
+    {
+        QString const work = ShowPath("unpacked-" + name);
+        EXPECT_TRUE(cArchiveManager::Extract(good, work));
+        edit(QDir(work + "/archive"));
+        QString const packed =
+            cArchiveManager::ArchiveFileName(ShowPath(name + ".tar"), cArchiveManager::GZIP_COMPRESSION);
+        EXPECT_TRUE(cArchiveManager::ArchiveDirectory(work + "/archive", ShowPath(name + ".tar"),
+                                                      cArchiveManager::GZIP_COMPRESSION, nullptr));
+        QDir(work).removeRecursively();
+        return packed;
+    }
+
+    QTemporaryDir mTmp;
+    QTemporaryDir mShows;
+    std::unique_ptr<cFakeSceneManager> mScenes;
+};
+
+// Saved from a unit with a changed mixer configuration and five scenes, restored into a
+// fresh unit: the file holds exactly the show's members, and the unit gets back what it had.
+TEST_F(ShowFileSaveRestoreTest, SavedShowRestoresIntoAFreshUnit)
+{
+    RunOfflineZRX64();
+    sMixerState const saved = ChangedMixerState();
+    SetMixerState(saved);
+
+    // The save works in a private folder of its own, never a fixed one in the shared folder.
+    QString workFolder;
+    QSignalSpy progress(&SM(), &cSystemManager::configProgressChanged);
+    QObject::connect(&SM(), &cSystemManager::configProgressChanged, [&] {
+        if (workFolder.isEmpty())
+            workFolder = SM().ConfigWorkFolder();
+    });
+    WriteAll(ShowPath("Show.cfg"), "an older show");
+    EXPECT_EQ(Save(ShowPath("Show")), QStringList());
+    EXPECT_FALSE(progress.isEmpty());
+    ASSERT_FALSE(workFolder.isEmpty());
+    EXPECT_EQ(QFileInfo(workFolder).absolutePath(), QDir(mTmp.path()).absolutePath());
+    EXPECT_TRUE(QFileInfo(workFolder).fileName().startsWith("systemmanagerwork-")) << workFolder.toStdString();
+    EXPECT_EQ(WorkFoldersLeft(), QStringList());
+
+    // ".cfg" appended; the older show replaced; a gzip'd tar of exactly the show's members.
+    QString const show = ShowPath("Show.cfg");
+    QByteArray const bytes = ReadAll(show);
+    ASSERT_EQ(bytes.left(2), QByteArray("\x1f\x8b"));
+    // Every entry name begins with "archive/" (the folder itself has no entry of its own).
+    QStringList expected{"archive/UnitType_ZRX-64-Unit.txt", "archive/Version.txt", "archive/Mixer.cfg",
+                         "archive/CurrentSettings.dat"};
+    for (int n = 1; n <= 500; ++n)
+        expected << QString("archive/Scene%1.dat").arg(n);
+    QStringList members = cArchiveManager::GetFileList(show);
+    members.sort();
+    expected.sort();
+    EXPECT_EQ(members.join('\n'), expected.join('\n'));
+
+    QString const unpacked = ShowPath("unpacked");
+    ASSERT_TRUE(cArchiveManager::Extract(show, unpacked));
+    QDir const archive(unpacked + "/archive");
+    EXPECT_EQ(ReadAll(archive.filePath("UnitType_ZRX-64-Unit.txt")), QByteArray());
+    EXPECT_EQ(ReadAll(archive.filePath("Version.txt")), QByteArray("4\nV1.31 - Rev. 76070\n"));
+    QByteArray mixer = "MixerConfigV1\n";
+    for (bool p : saved.inputPairs)
+        mixer += p ? 'S' : 'm';
+    mixer += '\n';
+    for (bool p : saved.zonePairs)
+        mixer += p ? 'S' : 'm';
+    mixer += "\n10\n";
+    for (int w : saved.ways)
+        mixer += char('0' + w);
+    mixer += '\n';
+    EXPECT_EQ(ReadAll(archive.filePath("Mixer.cfg")), mixer);
+    for (UWORD n : {UWORD(0), UWORD(4), CURRENT_SETTINGS_SCENE_NUMBER}) {
+        QFile f(archive.filePath(SceneFileName(n)));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        auto scene = std::make_unique<cUnitScene>();
+        ASSERT_TRUE(scene->ReadSceneFile(f)) << n;
+        EXPECT_EQ(sFakeStoredScene::FromScene(*scene), FakeStoredScene(n)) << "scene " << n;
+    }
+
+    // A fresh unit knows nothing of it.
+    WipeUnit();
+    RunOfflineZRX64();
+    ASSERT_FALSE(MixerState() == saved);
+
+    QSignalSpy completed(&SM(), &cSystemManager::completedRestoringConfig);
+    bool asked = true;
+    EXPECT_EQ(Restore(show, &asked), QStringList());
+    EXPECT_FALSE(asked) << "a show of the same type without optional parts asks nothing";
+    EXPECT_EQ(completed.count(), 1);
+    EXPECT_TRUE(MixerState() == saved);
+    EXPECT_EQ(WorkFoldersLeft(), QStringList());
+    cSyscallMessagesPollLocker lock;
+    EXPECT_EQ(mScenes->mUploaded.size(), 501);
+    EXPECT_TRUE(mScenes->mDeleted.isEmpty());
+    for (UWORD n : {UWORD(0), UWORD(4), CURRENT_SETTINGS_SCENE_NUMBER})
+        EXPECT_EQ(mScenes->mScenes.value(n), FakeStoredScene(n)) << "scene " << n;
+}
+
+// Files that must not reach the unit: each refused with its message, nothing sent, nothing
+// left behind; a show of another unit type is only restored when the user goes on.
+TEST_F(ShowFileSaveRestoreTest, DamagedHostileAndForeignShowsChangeNothing)
+{
+    RunOfflineZRX64();
+    ASSERT_EQ(Save(ShowPath("Good")), QStringList());
+    QString const good = ShowPath("Good.cfg");
+    QByteArray const goodBytes = ReadAll(good);
+    sMixerState const before = MixerState();
+    SetMixerState(ChangedMixerState());   // the show would change this back
+    sMixerState const current = MixerState();
+
+    WriteAll(ShowPath("truncated.cfg"), goodBytes.left(goodBytes.size() / 2));
+    WriteAll(ShowPath("text.cfg"), "MixerConfigV1\n");
+    QString const escaping = [&] {
+        QString const evil = ShowPath("evil-input");
+        WriteAll(evil, "evil");
+        QString const path = ShowPath("escaping.tar.gz");
+        EXPECT_TRUE(cArchiveManager::Archive({evil}, 4, {"archive/../../evil.txt"}, path,
+                                             cArchiveManager::GZIP_COMPRESSION, nullptr));
+        return path;
+    }();
+    QString const missing = QString(nShowFile::RESTORE_MISSING_MEMBER_TEXT);
+    struct sCase {
+        char const* name;
+        QString file;
+        QString message;
+    } const cases[] = {
+        {"version 5", Variant(good, "v5", [](QDir const& a) { WriteAll(a.filePath("Version.txt"), "5\nV1.31\n"); }),
+         "Unable to restore configuration - Incompatible version"},
+        {"no version", Variant(good, "nover", [](QDir const& a) { QFile::remove(a.filePath("Version.txt")); }),
+         "Unable to restore configuration - Incompatible version"},
+        {"unknown unit type", Variant(good, "type9", [](QDir const& a) {
+             QFile::rename(a.filePath("UnitType_ZRX-64-Unit.txt"), a.filePath("UnitType_ZRX-99-Unit.txt"));
+         }),
+         nShowFile::RESTORE_UNKNOWN_UNIT_TYPE_TEXT},
+        {"no Mixer.cfg", Variant(good, "nomixer", [](QDir const& a) { QFile::remove(a.filePath("Mixer.cfg")); }),
+         missing.arg("Mixer.cfg")},
+        {"damaged scene", Variant(good, "badscene", [](QDir const& a) {
+             WriteAll(a.filePath("Scene300.dat"), ReadAll(a.filePath("Scene300.dat")).left(1000));
+         }),
+         nShowFile::RESTORE_DAMAGED_TEXT},
+        {"truncated", ShowPath("truncated.cfg"), nShowFile::RESTORE_DAMAGED_TEXT},
+        {"not an archive", ShowPath("text.cfg"), nShowFile::RESTORE_DAMAGED_TEXT},
+        {"no such file", ShowPath("none.cfg"), nShowFile::RESTORE_DAMAGED_TEXT},
+        {"entry escaping its folder", escaping, nShowFile::RESTORE_UNSAFE_ENTRY_TEXT},
+    };
+    for (auto const& c : cases) {
+        bool asked = false;
+        EXPECT_EQ(Restore(c.file, &asked), QStringList{c.message}) << c.name;
+        EXPECT_FALSE(asked) << c.name;
+        EXPECT_FALSE(SM().restoringConfig()) << c.name;
+        EXPECT_FALSE(SM().isBusy()) << c.name;
+        EXPECT_EQ(WorkFoldersLeft(), QStringList()) << c.name;
+    }
+    EXPECT_FALSE(QFileInfo::exists(QDir(mShows.path()).filePath("../evil.txt")));
+
+    // From a ZRX-16: the user is asked, with only the unit-type bit offered; cancelling
+    // leaves the unit as it was and the application not busy.
+    QString const fromZRX16 = Variant(good, "zrx16", [](QDir const& a) {
+        QFile::rename(a.filePath("UnitType_ZRX-64-Unit.txt"), a.filePath("UnitType_ZRX-16-Unit.txt"));
+    });
+    bool asked = false;
+    EXPECT_EQ(Restore(fromZRX16, &asked), QStringList());
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(SM().configOptions(), int(CONFIG_OPTIONS_DIFFERENT_UNIT_TYPE_ZRX16));
+    EXPECT_FALSE(SM().isBusy());
+    SM().cancelRestoreConfig();
+    EXPECT_FALSE(SM().restoringConfig());
+    EXPECT_FALSE(SM().isBusy());
+    EXPECT_EQ(WorkFoldersLeft(), QStringList());
+    // A later zone report of the unit does not start a scene restore.
+    SetMixerState(before);
+    SetMixerState(current);
+
+    EXPECT_TRUE(MixerState() == current);
+    EXPECT_EQ(SceneTraffic(), QVector<UWORD>()) << "scenes were sent or deleted";
+}
+
+// A save that cannot complete says so, leaves an existing show as it was and no work folder.
+TEST_F(ShowFileSaveRestoreTest, FailedSaveTellsTheUserAndKeepsTheOldShow)
+{
+    RunOfflineZRX64();
+    WriteAll(ShowPath("Old.cfg"), "an older show");
+    WriteAll(ShowPath("file"), "not a folder");
+    struct sCase {
+        char const* name;
+        QString destination;
+        QSet<UWORD> busyScenes;
+        QString message;
+    } const cases[] = {
+        {"the unit refuses a scene", ShowPath("Old.cfg"), {7},
+         "Error while downloading presets from unit...\nConfiguration not saved"},
+        {"the show cannot be written there", ShowPath("file/Show.cfg"), {}, nShowFile::SAVE_FAILED_TEXT},
+    };
+    for (auto const& c : cases) {
+        {
+            cSyscallMessagesPollLocker lock;
+            mScenes->mBusyScenes = c.busyScenes;
+        }
+        EXPECT_EQ(Save(c.destination), QStringList{c.message}) << c.name;
+        EXPECT_EQ(ReadAll(ShowPath("Old.cfg")), QByteArray("an older show")) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(ShowPath("file/Show.cfg"))) << c.name;
+        EXPECT_EQ(WorkFoldersLeft(), QStringList()) << c.name;
+        EXPECT_EQ(SM().ConfigStage(), 3) << c.name;
+    }
+}
+
+// Without a unit nothing runs: each call is refused or ignored, and nothing stays busy.
+TEST_F(ShowFileSaveRestoreTest, WithoutAUnitNothingRuns)
+{
+    QSignalSpy dialogs(&SM(), &cSystemManager::showMainDialogSignal);
+    SM().setBusy(true);   // as the configuration page does before its file dialog
+    SM().writeConfig(QUrl::fromLocalFile(ShowPath("Show")), CONFIG_OPTIONS_AUDIO);
+    EXPECT_FALSE(SM().writingConfig());
+    SM().setBusy(true);
+    SM().restoreConfig(QUrl::fromLocalFile(ShowPath("Show.cfg")));
+    EXPECT_FALSE(SM().restoringConfig());
+    SM().continueRestoreConfig(CONFIG_OPTIONS_AUDIO);
+    SM().cancelRestoreConfig();
+    SM().restoreTemplateConfig(-1);
+    SM().restoreTemplateConfig(0);
+    EXPECT_FALSE(SM().isBusy());
+    ASSERT_EQ(dialogs.count(), 2);
+    EXPECT_EQ(dialogs.at(0).at(0).toString(), QString("Not connected to a unit...\nConfiguration not saved"));
+    EXPECT_EQ(dialogs.at(1).at(0).toString(), QString("Unable to restore configuration - Not connected to a unit"));
+    EXPECT_FALSE(QFileInfo::exists(ShowPath("Show.cfg")));
+    EXPECT_EQ(WorkFoldersLeft(), QStringList());
+    EXPECT_EQ(SM().availableWriteConfigOptions(), 0);
+    EXPECT_EQ(SM().configProgress(), 0);
+
+    EXPECT_EQ(SM().fileNameForQUrl(QUrl::fromLocalFile("/a/b/Show.cfg")), QString("Show.cfg"));
+    EXPECT_EQ(SM().fileNameForQUrl(QUrl("http://127.0.0.1/Show.cfg")), QString());
+}
+
+} // namespace
