@@ -1,12 +1,16 @@
 // Unit settings: the address and name rules of the settings forms, the unit-clock rule, the
 // identity that is offered only while connected, the help window and the font singleton of
 // the module tests.
+#include "AppCoreFixture.h"
 #include "LogCapture.h"
 
 #include "QtGUIComponents/Widgets/FontManager.h"
 #include "SystemManager/StandIns/HelpViewer.h"
 #include "SystemManager/SystemManager.h"
 #include "SystemManager/TestingModulesFontManager.h"
+#include "TWNet/Core/Syscall.h"
+#include "UnitFirmware/Core/VBBox.h"
+#include "UnitFirmware/Core/VBIdentification.h"
 
 #include <QDir>
 #include <QFile>
@@ -83,6 +87,115 @@ TEST(UnitSettingsRules, NothingIsOfferedOrSentWhileNotConnected)
     systemManager.syncUnitToLocalTime();
     systemManager.CheckUnitTimeAutoSync();   // no unit clock: the local time, no difference
     EXPECT_EQ(sync.count(), 0);
+}
+
+// ---- with an offline ZRX-64 connected: what the settings forms send reaches the unit's own
+// identification object
+
+class UnitSettingsOnlineTest : public cAppCoreFixture
+{
+protected:
+    bool WithDiscovery() const override { return false; }
+    void RunOffline(nZRXUnitType::eZRXUnitType type = nZRXUnitType::ZRX_64_BRINDLET)
+    {
+        SM().RunOffline(type);
+        ASSERT_TRUE(WaitFor([this] { return SM().connectedToUnit(); }, 120000)) << "the offline unit did not connect";
+        ASSERT_NE(SM().OfflineUnit(), nullptr);
+        mBox = SM().OfflineUnit()->GetIdentification();
+        ASSERT_NE(mBox, nullptr);
+    }
+    // A value of the unit's identification object (read under the message-poll lock).
+    template <typename F>
+    auto Unit(F read)
+    {
+        cSyscallMessagesPollLocker lock;
+        return read(*mBox);
+    }
+    QString UnitName() { return Unit([](cVBIdentification& b) { return QString::fromLatin1(b.GetUnitName()); }); }
+    bool UnitNameBecomes(QString const& name)
+    {
+        return WaitFor([&] { return UnitName() == name; }, 10000);
+    }
+    cVBIdentification* mBox = nullptr;
+};
+
+TEST_F(UnitSettingsOnlineTest, NameAndNetworkChangesReachTheUnitAndUnchangedValuesSendNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(RunOffline());
+    // The identity while connected comes from the unit's answers.
+    EXPECT_TRUE(SM().connectedUnitFirmwareVersion().startsWith("ZRX-64-Unit")) << SM().connectedUnitFirmwareVersion().toStdString();
+    EXPECT_EQ(SM().connectedUnitIPAddress(), Unit([](cVBIdentification& b) { return QString::fromLatin1(b.GetStaticIPAddress()); }));
+    EXPECT_EQ(SM().connectedUnitDHCPEnabled(), Unit([](cVBIdentification& b) { return b.GetDHCP(); }));
+    EXPECT_TRUE(SM().connectedUnitHasPlayback());
+
+    // A new name: its first 16 characters.
+    SM().changeUnitName("Rehearsal Room 2 and more");
+    ASSERT_TRUE(UnitNameBecomes("Rehearsal Room 2"));
+    // The connected name sends nothing, nor do names the unit paths cannot carry: the unit
+    // keeps what it was given meanwhile. The network change that follows is the marker that
+    // everything before it has arrived.
+    Unit([](cVBIdentification& b) { b.SetUnitName("Direct"); return 0; });
+    SM().changeUnitName(SM().connectedUnitName());
+    SM().changeUnitName("Hall/B");
+    SM().changeUnitName("");
+    SM().changeUnitName(QString(QChar(0x263A)) + "Smile");   // ends at once: empty
+    bool const dhcp = SM().connectedUnitDHCPEnabled();
+    SM().changeNetworkConfig(!dhcp, SM().connectedUnitIPAddress(), SM().connectedUnitSubnet(),
+                             SM().connectedUnitGateway(), SM().connectedUnitDNS1(), SM().connectedUnitDNS2());
+    ASSERT_TRUE(WaitFor([&] { return Unit([](cVBIdentification& b) { return b.GetDHCP(); }) == !dhcp; }, 10000))
+        << "changing only the DHCP flag sends the settings";
+    EXPECT_EQ(UnitName(), "Direct");
+
+    // Static settings, the over-long one cut to 15 characters.
+    SM().changeNetworkConfig(false, "10.1.2.3", "255.255.0.0", "10.1.0.1", "10.1.0.2", "10.1.0.3-and-too-long");
+    ASSERT_TRUE(WaitFor([&] { return Unit([](cVBIdentification& b) { return QString::fromLatin1(b.GetStaticIPAddress()); }) == "10.1.2.3"; }, 10000));
+    EXPECT_FALSE(Unit([](cVBIdentification& b) { return b.GetDHCP(); }));
+    EXPECT_EQ(Unit([](cVBIdentification& b) { return QString::fromLatin1(b.GetSubnetMask()); }), "255.255.0.0");
+    EXPECT_EQ(Unit([](cVBIdentification& b) { return QString::fromLatin1(b.GetDefaultGateway()); }), "10.1.0.1");
+    EXPECT_EQ(Unit([](cVBIdentification& b) { return QString::fromLatin1(b.GetDNSServer2()); }), "10.1.0.3-and-to");
+    EXPECT_EQ(SM().connectedUnitDNS2(), "10.1.0.3-and-to");
+
+    // The same values again (the long one as given) send nothing: the unit keeps the defaults
+    // it is put back to meanwhile; a name change is the marker.
+    Unit([](cVBIdentification& b) { b.InitialiseToDefaultNetworkSettings(); return 0; });
+    SM().changeNetworkConfig(false, "10.1.2.3", "255.255.0.0", "10.1.0.1", "10.1.0.2", "10.1.0.3-and-too-long");
+    SM().changeUnitName("Marker");
+    ASSERT_TRUE(UnitNameBecomes("Marker"));
+    EXPECT_EQ(Unit([](cVBIdentification& b) { return QString::fromLatin1(b.GetStaticIPAddress()); }),
+              QString::fromLatin1(cVBIdentification::DEFAULT_IP_ADDRESS));
+}
+
+TEST_F(UnitSettingsOnlineTest, AUnitClockMoreThan120SecondsOutAsksForASync)
+{
+    ASSERT_NO_FATAL_FAILURE(RunOffline());
+    cDateTimeUIManager* const dateTime = SM().dateTimeManager();
+    if (dateTime == nullptr)
+        GTEST_SKIP() << "no date/time backend is built for the unit";
+    QSignalSpy sync(&SM(), &cSystemManager::unitTimeSyncNeededSignal);
+    QDateTime const now = QDateTime::currentDateTime();
+    QDateTime const behind = now.addSecs(-300);
+    ASSERT_TRUE(dateTime->setUnitDateTime(behind.date().year(), behind.date().month(), behind.date().day(),
+                                          behind.time().hour(), behind.time().minute(), behind.time().second()));
+    SM().CheckUnitTimeAutoSync();
+    EXPECT_EQ(sync.count(), 1);
+    SM().syncUnitToLocalTime();
+    SM().CheckUnitTimeAutoSync();
+    EXPECT_EQ(sync.count(), 1);   // in step again
+}
+
+TEST_F(UnitSettingsOnlineTest, PowerSupplyFlagsFollowTheUnitWhileConnected)
+{
+    // The 32-channel unit reports its first supply present and the second absent.
+    QSignalSpy psu1(&SM(), &cSystemManager::psu1GoodChanged);
+    EXPECT_FALSE(SM().psu1Good());
+    ASSERT_NO_FATAL_FAILURE(RunOffline(nZRXUnitType::ZRX_32_TOVEMARK));
+    ASSERT_TRUE(WaitFor([this] { return SM().psu1Good(); }, 10000));
+    EXPECT_FALSE(SM().psu2Good());
+    EXPECT_GE(psu1.count(), 1);
+    SM().disconnectFromUnit();
+    ASSERT_TRUE(WaitFor([this] { return SM().ConnectionState() == cSystemManager::NOT_CONNECTED; }, 10000));
+    EXPECT_FALSE(SM().psu1Good());
+    EXPECT_EQ(SM().connectedUnitFirmwareVersion(), QString());
 }
 
 // ---- help
