@@ -60,16 +60,24 @@ cSystemManager::cSystemManager() : QObject(nullptr)
     mAvailableUnitsForConnection = new QQmlObjectListModel<cAvailableUnit>(this);
     mAvailableRecentUnits = new QQmlObjectListModel<cAvailableUnit>(this);
     mAvailableUnitsExcludingRecent = new QQmlObjectListModel<cAvailableUnit>(this);
+    // The strip models and the updater backend; the crossover graph and library manager
+    // follow the first look at the available units.
+    CreatePermanentBackends();
 
     AvailableUnitsForConnectionChangedSlot();
+    mXOverGraphBackend = new cXOverGraphBackend(*this);
+    mLibraryManager = new cLibraryManager(*this);
 }
 
 cSystemManager::~cSystemManager()
 {
     if (gMultiUnitFinder != nullptr)
         disconnect(gMultiUnitFinder, nullptr, this, nullptr);
-    // Whatever is left of a connection, the offline unit and its listener with it.
+    // The unit's backends, then whatever is left of a connection, the offline unit and its
+    // listener with it; then the application-lifetime backends and the strip models.
+    ClearModels();
     CleanupAfterConnectionFailed();
+    ReleasePermanentBackends();
     DeleteSettingsMembers();
     // The available-unit models and their items are children of this object.
     mAvailableRecentUnits->clear();

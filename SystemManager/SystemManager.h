@@ -176,7 +176,7 @@ public:
     bool controlKeyDown() const { return mControlKeyDown; }
 
     // cParamHubUpdateCallback (message-poll thread): one more hub message received.
-    void ParamHubUpdateCallback() override { mHubMessagesReceived.fetch_add(1, std::memory_order_relaxed); }
+    void ParamHubUpdateCallback() override;
 
     // Tracks the shift and control modifiers; never consumes an event.
     bool eventFilter(QObject* object, QEvent* event) override;
@@ -468,6 +468,22 @@ public:
     cParamHub* ExpanderReturnMixerHub() const { return mExpRetMixerHub; }
     cParamHub* PSUHub() const { return mPSUHub; }
     cAssignsHub* AssignsHub() const { return mAssignsHub; }
+    cParamHub* InputNamesHub() const { return mInputNamesHub; }
+    cParamHub* ZoneNamesHub() const { return mZoneNamesHub; }
+    cParamHub* GroupNamesHub() const { return mGroupNamesHub; }
+    cParamHub* SocketTypeHub() const { return mSocketTypeHub; }
+    cParamHub* OutputPolarityHub() const { return mOutputPolarityHub; }
+    cParamHub* DelaySettingsHub() const { return mDelaySettingsHub; }
+    cParamHub* PriorityDuckerHub() const { return mPriorityDuckerHub; }
+    cChannelStatusBackend* ChannelStatusBackend() const { return mChannelStatusBackend; }
+    cParamHubBoolDriver* PSU1Driver() const { return mPSU1Driver; }
+    cParamHubBoolDriver* PSU2Driver() const { return mPSU2Driver; }
+    QList<cZoneInputCrossBackend*> const& ZoneInputCrossBackends() const { return mZoneInputCrossBackends; }
+    QList<cZoneZoneCrossBackend*> const& ZoneZoneCrossBackends() const { return mZoneZoneCrossBackends; }
+    QList<cZoneExpanderCrossBackend*> const& ZoneExpanderCrossBackends() const { return mZoneExpanderCrossBackends; }
+    // The unit prefix of the objects that take one: the unit path and "/", empty while the
+    // offline unit runs in this process.
+    QByteArray UnitPrefix() const;
 
     void CreateStripsAndBanks();
     void ClearModels();
@@ -534,6 +550,29 @@ private:
     cCustomControllerConfigTransferClient* mCustomControllerConfigClient = nullptr;
     cChannelMapperManager* mChannelMapperManager = nullptr;
     cMonitoringNetObject* mMonitoringObject = nullptr;
+    cParamHub* mInputNamesHub = nullptr;
+    cParamHub* mZoneNamesHub = nullptr;
+    cParamHub* mGroupNamesHub = nullptr;
+    cParamHub* mSocketTypeHub = nullptr;
+    cParamHub* mOutputPolarityHub = nullptr;
+    cParamHub* mDelaySettingsHub = nullptr;
+    cParamHub* mPriorityDuckerHub = nullptr;
+    cChannelStatusBackend* mChannelStatusBackend = nullptr;
+    cParamHubBoolDriver* mPSU1Driver = nullptr;
+    cParamHubBoolDriver* mPSU2Driver = nullptr;
+    // The strip models (made by the constructor, children of this object) and the flat
+    // crosspoint lists: zone-input at zone x inputs + input, zone-zone at to x mixes + from,
+    // zone-expander at zone x expander returns + return.
+    QQmlObjectListModel<cInputChannelBackend>* mInputChannelBackends = nullptr;
+    QQmlObjectListModel<cZoneChannelBackend>* mZoneChannelBackends = nullptr;
+    QQmlObjectListModel<cGroupBackend>* mGroupBackends = nullptr;
+    QList<cZoneInputCrossBackend*> mZoneInputCrossBackends;
+    QList<cZoneZoneCrossBackend*> mZoneZoneCrossBackends;
+    QList<cZoneExpanderCrossBackend*> mZoneExpanderCrossBackends;
+    // Makes the strip models and the application-lifetime backends (construction).
+    void CreatePermanentBackends();
+    // Retires the application-lifetime backends and the strip models (destruction).
+    void ReleasePermanentBackends();
     // [backends] end
 
     // =====================================================================================

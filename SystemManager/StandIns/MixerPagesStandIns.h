@@ -1,74 +1,314 @@
 #pragma once
 // Stand-ins for the mixer pages' backends (strips, crosspoints, groups, assigns, patching).
+// The strips make their unit links on their first becameVisible; the stand-ins make none and
+// report at once. The crosspoints make their gain and mute drivers on the system manager's
+// crosspoint hubs when they are confirmed. The channel mapper manager is the real patch
+// keeper: a network object on the unit's "Channel Mapper".
+#include "Common/ChannelMapperDiscovery.h"
 #include "SystemManager/StandIns/PageBackendStandIn.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+class cParamHubBoolDriver;
+class cParamHubCCDriver;
+class cZoneInputCrossBackend;
+class cZoneZoneCrossBackend;
 
 class cInputChannelBackend : public cPageBackendStandIn
 {
     Q_OBJECT
+    Q_PROPERTY(int channelNumber READ channelNumber CONSTANT)
+    Q_PROPERTY(QString name READ name NOTIFY nameChanged)
+    Q_PROPERTY(bool isStereoLHS READ isStereoLHS NOTIFY stereoChanged)
+    Q_PROPERTY(bool isStereoRHS READ isStereoRHS NOTIFY stereoChanged)
+    Q_PROPERTY(int sourceType READ sourceType NOTIFY sourceChanged)
+    Q_PROPERTY(int sourceNumber READ sourceNumber NOTIFY sourceChanged)
 public:
-    using cPageBackendStandIn::cPageBackendStandIn;
+    // leftOfPair: for an odd index the backend of the input before it, else null.
+    cInputChannelBackend(cSystemManager& systemManager, int index, cInputChannelBackend* leftOfPair);
+    int channelNumber() const { return mIndex; }
+    QString name() const { return mName; }
+    bool isStereoLHS() const { return mStereoLHS; }
+    bool isStereoRHS() const { return mStereoRHS; }
+    int sourceType() const { return mSourceType; }
+    int sourceNumber() const { return mSourceNumber; }
+    cInputChannelBackend* LeftOfPair() const { return mLeftOfPair; }
+    bool IsLinked() const { return mLinked; }
+    int InsertChanges() const { return mInsertChanges; }
+    QList<cZoneInputCrossBackend*> const& CrosspointBackends() const { return mCrosspoints; }
+
+    // The strip's source selection: its own local input until the unit reports another.
+    void InitialiseSource();
+    // The input-to-zone crosspoints of this input, one per mix, from the system manager.
+    void SetCrosspointBackends();
+    void SetSourceFromNW(int sourceType, int sourceNumber);
+    void NotifyInsertsChanged();
+    void SetStereoLHS(bool stereo);
+    void SetStereoRHS(bool stereo);
+    void SetName(QString const& name);
+    // First call: the strip's links are made and reported to the system manager.
+    Q_INVOKABLE void becameVisible(bool visible);
+
+signals:
+    void nameChanged();
+    void stereoChanged();
+    void sourceChanged();
+    void insertsChanged();
+
+private:
+    int const mIndex;
+    cInputChannelBackend* const mLeftOfPair;
+    QString mName;
+    bool mStereoLHS = false;
+    bool mStereoRHS = false;
+    int mSourceType = AUDIO_SOURCE_NONE;
+    int mSourceNumber = 0;
+    bool mLinked = false;
+    int mInsertChanges = 0;
+    QList<cZoneInputCrossBackend*> mCrosspoints;
 };
 
 class cZoneChannelBackend : public cPageBackendStandIn
 {
     Q_OBJECT
+    Q_PROPERTY(int channelNumber READ channelNumber CONSTANT)
+    Q_PROPERTY(QString name READ name NOTIFY nameChanged)
+    Q_PROPERTY(bool isStereoLHS READ isStereoLHS NOTIFY stereoChanged)
+    Q_PROPERTY(bool isStereoRHS READ isStereoRHS NOTIFY stereoChanged)
+    Q_PROPERTY(bool isActive READ isActive NOTIFY activeChanged)
+    Q_PROPERTY(int numberOfXOvers READ numberOfXOvers NOTIFY activeChanged)
 public:
-    using cPageBackendStandIn::cPageBackendStandIn;
+    cZoneChannelBackend(cSystemManager& systemManager, int mix, cZoneChannelBackend* leftOfPair);
+    int channelNumber() const { return mIndex; }
+    QString name() const { return mName; }
+    bool isStereoLHS() const { return mStereoLHS; }
+    bool isStereoRHS() const { return mStereoRHS; }
+    bool isActive() const { return mActive; }
+    int numberOfXOvers() const { return mWays; }
+    cZoneChannelBackend* LeftOfPair() const { return mLeftOfPair; }
+    bool IsVisibleOnce() const { return mVisibleOnce; }
+    int InsertChanges() const { return mInsertChanges; }
+    QList<cZoneInputCrossBackend*> const& CrosspointBackends() const { return mCrosspoints; }
+
+    // The zone's outputs by its crossover ways.
+    Q_INVOKABLE QStringList zoneOutputs() const;
+    // The zone defers its links until it is active.
+    Q_INVOKABLE void becameVisible(bool visible);
+    void SetCrosspointBackends();
+    void NotifyInsertsChanged();
+    // stereo is the left flag for an even zone and the right flag for an odd one.
+    void SetActiveStatusAndXOvers(bool active, int ways, bool stereo, bool waysChanged);
+    void SetName(QString const& name);
+
+signals:
+    void nameChanged();
+    void stereoChanged();
+    void activeChanged();
+    void insertsChanged();
+
+private:
+    int const mIndex;
+    cZoneChannelBackend* const mLeftOfPair;
+    QString mName;
+    bool mStereoLHS = false;
+    bool mStereoRHS = false;
+    bool mActive = false;
+    int mWays = 0;
+    bool mVisibleOnce = false;
+    int mInsertChanges = 0;
+    QList<cZoneInputCrossBackend*> mCrosspoints;
 };
 
 class cGroupBackend : public cPageBackendStandIn
 {
     Q_OBJECT
+    Q_PROPERTY(int groupNumber READ groupNumber CONSTANT)
 public:
-    using cPageBackendStandIn::cPageBackendStandIn;
+    cGroupBackend(cSystemManager& systemManager, int group);
+    int groupNumber() const { return mGroup; }
+
+private:
+    int const mGroup;
 };
+
+// Gain range of the crosspoint gain drivers.
+constexpr UWORD CROSSPOINT_GAIN_MIN = 17408;
+constexpr UWORD CROSSPOINT_GAIN_MAX = 35328;
 
 class cZoneInputCrossBackend : public cPageBackendStandIn
 {
     Q_OBJECT
+    Q_PROPERTY(int zone READ zone CONSTANT)
+    Q_PROPERTY(int input READ input CONSTANT)
+    Q_PROPERTY(QObject* gainDriver READ gainDriver NOTIFY additionalDriversCreated)
+    Q_PROPERTY(QObject* muteDriver READ muteDriver NOTIFY additionalDriversCreated)
 public:
-    using cPageBackendStandIn::cPageBackendStandIn;
+    cZoneInputCrossBackend(cSystemManager& systemManager, int zone, int input, cZoneInputCrossBackend* zonePairLeft,
+                           cZoneInputCrossBackend* inputPairLeft, cInputChannelBackend* inputBackend,
+                           cZoneChannelBackend* zoneBackend);
+    int zone() const { return mZone; }
+    int input() const { return mInput; }
+    QObject* gainDriver() const;
+    QObject* muteDriver() const;
+    cParamHubCCDriver* GainDriver() const { return mGain; }
+    cParamHubBoolDriver* MuteDriver() const { return mMute; }
+    cParamHubCCDriver* WordDriver() const { return mWord; }
+    cZoneInputCrossBackend* ZonePairLeft() const { return mZonePairLeft; }
+    cZoneInputCrossBackend* InputPairLeft() const { return mInputPairLeft; }
+    cInputChannelBackend* InputBackend() const { return mInputBackend; }
+    cZoneChannelBackend* ZoneBackend() const { return mZoneBackend; }
+    bool ZoneStereoLHS() const { return mZoneLHS; }
+    bool ZoneStereoRHS() const { return mZoneRHS; }
+    bool InputStereoLHS() const { return mInputLHS; }
+    bool InputStereoRHS() const { return mInputRHS; }
+
+    void SetZoneStereoLHS(bool stereo) { mZoneLHS = stereo; }
+    void SetZoneStereoRHS(bool stereo) { mZoneRHS = stereo; }
+    void SetInputStereoLHS(bool stereo) { mInputLHS = stereo; }
+    void SetInputStereoRHS(bool stereo) { mInputRHS = stereo; }
+    void GroupAssignmentsChanged() { emit groupGainSummaryChanged(); }
+    // The first time only: the gain, mute and 16-bit drivers on the mixer hub.
+    void ConfirmAdditionalDrivers();
+
+signals:
+    void groupGainSummaryChanged();
+    void additionalDriversCreated();
+
+private:
+    int const mZone;
+    int const mInput;
+    cZoneInputCrossBackend* const mZonePairLeft;
+    cZoneInputCrossBackend* const mInputPairLeft;
+    cInputChannelBackend* const mInputBackend;
+    cZoneChannelBackend* const mZoneBackend;
+    bool mZoneLHS = false;
+    bool mZoneRHS = false;
+    bool mInputLHS = false;
+    bool mInputRHS = false;
+    cParamHubCCDriver* mGain = nullptr;
+    cParamHubBoolDriver* mMute = nullptr;
+    cParamHubCCDriver* mWord = nullptr;
 };
 
 class cZoneZoneCrossBackend : public cPageBackendStandIn
 {
     Q_OBJECT
+    Q_PROPERTY(int toZone READ toZone CONSTANT)
+    Q_PROPERTY(int fromZone READ fromZone CONSTANT)
+    Q_PROPERTY(QObject* gainDriver READ gainDriver NOTIFY additionalDriversCreated)
+    Q_PROPERTY(QObject* muteDriver READ muteDriver NOTIFY additionalDriversCreated)
 public:
-    using cPageBackendStandIn::cPageBackendStandIn;
+    cZoneZoneCrossBackend(cSystemManager& systemManager, int toZone, int fromZone);
+    int toZone() const { return mToZone; }
+    int fromZone() const { return mFromZone; }
+    QObject* gainDriver() const;
+    QObject* muteDriver() const;
+    cParamHubCCDriver* GainDriver() const { return mGain; }
+    cParamHubBoolDriver* MuteDriver() const { return mMute; }
+    bool ZoneToStereoLHS() const { return mToLHS; }
+    bool ZoneToStereoRHS() const { return mToRHS; }
+    bool ZoneFromStereoLHS() const { return mFromLHS; }
+    bool ZoneFromStereoRHS() const { return mFromRHS; }
+
+    void SetZoneToStereoLHS(bool stereo) { mToLHS = stereo; }
+    void SetZoneToStereoRHS(bool stereo) { mToRHS = stereo; }
+    void SetZoneFromStereoLHS(bool stereo) { mFromLHS = stereo; }
+    void SetZoneFromStereoRHS(bool stereo) { mFromRHS = stereo; }
+    // The first time only: the gain and mute drivers on the mix-mixer hub.
+    void ConfirmAdditionalDrivers();
+
+signals:
+    void additionalDriversCreated();
+
+private:
+    int const mToZone;
+    int const mFromZone;
+    bool mToLHS = false;
+    bool mToRHS = false;
+    bool mFromLHS = false;
+    bool mFromRHS = false;
+    cParamHubCCDriver* mGain = nullptr;
+    cParamHubBoolDriver* mMute = nullptr;
 };
 
 class cAssignsHub : public cPageBackendStandIn
 {
     Q_OBJECT
 public:
-    using cPageBackendStandIn::cPageBackendStandIn;
+    explicit cAssignsHub(cSystemManager& systemManager) : cPageBackendStandIn(systemManager) {}
 };
 
 class cSceneCrossfadeBackend : public cPageBackendStandIn
 {
     Q_OBJECT
 public:
-    using cPageBackendStandIn::cPageBackendStandIn;
+    explicit cSceneCrossfadeBackend(cSystemManager& systemManager) : cPageBackendStandIn(systemManager) {}
 };
 
-class cChannelMapperManager : public cPageBackendStandIn
+// The application's patch keeper: "SM Channel Mapper Manager" mirrors the nine patch tables
+// of the connected unit's "Channel Mapper" and re-emits every changed entry, queued, to the
+// system manager's PatchSourceChangedSlot. Build and retire it under the message-poll lock.
+class cChannelMapperManager : public cPageBackendStandIn, public cChannelMapperDiscovery
 {
     Q_OBJECT
 public:
-    using cPageBackendStandIn::cPageBackendStandIn;
+    explicit cChannelMapperManager(cSystemManager& systemManager);
+    ~cChannelMapperManager() override;
+
+    // Checks the source against the unit's counts, stores it and sends the whole table.
+    // False (logged) for an unknown patch type, index or source.
+    bool SetSourceForPatch(ePatchType type, UWORD index, sAudioSource source);
+    // Message-poll thread: one changed entry.
+    void SourceChanged(ePatchType type, UWORD index, sAudioSource newSource, sAudioSource oldSource) override;
+    void UnregisterAndDeleteLater() override;
+
+signals:
+    void patchSourceChangedSignal(int PatchType, int IndexNumber, int SourceType, int SourceNumber,
+                                  int PriorSourceType, int PriorSourceNumber);
 };
 
 class cIOGridBackend : public cPageBackendStandIn
 {
     Q_OBJECT
+    Q_PROPERTY(bool showing READ showing WRITE setShowing NOTIFY showingChanged)
 public:
-    using cPageBackendStandIn::cPageBackendStandIn;
+    explicit cIOGridBackend(cSystemManager& systemManager);
+    bool showing() const { return mShowing; }
+    void setShowing(bool showing);
+    bool RefreshPending() const { return mRefreshTimer.isActive(); }
+    // While the grid is showing and no refresh is pending: a rebuild 50 ms later.
+    void ScheduleRefresh();
+    // Retires its parameter hubs only; the owner deletes the backend.
+    void UnregisterAndDeleteLater() override { MarkRetired(); }
+
+signals:
+    void showingChanged();
+    void refreshed();
+
+private:
+    bool mShowing = false;
+    QTimer mRefreshTimer;
 };
 
 class cAssignGridBackend : public cPageBackendStandIn
 {
     Q_OBJECT
+    Q_PROPERTY(bool showing READ showing WRITE setShowing NOTIFY showingChanged)
 public:
-    using cPageBackendStandIn::cPageBackendStandIn;
-};
+    explicit cAssignGridBackend(cSystemManager& systemManager);
+    bool showing() const { return mShowing; }
+    void setShowing(bool showing);
+    bool RefreshPending() const { return mRefreshTimer.isActive(); }
+    void ScheduleRefresh();
 
+signals:
+    void showingChanged();
+    void refreshed();
+
+private:
+    bool mShowing = false;
+    QTimer mRefreshTimer;
+};

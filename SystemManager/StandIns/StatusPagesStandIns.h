@@ -2,60 +2,130 @@
 // Stand-ins for the controller and I/O status pages' backends.
 #include "SystemManager/StandIns/PageBackendStandIn.h"
 
+#include "TWNet/Core/TWNetTypes.h"
+
+#include <QString>
+
+class cParamHubBoolDriver;
+class cParamHubCCDriver;
+
 class cIPCStatusHub : public cPageBackendStandIn
 {
     Q_OBJECT
 public:
-    using cPageBackendStandIn::cPageBackendStandIn;
+    explicit cIPCStatusHub(cSystemManager& systemManager) : cPageBackendStandIn(systemManager) {}
 };
 
 class cIPCUnitManager : public cPageBackendStandIn
 {
     Q_OBJECT
 public:
-    using cPageBackendStandIn::cPageBackendStandIn;
+    cIPCUnitManager(cSystemManager& systemManager, char const* name, int controllerType)
+        : cPageBackendStandIn(name, systemManager), mControllerType(controllerType)
+    {
+    }
+    int ControllerType() const { return mControllerType; }
+
+private:
+    int const mControllerType;
 };
 
-class cIPCPopoutManager : public cPageBackendStandIn
+// The controller simulators, built with the unit prefix and their parent (the system
+// manager); the owner deletes them.
+class cIPCPopoutManager : public QObject
 {
     Q_OBJECT
 public:
-    using cPageBackendStandIn::cPageBackendStandIn;
+    cIPCPopoutManager(char const* unitPrefix, QObject* parent)
+        : QObject(parent), mUnitPrefix(QString::fromLatin1(unitPrefix ? unitPrefix : ""))
+    {
+    }
+    QString UnitPrefix() const { return mUnitPrefix; }
+    void DestroySims() { mSimsDestroyed = true; }
+    bool SimsDestroyed() const { return mSimsDestroyed; }
+
+private:
+    QString mUnitPrefix;
+    bool mSimsDestroyed = false;
 };
 
 class cSSLMIDIBackend : public cPageBackendStandIn
 {
     Q_OBJECT
 public:
-    using cPageBackendStandIn::cPageBackendStandIn;
+    explicit cSSLMIDIBackend(cSystemManager& systemManager) : cPageBackendStandIn(systemManager) {}
 };
 
 class cPortBBackend : public cPageBackendStandIn
 {
     Q_OBJECT
 public:
-    using cPageBackendStandIn::cPageBackendStandIn;
+    explicit cPortBBackend(cSystemManager& systemManager) : cPageBackendStandIn(systemManager) {}
+    // Links it to the unit at once (the stand-in has no links to make).
+    void Link() { mLinked = true; }
+    bool IsLinked() const { return mLinked; }
+
+private:
+    bool mLinked = false;
 };
 
 class cTavlexStatusBackend : public cPageBackendStandIn
 {
     Q_OBJECT
 public:
-    using cPageBackendStandIn::cPageBackendStandIn;
+    enum eTavlexLocation : int { TAVLEX_LOCATION_UNIT = 0 };
+    cTavlexStatusBackend(cSystemManager& systemManager, int location, char const* name, char const* target)
+        : cPageBackendStandIn(name, systemManager), mLocation(location),
+          mTarget(QString::fromLatin1(target ? target : ""))
+    {
+    }
+    int Location() const { return mLocation; }
+    QString Target() const { return mTarget; }
+
+private:
+    int const mLocation;
+    QString const mTarget;
 };
 
 class cChannelStatusBackend : public cPageBackendStandIn
 {
     Q_OBJECT
 public:
-    using cPageBackendStandIn::cPageBackendStandIn;
+    explicit cChannelStatusBackend(cSystemManager& systemManager) : cPageBackendStandIn(systemManager) {}
 };
 
 class cZoneExpanderCrossBackend : public cPageBackendStandIn
 {
     Q_OBJECT
+    Q_PROPERTY(int zone READ zone CONSTANT)
+    Q_PROPERTY(int expanderReturn READ expanderReturn CONSTANT)
+    Q_PROPERTY(QObject* gainDriver READ gainDriver NOTIFY additionalDriversCreated)
+    Q_PROPERTY(QObject* onDriver READ onDriver NOTIFY additionalDriversCreated)
 public:
-    using cPageBackendStandIn::cPageBackendStandIn;
+    cZoneExpanderCrossBackend(cSystemManager& systemManager, int zone, int expanderReturn);
+    int zone() const { return mZone; }
+    int expanderReturn() const { return mReturn; }
+    QObject* gainDriver() const;
+    QObject* onDriver() const;
+    cParamHubCCDriver* GainDriver() const { return mGain; }
+    cParamHubBoolDriver* OnDriver() const { return mOn; }
+    bool ZoneStereoLHS() const { return mZoneLHS; }
+    bool ZoneStereoRHS() const { return mZoneRHS; }
+    void SetZoneStereoLHS(bool stereo) { mZoneLHS = stereo; }
+    void SetZoneStereoRHS(bool stereo) { mZoneRHS = stereo; }
+    // The first time only: the gain and Bool drivers on the expander-return mixer hub.
+    void ConfirmAdditionalDrivers();
+
+signals:
+    void additionalDriversCreated();
+
+private:
+    int const mZone;
+    int const mReturn;
+    bool mZoneLHS = false;
+    bool mZoneRHS = false;
+    cParamHubCCDriver* mGain = nullptr;
+    cParamHubBoolDriver* mOn = nullptr;
 };
 
 // The base by which the expander status managers know their parent; nothing is called

@@ -1,0 +1,332 @@
+#include "SystemManager/StandIns/MixerPagesStandIns.h"
+
+#include "SystemManager/ParamHub.h"
+#include "SystemManager/SystemManager.h"
+#include "TWNet/Core/Syscall.h"
+#include "TWNet/Core/Trace.h"
+
+namespace
+{
+constexpr int GRID_REFRESH_DELAY_MS = 50;
+}
+
+// ---- input strip
+
+cInputChannelBackend::cInputChannelBackend(cSystemManager& systemManager, int index, cInputChannelBackend* leftOfPair)
+    : cPageBackendStandIn(systemManager), mIndex(index), mLeftOfPair(leftOfPair),
+      mName(QStringLiteral("Input %1").arg(index + 1))
+{
+}
+
+void cInputChannelBackend::InitialiseSource()
+{
+    mSourceType = AUDIO_SOURCE_LOCAL_INPUT;
+    mSourceNumber = mIndex;
+    emit sourceChanged();
+}
+
+void cInputChannelBackend::SetCrosspointBackends()
+{
+    mCrosspoints.clear();
+    int const mixes = mSystemManager.unitNumberOfMixes();
+    for (int zone = 0; zone < mixes; ++zone)
+        if (cZoneInputCrossBackend* crosspoint = mSystemManager.zoneInputCrossBackend(zone, mIndex))
+            mCrosspoints.append(crosspoint);
+}
+
+void cInputChannelBackend::SetSourceFromNW(int sourceType, int sourceNumber)
+{
+    if (sourceType == mSourceType && sourceNumber == mSourceNumber)
+        return;
+    mSourceType = sourceType;
+    mSourceNumber = sourceNumber;
+    emit sourceChanged();
+}
+
+void cInputChannelBackend::NotifyInsertsChanged()
+{
+    ++mInsertChanges;
+    emit insertsChanged();
+}
+
+void cInputChannelBackend::SetStereoLHS(bool stereo)
+{
+    if (stereo == mStereoLHS)
+        return;
+    mStereoLHS = stereo;
+    emit stereoChanged();
+    emit nameChanged();
+}
+
+void cInputChannelBackend::SetStereoRHS(bool stereo)
+{
+    if (stereo == mStereoRHS)
+        return;
+    mStereoRHS = stereo;
+    emit stereoChanged();
+    emit nameChanged();
+}
+
+void cInputChannelBackend::SetName(QString const& name)
+{
+    if (name == mName)
+        return;
+    mName = name;
+    emit nameChanged();
+}
+
+void cInputChannelBackend::becameVisible(bool)
+{
+    if (mLinked || IsRetired())
+        return;
+    // This strip has no unit links of its own yet: it is linked as soon as it is asked to be
+    // (a right half of a pair reports at once in any case).
+    mLinked = true;
+    mSystemManager.NotifyInputChannelLinkCompleted(*this);
+}
+
+// ---- zone strip
+
+cZoneChannelBackend::cZoneChannelBackend(cSystemManager& systemManager, int mix, cZoneChannelBackend* leftOfPair)
+    : cPageBackendStandIn(systemManager), mIndex(mix), mLeftOfPair(leftOfPair),
+      mName(QStringLiteral("Zone %1").arg(mix + 1))
+{
+}
+
+QStringList cZoneChannelBackend::zoneOutputs() const
+{
+    switch (mWays) {
+    case 2: return {QStringLiteral("Full Range"), QStringLiteral("Low"), QStringLiteral("High")};
+    case 3: return {QStringLiteral("Full Range"), QStringLiteral("Low"), QStringLiteral("Mid"), QStringLiteral("High")};
+    case 4:
+        return {QStringLiteral("Full Range"), QStringLiteral("Low"), QStringLiteral("Low Mid"),
+                QStringLiteral("High Mid"), QStringLiteral("High")};
+    default: return {QStringLiteral("Output")};
+    }
+}
+
+void cZoneChannelBackend::becameVisible(bool)
+{
+    mVisibleOnce = true;
+}
+
+void cZoneChannelBackend::SetCrosspointBackends()
+{
+    mCrosspoints.clear();
+    int const inputs = mSystemManager.unitNumberOfInputs();
+    for (int input = 0; input < inputs; ++input)
+        if (cZoneInputCrossBackend* crosspoint = mSystemManager.zoneInputCrossBackend(mIndex, input))
+            mCrosspoints.append(crosspoint);
+}
+
+void cZoneChannelBackend::NotifyInsertsChanged()
+{
+    ++mInsertChanges;
+    emit insertsChanged();
+}
+
+void cZoneChannelBackend::SetActiveStatusAndXOvers(bool active, int ways, bool stereo, bool waysChanged)
+{
+    bool changed = active != mActive || (waysChanged && ways != mWays);
+    mActive = active;
+    if (waysChanged || ways != mWays)
+        mWays = (ways == 2 || ways == 3 || ways == 4) ? ways : 0;
+    bool& flag = (mIndex % 2 == 0) ? mStereoLHS : mStereoRHS;
+    bool const stereoChanged_ = flag != stereo;
+    flag = stereo;
+    if (changed || waysChanged)
+        emit activeChanged();
+    if (stereoChanged_) {
+        emit stereoChanged();
+        emit nameChanged();
+    }
+}
+
+void cZoneChannelBackend::SetName(QString const& name)
+{
+    if (name == mName)
+        return;
+    mName = name;
+    emit nameChanged();
+}
+
+// ---- group
+
+cGroupBackend::cGroupBackend(cSystemManager& systemManager, int group)
+    : cPageBackendStandIn(systemManager), mGroup(group)
+{
+}
+
+// ---- input-to-zone crosspoint
+
+cZoneInputCrossBackend::cZoneInputCrossBackend(cSystemManager& systemManager, int zone, int input,
+                                               cZoneInputCrossBackend* zonePairLeft,
+                                               cZoneInputCrossBackend* inputPairLeft,
+                                               cInputChannelBackend* inputBackend, cZoneChannelBackend* zoneBackend)
+    : cPageBackendStandIn(systemManager), mZone(zone), mInput(input), mZonePairLeft(zonePairLeft),
+      mInputPairLeft(inputPairLeft), mInputBackend(inputBackend), mZoneBackend(zoneBackend)
+{
+}
+
+QObject* cZoneInputCrossBackend::gainDriver() const { return mGain; }
+QObject* cZoneInputCrossBackend::muteDriver() const { return mMute; }
+
+void cZoneInputCrossBackend::ConfirmAdditionalDrivers()
+{
+    if (mGain || mMute || IsRetired())
+        return;
+    cParamHub* hub = mSystemManager.MixerHub();
+    if (!hub) {
+        TRACE_ERR("No mixer hub for the drivers of crosspoint %d/%d", mInput, mZone);
+        return;
+    }
+    UWORD const offset = static_cast<UWORD>((mInput << 6) + mZone);
+    mGain = hub->GainDriverForParam(static_cast<UWORD>(0x2000 + offset), CROSSPOINT_GAIN_MIN, CROSSPOINT_GAIN_MAX,
+                                    false);
+    mMute = hub->BoolDriverForParam(static_cast<UWORD>(0x4000 + offset));
+    mWord = hub->CCDriverForParam(static_cast<UWORD>(0x6000 + offset), 0, 65535, false, false);
+    emit additionalDriversCreated();
+}
+
+// ---- zone-to-zone crosspoint
+
+cZoneZoneCrossBackend::cZoneZoneCrossBackend(cSystemManager& systemManager, int toZone, int fromZone)
+    : cPageBackendStandIn(systemManager), mToZone(toZone), mFromZone(fromZone)
+{
+}
+
+QObject* cZoneZoneCrossBackend::gainDriver() const { return mGain; }
+QObject* cZoneZoneCrossBackend::muteDriver() const { return mMute; }
+
+void cZoneZoneCrossBackend::ConfirmAdditionalDrivers()
+{
+    if (mGain || mMute || IsRetired())
+        return;
+    cParamHub* hub = mSystemManager.MixMixerHub();
+    if (!hub) {
+        TRACE_ERR("No mix-mixer hub for the drivers of crosspoint %d/%d", mFromZone, mToZone);
+        return;
+    }
+    UWORD const offset = static_cast<UWORD>((mFromZone << 6) + mToZone);
+    mGain = hub->GainDriverForParam(static_cast<UWORD>(0x2000 + offset), CROSSPOINT_GAIN_MIN, CROSSPOINT_GAIN_MAX,
+                                    false);
+    mMute = hub->BoolDriverForParam(static_cast<UWORD>(0x4000 + offset));
+    emit additionalDriversCreated();
+}
+
+// ---- channel mapper manager
+
+cChannelMapperManager::cChannelMapperManager(cSystemManager& systemManager)
+    : cPageBackendStandIn(systemManager),
+      cChannelMapperDiscovery(CHANNEL_MAPPER_MANAGER_NAME, systemManager.ConnectedUnitPath(CHANNEL_MAPPER_OBJECT_NAME),
+                              static_cast<UBYTE>(systemManager.unitNumberOfInputs()),
+                              static_cast<UBYTE>(systemManager.unitNumberOfMixes()))
+{
+    setObjectName(QString::fromLatin1(CHANNEL_MAPPER_MANAGER_NAME));
+    connect(this, &cChannelMapperManager::patchSourceChangedSignal, &systemManager,
+            &cSystemManager::PatchSourceChangedSlot, Qt::QueuedConnection);
+}
+
+cChannelMapperManager::~cChannelMapperManager()
+{
+    cSyscallMessagesPollLocker lock;
+    Unregister();
+}
+
+void cChannelMapperManager::SourceChanged(ePatchType type, UWORD index, sAudioSource newSource, sAudioSource oldSource)
+{
+    emit patchSourceChangedSignal(type, index, newSource.mSourceType, newSource.mSourceNumber, oldSource.mSourceType,
+                                  oldSource.mSourceNumber);
+}
+
+bool cChannelMapperManager::SetSourceForPatch(ePatchType type, UWORD index, sAudioSource source)
+{
+    if (type < 0 || type >= NUMBER_OF_PATCH_TYPES || index >= GetNumberOfEntries(type)) {
+        TRACE_ERR("Patch point out-of-bounds (type %d, index %d)", int(type), int(index));
+        return false;
+    }
+    int max = 0;
+    switch (source.mSourceType) {
+    case AUDIO_SOURCE_NONE: max = 1; break;
+    case AUDIO_SOURCE_LOCAL_INPUT:
+    case AUDIO_SOURCE_INPUT_DIRECT_OUTPUT:
+    case AUDIO_SOURCE_INPUT_INSERT_SEND_A:
+    case AUDIO_SOURCE_INPUT_INSERT_SEND_B: max = mNumberOfInputs; break;
+    case AUDIO_SOURCE_MIXER_OUTPUT:
+    case AUDIO_SOURCE_ZONE_OUTPUT:
+    case AUDIO_SOURCE_ZONE_INSERT_SEND: max = mNumberOfZones; break;
+    case AUDIO_SOURCE_ZONE_XOVER_OUTPUT: max = 0x10000; break;
+    case AUDIO_SOURCE_MONITOR_OUTPUT: max = 2; break;
+    case AUDIO_SOURCE_PLAYBACK:
+    case AUDIO_SOURCE_SIGNAL_GENERATOR: max = 0x10000; break;
+    case AUDIO_SOURCE_AEC_OUTPUT: max = AEC_CHANNEL_ENTRIES; break;
+    case AUDIO_SOURCE_IO_PORT_INPUT: max = IO_PORT_OUTPUT_ENTRIES; break;
+    case AUDIO_SOURCE_MIROBUS_INPUT: max = MIROBUS_OUTPUT_ENTRIES; break;
+    default: TRACE_ERR("Unknown SourceType"); return false;
+    }
+    if (int(source.mSourceNumber) >= max) {
+        TRACE_ERR("SourceNumber out-of-bounds (max %d, value %d, type %d)", max, int(source.mSourceNumber),
+                  int(source.mSourceType));
+        return false;
+    }
+    cSyscallMessagesPollLocker lock;
+    sAudioSource* table = Table(type);
+    if (!table)
+        return false;
+    table[index] = source;
+    SendNewPatch(MethodForPatchType(type), table, GetNumberOfEntries(type));
+    return true;
+}
+
+void cChannelMapperManager::UnregisterAndDeleteLater()
+{
+    {
+        cSyscallMessagesPollLocker lock;
+        Unregister();
+    }
+    cPageBackendStandIn::UnregisterAndDeleteLater();
+}
+
+// ---- grids
+
+cIOGridBackend::cIOGridBackend(cSystemManager& systemManager) : cPageBackendStandIn(systemManager)
+{
+    mRefreshTimer.setSingleShot(true);
+    mRefreshTimer.setInterval(GRID_REFRESH_DELAY_MS);
+    connect(&mRefreshTimer, &QTimer::timeout, this, &cIOGridBackend::refreshed);
+}
+
+void cIOGridBackend::setShowing(bool showing)
+{
+    if (showing == mShowing)
+        return;
+    mShowing = showing;
+    emit showingChanged();
+}
+
+void cIOGridBackend::ScheduleRefresh()
+{
+    if (mShowing && !mRefreshTimer.isActive())
+        mRefreshTimer.start();
+}
+
+cAssignGridBackend::cAssignGridBackend(cSystemManager& systemManager) : cPageBackendStandIn(systemManager)
+{
+    mRefreshTimer.setSingleShot(true);
+    mRefreshTimer.setInterval(GRID_REFRESH_DELAY_MS);
+    connect(&mRefreshTimer, &QTimer::timeout, this, &cAssignGridBackend::refreshed);
+}
+
+void cAssignGridBackend::setShowing(bool showing)
+{
+    if (showing == mShowing)
+        return;
+    mShowing = showing;
+    emit showingChanged();
+}
+
+void cAssignGridBackend::ScheduleRefresh()
+{
+    if (mShowing && !mRefreshTimer.isActive())
+        mRefreshTimer.start();
+}
