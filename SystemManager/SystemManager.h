@@ -19,7 +19,9 @@
 #include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/QtIntegerSwitchDriver.h"
 #include "SystemManager/ApplicationConstants.h"
 #include "SystemManager/AvailableUnits.h"
+#include "SystemManager/CrosspointDrivers.h"
 #include "SystemManager/EventLogBackend.h"
+#include "SystemManager/GridSelectionBuilders.h"
 #include "SystemManager/ParamHub.h"
 #include "SystemManager/StandIns/CustomControllerClientStandIn.h"
 #include "SystemManager/StandIns/MixerPagesStandIns.h"
@@ -691,8 +693,61 @@ public:
     Q_INVOKABLE void monitorInputPoint(int WhichInput, int WhichPoint);
     Q_INVOKABLE void monitorXOverPoint(int WhichZone, int WhichWay, int WhichPoint);
     Q_INVOKABLE void monitorClear();
+    // Every zone report clears the monitoring point (cMixerConfigurationHubOwner).
+    void ClearMonitoringPoint() override;
+    // Crosspoints: a group assignment change of (input, zone), and the assign grid's pass that
+    // makes the gain and mute drivers of every assigned crosspoint of a kind.
+    void CrosspointGroupAssignmentsChanged(int input, int zone);
+    void ConfirmAllZoneInputCrosspointAdditionalDrivers();
+    void ConfirmAllZoneZoneCrosspointAdditionalDrivers();
+    void ConfirmAllZoneExpanderCrosspointAdditionalDrivers();
+    // The mix that carries a crossover way; the number of mixes for none.
+    int GetMixNumberForXOver(int zone, int way) const;
+    // Name or colour of a strip or group changed: the grids refresh, a monitor point on that
+    // channel re-reads its text.
+    void InputNameColourChanged(int input);
+    void ZoneNameColourChanged(int zone);
+    void GroupNameColourChanged(int group);
+    // Grid selections (the dialogs go to QML, which owns them from then on).
+    cGridSelectionTabsBackend* createSceneGridSelection(QString title, QObject* resultObject, int gridID,
+                                                        int currentScene, bool offerNone, bool noneActive,
+                                                        bool includeEmptyScenes, bool multipleSelection);
+    Q_INVOKABLE QObject* createGenericNumberedGridSelection(QObject* ResultObject, QString Title, int GridID, int Min,
+                                                            int Max, int Columns, int CurrentValue, bool EvenOnly,
+                                                            int MinWidth);
+    Q_INVOKABLE QObject* createOutputPolaritySelection();
+    Q_INVOKABLE QObject* createTrackGridSelection(QObject* ResultObject, int GridID, int CurrentUniqueIndex);
+    Q_INVOKABLE void gridItemsChanged(int gridType, QList<int> params, QList<bool> states);
+    cParamHubBoolDriver* OutputPolarityDriver(cChannelMapperDiscovery::ePatchType patchType, int index);
+    // MIDI and custom IP message texts.
+    Q_INVOKABLE int verifyMIDIFromQString(QString text, int Base) const;
+    Q_INVOKABLE int verifyCustomIPMessageFromQString(QString text, int Base) const;
+    Q_INVOKABLE bool verifyCustomIPPlainString(QString text) const;
+    Q_INVOKABLE int verifyPresetCustomIPMessageFromQString(QString text, int Base) const;
+    Q_INVOKABLE bool verifyPresetCustomIPPlainString(QString text) const;
+    Q_INVOKABLE QList<int> convertMIDIFromQString(QString text, int Base) const;
+    Q_INVOKABLE QString convertMIDIOrCustomIPToQString(QList<int> values, int Base) const;
+    Q_INVOKABLE QList<int> convertCustomIPFromQString(QString text, int Base) const;
+    Q_INVOKABLE QString convertCustomIPToPlainQString(QList<int> values) const;
+    Q_INVOKABLE QList<int> convertPlainStringToList(QString text) const;
+    QList<int> convertMIDIOrCustomIPFromQStringWithError(QString text, int& errorPosition, int Base) const;
+    // File choosing for the pages' own file dialogs: the user's documents folder, a local
+    // folder's sub-folders (each ending in "/") and then its files matching the name filters
+    // (patterns such as "*.cfg"), each sorted by name; empty for a folder that cannot be read.
+    Q_INVOKABLE QUrl documentsFolderUrl() const;
+    Q_INVOKABLE QStringList folderEntries(QUrl folder, QStringList nameFilters) const;
+    Q_INVOKABLE bool localFileExists(QUrl file) const;
 private:
     // [mixerconfig] members: add below.
+    // Hands the current backends to the monitor-point and grid-selection helpers (they hold
+    // views, so this only notices a new monitoring object or polarity hub).
+    void UpdateCrosspointDrivers();
+    void UpdateGridSelectionBuilders();
+    void ScheduleGridRefreshes();
+    cCrosspointDrivers mCrosspointDrivers;
+    cGridSelectionBuilders mGridSelectionBuilders{this};
+    QObject const* mCrosspointDriversMonitoring = nullptr;
+    bool mCrosspointDriversConnected = false;
     // [mixerconfig] end
 
     // =====================================================================================

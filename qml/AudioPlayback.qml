@@ -1,0 +1,10 @@
+// The unit's stored audio tracks (a later page fills it in).
+import QtQuick 2.15
+
+PlaceholderPage {
+    // The system manager (a stand-in in tests).
+    property var manager: (typeof systemManager !== "undefined") ? systemManager : null
+
+    title: "Playback"
+    detail: manager && manager.connectedToUnit ? "Connected to " + manager.connectedUnitName : "No unit connected"
+}

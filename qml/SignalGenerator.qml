@@ -1,0 +1,11 @@
+// The unit's signal generators (a later page fills it in).
+import QtQuick 2.15
+
+PlaceholderPage {
+    // The system manager (a stand-in in tests).
+    property var manager: (typeof systemManager !== "undefined") ? systemManager : null
+    width: 600
+    height: 300
+    title: "Signal Generators"
+    detail: manager && manager.connectedToUnit ? "Connected to " + manager.connectedUnitName : "No unit connected"
+}
