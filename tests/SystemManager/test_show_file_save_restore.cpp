@@ -225,7 +225,8 @@ TEST_F(ShowFileSaveRestoreTest, SavedShowRestoresIntoAFreshUnit)
     // The save works in a private folder of its own, never a fixed one in the shared folder.
     QString workFolder;
     QSignalSpy progress(&SM(), &cSystemManager::configProgressChanged);
-    QObject::connect(&SM(), &cSystemManager::configProgressChanged, [&] {
+    QObject context;
+    QObject::connect(&SM(), &cSystemManager::configProgressChanged, &context, [&] {
         if (workFolder.isEmpty())
             workFolder = SM().ConfigWorkFolder();
     });
@@ -371,6 +372,47 @@ TEST_F(ShowFileSaveRestoreTest, DamagedHostileAndForeignShowsChangeNothing)
 
     EXPECT_TRUE(MixerState() == current);
     EXPECT_EQ(SceneTraffic(), QVector<UWORD>()) << "scenes were sent or deleted";
+}
+
+// The optional parts a show offers are asked for and restored only when chosen; the unit's
+// custom-controller configuration then goes into the next show whole.
+TEST_F(ShowFileSaveRestoreTest, OptionalPartsAreRestoredWhenChosenAndSavedAgain)
+{
+    RunOfflineZRX64();
+    ASSERT_EQ(SM().availableWriteConfigOptions(), 0) << "a fresh unit has neither tracks nor a controller file";
+    ASSERT_EQ(Save(ShowPath("Plain")), QStringList());
+    QByteArray const controller = "<CustomControllerConfig><Page name=\"One\"/></CustomControllerConfig>\n";
+    QString const withParts = Variant(ShowPath("Plain.cfg"), "parts", [&](QDir const& a) {
+        WriteAll(a.filePath("CustomControllerConfig.xml"), controller);
+        WriteAll(a.filePath("Audio/01 - Intro.wav"), "RIFF");
+        WriteAll(a.filePath("Audio/Outro.FLAC"), "fLaC");
+        WriteAll(a.filePath("Audio/notes.txt"), "not a track");
+    });
+
+    bool asked = false;
+    EXPECT_EQ(Restore(withParts, &asked), QStringList());
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(SM().configOptions(), int(CONFIG_OPTIONS_AUDIO | CONFIG_OPTIONS_CUSTOM_CONTROLLER));
+    // Reported done while still busy: busy ends once the unit answers again.
+    bool busyWhenCompleted = false;
+    QObject context;
+    QObject::connect(&SM(), &cSystemManager::completedRestoringConfig, &context,
+                     [&] { busyWhenCompleted = SM().isBusy(); });
+    QSignalSpy completed(&SM(), &cSystemManager::completedRestoringConfig);
+    // An option the show does not offer is dropped.
+    SM().continueRestoreConfig(CONFIG_OPTIONS_CUSTOM_CONTROLLER | CONFIG_OPTIONS_DIFFERENT_UNIT_TYPE_ZRX16);
+    EXPECT_EQ(SM().configOptions(), int(CONFIG_OPTIONS_CUSTOM_CONTROLLER));
+    ASSERT_TRUE(WaitFor([this] { return !SM().restoringConfig() && !SM().isBusy(); }, 60000));
+    EXPECT_EQ(completed.count(), 1);
+    EXPECT_TRUE(busyWhenCompleted);
+    EXPECT_EQ(WorkFoldersLeft(), QStringList());
+
+    ASSERT_EQ(SM().availableWriteConfigOptions(), int(CONFIG_OPTIONS_CUSTOM_CONTROLLER));
+    EXPECT_EQ(Save(ShowPath("Controller"), CONFIG_OPTIONS_CUSTOM_CONTROLLER | CONFIG_OPTIONS_AUDIO), QStringList());
+    QString const unpacked = ShowPath("unpacked");
+    ASSERT_TRUE(cArchiveManager::Extract(ShowPath("Controller.cfg"), unpacked));
+    EXPECT_EQ(ReadAll(unpacked + "/archive/CustomControllerConfig.xml"), controller);
+    EXPECT_FALSE(QFileInfo::exists(unpacked + "/archive/Audio")) << "audio was not offered, so not saved";
 }
 
 // A save that cannot complete says so, leaves an existing show as it was and no work folder.

@@ -1,0 +1,176 @@
+// Saving and restoring a show file of an offline ZRX-64 through the system manager, as the
+// configuration page does: wall time of the save (writeConfig until writing ends) and of the
+// restore (restoreConfig until the application is no longer busy), and the longest stall of
+// the GUI thread during each, measured by a 10 ms timer on that thread that records its own
+// lateness. The unit's scene manager is given 500 scenes with data and the current settings
+// (the offline unit's own keeps none in this build), so the show is a full one.
+//   bench_show_file [runs]     (default 3; median and worst of the runs)
+// Run it inside scripts/netns-run.sh: the offline unit's listener binds the system's port.
+#include "tests/fixtures/FakeSceneManager.h"
+#include "tests/fixtures/TempHome.h"
+
+#include "Common/EventLogger.h"
+#include "SystemManager/ApplicationFramework.h"
+#include "SystemManager/SystemManager.h"
+#include "TWNet/Core/Syscall.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+bool WaitFor(std::function<bool()> const& condition, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// A 10 ms timer on the GUI thread; the longest gap between two of its ticks beyond 10 ms.
+class cStallMeter
+{
+public:
+    cStallMeter()
+    {
+        mTimer.setTimerType(Qt::PreciseTimer);
+        mTimer.setInterval(10);
+        QObject::connect(&mTimer, &QTimer::timeout, [this] {
+            qint64 const now = mClock.nsecsElapsed();
+            mWorstNs = std::max(mWorstNs, now - mLastNs - 10'000'000);
+            mLastNs = now;
+        });
+    }
+    void Start()
+    {
+        mWorstNs = 0;
+        mClock.start();
+        mLastNs = 0;
+        mTimer.start();
+    }
+    double StopMs()
+    {
+        mTimer.stop();
+        // The time since the last tick counts too.
+        mWorstNs = std::max(mWorstNs, mClock.nsecsElapsed() - mLastNs - 10'000'000);
+        return double(mWorstNs) / 1e6;
+    }
+
+private:
+    QTimer mTimer;
+    QElapsedTimer mClock;
+    qint64 mLastNs = 0;
+    qint64 mWorstNs = 0;
+};
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double Worst(std::vector<double> const& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    int const runs = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    cTempHome::Path();
+    QTemporaryDir shows;
+
+    cEventLoggerController* logger = cEventLoggerController::InitEventLogger();
+    cApplicationFramework framework;
+    framework.Start(false);
+    auto sm = std::make_unique<cSystemManager>();
+    framework.StartPolling();
+    std::unique_ptr<cFakeSceneManager> scenes;
+    {
+        cSyscallMessagesPollLocker lock;
+        scenes = std::make_unique<cFakeSceneManager>();
+        scenes->PopulateAll(NUMBER_OF_USER_SCENES);
+    }
+
+    int status = 0;
+    sm->RunOffline(nZRXUnitType::ZRX_64_BRINDLET);
+    if (!WaitFor([&] { return sm->connectedToUnit() && !sm->isBusy(); }, 120000)) {
+        std::fprintf(stderr, "the offline ZRX-64 did not connect\n");
+        status = 1;
+    }
+
+    std::vector<double> saveMs, saveStallMs, restoreMs, restoreStallMs;
+    qint64 showBytes = 0;
+    cStallMeter meter;
+    for (int run = 0; run < runs && status == 0; ++run) {
+        QString const path = shows.filePath(QStringLiteral("Show%1.cfg").arg(run));
+        QElapsedTimer timer;
+        meter.Start();
+        timer.start();
+        sm->setBusy(true);
+        sm->writeConfig(QUrl::fromLocalFile(path), 0);
+        bool const saved = WaitFor([&] { return !sm->writingConfig(); }, 300000) && QFileInfo(path).isFile();
+        saveMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        saveStallMs.push_back(meter.StopMs());
+        if (!saved) {
+            std::fprintf(stderr, "the save did not complete\n");
+            status = 1;
+            break;
+        }
+        showBytes = QFileInfo(path).size();
+
+        meter.Start();
+        timer.restart();
+        sm->setBusy(true);
+        sm->restoreConfig(QUrl::fromLocalFile(path));
+        bool const restored = WaitFor([&] { return !sm->restoringConfig() && !sm->isBusy(); }, 300000);
+        restoreMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        restoreStallMs.push_back(meter.StopMs());
+        if (!restored) {
+            std::fprintf(stderr, "the restore did not complete\n");
+            status = 1;
+            break;
+        }
+    }
+
+    if (status == 0) {
+        std::printf("show file of an offline ZRX-64, 500 scenes and the current settings: %.1f kB, %d runs\n",
+                    double(showBytes) / 1024.0, runs);
+        std::printf("%-10s %14s %14s %22s %22s\n", "", "median ms", "worst ms", "GUI stall median ms",
+                    "GUI stall worst ms");
+        std::printf("%-10s %14.1f %14.1f %22.1f %22.1f\n", "save", Median(saveMs), Worst(saveMs), Median(saveStallMs),
+                    Worst(saveStallMs));
+        std::printf("%-10s %14.1f %14.1f %22.1f %22.1f\n", "restore", Median(restoreMs), Worst(restoreMs),
+                    Median(restoreStallMs), Worst(restoreStallMs));
+    }
+
+    sm->disconnectFromUnit();
+    WaitFor([&] { return sm->ConnectionState() == cSystemManager::NOT_CONNECTED && sm->OfflineUnit() == nullptr; },
+            20000);
+    {
+        cSyscallMessagesPollLocker lock;
+        scenes.reset();
+    }
+    framework.StopDiscovery();
+    sm.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    framework.Stop();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete logger;
+    return status;
+}
