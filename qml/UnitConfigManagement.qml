@@ -204,7 +204,7 @@ Item {
             BrindletButton {
                 objectName: "outputPolarityButton"
                 width: 180; height: 40; text: "Output Polarity"
-                visible: !!page.manager && page.manager.isDebugApp
+                visible: !!(page.manager && page.manager.isDebugApp)
                 onClicked: {
                     if (page.gridSelectionPopup)
                         page.gridSelectionPopup.openSelection(page.manager.createOutputPolaritySelection())
@@ -294,7 +294,9 @@ Item {
                     delegate: RadioButton {
                         objectName: "clockSource_" + index
                         text: modelData
-                        visible: index < 2 || (!!page.manager && page.manager.connectedUnitSupportsMirobus)
+                        visible: index < 2 || !!(page.manager && page.manager.connectedUnitSupportsMirobus)
+                        // The driver decides: a click asks it, and the unit's answer checks the button.
+                        checkable: false
                         checked: !!audioSyncPopup.clockDriver && audioSyncPopup.clockDriver.integerValue === index
                         onClicked: {
                             if (audioSyncPopup.clockDriver)

@@ -29,7 +29,7 @@ BrindletPopup {
     property var entries: []
 
     width: 600
-    height: 460
+    height: 490
     anchors.centerIn: Overlay.overlay
 
     // "*.cfg" patterns of the filters ("Configuration files (*.cfg)" gives "*.cfg").
@@ -72,6 +72,7 @@ BrindletPopup {
 
     function refresh() {
         entries = manager ? manager.folderEntries(folder, patterns()) : []
+        listBox.currentIndex = -1
     }
 
     function enterFolder(path) {

@@ -31,10 +31,13 @@ protected:
         ASSERT_NE(SM().MonitoringObject(), nullptr);
     }
 
-    // Sends a zone configuration and waits for the unit's report of it.
-    void ApplyZones(int zones, QList<bool> const& stereo, QList<int> const& ways)
+    // Sends a zone configuration and waits for the unit's report of it; busy tells whether the
+    // application was busy (waiting for the report) right after sending.
+    void ApplyZones(int zones, QList<bool> const& stereo, QList<int> const& ways, bool* busy = nullptr)
     {
         SM().setZonesConfig(zones, stereo, ways);
+        if (busy)
+            *busy = SM().isBusy();
         ASSERT_TRUE(WaitFor([&] { return SM().numberOfZones() == zones && SM().zonesXOverConfig() == ways &&
                                          SM().zonesStereoConfig() == stereo && !SM().isBusy(); },
                             10000));
@@ -92,7 +95,9 @@ TEST_F(MixerConfigurationMembersTest, StereoAndZoneChangesReachEveryBackend)
 
     // Four zones: zone 1 with two ways, zones 3 and 4 a stereo pair with three ways.
     int const zonesBefore = zoneCount.count();
-    ASSERT_NO_FATAL_FAILURE(ApplyZones(4, Flags(M / 2, {1}), Ways({2, 0, 3, 3})));
+    bool busy = false;
+    ASSERT_NO_FATAL_FAILURE(ApplyZones(4, Flags(M / 2, {1}), Ways({2, 0, 3, 3}), &busy));
+    EXPECT_TRUE(busy);
     EXPECT_GT(zoneCount.count(), zonesBefore);
     EXPECT_FALSE(zoneStereos.isEmpty());
     EXPECT_FALSE(spare.isEmpty());
@@ -142,11 +147,18 @@ TEST_F(MixerConfigurationMembersTest, StereoAndZoneChangesReachEveryBackend)
     SM().monitorZonePoint(2, FADER);
     EXPECT_FALSE(SM().monitorPointInfo().isEmpty());
 
-    // Every zone report clears the monitoring point; a stereo change alone leaves the count.
+    // A stereo change alone: sent without the busy state, reported as a stereo change, the
+    // zone count unchanged; and every zone report clears the monitoring point.
     int const zonesNow = zoneCount.count();
-    ASSERT_NO_FATAL_FAILURE(ApplyZones(4, Flags(M / 2, {}), Ways({2, 0, 3, 0})));
+    int const stereosNow = zoneStereos.count();
+    ASSERT_NO_FATAL_FAILURE(ApplyZones(4, Flags(M / 2, {}), Ways({2, 0, 3, 3}), &busy));
+    EXPECT_FALSE(busy);
     EXPECT_EQ(Monitor().point, 0);
     EXPECT_EQ(zoneCount.count(), zonesNow);
+    EXPECT_GT(zoneStereos.count(), stereosNow);
+    // The held configuration again: nothing to send.
+    SM().setZonesConfig(4, Flags(M / 2, {}), Ways({2, 0, 3, 3}));
+    EXPECT_FALSE(SM().isBusy());
     EXPECT_FALSE(SM().zoneChannelBackend(2)->isStereoLHS());
     EXPECT_FALSE(SM().zoneInputCrossBackend(3, 0)->ZoneStereoRHS());
 }
