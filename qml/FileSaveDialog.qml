@@ -51,6 +51,8 @@ BrindletPopup {
 
     parent: Overlay.overlay
     anchors.centerIn: parent
+    // Opened while the window is busy: above the busy overlay.
+    z: 200
     width: 560
     height: 200
     dim: true

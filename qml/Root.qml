@@ -188,10 +188,29 @@ Window {
             ToolButton {
                 objectName: "fullScreenButton"
                 Layout.preferredHeight: tabBar.height
-                text: mainWindow.visibility === Window.FullScreen ? "\u2715" : "\u26f6"
-                font.pixelSize: 18
+                Layout.preferredWidth: tabBar.height
                 onClicked: mainWindow.visibility = mainWindow.visibility === Window.FullScreen
                                                    ? Window.Windowed : Window.FullScreen
+                background: Rectangle { color: parent.hovered ? "#404040" : tabBar.background.color }
+                // Four corners: out to full screen; drawn inwards to leave it.
+                contentItem: Item {
+                    id: corners
+                    readonly property bool full: mainWindow.visibility === Window.FullScreen
+                    Repeater {
+                        model: 4
+                        Item {
+                            readonly property bool isRight: index % 2 === 1
+                            readonly property bool isBottom: index >= 2
+                            x: corners.width / 2 + (isRight ? 4 : -14)
+                            y: corners.height / 2 + (isBottom ? 2 : -12)
+                            width: 10; height: 10
+                            readonly property bool alongX: corners.full ? !isRight : isRight
+                            readonly property bool alongY: corners.full ? !isBottom : isBottom
+                            Rectangle { x: 0; y: parent.alongY ? 8 : 0; width: 10; height: 2; color: "white" }
+                            Rectangle { x: parent.alongX ? 8 : 0; y: 0; width: 2; height: 10; color: "white" }
+                        }
+                    }
+                }
                 ToolTip.visible: hovered
                 ToolTip.delay: 1000
                 ToolTip.text: mainWindow.visibility === Window.FullScreen ? "Leave full screen" : "Full screen"

@@ -80,6 +80,8 @@ Item {
             color: BrindletEnums.plainMid
             font.pixelSize: 11
             horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            maximumLineCount: 2
             elide: Text.ElideRight
         }
     }

@@ -234,7 +234,7 @@ Item {
         parent: Overlay.overlay
         anchors.centerIn: parent
         width: 420
-        height: 220
+        height: 170
         background: Rectangle { color: BrindletEnums.background; border.color: BrindletEnums.tintMid }
         onOpened: {
             passwordField.text = ""

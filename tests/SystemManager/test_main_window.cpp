@@ -1,0 +1,128 @@
+// The main window's QML on the real system manager: it loads without QML warnings from its
+// own files, shows the empty connect page with the tabs that need a unit disabled, enables
+// "Connect" only for a valid unit address, holds the main dialog back while busy, and exports
+// the event log through its save dialog (which ends the busy state either way).
+#include "E2EMainWindow.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+class MainWindow : public cE2EMainWindow
+{
+protected:
+    // Lets the window's queued work (bindings, popups opening) run for a moment.
+    static void Settle(int ms = 100)
+    {
+        WaitFor([] { return false; }, ms);
+    }
+    bool Enabled(QString const& name) const
+    {
+        QQuickItem* item = Item(name);
+        return item && item->isEnabled();
+    }
+};
+
+// The QML files of the main window and its pages (other pages report their own warnings).
+QStringList const kMainWindowFiles = {
+    "qrc:/main.qml", "qrc:/Splash.qml", "qrc:/Root.qml", "qrc:/LogoBar.qml", "qrc:/UnitForm.qml",
+    "qrc:/UnitConnect.qml", "qrc:/OverviewForm.qml", "qrc:/FileSaveDialog.qml", "qrc:/PlaceholderPage.qml",
+    "qrc:/ChannelForm.qml", "qrc:/IOForm.qml", "qrc:/AssignsForm.qml", "qrc:/RTAForm.qml", "qrc:/ManageLibraries.qml"};
+
+} // namespace
+
+TEST_F(MainWindow, ComesUpOnTheConnectPageAndConnectWantsAValidAddress)
+{
+    Settle(300);
+    for (QString const& warning : mWarnings) {
+        for (QString const& file : kMainWindowFiles)
+            EXPECT_FALSE(warning.startsWith(file + QLatin1Char(':'))) << warning.toStdString();
+    }
+    EXPECT_EQ(Window()->title(), QStringLiteral("ZRX System Manager"));
+    EXPECT_EQ(Window()->minimumSize(), QSize(1024, 750));
+    EXPECT_TRUE(Enabled(QStringLiteral("tabSystem")));
+    for (char const* tab : {"tabConfigure", "tabManage", "tabChannels", "tabAssign"})
+        EXPECT_FALSE(Enabled(QString::fromLatin1(tab))) << tab;
+    EXPECT_TRUE(Shown("connectPage"));
+    EXPECT_FALSE(Shown("unitStatusPage"));
+    EXPECT_EQ(Text("noRecentUnitsText"), QStringLiteral("No recent units"));
+    EXPECT_EQ(Text("noDetectedUnitsText"), QStringLiteral("No units detected"));
+    EXPECT_EQ(Text("statusBarConnectionText"), QStringLiteral("Not Connected"));
+    Screenshot(QStringLiteral("main_window_connect_page"));
+
+    // The shared buttons reach the one hovered-control record of the invisible root: a
+    // newly hovered button takes it over from the one before.
+    QObject* root = mEngine->rootObjects().first();
+    QQuickItem* first = Item(QStringLiteral("runOfflineZRX64Button"));
+    QQuickItem* second = Item(QStringLiteral("clearRecentUnitsButton"));
+    ASSERT_TRUE(first && second);
+    QTest::mouseMove(Window(), first->mapToScene(QPointF(first->width() / 2, first->height() / 2)).toPoint());
+    EXPECT_TRUE(WaitFor([&] { return root->property("hoveredControl").value<QObject*>() == first; }, 2000));
+    QTest::mouseMove(Window(), second->mapToScene(QPointF(second->width() / 2, second->height() / 2)).toPoint());
+    EXPECT_TRUE(WaitFor([&] { return root->property("hoveredControl").value<QObject*>() == second; }, 2000));
+    EXPECT_FALSE(first->property("isHovered").toBool());
+
+    struct
+    {
+        char const* address;
+        bool enabled;
+    } const cases[] = {
+        {"192.168.1.20", true}, {"192.168.1.255", false}, {"10.0.0.254", true}, {"300.1.1.1", false},
+        {"10.0.0", false},      {"127.0.0.1", true},
+    };
+    for (auto const& c : cases) {
+        ASSERT_TRUE(Type(QStringLiteral("connectByIPField"), QString::fromLatin1(c.address))) << c.address;
+        Settle(20);
+        EXPECT_EQ(Enabled(QStringLiteral("connectByIPButton")), c.enabled) << c.address;
+    }
+    // A valid address opens the login dialog for it.
+    ASSERT_TRUE(Click(QStringLiteral("connectByIPButton")));
+    EXPECT_TRUE(WaitShown(QStringLiteral("loginDialog"), 3000));
+    Screenshot(QStringLiteral("main_window_login_dialog"));
+    EXPECT_TRUE(Click(QStringLiteral("loginCancelButton")));
+    EXPECT_TRUE(WaitGone(QStringLiteral("loginDialog"), 3000));
+    EXPECT_EQ(SM().ConnectionState(), cSystemManager::NOT_CONNECTED);
+}
+
+TEST_F(MainWindow, MainDialogWaitsForTheBusyStateToEnd)
+{
+    SM().setBusy(true);
+    ASSERT_TRUE(WaitShown(QStringLiteral("busyOverlay"), 3000));
+    EXPECT_FALSE(Shown("cancelConnectButton"));   // only while connecting
+    SM().showMainDialog(QStringLiteral("Disconnected from Hall"));
+    Settle();
+    EXPECT_FALSE(Shown("mainDialog"));
+    Screenshot(QStringLiteral("main_window_busy"));
+    SM().setBusy(false);
+    ASSERT_TRUE(WaitShown(QStringLiteral("mainDialog"), 3000));
+    EXPECT_FALSE(Shown("busyOverlay"));
+    EXPECT_EQ(Text("mainDialogText"), QStringLiteral("Disconnected from Hall"));
+    EXPECT_TRUE(Click(QStringLiteral("mainDialogOkButton")));
+    EXPECT_TRUE(WaitGone(QStringLiteral("mainDialog"), 3000));
+}
+
+TEST_F(MainWindow, LogExportAsksForAFileWhileBusyAndWritesIt)
+{
+    ASSERT_TRUE(Click(QStringLiteral("systemTabLogs")));
+    ASSERT_TRUE(WaitShown(QStringLiteral("logsPage"), 3000));
+
+    // Cancelled: nothing written, not busy any more.
+    ASSERT_TRUE(Click(QStringLiteral("exportLogsButton")));
+    ASSERT_TRUE(WaitShown(QStringLiteral("exportLogsFileDialog"), 3000));
+    EXPECT_TRUE(SM().isBusy());
+    EXPECT_TRUE(Click(QStringLiteral("cancelButton")));
+    EXPECT_TRUE(WaitGone(QStringLiteral("exportLogsFileDialog"), 3000));
+    EXPECT_FALSE(SM().isBusy());
+
+    // Saved: the file holds the export.
+    QString const path = TmpDir() + QStringLiteral("/event log #1.txt");
+    ASSERT_TRUE(Click(QStringLiteral("exportLogsButton")));
+    ASSERT_TRUE(WaitShown(QStringLiteral("exportLogsFileDialog"), 3000));
+    ASSERT_TRUE(Type(QStringLiteral("fileDialogPathField"), path));
+    Screenshot(QStringLiteral("main_window_log_export"));
+    EXPECT_TRUE(Click(QStringLiteral("okButton")));
+    EXPECT_TRUE(WaitGone(QStringLiteral("exportLogsFileDialog"), 3000));
+    EXPECT_FALSE(SM().isBusy());
+    EXPECT_TRUE(WaitFor([&] { return QFileInfo(path).size() > 0; }, 3000)) << path.toStdString();
+}
