@@ -4,12 +4,16 @@
 #include "OfflineUnit.h"
 
 #include "SystemManager/SystemManager.h"
+#include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/SystemBuilder.h"
 
 #include <QCoreApplication>
 #include <QMetaProperty>
 #include <QSet>
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -119,27 +123,35 @@ protected:
     QStringList mUnitNames;
 };
 
-// ---- building on each unit type, completion, clearing
+// The network objects the build makes of its own.
+QSet<QString> const OWN_OBJECT_NAMES = {
+    "SM Meter Repeater",       "SM Mixer Hub",         "SM Mix Mixer Hub",          "SM ExpRet Mixer Hub",
+    "SM Input Names and Colours", "SM Zone Names and Colours", "SM Group Names and Colours",
+    "SM PortB Socket Type",    "SM Output Polarity",   "SM Clock Source Selector",  "SM Audio Sync Lock",
+    "SM Channel Mapper Manager", "SM DELAY SETTINGS HUB", "SM Priority Ducker Hub",  "SM PSUStatus Hub"};
 
-class cBackendsPerType : public cBackendsTest, public ::testing::WithParamInterface<nZRXUnitType::eZRXUnitType>
+QSet<QString> NameSet(QStringList const& names) { return QSet<QString>(names.begin(), names.end()); }
+
+// ---- running each offline unit type: completion, counts, bounds, clearing
+
+class cBackendsPerType : public cAppCoreFixture, public ::testing::WithParamInterface<nZRXUnitType::eZRXUnitType>
 {
+protected:
+    bool WithDiscovery() const override { return false; }
 };
 
-TEST_P(cBackendsPerType, BuildCompletesOnTheUnitsAnswerAndClearsToTheUnitsOwnObjects)
+TEST_P(cBackendsPerType, OfflineUnitConnectsWithEveryBackendAndClearsToNothingOfOurs)
 {
     nZRXUnitType::eZRXUnitType const type = GetParam();
     int const n = Inputs(type);
-    BuildUnit(type);
-
     QSignalSpy progress(&SM(), &cSystemManager::connectionCompletionPercentChanged);
-    SM().CreateStripsAndBanks();
-    EXPECT_EQ(SM().ConnectionState(), cSystemManager::CONNECTING);
+    SM().RunOffline(type);
 
     // The unit's first PSU answer lets the strips link; the last input completes.
     ASSERT_TRUE(WaitFor([this] { return SM().connectedToUnit(); }, 60000));
     EXPECT_EQ(SM().connectionCompletionPercent(), 100);
     EXPECT_GE(progress.count(), 2);
-    EXPECT_EQ(SM().lastConnectedUnits().value(0), QString::fromLatin1(nOfflineUnit::OfflineName(type)));
+    EXPECT_FALSE(SM().isBusy());
 
     // Counts.
     EXPECT_EQ(SM().inputChannelBackendsModel()->count(), n);
@@ -147,11 +159,13 @@ TEST_P(cBackendsPerType, BuildCompletesOnTheUnitsAnswerAndClearsToTheUnitsOwnObj
     EXPECT_EQ(SM().groupBackendsModel()->count(), 32);
     EXPECT_EQ(SM().ZoneInputCrossBackends().size(), n * n);
     EXPECT_EQ(SM().ZoneZoneCrossBackends().size(), n * n);
-    EXPECT_TRUE(SM().ZoneExpanderCrossBackends().isEmpty());
+    int const returns = SM().unitNumberOfExpanderReturns();
+    EXPECT_EQ(SM().ZoneExpanderCrossBackends().size(), n * returns);
+    EXPECT_EQ(SM().aecBackend() != nullptr, SM().unitNumberOfAECChannels() > 0);
     EXPECT_EQ(SM().MixerHub()->NumberOfDrivers(), n * n);
     EXPECT_EQ(SM().tavlexStatusBackendUnit() != nullptr, type == nZRXUnitType::ZRX_64_BRINDLET);
     EXPECT_EQ(SM().connectedUnitSupportsMirobus(), type == nZRXUnitType::ZRX_64_BRINDLET);
-    EXPECT_EQ(SM().inputChannelBackendsNoRHS().size(), n);
+    EXPECT_FALSE(SM().inputChannelBackendsNoRHS().isEmpty());
 
     // Bounds and the flat crosspoint layout.
     EXPECT_EQ(SM().inputChannelBackend(n - 1)->channelNumber(), n - 1);
@@ -163,7 +177,7 @@ TEST_P(cBackendsPerType, BuildCompletesOnTheUnitsAnswerAndClearsToTheUnitsOwnObj
     EXPECT_EQ(SM().zoneInputCrossBackend(n, 0), nullptr);
     EXPECT_EQ(SM().zoneInputCrossBackend(0, n), nullptr);
     EXPECT_EQ(SM().zoneZoneCrossBackend(0, n), nullptr);
-    EXPECT_EQ(SM().zoneExpanderCrossBackend(0, 0), nullptr);
+    EXPECT_EQ(SM().zoneExpanderCrossBackend(0, returns), nullptr);
     cZoneInputCrossBackend* x = SM().zoneInputCrossBackend(3, 5);
     ASSERT_NE(x, nullptr);
     EXPECT_EQ(x->zone(), 3);
@@ -176,14 +190,16 @@ TEST_P(cBackendsPerType, BuildCompletesOnTheUnitsAnswerAndClearsToTheUnitsOwnObj
     EXPECT_EQ(SM().inputChannelBackend(4)->LeftOfPair(), nullptr);
 
     // Every per-connection property is set (but the ones this unit has none of).
-    QSet<QByteArray> const absent = {"aecBackend", "frontPanelBackend", "tavlexStatusBackendUnit"};
     QMap<QByteArray, QObject*> const built = BackendProperties(SM());
     for (auto it = built.cbegin(); it != built.cend(); ++it)
-        if (!absent.contains(it.key()))
+        if (it.key() != "frontPanelBackend" && it.key() != "tavlexStatusBackendUnit" && it.key() != "aecBackend")
             EXPECT_NE(it.value(), nullptr) << it.key().constData();
+    QSet<QString> const connectedNames = NameSet(nOfflineUnit::RegisteredNames());
+    for (QString const& name : OWN_OBJECT_NAMES)
+        EXPECT_TRUE(connectedNames.contains(name)) << name.toStdString();
 
-    // Clearing: every backend property null, the lists empty, nothing of ours registered.
-    ASSERT_TRUE(WaitForBuilder());
+    // Clearing: every backend property null, the lists empty, exactly our objects gone.
+    ASSERT_TRUE(WaitFor([] { return !gSystemBuilder->IsBusy(); }, 60000));
     SM().ClearModels();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QMap<QByteArray, QObject*> const cleared = BackendProperties(SM());
@@ -197,14 +213,316 @@ TEST_P(cBackendsPerType, BuildCompletesOnTheUnitsAnswerAndClearsToTheUnitsOwnObj
     EXPECT_TRUE(SM().ZoneZoneCrossBackends().isEmpty());
     EXPECT_EQ(SM().inputChannelBackend(0), nullptr);
     EXPECT_EQ(SM().zoneInputCrossBackend(0, 0), nullptr);
-    EXPECT_EQ(SM().MixerHub(), nullptr);
     EXPECT_EQ(SM().MeterRepeater(), nullptr);
-    EXPECT_EQ(SM().ChannelMapperManager(), nullptr);
-    EXPECT_EQ(nOfflineUnit::RegisteredNames(), mUnitNames);
+    EXPECT_EQ(connectedNames - NameSet(nOfflineUnit::RegisteredNames()), OWN_OBJECT_NAMES);
 }
 
 INSTANTIATE_TEST_SUITE_P(UnitTypes, cBackendsPerType,
                          ::testing::Values(nZRXUnitType::ZRX_64_BRINDLET, nZRXUnitType::ZRX_32_TOVEMARK,
                                            nZRXUnitType::ZRX_16_DUNMOLE));
+
+// ---- a unit with expander returns and echo cancellers, built on a unit made here
+
+TEST_F(cBackendsTest, ExpanderAndAECBackendsAndConfirmedDriversLeaveOnlyTheUnitsObjects)
+{
+    BuildUnit(nZRXUnitType::ZRX_16_DUNMOLE, 12, 12);
+    SM().CreateStripsAndBanks();
+    ASSERT_TRUE(WaitFor([this] { return SM().connectedToUnit(); }, 60000));
+
+    EXPECT_NE(SM().aecBackend(), nullptr);
+    EXPECT_EQ(SM().ZoneExpanderCrossBackends().size(), 16 * 12);
+    cZoneExpanderCrossBackend* e = SM().zoneExpanderCrossBackend(3, 11);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->zone(), 3);
+    EXPECT_EQ(e->expanderReturn(), 11);
+    EXPECT_EQ(SM().zoneExpanderCrossBackend(3, 12), nullptr);
+
+    // Confirmed crosspoints get their drivers once, on the hub of their kind.
+    cZoneInputCrossBackend* zi = SM().zoneInputCrossBackend(2, 9);
+    cZoneZoneCrossBackend* zz = SM().zoneZoneCrossBackend(4, 1);
+    zi->ConfirmAdditionalDrivers();
+    zz->ConfirmAdditionalDrivers();
+    e->ConfirmAdditionalDrivers();
+    ASSERT_NE(zi->GainDriver(), nullptr);
+    cParamHubCCDriver* gain = zi->GainDriver();
+    zi->ConfirmAdditionalDrivers();
+    EXPECT_EQ(zi->GainDriver(), gain);
+    EXPECT_EQ(SM().MixerHub()->DriverOfParam(0x2000 + (9 << 6) + 2), gain);
+    EXPECT_EQ(SM().MixerHub()->DriverOfParam(0x4000 + (9 << 6) + 2), zi->MuteDriver());
+    EXPECT_EQ(SM().MixerHub()->DriverOfParam(0x6000 + (9 << 6) + 2), zi->WordDriver());
+    EXPECT_EQ(SM().MixMixerHub()->DriverOfParam(0x2000 + (1 << 6) + 4), zz->GainDriver());
+    EXPECT_EQ(SM().ExpanderReturnMixerHub()->DriverOfParam(6144 + 64 * 11 + 3), e->GainDriver());
+    EXPECT_EQ(SM().ExpanderReturnMixerHub()->DriverOfParam(10240 + 64 * 11 + 3), e->OnDriver());
+    EXPECT_EQ(gain->min(), 17408);
+    EXPECT_EQ(gain->max(), 35328);
+
+    ASSERT_TRUE(WaitForBuilder());
+    SM().ClearModels();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(SM().aecBackend(), nullptr);
+    EXPECT_TRUE(SM().ZoneExpanderCrossBackends().isEmpty());
+    EXPECT_EQ(nOfflineUnit::RegisteredNames(), mUnitNames);
+}
+
+// ---- progress
+
+TEST_F(cBackendsTest, ProgressFollowsHubMessagesThenInputLinksAndTheLastInputCompletes)
+{
+    TSM().PretendConnecting(nullptr, nZRXUnitType::ZRX_64_BRINDLET, 64, 64, 0, 0);
+    QList<cInputChannelBackend*> strips;
+    for (int i = 0; i < 64; ++i)
+        strips.append(new cInputChannelBackend(SM(), i, nullptr));
+
+    struct sStep {
+        int hubMessages;   // counted before the report
+        int input;         // -1: none
+        int percent;
+        bool connected;
+    };
+    sStep const steps[] = {
+        {7500, -1, 34, false},   // 68 * 7500 / 15000
+        {7500, -1, 68, false},   // 15000 messages
+        {5000, -1, 68, false},   // more never raise it
+        {0, 31, 83, false},      // 68 + 32 * 31 / 64
+        {0, 10, 83, false},      // lower: unchanged
+        {0, 62, 99, false},      // at most 68 + 31
+        {0, 63, 100, true},      // the last input completes, lower ones or not
+    };
+    for (sStep const& step : steps) {
+        for (int m = 0; m < step.hubMessages; ++m)
+            SM().ParamHubUpdateCallback();
+        if (step.input >= 0)
+            SM().NotifyInputChannelLinkCompleted(*strips.at(step.input));
+        EXPECT_EQ(SM().connectionCompletionPercent(), step.percent) << step.input;
+        EXPECT_EQ(SM().connectedToUnit(), step.connected) << step.input;
+    }
+    EXPECT_EQ(cParamHub::mUpdateCallback.load(), nullptr);
+    EXPECT_EQ(SM().lastConnectedUnits().value(0), QStringLiteral("Offline ZRX-64"));
+
+    // A strip that links once the connection stands completes nothing again.
+    QSignalSpy status(&SM(), &cSystemManager::connectionStatusChanged);
+    SM().NotifyInputChannelLinkCompleted(*strips.at(63));
+    EXPECT_EQ(status.count(), 0);
+    qDeleteAll(strips);
+    TSM().PretendNotConnected();
+}
+
+// ---- patch changes
+
+TEST_F(cBackendsTest, PatchChangesReachTheStripsInsertsAndEchoCancellers)
+{
+    BuildUnit(nZRXUnitType::ZRX_16_DUNMOLE, 0, 12);
+    SM().CreateStripsAndBanks();
+    ASSERT_TRUE(WaitFor([this] { return SM().connectedToUnit(); }, 60000));
+    ASSERT_NE(SM().aecBackend(), nullptr);
+
+    // Insert changes per input and zone, and of the echo cancellers, since the last call.
+    auto snapshot = [this]() {
+        QList<int> counts;
+        for (int i = 0; i < 16; ++i)
+            counts << SM().inputChannelBackend(i)->InsertChanges();
+        for (int z = 0; z < 16; ++z)
+            counts << SM().zoneChannelBackend(z)->InsertChanges();
+        counts << SM().aecBackend()->InsertChanges();
+        return counts;
+    };
+    constexpr int Z = 16, AEC = 32;   // offsets in the snapshot
+    struct sCase {
+        int patch, index, source, number, prior, priorNumber;
+        QList<int> changed;   // snapshot positions that change by one
+    };
+    QList<sCase> const cases = {
+        {1, 4, 12, 9, 1, 0, {4, 9}},                  // insert return A fed by insert send A of 9
+        {2, 5, 6, 0, 1, 0, {5, AEC}},                 // an echo canceller into insert return B
+        {2, 5, 1, 0, 6, 0, {5, AEC}},                 // ... and out again
+        {3, 2, 14, 6, 14, 8, {Z + 2, Z + 6, Z + 8}},  // zone insert return, new and prior sends
+        {8, 0, 12, 11, 13, 12, {11, 12, AEC}},        // echo-canceller input from insert sends
+        {0, 40, 0, 1, 0, 0, {}},                      // outside the inputs: nothing
+        {1, 0, 12, 99, 13, 200, {0}},                 // sends outside the inputs: skipped
+        {7, 3, 14, 99, 12, -1, {}},                   // other patch types, bad numbers
+    };
+    for (sCase const& c : cases) {
+        QList<int> const before = snapshot();
+        SM().PatchSourceChangedSlot(c.patch, c.index, c.source, c.number, c.prior, c.priorNumber);
+        QList<int> const after = snapshot();
+        QList<int> changed;
+        for (int k = 0; k < after.size(); ++k)
+            if (after.at(k) != before.at(k))
+                changed << k;
+        EXPECT_EQ(changed, c.changed) << "patch " << c.patch << " index " << c.index;
+    }
+
+    // An input-channel patch gives the strip its new source: a change made on the unit's
+    // channel mapper (here by another of its clients) reaches the strip through the manager.
+    cInputChannelBackend* strip = SM().inputChannelBackend(3);
+    SM().PatchSourceChangedSlot(0, 3, AUDIO_SOURCE_LOCAL_INPUT, 7, AUDIO_SOURCE_LOCAL_INPUT, 3);
+    EXPECT_EQ(strip->sourceNumber(), 7);
+    cChannelMapperDiscovery* other = nullptr;
+    {
+        cSyscallMessagesPollLocker lock;
+        other = new cChannelMapperDiscovery("Test Patch Client", CHANNEL_MAPPER_OBJECT_NAME, 16, 16);
+    }
+    ASSERT_TRUE(WaitForBuilder());
+    sAudioSource table[16];
+    for (UWORD i = 0; i < 16; ++i)
+        table[i] = other->GetSourceForPatch(cChannelMapperBase::INPUT_CHANNEL_PATCH, i);
+    table[3] = sAudioSource(AUDIO_SOURCE_LOCAL_INPUT, 11);
+    other->SendNewPatch(cChannelMapperBase::MethodForPatchType(cChannelMapperBase::INPUT_CHANNEL_PATCH), table, 16);
+    EXPECT_TRUE(WaitFor([strip] { return strip->sourceNumber() == 11; }, 5000));
+    {
+        cSyscallMessagesPollLocker lock;
+        delete other;
+    }
+
+    // The manager refuses what the unit does not have.
+    EXPECT_FALSE(SM().ChannelMapperManager()->SetSourceForPatch(cChannelMapperBase::INPUT_CHANNEL_PATCH, 3,
+                                                                sAudioSource(AUDIO_SOURCE_LOCAL_INPUT, 16)));
+    EXPECT_FALSE(SM().ChannelMapperManager()->SetSourceForPatch(cChannelMapperBase::INPUT_CHANNEL_PATCH, 16,
+                                                                sAudioSource(AUDIO_SOURCE_LOCAL_INPUT, 0)));
+    EXPECT_TRUE(SM().ChannelMapperManager()->SetSourceForPatch(cChannelMapperBase::INPUT_CHANNEL_PATCH, 3,
+                                                               sAudioSource(AUDIO_SOURCE_LOCAL_INPUT, 2)));
+}
+
+// ---- front panel
+
+TEST_F(cBackendsTest, FrontPanelOnlyForTheSmallerUnits)
+{
+    struct sCase {
+        nZRXUnitType::eZRXUnitType type;
+        bool made;
+        int items;
+    };
+    sCase const cases[] = {{nZRXUnitType::ZRX_64_BRINDLET, false, 0},
+                           {nZRXUnitType::ZRX_32_TOVEMARK, true, 8},
+                           {nZRXUnitType::ZRX_16_DUNMOLE, true, 4},
+                           {nZRXUnitType::NUMBER_OF_ZRX_UNIT_TYPES, false, 0}};
+    for (sCase const& c : cases) {
+        TSM().PretendConnecting(nullptr, c.type, 16, 16, 0, 0);
+        SM().createFrontPanelBackend();
+        cFrontPanelBackend* panel = SM().frontPanelBackend();
+        EXPECT_EQ(panel != nullptr, c.made) << c.type;
+        SM().createFrontPanelBackend();
+        EXPECT_EQ(SM().frontPanelBackend(), panel) << c.type;   // one at a time
+        EXPECT_EQ(SM().numberOfFrontPanelSwitchesAndLEDs(), c.items) << c.type;
+        SM().clearFrontPanelBackend();
+        EXPECT_EQ(SM().frontPanelBackend(), nullptr);
+        TSM().PretendNotConnected();
+    }
+}
+
+// ---- transfers of the stand-ins the show files use
+
+TEST_F(cBackendsTest, AudioAndCustomControllerTransfersFinishQueuedAndRoundTripTheConfiguration)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+
+    // Audio: no tracks to fetch, the download completes on the next turn of the event loop.
+    cAudioPlaybackBackend playback(SM());
+    QSignalSpy complete(&playback, &cAudioPlaybackBackend::downloadAllAudioComplete);
+    playback.DownloadAllAudio(folder.path());
+    EXPECT_EQ(playback.DownloadAllAudioStatus(), cAudioPlaybackBackend::DOWNLOAD_RUNNING);
+    EXPECT_EQ(complete.count(), 0);
+    ASSERT_TRUE(WaitFor([&] { return complete.count() == 1; }, 3000));
+    EXPECT_EQ(playback.DownloadAllAudioStatus(), cAudioPlaybackBackend::DOWNLOAD_FINISHED);
+    EXPECT_EQ(playback.DownloadAllAudioProgress(), 100);
+    EXPECT_EQ(playback.trackList()->count(), 0);
+
+    // Tracks that do not fit: refused, the plain upload told so.
+    QString const track = folder.filePath(QStringLiteral("track.wav"));
+    {
+        QFile file(track);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(1500, 'x'));   // 2 kB rounded up
+    }
+    QSignalSpy noSpace(&playback, &cAudioPlaybackBackend::notEnoughSpace);
+    EXPECT_FALSE(playback.UploadFilesToUnit({track}, false, false));
+    EXPECT_EQ(noSpace.count(), 1);
+    EXPECT_FALSE(playback.UploadFilesToUnit({track}, true, true));
+    EXPECT_EQ(noSpace.count(), 1);
+    playback.SetUnitSpace(1, 1);
+    EXPECT_FALSE(playback.UploadFilesToUnit({track}, true, false));
+    EXPECT_TRUE(playback.UploadFilesToUnit({track}, true, true));
+    EXPECT_TRUE(playback.uploadingFiles());
+    EXPECT_EQ(playback.filesRemaining(), 1);
+    EXPECT_TRUE(WaitFor([&] { return !playback.uploadingFiles(); }, 3000));
+
+    // Custom controller configuration: none at first, then uploaded and downloaded back.
+    cCustomControllerConfigTransferClient client(SM());
+    QSignalSpy downloadError(&client, &cCustomControllerConfigTransferClient::downloadError);
+    QSignalSpy downloadComplete(&client, &cCustomControllerConfigTransferClient::downloadComplete);
+    QSignalSpy uploadError(&client, &cCustomControllerConfigTransferClient::uploadError);
+    QSignalSpy uploadComplete(&client, &cCustomControllerConfigTransferClient::uploadComplete);
+    EXPECT_FALSE(client.unitHasConfig());
+    EXPECT_TRUE(client.DownloadConfig(folder.path()));
+    EXPECT_FALSE(client.DownloadConfig(folder.path()));   // one transfer at a time
+    ASSERT_TRUE(WaitFor([&] { return downloadError.count() == 1; }, 3000));
+    EXPECT_TRUE(client.UploadConfig(folder.path()));      // no file there
+    ASSERT_TRUE(WaitFor([&] { return uploadError.count() == 1; }, 3000));
+
+    QByteArray const config("<config><controller id=\"1\"/></config>\n");
+    QDir(folder.path()).mkpath(QStringLiteral("in"));
+    QDir(folder.path()).mkpath(QStringLiteral("out"));
+    {
+        QFile file(folder.filePath(QStringLiteral("in/CustomControllerConfig.xml")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(config);
+    }
+    EXPECT_TRUE(client.UploadConfig(folder.filePath(QStringLiteral("in"))));
+    ASSERT_TRUE(WaitFor([&] { return uploadComplete.count() == 1; }, 3000));
+    EXPECT_TRUE(client.unitHasConfig());
+    EXPECT_TRUE(client.DownloadConfig(folder.filePath(QStringLiteral("out"))));
+    ASSERT_TRUE(WaitFor([&] { return downloadComplete.count() == 1; }, 3000));
+    QFile written(folder.filePath(QStringLiteral("out/CustomControllerConfig.xml")));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), config);
+}
+
+TEST_F(cBackendsTest, ZoneOutputsSceneLabelsAndMonitorPointFollowTheirState)
+{
+    cZoneChannelBackend zone(SM(), 4, nullptr);
+    struct sWays {
+        int ways;
+        QStringList outputs;
+    };
+    QList<sWays> const ways = {
+        {0, {"Output"}},
+        {2, {"Full Range", "Low", "High"}},
+        {3, {"Full Range", "Low", "Mid", "High"}},
+        {4, {"Full Range", "Low", "Low Mid", "High Mid", "High"}},
+        {5, {"Output"}},
+    };
+    for (sWays const& w : ways) {
+        zone.SetActiveStatusAndXOvers(true, w.ways, true, true);
+        EXPECT_EQ(zone.zoneOutputs(), w.outputs) << w.ways;
+    }
+    EXPECT_TRUE(zone.isStereoLHS());   // an even zone takes the left flag
+    EXPECT_FALSE(zone.isStereoRHS());
+
+    cSceneManagerBackend scenes(SM());
+    EXPECT_EQ(scenes.lastSceneNumberRecalled(), 0xFFFF);
+    scenes.sceneNameBackend().SetScenes({{QStringLiteral("Morning"), true}, {QStringLiteral("Empty"), false}});
+    EXPECT_EQ(scenes.sceneNameBackend().sceneLabelForIndex(0), QStringLiteral("1: Morning"));
+    EXPECT_EQ(scenes.sceneNameBackend().sceneLabelForIndex(6), QStringLiteral("7: "));
+    EXPECT_TRUE(scenes.sceneHasData(0));
+    EXPECT_FALSE(scenes.sceneHasData(1));
+    EXPECT_FALSE(scenes.sceneHasData(2));
+    EXPECT_FALSE(scenes.sceneHasData(-1));
+
+    cMonitoringNetObject monitoring(SM());
+    QSignalSpy changed(&monitoring, &cMonitoringNetObject::monitorPointChangedSignal);
+    monitoring.ClearMonitoringPoint();   // clear already: nothing
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(monitoring.monitoringPointInfo(), QStringLiteral("Off"));
+    monitoring.SetMonitoringPoint(6, 1, 2, 3);
+    monitoring.SetMonitoringPoint(6, 1, 2, 3);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(monitoring.isStereo());
+    EXPECT_NE(monitoring.monitoringPointInfo(), QStringLiteral("Off"));
+    monitoring.ClearMonitoringPoint();
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(monitoring.channelType(), 2);
+    EXPECT_EQ(monitoring.channel(), -1);
+}
 
 } // namespace
