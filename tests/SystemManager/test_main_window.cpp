@@ -6,6 +6,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
+#include <QTcpServer>
 
 namespace {
 
@@ -125,4 +127,25 @@ TEST_F(MainWindow, LogExportAsksForAFileWhileBusyAndWritesIt)
     EXPECT_TRUE(WaitGone(QStringLiteral("exportLogsFileDialog"), 3000));
     EXPECT_FALSE(SM().isBusy());
     EXPECT_TRUE(WaitFor([&] { return QFileInfo(path).size() > 0; }, 3000)) << path.toStdString();
+}
+
+// A host that takes the TCP connection but never answers: the connect sequence waits with
+// the busy overlay up, whose Cancel ends the attempt at once.
+TEST_F(MainWindow, ConnectingShowsCancelWhichEndsTheAttempt)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress(QStringLiteral("127.0.0.1")), 51321)) << silent.errorString().toStdString();
+    ASSERT_TRUE(Type(QStringLiteral("connectByIPField"), QStringLiteral("127.0.0.1")));
+    ASSERT_TRUE(Click(QStringLiteral("connectByIPButton")));
+    ASSERT_TRUE(WaitShown(QStringLiteral("loginDialog"), 3000));
+    ASSERT_TRUE(Click(QStringLiteral("loginOkButton")));
+    ASSERT_TRUE(WaitShown(QStringLiteral("cancelConnectButton"), 5000));
+    EXPECT_TRUE(SM().connectingToUnit());
+    EXPECT_TRUE(Text("statusBarConnectionText").startsWith(QStringLiteral("Connecting to 127.0.0.1\n(")));
+    Screenshot(QStringLiteral("main_window_connecting"));
+    ASSERT_TRUE(Click(QStringLiteral("cancelConnectButton")));
+    EXPECT_TRUE(WaitFor([&] { return SM().ConnectionState() == cSystemManager::NOT_CONNECTED && !SM().isBusy(); }, 3000));
+    EXPECT_TRUE(WaitGone(QStringLiteral("busyOverlay"), 3000));
+    EXPECT_EQ(Text("statusBarConnectionText"), QStringLiteral("Not Connected"));
+    EXPECT_TRUE(Shown("connectPage"));
 }
