@@ -36,6 +36,21 @@ Item {
             tryVerify(function() { return !findChild(app.item, "splashLoader").item })
         }
 
+        function test_one_additional_window() {
+            var main = app.item.mainWindow
+            var button = findChild(main.contentItem, "newWindowButton")
+            verify(button.visible)
+            mouseClick(button)
+            var child = main.childWindow
+            verify(child)
+            compare(child.title, "ZRX System Manager")
+            verify(!button.visible)   // only one at a time
+            verify(findChild(child.contentItem, "channelForm") !== null)
+            child.close()
+            tryVerify(function() { return main.childWindow === null })
+            verify(button.visible)
+        }
+
         function test_one_hovered_and_one_pressed_control() {
             var a = controlComponent.createObject(root), b = controlComponent.createObject(root)
             var appRoot = app.item

@@ -198,6 +198,35 @@ Item {
             systemManager.connectedUnitName = ""
         }
 
+        // The indicator: an error replaces a notification, never the other way round; a click
+        // shows the logs and hides it.
+        function test_error_and_notification_indicator() {
+            var icon = find("indicatorIcon")
+            verify(!icon.visible)
+            systemManager.notificationOccurred()
+            verify(icon.visible)
+            compare(String(icon.source), "qrc:/Notification_Icon.png")
+            systemManager.errorOccurred(3, "ERROR")
+            compare(String(icon.source), "qrc:/Error_Icon.png")
+            systemManager.notificationOccurred()
+            compare(String(icon.source), "qrc:/Error_Icon.png")
+            var spy = Qt.createQmlObject("import QtTest 1.15; SignalSpy { signalName: 'forceViewToLatestError' }", root)
+            spy.target = systemManager
+            mouseClick(icon)
+            compare(spy.count, 1)
+            verify(!icon.visible)
+            // What the manager re-emits shows the System page's Logs tab.
+            systemManager.forceViewToLatestError()
+            compare(window.tabBarIndex, 0)
+            compare(find("systemTabBar").currentIndex, 2)
+            systemManager.notificationOccurred()
+            systemManager.forceViewToLatestNotification()
+            verify(!icon.visible)
+            systemManager.forceViewToConnectionStatus()
+            compare(find("systemTabBar").currentIndex, 0)
+            spy.destroy()
+        }
+
         function test_busy_holds_the_main_dialog_and_the_time_sync_waits_behind_it() {
             var dialog = popup("mainDialog"), timeSync = popup("timeSyncPopup"), overlay = popup("busyOverlay")
             systemManager.isBusy = true
