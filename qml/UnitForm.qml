@@ -199,29 +199,25 @@ Item {
                 objectName: "logsPage"
                 manager: systemManager
                 networkUnitConnected: unitForm.networkUnit
-                onExportFileWanted: exportDialog.openIn(exportDialog.documentsFolder(), "EventLog.txt")
+                onExportFileWanted: exportDialog.open()
             }
         }
     }
 
     // ---- the save dialog of the log export; closing it ends the busy state
-    FileSaveDialog {
+    ZRXFileDialog {
         id: exportDialog
         objectName: "exportLogsFileDialog"
+        // Opened while the window is busy: above the busy overlay.
+        z: 200
         title: logsPage.exportDialogTitle
-        nameFilter: logsPage.exportDialogFilter
-        // The user's documents folder as a local path ("" when the manager cannot tell).
-        function documentsFolder() {
-            if (typeof systemManager.documentsFolderUrl !== "function")
-                return ""
-            var url = String(systemManager.documentsFolderUrl())
-            return url.indexOf("file://") === 0 ? decodeURIComponent(url.substring(7)) : ""
-        }
-        onFileAccepted: {
+        nameFilters: [logsPage.exportDialogFilter]
+        selectExisting: false
+        onAccepted: {
             systemManager.isBusy = false
             logsPage.exportTo(fileUrl)
         }
-        onFileRejected: logsPage.exportCancelled()
+        onRejected: logsPage.exportCancelled()
     }
 
     BrindletAbout { id: aboutBox; objectName: "aboutBox"; parent: Overlay.overlay }

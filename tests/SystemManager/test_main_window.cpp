@@ -29,7 +29,7 @@ protected:
 // The QML files of the main window and its pages (other pages report their own warnings).
 QStringList const kMainWindowFiles = {
     "qrc:/main.qml", "qrc:/Splash.qml", "qrc:/Root.qml", "qrc:/LogoBar.qml", "qrc:/UnitForm.qml",
-    "qrc:/UnitConnect.qml", "qrc:/OverviewForm.qml", "qrc:/FileSaveDialog.qml", "qrc:/PlaceholderPage.qml",
+    "qrc:/UnitConnect.qml", "qrc:/OverviewForm.qml", "qrc:/ZRXFileDialog.qml", "qrc:/PlaceholderPage.qml",
     "qrc:/ChannelForm.qml", "qrc:/IOForm.qml", "qrc:/AssignsForm.qml", "qrc:/RTAForm.qml", "qrc:/ManageLibraries.qml"};
 
 } // namespace
@@ -121,7 +121,7 @@ TEST_F(MainWindow, LogExportAsksForAFileWhileBusyAndWritesIt)
     QString const path = TmpDir() + QStringLiteral("/event log #1.txt");
     ASSERT_TRUE(Click(QStringLiteral("exportLogsButton")));
     ASSERT_TRUE(WaitShown(QStringLiteral("exportLogsFileDialog"), 3000));
-    ASSERT_TRUE(Type(QStringLiteral("fileDialogPathField"), path));
+    ASSERT_TRUE(Type(QStringLiteral("fileNameField"), path));
     Screenshot(QStringLiteral("main_window_log_export"));
     EXPECT_TRUE(Click(QStringLiteral("okButton")));
     EXPECT_TRUE(WaitGone(QStringLiteral("exportLogsFileDialog"), 3000));
