@@ -9,7 +9,10 @@
 #include "SystemManager/ShowFileConfigOptions.h"
 #include "SystemManager/SystemManagerRegistration.h"
 
+#include <QDir>
+#include <QFile>
 #include <QQmlComponent>
+#include <QTemporaryDir>
 #include <QQmlEngine>
 #include <memory>
 
@@ -48,8 +51,14 @@ protected:
 
 TEST_F(RegistrationTest, QmlReadsTheBackendsEnumerationsAndSingletons)
 {
+    // The offline unit's single-instance lock is keyed by a file in the temporary folder: a
+    // folder of this process's own keeps test processes that run at the same time apart.
+    QTemporaryDir const temporary(QDir::tempPath() + QStringLiteral("/zrx-registration-XXXXXX"));
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
     SM().RunOffline(nZRXUnitType::ZRX_64_BRINDLET);
-    ASSERT_TRUE(WaitFor([this] { return SM().connectedToUnit(); }, 120000));
+    ASSERT_NE(SM().OfflineUnit(), nullptr) << "the offline unit was refused";
+    WaitFor([this] { return SM().ConnectionState() != cSystemManager::CONNECTING; }, 120000);
+    ASSERT_TRUE(SM().connectedToUnit()) << "the offline unit did not connect";
     ASSERT_NE(SM().dateTimeManager(), nullptr);
     ASSERT_NE(SM().delaySettingsTemperatureDriver(), nullptr);
 
