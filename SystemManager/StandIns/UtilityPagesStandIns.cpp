@@ -127,3 +127,34 @@ bool cSceneManagerBackend::sceneHasData(int index) const
     QList<cSceneNameBackend::sScene> const& scenes = mSceneNameBackend.Scenes();
     return index >= 0 && index < scenes.size() && scenes.at(index).hasData;
 }
+
+// ---- firmware updates
+
+bool cUpdaterBackend::checkDottedAddress(QString const& text) const
+{
+    QStringList const parts = text.split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return false;
+    for (QString const& part : parts) {
+        if (part.isEmpty() || part.size() > 3)
+            return false;
+        for (QChar const c : part)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return false;
+        if (part.toInt() > 255)
+            return false;
+    }
+    return true;
+}
+
+bool cUpdaterBackend::uploadFirmware(QString const& unit, QString const&, QString const&)
+{
+    TRACE_ERR("No firmware update for %s: this build cannot update units", unit.toLocal8Bit().constData());
+    return false;
+}
+
+bool cUpdaterBackend::uploadPackagedFirmware(QString const& unit, QString const&)
+{
+    TRACE_ERR("No packaged firmware for %s in this build", unit.toLocal8Bit().constData());
+    return false;
+}

@@ -168,12 +168,28 @@ public:
     explicit cScheduledEventsManagerBackend(cSystemManager& systemManager) : cPageBackendStandIn(systemManager) {}
 };
 
-// Firmware updates; kept for the application's lifetime.
+// Firmware updates; kept for the application's lifetime. This build carries no firmware: an
+// update is refused (logged) and nothing is ever ready to send.
 class cUpdaterBackend : public cPageBackendStandIn
 {
     Q_OBJECT
+    Q_PROPERTY(bool hasPackagedFirmware READ hasPackagedFirmware CONSTANT)
+    Q_PROPERTY(bool readyToUpdate READ readyToUpdate NOTIFY updateStateChanged)
+    Q_PROPERTY(bool isDowngrade READ isDowngrade NOTIFY updateStateChanged)
 public:
     explicit cUpdaterBackend(cSystemManager& systemManager) : cPageBackendStandIn(systemManager) {}
+    bool hasPackagedFirmware() const { return false; }
+    bool readyToUpdate() const { return false; }
+    bool isDowngrade() const { return false; }
+    // A unit's dotted IPv4 address (four numbers 0-255).
+    Q_INVOKABLE bool checkDottedAddress(QString const& text) const;
+    Q_INVOKABLE bool uploadFirmware(QString const& unit, QString const& file, QString const& password);
+    Q_INVOKABLE bool uploadPackagedFirmware(QString const& unit, QString const& password);
+    Q_INVOKABLE void confirmUpdate() {}
+    Q_INVOKABLE void cancelUpdate() {}
+
+signals:
+    void updateStateChanged();
 };
 
 // Preset libraries; kept for the application's lifetime.
