@@ -82,6 +82,35 @@ TEST_F(EventLogWiringTest, TheApplicationsEntriesReachTheListsAndTheExport)
     EXPECT_FALSE(text.contains("######################  Unit Events"));
 }
 
+TEST_F(EventLogWiringTest, ClearLogsHidesWhatCameBeforeAlsoForAFreshSystemManager)
+{
+    TRACE_NOTIF("wiring before clearing");
+    ASSERT_TRUE(WaitFor([&] { return Holds(SM().eventLogLocal(), "wiring before clearing"); }, 5000));
+    QSignalSpy suppressed(&SM(), &cSystemManager::oldEventsSuppressed);
+    SM().suppressOldEvents();
+    EXPECT_EQ(suppressed.count(), 1);
+    // The marker goes through the application's server and comes back as a logged event.
+    ASSERT_TRUE(WaitFor([&] { return !Holds(SM().eventLogLocal(), "wiring before clearing"); }, 5000));
+    EXPECT_FALSE(Holds(SM().eventLogCombined(), "wiring before clearing"));
+    TRACE_NOTIF("wiring after clearing");
+    ASSERT_TRUE(WaitFor([&] { return Holds(SM().eventLogLocal(), "wiring after clearing"); }, 5000));
+
+    // A fresh system manager reads the marker back with the prior list: hidden again.
+    mSystemManager.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    mSystemManager = std::make_unique<cSystemManager>();
+    ASSERT_TRUE(WaitFor([&] { return Holds(SM().eventLogLocal(), "wiring after clearing"); }, 5000));
+    EXPECT_FALSE(Holds(SM().eventLogLocal(), "wiring before clearing"));
+    EXPECT_FALSE(Holds(SM().eventLogCombined(), "wiring before clearing"));
+
+    // The export still holds the hidden entry.
+    QTemporaryDir dir;
+    ASSERT_TRUE(SM().writeEventLogs(QUrl::fromLocalFile(dir.filePath("events.txt"))));
+    QFile file(dir.filePath("events.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("wiring before clearing"));
+}
+
 TEST_F(EventLogWiringTest, AnExportThatCannotBeWrittenIsToldToTheUser)
 {
     QTemporaryDir dir;
