@@ -313,6 +313,8 @@ Item {
             var count = model ? model.count : 0
             for (var i = 0; i < count; ++i) {
                 var unit = model.get(i)
+                if (unit && unit.qtObject)   // a model of rows that hold their unit
+                    unit = unit.qtObject
                 if (unit)
                     list.push({ name: unit.unitName, text: unit.unitNameAndVersion })
             }
@@ -354,7 +356,7 @@ Item {
         parent: Overlay.overlay
         anchors.centerIn: parent
         width: 640
-        height: 520
+        height: 440
         background: Rectangle { color: BrindletEnums.background; border.color: BrindletEnums.tintMid }
         contentItem: Column {
             spacing: 12
@@ -377,6 +379,8 @@ Item {
                     model: updateRequiredDialog.unitChoices.length > 0
                            ? ["Please Select Unit..."].concat(updateRequiredDialog.unitChoices.map(function(u) { return u.text }))
                            : ["No Units Detected"]
+                    // Set here: the choice is made before the popup's list exists.
+                    displayText: currentIndex >= 0 && currentIndex < model.length ? model[currentIndex] : ""
                 }
             }
             Row {

@@ -31,6 +31,20 @@ Item {
         }
     }
 
+    Component {
+        id: updaterComponent
+        QtObject {
+            property bool hasPackagedFirmware: true
+            property bool addressAnswers: true
+            property bool readyToUpdate: false
+            property var calls: []
+            function checkDottedAddress(unit) { calls = calls.concat([["checkDottedAddress", unit]]); return addressAnswers }
+            function uploadPackagedFirmware(unit, password) { calls = calls.concat([["uploadPackagedFirmware", unit, password]]) }
+            function confirmUpdate() { calls = calls.concat([["confirmUpdate"]]) }
+            function cancelUpdate() { calls = calls.concat([["cancelUpdate"]]) }
+        }
+    }
+
     Root { id: window }
 
     function unit(name, extra) {
@@ -68,6 +82,50 @@ Item {
             window.timeSyncPending = false
             window.show()
             tryVerify(function() { return window.visible })
+        }
+
+        // The unit choice of the firmware update: a detected unit (preselected) or an address
+        // the updater can reach, and packaged firmware; then the upload and the update dialog.
+        function test_firmware_update_dialogs() {
+            var updater = updaterComponent.createObject(root)
+            systemManager.updaterBackend = updater
+            systemManager.availableUnitsForConnection.clear()
+            systemManager.availableUnitsForConnection.append({ unitName: "Hall", qtObject: unit("Hall") })
+            systemManager.availableUnitsForConnection.append({ unitName: "Foyer", qtObject: unit("Foyer") })
+            var page = find("systemPage"), dialog = popup("updateRequiredDialog"), next = popup("updateDialog")
+            var start = find("updateStartButton")
+            page.openUpdateRequiredDialog("Foyer")
+            tryVerify(function() { return dialog.opened })
+            compare(find("updateUnitCombo").displayText, "Foyer (ZRX-64  V1.31)")
+            verify(start.enabled)
+            updater.hasPackagedFirmware = false
+            verify(!start.enabled)
+            verify(find("noFirmwareText").visible)
+            updater.hasPackagedFirmware = true
+
+            // By address: only a valid one, and only once the updater reached it.
+            mouseClick(find("updateAddressRadio"))
+            var field = find("updateAddressField")
+            field.text = "10.0.0.255"
+            verify(!start.enabled)
+            field.text = "10.0.0.5"
+            verify(start.enabled)
+            updater.addressAnswers = false
+            mouseClick(start)
+            verify(dialog.opened)
+            compare(updater.calls, [["checkDottedAddress", "10.0.0.5"]])
+            updater.addressAnswers = true
+            find("updatePasswordField").text = "pw"
+            mouseClick(start)
+            verify(!dialog.opened)
+            compare(updater.calls.slice(1), [["checkDottedAddress", "10.0.0.5"], ["uploadPackagedFirmware", "10.0.0.5", "pw"]])
+            tryVerify(function() { return next.opened })
+            compare(next.unitName, "10.0.0.5")
+            // Not confirmed: closing cancels the update.
+            next.close()
+            compare(updater.calls[updater.calls.length - 1], ["cancelUpdate"])
+            systemManager.updaterBackend = null
+            systemManager.availableUnitsForConnection.clear()
         }
 
         function test_status_bar_text_data() {
