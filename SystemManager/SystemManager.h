@@ -571,6 +571,11 @@ private:
     QList<cZoneInputCrossBackend*> mZoneInputCrossBackends;
     QList<cZoneZoneCrossBackend*> mZoneZoneCrossBackends;
     QList<cZoneExpanderCrossBackend*> mZoneExpanderCrossBackends;
+    // The counts the lists were built with (the unit's, at most 64 inputs and mixes and 32
+    // expander returns; 0 while nothing is built): the strides of the flat lists.
+    int mBuiltInputs = 0;
+    int mBuiltMixes = 0;
+    int mBuiltExpanderReturns = 0;
     // Makes the strip models and the application-lifetime backends (construction).
     void CreatePermanentBackends();
     // Retires the application-lifetime backends and the strip models (destruction).

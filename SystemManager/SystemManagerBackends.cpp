@@ -19,6 +19,8 @@
 namespace
 {
 constexpr int NUMBER_OF_GROUPS = 32;
+constexpr int MAX_BUILT_CHANNELS = 64;
+constexpr int MAX_BUILT_EXPANDER_RETURNS = 32;
 constexpr int PROGRESS_HUB_MESSAGES_MAX = 68;
 constexpr int PROGRESS_COMPLETE = 100;
 constexpr int BUILDER_WAIT_CHECKS = 1000;   // 1 ms apart
@@ -135,14 +137,14 @@ QList<QObject*> cSystemManager::zoneChannelBackendsNoRHS() const
 
 cInputChannelBackend* cSystemManager::inputChannelBackend(int InputChannel) const
 {
-    if (InputChannel < 0 || InputChannel >= mUnitNumberOfInputs || !mInputChannelBackends)
+    if (InputChannel < 0 || InputChannel >= std::min(mUnitNumberOfInputs, mBuiltInputs) || !mInputChannelBackends)
         return nullptr;
     return mInputChannelBackends->at(InputChannel);
 }
 
 cZoneChannelBackend* cSystemManager::zoneChannelBackend(int ZoneChannel) const
 {
-    if (ZoneChannel < 0 || ZoneChannel >= mUnitNumberOfMixes || !mZoneChannelBackends)
+    if (ZoneChannel < 0 || ZoneChannel >= std::min(mUnitNumberOfMixes, mBuiltMixes) || !mZoneChannelBackends)
         return nullptr;
     return mZoneChannelBackends->at(ZoneChannel);
 }
@@ -156,28 +158,28 @@ cGroupBackend* cSystemManager::groupBackend(int WhichGroup) const
 
 cZoneInputCrossBackend* cSystemManager::zoneInputCrossBackend(int ZoneChannel, int InputChannel) const
 {
-    if (ZoneChannel < 0 || ZoneChannel >= mUnitNumberOfMixes || InputChannel < 0 ||
-        InputChannel >= mUnitNumberOfInputs)
+    if (ZoneChannel < 0 || ZoneChannel >= std::min(mUnitNumberOfMixes, mBuiltMixes) || InputChannel < 0 ||
+        InputChannel >= std::min(mUnitNumberOfInputs, mBuiltInputs))
         return nullptr;
-    int const index = ZoneChannel * mUnitNumberOfInputs + InputChannel;
+    int const index = ZoneChannel * mBuiltInputs + InputChannel;
     return index < mZoneInputCrossBackends.size() ? mZoneInputCrossBackends.at(index) : nullptr;
 }
 
 cZoneZoneCrossBackend* cSystemManager::zoneZoneCrossBackend(int ZoneToChannel, int ZoneFromChannel) const
 {
-    if (ZoneToChannel < 0 || ZoneToChannel >= mUnitNumberOfMixes || ZoneFromChannel < 0 ||
-        ZoneFromChannel >= mUnitNumberOfMixes)
+    int const mixes = std::min(mUnitNumberOfMixes, mBuiltMixes);
+    if (ZoneToChannel < 0 || ZoneToChannel >= mixes || ZoneFromChannel < 0 || ZoneFromChannel >= mixes)
         return nullptr;
-    int const index = ZoneToChannel * mUnitNumberOfMixes + ZoneFromChannel;
+    int const index = ZoneToChannel * mBuiltMixes + ZoneFromChannel;
     return index < mZoneZoneCrossBackends.size() ? mZoneZoneCrossBackends.at(index) : nullptr;
 }
 
 cZoneExpanderCrossBackend* cSystemManager::zoneExpanderCrossBackend(int ZoneChannel, int ExpanderChannel) const
 {
-    if (ZoneChannel < 0 || ZoneChannel >= mUnitNumberOfMixes || ExpanderChannel < 0 ||
-        ExpanderChannel >= mUnitNumberOfExpanderReturns)
+    if (ZoneChannel < 0 || ZoneChannel >= std::min(mUnitNumberOfMixes, mBuiltMixes) || ExpanderChannel < 0 ||
+        ExpanderChannel >= std::min(mUnitNumberOfExpanderReturns, mBuiltExpanderReturns))
         return nullptr;
-    int const index = ZoneChannel * mUnitNumberOfExpanderReturns + ExpanderChannel;
+    int const index = ZoneChannel * mBuiltExpanderReturns + ExpanderChannel;
     return index < mZoneExpanderCrossBackends.size() ? mZoneExpanderCrossBackends.at(index) : nullptr;
 }
 
@@ -206,7 +208,8 @@ void cSystemManager::NotifyInputChannelLinkCompleted(cInputChannelBackend& backe
         TRACE_DIAG("Input %d linked outside a connection attempt", backend.channelNumber());
         return;
     }
-    int const inputs = mUnitNumberOfInputs;
+    // The strips built (a unit reporting more inputs than are built completes with the last).
+    int const inputs = mBuiltInputs > 0 ? mBuiltInputs : mUnitNumberOfInputs;
     int const index = backend.channelNumber();
     if (inputs <= 0 || index < 0 || index >= inputs) {
         TRACE_ERR("Input %d linked, but the unit has %d inputs", index, inputs);
@@ -234,9 +237,17 @@ void cSystemManager::CreateStripsAndBanks()
         ClearModels();
     }
     QByteArray const prefix = UnitPrefix();
-    int const inputs = std::max(0, std::min(mUnitNumberOfInputs, 64));
-    int const mixes = std::max(0, std::min(mUnitNumberOfMixes, 64));
-    int const returns = std::max(0, std::min(mUnitNumberOfExpanderReturns, 32));
+    // The hub parameters of a crosspoint leave room for 64 inputs and 64 mixes: a unit that
+    // reports more gets 64 (more would address other crosspoints' parameters).
+    int const inputs = std::max(0, std::min(mUnitNumberOfInputs, MAX_BUILT_CHANNELS));
+    int const mixes = std::max(0, std::min(mUnitNumberOfMixes, MAX_BUILT_CHANNELS));
+    int const returns = std::max(0, std::min(mUnitNumberOfExpanderReturns, MAX_BUILT_EXPANDER_RETURNS));
+    if (inputs != mUnitNumberOfInputs || mixes != mUnitNumberOfMixes || returns != mUnitNumberOfExpanderReturns)
+        TRACE_ERR("The unit reports %d inputs, %d mixes and %d expander returns; %d, %d and %d are built",
+                  mUnitNumberOfInputs, mUnitNumberOfMixes, mUnitNumberOfExpanderReturns, inputs, mixes, returns);
+    mBuiltInputs = inputs;
+    mBuiltMixes = mixes;
+    mBuiltExpanderReturns = returns;
 
     {
         cSyscallMessagesPollLocker lock;
@@ -846,6 +857,9 @@ void cSystemManager::ClearModels()
     }
     DeleteAll(mZoneZoneCrossBackends);
     DeleteAll(mZoneExpanderCrossBackends);
+    mBuiltInputs = 0;
+    mBuiltMixes = 0;
+    mBuiltExpanderReturns = 0;
 
     // 12
     Retire(mChannelMapperManager);

@@ -264,6 +264,30 @@ TEST_F(cBackendsTest, ExpanderAndAECBackendsAndConfirmedDriversLeaveOnlyTheUnits
     EXPECT_EQ(nOfflineUnit::RegisteredNames(), mUnitNames);
 }
 
+// ---- a unit that reports more channels than the hubs have room for
+
+TEST_F(cBackendsTest, ReportedCountsAboveTheHubsRoomBuildSixtyFourAndStillComplete)
+{
+    BuildUnit(nZRXUnitType::ZRX_16_DUNMOLE);
+    TSM().PretendConnecting(mUnit, nZRXUnitType::ZRX_16_DUNMOLE, 80, 70, 0, 0);
+    SM().CreateStripsAndBanks();
+    ASSERT_TRUE(WaitFor([this] { return SM().connectedToUnit(); }, 60000));
+
+    EXPECT_EQ(SM().inputChannelBackendsModel()->count(), 64);
+    EXPECT_EQ(SM().ZoneInputCrossBackends().size(), 64 * 64);
+    EXPECT_EQ(SM().MixerHub()->NumberOfDrivers(), 64 * 64);
+    EXPECT_NE(SM().inputChannelBackend(63), nullptr);
+    EXPECT_EQ(SM().inputChannelBackend(64), nullptr);
+    EXPECT_EQ(SM().zoneInputCrossBackend(69, 0), nullptr);
+    EXPECT_EQ(SM().zoneZoneCrossBackend(0, 64), nullptr);
+    cZoneInputCrossBackend* x = SM().zoneInputCrossBackend(5, 63);
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->zone(), 5);
+    EXPECT_EQ(x->input(), 63);
+    EXPECT_EQ(SM().zoneZoneCrossBackend(63, 1)->toZone(), 63);
+    EXPECT_EQ(SM().zoneZoneCrossBackend(63, 1)->fromZone(), 1);
+}
+
 // ---- progress
 
 TEST_F(cBackendsTest, ProgressFollowsHubMessagesThenInputLinksAndTheLastInputCompletes)
