@@ -21,10 +21,12 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPixmap>
 #include <QQmlApplicationEngine>
 #include <QQmlError>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QWindow>
@@ -32,6 +34,7 @@
 #undef QT_WIDGETS_LIB
 #include <QtTest/QTest>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 class cE2EMainWindow : public cAppCoreFixture
@@ -110,17 +113,24 @@ protected:
     // through popups' content. A visible one is preferred to a hidden one of the same name.
     QObject* Find(QString const& name) const
     {
-        if (!mWindow)
+        return FindIn(mWindow, [&](QObject* o) { return o->objectName() == name; });
+    }
+    // The first object under root (searched as above) for which the test holds.
+    static QObject* FindIn(QObject* root, std::function<bool(QObject*)> const& test)
+    {
+        if (!root)
             return nullptr;
         QObject* hidden = nullptr;
-        QList<QObject*> queue{mWindow, mWindow->contentItem()};
+        QList<QObject*> queue{root};
+        if (auto* window = qobject_cast<QQuickWindow*>(root))
+            queue << window->contentItem();
         QSet<QObject*> seen;
         while (!queue.isEmpty()) {
             QObject* o = queue.takeFirst();
             if (!o || seen.contains(o))
                 continue;
             seen.insert(o);
-            if (o->objectName() == name) {
+            if (test(o)) {
                 if (Shown(o))
                     return o;
                 if (!hidden)
@@ -136,6 +146,11 @@ protected:
                 queue << content.value<QObject*>();
         }
         return hidden;
+    }
+    // Whether something shown under the named object reads exactly that text.
+    bool ShowsText(QString const& name, QString const& text) const
+    {
+        return Shown(FindIn(Find(name), [&](QObject* o) { return o->property("text").toString() == text; }));
     }
     QQuickItem* Item(QString const& name) const { return qobject_cast<QQuickItem*>(Find(name)); }
 
@@ -217,7 +232,11 @@ protected:
     QImage Screenshot(QString const& name)
     {
         WaitFor([] { return false; }, 100);   // let the scene settle after the last change
-        QImage const image = mWindow->grabWindow();
+        QImage image = mWindow->grabWindow();
+        // The software scene graph renders only into the window's backing store, which the
+        // screen hands out (offscreen and X11 alike); its own grab stays empty.
+        if (image.isNull() && mWindow->screen())
+            image = mWindow->screen()->grabWindow(mWindow->winId()).toImage();
         if (!image.isNull())
             image.save(ScreenshotDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
         return image;

@@ -88,7 +88,7 @@ TEST_F(E2EConnect, ByAddressWrongPasswordRefusedBlankAcceptedAndTheHostsDeathTol
 
     // A wrong password: refused with the unit page's message, nothing stays connected.
     ASSERT_TRUE(OpenLoginByAddress(QStringLiteral("127.0.0.1")));
-    EXPECT_TRUE(Find("loginDialog")->property("title").toString().contains(QLatin1String("127.0.0.1")));
+    EXPECT_TRUE(ShowsText("loginDialog", "Connect to 127.0.0.1"));
     ASSERT_TRUE(LogIn(QStringLiteral("wrong")));
     EXPECT_EQ(TakeMainDialog(), "Unable to connect to 127.0.0.1 (invalid Admin password)");
     EXPECT_TRUE(WaitFor([&] { return NotConnected(); }, 5000));
@@ -135,7 +135,7 @@ TEST_F(E2EConnect, AnnouncedUnitIsListedOpensTheLoginAndLeavesWhenSilent)
     // A click on it asks for the password of that unit; cancelled, nothing happens.
     ASSERT_TRUE(Click("unitButton_Hall"));
     ASSERT_TRUE(WaitShown("loginDialog", 3000));
-    EXPECT_EQ(Find("loginDialog")->property("title").toString(), "Connect to Hall");
+    EXPECT_TRUE(ShowsText("loginDialog", "Connect to Hall"));
     ASSERT_TRUE(Click("loginCancelButton"));
     EXPECT_TRUE(WaitGone("loginDialog", 3000));
     EXPECT_EQ(SM().ConnectionState(), cSystemManager::NOT_CONNECTED);

@@ -27,6 +27,7 @@
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUdpSocket>
 #include <QWindow>
@@ -349,7 +350,10 @@ struct sRun {
 };
 
 // Starts the program with a home of its own; once it has booted (or ended), asks it to quit.
-sRun RunProgram(QString const& program, QTemporaryDir const& home)
+// With xvfb it runs as the README's run command runs it without a display, on a virtual X
+// server (xvfb-run), where a script reports "MAIN WINDOW VIEWABLE" once the X server maps the
+// main window and then asks the program to quit.
+sRun RunProgram(QString const& program, QTemporaryDir const& home, bool xvfb = false)
 {
     sRun run;
     QProcess process;
@@ -362,9 +366,26 @@ sRun RunProgram(QString const& program, QTemporaryDir const& home)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     // Qt's platform plugin keeps a few objects until exit, which the leak checker would report.
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:halt_on_error=1:abort_on_error=1"));
-    process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, QStringList());
+    if (xvfb) {
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        QString const script = QStringLiteral(
+            "\"$0\" & pid=$!; i=0; while [ $i -lt 300 ]; do "
+            "if xwininfo -name 'ZRX System Manager' 2>/dev/null | grep -q IsViewable; then "
+            "echo 'MAIN WINDOW VIEWABLE'; break; fi; i=$((i+1)); sleep 0.1; done; "
+            "kill -TERM $pid; wait $pid; echo \"PROGRAM EXIT $?\"");
+        process.setProcessEnvironment(env);
+        // Display numbers from one of our own, so that servers started at the same time by
+        // other test processes are not raced for the same number.
+        QString const firstDisplay = QString::number(100 + QCoreApplication::applicationPid() % 800);
+        process.start(QStringLiteral("xvfb-run"), {QStringLiteral("-a"), QStringLiteral("-n"), firstDisplay, QStringLiteral("sh"),
+                                                   QStringLiteral("-c"), script, program});
+    } else {
+        process.setProcessEnvironment(env);
+        process.start(program, QStringList());
+    }
     EXPECT_TRUE(process.waitForStarted(10000));
     QRegularExpression const booted(QStringLiteral("Booted in: \\d+ms"));
     QElapsedTimer timer;
@@ -372,7 +393,7 @@ sRun RunProgram(QString const& program, QTemporaryDir const& home)
     while (process.state() != QProcess::NotRunning && timer.elapsed() < 60000) {
         process.waitForReadyRead(100);
         run.Output += QString::fromLocal8Bit(process.readAll());
-        if (booted.match(run.Output).hasMatch()) {
+        if (!xvfb && booted.match(run.Output).hasMatch()) {
             run.Booted = true;
             process.waitForFinished(500);   // the main window comes up meanwhile
             run.Output += QString::fromLocal8Bit(process.readAll());
@@ -387,6 +408,7 @@ sRun RunProgram(QString const& program, QTemporaryDir const& home)
     run.Output += QString::fromLocal8Bit(process.readAll());
     run.ExitCode = process.exitCode();
     run.Status = process.exitStatus();
+    run.Booted = booted.match(run.Output).hasMatch();
     return run;
 }
 } // namespace
@@ -414,6 +436,19 @@ TEST(Program, BootsIntoTheMainWindowAndEndsInOrderOnATerminationSignal)
             log += f.readAll();
     }
     EXPECT_TRUE(log.contains("ZRX SystemManager launched - V1.31 - Rev. 76070")) << log.toStdString();
+}
+
+TEST(Program, UnderXvfbItShowsTheMainWindowAndLogsItsBootTime)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty())
+        GTEST_SKIP() << "xvfb-run or xwininfo is not installed";
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    sRun const run = RunProgram(QStringLiteral(ZRX_PROGRAM), home, true);
+    EXPECT_TRUE(run.Booted) << run.Output.toStdString();
+    EXPECT_TRUE(run.Output.contains(QStringLiteral("MAIN WINDOW VIEWABLE"))) << run.Output.toStdString();
+    EXPECT_TRUE(run.Output.contains(QStringLiteral("PROGRAM EXIT 0"))) << run.Output.toStdString();
 }
 
 TEST(Program, BrokenMainWindowQmlEndsWithMinusOne)
