@@ -499,7 +499,7 @@ QList<int> cSystemManager::convertMIDIOrCustomIPFromQStringWithError(QString tex
 QUrl cSystemManager::documentsFolderUrl() const
 {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty())
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QDir::homePath();
     return QUrl::fromLocalFile(folder);
 }

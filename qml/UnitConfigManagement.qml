@@ -410,6 +410,7 @@ Item {
     BrindletPopup {
         id: saveOptions
         objectName: "saveOptionsPopup"
+        z: 200   // asked while the application is busy: above the busy overlay
         anchors.centerIn: Overlay.overlay
         width: saveOptionsColumn.implicitWidth + 100
         height: saveOptionsColumn.implicitHeight + 100

@@ -9,6 +9,7 @@ import BrindletComponents 1.0
 //   name a new one, given the first filter's extension when it has none), fileUrl (the
 //   chosen file once accepted), accepted(), rejected(), open(), close().
 // Escape or Cancel reject. The listing comes from manager.folderEntries (the system manager).
+// The dialog stays above the busy overlay that the pages raise while a file is chosen.
 BrindletPopup {
     id: fileDialog
     objectName: "zrxFileDialog"
@@ -30,6 +31,8 @@ BrindletPopup {
 
     width: 600
     height: 490
+    // Above the main window's busy overlay, which the pages raise while a file is chosen.
+    z: 200
     anchors.centerIn: Overlay.overlay
 
     // "*.cfg" patterns of the filters ("Configuration files (*.cfg)" gives "*.cfg").
