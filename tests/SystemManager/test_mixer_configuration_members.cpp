@@ -146,6 +146,14 @@ TEST_F(MixerConfigurationMembersTest, StereoAndZoneChangesReachEveryBackend)
     }
     SM().monitorZonePoint(2, FADER);
     EXPECT_FALSE(SM().monitorPointInfo().isEmpty());
+    // A name or colour change re-reads the monitor point's text only for the monitored channel.
+    QSignalSpy info(&SM(), &cSystemManager::monitorPointInfoChanged);
+    SM().InputNameColourChanged(2);
+    SM().ZoneNameColourChanged(3);
+    SM().GroupNameColourChanged(2);
+    EXPECT_EQ(info.count(), 0);
+    SM().ZoneNameColourChanged(2);
+    EXPECT_EQ(info.count(), 1);
 
     // A stereo change alone: sent without the busy state, reported as a stereo change, the
     // zone count unchanged; and every zone report clears the monitoring point.
