@@ -11,11 +11,14 @@
 #include "TWNet/QT/ConnectionBase.h"
 
 #include <QSharedMemory>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 namespace
 {
@@ -27,6 +30,18 @@ bool LockHeld(char const* key)
         return false;
     probe.detach();
     return true;
+}
+
+// The number of processes attached to the segment of that key; -1 when there is none.
+int Attachments(char const* key)
+{
+    QSharedMemory unused(QString::fromLatin1(key));   // only for the name of its key file
+    key_t const sysvKey = ftok(QFile::encodeName(unused.nativeKey()).constData(), 'Q');
+    int const id = sysvKey == -1 ? -1 : shmget(sysvKey, 0, 0);
+    struct shmid_ds state;
+    if (id == -1 || shmctl(id, IPC_STAT, &state) != 0)
+        return -1;
+    return int(state.shm_nattch);
 }
 
 QByteArray Hex(char const* text, int width = 0) { return cFakeBoxIdentification::Text(text, width).toHex(); }
@@ -42,6 +57,10 @@ protected:
 
     void SetUp() override
     {
+        // The offline locks are keyed in the temporary folder: a private one per test process
+        // (inherited by the helper programs), so that only this test's copies meet there.
+        static QTemporaryDir const temporary(cTempHome::Path() + "/tmp-XXXXXX");
+        qputenv("TMPDIR", QFile::encodeName(temporary.path()));
         cAppCoreFixture::SetUp();
         mDialogs = std::make_unique<QSignalSpy>(&SM(), &cSystemManager::showMainDialogSignal);
         mLogins = std::make_unique<QSignalSpy>(&SM(), &cSystemManager::currentUserPermissionsChanged);
@@ -66,7 +85,8 @@ protected:
     // The credentials were accepted (the permissions are given to QML once they are).
     bool WaitForLogin(int timeoutMs)
     {
-        return WaitFor([this] { return !mLogins->isEmpty() || !mDialogs->isEmpty(); }, timeoutMs) &&
+        int const dialogs = mDialogs->count();
+        return WaitFor([this, dialogs] { return !mLogins->isEmpty() || mDialogs->count() > dialogs; }, timeoutMs) &&
                !mLogins->isEmpty();
     }
     // Every per-connection object is gone and the manager is back at rest.
@@ -168,7 +188,7 @@ TEST_F(ConnectTest, ASecondCopyCannotRunTheSameOfflineTypeButAnother)
     ASSERT_TRUE(WaitFor([] { return LockHeld("ZRX32OfflineRunning"); }, 30000));
 
     SM().runOfflineTovemark();
-    ASSERT_EQ(Dialogs(), QStringList{OFFLINE_32_REFUSED});
+    ASSERT_EQ(Dialogs(), QStringList{OFFLINE_32_REFUSED}) << first.Lines().join(" | ").toStdString();
     EXPECT_FALSE((*mDialogs)[0].at(1).toBool());
     EXPECT_EQ(SM().OfflineUnit(), nullptr);
     EXPECT_EQ(SM().ConnectionState(), cSystemManager::NOT_CONNECTED);
@@ -187,6 +207,9 @@ TEST_F(ConnectTest, TheLockOfACrashedCopyDoesNotBlock)
         ASSERT_TRUE(WaitFor([] { return LockHeld("ZRX32OfflineRunning"); }, 30000));
         crashed.Kill();   // SIGKILL: the segment is left behind, detached by nobody
     }
+    // The kernel drops a dead process's attachment a moment after it ended: wait for that, so
+    // that the segment is stale for certain (it exists, nobody is attached).
+    ASSERT_TRUE(WaitFor([] { return Attachments("ZRX32OfflineRunning") == 0; }, 5000));
     SM().runOfflineTovemark();
     EXPECT_NE(SM().OfflineUnit(), nullptr);
     EXPECT_TRUE(WaitForLogin(60000)) << Dialogs().join(" | ").toStdString();
@@ -357,8 +380,10 @@ TEST_F(ConnectTest, AKilledUnitTearsEverythingDown)
     ASSERT_FALSE(mPeer->WaitForLine("^READY", 60000).isEmpty());
     SM().connectToUnit("127.0.0.1", "Admin", "");
     ASSERT_TRUE(WaitForLogin(60000)) << Dialogs().join(" | ").toStdString();
+    // Killed while the backends are built for it (or stand).
     if (BackendsAreBuilt())
-        ASSERT_TRUE(WaitFor([this] { return SM().connectedToUnit(); }, 60000));
+        EXPECT_NE(SM().audioPlaybackBackend(), nullptr);
+    EXPECT_NE(SM().MixerConfigurationHub(), nullptr);
     QString const name = SM().connectedUnitName();
     ASSERT_FALSE(name.isEmpty());
 
