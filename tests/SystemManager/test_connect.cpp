@@ -3,6 +3,7 @@
 #include "AppCoreFixture.h"
 #include "FakeBoxIdentification.h"
 #include "HelperProcess.h"
+#include "OfflineUnit.h"
 
 #include "Common/DiscoveryObject.h"
 #include "Common/Encryption.h"
@@ -447,4 +448,33 @@ TEST(ConnectPieces, TheReachabilityTestSaysByeOrFails)
             EXPECT_TRUE(WaitUntil([&] { return received == cConnectionBaseQt::GetByeMessage(); }, 3000, false))
                 << received.toHex().toStdString();
     }
+}
+
+TEST_F(ConnectTest, ABootFailureIsToldOnceTheUnitsOwnLogHasArrived)
+{
+    mPeer = std::make_unique<cHelperProcess>(
+        "eventlog_peer", QStringList{"--server", "--box-identification", "--box-reply", "257=02"});
+    ASSERT_FALSE(mPeer->WaitForLine("^READY", 10000).isEmpty());
+    mPeer->Command("add 3 mixer logic did not load");
+    int unitEventsWhenTold = -1;
+    QObject::connect(&SM(), &cSystemManager::showMainDialogSignal,
+                     [&] { unitEventsWhenTold = SM().eventLogUnit().size(); });
+    SM().connectToUnit("127.0.0.1", "Admin", "");
+    ASSERT_TRUE(WaitForDialog(20000));
+    EXPECT_EQ(Dialogs(), QStringList{"Error connecting to 127.0.0.1...\nHardware failure: Failed to program Mixer FPGA"});
+    EXPECT_GT(unitEventsWhenTold, 0);
+    ExpectTornDown();
+}
+
+TEST_F(ConnectTest, DestroyedWhileConnectingItLetsTheOfflineUnitAndItsLockGo)
+{
+    SM().runOfflineBrindlet();
+    ASSERT_NE(SM().OfflineUnit(), nullptr);
+    mSystemManager.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(LockHeld("ZRX64OfflineRunning"));
+    QStringList const left = nOfflineUnit::RegisteredNames();
+    EXPECT_FALSE(left.contains("Box Identification"));
+    EXPECT_FALSE(left.contains("User Profile Manager"));
+    EXPECT_FALSE(left.contains(DISCOVERY_OBJECT_NAME));
 }
