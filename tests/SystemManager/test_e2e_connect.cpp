@@ -98,8 +98,8 @@ TEST_F(E2EConnect, ByAddressWrongPasswordRefusedBlankAcceptedAndTheHostsDeathTol
     ASSERT_TRUE(OpenLoginByAddress(QStringLiteral("127.0.0.1")));
     EXPECT_EQ(Find("loginPasswordField")->property("text").toString(), "");   // cleared on opening
     ASSERT_TRUE(LogIn(QString()));
-    ASSERT_TRUE(WaitFor([&] { return Connected(); }, 60000))
-        << "state " << SM().ConnectionState() << "; " << Text("mainDialogText").toStdString();
+    ASSERT_TRUE(WaitFor([&] { return Connected(); }, 40000))
+        << "state " << SM().ConnectionState() << ", progress " << SM().connectionCompletionPercent() << "; " << Text("mainDialogText").toStdString();
     QString const name = SM().connectedUnitName();
     EXPECT_FALSE(name.isEmpty());
     EXPECT_FALSE(SM().isRunningOffline());

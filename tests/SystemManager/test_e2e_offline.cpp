@@ -15,6 +15,8 @@ struct sOfflineCase {
     int Type;
 };
 
+void PrintTo(sOfflineCase const& c, std::ostream* os) { *os << c.Model; }
+
 class E2EOffline : public cE2EMainWindow, public ::testing::WithParamInterface<sOfflineCase>
 {
 };

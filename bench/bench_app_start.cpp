@@ -1,0 +1,455 @@
+// Start-up and connection figures of the application, each taken in a fresh process that
+// brings the program up as its main does (GUI singletons, framework, system manager, the main
+// window from "qrc:/main.qml"):
+//   - cold start: from just before the process is started to the first frame swapped by the
+//     main window (the splash comes first, and the main window 100 ms after it);
+//   - run offline: from a mouse click on the connect page's "Run Offline" button to the first
+//     frame after the unit page is shown, for the ZRX-64, ZRX-32 and ZRX-16;
+//   - peak memory (VmHWM) with an offline ZRX-64 connected;
+//   - the longest stall of the GUI thread while connecting and while disconnecting, measured
+//     by a 10 ms timer as its own lateness (with the step it fell in: the progress percent
+//     and connection state when the late tick ran), and for the click on "Run Offline" how
+//     long its handler ran and how long it took until the connection started (state 1).
+// The parent runs the children (offscreen, and on a virtual X server of its own when Xvfb is
+// installed) and prints every figure with its minimum, median and maximum.
+//
+// Run in a private network namespace, from a Release build:
+//   scripts/netns-run.sh build/<dir>/bench/bench_app_start [repetitions]
+#include "Common/EventLogger.h"
+#include "QtGUIComponents/BasicSwitchImageFactory.h"
+#include "QtGUIComponents/Common/ThemeColours.h"
+#include "QtGUIComponents/GuiSingletons.h"
+#include "QtGUIComponents/QtGUIComponentsRegistration.h"
+#include "QtGUIComponents/Widgets/DrawingUtility.h"
+#include "SystemManager/ApplicationFramework.h"
+#include "SystemManager/SystemManager.h"
+#include "SystemManager/SystemManagerRegistration.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFont>
+#include <QGuiApplication>
+#include <QMap>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSet>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <vector>
+
+namespace {
+
+qint64 MonotonicNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+double Ms(qint64 ns) { return double(ns) / 1e6; }
+
+void Emit(char const* key, double value, QString const& note = QString())
+{
+    std::printf("FIGURE %s %.2f %s\n", key, value, note.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+// ---- the child: the program brought up as main does
+
+QObject* FindByName(QQuickWindow* window, QString const& name)
+{
+    QList<QObject*> queue{window, window->contentItem()};
+    QSet<QObject*> seen;
+    QObject* hidden = nullptr;
+    while (!queue.isEmpty()) {
+        QObject* o = queue.takeFirst();
+        if (!o || seen.contains(o))
+            continue;
+        seen.insert(o);
+        if (o->objectName() == name) {
+            auto* item = qobject_cast<QQuickItem*>(o);
+            if (!item || item->isVisible())
+                return o;
+            hidden = hidden ? hidden : o;
+        }
+        queue << o->children();
+        if (auto* item = qobject_cast<QQuickItem*>(o))
+            for (QQuickItem* c : item->childItems())
+                queue << c;
+        QVariant const content = o->property("contentItem");
+        if (content.isValid())
+            queue << content.value<QObject*>();
+    }
+    return hidden;
+}
+
+bool Visible(QQuickWindow* window, QString const& name)
+{
+    auto* item = qobject_cast<QQuickItem*>(FindByName(window, name));
+    return item && item->isVisible();
+}
+
+bool WaitFor(std::function<bool()> const& condition, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+void Click(QQuickItem* item)
+{
+    QQuickWindow* window = item->window();
+    QPointF const p = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QMouseEvent press(QEvent::MouseButtonPress, p, p, window->mapToGlobal(p.toPoint()), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, p, p, window->mapToGlobal(p.toPoint()), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &press);
+    QCoreApplication::sendEvent(window, &release);
+}
+
+// Watches every window for its first swapped frame; the main window's frames are counted.
+class cFrameWatch : public QObject
+{
+public:
+    std::atomic<qint64> FirstMainFrame{0};
+    std::atomic<qint64> LastMainFrame{0};
+    QQuickWindow* Main = nullptr;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Expose || e->type() == QEvent::Show) {
+            auto* w = qobject_cast<QQuickWindow*>(o);
+            if (w && !mWatched.contains(w)) {
+                mWatched.insert(w);
+                bool const isMain = w->objectName() == QLatin1String("mainWindow");
+                if (isMain)
+                    Main = w;
+                connect(w, &QQuickWindow::frameSwapped, this, [this, isMain] {
+                    qint64 const now = MonotonicNs();
+                    if (isMain) {
+                        qint64 expected = 0;
+                        FirstMainFrame.compare_exchange_strong(expected, now);
+                        LastMainFrame = now;
+                    }
+                }, Qt::DirectConnection);
+            }
+        }
+        return false;
+    }
+
+private:
+    QSet<QQuickWindow*> mWatched;
+};
+
+// The longest lateness of a 10 ms timer, with what the application was doing then.
+class cStallMeter : public QObject
+{
+public:
+    explicit cStallMeter(cSystemManager& sm) : mSM(sm)
+    {
+        mTimer.setTimerType(Qt::PreciseTimer);
+        mTimer.setInterval(10);
+        connect(&mTimer, &QTimer::timeout, this, [this] {
+            qint64 const now = MonotonicNs();
+            {
+                qint64 const late = now - mLast - 10000000LL;
+                if (late > mWorst) {
+                    mWorst = late;
+                    // Where the late tick found the application: the stall ended at this
+                    // offset from the start of the measuring, in this state.
+                    mWhere = QStringLiteral("ended_at=+%1ms,state=%2,progress=%3%,busy=%4")
+                                 .arg(Ms(now - mStart), 0, 'f', 0)
+                                 .arg(mSM.ConnectionState())
+                                 .arg(mSM.connectionCompletionPercent())
+                                 .arg(mSM.isBusy() ? 1 : 0);
+                }
+            }
+            mLast = now;
+        });
+    }
+    // From now on: what runs before the first tick (the click's own handler) counts too.
+    void Start()
+    {
+        mWorst = 0;
+        mStart = mLast = MonotonicNs();
+        mWhere.clear();
+        mTimer.start();
+    }
+    void Stop() { mTimer.stop(); }
+    double WorstMs() const { return Ms(mWorst); }
+    QString Where() const { return mWhere; }
+
+private:
+    cSystemManager& mSM;
+    QTimer mTimer;
+    qint64 mStart = 0;
+    qint64 mLast = 0;
+    qint64 mWorst = 0;
+    QString mWhere;
+};
+
+long VmKb(char const* key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (QByteArray const& line : f.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+int Child(int argc, char** argv, QString const& mode, qint64 parentStartNs)
+{
+    // As the program's main, in its order.
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QFont font(QStringLiteral("Arial"), 17);
+    font.setCapitalization(QFont::MixedCase);
+    QGuiApplication::setFont(font);
+    QCoreApplication::setOrganizationName(QStringLiteral("Tarnwell"));
+    qputenv("QT_QUICK_CONTROLS_STYLE", "Material");
+    QGuiApplication app(argc, argv);
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    cFrameWatch frames;
+    app.installEventFilter(&frames);
+
+    RegisterMetaTypes();
+    QtGUIComponents::CreateGuiSingletons(1.0f);
+    cEventLoggerController* logger = cEventLoggerController::InitEventLogger();
+    cApplicationFramework framework;
+    framework.Start();
+    gProjectSwitchImageFactory = new cBasicSwitchImageFactory;
+    gDrawingUtility = new cDrawingUtility;
+    auto* sm = new cSystemManager;
+    app.installEventFilter(sm);
+    framework.StartPolling();
+    auto* engine = new QQmlApplicationEngine;
+    PrepareQmlEngine(*engine, *sm);
+    engine->load(QUrl(QStringLiteral("qrc:/main.qml")));
+    int result = engine->rootObjects().isEmpty() ? 2 : 0;
+
+    if (result == 0 && !WaitFor([&] { return frames.FirstMainFrame.load() != 0; }, 30000))
+        result = 3;
+    if (result == 0 && mode == QLatin1String("start")) {
+        Emit("start_first_frame_main_ms", Ms(frames.FirstMainFrame - parentStartNs));
+    } else if (result == 0 && mode.startsWith(QLatin1String("offline"))) {
+        int const type = mode.mid(7).toInt();
+        QString const button = type == 1 ? "runOfflineZRX64Button" : type == 2 ? "runOfflineZRX32Button" : "runOfflineZRX16Button";
+        QString const model = type == 1 ? "zrx64" : type == 2 ? "zrx32" : "zrx16";
+        QQuickWindow* window = frames.Main;
+        // Wait for the splash to go and the connect page to settle.
+        WaitFor([&] {
+            for (QWindow* w : QGuiApplication::topLevelWindows())
+                if (w != window && w->isVisible())
+                    return false;
+            return Visible(window, button);
+        }, 30000);
+        WaitFor([] { return false; }, 300);
+        auto* item = qobject_cast<QQuickItem*>(FindByName(window, button));
+        if (!item) {
+            std::fprintf(stderr, "no %s\n", button.toUtf8().constData());
+            result = 4;
+        } else {
+            cStallMeter stalls(*sm);
+            // When connectToUnit starts (state 1): what comes before it in the click is the
+            // offline unit's own construction.
+            qint64 connectingAt = 0;
+            QObject::connect(sm, &cSystemManager::connectionStatusChanged, sm, [&] {
+                if (!connectingAt && sm->connectingToUnit())
+                    connectingAt = MonotonicNs();
+            }, Qt::DirectConnection);
+            stalls.Start();
+            qint64 const clicked = MonotonicNs();
+            Click(item);
+            qint64 const clickReturned = MonotonicNs();
+            bool const shown = WaitFor([&] {
+                return sm->connectedToUnit() && !sm->isBusy() && Visible(window, QStringLiteral("unitStatusPage"));
+            }, 120000);
+            qint64 const shownAt = MonotonicNs();
+            WaitFor([&] { return frames.LastMainFrame.load() > shownAt; }, 2000);
+            stalls.Stop();
+            if (!shown) {
+                result = 5;
+            } else {
+                Emit(("offline_click_to_unit_page_ms_" + model).toUtf8().constData(), Ms(frames.LastMainFrame - clicked));
+                Emit(("gui_stall_connect_ms_" + model).toUtf8().constData(), stalls.WorstMs(), stalls.Where());
+                if (connectingAt)
+                    Emit(("offline_click_to_connecting_ms_" + model).toUtf8().constData(), Ms(connectingAt - clicked));
+                Emit(("offline_click_handler_ms_" + model).toUtf8().constData(), Ms(clickReturned - clicked));
+                if (type == 1) {
+                    Emit("vmhwm_offline_zrx64_connected_mb", VmKb("VmHWM:") / 1024.0);
+                    Emit("vmrss_offline_zrx64_connected_mb", VmKb("VmRSS:") / 1024.0);
+                }
+                WaitFor([] { return false; }, 500);
+                auto* disconnect = qobject_cast<QQuickItem*>(FindByName(window, QStringLiteral("disconnectButton")));
+                stalls.Start();
+                qint64 const disconnectAt = MonotonicNs();
+                if (disconnect)
+                    Click(disconnect);
+                else
+                    sm->disconnectFromUnit();
+                bool const back = WaitFor([&] {
+                    return sm->ConnectionState() == cSystemManager::NOT_CONNECTED && Visible(window, QStringLiteral("connectPage"));
+                }, 30000);
+                qint64 const backAt = MonotonicNs();
+                WaitFor([&] { return frames.LastMainFrame.load() > backAt; }, 2000);
+                stalls.Stop();
+                if (back) {
+                    Emit(("disconnect_to_connect_page_ms_" + model).toUtf8().constData(), Ms(backAt - disconnectAt));
+                    Emit(("gui_stall_disconnect_ms_" + model).toUtf8().constData(), stalls.WorstMs(), stalls.Where());
+                }
+            }
+        }
+    }
+
+    // The program's shutdown order.
+    sm->disconnectFromUnit();
+    cThemeColours* theme = gThemeColours;
+    gThemeColours = nullptr;
+    if (theme)
+        theme->deleteLater();
+    framework.StopDiscovery();
+    delete engine;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete sm;
+    framework.Stop();
+    delete logger;
+    return result;
+}
+
+// ---- the parent
+
+struct sFigures {
+    QMap<QString, std::vector<double>> Values;
+    QMap<QString, QString> Notes;   // the note of the worst value
+};
+
+// display: the X server to run on, or empty for the offscreen platform.
+bool RunChild(QString const& self, QString const& mode, QString const& display, sFigures& figures, QString const& suffix)
+{
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (char const* key : {"HOME", "XDG_RUNTIME_DIR", "TMPDIR"})
+        env.insert(QLatin1String(key), home.path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + "/.local/share");
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + "/.config");
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + "/.cache");
+    QFile::setPermissions(home.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcess p;
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    QStringList args;
+    if (!display.isEmpty()) {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), display);
+    } else {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    }
+    p.setProcessEnvironment(env);
+    // The start time is taken as late as possible: just before the process starts.
+    args << QStringLiteral("--child") << mode << QString::number(MonotonicNs());
+    p.start(self, args);
+    if (!p.waitForFinished(300000)) {
+        p.kill();
+        p.waitForFinished();
+        return false;
+    }
+    for (QByteArray const& line : p.readAllStandardOutput().split('\n')) {
+        QList<QByteArray> const parts = line.split(' ');
+        if (parts.size() < 3 || parts[0] != "FIGURE")
+            continue;
+        QString const key = QString::fromLatin1(parts[1]) + suffix;
+        double const value = parts[2].toDouble();
+        std::vector<double>& v = figures.Values[key];
+        if (v.empty() || value > *std::max_element(v.begin(), v.end()))
+            figures.Notes[key] = QString::fromUtf8(parts.mid(3).join(' '));
+        v.push_back(value);
+    }
+    if (p.exitCode() != 0)
+        std::fprintf(stderr, "child %s ended with %d: %s\n", mode.toUtf8().constData(), p.exitCode(),
+                     p.readAllStandardError().right(2000).constData());
+    return p.exitCode() == 0;
+}
+
+// A virtual X server of our own for the children that run on X11, up before they start so
+// that its own start is not counted. Empty when there is none.
+QString StartXvfb(QProcess& server)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        return QString();
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        int const display = 100 + int((QCoreApplication::applicationPid() + attempt * 37) % 800);
+        QString const socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(display);
+        if (QFile::exists(socket) || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(display)))
+            continue;
+        server.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(display), QStringLiteral("-nolisten"),
+                                              QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                              QStringLiteral("1280x1024x24")});
+        QElapsedTimer timer;
+        timer.start();
+        while (!QFile::exists(socket) && server.state() != QProcess::NotRunning && timer.elapsed() < 10000)
+            server.waitForFinished(50);
+        if (QFile::exists(socket))
+            return QStringLiteral(":%1").arg(display);
+        server.kill();
+        server.waitForFinished();
+    }
+    return QString();
+}
+
+int Parent(QString const& self, int repetitions)
+{
+    QProcess server;
+    QString const display = StartXvfb(server);
+    sFigures figures;
+    for (int i = 0; i < repetitions; ++i) {
+        RunChild(self, QStringLiteral("start"), QString(), figures, QStringLiteral("_offscreen"));
+        if (!display.isEmpty())
+            RunChild(self, QStringLiteral("start"), display, figures, QStringLiteral("_xvfb"));
+        for (int type = 1; type <= 3; ++type)
+            RunChild(self, QStringLiteral("offline%1").arg(type), QString(), figures, QStringLiteral("_offscreen"));
+    }
+    if (server.state() != QProcess::NotRunning) {
+        server.terminate();
+        if (!server.waitForFinished(5000))
+            server.kill();
+        server.waitForFinished();
+    }
+    std::printf("%-48s %5s %10s %10s %10s  %s\n", "figure", "runs", "min", "median", "max", "at the worst");
+    for (auto it = figures.Values.begin(); it != figures.Values.end(); ++it) {
+        std::vector<double> v = it.value();
+        std::sort(v.begin(), v.end());
+        std::printf("%-48s %5zu %10.2f %10.2f %10.2f  %s\n", it.key().toUtf8().constData(), v.size(), v.front(),
+                    v[v.size() / 2], v.back(), figures.Notes.value(it.key()).toUtf8().constData());
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 4 && QByteArray(argv[1]) == "--child")
+        return Child(argc, argv, QString::fromLatin1(argv[2]), QByteArray(argv[3]).toLongLong());
+    QCoreApplication app(argc, argv);
+    int const repetitions = argc > 1 ? qBound(1, QByteArray(argv[1]).toInt(), 50) : 5;
+    return Parent(QCoreApplication::applicationFilePath(), repetitions);
+}
