@@ -173,6 +173,13 @@ QString cShowFileWorkFolder::ArchiveFolder() const
     return IsValid() ? QDir(Path()).filePath(QString::fromLatin1(ARCHIVE_FOLDER_NAME)) : QString();
 }
 
+void cShowFileWorkFolder::Release()
+{
+    if (mDir)
+        mDir->setAutoRemove(false);
+    mDir.reset();
+}
+
 void cShowFileWorkFolder::Remove()
 {
     if (mDir) {
@@ -347,6 +354,9 @@ bool cShowFileWriter::FinishInBackground()
     QString const destination = mDestination;
     mThread = QThread::create([this, work, archive, destination] {
         QString const failure = PackShow(work, archive, destination);
+        // The folder is this show's own: removed here, so that the caller's thread never
+        // waits for the removal of a large folder.
+        QDir(work).removeRecursively();
         // Delivered on the writer's thread; dropped when the writer is gone.
         QMetaObject::invokeMethod(this, [this, failure] { Packed(failure); }, Qt::QueuedConnection);
     });
@@ -390,6 +400,8 @@ cShowFileReader::~cShowFileReader()
 {
     if (mThread)
         mThread->wait();
+    if (mRemover)
+        mRemover->wait();
 }
 
 QString cShowFileReader::WorkFolder() const { return mWork ? mWork->Path() : QString(); }
@@ -417,6 +429,28 @@ void cShowFileReader::Close()
         mThread->wait();
     mChecking = false;
     mWork.reset();
+}
+
+void cShowFileReader::CloseInBackground()
+{
+    if (mThread)
+        mThread->wait();
+    mChecking = false;
+    if (!mWork || !mWork->IsValid()) {
+        mWork.reset();
+        return;
+    }
+    if (mRemover)
+        mRemover->wait();
+    QString const work = mWork->Path();
+    mWork->Release();
+    mWork.reset();
+    mRemover = QThread::create([work] {
+        if (!QDir(work).removeRecursively())
+            TRACE_ERR("Unable to remove the work folder %s", Local(work).constData());
+    });
+    connect(mRemover, &QThread::finished, mRemover, &QObject::deleteLater);
+    mRemover->start();
 }
 
 bool cShowFileReader::Refuse(QString const& message)
@@ -475,6 +509,8 @@ bool cShowFileReader::Start()
 {
     if (mThread)
         mThread->wait();
+    if (mRemover)
+        mRemover->wait();
     mWork.reset();
     mUnitType = 1;
     mVersion = 0;
@@ -518,6 +554,8 @@ bool cShowFileReader::OpenInBackground(QString const& showFilePath)
     mThread = QThread::create([this, showFilePath, work, archive] {
         sShowFileContents contents;
         QString const refusal = CheckShow(showFilePath, work, archive, contents);
+        if (!refusal.isEmpty())
+            QDir(work).removeRecursively();   // here rather than on the reader's thread
         QMetaObject::invokeMethod(
             this,
             [this, refusal, contents] {

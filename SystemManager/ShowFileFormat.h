@@ -93,6 +93,8 @@ public:
     QString Path() const;
     QString ArchiveFolder() const;
     void Remove();
+    // Forgets the folder without removing it (whoever took its path removes it).
+    void Release();
 
 private:
     QString mPrefix;
@@ -117,8 +119,8 @@ public:
     // emitted on success; false and saveFailed on failure.
     bool Finish();
     // The same on a worker thread, so that packing a large show never holds up the caller's
-    // thread; finished or saveFailed follows on the writer's thread. False when nothing was
-    // started (no show begun, or packing already).
+    // thread (the work folder is removed there too); finished or saveFailed follows on the
+    // writer's thread. False when nothing was started (no show begun, or packing already).
     bool FinishInBackground();
     bool IsPacking() const;
     // Ends a show without a file and without a message (the caller reports its own failure).
@@ -163,6 +165,8 @@ public:
     bool IsChecking() const { return mChecking; }
     // Removes the work folder (after the restore or when it is cancelled).
     void Close();
+    // The same, with the removal on a worker thread; a later Open waits for it.
+    void CloseInBackground();
 
     bool IsOpen() const { return mWork != nullptr; }
     QString WorkFolder() const;
@@ -203,4 +207,5 @@ private:
     QString mLastError;
     bool mChecking = false;
     QPointer<QThread> mThread;
+    QPointer<QThread> mRemover;
 };

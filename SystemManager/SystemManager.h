@@ -821,6 +821,8 @@ private:
     void StopScenesArchiver(bool* failed);
     void RelinkPowerSupplyStatus(bool signalWhenAnswered);
     void RestoreUnitWaitTimedOut();
+    // Ends a running save or restore when the connection ends.
+    void ConfigConnectionChanged();
     void WriteConfigCustomControllerStep();
     void RestoreConfigCustomControllerStep();
     int mConfigOptions = 0;

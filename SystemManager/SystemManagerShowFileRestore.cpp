@@ -81,7 +81,7 @@ void cSystemManager::EndRestore(QString const& message, bool relinkUnit)
     mRestoreUnitWaitTimer.stop();
     StopScenesArchiver(nullptr);
     if (mShowFileReader)
-        mShowFileReader->Close();
+        mShowFileReader->CloseInBackground();
     bool const wasRestoring = mRestoringConfig;
     mRestoringConfig = false;
     mConfigStage = 3;
@@ -126,6 +126,8 @@ void cSystemManager::restoreConfig(QUrl Location)
         return;
     }
 
+    connect(this, &cSystemManager::connectionStatusChanged, this, &cSystemManager::ConfigConnectionChanged,
+            Qt::UniqueConnection);
     if (!mShowFileReader) {
         mShowFileReader = new cShowFileReader(this);
         connect(mShowFileReader, &cShowFileReader::opened, this, [this] { ShowFileOpened(); });
@@ -146,7 +148,7 @@ void cSystemManager::ShowFileRefused(QString const& message)
     setBusy(false);
     showMainDialog(message, false);
     if (mShowFileReader)
-        mShowFileReader->Close();
+        mShowFileReader->CloseInBackground();
     mRestoringConfig = false;
     mRestoreMixerWait = false;
     mRestoreMixerSent = false;
@@ -358,7 +360,7 @@ void cSystemManager::restoreConfigAfterCustomControllerConfigUploadComplete()
         return;
     mConfigCheckTimer.stop();
     if (mShowFileReader)
-        mShowFileReader->Close();
+        mShowFileReader->CloseInBackground();
     mRestoringConfig = false;
     mConfigStage = 3;
     mRestoreMixerSent = false;
@@ -401,7 +403,7 @@ void cSystemManager::cancelRestoreConfig()
         return;
     }
     if (mShowFileReader)
-        mShowFileReader->Close();
+        mShowFileReader->CloseInBackground();
     mRestoringConfig = false;
     mConfigStage = 3;
     mRestoreMixerWait = false;

@@ -31,6 +31,8 @@ char const* const SAVE_CUSTOM_CONTROLLER_FAILED_TEXT =
     "Error while downloading Custom Controller configuration...\nUnit Configuration not saved";
 char const* const SAVE_SCENES_FAILED_TEXT = "Error while downloading presets from unit...\nConfiguration not saved";
 char const* const SAVE_NOT_CONNECTED_TEXT = "Not connected to a unit...\nConfiguration not saved";
+char const* const RESTORE_CONNECTION_ENDED_TEXT =
+    "The connection to the unit ended...\nConfiguration not fully restored";
 char const* const SAVE_BAD_LOCATION_TEXT = "The chosen location is not a local file...\nConfiguration not saved";
 
 QString Text(char const* text) { return QString::fromLatin1(text); }
@@ -160,6 +162,22 @@ int cSystemManager::availableWriteConfigOptions() const
     return options;
 }
 
+void cSystemManager::ConfigConnectionChanged()
+{
+    if (mConnectionState == CONNECTED)
+        return;
+    if (mWritingConfig) {
+        TRACE_ERR("The unit's connection ended during the save; configuration not saved");
+        EndSave(Text(SAVE_NOT_CONNECTED_TEXT));
+    }
+    if (mRestoringConfig || mRestoreFinishing) {
+        bool const sent = mRestoreMixerSent || mRestoreFinishing;
+        TRACE_ERR("The unit's connection ended during the restore");
+        // The unit is gone: nothing of it to link again.
+        EndRestore(sent ? Text(RESTORE_CONNECTION_ENDED_TEXT) : QString(), false);
+    }
+}
+
 // ---- the save
 
 void cSystemManager::EndSave(QString const& message)
@@ -211,6 +229,8 @@ void cSystemManager::writeConfig(QUrl Location, int ConfigOptions)
         return;
     }
 
+    connect(this, &cSystemManager::connectionStatusChanged, this, &cSystemManager::ConfigConnectionChanged,
+            Qt::UniqueConnection);
     if (!mShowFileWriter) {
         mShowFileWriter = new cShowFileWriter(this);
         connect(mShowFileWriter, &cShowFileWriter::saveFailed, this, [this](QString message) {

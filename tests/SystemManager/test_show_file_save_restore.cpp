@@ -181,10 +181,15 @@ protected:
         return messages;
     }
 
-    // Work folders of the show files left in the temporary folder.
+    // Work folders of the show files left in the temporary folder once their removal (on a
+    // worker thread) has had its time.
     QStringList WorkFoldersLeft() const
     {
-        return QDir(mTmp.path()).entryList({"systemmanager*"}, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        auto left = [this] {
+            return QDir(mTmp.path()).entryList({"systemmanager*"}, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        };
+        WaitFor([&] { return left().isEmpty(); }, 5000);
+        return left();
     }
 
     QVector<UWORD> SceneTraffic()
@@ -194,6 +199,27 @@ protected:
     }
 
     QString ShowPath(QString const& name) const { return QDir(mShows.path()).filePath(name); }
+
+    // A show made by the show-file writer without asking the unit: the unit's mixer
+    // configuration as the hub holds it, the current settings and scenes 1 to 3, and what
+    // extra adds to the archive folder.
+    QString CraftShow(QString const& name, std::function<void(QDir const& archive)> const& extra = {})
+    {
+        cShowFileWriter writer;
+        EXPECT_TRUE(writer.Begin(ShowPath(name), nZRXUnitType::ZRX_64_BRINDLET));
+        QDir const archive(writer.ArchiveFolder());
+        auto scene = std::make_unique<cUnitScene>();
+        for (UWORD n : {CURRENT_SETTINGS_SCENE_NUMBER, UWORD(0), UWORD(1), UWORD(2)}) {
+            FillFakeScene(n, *scene);
+            QFile f(archive.filePath(SceneFileName(n)));
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly) && scene->WriteSceneFile(f));
+        }
+        EXPECT_TRUE(SM().MixerConfigurationHub()->WriteConfig(archive.filePath("Mixer.cfg")));
+        if (extra)
+            extra(archive);
+        EXPECT_TRUE(writer.Finish());
+        return writer.Destination();
+    }
 
     // A copy of a show with its unpacked members changed by edit and packed again.
     QString Variant(QString const& good, QString const& name, std::function<void(QDir const& archive)> const& edit)
@@ -300,8 +326,7 @@ TEST_F(ShowFileSaveRestoreTest, SavedShowRestoresIntoAFreshUnit)
 TEST_F(ShowFileSaveRestoreTest, DamagedHostileAndForeignShowsChangeNothing)
 {
     RunOfflineZRX64();
-    ASSERT_EQ(Save(ShowPath("Good")), QStringList());
-    QString const good = ShowPath("Good.cfg");
+    QString const good = CraftShow("Good");
     QByteArray const goodBytes = ReadAll(good);
     sMixerState const before = MixerState();
     SetMixerState(ChangedMixerState());   // the show would change this back
@@ -334,7 +359,7 @@ TEST_F(ShowFileSaveRestoreTest, DamagedHostileAndForeignShowsChangeNothing)
         {"no Mixer.cfg", Variant(good, "nomixer", [](QDir const& a) { QFile::remove(a.filePath("Mixer.cfg")); }),
          missing.arg("Mixer.cfg")},
         {"damaged scene", Variant(good, "badscene", [](QDir const& a) {
-             WriteAll(a.filePath("Scene300.dat"), ReadAll(a.filePath("Scene300.dat")).left(1000));
+             WriteAll(a.filePath("Scene3.dat"), ReadAll(a.filePath("Scene3.dat")).left(1000));
          }),
          nShowFile::RESTORE_DAMAGED_TEXT},
         {"truncated", ShowPath("truncated.cfg"), nShowFile::RESTORE_DAMAGED_TEXT},
@@ -366,12 +391,13 @@ TEST_F(ShowFileSaveRestoreTest, DamagedHostileAndForeignShowsChangeNothing)
     EXPECT_FALSE(SM().restoringConfig());
     EXPECT_FALSE(SM().isBusy());
     EXPECT_EQ(WorkFoldersLeft(), QStringList());
-    // A later zone report of the unit does not start a scene restore.
-    SetMixerState(before);
-    SetMixerState(current);
-
     EXPECT_TRUE(MixerState() == current);
     EXPECT_EQ(SceneTraffic(), QVector<UWORD>()) << "scenes were sent or deleted";
+
+    // A later zone report of the unit does not start a scene restore.
+    SetMixerState(before);
+    EXPECT_EQ(SceneTraffic(), QVector<UWORD>()) << "a zone report started a scene restore";
+    EXPECT_FALSE(SM().restoringConfig());
 }
 
 // The optional parts a show offers are asked for and restored only when chosen; the unit's
@@ -380,9 +406,8 @@ TEST_F(ShowFileSaveRestoreTest, OptionalPartsAreRestoredWhenChosenAndSavedAgain)
 {
     RunOfflineZRX64();
     ASSERT_EQ(SM().availableWriteConfigOptions(), 0) << "a fresh unit has neither tracks nor a controller file";
-    ASSERT_EQ(Save(ShowPath("Plain")), QStringList());
     QByteArray const controller = "<CustomControllerConfig><Page name=\"One\"/></CustomControllerConfig>\n";
-    QString const withParts = Variant(ShowPath("Plain.cfg"), "parts", [&](QDir const& a) {
+    QString const withParts = CraftShow("Parts", [&](QDir const& a) {
         WriteAll(a.filePath("CustomControllerConfig.xml"), controller);
         WriteAll(a.filePath("Audio/01 - Intro.wav"), "RIFF");
         WriteAll(a.filePath("Audio/Outro.FLAC"), "fLaC");
@@ -442,6 +467,20 @@ TEST_F(ShowFileSaveRestoreTest, FailedSaveTellsTheUserAndKeepsTheOldShow)
         EXPECT_EQ(WorkFoldersLeft(), QStringList()) << c.name;
         EXPECT_EQ(SM().ConfigStage(), 3) << c.name;
     }
+
+    // The unit goes away in the middle of a save.
+    QSignalSpy dialogs(&SM(), &cSystemManager::showMainDialogSignal);
+    SM().writeConfig(QUrl::fromLocalFile(ShowPath("Gone")), 0);
+    ASSERT_TRUE(SM().writingConfig());
+    Disconnect();
+    EXPECT_FALSE(SM().writingConfig());
+    EXPECT_FALSE(SM().isBusy());
+    QStringList messages;
+    for (auto const& d : dialogs)
+        messages << d.at(0).toString();
+    EXPECT_TRUE(messages.contains("Not connected to a unit...\nConfiguration not saved")) << messages.join('|').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(ShowPath("Gone.cfg")));
+    EXPECT_EQ(WorkFoldersLeft(), QStringList());
 }
 
 // Without a unit nothing runs: each call is refused or ignored, and nothing stays busy.
