@@ -249,16 +249,24 @@ TEST_F(ShowFileSaveRestoreTest, SavedShowRestoresIntoAFreshUnit)
     SetMixerState(saved);
 
     // The save works in a private folder of its own, never a fixed one in the shared folder.
+    // The progress only grows, up to 95 while saving and 100 while restoring.
     QString workFolder;
-    QSignalSpy progress(&SM(), &cSystemManager::configProgressChanged);
+    QList<int> progress;
     QObject context;
     QObject::connect(&SM(), &cSystemManager::configProgressChanged, &context, [&] {
         if (workFolder.isEmpty())
             workFolder = SM().ConfigWorkFolder();
+        progress << SM().configProgress();
     });
+    auto grows = [&](int last) {
+        for (int i = 1; i < progress.size(); ++i)
+            if (progress[i] < progress[i - 1])
+                return false;
+        return !progress.isEmpty() && progress.first() >= 0 && progress.last() == last;
+    };
     WriteAll(ShowPath("Show.cfg"), "an older show");
     EXPECT_EQ(Save(ShowPath("Show")), QStringList());
-    EXPECT_FALSE(progress.isEmpty());
+    EXPECT_TRUE(grows(95));
     ASSERT_FALSE(workFolder.isEmpty());
     EXPECT_EQ(QFileInfo(workFolder).absolutePath(), QDir(mTmp.path()).absolutePath());
     EXPECT_TRUE(QFileInfo(workFolder).fileName().startsWith("systemmanagerwork-")) << workFolder.toStdString();
@@ -309,7 +317,9 @@ TEST_F(ShowFileSaveRestoreTest, SavedShowRestoresIntoAFreshUnit)
 
     QSignalSpy completed(&SM(), &cSystemManager::completedRestoringConfig);
     bool asked = true;
+    progress.clear();
     EXPECT_EQ(Restore(show, &asked), QStringList());
+    EXPECT_TRUE(grows(100));
     EXPECT_FALSE(asked) << "a show of the same type without optional parts asks nothing";
     EXPECT_EQ(completed.count(), 1);
     EXPECT_TRUE(MixerState() == saved);
