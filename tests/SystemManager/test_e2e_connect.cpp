@@ -1,6 +1,7 @@
 // The main window driven by mouse and keyboard against other processes on loopback: a unit
-// hosted by another process reached by its address through the login dialog (a wrong
-// password refused, the blank one accepted, the host then killed); a unit announced on the
+// hosted by another process (the unit runtime alone, or a copy of the application emulating
+// it) reached by its address through the login dialog (a wrong password refused, the blank
+// one accepted, the host then killed); a unit announced on the
 // discovery port listed on the connect page and dropped once it falls silent; and a second
 // running copy of the application that emulates one offline unit type, which this copy then
 // cannot run (but can run another type, and can run that one once the other copy has died).
@@ -69,6 +70,19 @@ protected:
     }
 };
 
+// A unit on 127.0.0.1 in another process: the unit runtime alone, or a running copy of the
+// application that emulates it (whose listener lets other programs in like hardware).
+struct sHost {
+    char const* Label;
+    char const* Program;
+    char const* Ready;
+};
+void PrintTo(sHost const& h, std::ostream* os) { *os << h.Label; }
+
+class E2EConnectByAddress : public E2EConnect, public ::testing::WithParamInterface<sHost>
+{
+};
+
 // True when the item lies inside (in the item tree) an item of that name.
 bool Inside(QQuickItem* item, QString const& ancestor)
 {
@@ -81,10 +95,11 @@ bool Inside(QQuickItem* item, QString const& ancestor)
 
 } // namespace
 
-TEST_F(E2EConnect, ByAddressWrongPasswordRefusedBlankAcceptedAndTheHostsDeathTold)
+TEST_P(E2EConnectByAddress, WrongPasswordRefusedBlankAcceptedAndTheHostsDeathTold)
 {
-    cHelperProcess unit(QStringLiteral("offline_unit"), {QStringLiteral("1")}, Environment());
-    ASSERT_FALSE(WaitLine(unit, QStringLiteral("^READY"), 30000).isEmpty()) << unit.Lines().join('\n').toStdString();
+    sHost const host = GetParam();
+    cHelperProcess unit(QLatin1String(host.Program), {QStringLiteral("1")}, Environment());
+    ASSERT_FALSE(WaitLine(unit, QLatin1String(host.Ready), 60000).isEmpty()) << unit.Lines().join('\n').toStdString();
 
     // A wrong password: refused with the unit page's message, nothing stays connected.
     ASSERT_TRUE(OpenLoginByAddress(QStringLiteral("127.0.0.1")));
@@ -105,7 +120,7 @@ TEST_F(E2EConnect, ByAddressWrongPasswordRefusedBlankAcceptedAndTheHostsDeathTol
     EXPECT_FALSE(SM().isRunningOffline());
     EXPECT_EQ(Text("connectedToText"), QStringLiteral("Connected To '%1'").arg(name));
     EXPECT_EQ(SM().connectedUnitNameOrAddress(), "127.0.0.1");
-    Screenshot(QStringLiteral("by_address_system_status"));
+    Screenshot(QStringLiteral("by_address_system_status_") + QLatin1String(host.Label));
 
     // The host dies: the user is told, every backend goes and the connect page is back.
     unit.Kill();
@@ -118,6 +133,11 @@ TEST_F(E2EConnect, ByAddressWrongPasswordRefusedBlankAcceptedAndTheHostsDeathTol
     EXPECT_TRUE(WaitFor([&] { return Text("statusBarConnectionText") == "Not Connected"; }, 3000));
     EXPECT_TRUE(mWarnings.isEmpty()) << mWarnings.join('\n').toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Hosts, E2EConnectByAddress,
+                         ::testing::Values(sHost{"UnitRuntime", "offline_unit", "^READY"},
+                                           sHost{"ApplicationCopy", "app_offline_instance", "^CONNECTED "}),
+                         [](::testing::TestParamInfo<sHost> const& info) { return std::string(info.param.Label); });
 
 TEST_F(E2EConnect, AnnouncedUnitIsListedOpensTheLoginAndLeavesWhenSilent)
 {
