@@ -105,10 +105,6 @@ protected:
         EXPECT_EQ(SM().OfflineUnit(), nullptr);
         EXPECT_TRUE(SM().connectedUnitName().isEmpty());
     }
-    // The backends are built by the login once their section builds them (the strip models
-    // exist then); until then the connection stays at the login.
-    bool BackendsAreBuilt() { return SM().inputChannelBackendsModel() != nullptr; }
-
     // A unit on 127.0.0.1 in another program: identification and user profiles only.
     void StartPeer(QStringList extra)
     {
@@ -153,11 +149,10 @@ TEST_P(OfflineRunTest, RunsLogsInDisconnectsAndRunsAgain)
         EXPECT_FALSE(SM().connectedUnitName().isEmpty());
         EXPECT_TRUE(SM().connectedUnitNameOrAddress().isEmpty());
         EXPECT_TRUE(SM().currentUserPermissions()->hasPermission(cUserProfile::CONFIG_PERMISSION));
-        if (BackendsAreBuilt()) {
-            ASSERT_TRUE(WaitFor([this] { return SM().connectedToUnit(); }, 60000));
-            EXPECT_TRUE(SM().isRunningOffline());
-            EXPECT_FALSE(SM().isBusy());
-        }
+        ASSERT_TRUE(WaitFor([this] { return SM().connectedToUnit(); }, 60000));
+        EXPECT_TRUE(SM().isRunningOffline());
+        EXPECT_FALSE(SM().isBusy());
+        EXPECT_NE(SM().audioPlaybackBackend(), nullptr);
         // A second run while this one stands changes nothing.
         (SM().*c.run)();
         EXPECT_TRUE(Dialogs().isEmpty());
@@ -381,10 +376,10 @@ TEST_F(ConnectTest, AKilledUnitTearsEverythingDown)
     ASSERT_FALSE(mPeer->WaitForLine("^READY", 60000).isEmpty());
     SM().connectToUnit("127.0.0.1", "Admin", "");
     ASSERT_TRUE(WaitForLogin(60000)) << Dialogs().join(" | ").toStdString();
-    // Killed while the backends are built for it (or stand).
-    if (BackendsAreBuilt())
-        EXPECT_NE(SM().audioPlaybackBackend(), nullptr);
-    EXPECT_NE(SM().MixerConfigurationHub(), nullptr);
+    ASSERT_TRUE(WaitFor([this] { return SM().connectedToUnit(); }, 60000));
+    EXPECT_NE(SM().audioPlaybackBackend(), nullptr);
+    EXPECT_NE(SM().MixerHub(), nullptr);
+    EXPECT_FALSE(SM().isRunningOffline());
     QString const name = SM().connectedUnitName();
     ASSERT_FALSE(name.isEmpty());
 
@@ -392,6 +387,23 @@ TEST_F(ConnectTest, AKilledUnitTearsEverythingDown)
     ASSERT_TRUE(WaitForDialog(40000));
     QString const told = Dialogs().value(0);
     EXPECT_TRUE(told == "Disconnected from " + name || told == "Lost connection to " + name) << told.toStdString();
+    ExpectTornDown();
+}
+
+TEST_F(ConnectTest, DisconnectingFromANetworkUnitAsksItOnceAndTearsDown)
+{
+    mPeer = std::make_unique<cHelperProcess>("offline_unit", QStringList{"2"});
+    ASSERT_FALSE(mPeer->WaitForLine("^READY", 60000).isEmpty());
+    SM().connectToUnit("127.0.0.1", "Admin", "");
+    ASSERT_TRUE(WaitFor([this] { return SM().connectedToUnit() || !mDialogs->isEmpty(); }, 60000));
+    ASSERT_TRUE(SM().connectedToUnit()) << Dialogs().join(" | ").toStdString();
+    QString const name = SM().connectedUnitName();
+
+    SM().disconnectFromUnit();
+    SM().disconnectFromUnit();   // while the first is under way: nothing more
+    ASSERT_TRUE(WaitForDialog(15000));
+    WaitFor([] { return false; }, 300);
+    EXPECT_EQ(Dialogs(), QStringList{"Disconnected from " + name});
     ExpectTornDown();
 }
 
