@@ -3,11 +3,14 @@
 // something differs from them (or the restart is ticked) and every shown value is valid.
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import QtQuick.Controls.Material 2.15
 import BrindletComponents 1.0
 
 BrindletPopup {
     id: networkConfig
     objectName: "networkConfigPopup"
+    Material.theme: Material.Dark   // popups sit in the overlay: give them the window's theme
+    Overlay.modal: Rectangle { color: "#99000000" }   // the window dimmed, not washed out
 
     // The values last read from the unit or applied.
     property string storedName: ""

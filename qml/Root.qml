@@ -278,6 +278,8 @@ Window {
     // Shared by the Configure and Manage pages.
     GridSelectionTabs {
         id: gridSelectionPopup
+        Material.theme: Material.Dark   // popups sit in the overlay: give them the window's theme
+        Overlay.modal: Rectangle { color: "#99000000" }   // the window dimmed, not washed out
         objectName: "gridSelectionPopup"
         anchors.centerIn: parent
     }
@@ -332,6 +334,8 @@ Window {
     // the forced closing of popups, so that a disconnection message is seen.
     BrindletWarningDialog {
         id: mainDialog
+        Material.theme: Material.Dark   // popups sit in the overlay: give them the window's theme
+        Overlay.modal: Rectangle { color: "#99000000" }   // the window dimmed, not washed out
         objectName: "mainDialog"
         parent: Overlay.overlay
         anchors.centerIn: parent
@@ -374,6 +378,8 @@ Window {
     // "Sync the unit's clock to this computer?"
     BrindletPopup {
         id: timeSyncPopup
+        Material.theme: Material.Dark   // popups sit in the overlay: give them the window's theme
+        Overlay.modal: Rectangle { color: "#99000000" }   // the window dimmed, not washed out
         objectName: "timeSyncPopup"
         property bool mismatch: false
         readonly property var dateTime: systemManager.dateTimeManager

@@ -2,6 +2,7 @@
 // and the event logs; the login, disconnect and firmware-update dialogs.
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import QtQuick.Controls.Material 2.15
 import QtQuick.Layouts 1.15
 import BrindletComponents 1.0
 import "qrc:/qml"
@@ -207,6 +208,8 @@ Item {
     // ---- the save dialog of the log export; closing it ends the busy state
     ZRXFileDialog {
         id: exportDialog
+        Material.theme: Material.Dark   // popups sit in the overlay: give them the window's theme
+        Overlay.modal: Rectangle { color: "#99000000" }   // the window dimmed, not washed out
         objectName: "exportLogsFileDialog"
         // Opened while the window is busy: above the busy overlay.
         z: 200
@@ -220,11 +223,14 @@ Item {
         onRejected: logsPage.exportCancelled()
     }
 
-    BrindletAbout { id: aboutBox; objectName: "aboutBox"; parent: Overlay.overlay }
+    BrindletAbout { id: aboutBox; objectName: "aboutBox"; parent: Overlay.overlay; Material.theme: Material.Dark
+                   Overlay.modal: Rectangle { color: "#99000000" } }
 
     // ---- log in
     BrindletPopup {
         id: loginDialog
+        Material.theme: Material.Dark   // popups sit in the overlay: give them the window's theme
+        Overlay.modal: Rectangle { color: "#99000000" }   // the window dimmed, not washed out
         objectName: "loginDialog"
         property string unitName: ""
         parent: Overlay.overlay
@@ -282,6 +288,8 @@ Item {
 
     BrindletConfirmDialog {
         id: disconnectConfirmDialog
+        Material.theme: Material.Dark   // popups sit in the overlay: give them the window's theme
+        Overlay.modal: Rectangle { color: "#99000000" }   // the window dimmed, not washed out
         objectName: "disconnectConfirmDialog"
         property string answer: ""
         parent: Overlay.overlay
@@ -292,6 +300,8 @@ Item {
     // ---- firmware update, 1: choose the unit
     BrindletPopup {
         id: updateRequiredDialog
+        Material.theme: Material.Dark   // popups sit in the overlay: give them the window's theme
+        Overlay.modal: Rectangle { color: "#99000000" }   // the window dimmed, not washed out
         objectName: "updateRequiredDialog"
         property string preselectedUnit: ""
         // true: a detected unit; false: an address typed in.
@@ -452,6 +462,8 @@ Item {
     // ---- firmware update, 2: confirm the versions
     BrindletPopup {
         id: updateDialog
+        Material.theme: Material.Dark   // popups sit in the overlay: give them the window's theme
+        Overlay.modal: Rectangle { color: "#99000000" }   // the window dimmed, not washed out
         objectName: "updateDialog"
         property string unitName: ""
         property bool confirmed: false
@@ -523,6 +535,8 @@ Item {
     // ---- firmware update, 3: progress
     BrindletPopup {
         id: updateProgressDialog
+        Material.theme: Material.Dark   // popups sit in the overlay: give them the window's theme
+        Overlay.modal: Rectangle { color: "#99000000" }   // the window dimmed, not washed out
         objectName: "updateProgressDialog"
         property bool downgrade: false
         readonly property string word: downgrade ? "Downgrade" : "Update"
@@ -579,6 +593,8 @@ Item {
     }
     BrindletConfirmDialog {
         id: closeAnywayDialog
+        Material.theme: Material.Dark   // popups sit in the overlay: give them the window's theme
+        Overlay.modal: Rectangle { color: "#99000000" }   // the window dimmed, not washed out
         parent: Overlay.overlay
         messageText: "Note: units being updated report success/failure after reboot - closing this window means you will not see that report.\nClose anyway?"
         onOk: updateProgressDialog.close()
