@@ -91,7 +91,8 @@ QtObject {
     function isUnitNameValid(name) { return String(name).length > 0 && !/[^A-Za-z0-9 _-]/.test(name) }
     function connectToUnit(unit, user, password) { record(["connectToUnit", unit, user, password]) }
     function disconnectFromUnit() { record(["disconnectFromUnit"]) }
-    function disconnectFromUnitConfirm() { return "" }
+    property string disconnectReason: ""
+    function disconnectFromUnitConfirm() { return disconnectReason }
     function changeUnitName(name) { record(["changeUnitName", name]) }
     function changeNetworkConfig(dhcp, ip, subnet, gateway, dns1, dns2) {
         record(["changeNetworkConfig", dhcp, ip, subnet, gateway, dns1, dns2])

@@ -258,6 +258,25 @@ Item {
 
         // The indicator: an error replaces a notification, never the other way round; a click
         // shows the logs and hides it.
+        // "Disconnect": at once when the manager has nothing to say, else after a confirmation.
+        function test_disconnect_asks_only_when_the_manager_has_a_reason() {
+            systemManager.connectedToUnit = true
+            var button = find("disconnectButton"), confirm = popup("disconnectConfirmDialog")
+            tryVerify(function() { return button.visible && button.width > 0 })
+            mouseClick(button)
+            compare(systemManager.callsOf("disconnectFromUnit").length, 1)
+            verify(!confirm.opened)
+
+            systemManager.disconnectReason = "A show file is being saved."
+            mouseClick(button)
+            tryVerify(function() { return confirm.opened })
+            compare(confirm.messageText, "Disconnect?\n\nA show file is being saved.")
+            compare(systemManager.callsOf("disconnectFromUnit").length, 1)
+            confirm.done(true)
+            compare(systemManager.callsOf("disconnectFromUnit").length, 2)
+            systemManager.disconnectReason = ""
+        }
+
         function test_error_and_notification_indicator() {
             var icon = find("indicatorIcon")
             verify(!icon.visible)
