@@ -11,6 +11,8 @@
 #include "SystemManager/DottedIPAddressConnectionCheck.h"
 #include "TWNet/QT/ConnectionBase.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSharedMemory>
 #include <QTemporaryDir>
 #include <QSignalSpy>
@@ -176,6 +178,20 @@ INSTANTIATE_TEST_SUITE_P(
         sOfflineCase{"ZRX-16", &cSystemManager::runOfflineDunmole, nZRXUnitType::ZRX_16_DUNMOLE, "ZRX16OfflineRunning", 16}),
     [](::testing::TestParamInfo<sOfflineCase> const& info) { return std::string("ZRX") + (info.param.label + 4); });
 
+TEST_F(ConnectTest, CancellingWhileTheBackendsAreBuiltTakesThemAndTheOfflineUnitDown)
+{
+    SM().runOfflineBrindlet();
+    ASSERT_TRUE(WaitForLogin(60000)) << Dialogs().join(" | ").toStdString();
+    ASSERT_TRUE(SM().connectingToUnit());
+    ASSERT_NE(SM().audioPlaybackBackend(), nullptr);
+    SM().cancelConnection();
+    ExpectTornDown();
+    EXPECT_FALSE(LockHeld("ZRX64OfflineRunning"));
+    WaitFor([] { return false; }, 500);
+    EXPECT_TRUE(Dialogs().isEmpty()) << Dialogs().join(" | ").toStdString();
+    EXPECT_EQ(SM().ConnectionState(), cSystemManager::NOT_CONNECTED);
+}
+
 // ---- the single-instance lock across processes
 
 TEST_F(ConnectTest, ASecondCopyCannotRunTheSameOfflineTypeButAnother)
@@ -333,9 +349,19 @@ TEST_F(ConnectTest, ConnectingCanBeCancelledInEveryStage)
 
 TEST_F(ConnectTest, AfterTheLoginUsersChangeAndOnlyTheUnitsConnectionCounts)
 {
+    // Template show files of the unit's type: only the .cfg files are offered.
+    QDir const templates(cFileLocations::TemplateShowPath(nZRXUnitType::ZRX_32_TOVEMARK));
+    ASSERT_TRUE(templates.mkpath(templates.filePath("folder.cfg")));
+    for (char const* name : {"Lecture.cfg", "Gala.cfg", "notes.txt"}) {
+        QFile file(templates.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
     StartPeer({});
     SM().connectToUnit("127.0.0.1", "Admin", "");
     ASSERT_TRUE(WaitForLogin(30000)) << Dialogs().join(" | ").toStdString();
+    QStringList offered = SM().templateConfigList();
+    offered.sort();
+    EXPECT_EQ(offered, (QStringList{"Gala.cfg", "Lecture.cfg"}));
     mLogins->clear();
 
     SM().changeUser("Admin", "wrong");
