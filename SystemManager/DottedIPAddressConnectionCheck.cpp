@@ -9,6 +9,7 @@
 cDottedIPAddressConnectionCheck::cDottedIPAddressConnectionCheck(char const* host, QObject* parent)
     : QObject(parent), mHost(host ? host : "")
 {
+    mTimer.setParent(this);   // moves with this object
     if (parent == nullptr && QCoreApplication::instance() != nullptr)
         moveToThread(QCoreApplication::instance()->thread());
     mTimer.setSingleShot(true);

@@ -23,6 +23,7 @@ void cSystemManager::CleanupAfterConnectionFailed()
     mConnectionState = NOT_CONNECTED;
     mConnectedUnitName.clear();
     mConnectedUnitNameOrAddress.clear();
+    mPasswordCode = 0;   // kept no longer than the connection
     emit connectionStatusChanged();
 
     if (mConnectionCheck != nullptr) {
