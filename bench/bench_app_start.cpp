@@ -4,12 +4,15 @@
 //   - cold start: from just before the process is started to the first frame swapped by the
 //     main window (the splash comes first, and the main window 100 ms after it);
 //   - run offline: from a mouse click on the connect page's "Run Offline" button to the first
-//     frame after the unit page is shown, for the ZRX-64, ZRX-32 and ZRX-16;
+//     frame after the unit page is shown, for the ZRX-64, ZRX-32 and ZRX-16; and the same for
+//     a connection by address to an offline ZRX-64 hosted by another copy of the program;
 //   - peak memory (VmHWM) with an offline ZRX-64 connected;
-//   - the longest stall of the GUI thread while connecting and while disconnecting, measured
+//   - what blocks the GUI thread while connecting and disconnecting: how long the handler
+//     that starts each (the button's click, the login's connectToUnit) runs, and for
+//     Run Offline how much of it passes before the connection starts (state 1: the rest is
+//     the unit's construction); then the longest stall of the rest of the sequence, measured
 //     by a 10 ms timer as its own lateness (with the step it fell in: the progress percent
-//     and connection state when the late tick ran), and for the click on "Run Offline" how
-//     long its handler ran and how long it took until the connection started (state 1).
+//     and connection state when the late tick ran).
 // The parent runs the children (offscreen, and on a virtual X server of its own when Xvfb is
 // installed) and prints every figure with its minimum, median and maximum.
 //
@@ -251,36 +254,53 @@ int Child(int argc, char** argv, QString const& mode, qint64 parentStartNs)
         result = 3;
     if (result == 0 && mode == QLatin1String("start")) {
         Emit("start_first_frame_main_ms", Ms(frames.FirstMainFrame - parentStartNs));
-    } else if (result == 0 && mode.startsWith(QLatin1String("offline"))) {
-        int const type = mode.mid(7).toInt();
+    } else if (result == 0 && mode == QLatin1String("host")) {
+        // The unit another copy connects to: an offline ZRX-64 with its listener.
+        sm->runOfflineBrindlet();
+        if (WaitFor([&] { return sm->connectedToUnit(); }, 120000)) {
+            std::printf("HOST READY\n");
+            std::fflush(stdout);
+            app.exec();   // until the parent ends it
+        } else {
+            result = 6;
+        }
+    } else if (result == 0 && (mode.startsWith(QLatin1String("offline")) || mode == QLatin1String("address"))) {
+        int const type = mode == QLatin1String("address") ? 0 : mode.mid(7).toInt();
         QString const button = type == 1 ? "runOfflineZRX64Button" : type == 2 ? "runOfflineZRX32Button" : "runOfflineZRX16Button";
-        QString const model = type == 1 ? "zrx64" : type == 2 ? "zrx32" : "zrx16";
+        QString const label = type == 0 ? "address_zrx64" : type == 1 ? "offline_zrx64" : type == 2 ? "offline_zrx32" : "offline_zrx16";
         QQuickWindow* window = frames.Main;
         // Wait for the splash to go and the connect page to settle.
         WaitFor([&] {
             for (QWindow* w : QGuiApplication::topLevelWindows())
                 if (w != window && w->isVisible())
                     return false;
-            return Visible(window, button);
+            return Visible(window, QStringLiteral("runOfflineZRX64Button"));
         }, 30000);
         WaitFor([] { return false; }, 300);
         auto* item = qobject_cast<QQuickItem*>(FindByName(window, button));
-        if (!item) {
+        if (type != 0 && !item) {
             std::fprintf(stderr, "no %s\n", button.toUtf8().constData());
             result = 4;
         } else {
+            auto figure = [&](char const* what, double value, QString const& note = QString()) {
+                Emit((QByteArray(what) + '_' + label.toUtf8()).constData(), value, note);
+            };
             cStallMeter stalls(*sm);
-            // When connectToUnit starts (state 1): what comes before it in the click is the
-            // offline unit's own construction.
+            // When connectToUnit starts (state 1): for the offline unit, what comes before it
+            // in the click is the unit's own construction.
             qint64 connectingAt = 0;
             QObject::connect(sm, &cSystemManager::connectionStatusChanged, sm, [&] {
                 if (!connectingAt && sm->connectingToUnit())
                     connectingAt = MonotonicNs();
             }, Qt::DirectConnection);
-            stalls.Start();
             qint64 const clicked = MonotonicNs();
-            Click(item);
+            if (type == 0)
+                sm->connectToUnit(QStringLiteral("127.0.0.1"), QStringLiteral("Admin"), QString());   // the login's OK
+            else
+                Click(item);
             qint64 const clickReturned = MonotonicNs();
+            // The rest of the sequence, after the handler that started it.
+            stalls.Start();
             bool const shown = WaitFor([&] {
                 return sm->connectedToUnit() && !sm->isBusy() && Visible(window, QStringLiteral("unitStatusPage"));
             }, 120000);
@@ -290,23 +310,24 @@ int Child(int argc, char** argv, QString const& mode, qint64 parentStartNs)
             if (!shown) {
                 result = 5;
             } else {
-                Emit(("offline_click_to_unit_page_ms_" + model).toUtf8().constData(), Ms(frames.LastMainFrame - clicked));
-                Emit(("gui_stall_connect_ms_" + model).toUtf8().constData(), stalls.WorstMs(), stalls.Where());
+                figure("connect_to_unit_page_ms", Ms(frames.LastMainFrame - clicked));
+                figure("connect_handler_ms", Ms(clickReturned - clicked));
                 if (connectingAt)
-                    Emit(("offline_click_to_connecting_ms_" + model).toUtf8().constData(), Ms(connectingAt - clicked));
-                Emit(("offline_click_handler_ms_" + model).toUtf8().constData(), Ms(clickReturned - clicked));
+                    figure("connect_handler_to_state1_ms", Ms(connectingAt - clicked));
+                figure("gui_stall_connect_after_handler_ms", stalls.WorstMs(), stalls.Where());
                 if (type == 1) {
-                    Emit("vmhwm_offline_zrx64_connected_mb", VmKb("VmHWM:") / 1024.0);
-                    Emit("vmrss_offline_zrx64_connected_mb", VmKb("VmRSS:") / 1024.0);
+                    figure("vmhwm_connected_mb", VmKb("VmHWM:") / 1024.0);
+                    figure("vmrss_connected_mb", VmKb("VmRSS:") / 1024.0);
                 }
                 WaitFor([] { return false; }, 500);
                 auto* disconnect = qobject_cast<QQuickItem*>(FindByName(window, QStringLiteral("disconnectButton")));
-                stalls.Start();
                 qint64 const disconnectAt = MonotonicNs();
                 if (disconnect)
                     Click(disconnect);
                 else
                     sm->disconnectFromUnit();
+                qint64 const disconnectReturned = MonotonicNs();
+                stalls.Start();
                 bool const back = WaitFor([&] {
                     return sm->ConnectionState() == cSystemManager::NOT_CONNECTED && Visible(window, QStringLiteral("connectPage"));
                 }, 30000);
@@ -314,8 +335,9 @@ int Child(int argc, char** argv, QString const& mode, qint64 parentStartNs)
                 WaitFor([&] { return frames.LastMainFrame.load() > backAt; }, 2000);
                 stalls.Stop();
                 if (back) {
-                    Emit(("disconnect_to_connect_page_ms_" + model).toUtf8().constData(), Ms(backAt - disconnectAt));
-                    Emit(("gui_stall_disconnect_ms_" + model).toUtf8().constData(), stalls.WorstMs(), stalls.Where());
+                    figure("disconnect_to_connect_page_ms", Ms(backAt - disconnectAt));
+                    figure("disconnect_handler_ms", Ms(disconnectReturned - disconnectAt));
+                    figure("gui_stall_disconnect_after_handler_ms", stalls.WorstMs(), stalls.Where());
                 }
             }
         }
@@ -415,6 +437,33 @@ QString StartXvfb(QProcess& server)
     return QString();
 }
 
+// Runs the host of the address connection (an offline ZRX-64 in a copy of the program) for
+// the measuring child, then ends it.
+bool RunWithHost(QString const& self, sFigures& figures)
+{
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (char const* key : {"HOME", "XDG_RUNTIME_DIR", "TMPDIR"})
+        env.insert(QLatin1String(key), home.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QFile::setPermissions(home.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcess host;
+    host.setProcessEnvironment(env);
+    host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    host.start(self, {QStringLiteral("--child"), QStringLiteral("host"), QStringLiteral("0")});
+    QByteArray out;
+    QElapsedTimer timer;
+    timer.start();
+    while (!out.contains("HOST READY") && host.state() != QProcess::NotRunning && timer.elapsed() < 120000) {
+        host.waitForReadyRead(100);
+        out += host.readAllStandardOutput();
+    }
+    bool const ok = out.contains("HOST READY") && RunChild(self, QStringLiteral("address"), QString(), figures, QStringLiteral("_offscreen"));
+    host.kill();
+    host.waitForFinished();
+    return ok;
+}
+
 int Parent(QString const& self, int repetitions)
 {
     QProcess server;
@@ -426,6 +475,7 @@ int Parent(QString const& self, int repetitions)
             RunChild(self, QStringLiteral("start"), display, figures, QStringLiteral("_xvfb"));
         for (int type = 1; type <= 3; ++type)
             RunChild(self, QStringLiteral("offline%1").arg(type), QString(), figures, QStringLiteral("_offscreen"));
+        RunWithHost(self, figures);
     }
     if (server.state() != QProcess::NotRunning) {
         server.terminate();
@@ -433,11 +483,11 @@ int Parent(QString const& self, int repetitions)
             server.kill();
         server.waitForFinished();
     }
-    std::printf("%-48s %5s %10s %10s %10s  %s\n", "figure", "runs", "min", "median", "max", "at the worst");
+    std::printf("%-64s %5s %10s %10s %10s  %s\n", "figure", "runs", "min", "median", "max", "at the worst");
     for (auto it = figures.Values.begin(); it != figures.Values.end(); ++it) {
         std::vector<double> v = it.value();
         std::sort(v.begin(), v.end());
-        std::printf("%-48s %5zu %10.2f %10.2f %10.2f  %s\n", it.key().toUtf8().constData(), v.size(), v.front(),
+        std::printf("%-64s %5zu %10.2f %10.2f %10.2f  %s\n", it.key().toUtf8().constData(), v.size(), v.front(),
                     v[v.size() / 2], v.back(), figures.Notes.value(it.key()).toUtf8().constData());
     }
     return 0;
