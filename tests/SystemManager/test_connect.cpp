@@ -192,6 +192,39 @@ TEST_F(ConnectTest, CancellingWhileTheBackendsAreBuiltTakesThemAndTheOfflineUnit
     EXPECT_EQ(SM().ConnectionState(), cSystemManager::NOT_CONNECTED);
 }
 
+TEST_F(ConnectTest, AProfileChangedOnTheUnitReachesTheCurrentUser)
+{
+    SM().runOfflineDunmole();
+    ASSERT_TRUE(WaitForLogin(60000)) << Dialogs().join(" | ").toStdString();
+    mLogins->clear();
+
+    // The administrator's password changes on the unit (as the profile page of another copy
+    // would change it): the unit passes the profile on to the application's mirror.
+    cUserProfile admin = cUserProfile::CreateAdminProfile();
+    admin.SetPasswordCode(cSystemManager::EncryptPassword("changed"));
+    {
+        cSyscallMessagesPollLocker lock;
+        cNetObject* unitProfiles = gRegistryRouter->GetObject(gRegistryRouter->FindHandle("User Profile Manager"));
+        ASSERT_NE(unitProfiles, nullptr);
+        cTWNetMessage message;
+        cUserProfile::PackTWNetMessage(admin, message);
+        message.mConnectionId = 0;
+        message.mSource = 0;
+        message.mDestination = unitProfiles->GetHandle();
+        message.mMethod = PARAMETER_BASE;
+        unitProfiles->EntrypointMessage(message);
+    }
+    ASSERT_TRUE(WaitFor([this] { return !mLogins->isEmpty(); }, 5000));   // the current user's profile changed
+    EXPECT_TRUE(SM().currentUserPermissions()->hasPermission(cUserProfile::CONFIG_PERMISSION));
+
+    SM().changeUser("Admin", "");
+    EXPECT_EQ(Dialogs(), QStringList{"Invalid user/password"});
+    mLogins->clear();
+    SM().changeUser("Admin", "changed");
+    EXPECT_EQ(mLogins->count(), 1);
+    EXPECT_EQ(Dialogs().size(), 1);
+}
+
 // ---- the single-instance lock across processes
 
 TEST_F(ConnectTest, ASecondCopyCannotRunTheSameOfflineTypeButAnother)
