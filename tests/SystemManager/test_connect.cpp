@@ -198,6 +198,19 @@ TEST_F(ConnectTest, AProfileChangedOnTheUnitReachesTheCurrentUser)
     ASSERT_TRUE(WaitForLogin(60000)) << Dialogs().join(" | ").toStdString();
     mLogins->clear();
 
+    // A damaged profile message (a version byte and nothing else) changes nothing.
+    cUIUserProfileManager* mirror = SM().userProfileManager();
+    ASSERT_NE(mirror, nullptr);
+    {
+        cSyscallMessagesPollLocker lock;
+        cTWNetMessage damaged(1);
+        damaged.GetDataBuffer()[0] = cUserProfile::MESSAGE_VERSION;
+        damaged.mMethod = PARAMETER_BASE;
+        mirror->EntrypointMessage(damaged);
+    }
+    EXPECT_EQ(mirror->currentUserProfile().GetUserName(), QString("Admin"));
+    EXPECT_EQ(mirror->currentUserProfile().GetPasswordCode(), cUserProfile::DefaultPasswordCode());
+
     // The administrator's password changes on the unit (as the profile page of another copy
     // would change it): the unit passes the profile on to the application's mirror.
     cUserProfile admin = cUserProfile::CreateAdminProfile();
