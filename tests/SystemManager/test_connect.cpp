@@ -130,6 +130,8 @@ struct sOfflineCase {
     int inputs;
 };
 
+void PrintTo(sOfflineCase const& c, std::ostream* os) { *os << c.label; }
+
 class OfflineRunTest : public ConnectTest, public ::testing::WithParamInterface<sOfflineCase>
 {
 };
@@ -283,6 +285,8 @@ struct sLoginCase {
     char const* dialog;       // nullptr: the login is accepted
     char const* dipWarning;   // when accepted
 };
+
+void PrintTo(sLoginCase const& c, std::ostream* os) { *os << c.label; }
 
 class NetworkLoginTest : public ConnectTest, public ::testing::WithParamInterface<sLoginCase>
 {
