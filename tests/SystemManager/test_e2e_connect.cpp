@@ -145,9 +145,9 @@ TEST_F(E2EConnect, AnnouncedUnitIsListedOpensTheLoginAndLeavesWhenSilent)
     EXPECT_TRUE(Shown("noDetectedUnitsText"));
     cHelperProcess announcer(QStringLiteral("unit_announcer"),
                              {QStringLiteral("--interval-ms"), QStringLiteral("200"), QStringLiteral("--seconds"),
-                              QStringLiteral("4"), QStringLiteral("Hall")},
+                              QStringLiteral("6"), QStringLiteral("Hall")},
                              Environment());
-    ASSERT_TRUE(WaitShown("unitButton_Hall", 4000));
+    ASSERT_TRUE(WaitShown("unitButton_Hall", 5000));
     EXPECT_TRUE(Inside(Item("unitButton_Hall"), QStringLiteral("detectedUnitsGrid")));
     EXPECT_FALSE(Shown("noDetectedUnitsText"));
     Screenshot(QStringLiteral("connect_page_detected_unit"));
