@@ -369,6 +369,9 @@ private:
     int mEnquiryTimeLimitTicks = DEFAULT_ENQUIRY_TIME_LIMIT_TICKS;
     int mUserProfilesWaitMs = DEFAULT_USER_PROFILES_WAIT_MS;
     int mBootFailureChecks = 0;
+    // The unit's earlier events were seen complete once (reported on the next check, so that
+    // they have reached the event list by then).
+    bool mBootFailureLogComplete = false;
     // Counts connection attempts; a queued answer of an earlier attempt is ignored.
     int mConnectGeneration = 0;
     QTimer mBootFailureTimer;

@@ -154,6 +154,7 @@ void cSystemManager::connectToUnit(QString UnitName, QString UserName, QString P
     ++mConnectGeneration;
     StopConnectTimers();
     mBootFailureChecks = 0;
+    mBootFailureLogComplete = false;
     if (!mBootFailureTimer.isSingleShot()) {
         mBootFailureTimer.setSingleShot(true);
         mEnquiryWatchdog.setSingleShot(true);
@@ -285,9 +286,12 @@ void cSystemManager::InitialEnquiryCompleteSlot()
             // Let the user see the unit's own log first (at most a bounded wait for it).
             if (!EventLogs()->HasUnitClient())
                 EventLogs()->CreateUnitClient(QString::fromLatin1(mUnitPath));
-            if (!UnitEventLogPriorListComplete() && mBootFailureChecks < MAX_BOOT_FAILURE_LOG_CHECKS) {
+            if (!mBootFailureLogComplete && mBootFailureChecks < MAX_BOOT_FAILURE_LOG_CHECKS) {
+                // The client learns of the end of the list before the list reaches the event
+                // view (queued): one short check more once it has.
+                mBootFailureLogComplete = UnitEventLogPriorListComplete();
                 ++mBootFailureChecks;
-                mBootFailureTimer.start(1000);
+                mBootFailureTimer.start(mBootFailureLogComplete ? 100 : 1000);
                 return;
             }
         }
@@ -424,9 +428,10 @@ void cSystemManager::cancelConnection()
 
 void cSystemManager::ConnectConnectionTableSignals()
 {
-    cNetworkConnection* table = cNetworkConnection::Instance();
+    // Never makes a table: without one there is no connection to lose.
+    cNetworkConnection* table = cNetworkConnection::ExistingInstance();
     if (table == nullptr) {
-        TRACE_ERR("No connection table: lost and closed connections go unnoticed");
+        TRACE("No connection table to follow");
         return;
     }
     connect(table, &cNetworkConnection::LostComms, this, &cSystemManager::HostLostComms, Qt::QueuedConnection);

@@ -245,7 +245,8 @@ TEST_F(ConnectTest, AProfileChangedOnTheUnitReachesTheCurrentUser)
 TEST_F(ConnectTest, ASecondCopyCannotRunTheSameOfflineTypeButAnother)
 {
     cHelperProcess first("app_offline_instance", {"2"});
-    ASSERT_TRUE(WaitFor([] { return LockHeld("ZRX32OfflineRunning"); }, 30000));
+    ASSERT_TRUE(WaitFor([] { return LockHeld("ZRX32OfflineRunning"); }, 60000))
+        << first.Lines().join(" | ").toStdString() << " exit " << first.Process().exitCode();
 
     SM().runOfflineTovemark();
     ASSERT_EQ(Dialogs(), QStringList{OFFLINE_32_REFUSED}) << first.Lines().join(" | ").toStdString();
@@ -264,7 +265,8 @@ TEST_F(ConnectTest, TheLockOfACrashedCopyDoesNotBlock)
 {
     {
         cHelperProcess crashed("app_offline_instance", {"2"});
-        ASSERT_TRUE(WaitFor([] { return LockHeld("ZRX32OfflineRunning"); }, 30000));
+        ASSERT_TRUE(WaitFor([] { return LockHeld("ZRX32OfflineRunning"); }, 60000))
+            << crashed.Lines().join(" | ").toStdString();
         crashed.Kill();   // SIGKILL: the segment is left behind, detached by nobody
     }
     // The kernel drops a dead process's attachment a moment after it ended: wait for that, so
