@@ -104,6 +104,7 @@ TEST_P(E2EConnectByAddress, WrongPasswordRefusedBlankAcceptedAndTheHostsDeathTol
     // A wrong password: refused with the unit page's message, nothing stays connected.
     ASSERT_TRUE(OpenLoginByAddress(QStringLiteral("127.0.0.1")));
     EXPECT_TRUE(ShowsText("loginDialog", "Connect to 127.0.0.1"));
+    Screenshot(QStringLiteral("login_dialog_") + QLatin1String(host.Label));
     ASSERT_TRUE(LogIn(QStringLiteral("wrong")));
     EXPECT_EQ(TakeMainDialog(), "Unable to connect to 127.0.0.1 (invalid Admin password)");
     EXPECT_TRUE(WaitFor([&] { return NotConnected(); }, 5000));
@@ -176,6 +177,8 @@ TEST_F(E2EConnect, SecondCopyCannotRunTheTypeTheFirstRunsButAnother)
     // This copy cannot, and is told so without leaving the connect page.
     ASSERT_TRUE(WaitShown("connectPage"));
     ASSERT_TRUE(Click("runOfflineZRX32Button"));
+    if (WaitShown("mainDialog", 5000))
+        Screenshot(QStringLiteral("second_copy_refused"));
     EXPECT_EQ(TakeMainDialog(5000), "Unable to run offline unit of type ZRX-32\n"
                                     "Another instance of that offline unit type is already running.");
     EXPECT_TRUE(NotConnected());
