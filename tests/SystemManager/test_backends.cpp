@@ -148,7 +148,9 @@ TEST_P(cBackendsPerType, OfflineUnitConnectsWithEveryBackendAndClearsToNothingOf
     SM().RunOffline(type);
 
     // The unit's first PSU answer lets the strips link; the last input completes.
-    ASSERT_TRUE(WaitFor([this] { return SM().connectedToUnit(); }, 60000));
+    ASSERT_TRUE(WaitFor([this] { return SM().connectedToUnit(); }, 60000))
+        << "state " << SM().ConnectionState() << ", " << SM().connectionCompletionPercent() << "%, backends "
+        << (SM().MixerHub() ? "built" : "not built") << ", builder " << (gSystemBuilder->IsBusy() ? "busy" : "idle");
     EXPECT_EQ(SM().connectionCompletionPercent(), 100);
     EXPECT_GE(progress.count(), 2);
     EXPECT_FALSE(SM().isBusy());
