@@ -235,6 +235,8 @@ Window {
                 Loader {
                     id: configurePage
                     objectName: "configurePage"
+                    // Built after the window is up: its first frame does not wait for it.
+                    asynchronous: true
                     source: mainWindow.configureFormAvailable ? "qrc:/ConfigureForm.qml" : ""
                     onLoaded: {
                         if (item.gridSelectionPopup !== undefined)
@@ -246,6 +248,8 @@ Window {
                 Loader {
                     id: managePage
                     objectName: "managePage"
+                    // Built after the window is up: its first frame does not wait for it.
+                    asynchronous: true
                     source: mainWindow.manageFormAvailable ? "qrc:/ManageForm.qml" : ""
                     onLoaded: {
                         if (item.gridSelectionPopup !== undefined)
