@@ -804,7 +804,7 @@ public:
     void ZoneReportForRestore();
     bool RestoreWaitsForMixerReport() const { return mRestoreMixerWait; }
     // How long a restore waits for the unit (its zone report, its power-supply status).
-    static constexpr int DEFAULT_RESTORE_UNIT_WAIT_MS = 20000;
+    static constexpr int DEFAULT_RESTORE_UNIT_WAIT_MS = 60000;
     void SetRestoreUnitWaitLimit(int ms) { mRestoreUnitWaitMs = ms; }
     void writeConfigAfterScenesComplete();
     void restoreConfigMixConfigComplete();
@@ -838,7 +838,11 @@ private:
     bool mSavePacking = false;
     bool mRestoreFinishing = false;
     int mRestoreUnitWaitMs = DEFAULT_RESTORE_UNIT_WAIT_MS;
+    int mRestoreDrainChecks = 0;
     std::unique_ptr<class cScenesArchiverRestorer, sScenesArchiverDeleter> mScenesArchiver;
+    // The last run's archiver, deleted when the next run starts (or with this object), so
+    // that the GUI thread never waits for the message-poll lock at the end of a run.
+    std::unique_ptr<class cScenesArchiverRestorer, sScenesArchiverDeleter> mRetiredScenesArchiver;
     class cShowFileWriter* mShowFileWriter = nullptr;
     class cShowFileReader* mShowFileReader = nullptr;
     QTimer mConfigCheckTimer;

@@ -15,6 +15,7 @@
 #include "SystemManager/ShowFileConfigOptions.h"
 #include "SystemManager/ShowFileFormat.h"
 #include "SystemManager/ShowFileNeighbours.h"
+#include "TWNet/Core/RegistryRouter.h"
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/Trace.h"
 
@@ -29,6 +30,11 @@ namespace {
 char const* const METERING_SOURCES_NAME = "Metering Sources";
 char const* const PSU_STATUS_MONITOR_NAME = "Unit PSU Status Monitor";
 constexpr UBYTE METERING_UNLINK = 255;
+// The message-poll queue counts as delivered below this many messages; checked this often,
+// at most this many times.
+constexpr u32 DRAINED_QUEUE_MESSAGES = 64;
+constexpr int DRAIN_CHECK_MS = 20;
+constexpr int MAX_DRAIN_CHECKS = 500;
 
 char const* const RESTORE_CUSTOM_CONTROLLER_FAILED_TEXT =
     "Error while uploading Custom Controller configuration...\nConfiguration not fully restored";
@@ -269,7 +275,16 @@ void cSystemManager::restoreConfigCheckScenesComplete()
         return;
     emit configProgressChanged();
     if (mScenesArchiver->IsBusy()) {
+        mRestoreDrainChecks = 0;
         StartConfigCheck(500, &cSystemManager::restoreConfigCheckScenesComplete);
+        return;
+    }
+    // The archiver queued every scene at once; the next steps take the message-poll lock, so
+    // they wait (briefly, bounded) until the message-poll thread has delivered the scenes
+    // instead of holding up this thread on the lock meanwhile.
+    if (gRegistryRouter && gRegistryRouter->GetNumberOfMessagesInBuffer() > DRAINED_QUEUE_MESSAGES &&
+        ++mRestoreDrainChecks < MAX_DRAIN_CHECKS) {
+        mConfigCheckTimer.start(DRAIN_CHECK_MS);
         return;
     }
     restoreConfigAfterScenesComplete();

@@ -79,6 +79,8 @@ void cSystemManager::StartScenesArchiver(bool restore)
 {
     QString const folder = ConfigArchiveFolder();
     cSyscallMessagesPollLocker lock;
+    // The previous run's archiver goes first: the new one takes its name.
+    delete mRetiredScenesArchiver.release();
     mScenesArchiver.reset(new cScenesArchiverRestorer(SCENES_ARCHIVER_NAME, ConnectedUnitPath(UNIT_SCENE_MANAGER_NAME),
                                                       folder, restore));
 }
@@ -87,6 +89,19 @@ void cSystemManager::StopScenesArchiver(bool* failed)
 {
     if (failed)
         *failed = mScenesArchiver && mScenesArchiver->RunFailed();
+    if (!mScenesArchiver)
+        return;
+    // A finished run sends nothing more; while the message-poll thread may still be busy
+    // delivering what it sent, the archiver is only put aside. One still running (its run
+    // ended early) is deleted now, so that it stops at once.
+    if (!mScenesArchiver->IsBusy()) {
+        if (mRetiredScenesArchiver) {
+            mScenesArchiver.reset();
+            return;
+        }
+        mRetiredScenesArchiver = std::move(mScenesArchiver);
+        return;
+    }
     mScenesArchiver.reset();
 }
 

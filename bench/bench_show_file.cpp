@@ -3,7 +3,9 @@
 // restore (restoreConfig until the application is no longer busy), and the longest stall of
 // the GUI thread during each, measured by a 10 ms timer on that thread that records its own
 // lateness. The unit's scene manager is given 500 scenes with data and the current settings
-// (the offline unit's own keeps none in this build), so the show is a full one.
+// (the offline unit's own keeps none in this build), so the show is a full one; the unit's
+// zones are changed before each restore, so that the restore waits for the unit to take the
+// show's mixer configuration.
 //   bench_show_file [runs]     (default 3; median and worst of the runs)
 // Run it inside scripts/netns-run.sh: the offline unit's listener binds the system's port.
 #include "tests/fixtures/FakeSceneManager.h"
@@ -12,10 +14,12 @@
 #include "Common/EventLogger.h"
 #include "SystemManager/ApplicationFramework.h"
 #include "SystemManager/SystemManager.h"
+#include "SystemManager/SystemManagerMixerConfigurationDiscovery.h"
 #include "TWNet/Core/Syscall.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -94,6 +98,11 @@ int main(int argc, char** argv)
     int const runs = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
     cTempHome::Path();
     QTemporaryDir shows;
+    // A temporary folder of this run: the work folders go there, and the offline unit's
+    // single-instance lock is keyed there, so that other programs running an offline ZRX-64
+    // meanwhile do not stop this one.
+    QTemporaryDir tmp;
+    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
 
     cEventLoggerController* logger = cEventLoggerController::InitEventLogger();
     cApplicationFramework framework;
@@ -133,6 +142,23 @@ int main(int argc, char** argv)
             break;
         }
         showBytes = QFileInfo(path).size();
+
+        // The unit's zones changed before the restore, so that the restore changes them back
+        // and waits for the unit's new configuration.
+        cSystemManagerMixerConfigurationDiscovery* hub = sm->MixerConfigurationHub();
+        int const zones = hub->NumberOfZones() == 8 ? 12 : 8;
+        QList<int> ways = hub->GetZonesXOverConfig();
+        QList<bool> stereo = hub->GetZonesStereoConfig();
+        for (bool& b : stereo)
+            b = false;
+        for (int& w : ways)
+            w = 0;
+        hub->SetZonesConfig(zones, stereo, ways, false);
+        if (!WaitFor([&] { return hub->NumberOfZones() == zones && !sm->isBusy(); }, 60000)) {
+            std::fprintf(stderr, "the unit did not take the new zones\n");
+            status = 1;
+            break;
+        }
 
         meter.Start();
         timer.restart();

@@ -240,19 +240,48 @@ protected:
     std::unique_ptr<cFakeSceneManager> mScenes;
 };
 
-// Saved from a unit with a changed mixer configuration and five scenes, restored into a
-// fresh unit: the file holds exactly the show's members, and the unit gets back what it had.
+// A unit given a custom-controller configuration by a show and a changed mixer
+// configuration is saved; the file holds exactly the show's members; restored into a fresh
+// unit (its stored state wiped) the same configuration and scenes come back. Optional parts
+// are asked for and taken only when the show offers them.
 TEST_F(ShowFileSaveRestoreTest, SavedShowRestoresIntoAFreshUnit)
 {
     RunOfflineZRX64();
+    ASSERT_EQ(SM().availableWriteConfigOptions(), 0) << "a fresh unit has neither tracks nor a controller file";
+
+    QByteArray const controller = "<CustomControllerConfig><Page name=\"One\"/></CustomControllerConfig>\n";
+    QString const withParts = CraftShow("Parts", [&](QDir const& a) {
+        WriteAll(a.filePath("CustomControllerConfig.xml"), controller);
+        WriteAll(a.filePath("Audio/01 - Intro.wav"), "RIFF");
+        WriteAll(a.filePath("Audio/Outro.FLAC"), "fLaC");
+        WriteAll(a.filePath("Audio/notes.txt"), "not a track");
+    });
+    bool asked = false;
+    EXPECT_EQ(Restore(withParts, &asked), QStringList());
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(SM().configOptions(), int(CONFIG_OPTIONS_AUDIO | CONFIG_OPTIONS_CUSTOM_CONTROLLER));
+    // Reported done while still busy: busy ends once the unit answers again.
+    bool busyWhenCompleted = false;
+    QObject context;
+    QObject::connect(&SM(), &cSystemManager::completedRestoringConfig, &context,
+                     [&] { busyWhenCompleted = SM().isBusy(); });
+    QSignalSpy completed(&SM(), &cSystemManager::completedRestoringConfig);
+    // An option the show does not offer is dropped.
+    SM().continueRestoreConfig(CONFIG_OPTIONS_CUSTOM_CONTROLLER | CONFIG_OPTIONS_DIFFERENT_UNIT_TYPE_ZRX16);
+    EXPECT_EQ(SM().configOptions(), int(CONFIG_OPTIONS_CUSTOM_CONTROLLER));
+    ASSERT_TRUE(WaitFor([this] { return !SM().restoringConfig() && !SM().isBusy(); }, 60000));
+    EXPECT_EQ(completed.count(), 1);
+    EXPECT_TRUE(busyWhenCompleted);
+    ASSERT_EQ(SM().availableWriteConfigOptions(), int(CONFIG_OPTIONS_CUSTOM_CONTROLLER));
+
     sMixerState const saved = ChangedMixerState();
     SetMixerState(saved);
 
     // The save works in a private folder of its own, never a fixed one in the shared folder.
-    // The progress only grows, up to 95 while saving and 100 while restoring.
+    // The progress only grows; it ends at 95: the save's packing, and the restore's scenes
+    // with the custom-controller upload still to come.
     QString workFolder;
     QList<int> progress;
-    QObject context;
     QObject::connect(&SM(), &cSystemManager::configProgressChanged, &context, [&] {
         if (workFolder.isEmpty())
             workFolder = SM().ConfigWorkFolder();
@@ -265,7 +294,8 @@ TEST_F(ShowFileSaveRestoreTest, SavedShowRestoresIntoAFreshUnit)
         return !progress.isEmpty() && progress.first() >= 0 && progress.last() == last;
     };
     WriteAll(ShowPath("Show.cfg"), "an older show");
-    EXPECT_EQ(Save(ShowPath("Show")), QStringList());
+    // Audio is not offered by the unit, so not saved.
+    EXPECT_EQ(Save(ShowPath("Show"), CONFIG_OPTIONS_CUSTOM_CONTROLLER | CONFIG_OPTIONS_AUDIO), QStringList());
     EXPECT_TRUE(grows(95));
     ASSERT_FALSE(workFolder.isEmpty());
     EXPECT_EQ(QFileInfo(workFolder).absolutePath(), QDir(mTmp.path()).absolutePath());
@@ -278,7 +308,7 @@ TEST_F(ShowFileSaveRestoreTest, SavedShowRestoresIntoAFreshUnit)
     ASSERT_EQ(bytes.left(2), QByteArray("\x1f\x8b"));
     // Every entry name begins with "archive/" (the folder itself has no entry of its own).
     QStringList expected{"archive/UnitType_ZRX-64-Unit.txt", "archive/Version.txt", "archive/Mixer.cfg",
-                         "archive/CurrentSettings.dat"};
+                         "archive/CurrentSettings.dat", "archive/CustomControllerConfig.xml"};
     for (int n = 1; n <= 500; ++n)
         expected << QString("archive/Scene%1.dat").arg(n);
     QStringList members = cArchiveManager::GetFileList(show);
@@ -291,6 +321,7 @@ TEST_F(ShowFileSaveRestoreTest, SavedShowRestoresIntoAFreshUnit)
     QDir const archive(unpacked + "/archive");
     EXPECT_EQ(ReadAll(archive.filePath("UnitType_ZRX-64-Unit.txt")), QByteArray());
     EXPECT_EQ(ReadAll(archive.filePath("Version.txt")), QByteArray("4\nV1.31 - Rev. 76070\n"));
+    EXPECT_EQ(ReadAll(archive.filePath("CustomControllerConfig.xml")), controller);
     QByteArray mixer = "MixerConfigV1\n";
     for (bool p : saved.inputPairs)
         mixer += p ? 'S' : 'm';
@@ -302,7 +333,9 @@ TEST_F(ShowFileSaveRestoreTest, SavedShowRestoresIntoAFreshUnit)
         mixer += char('0' + w);
     mixer += '\n';
     EXPECT_EQ(ReadAll(archive.filePath("Mixer.cfg")), mixer);
-    for (UWORD n : {UWORD(0), UWORD(4), CURRENT_SETTINGS_SCENE_NUMBER}) {
+    // Scenes 1 to 3 and the current settings came with the first show; 4 and 5 were deleted.
+    UWORD const kept[] = {0, 2, CURRENT_SETTINGS_SCENE_NUMBER};
+    for (UWORD n : kept) {
         QFile f(archive.filePath(SceneFileName(n)));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         auto scene = std::make_unique<cUnitScene>();
@@ -314,20 +347,23 @@ TEST_F(ShowFileSaveRestoreTest, SavedShowRestoresIntoAFreshUnit)
     WipeUnit();
     RunOfflineZRX64();
     ASSERT_FALSE(MixerState() == saved);
+    ASSERT_EQ(SM().availableWriteConfigOptions(), 0);
 
-    QSignalSpy completed(&SM(), &cSystemManager::completedRestoringConfig);
-    bool asked = true;
     progress.clear();
     EXPECT_EQ(Restore(show, &asked), QStringList());
-    EXPECT_TRUE(grows(100));
-    EXPECT_FALSE(asked) << "a show of the same type without optional parts asks nothing";
-    EXPECT_EQ(completed.count(), 1);
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(SM().configOptions(), int(CONFIG_OPTIONS_CUSTOM_CONTROLLER));
+    SM().continueRestoreConfig(CONFIG_OPTIONS_CUSTOM_CONTROLLER);
+    ASSERT_TRUE(WaitFor([this] { return !SM().restoringConfig() && !SM().isBusy(); }, 60000));
+    EXPECT_TRUE(grows(95));
+    EXPECT_EQ(completed.count(), 2);
     EXPECT_TRUE(MixerState() == saved);
+    EXPECT_EQ(SM().availableWriteConfigOptions(), int(CONFIG_OPTIONS_CUSTOM_CONTROLLER));
     EXPECT_EQ(WorkFoldersLeft(), QStringList());
     cSyscallMessagesPollLocker lock;
     EXPECT_EQ(mScenes->mUploaded.size(), 501);
     EXPECT_TRUE(mScenes->mDeleted.isEmpty());
-    for (UWORD n : {UWORD(0), UWORD(4), CURRENT_SETTINGS_SCENE_NUMBER})
+    for (UWORD n : kept)
         EXPECT_EQ(mScenes->mScenes.value(n), FakeStoredScene(n)) << "scene " << n;
 }
 
@@ -408,46 +444,16 @@ TEST_F(ShowFileSaveRestoreTest, DamagedHostileAndForeignShowsChangeNothing)
     SetMixerState(before);
     EXPECT_EQ(SceneTraffic(), QVector<UWORD>()) << "a zone report started a scene restore";
     EXPECT_FALSE(SM().restoringConfig());
-}
 
-// The optional parts a show offers are asked for and restored only when chosen; the unit's
-// custom-controller configuration then goes into the next show whole.
-TEST_F(ShowFileSaveRestoreTest, OptionalPartsAreRestoredWhenChosenAndSavedAgain)
-{
-    RunOfflineZRX64();
-    ASSERT_EQ(SM().availableWriteConfigOptions(), 0) << "a fresh unit has neither tracks nor a controller file";
-    QByteArray const controller = "<CustomControllerConfig><Page name=\"One\"/></CustomControllerConfig>\n";
-    QString const withParts = CraftShow("Parts", [&](QDir const& a) {
-        WriteAll(a.filePath("CustomControllerConfig.xml"), controller);
-        WriteAll(a.filePath("Audio/01 - Intro.wav"), "RIFF");
-        WriteAll(a.filePath("Audio/Outro.FLAC"), "fLaC");
-        WriteAll(a.filePath("Audio/notes.txt"), "not a track");
-    });
-
-    bool asked = false;
-    EXPECT_EQ(Restore(withParts, &asked), QStringList());
-    ASSERT_TRUE(asked);
-    EXPECT_EQ(SM().configOptions(), int(CONFIG_OPTIONS_AUDIO | CONFIG_OPTIONS_CUSTOM_CONTROLLER));
-    // Reported done while still busy: busy ends once the unit answers again.
-    bool busyWhenCompleted = false;
-    QObject context;
-    QObject::connect(&SM(), &cSystemManager::completedRestoringConfig, &context,
-                     [&] { busyWhenCompleted = SM().isBusy(); });
-    QSignalSpy completed(&SM(), &cSystemManager::completedRestoringConfig);
-    // An option the show does not offer is dropped.
-    SM().continueRestoreConfig(CONFIG_OPTIONS_CUSTOM_CONTROLLER | CONFIG_OPTIONS_DIFFERENT_UNIT_TYPE_ZRX16);
-    EXPECT_EQ(SM().configOptions(), int(CONFIG_OPTIONS_CUSTOM_CONTROLLER));
-    ASSERT_TRUE(WaitFor([this] { return !SM().restoringConfig() && !SM().isBusy(); }, 60000));
-    EXPECT_EQ(completed.count(), 1);
-    EXPECT_TRUE(busyWhenCompleted);
-    EXPECT_EQ(WorkFoldersLeft(), QStringList());
-
-    ASSERT_EQ(SM().availableWriteConfigOptions(), int(CONFIG_OPTIONS_CUSTOM_CONTROLLER));
-    EXPECT_EQ(Save(ShowPath("Controller"), CONFIG_OPTIONS_CUSTOM_CONTROLLER | CONFIG_OPTIONS_AUDIO), QStringList());
-    QString const unpacked = ShowPath("unpacked");
-    ASSERT_TRUE(cArchiveManager::Extract(ShowPath("Controller.cfg"), unpacked));
-    EXPECT_EQ(ReadAll(unpacked + "/archive/CustomControllerConfig.xml"), controller);
-    EXPECT_FALSE(QFileInfo::exists(unpacked + "/archive/Audio")) << "audio was not offered, so not saved";
+    // The good show itself goes in at once: same unit type, nothing optional, and a mixer
+    // configuration the unit already has (no zone report awaited).
+    asked = true;
+    EXPECT_EQ(Restore(good, &asked), QStringList());
+    EXPECT_FALSE(asked);
+    EXPECT_TRUE(MixerState() == before);
+    cSyscallMessagesPollLocker lock;
+    EXPECT_EQ(mScenes->mUploaded.size(), 4);
+    EXPECT_EQ(mScenes->mDeleted.size(), 497);
 }
 
 // A save that cannot complete says so, leaves an existing show as it was and no work folder.
