@@ -437,16 +437,44 @@ TEST_F(ConnectTest, AfterTheLoginUsersChangeAndOnlyTheUnitsConnectionCounts)
     ExpectTornDown();
 }
 
-TEST_F(ConnectTest, APeerThatSaysByeIsReportedAsDisconnected)
+struct sEndCase {
+    char const* label;
+    bool named;       // the unit reports a name (else an empty one, as a unit being updated)
+    bool peerQuits;   // the peer closes with BYE; else its keep-alives stop (lost comms)
+    char const* told;
+};
+
+void PrintTo(sEndCase const& c, std::ostream* os) { *os << c.label; }
+
+class ConnectionEndTest : public ConnectTest, public ::testing::WithParamInterface<sEndCase>
 {
-    StartPeer({});
+};
+
+TEST_P(ConnectionEndTest, TheUserIsToldHowTheConnectionEnded)
+{
+    sEndCase const c = GetParam();
+    StartPeer(c.named ? QStringList{} : QStringList{"--box-reply", "259=" + QByteArray(17, '\0').toHex()});
     SM().connectToUnit("127.0.0.1", "Admin", "");
     ASSERT_TRUE(WaitForLogin(30000)) << Dialogs().join(" | ").toStdString();
-    mPeer->Command("quit");
+    EXPECT_EQ(SM().connectedUnitName(), QString(c.named ? "Rehearsal Room" : ""));
+    QSignalSpy popupsClosed(&SM(), &cSystemManager::forceCloseAllPopups);
+    if (c.peerQuits)
+        mPeer->Command("quit");
+    else
+        SM().HostLostComms(SM().DiscoveryObject()->GetBoxConnectionId(), "");
     ASSERT_TRUE(WaitForDialog(15000));
-    EXPECT_EQ(Dialogs(), QStringList{"Disconnected from Rehearsal Room"});
+    EXPECT_EQ(Dialogs(), QStringList{c.told});
+    EXPECT_TRUE((*mDialogs)[0].at(1).toBool());
+    EXPECT_EQ(popupsClosed.count(), c.named || !c.peerQuits ? 1 : 0);
     ExpectTornDown();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, ConnectionEndTest,
+    ::testing::Values(sEndCase{"ByeFromANamedUnit", true, true, "Disconnected from Rehearsal Room"},
+                      sEndCase{"ByeFromAnUnnamedUnit", false, true, "Unit being updated is rebooting"},
+                      sEndCase{"LostCommsToAnUnnamedUnit", false, false, "Warning: Lost comms to unit selected for update"}),
+    [](::testing::TestParamInfo<sEndCase> const& info) { return std::string(info.param.label); });
 
 TEST_F(ConnectTest, AKilledUnitTearsEverythingDown)
 {
