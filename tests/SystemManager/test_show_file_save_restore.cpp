@@ -266,10 +266,25 @@ TEST_F(ShowFileSaveRestoreTest, SavedShowRestoresIntoAFreshUnit)
     QObject::connect(&SM(), &cSystemManager::completedRestoringConfig, &context,
                      [&] { busyWhenCompleted = SM().isBusy(); });
     QSignalSpy completed(&SM(), &cSystemManager::completedRestoringConfig);
+    // The tracks go up under the names after " - " (the unit's tracks are kept), every track
+    // type the unit takes and nothing else.
+    ASSERT_NE(SM().audioPlaybackBackend(), nullptr);
+    SM().audioPlaybackBackend()->SetUnitSpace(1000, 0);
+    QStringList uploadedFolder;
+    int uploads = 0;
+    QObject::connect(SM().audioPlaybackBackend(), &cAudioPlaybackBackend::uploadingFilesChanged, &context, [&] {
+        if (SM().audioPlaybackBackend()->uploadingFiles() && uploadedFolder.isEmpty()) {
+            uploadedFolder = QDir(SM().ConfigArchiveFolder() + "/Audio").entryList(QDir::Files, QDir::Name);
+            uploads = SM().audioPlaybackBackend()->filesRemaining();
+        }
+    });
     // An option the show does not offer is dropped.
-    SM().continueRestoreConfig(CONFIG_OPTIONS_CUSTOM_CONTROLLER | CONFIG_OPTIONS_DIFFERENT_UNIT_TYPE_ZRX16);
-    EXPECT_EQ(SM().configOptions(), int(CONFIG_OPTIONS_CUSTOM_CONTROLLER));
+    SM().continueRestoreConfig(CONFIG_OPTIONS_AUDIO | CONFIG_OPTIONS_CUSTOM_CONTROLLER |
+                               CONFIG_OPTIONS_DIFFERENT_UNIT_TYPE_ZRX16);
+    EXPECT_EQ(SM().configOptions(), int(CONFIG_OPTIONS_AUDIO | CONFIG_OPTIONS_CUSTOM_CONTROLLER));
     ASSERT_TRUE(WaitFor([this] { return !SM().restoringConfig() && !SM().isBusy(); }, 60000));
+    EXPECT_EQ(uploadedFolder, (QStringList{"Intro.wav", "Outro.FLAC", "notes.txt"}));
+    EXPECT_EQ(uploads, 2);
     EXPECT_EQ(completed.count(), 1);
     EXPECT_TRUE(busyWhenCompleted);
     ASSERT_EQ(SM().availableWriteConfigOptions(), int(CONFIG_OPTIONS_CUSTOM_CONTROLLER));
