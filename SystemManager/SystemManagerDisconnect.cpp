@@ -24,6 +24,9 @@ void cSystemManager::CleanupAfterConnectionFailed()
     mConnectedUnitName.clear();
     mConnectedUnitNameOrAddress.clear();
     mPasswordCode = 0;   // kept no longer than the connection
+    // Hub messages are no longer counted for this object (nor reach it once it is gone).
+    cParamHubUpdateCallback* counting = this;
+    cParamHub::mUpdateCallback.compare_exchange_strong(counting, nullptr);
     emit connectionStatusChanged();
 
     if (mConnectionCheck != nullptr) {
