@@ -181,7 +181,8 @@ void cSystemManager::ConfigConnectionChanged()
 {
     if (mConnectionState == CONNECTED)
         return;
-    if (mWritingConfig) {
+    // Packing needs nothing more of the unit: that save ends as it would have.
+    if (mWritingConfig && !mSavePacking) {
         TRACE_ERR("The unit's connection ended during the save; configuration not saved");
         EndSave(Text(SAVE_NOT_CONNECTED_TEXT));
     }
