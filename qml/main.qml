@@ -149,5 +149,13 @@ Item {
             item.show()
             splashLoader.active = false
         }
+        // Without its main window the program could be neither used nor closed: it ends.
+        onStatusChanged: {
+            if (status === Loader.Error) {
+                console.error("Unable to load the main window")
+                splashLoader.active = false
+                Qt.exit(-1)
+            }
+        }
     }
 }
