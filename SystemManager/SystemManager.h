@@ -333,9 +333,11 @@ public:
     // A unit that failed to boot: its earlier events are awaited at most this many seconds.
     static constexpr int MAX_BOOT_FAILURE_LOG_CHECKS = 10;
     void SetConnectWaitLimits(int enquiryTimeLimitTicks, int userProfilesWaitMs);
-    // The password of the offline unit's administrator (a setting, empty by default).
-    static constexpr char const* OFFLINE_PASSWORD_SETTING = "OfflineUnit/AdminPassword";
-    static QString OfflineLoginPassword();
+    // The login to the offline unit's administrator: a setting that keeps the password's code,
+    // never the password; without it the empty password.
+    static constexpr char const* OFFLINE_PASSWORD_SETTING = "OfflineUnit/AdminPasswordCode";
+    static quint32 OfflineLoginPasswordCode();
+    static void SetOfflineLoginPassword(QString const& password);
     // "ZRX-64", "ZRX-32", "ZRX-16"; "Error" for any other type.
     static char const* OfflineUnitTypeName(int type);
 public slots:

@@ -33,9 +33,16 @@ char const* cSystemManager::OfflineUnitTypeName(int type)
     return type >= 1 && type <= 3 ? names[type] : names[0];
 }
 
-QString cSystemManager::OfflineLoginPassword()
+quint32 cSystemManager::OfflineLoginPasswordCode()
 {
-    return QSettings().value(QString::fromLatin1(OFFLINE_PASSWORD_SETTING), QString()).toString();
+    bool valid = false;
+    quint32 const code = QSettings().value(QString::fromLatin1(OFFLINE_PASSWORD_SETTING)).toUInt(&valid);
+    return valid ? code : EncryptPassword(QString());
+}
+
+void cSystemManager::SetOfflineLoginPassword(QString const& password)
+{
+    QSettings().setValue(QString::fromLatin1(OFFLINE_PASSWORD_SETTING), EncryptPassword(password));
 }
 
 bool cSystemManager::GrabUniqueInstanceLockForOfflineUnit(nZRXUnitType::eZRXUnitType type)
@@ -98,7 +105,10 @@ void cSystemManager::RunOffline(nZRXUnitType::eZRXUnitType type)
         TRACE_ERR("The offline unit is not reachable from other programs: %s",
                   qPrintable(mOfflineListener->errorString()));
     TRACE_DIAG("Connecting to %s...", instanceName);
-    connectToUnit(QString(), QStringLiteral("Admin"), OfflineLoginPassword());
+    connectToUnit(QString(), QStringLiteral("Admin"), QString());
+    // The login is checked once the profiles have arrived, with the stored code.
+    if (mConnectionState == CONNECTING)
+        mPasswordCode = OfflineLoginPasswordCode();
 }
 
 void cSystemManager::runOfflineBrindlet()

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QSharedMemory>
 #include <QTemporaryDir>
 #include <QSignalSpy>
@@ -238,6 +239,21 @@ TEST_F(ConnectTest, AProfileChangedOnTheUnitReachesTheCurrentUser)
     SM().changeUser("Admin", "changed");
     EXPECT_EQ(mLogins->count(), 1);
     EXPECT_EQ(Dialogs().size(), 1);
+}
+
+TEST_F(ConnectTest, TheOfflineLoginUsesTheStoredPasswordCode)
+{
+    cSystemManager::SetOfflineLoginPassword("not the unit's");
+    QSettings settings;
+    EXPECT_EQ(settings.value(cSystemManager::OFFLINE_PASSWORD_SETTING).toString().indexOf("unit"), -1);
+    SM().runOfflineDunmole();
+    ASSERT_TRUE(WaitForDialog(60000));
+    EXPECT_EQ(Dialogs(), QStringList{"Unable to connect to  (invalid Admin password)"});
+    ExpectTornDown();
+
+    settings.remove(cSystemManager::OFFLINE_PASSWORD_SETTING);   // the empty password again
+    SM().runOfflineDunmole();
+    EXPECT_TRUE(WaitForLogin(60000)) << Dialogs().join(" | ").toStdString();
 }
 
 // ---- the single-instance lock across processes
