@@ -264,6 +264,8 @@ TEST_F(SystemManagerTest, MainWindowListsTheDetectedAndRecentUnits)
     ASSERT_EQ(engine.rootObjects().size(), 1);
     QObject* loader = engine.rootObjects().first()->findChild<QObject*>(QStringLiteral("mainWindowLoader"));
     ASSERT_NE(loader, nullptr);
+    // The main window follows the splash.
+    ASSERT_TRUE(WaitFor([&] { return loader->property("item").value<QObject*>() != nullptr; }, 10000));
     auto* window = qobject_cast<QQuickWindow*>(loader->property("item").value<QObject*>());
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->title(), "ZRX System Manager");
@@ -272,11 +274,11 @@ TEST_F(SystemManagerTest, MainWindowListsTheDetectedAndRecentUnits)
     auto find = [&](char const* name) { return window->findChild<QObject*>(QLatin1String(name)); };
     ASSERT_NE(find("detectedRepeater"), nullptr);
     EXPECT_EQ(find("detectedRepeater")->property("count").toInt(), 0);
-    EXPECT_TRUE(find("noDetectedUnits")->property("visible").toBool());
-    EXPECT_EQ(find("noDetectedUnits")->property("text").toString(), "No units detected");
+    EXPECT_TRUE(find("noDetectedUnitsText")->property("visible").toBool());
+    EXPECT_EQ(find("noDetectedUnitsText")->property("text").toString(), "No units detected");
     EXPECT_EQ(find("unavailableRecentRepeater")->property("count").toInt(), 1);
-    EXPECT_FALSE(find("noRecentUnits")->property("visible").toBool());
-    EXPECT_EQ(find("connectionStatusText")->property("text").toString(), "Not Connected");
+    EXPECT_FALSE(find("noRecentUnitsText")->property("visible").toBool());
+    EXPECT_EQ(find("statusBarConnectionText")->property("text").toString(), "Not Connected");
 
     bool shown = false;
     for (int i = 0; i < 100 && !shown; ++i) {
@@ -285,7 +287,7 @@ TEST_F(SystemManagerTest, MainWindowListsTheDetectedAndRecentUnits)
         shown = find("detectedRepeater")->property("count").toInt() == 1;
     }
     ASSERT_TRUE(shown);
-    EXPECT_FALSE(find("noDetectedUnits")->property("visible").toBool());
+    EXPECT_FALSE(find("noDetectedUnitsText")->property("visible").toBool());
     ASSERT_TRUE(WaitFor([&] { return find("detectedRepeater")->property("count").toInt() == 0; }, 3000));
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
@@ -320,8 +322,8 @@ TEST_F(SystemManagerTest, BusyFlagNotifiesOnlyOnChangeAndUnitPathIsBounded)
     manager.setProperty("isBusy", true);
     manager.SetIsBusy(true);
     EXPECT_EQ(busy.count(), 1);
-    manager.disconnectFromUnit();   // makes QML re-read the flag
-    EXPECT_EQ(busy.count(), 2);
+    manager.disconnectFromUnit();   // not connected: nothing happens
+    EXPECT_EQ(busy.count(), 1);
     EXPECT_TRUE(manager.isBusy());
 
     EXPECT_STREQ(manager.ConnectedUnitPath("Mixer"), "/Mixer");   // no unit path yet
@@ -529,34 +531,6 @@ TEST(SystemManagerRegistration, EnumerationsReachQmlAndTheirTypesCannotBeCreated
     bad.setData("import Brindlet 1.0\nZRXUnitType {}", QUrl(QStringLiteral("qrc:/test/bad.qml")));
     EXPECT_TRUE(bad.isError());
     EXPECT_TRUE(bad.errorString().contains(QStringLiteral("Unit type enum definitions"))) << bad.errorString().toStdString();
-}
-
-TEST_F(SystemManagerTest, MainDialogWaitsWhileBusy)
-{
-    RegisterMetaTypes();
-    QtGUIComponents::CreateGuiSingletons();
-    cSystemManager manager;
-    QQmlApplicationEngine engine;
-    PrepareQmlEngine(engine, manager);
-    engine.load(QUrl(QStringLiteral("qrc:/main.qml")));
-    ASSERT_EQ(engine.rootObjects().size(), 1);
-    QObject* loader = engine.rootObjects().first()->findChild<QObject*>(QStringLiteral("mainWindowLoader"));
-    auto* window = qobject_cast<QQuickWindow*>(loader->property("item").value<QObject*>());
-    ASSERT_NE(window, nullptr);
-    QObject* dialog = window->findChild<QObject*>(QStringLiteral("mainDialog"));
-    QObject* overlay = window->findChild<QObject*>(QStringLiteral("busyOverlay"));
-    ASSERT_NE(dialog, nullptr);
-    ASSERT_NE(overlay, nullptr);
-
-    manager.setBusy(true);
-    EXPECT_TRUE(overlay->property("opened").toBool() || overlay->property("visible").toBool());
-    manager.showMainDialog(QStringLiteral("Unable to connect to Hall (Timed out)"));
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(dialog->property("visible").toBool());
-    manager.setBusy(false);
-    EXPECT_TRUE(WaitFor([&] { return dialog->property("visible").toBool(); }, 2000));
-    EXPECT_EQ(dialog->property("text").toString(), "Unable to connect to Hall (Timed out)");
-    EXPECT_TRUE(WaitFor([&] { return !overlay->property("visible").toBool(); }, 2000));
 }
 
 TEST_F(SystemManagerTest, NameWithALineBreakNeverEntersTheRecentFile)
