@@ -46,4 +46,7 @@ public:
     virtual void SetGPOState(eHWGPIOIdents ident, bool on) = 0;
     // Ident 1 off, 0 off, 2 on, 4 on, 3 on, in this order.
     virtual void SetupGPODefaultStates();
+    // Whether the outputs reach real pins (a co-processor link or mapped registers). Without
+    // hardware, as on the desktop, every output is inert.
+    virtual bool OutputsReachHardware() const { return false; }
 };

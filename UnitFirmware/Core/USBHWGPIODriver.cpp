@@ -44,3 +44,8 @@ void cUSBHWGPIODriver::SetGPOState(eHWGPIOIdents ident, bool on)
     if (mUSB)
         mUSB->USBSetPortPin(pin, on);
 }
+
+bool cUSBHWGPIODriver::OutputsReachHardware() const
+{
+    return mUSB != nullptr && mUSB->GetFile() != nullptr && !mUSB->Failed();
+}

@@ -15,6 +15,7 @@ public:
 
     bool GetGPIState(eHWGPIOIdents ident) override;
     void SetGPOState(eHWGPIOIdents ident, bool on) override;
+    bool OutputsReachHardware() const override;
 
     // The co-processor pin of an ident; outside the table "No GPIO with that Ident" and pin 0.
     static UBYTE PinFromIdent(eHWGPIOIdents ident);

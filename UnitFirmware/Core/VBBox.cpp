@@ -231,7 +231,11 @@ void cVBBox::Initialise(const char* unitName)
                                                                   configuration, mMaxInputs, mMaxMixes);
     CreateAssignments();
     if (!mPowerUpOutputPending) {
-        Wait(100);
+        // The outputs settle for 100 ms before output 0 goes on. Without hardware there is
+        // nothing to settle, and the offline unit is built on the application's GUI thread:
+        // it must not stall there.
+        if (mHWGPIODriver != nullptr && mHWGPIODriver->OutputsReachHardware())
+            Wait(100);
         SetHardwareOutput(HW_GPIO_0, true);
     }
 }

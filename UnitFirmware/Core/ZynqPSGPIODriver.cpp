@@ -96,3 +96,8 @@ void cZynqPSGPIODriver::SetupGPODefaultStates()
                                 HW_GPIO_25, HW_GPIO_26, HW_GPIO_27, HW_GPIO_28})
         SetGPOState(ident, false);
 }
+
+bool cZynqPSGPIODriver::OutputsReachHardware() const
+{
+    return mMapper.DeviceOpen();
+}

@@ -17,6 +17,7 @@ public:
 
     explicit cZynqPSGPIODriver(cLinuxMemoryMapper& mapper);
     ~cZynqPSGPIODriver() override;
+    bool OutputsReachHardware() const override;
 
     bool GetGPIState(eHWGPIOIdents ident) override;
     void SetGPOState(eHWGPIOIdents ident, bool on) override;
