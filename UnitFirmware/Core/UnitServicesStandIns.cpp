@@ -377,8 +377,16 @@ cUnitSceneManager::cUnitSceneManager(char const* name, cVBBox* box, cUnitSceneSt
     : cUnitStandInObject(name, NUMBER_OF_PARAMETERS), mBox(box), mSceneStorage(sceneStorage),
       mMixerConfiguration(mixerConfiguration), mNumberOfInputs(numberOfInputs), mNumberOfZones(numberOfZones),
       mUnitType(unitType), mNumberOfUnitAnalogueInputs(numberOfUnitAnalogueInputs), mRescan(rescan),
-      mCells(&storage, SENTINEL_BEGINNING, SENTINEL_END, {sizeof(UWORD), sizeof(UBYTE)}, "Unit Scene Manager")
+      mCells(&storage, SENTINEL_BEGINNING, SENTINEL_END, {sizeof(UWORD), sizeof(UBYTE)}, "Unit Scene Manager"),
+      mTransferScene(std::make_unique<cUnitScene>()), mUploadScene(std::make_unique<cUnitScene>()),
+      mCurrentSettings(std::make_unique<cUnitScene>()),
+      mUploader(std::make_unique<cSceneUploaderDownloader>(*mUploadScene))
 {
+    if (mSceneStorage == nullptr) {
+        mOwnStorage = std::make_unique<cUnitSceneStorageManager>();
+        mSceneStorage = mOwnStorage.get();
+    }
+    mUploader->SetSourceHandle(GetHandle());
     if (mCells.NeedsDefaults()) {
         WriteCellWord(mCells.Cell(0), NO_SCENE);
         *mCells.Cell(1) = 1;

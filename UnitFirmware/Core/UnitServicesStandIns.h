@@ -7,6 +7,8 @@
 // Also the small bases the control-surface and custom-controller stand-ins share.
 #include "Common/FileLocations.h"
 #include "Common/MixerConfiguration.h"
+#include "Common/Scene.h"
+#include "Common/SceneUploaderDownloader.h"
 #include "Common/UserProfile.h"
 #include "TWNet/Core/NetObject.h"
 #include "TWNet/Core/SeekObject.h"
@@ -16,6 +18,7 @@
 #include <atomic>
 #include <cstddef>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 class QThread;
@@ -123,17 +126,35 @@ private:
     cUserProfile mProfiles[NUMBER_OF_PROFILES];
 };
 
-// The scene file store: scene n is "Scene <n + 1>.dat" in the scenes folder.
+// The scene file store: scene n is "Scene <n + 1>.dat" in the scenes folder. Scenes 0-499,
+// 501 (loopback test) and 65532 (copy buffer) have files; the other internal scenes live in
+// memory only. A file is replaced only by a complete new one.
 class cUnitSceneStorageManager
 {
 public:
     cUnitSceneStorageManager();
     static QString SceneFilePath(UWORD scene);
+    static bool HasSceneFile(UWORD scene);
+
+    // True when the scene was written; false (traced) on a failure or a number without a
+    // file (65531, 65533 and 65534 without a trace).
+    bool SaveScene(UWORD scene, cScene& data);
+    // False with an empty scene when there is no file. A file that cannot be read whole is
+    // traced and read as an empty scene (true).
+    bool LoadScene(UWORD scene, cScene& data);
+    // As LoadScene, the header only.
+    bool LoadSceneHeader(UWORD scene, cSceneHeader& header);
+    // Removes the file; a missing file is no error.
+    bool DeleteScene(UWORD scene);
 };
 
 // "Unit Scene Manager" (13 parameters): the stored power-up scene and the track-embedded-
-// recalls option; the scene engine itself is not part of this build, so a stored power-up
-// scene is announced (0x1005) but recalls nothing.
+// recalls option, and the scene transfers: download (261), delete (259) and upload (263,
+// then 264 parts) of the scenes kept as files by the scene store. The scene engine that
+// stores and recalls the unit's objects is not part of this build, so a stored power-up
+// scene is announced (0x1005) but recalls nothing, and the current settings (65534) are
+// sent as a scene without records; an uploaded current-settings scene hands its records
+// to the named objects with method 10.
 class cUnitSceneManager : public cUnitStandInObject
 {
 public:
@@ -143,6 +164,9 @@ public:
     static constexpr UWORD NO_SCENE = 65535;
     static constexpr UWORD UNDO_SCENE = 65533;
     static constexpr UWORD CURRENT_SCENE_PARAMETER = 5;
+    static constexpr UWORD SCENE_CHANGED_PARAMETER = 4;
+    static constexpr UWORD LOOPBACK_SCENE = 501;
+    static constexpr UWORD COPY_BUFFER_SCENE = 65532;
 
     cUnitSceneManager(char const* name, cVBBox* box, cUnitSceneStorageManager* sceneStorage,
                       cNonVolatileStorageManager& storage, cMixerConfigurationBase& mixerConfiguration,
@@ -166,7 +190,25 @@ public:
     cMixerConfigurationBase& GetMixerConfiguration() const { return mMixerConfiguration; }
     int GetNewMixerConfigurationCount() const { return mNewMixerConfigurationCount; }
 
+    void EntrypointMessage(cTWNetMessage& message) override;
+    void ConnectionTerminated(UWORD connectionId, bool lostComms) override;
+
+    // The current-settings scene as last uploaded (header and data; held in memory only).
+    cUnitScene const& GetCurrentSettingsScene() const { return *mCurrentSettings; }
+
 private:
+    void SceneDownload(cTWNetMessage const& request);
+    void SceneDelete(cTWNetMessage const& request);
+    void SceneUploadStart(cTWNetMessage const& request);
+    void SceneUploadPart(cTWNetMessage& part);
+    void FinishUpload();
+    void AbandonUpload(char const* why);
+    void SendSceneTransfer(cTWNetMessage const& request, cUnitScene const& scene);
+    void SendCurrentSettingsRecords(cUnitScene const& scene);
+    void InformSceneChanged(UWORD scene);
+    static bool CanReply(cTWNetMessage const& request);
+    static bool RecordsAreWellFormed(cSceneData const& data);
+
     cVBBox* mBox;
     cUnitSceneStorageManager* mSceneStorage;
     cMixerConfigurationBase& mMixerConfiguration;
@@ -177,6 +219,17 @@ private:
     bool mRescan;
     cStoredCellGroup mCells;
     int mNewMixerConfigurationCount = 0;
+
+    std::unique_ptr<cUnitSceneStorageManager> mOwnStorage;   // when the owner gives none
+    std::unique_ptr<cUnitScene> mTransferScene;     // a download read from its file
+    std::unique_ptr<cUnitScene> mUploadScene;
+    std::unique_ptr<cUnitScene> mCurrentSettings;
+    std::unique_ptr<cSceneUploaderDownloader> mUploader;
+    bool mUploading = false;
+    UWORD mUploadTarget = NO_SCENE;
+    UWORD mUploadConnectionId = INVALID_CONNECTION_ID;
+    UWORD mUploadSource = INVALID_HANDLE;
+    cTWNetMessage mReply;
 };
 
 // "Unit Scene Manager Intermediate": keeps the current settings across a mixer
