@@ -310,6 +310,34 @@ TEST_F(UnitScenesTest, BrokenUploadsAndRequestsStoreNothing)
     Upload(2, *scene);
     ASSERT_TRUE(Download(2, s));
     EXPECT_EQ(s, other);
+
+    // A damaged file is read as an empty scene, never as the part before the damage.
+    QFile damaged(file);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write(keptFile.left(keptFile.size() - 10));
+    damaged.close();
+    mLog.Clear();
+    ASSERT_TRUE(Download(2, s));
+    scene->Reset();
+    EXPECT_EQ(s, sFakeStoredScene::FromScene(*scene));
+    EXPECT_FALSE(mLog.Errors().isEmpty());
+}
+
+// An uploaded current-settings scene hands each record to the object it names with method
+// 10; records of objects the unit does not have are left out, and no file is written.
+TEST_F(UnitScenesTest, UploadedCurrentSettingsGoToTheirObjects)
+{
+    auto scene = std::make_unique<cUnitScene>();
+    QByteArray const status("\x01" "status", 7);
+    scene->mSceneData.AddRecord("No Such Object", reinterpret_cast<UBYTE const*>("\x01" "x"), 2);
+    scene->mSceneData.AddRecord("Test Scene Client", reinterpret_cast<UBYTE const*>(status.constData()), status.size());
+    mClient->ClearReceived();
+    Upload(CURRENT_SETTINGS_SCENE_NUMBER, *scene);
+    auto const received = mClient->Received();
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(received[0].method, M_ALL_SET_CURRENT_STORE);
+    EXPECT_EQ(received[0].data, status);
+    EXPECT_EQ(QDir(cFileLocations::ScenesDirectory()).entryList(QDir::Files), QStringList());
 }
 
 } // namespace
