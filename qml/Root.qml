@@ -32,6 +32,10 @@ Window {
     property alias tabBarIndex: tabBar.currentIndex
     property alias gridSelectionPopup: gridSelectionPopup
     // The pages written for the Configure and Manage tabs load once they are in the program.
+    // The Configure and Manage pages are built once the first frame is on screen, so that the
+    // window's first frame does not wait for them.
+    property bool firstFrameShown: false
+    onFrameSwapped: if (!firstFrameShown) firstFrameShown = true
     readonly property bool configureFormAvailable: pageAvailable("qrc:/ConfigureForm.qml")
     readonly property bool manageFormAvailable: pageAvailable("qrc:/ManageForm.qml")
 
@@ -235,9 +239,7 @@ Window {
                 Loader {
                     id: configurePage
                     objectName: "configurePage"
-                    // Built after the window is up: its first frame does not wait for it.
-                    asynchronous: true
-                    source: mainWindow.configureFormAvailable ? "qrc:/ConfigureForm.qml" : ""
+                    source: mainWindow.firstFrameShown && mainWindow.configureFormAvailable ? "qrc:/ConfigureForm.qml" : ""
                     onLoaded: {
                         if (item.gridSelectionPopup !== undefined)
                             item.gridSelectionPopup = gridSelectionPopup
@@ -248,9 +250,7 @@ Window {
                 Loader {
                     id: managePage
                     objectName: "managePage"
-                    // Built after the window is up: its first frame does not wait for it.
-                    asynchronous: true
-                    source: mainWindow.manageFormAvailable ? "qrc:/ManageForm.qml" : ""
+                    source: mainWindow.firstFrameShown && mainWindow.manageFormAvailable ? "qrc:/ManageForm.qml" : ""
                     onLoaded: {
                         if (item.gridSelectionPopup !== undefined)
                             item.gridSelectionPopup = gridSelectionPopup
