@@ -66,7 +66,7 @@ protected:
         ASSERT_TRUE(mShows.isValid());
         qputenv("TMPDIR", QFile::encodeName(mTmp.path()));
         cAppCoreFixture::SetUp();
-        {
+        if (UsesFakeScenes()) {
             cSyscallMessagesPollLocker lock;
             mScenes = std::make_unique<cFakeSceneManager>();
             mScenes->PopulateAll(5);
@@ -83,6 +83,10 @@ protected:
         }
         cAppCoreFixture::TearDown();
     }
+
+    // Most cases put a scene manager of the test's in front of the unit's own, so that the
+    // unit's scenes can be set up, refused and counted; the round trip uses the unit's own.
+    virtual bool UsesFakeScenes() const { return true; }
 
     void RunOfflineZRX64()
     {
@@ -110,10 +114,31 @@ protected:
         for (QString const& folder : {cFileLocations::DataDirectory(), cFileLocations::PersistentDataDirectory()})
             if (!folder.isEmpty())
                 QDir(folder).removeRecursively();
+        if (!mScenes)
+            return;
         cSyscallMessagesPollLocker lock;
         mScenes->mScenes.clear();
         mScenes->mUploaded.clear();
         mScenes->mDeleted.clear();
+    }
+
+    // The unit's own scene files, by name, with their contents.
+    QMap<QString, QByteArray> UnitSceneFiles()
+    {
+        QMap<QString, QByteArray> files;
+        QDir const dir(cFileLocations::ScenesDirectory());
+        for (QString const& name : dir.entryList(QDir::Files))
+            files[name] = ReadAll(dir.filePath(name));
+        return files;
+    }
+    // Scene n of the unit as its scene file holds it.
+    sFakeStoredScene UnitScene(UWORD n)
+    {
+        auto scene = std::make_unique<cUnitScene>();
+        QFile f(cFileLocations::ScenesDirectory() + QString("Scene %1.dat").arg(n + 1));
+        if (f.open(QIODevice::ReadOnly))
+            scene->ReadSceneFile(f);
+        return sFakeStoredScene::FromScene(*scene);
     }
 
     sMixerState MixerState()
@@ -240,11 +265,18 @@ protected:
     std::unique_ptr<cFakeSceneManager> mScenes;
 };
 
+// The round trip runs against the offline unit's own scene manager and scene files.
+class ShowFileRealUnitTest : public ShowFileSaveRestoreTest
+{
+protected:
+    bool UsesFakeScenes() const override { return false; }
+};
+
 // A unit given a custom-controller configuration by a show and a changed mixer
 // configuration is saved; the file holds exactly the show's members; restored into a fresh
 // unit (its stored state wiped) the same configuration and scenes come back. Optional parts
 // are asked for and taken only when the show offers them.
-TEST_F(ShowFileSaveRestoreTest, SavedShowRestoresIntoAFreshUnit)
+TEST_F(ShowFileRealUnitTest, SavedShowRestoresIntoAFreshUnit)
 {
     RunOfflineZRX64();
     ASSERT_EQ(SM().availableWriteConfigOptions(), 0) << "a fresh unit has neither tracks nor a controller file";
@@ -348,8 +380,8 @@ TEST_F(ShowFileSaveRestoreTest, SavedShowRestoresIntoAFreshUnit)
         mixer += char('0' + w);
     mixer += '\n';
     EXPECT_EQ(ReadAll(archive.filePath("Mixer.cfg")), mixer);
-    // Scenes 1 to 3 and the current settings came with the first show; 4 and 5 were deleted.
-    UWORD const kept[] = {0, 2, CURRENT_SETTINGS_SCENE_NUMBER};
+    // Scenes 1 and 3 came with the first show (the unit gives its current settings as its own).
+    UWORD const kept[] = {0, 2};
     for (UWORD n : kept) {
         QFile f(archive.filePath(SceneFileName(n)));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -375,11 +407,11 @@ TEST_F(ShowFileSaveRestoreTest, SavedShowRestoresIntoAFreshUnit)
     EXPECT_TRUE(MixerState() == saved);
     EXPECT_EQ(SM().availableWriteConfigOptions(), int(CONFIG_OPTIONS_CUSTOM_CONTROLLER));
     EXPECT_EQ(WorkFoldersLeft(), QStringList());
-    cSyscallMessagesPollLocker lock;
-    EXPECT_EQ(mScenes->mUploaded.size(), 501);
-    EXPECT_TRUE(mScenes->mDeleted.isEmpty());
-    for (UWORD n : kept)
-        EXPECT_EQ(mScenes->mScenes.value(n), FakeStoredScene(n)) << "scene " << n;
+    // Every scene of the show went up into the unit's scene files, the empty ones too.
+    EXPECT_EQ(UnitSceneFiles().size(), 500);
+    for (UWORD n : {UWORD(0), UWORD(1), UWORD(2)})
+        EXPECT_EQ(UnitScene(n), FakeStoredScene(n)) << "scene " << n;
+    EXPECT_TRUE(UnitScene(3).data.isEmpty());
 }
 
 // Files that must not reach the unit: each refused with its message, nothing sent, nothing
