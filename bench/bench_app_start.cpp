@@ -18,15 +18,8 @@
 //
 // Run in a private network namespace, from a Release build:
 //   scripts/netns-run.sh build/<dir>/bench/bench_app_start [repetitions]
-#include "Common/EventLogger.h"
-#include "QtGUIComponents/BasicSwitchImageFactory.h"
-#include "QtGUIComponents/Common/ThemeColours.h"
-#include "QtGUIComponents/GuiSingletons.h"
-#include "QtGUIComponents/QtGUIComponentsRegistration.h"
-#include "QtGUIComponents/Widgets/DrawingUtility.h"
-#include "SystemManager/ApplicationFramework.h"
-#include "SystemManager/SystemManager.h"
-#include "SystemManager/SystemManagerRegistration.h"
+#include "BenchSupport.h"
+#include "tests/fixtures/ApplicationCore.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -43,24 +36,17 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <vector>
 
 namespace {
 
-qint64 MonotonicNs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return qint64(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
-}
-
-double Ms(qint64 ns) { return double(ns) / 1e6; }
+using nBench::MonotonicNs;
+using nBench::Ms;
+using nBench::WaitFor;
 
 void Emit(char const* key, double value, QString const& note = QString())
 {
@@ -101,18 +87,6 @@ bool Visible(QQuickWindow* window, QString const& name)
 {
     auto* item = qobject_cast<QQuickItem*>(FindByName(window, name));
     return item && item->isVisible();
-}
-
-bool WaitFor(std::function<bool()> const& condition, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
 }
 
 void Click(QQuickItem* item)
@@ -162,53 +136,6 @@ private:
     QSet<QQuickWindow*> mWatched;
 };
 
-// The longest lateness of a 10 ms timer, with what the application was doing then.
-class cStallMeter : public QObject
-{
-public:
-    explicit cStallMeter(cSystemManager& sm) : mSM(sm)
-    {
-        mTimer.setTimerType(Qt::PreciseTimer);
-        mTimer.setInterval(10);
-        connect(&mTimer, &QTimer::timeout, this, [this] {
-            qint64 const now = MonotonicNs();
-            {
-                qint64 const late = now - mLast - 10000000LL;
-                if (late > mWorst) {
-                    mWorst = late;
-                    // Where the late tick found the application: the stall ended at this
-                    // offset from the start of the measuring, in this state.
-                    mWhere = QStringLiteral("ended_at=+%1ms,state=%2,progress=%3%,busy=%4")
-                                 .arg(Ms(now - mStart), 0, 'f', 0)
-                                 .arg(mSM.ConnectionState())
-                                 .arg(mSM.connectionCompletionPercent())
-                                 .arg(mSM.isBusy() ? 1 : 0);
-                }
-            }
-            mLast = now;
-        });
-    }
-    // From now on: what runs before the first tick (the click's own handler) counts too.
-    void Start()
-    {
-        mWorst = 0;
-        mStart = mLast = MonotonicNs();
-        mWhere.clear();
-        mTimer.start();
-    }
-    void Stop() { mTimer.stop(); }
-    double WorstMs() const { return Ms(mWorst); }
-    QString Where() const { return mWhere; }
-
-private:
-    cSystemManager& mSM;
-    QTimer mTimer;
-    qint64 mStart = 0;
-    qint64 mLast = 0;
-    qint64 mWorst = 0;
-    QString mWhere;
-};
-
 long VmKb(char const* key)
 {
     QFile f(QStringLiteral("/proc/self/status"));
@@ -235,16 +162,8 @@ int Child(int argc, char** argv, QString const& mode, qint64 parentStartNs)
     cFrameWatch frames;
     app.installEventFilter(&frames);
 
-    RegisterMetaTypes();
-    QtGUIComponents::CreateGuiSingletons(1.0f);
-    cEventLoggerController* logger = cEventLoggerController::InitEventLogger();
-    cApplicationFramework framework;
-    framework.Start();
-    gProjectSwitchImageFactory = new cBasicSwitchImageFactory;
-    gDrawingUtility = new cDrawingUtility;
-    auto* sm = new cSystemManager;
-    app.installEventFilter(sm);
-    framework.StartPolling();
+    cApplicationCore core(app, true);
+    cSystemManager* sm = core.SystemManager();
     auto* engine = new QQmlApplicationEngine;
     PrepareQmlEngine(*engine, *sm);
     engine->load(QUrl(QStringLiteral("qrc:/main.qml")));
@@ -285,7 +204,16 @@ int Child(int argc, char** argv, QString const& mode, qint64 parentStartNs)
             auto figure = [&](char const* what, double value, QString const& note = QString()) {
                 Emit((QByteArray(what) + '_' + label.toUtf8()).constData(), value, note);
             };
-            cStallMeter stalls(*sm);
+            // The longest lateness of the 10 ms timer, with what the application was doing then.
+            nBench::cStallMeter stalls([sm](qint64 sinceStartNs) {
+                // Where the late tick found the application: the stall ended at this offset
+                // from the start of the measuring, in this state.
+                return QStringLiteral("ended_at=+%1ms,state=%2,progress=%3%,busy=%4")
+                    .arg(Ms(sinceStartNs), 0, 'f', 0)
+                    .arg(sm->ConnectionState())
+                    .arg(sm->connectionCompletionPercent())
+                    .arg(sm->isBusy() ? 1 : 0);
+            });
             // When connectToUnit starts (state 1): for the offline unit, what comes before it
             // in the click is the unit's own construction.
             qint64 connectingAt = 0;
@@ -344,17 +272,7 @@ int Child(int argc, char** argv, QString const& mode, qint64 parentStartNs)
     }
 
     // The program's shutdown order.
-    sm->disconnectFromUnit();
-    cThemeColours* theme = gThemeColours;
-    gThemeColours = nullptr;
-    if (theme)
-        theme->deleteLater();
-    framework.StopDiscovery();
-    delete engine;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    delete sm;
-    framework.Stop();
-    delete logger;
+    core.Shutdown(engine);
     return result;
 }
 

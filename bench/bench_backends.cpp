@@ -7,6 +7,8 @@
 //   - clear: ClearModels and the deferred deletions it schedules.
 // Prints the minimum, median and maximum of each over the runs.
 //   scripts/netns-run.sh build/<release dir>/bench/bench_backends [runs]
+#include "BenchSupport.h"
+#include "tests/fixtures/ConnectingSystemManager.h"
 #include "tests/fixtures/OfflineUnit.h"
 #include "tests/fixtures/TempHome.h"
 
@@ -27,44 +29,7 @@
 namespace
 {
 
-class cBenchSystemManager : public cSystemManager
-{
-public:
-    void PretendConnecting(cVBBox* unit)
-    {
-        mOfflineUnit = unit;
-        mUnitType = nZRXUnitType::ZRX_64_BRINDLET;
-        mUnitNumberOfInputs = 64;
-        mUnitNumberOfMixes = 64;
-        mUnitNumberOfLocalOutputs = 12;
-        mUnitNumberOfExpanderReturns = 12;
-        mUnitNumberOfAECChannels = 12;
-        mConnectedUnitName = QStringLiteral("Offline ZRX-64");
-        mConnectedUnitNameOrAddress = mConnectedUnitName;
-        mConnectionState = CONNECTING;
-        mHubMessagesReceived.store(0);
-        cParamHub::mUpdateCallback.store(this);
-    }
-    void PretendNotConnected()
-    {
-        mOfflineUnit = nullptr;
-        mConnectionState = NOT_CONNECTED;
-        mUnitType = nZRXUnitType::NUMBER_OF_ZRX_UNIT_TYPES;
-        cParamHub::mUpdateCallback.store(nullptr);
-    }
-};
-
-bool WaitFor(std::function<bool()> const& condition, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+using nBench::WaitFor;
 
 bool BuilderIdle() { return !gSystemBuilder || !gSystemBuilder->IsBusy(); }
 
@@ -93,7 +58,7 @@ int main(int argc, char** argv)
     cEventLoggerController* logger = cEventLoggerController::InitEventLogger();
     cApplicationFramework framework;
     framework.Start(false);
-    auto* systemManager = new cBenchSystemManager();
+    auto* systemManager = new cConnectingSystemManager();
     framework.StartPolling();
 
     sFigures figures;
@@ -101,7 +66,7 @@ int main(int argc, char** argv)
     for (int run = 0; run < runs; ++run) {
         cVBBox* unit = nOfflineUnit::Build(nZRXUnitType::ZRX_64_BRINDLET);
         WaitFor(BuilderIdle, 60000);
-        systemManager->PretendConnecting(unit);
+        systemManager->PretendConnecting(unit, nZRXUnitType::ZRX_64_BRINDLET, 64, 64, 12, 12);
 
         QElapsedTimer timer;
         timer.start();

@@ -8,6 +8,7 @@
 // show's mixer configuration.
 //   bench_show_file [runs]     (default 3; median and worst of the runs)
 // Run it inside scripts/netns-run.sh: the offline unit's listener binds the system's port.
+#include "BenchSupport.h"
 #include "tests/fixtures/FakeSceneManager.h"
 #include "tests/fixtures/TempHome.h"
 
@@ -23,7 +24,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <cstdio>
@@ -33,53 +33,7 @@
 
 namespace {
 
-bool WaitFor(std::function<bool()> const& condition, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-// A 10 ms timer on the GUI thread; the longest gap between two of its ticks beyond 10 ms.
-class cStallMeter
-{
-public:
-    cStallMeter()
-    {
-        mTimer.setTimerType(Qt::PreciseTimer);
-        mTimer.setInterval(10);
-        QObject::connect(&mTimer, &QTimer::timeout, [this] {
-            qint64 const now = mClock.nsecsElapsed();
-            mWorstNs = std::max(mWorstNs, now - mLastNs - 10'000'000);
-            mLastNs = now;
-        });
-    }
-    void Start()
-    {
-        mWorstNs = 0;
-        mClock.start();
-        mLastNs = 0;
-        mTimer.start();
-    }
-    double StopMs()
-    {
-        mTimer.stop();
-        // The time since the last tick counts too.
-        mWorstNs = std::max(mWorstNs, mClock.nsecsElapsed() - mLastNs - 10'000'000);
-        return double(mWorstNs) / 1e6;
-    }
-
-private:
-    QTimer mTimer;
-    QElapsedTimer mClock;
-    qint64 mLastNs = 0;
-    qint64 mWorstNs = 0;
-};
+using nBench::WaitFor;
 
 double Median(std::vector<double> v)
 {
@@ -125,7 +79,8 @@ int main(int argc, char** argv)
 
     std::vector<double> saveMs, saveStallMs, restoreMs, restoreStallMs;
     qint64 showBytes = 0;
-    cStallMeter meter;
+    // The 10 ms timer on the GUI thread; the time after its last tick counts too.
+    nBench::cStallMeter meter;
     for (int run = 0; run < runs && status == 0; ++run) {
         QString const path = shows.filePath(QStringLiteral("Show%1.cfg").arg(run));
         QElapsedTimer timer;
@@ -135,7 +90,7 @@ int main(int argc, char** argv)
         sm->writeConfig(QUrl::fromLocalFile(path), 0);
         bool const saved = WaitFor([&] { return !sm->writingConfig(); }, 300000) && QFileInfo(path).isFile();
         saveMs.push_back(double(timer.nsecsElapsed()) / 1e6);
-        saveStallMs.push_back(meter.StopMs());
+        saveStallMs.push_back(meter.Stop(true));
         if (!saved) {
             std::fprintf(stderr, "the save did not complete\n");
             status = 1;
@@ -166,7 +121,7 @@ int main(int argc, char** argv)
         sm->restoreConfig(QUrl::fromLocalFile(path));
         bool const restored = WaitFor([&] { return !sm->restoringConfig() && !sm->isBusy(); }, 300000);
         restoreMs.push_back(double(timer.nsecsElapsed()) / 1e6);
-        restoreStallMs.push_back(meter.StopMs());
+        restoreStallMs.push_back(meter.Stop(true));
         if (!restored) {
             std::fprintf(stderr, "the restore did not complete\n");
             status = 1;

@@ -1,6 +1,7 @@
 // The unit's backends: built for a real offline unit in this process, completed by the unit's
 // first PSU answer and the strips' links, and taken down to nothing of ours.
 #include "AppCoreFixture.h"
+#include "ConnectingSystemManager.h"
 #include "OfflineUnit.h"
 
 #include "SystemManager/SystemManager.h"
@@ -20,35 +21,7 @@
 namespace
 {
 
-// The system manager with the connection members set as the connection sequence sets them,
-// so that the build can run on an offline unit made here.
-class cTestSystemManager : public cSystemManager
-{
-public:
-    void PretendConnecting(cVBBox* unit, nZRXUnitType::eZRXUnitType type, int inputs, int mixes, int expanderReturns,
-                           int aecChannels)
-    {
-        mOfflineUnit = unit;
-        mUnitType = type;
-        mUnitNumberOfInputs = inputs;
-        mUnitNumberOfMixes = mixes;
-        mUnitNumberOfLocalOutputs = 12;
-        mUnitNumberOfExpanderReturns = expanderReturns;
-        mUnitNumberOfAECChannels = aecChannels;
-        mConnectedUnitName = QString::fromLatin1(nOfflineUnit::OfflineName(type));
-        mConnectedUnitNameOrAddress = mConnectedUnitName;
-        mConnectionState = CONNECTING;
-        mHubMessagesReceived.store(0);
-        cParamHub::mUpdateCallback.store(this);
-    }
-    void PretendNotConnected()
-    {
-        mOfflineUnit = nullptr;
-        mConnectionState = NOT_CONNECTED;
-        mUnitType = nZRXUnitType::NUMBER_OF_ZRX_UNIT_TYPES;
-        cParamHub::mUpdateCallback.store(nullptr);
-    }
-};
+using cTestSystemManager = cConnectingSystemManager;
 
 int Inputs(nZRXUnitType::eZRXUnitType type)
 {
