@@ -196,6 +196,17 @@ cUserProfile cUserProfile::UnpackTWNetMessage(cTWNetMessage const& message)
     return profile;
 }
 
+bool cUserProfile::UnpackProfileParameterMessage(cTWNetMessage const& message, int parameterBase, int& id,
+                                                 cUserProfile& profile)
+{
+    id = message.mMethod - parameterBase;
+    if (!UnpackTWNetMessage(message, profile)) {
+        TRACE_ERR("User profile %d: malformed profile message ignored", id);
+        return false;
+    }
+    return true;
+}
+
 bool cUserProfile::UnpackTWNetMessage(cTWNetMessage const& message, cUserProfile& profile)
 {
     profile = cUserProfile();

@@ -64,6 +64,11 @@ public:
     // default) for another version or a short message. Callers that store what they receive
     // use this one, so that a damaged message never replaces a stored profile.
     static bool UnpackTWNetMessage(cTWNetMessage const& message, cUserProfile& profile);
+    // A message to one profile's parameter of a profile keeper, whose parameters begin at
+    // parameterBase: id is the profile's number. False, with the fault logged, for a
+    // malformed message, which must then not replace the stored profile.
+    static bool UnpackProfileParameterMessage(cTWNetMessage const& message, int parameterBase, int& id,
+                                              cUserProfile& profile);
 
     // File form: text lines "1", name, code in decimal, active (0/1), comment, spare word in
     // decimal, permission (0/1). Written whole or not at all. Line breaks in the name or the

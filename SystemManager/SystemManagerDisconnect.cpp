@@ -14,6 +14,26 @@
 namespace
 {
 constexpr int SYSTEM_BUILDER_WAIT_CHECKS = 1000;   // 1 ms apart
+
+// Whether connectionId is the connection of the unit the manager is linked to.
+bool IsUnitConnection(cSystemManager const& manager, UWORD connectionId)
+{
+    cDiscoveryObject* discovery = manager.DiscoveryObject();
+    if (discovery == nullptr)
+        return false;
+    cSyscallMessagesPollLocker lock;
+    return discovery->GetBoxConnectionId() == connectionId;
+}
+
+// What the unit's connection leaves behind once it has ended: the event-log client, the
+// models and the links.
+void TearDownEndedConnection(cSystemManager& manager)
+{
+    if (manager.EventLogs() != nullptr && manager.EventLogs()->HasUnitClient())
+        manager.EventLogs()->ReleaseUnitClient();
+    manager.ClearModels();
+    manager.CleanupAfterConnectionFailed();
+}
 } // namespace
 
 void cSystemManager::CleanupAfterConnectionFailed()
@@ -133,14 +153,7 @@ void cSystemManager::disconnectFromUnit()
 
 void cSystemManager::HostDisconnected(UWORD connectionId, std::string)
 {
-    if (mDiscoveryObject == nullptr || mConnectionState == NOT_CONNECTED)
-        return;
-    UWORD boxConnectionId;
-    {
-        cSyscallMessagesPollLocker lock;
-        boxConnectionId = mDiscoveryObject->GetBoxConnectionId();
-    }
-    if (boxConnectionId != connectionId)
+    if (mConnectionState == NOT_CONNECTED || !IsUnitConnection(*this, connectionId))
         return;
 
     mDisconnecting = false;
@@ -152,22 +165,12 @@ void cSystemManager::HostDisconnected(UWORD connectionId, std::string)
     } else {
         showMainDialog(QStringLiteral("Unit being updated is rebooting"), true);
     }
-    if (EventLogs() != nullptr && EventLogs()->HasUnitClient())
-        EventLogs()->ReleaseUnitClient();
-    ClearModels();
-    CleanupAfterConnectionFailed();
+    TearDownEndedConnection(*this);
 }
 
 void cSystemManager::HostLostComms(UWORD connectionId, std::string)
 {
-    if (mDiscoveryObject == nullptr)
-        return;
-    UWORD boxConnectionId;
-    {
-        cSyscallMessagesPollLocker lock;
-        boxConnectionId = mDiscoveryObject->GetBoxConnectionId();
-    }
-    if (boxConnectionId != connectionId)
+    if (!IsUnitConnection(*this, connectionId))
         return;
 
     mConnectionState = NOT_CONNECTED;
@@ -176,8 +179,5 @@ void cSystemManager::HostLostComms(UWORD connectionId, std::string)
         showMainDialog(QStringLiteral("Lost connection to %1").arg(mConnectedUnitName), true);
     else
         showMainDialog(QStringLiteral("Warning: Lost comms to unit selected for update"), true);
-    if (EventLogs() != nullptr && EventLogs()->HasUnitClient())
-        EventLogs()->ReleaseUnitClient();
-    ClearModels();
-    CleanupAfterConnectionFailed();
+    TearDownEndedConnection(*this);
 }

@@ -56,6 +56,17 @@ int OptionForShowUnitType(int showUnitType)
     default: return 0;
     }
 }
+
+// (Re)starts the bounded wait for the unit: one shot after ms, reaching slot alone.
+template <typename Slot>
+void RestartUnitWait(QTimer& timer, int ms, cSystemManager* receiver, Slot slot)
+{
+    timer.stop();
+    QObject::disconnect(&timer, &QTimer::timeout, receiver, nullptr);
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, receiver, slot);
+    timer.start(ms);
+}
 } // namespace
 
 void cSystemManager::DisableMetering()
@@ -230,11 +241,7 @@ void cSystemManager::continueRestoreConfig(int ConfigOptions)
         restoreConfigMixConfigComplete();
         return;
     }
-    mRestoreUnitWaitTimer.stop();
-    disconnect(&mRestoreUnitWaitTimer, &QTimer::timeout, this, nullptr);
-    mRestoreUnitWaitTimer.setSingleShot(true);
-    connect(&mRestoreUnitWaitTimer, &QTimer::timeout, this, &cSystemManager::RestoreUnitWaitTimedOut);
-    mRestoreUnitWaitTimer.start(mRestoreUnitWaitMs);
+    RestartUnitWait(mRestoreUnitWaitTimer, mRestoreUnitWaitMs, this, &cSystemManager::RestoreUnitWaitTimedOut);
 }
 
 void cSystemManager::ZoneReportForRestore()
@@ -387,11 +394,7 @@ void cSystemManager::restoreConfigAfterCustomControllerConfigUploadComplete()
         return;
     }
     // Busy until the unit's power-supply status answers again (bounded).
-    mRestoreUnitWaitTimer.stop();
-    disconnect(&mRestoreUnitWaitTimer, &QTimer::timeout, this, nullptr);
-    mRestoreUnitWaitTimer.setSingleShot(true);
-    connect(&mRestoreUnitWaitTimer, &QTimer::timeout, this, &cSystemManager::RestoreUnitWaitTimedOut);
-    mRestoreUnitWaitTimer.start(mRestoreUnitWaitMs);
+    RestartUnitWait(mRestoreUnitWaitTimer, mRestoreUnitWaitMs, this, &cSystemManager::RestoreUnitWaitTimedOut);
     RelinkPowerSupplyStatus(true);
 }
 

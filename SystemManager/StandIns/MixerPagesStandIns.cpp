@@ -10,11 +10,31 @@ namespace
 constexpr int GRID_REFRESH_DELAY_MS = 50;
 }
 
+// ---- strip common part
+
+cChannelStripBackend::cChannelStripBackend(cSystemManager& systemManager, int index, QString const& name)
+    : cPageBackendStandIn(systemManager), mIndex(index), mName(name)
+{
+}
+
+void cChannelStripBackend::NotifyInsertsChanged()
+{
+    ++mInsertChanges;
+    emit insertsChanged();
+}
+
+void cChannelStripBackend::SetName(QString const& name)
+{
+    if (name == mName)
+        return;
+    mName = name;
+    emit nameChanged();
+}
+
 // ---- input strip
 
 cInputChannelBackend::cInputChannelBackend(cSystemManager& systemManager, int index, cInputChannelBackend* leftOfPair)
-    : cPageBackendStandIn(systemManager), mIndex(index), mLeftOfPair(leftOfPair),
-      mName(QStringLiteral("Input %1").arg(index + 1))
+    : cChannelStripBackend(systemManager, index, QStringLiteral("Input %1").arg(index + 1)), mLeftOfPair(leftOfPair)
 {
 }
 
@@ -43,12 +63,6 @@ void cInputChannelBackend::SetSourceFromNW(int sourceType, int sourceNumber)
     emit sourceChanged();
 }
 
-void cInputChannelBackend::NotifyInsertsChanged()
-{
-    ++mInsertChanges;
-    emit insertsChanged();
-}
-
 void cInputChannelBackend::SetStereoLHS(bool stereo)
 {
     if (stereo == mStereoLHS)
@@ -67,14 +81,6 @@ void cInputChannelBackend::SetStereoRHS(bool stereo)
     emit nameChanged();
 }
 
-void cInputChannelBackend::SetName(QString const& name)
-{
-    if (name == mName)
-        return;
-    mName = name;
-    emit nameChanged();
-}
-
 void cInputChannelBackend::becameVisible(bool)
 {
     if (mLinked || IsRetired())
@@ -88,8 +94,7 @@ void cInputChannelBackend::becameVisible(bool)
 // ---- zone strip
 
 cZoneChannelBackend::cZoneChannelBackend(cSystemManager& systemManager, int mix, cZoneChannelBackend* leftOfPair)
-    : cPageBackendStandIn(systemManager), mIndex(mix), mLeftOfPair(leftOfPair),
-      mName(QStringLiteral("Zone %1").arg(mix + 1))
+    : cChannelStripBackend(systemManager, mix, QStringLiteral("Zone %1").arg(mix + 1)), mLeftOfPair(leftOfPair)
 {
 }
 
@@ -119,12 +124,6 @@ void cZoneChannelBackend::SetCrosspointBackends()
             mCrosspoints.append(crosspoint);
 }
 
-void cZoneChannelBackend::NotifyInsertsChanged()
-{
-    ++mInsertChanges;
-    emit insertsChanged();
-}
-
 void cZoneChannelBackend::SetActiveStatusAndXOvers(bool active, int ways, bool stereo, bool waysChanged)
 {
     bool changed = active != mActive || (waysChanged && ways != mWays);
@@ -140,14 +139,6 @@ void cZoneChannelBackend::SetActiveStatusAndXOvers(bool active, int ways, bool s
         emit stereoChanged();
         emit nameChanged();
     }
-}
-
-void cZoneChannelBackend::SetName(QString const& name)
-{
-    if (name == mName)
-        return;
-    mName = name;
-    emit nameChanged();
 }
 
 // ---- group

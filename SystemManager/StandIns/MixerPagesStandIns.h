@@ -17,109 +17,103 @@ class cParamHubCCDriver;
 class cZoneInputCrossBackend;
 class cZoneZoneCrossBackend;
 
-class cInputChannelBackend : public cPageBackendStandIn
+// What the input and zone strips have in common: the channel number, the name, the stereo
+// flags, the insert change count and the strip's input-to-zone crosspoints.
+class cChannelStripBackend : public cPageBackendStandIn
 {
     Q_OBJECT
     Q_PROPERTY(int channelNumber READ channelNumber CONSTANT)
     Q_PROPERTY(QString name READ name NOTIFY nameChanged)
     Q_PROPERTY(bool isStereoLHS READ isStereoLHS NOTIFY stereoChanged)
     Q_PROPERTY(bool isStereoRHS READ isStereoRHS NOTIFY stereoChanged)
+public:
+    int channelNumber() const { return mIndex; }
+    QString name() const { return mName; }
+    bool isStereoLHS() const { return mStereoLHS; }
+    bool isStereoRHS() const { return mStereoRHS; }
+    int InsertChanges() const { return mInsertChanges; }
+    QList<cZoneInputCrossBackend*> const& CrosspointBackends() const { return mCrosspoints; }
+
+    void NotifyInsertsChanged();
+    void SetName(QString const& name);
+
+signals:
+    void nameChanged();
+    void stereoChanged();
+    void insertsChanged();
+
+protected:
+    cChannelStripBackend(cSystemManager& systemManager, int index, QString const& name);
+
+    int const mIndex;
+    QString mName;
+    bool mStereoLHS = false;
+    bool mStereoRHS = false;
+    int mInsertChanges = 0;
+    QList<cZoneInputCrossBackend*> mCrosspoints;
+};
+
+class cInputChannelBackend : public cChannelStripBackend
+{
+    Q_OBJECT
     Q_PROPERTY(int sourceType READ sourceType NOTIFY sourceChanged)
     Q_PROPERTY(int sourceNumber READ sourceNumber NOTIFY sourceChanged)
 public:
     // leftOfPair: for an odd index the backend of the input before it, else null.
     cInputChannelBackend(cSystemManager& systemManager, int index, cInputChannelBackend* leftOfPair);
-    int channelNumber() const { return mIndex; }
-    QString name() const { return mName; }
-    bool isStereoLHS() const { return mStereoLHS; }
-    bool isStereoRHS() const { return mStereoRHS; }
     int sourceType() const { return mSourceType; }
     int sourceNumber() const { return mSourceNumber; }
     cInputChannelBackend* LeftOfPair() const { return mLeftOfPair; }
     bool IsLinked() const { return mLinked; }
-    int InsertChanges() const { return mInsertChanges; }
-    QList<cZoneInputCrossBackend*> const& CrosspointBackends() const { return mCrosspoints; }
 
     // The strip's source selection: its own local input until the unit reports another.
     void InitialiseSource();
     // The input-to-zone crosspoints of this input, one per mix, from the system manager.
     void SetCrosspointBackends();
     void SetSourceFromNW(int sourceType, int sourceNumber);
-    void NotifyInsertsChanged();
     void SetStereoLHS(bool stereo);
     void SetStereoRHS(bool stereo);
-    void SetName(QString const& name);
     // First call: the strip's links are made and reported to the system manager.
     Q_INVOKABLE void becameVisible(bool visible);
 
 signals:
-    void nameChanged();
-    void stereoChanged();
     void sourceChanged();
-    void insertsChanged();
 
 private:
-    int const mIndex;
     cInputChannelBackend* const mLeftOfPair;
-    QString mName;
-    bool mStereoLHS = false;
-    bool mStereoRHS = false;
     int mSourceType = AUDIO_SOURCE_NONE;
     int mSourceNumber = 0;
     bool mLinked = false;
-    int mInsertChanges = 0;
-    QList<cZoneInputCrossBackend*> mCrosspoints;
 };
 
-class cZoneChannelBackend : public cPageBackendStandIn
+class cZoneChannelBackend : public cChannelStripBackend
 {
     Q_OBJECT
-    Q_PROPERTY(int channelNumber READ channelNumber CONSTANT)
-    Q_PROPERTY(QString name READ name NOTIFY nameChanged)
-    Q_PROPERTY(bool isStereoLHS READ isStereoLHS NOTIFY stereoChanged)
-    Q_PROPERTY(bool isStereoRHS READ isStereoRHS NOTIFY stereoChanged)
     Q_PROPERTY(bool isActive READ isActive NOTIFY activeChanged)
     Q_PROPERTY(int numberOfXOvers READ numberOfXOvers NOTIFY activeChanged)
 public:
     cZoneChannelBackend(cSystemManager& systemManager, int mix, cZoneChannelBackend* leftOfPair);
-    int channelNumber() const { return mIndex; }
-    QString name() const { return mName; }
-    bool isStereoLHS() const { return mStereoLHS; }
-    bool isStereoRHS() const { return mStereoRHS; }
     bool isActive() const { return mActive; }
     int numberOfXOvers() const { return mWays; }
     cZoneChannelBackend* LeftOfPair() const { return mLeftOfPair; }
     bool IsVisibleOnce() const { return mVisibleOnce; }
-    int InsertChanges() const { return mInsertChanges; }
-    QList<cZoneInputCrossBackend*> const& CrosspointBackends() const { return mCrosspoints; }
 
     // The zone's outputs by its crossover ways.
     Q_INVOKABLE QStringList zoneOutputs() const;
     // The zone defers its links until it is active.
     Q_INVOKABLE void becameVisible(bool visible);
     void SetCrosspointBackends();
-    void NotifyInsertsChanged();
     // stereo is the left flag for an even zone and the right flag for an odd one.
     void SetActiveStatusAndXOvers(bool active, int ways, bool stereo, bool waysChanged);
-    void SetName(QString const& name);
 
 signals:
-    void nameChanged();
-    void stereoChanged();
     void activeChanged();
-    void insertsChanged();
 
 private:
-    int const mIndex;
     cZoneChannelBackend* const mLeftOfPair;
-    QString mName;
-    bool mStereoLHS = false;
-    bool mStereoRHS = false;
     bool mActive = false;
     int mWays = 0;
     bool mVisibleOnce = false;
-    int mInsertChanges = 0;
-    QList<cZoneInputCrossBackend*> mCrosspoints;
 };
 
 class cGroupBackend : public cPageBackendStandIn

@@ -38,12 +38,10 @@ void cUIUserProfileManager::UnregisterAndDeleteLater()
 void cUIUserProfileManager::EntrypointMessage(cTWNetMessage& message)
 {
     if (IsParameterMethod(message.mMethod)) {
-        int const id = message.mMethod - PARAMETER_BASE;
+        int id = 0;
         cUserProfile profile;
-        if (!cUserProfile::UnpackTWNetMessage(message, profile)) {
-            TRACE_ERR("User profile %d: malformed profile message ignored", id);
+        if (!cUserProfile::UnpackProfileParameterMessage(message, PARAMETER_BASE, id, profile))
             return;
-        }
         {
             QMutexLocker lock(&mMutex);
             mProfiles[id] = profile;

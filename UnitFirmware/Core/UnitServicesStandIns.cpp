@@ -323,12 +323,10 @@ void cUserProfileManager::RemoveAllUserProfilesFiles() { RecursivelyRemoveDirect
 void cUserProfileManager::EntrypointMessage(cTWNetMessage& message)
 {
     if (IsParameterMethod(message.mMethod)) {
-        int const id = message.mMethod - PARAMETER_BASE;
+        int id = 0;
         cUserProfile profile;
-        if (!cUserProfile::UnpackTWNetMessage(message, profile)) {
-            TRACE_ERR("User profile %d: malformed profile message ignored", id);
+        if (!cUserProfile::UnpackProfileParameterMessage(message, PARAMETER_BASE, id, profile))
             return;
-        }
         SetUserProfile(profile, id);
         WriteUserProfile(id);
         InformOtherObjects(message);
