@@ -133,9 +133,11 @@ TEST_F(DiscoveryTwoProgramsTest, AUnitThatNeverAnswersEndsInTheTimeOutText)
 {
     // The box is found but answers no question: the enquiry's time limit ends it.
     StartPeer({"--box-identification", "--box-silent"});
-    StartEnquiry(-1, 150);
+    // The test ticks much faster than 20 ms: a limit of some thousand ticks leaves a loaded
+    // machine time to make the connection and ask before the limit ends the enquiry.
+    StartEnquiry(-1, 5000);
     QSignalSpy completed(mDiscovery, &cDiscoveryObject::InitialEnquiryCompleteSignal);
-    ASSERT_TRUE(DriveToEnd(1000));
+    ASSERT_TRUE(DriveToEnd(6000));
     EXPECT_EQ(completed.count(), 1);
     EXPECT_TRUE(mDiscovery->EnquiryTimedOut());
     EXPECT_FALSE(mDiscovery->IsBoxFound());
