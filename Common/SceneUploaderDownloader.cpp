@@ -102,22 +102,27 @@ void cSceneUploaderDownloader::SendScene(UWORD connectionId, UWORD handle, UWORD
     SyscallSendMessage(mMessage);
 
     mMessage.mMethod = SCENE_MANAGER_UPLOAD_PART;
-    mScene.mSceneHeader.CreateTWNetMessage(mMessage);
-    SyscallSendMessage(mMessage);
+    SendSceneParts(mMessage, mScene);
+}
 
-    mMessage.SetLength(static_cast<UWORD>(mScene.mSceneSafesOrRecallFilter.GetMessageLength()));
+void cSceneUploaderDownloader::SendSceneParts(cTWNetMessage& message, cUnitScene const& scene)
+{
+    scene.mSceneHeader.CreateTWNetMessage(message);
+    SyscallSendMessage(message);
+
+    message.SetLength(static_cast<UWORD>(scene.mSceneSafesOrRecallFilter.GetMessageLength()));
     int filterOffset = 0;
-    mScene.mSceneSafesOrRecallFilter.AddSceneSafesOrRecallFilterToTWNetMessage(mMessage, filterOffset);
-    SyscallSendMessage(mMessage);
+    scene.mSceneSafesOrRecallFilter.AddSceneSafesOrRecallFilterToTWNetMessage(message, filterOffset);
+    SyscallSendMessage(message);
 
-    ULONG const used = mScene.mSceneData.GetUsedLength();
-    mMessage.SetLength(4);
-    mMessage.SetDataBufferULONG(used, 0);
-    SyscallSendMessage(mMessage);
+    ULONG const used = scene.mSceneData.GetUsedLength();
+    message.SetLength(4);
+    message.SetDataBufferULONG(used, 0);
+    SyscallSendMessage(message);
 
     ULONG offset = 0;
     while (offset < used) {
-        mScene.mSceneData.CreateTWNetMessage(mMessage, offset);
-        SyscallSendMessage(mMessage);
+        scene.mSceneData.CreateTWNetMessage(message, offset);
+        SyscallSendMessage(message);
     }
 }

@@ -31,6 +31,9 @@ public:
     bool SceneGotInfo(cTWNetMessage& reply);
     // Sends the bound scene to that object as scene number scene.
     void SendScene(UWORD connectionId, UWORD handle, UWORD scene);
+    // Sends the parts of scene in transfer order (header, recall filter block, data length,
+    // data chunks), each with message's addresses and method.
+    static void SendSceneParts(cTWNetMessage& message, cUnitScene const& scene);
 
     // The four steps of SceneGotInfo without the step counter.
     void ExtractSceneHeader(cTWNetMessage& reply);

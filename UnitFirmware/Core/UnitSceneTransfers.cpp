@@ -21,6 +21,31 @@ bool IsUserScene(UWORD scene) { return scene < NUMBER_OF_USER_SCENES; }
 
 QByteArray Local(QString const& path) { return path.toLocal8Bit(); }
 
+// Opens the scene file at path and hands it to read. False when there is no such file; a
+// file that is there but does not open is reported and read is not called.
+template <typename Read>
+bool ReadExistingSceneFile(QString const& path, Read read)
+{
+    if (!QFileInfo::exists(path))
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        TRACE_ERR("Could not open file %s", Local(path).constData());
+        return true;
+    }
+    read(file);
+    return true;
+}
+
+// The addresses of an uploader, as a request to reply to.
+cTWNetMessage UploaderRequest(UWORD connectionId, UWORD source)
+{
+    cTWNetMessage request;
+    request.mConnectionId = connectionId;
+    request.mSource = source;
+    return request;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -64,42 +89,30 @@ bool cUnitSceneStorageManager::LoadScene(UWORD scene, cScene& data)
 {
     QString const path = SceneFilePath(scene);
     data.Reset();
-    if (!QFileInfo::exists(path))
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        TRACE_ERR("Could not open file %s", Local(path).constData());
-        return true;
-    }
-    if (!data.ReadSceneFile(file)) {
-        // Never half a scene: what was read before the damage is dropped too.
-        TRACE_ERR("Scene file %s is not a complete scene; read as an empty scene", Local(path).constData());
-        data.Reset();
-    }
-    return true;
+    return ReadExistingSceneFile(path, [&](QFile& file) {
+        if (!data.ReadSceneFile(file)) {
+            // Never half a scene: what was read before the damage is dropped too.
+            TRACE_ERR("Scene file %s is not a complete scene; read as an empty scene", Local(path).constData());
+            data.Reset();
+        }
+    });
 }
 
 bool cUnitSceneStorageManager::LoadSceneHeader(UWORD scene, cSceneHeader& header)
 {
     QString const path = SceneFilePath(scene);
     header.Reset();
-    if (!QFileInfo::exists(path))
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        TRACE_ERR("Could not open file %s", Local(path).constData());
-        return true;
-    }
-    char version = 0;
-    if (file.read(&version, 1) != 1 || version != 1) {
-        TRACE_ERR("Invalid Scene Version: %d", int(UBYTE(version)));
-        return true;
-    }
-    if (!header.ReadFileRecord(file)) {
-        TRACE_ERR("Scene file %s has no complete header", Local(path).constData());
-        header.Reset();
-    }
-    return true;
+    return ReadExistingSceneFile(path, [&](QFile& file) {
+        char version = 0;
+        if (file.read(&version, 1) != 1 || version != 1) {
+            TRACE_ERR("Invalid Scene Version: %d", int(UBYTE(version)));
+            return;
+        }
+        if (!header.ReadFileRecord(file)) {
+            TRACE_ERR("Scene file %s has no complete header", Local(path).constData());
+            header.Reset();
+        }
+    });
 }
 
 bool cUnitSceneStorageManager::DeleteScene(UWORD scene)
@@ -150,25 +163,7 @@ void cUnitSceneManager::SendSceneTransfer(cTWNetMessage const& request, cUnitSce
     mReply.mDestination = request.mSource;
     mReply.mSource = GetHandle();
     mReply.mMethod = M_REPLY_OK;
-
-    scene.mSceneHeader.CreateTWNetMessage(mReply);
-    SyscallSendMessage(mReply);
-
-    mReply.SetLength(UWORD(cUnitSceneSafesOrRecallFilter::kMessageLength));
-    int filterOffset = 0;
-    scene.mSceneSafesOrRecallFilter.AddSceneSafesOrRecallFilterToTWNetMessage(mReply, filterOffset);
-    SyscallSendMessage(mReply);
-
-    ULONG const used = scene.mSceneData.GetUsedLength();
-    mReply.SetLength(4);
-    mReply.SetDataBufferULONG(used, 0);
-    SyscallSendMessage(mReply);
-
-    ULONG offset = 0;
-    while (offset < used) {
-        scene.mSceneData.CreateTWNetMessage(mReply, offset);
-        SyscallSendMessage(mReply);
-    }
+    cSceneUploaderDownloader::SendSceneParts(mReply, scene);
 }
 
 void cUnitSceneManager::SceneDownload(cTWNetMessage const& request)
@@ -196,29 +191,29 @@ void cUnitSceneManager::SceneDownload(cTWNetMessage const& request)
 
 void cUnitSceneManager::SceneDelete(cTWNetMessage const& request)
 {
+    auto const reply = [&](bool ok) {
+        if (CanReply(request))
+            SendReply(request, ok ? M_REPLY_OK : M_REPLY_FAIL, QByteArray());
+    };
     if (!request.HasBytes(0, 2)) {
         TRACE_ERR("%s: scene delete request of %d bytes refused", GetName(), request.GetLength());
-        if (CanReply(request))
-            SendReply(request, M_REPLY_FAIL, QByteArray());
+        reply(false);
         return;
     }
     UWORD const scene = request.GetDataBufferUWORD(0);
     if (!IsUserScene(scene)) {
         TRACE_ERR("%s: delete of scene %d refused: no such scene", GetName(), int(scene));
-        if (CanReply(request))
-            SendReply(request, M_REPLY_FAIL, QByteArray());
+        reply(false);
         return;
     }
     cSceneHeader header;
     mSceneStorage->LoadSceneHeader(scene, header);
     if (header.GetFlag(cSceneHeader::LOCKED)) {
-        if (CanReply(request))
-            SendReply(request, M_REPLY_FAIL, QByteArray());
+        reply(false);
         return;
     }
     bool const deleted = mSceneStorage->DeleteScene(scene);
-    if (CanReply(request))
-        SendReply(request, deleted ? M_REPLY_OK : M_REPLY_FAIL, QByteArray());
+    reply(deleted);
     if (deleted)
         InformSceneChanged(scene);
 }
@@ -304,24 +299,18 @@ void cUnitSceneManager::FinishUpload()
         if (stored)
             InformSceneChanged(scene);
     }
-    if (!stored && mUploadConnectionId < INVALID_CONNECTION_ID && mUploadSource < INVALID_HANDLE) {
-        cTWNetMessage request;
-        request.mConnectionId = mUploadConnectionId;
-        request.mSource = mUploadSource;
-        SendReply(request, M_REPLY_FAIL, QByteArray());
-    }
+    cTWNetMessage const uploader = UploaderRequest(mUploadConnectionId, mUploadSource);
+    if (!stored && CanReply(uploader))
+        SendReply(uploader, M_REPLY_FAIL, QByteArray());
 }
 
 void cUnitSceneManager::AbandonUpload(char const* why)
 {
     mUploading = false;
     TRACE_ERR("%s: upload to scene %d abandoned (%s); nothing stored", GetName(), int(mUploadTarget), why);
-    if (mUploadConnectionId < INVALID_CONNECTION_ID && mUploadSource < INVALID_HANDLE) {
-        cTWNetMessage request;
-        request.mConnectionId = mUploadConnectionId;
-        request.mSource = mUploadSource;
-        SendReply(request, M_REPLY_FAIL, QByteArray());
-    }
+    cTWNetMessage const uploader = UploaderRequest(mUploadConnectionId, mUploadSource);
+    if (CanReply(uploader))
+        SendReply(uploader, M_REPLY_FAIL, QByteArray());
 }
 
 void cUnitSceneManager::ConnectionTerminated(UWORD connectionId, bool lostComms)
