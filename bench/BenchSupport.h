@@ -1,6 +1,8 @@
 #pragma once
 // What the timing programs here share: the monotonic clock, waiting on the event loop, and
 // the GUI-thread stall meter.
+#include "tests/fixtures/EventLoopWait.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QObject>
@@ -24,17 +26,7 @@ inline qint64 MonotonicNs()
 inline double Ms(qint64 ns) { return double(ns) / 1e6; }
 
 // Runs the event loop until the condition holds or the time is up.
-inline bool WaitFor(std::function<bool()> const& condition, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+using nTestEvents::WaitFor;
 
 // A 10 ms timer on the GUI thread; the longest lateness of its ticks. The note function, if
 // given, says what the application was doing when the latest-so-far tick ran (it gets the

@@ -2,6 +2,7 @@
 // lists fed by real announcements on the discovery port (and shown by the main window's own
 // QML), the announcement info text, the colour invokables with bad indices, the busy flag and
 // the unit path; and the program itself started and stopped as a separate process.
+#include "EventLoopWait.h"
 #include "LogCapture.h"
 #include "TempHome.h"
 
@@ -46,18 +47,7 @@
 
 namespace {
 
-// Runs the event loop until the condition holds or the time is up.
-bool WaitFor(std::function<bool()> const& condition, int timeoutMs = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+using nTestEvents::WaitFor;
 
 QString Info(char major, char minor, char patch, QString const& model, QString const& type)
 {
