@@ -2,15 +2,9 @@
 // discovery, the event-log server, the system manager and the QML main window in one fixed
 // order, runs the event loop, and takes everything down again in a fixed order. A
 // termination signal (Ctrl-C, SIGTERM) ends the event loop like closing the main window.
-#include "Common/EventLogger.h"
 #include "Common/Qt/UnixSignalManager.h"
-#include "QtGUIComponents/BasicSwitchImageFactory.h"
-#include "QtGUIComponents/Common/ThemeColours.h"
-#include "QtGUIComponents/GuiSingletons.h"
-#include "QtGUIComponents/QtGUIComponentsRegistration.h"
-#include "QtGUIComponents/Widgets/DrawingUtility.h"
 #include "SystemManager/ApplicationConstants.h"
-#include "SystemManager/ApplicationFramework.h"
+#include "SystemManager/ApplicationCore.h"
 #include "SystemManager/SystemManager.h"
 #include "SystemManager/SystemManagerRegistration.h"
 #include "TWNet/Core/Trace.h"
@@ -50,24 +44,10 @@ int main(int argc, char** argv)
     cUnixSignalManager signalManager;
     cUnixSignalManager::SetUpUnixHandler();
 
-    RegisterMetaTypes();
-    // The font manager at scale 1.0, the UI settings and the theme colours (gUISettings,
-    // gThemeColours); on a platform without OpenGL this also selects the software renderer.
-    QtGUIComponents::CreateGuiSingletons(1.0f);
-
-    cEventLoggerController* logger = cEventLoggerController::InitEventLogger();
-    QCoreApplication::setApplicationName(nameText);
-
-    cApplicationFramework framework;
-    framework.Start();
-    gProjectSwitchImageFactory = new cBasicSwitchImageFactory;
-    gDrawingUtility = new cDrawingUtility;
-
-    auto* systemManager = new cSystemManager;
-    app->installEventFilter(systemManager);
-    TRACE_DIAG("ZRX SystemManager launched - %s", nApplicationConstants::APPLICATION_VERSION_TEXT);
-
-    framework.StartPolling();
+    // Meta types, GUI singletons, event logger, network framework, image factory, drawing
+    // utility, the system manager (watching every event) and polling, in that order.
+    auto* core = new cApplicationCore(*app, true, nameText);
+    cSystemManager* systemManager = core->SystemManager();
 
     auto* engine = new QQmlApplicationEngine;
     PrepareQmlEngine(*engine, *systemManager);   // import paths, "systemManager", image provider
@@ -84,16 +64,8 @@ int main(int argc, char** argv)
 
     // Shutdown, in this order. A failed load skips the event loop but still takes down
     // what was brought up, so that the threads end before the process does.
-    systemManager->disconnectFromUnit();
-    cThemeColours* theme = gThemeColours;
-    gThemeColours = nullptr;
-    theme->deleteLater();
-    framework.StopDiscovery();
-    delete engine;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);   // the theme, now unused
-    delete systemManager;
-    framework.Stop();
-    delete logger;
+    core->Shutdown(engine);
+    delete core;
     delete app;
     delete font;
     return result;

@@ -19,7 +19,7 @@
 // Run in a private network namespace, from a Release build:
 //   scripts/netns-run.sh build/<dir>/bench/bench_app_start [repetitions]
 #include "BenchSupport.h"
-#include "tests/fixtures/ApplicationCore.h"
+#include "SystemManager/ApplicationCore.h"
 
 #include <QDir>
 #include <QElapsedTimer>

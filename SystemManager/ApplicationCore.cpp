@@ -1,0 +1,58 @@
+#include "SystemManager/ApplicationCore.h"
+
+#include "Common/EventLogger.h"
+#include "QtGUIComponents/BasicSwitchImageFactory.h"
+#include "QtGUIComponents/Common/ThemeColours.h"
+#include "QtGUIComponents/GuiSingletons.h"
+#include "QtGUIComponents/Widgets/DrawingUtility.h"
+#include "SystemManager/ApplicationConstants.h"
+#include "SystemManager/SystemManager.h"
+#include "SystemManager/SystemManagerRegistration.h"
+#include "TWNet/Core/Trace.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+cApplicationCore::cApplicationCore(QCoreApplication& app, bool filterEvents, QString const& applicationName)
+{
+    RegisterMetaTypes();
+    // The font manager at scale 1.0, the UI settings and the theme colours (gUISettings,
+    // gThemeColours); on a platform without OpenGL this also selects the software renderer.
+    QtGUIComponents::CreateGuiSingletons(1.0f);
+    mLogger = cEventLoggerController::InitEventLogger();
+    if (!applicationName.isEmpty())
+        QCoreApplication::setApplicationName(applicationName);
+    mFramework.Start();
+    gProjectSwitchImageFactory = new cBasicSwitchImageFactory;
+    gDrawingUtility = new cDrawingUtility;
+    mSystemManager = new cSystemManager;
+    if (filterEvents)
+        app.installEventFilter(mSystemManager);
+    TRACE_DIAG("ZRX SystemManager launched - %s", nApplicationConstants::APPLICATION_VERSION_TEXT);
+    mFramework.StartPolling();
+}
+
+cApplicationCore::~cApplicationCore()
+{
+    Shutdown();
+}
+
+void cApplicationCore::Shutdown(QObject* engine)
+{
+    if (!mSystemManager)
+        return;
+    mSystemManager->disconnectFromUnit();
+    cThemeColours* theme = gThemeColours;
+    gThemeColours = nullptr;
+    if (theme)
+        theme->deleteLater();
+    mFramework.StopDiscovery();
+    delete engine;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);   // the theme, now unused
+    delete mSystemManager;
+    mSystemManager = nullptr;
+    mFramework.Stop();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete mLogger;
+    mLogger = nullptr;
+}
