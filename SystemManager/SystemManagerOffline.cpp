@@ -14,7 +14,6 @@
 
 namespace
 {
-constexpr int OFFLINE_LOCK_CREATE_ATTEMPTS = 3;
 
 char const* OfflineLockKey(nZRXUnitType::eZRXUnitType type)
 {
@@ -61,15 +60,9 @@ bool cSystemManager::GrabUniqueInstanceLockForOfflineUnit(nZRXUnitType::eZRXUnit
         mOfflineLock.detach();
         return false;
     }
-    // The system's key of a segment is derived from the identity of its key file, so another
-    // program's segment may already have it; a failed create removes the new key file, and the
-    // next one gets a new identity.
-    for (int attempt = 0; attempt < OFFLINE_LOCK_CREATE_ATTEMPTS; ++attempt) {
-        if (mOfflineLock.create(1, QSharedMemory::ReadWrite))
-            return true;
-        if (mOfflineLock.error() != QSharedMemory::AlreadyExists)
-            break;
-    }
+    // Fails with AlreadyExists when another copy took the lock at the same moment.
+    if (mOfflineLock.create(1, QSharedMemory::ReadWrite))
+        return true;
     TRACE_ERR("Offline unit lock %s not taken: %s", key, qPrintable(mOfflineLock.errorString()));
     return false;
 }
