@@ -467,6 +467,11 @@ cEventLoggerController::~cEventLoggerController()
 {
     // Reports from now on go to the console only; the logger is deleted as its thread ends.
     Withdraw(mLogger);
+    // Entries still queued to the logger's thread would be dropped with its event queue when
+    // it quits: a blocking call queued behind them returns once every one has been handled,
+    // and the logger's end writes them.
+    if (Thread()->isRunning() && QThread::currentThread() != Thread())
+        QMetaObject::invokeMethod(mLogger, [] {}, Qt::BlockingQueuedConnection);
 }
 
 // --- helpers ------------------------------------------------------------------------------

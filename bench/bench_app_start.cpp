@@ -20,6 +20,8 @@
 //   scripts/netns-run.sh build/<dir>/bench/bench_app_start [repetitions]
 #include "BenchSupport.h"
 #include "SystemManager/ApplicationCore.h"
+#include "SystemManager/SystemManager.h"
+#include "SystemManager/SystemManagerRegistration.h"
 
 #include <QDir>
 #include <QElapsedTimer>

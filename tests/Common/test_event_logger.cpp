@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace nEventLogTest;
 
@@ -209,6 +210,25 @@ TEST_F(EventLoggerTest, TheThousandAndFirstEntryDropsTheOldestAfterWritingIt)
     EXPECT_EQ(texts.last(), "#999");
     mLogger->PublicReleaseFiles();
     EXPECT_EQ(AllLoggedTexts().size(), 1001);
+}
+
+TEST_F(EventLoggerTest, EntriesStillQueuedWhenTheLoggerStopsAreWritten)
+{
+    // A flush interval far beyond the test: only the stop can write them.
+    Start(600000);
+    int const count = 3000;
+    std::thread reporter([this] {
+        for (int i = 0; i < count / 2; ++i)
+            Report(QString("other #%1").arg(i));
+    });
+    for (int i = 0; i < count / 2; ++i)
+        Report(QString("main #%1").arg(i));
+    reporter.join();
+    Stop();
+    QStringList const texts = AllLoggedTexts();
+    ASSERT_EQ(texts.size(), count);
+    EXPECT_EQ(texts.filter("main #").last(), QString("main #%1").arg(count / 2 - 1));
+    EXPECT_EQ(texts.filter("other #").last(), QString("other #%1").arg(count / 2 - 1));
 }
 
 TEST_F(EventLoggerTest, ReportsMadeBeforeTheThreadStartsAreKept)
