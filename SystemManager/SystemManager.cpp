@@ -73,6 +73,7 @@ cSystemManager::~cSystemManager()
 {
     if (gMultiUnitFinder != nullptr)
         disconnect(gMultiUnitFinder, nullptr, this, nullptr);
+    EndOfflineBuild();
     // The unit's backends, then whatever is left of a connection, the offline unit and its
     // listener with it; then the application-lifetime backends and the strip models.
     ClearModels();

@@ -46,6 +46,8 @@
 #include <cstddef>
 #include <string>
 
+class QThread;
+
 class cDiscoveryObject;
 class cDottedIPAddressConnectionCheck;
 class cEventLogClient;
@@ -145,9 +147,12 @@ public:
     int connectedUnitType() const { return mUnitType; }
     // True while connected (state 2) to the offline unit this process runs.
     bool isRunningOffline() const { return mConnectionState == CONNECTED && mOfflineUnit != nullptr; }
-    // True while the offline unit exists in this process (from RunOffline until the clean-up):
-    // unit paths are bare names meanwhile.
-    bool OfflineUnitExists() const { return mOfflineUnit != nullptr; }
+    // True while the offline unit exists in this process, or is being built for the attempt
+    // under way (from RunOffline until the clean-up): unit paths are bare names meanwhile.
+    bool OfflineUnitExists() const { return mOfflineUnit != nullptr || mOfflineUnitStarting; }
+    // True while a build of the offline unit is still running on its thread (also one whose
+    // attempt has been cancelled and that is taken down once it ends).
+    bool OfflineUnitBuilding() const { return mOfflineBuildThread != nullptr; }
 
     // ---- unit paths (GUI thread only)
     // The path of a unit object in one shared buffer: the bare name while the offline unit
@@ -364,6 +369,17 @@ private:
     cSystemManagerMixerConfigurationDiscovery* mMixerConfigurationHub = nullptr;
     cUserPermissionsQuery mCurrentUserPermissions;
     cTWNetTCPServer* mOfflineListener = nullptr;
+    // The offline unit is built on a thread of its own, under the message-poll lock, so that
+    // its construction does not hold up the GUI thread; OfflineUnitBuilt (on the GUI thread)
+    // takes the unit over, or takes it down when its attempt has ended meanwhile.
+    QThread* mOfflineBuildThread = nullptr;
+    cVBBox* mOfflineUnitBuilt = nullptr;   // set by the build thread, read once it has ended
+    bool mOfflineUnitStarting = false;
+    void OfflineUnitBuilt(QThread* build, int generation);
+    // Waits for a build still running and takes down a unit no attempt will take over.
+    void EndOfflineBuild();
+    // Takes down a unit no attempt took over, with the links its build queued.
+    static void DestroyAbandonedOfflineUnit(cVBBox*& unit);
     void StartDiscovery(QString const& unitPath);
     void UserProfilesTimedOut();
     void StopConnectTimers();

@@ -40,6 +40,7 @@ void cSystemManager::CleanupAfterConnectionFailed()
 {
     ++mConnectGeneration;
     StopConnectTimers();
+    mOfflineUnitStarting = false;   // a build still running is taken down when it ends
     mConnectionState = NOT_CONNECTED;
     mConnectedUnitName.clear();
     mConnectedUnitNameOrAddress.clear();
@@ -59,7 +60,8 @@ void cSystemManager::CleanupAfterConnectionFailed()
         cSyscallMessagesPollLocker lock;
         mOfflineUnit->DestroyEmailNotificationManagerThread();
     }
-    if (mOfflineLock.isAttached())
+    // The lock is held while a unit of its type still exists, also one still being built.
+    if (mOfflineLock.isAttached() && mOfflineBuildThread == nullptr)
         mOfflineLock.detach();
 
     {

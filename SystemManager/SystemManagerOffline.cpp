@@ -2,6 +2,7 @@
 #include "SystemManager/SystemManager.h"
 
 #include "TWNet/Core/Syscall.h"
+#include "TWNet/Core/SystemBuilder.h"
 #include "TWNet/Core/Trace.h"
 #include "TWNet/QT/NetworkConnection.h"
 #include "UnitFirmware/Core/VBBoxBrindlet.h"
@@ -10,6 +11,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QSettings>
+#include <QThread>
 #include <cstdio>
 
 namespace
@@ -69,10 +71,12 @@ bool cSystemManager::GrabUniqueInstanceLockForOfflineUnit(nZRXUnitType::eZRXUnit
 
 void cSystemManager::RunOffline(nZRXUnitType::eZRXUnitType type)
 {
-    if (mOfflineUnit != nullptr || mDiscoveryObject != nullptr || mConnectionState != NOT_CONNECTED) {
+    if (OfflineUnitExists() || mDiscoveryObject != nullptr || mConnectionState != NOT_CONNECTED) {
         TRACE_ERR("Offline unit not run: a connection is being made or stands");
         return;
     }
+    // A cancelled build that is still ending goes first: one offline unit at a time.
+    EndOfflineBuild();
     if (!GrabUniqueInstanceLockForOfflineUnit(type)) {
         showMainDialog(QStringLiteral("Unable to run offline unit of type ") +
                            QString::fromLatin1(OfflineUnitTypeName(type)) +
@@ -83,25 +87,98 @@ void cSystemManager::RunOffline(nZRXUnitType::eZRXUnitType type)
     cFileLocations::ConfigureForUnitType(type);
     TRACE_DIAG("Running Offline... %d", int(type));
 
-    char instanceName[16];
-    std::snprintf(instanceName, sizeof instanceName, "Offline %s", OfflineUnitTypeName(type));
+    // The attempt starts here: connecting, busy, and cancellable while the unit is built.
+    ++mConnectGeneration;
+    StopConnectTimers();
+    mOfflineUnitStarting = true;
+    mConnectionState = CONNECTING;
+    mDisconnecting = false;
+    mConnectedUnitName.clear();
+    mConnectedUnitNameOrAddress.clear();
+    mUnitPath[0] = '\0';
+    mConnectionCompletionPercent.store(0);
+    emit connectionCompletionPercentChanged();
+    emit connectedUnitNameChanged();
+    emit connectionStatusChanged();
+    setBusy(true);
+
+    QThread* build = QThread::create([this, type] {
+        char instanceName[16];
+        std::snprintf(instanceName, sizeof instanceName, "Offline %s", OfflineUnitTypeName(type));
+        cSyscallMessagesPollLocker lock;
+        cVBBox* unit;
+        if (type == nZRXUnitType::ZRX_32_TOVEMARK || type == nZRXUnitType::ZRX_16_DUNMOLE)
+            unit = new cVBBoxTovemark(nullptr, false, type);
+        else
+            unit = new cVBBoxBrindlet(nullptr, false, nZRXUnitType::ZRX_64_BRINDLET);
+        unit->Initialise(instanceName);
+        mOfflineUnitBuilt = unit;
+    });
+    mOfflineBuildThread = build;
+    int const generation = mConnectGeneration;
+    connect(build, &QThread::finished, this, [this, build, generation] { OfflineUnitBuilt(build, generation); },
+            Qt::QueuedConnection);
+    build->start();
+}
+
+void cSystemManager::OfflineUnitBuilt(QThread* build, int generation)
+{
+    if (build != mOfflineBuildThread)
+        return;   // already ended and taken care of
+    build->wait();
+    delete build;
+    mOfflineBuildThread = nullptr;
+    cVBBox* unit = mOfflineUnitBuilt;
+    mOfflineUnitBuilt = nullptr;
+    if (generation != mConnectGeneration || !mOfflineUnitStarting || mConnectionState != CONNECTING) {
+        TRACE_DIAG("The offline unit built for an ended attempt is taken down");
+        DestroyAbandonedOfflineUnit(unit);
+        if (mOfflineUnit == nullptr && mOfflineLock.isAttached())
+            mOfflineLock.detach();
+        return;
+    }
+    mOfflineUnitStarting = false;
     {
         cSyscallMessagesPollLocker lock;
-        if (type == nZRXUnitType::ZRX_32_TOVEMARK || type == nZRXUnitType::ZRX_16_DUNMOLE)
-            mOfflineUnit = new cVBBoxTovemark(nullptr, false, type);
-        else
-            mOfflineUnit = new cVBBoxBrindlet(nullptr, false, nZRXUnitType::ZRX_64_BRINDLET);
-        mOfflineUnit->Initialise(instanceName);
+        mOfflineUnit = unit;
         mOfflineListener = new cTWNetTCPServer(this);
     }
     if (!mOfflineListener->IsListening())
         TRACE_ERR("The offline unit is not reachable from other programs: %s",
                   qPrintable(mOfflineListener->errorString()));
-    TRACE_DIAG("Connecting to %s...", instanceName);
+    TRACE_DIAG("Connecting to Offline %s...", OfflineUnitTypeName(mOfflineUnit->GetUnitType()));
     connectToUnit(QString(), QStringLiteral("Admin"), QString());
     // The login is checked once the profiles have arrived, with the stored code.
     if (mConnectionState == CONNECTING)
         mPasswordCode = OfflineLoginPasswordCode();
+}
+
+void cSystemManager::EndOfflineBuild()
+{
+    if (mOfflineBuildThread == nullptr)
+        return;
+    mOfflineBuildThread->wait();
+    delete mOfflineBuildThread;
+    mOfflineBuildThread = nullptr;
+    DestroyAbandonedOfflineUnit(mOfflineUnitBuilt);
+    if (mOfflineUnit == nullptr && !mOfflineUnitStarting && mOfflineLock.isAttached())
+        mOfflineLock.detach();
+}
+
+void cSystemManager::DestroyAbandonedOfflineUnit(cVBBox*& unit)
+{
+    if (unit == nullptr)
+        return;
+    cSyscallMessagesPollLocker lock;
+    // The links its build queued would be sought for objects that are gone, one after the
+    // other, ahead of those of the next connection.
+    if (gSystemBuilder != nullptr)
+        gSystemBuilder->AbortAllLinksAndExitbusy();
+    // The unit's own threads end before the unit goes.
+    unit->DestroyEmailNotificationManagerThread();
+    unit->DestroyTCPMIDIServerThread();
+    delete unit;
+    unit = nullptr;
 }
 
 void cSystemManager::runOfflineBrindlet()

@@ -32,7 +32,7 @@ const char* FPGAProcessorToString(eFPGAProcessors processor)
 cFDSPDriver::cFDSPCommandBuffer::cFDSPCommandBuffer(eFPGAProcessors processor, ULONG capacity)
     : mProcessor(processor)
     , mCapacity(capacity < 2 ? 2 : capacity)
-    , mEntries(new sFDSPCommand[mCapacity]())
+    , mEntries(new sFDSPCommand[mCapacity])   // an entry is read only once written: no zeroing of the ring
     , mIn(0)
     , mOut(0)
 {

@@ -144,7 +144,7 @@ TEST_P(OfflineRunTest, RunsLogsInDisconnectsAndRunsAgain)
         SCOPED_TRACE(run);
         mLogins->clear();
         (SM().*c.run)();
-        ASSERT_NE(SM().OfflineUnit(), nullptr);
+        ASSERT_TRUE(SM().OfflineUnitExists());
         EXPECT_TRUE(LockHeld(c.key));
         EXPECT_STREQ(SM().ConnectedUnitPath("Mixer"), "Mixer");
         EXPECT_TRUE(SM().isBusy());
@@ -180,6 +180,41 @@ INSTANTIATE_TEST_SUITE_P(
         sOfflineCase{"ZRX-32", &cSystemManager::runOfflineTovemark, nZRXUnitType::ZRX_32_TOVEMARK, "ZRX32OfflineRunning", 32},
         sOfflineCase{"ZRX-16", &cSystemManager::runOfflineDunmole, nZRXUnitType::ZRX_16_DUNMOLE, "ZRX16OfflineRunning", 16}),
     [](::testing::TestParamInfo<sOfflineCase> const& info) { return std::string("ZRX") + (info.param.label + 4); });
+
+TEST_F(ConnectTest, TheOfflineUnitIsBuiltOffTheGuiThreadAndACancelMeanwhileTakesItDown)
+{
+    // The click returns while the unit is still being built: connecting, busy, bare paths.
+    SM().runOfflineBrindlet();
+    EXPECT_TRUE(SM().OfflineUnitBuilding());
+    EXPECT_TRUE(SM().connectingToUnit());
+    EXPECT_TRUE(SM().isBusy());
+    EXPECT_STREQ(SM().ConnectedUnitPath("Mixer"), "Mixer");
+    SM().cancelConnection();
+    ExpectTornDown();
+    EXPECT_STREQ(SM().ConnectedUnitPath("Mixer"), "/Mixer");
+    // A second run waits for the abandoned unit to go: one unit at a time.
+    SM().runOfflineDunmole();
+    ASSERT_TRUE(WaitForLogin(60000)) << Dialogs().join(" | ").toStdString();
+    EXPECT_EQ(SM().connectedUnitType(), int(nZRXUnitType::ZRX_16_DUNMOLE));
+    EXPECT_FALSE(LockHeld("ZRX64OfflineRunning"));
+    EXPECT_TRUE(LockHeld("ZRX16OfflineRunning"));
+    SM().cancelConnection();
+    ExpectTornDown();
+
+    // Cancelled and left alone: the unit that was being built goes once its build ends, with
+    // its lock and every object it registered.
+    SM().runOfflineBrindlet();
+    SM().cancelConnection();
+    EXPECT_TRUE(LockHeld("ZRX64OfflineRunning")) << "held while the unit of its type still exists";
+    ASSERT_TRUE(WaitFor([this] { return !SM().OfflineUnitBuilding(); }, 60000));
+    EXPECT_FALSE(LockHeld("ZRX64OfflineRunning"));
+    QStringList const left = nOfflineUnit::RegisteredNames();
+    EXPECT_FALSE(left.contains("Box Identification"));
+    EXPECT_FALSE(left.contains("User Profile Manager"));
+    WaitFor([] { return false; }, 300);
+    EXPECT_TRUE(Dialogs().isEmpty()) << Dialogs().join(" | ").toStdString();
+    ExpectTornDown();
+}
 
 TEST_F(ConnectTest, CancellingWhileTheBackendsAreBuiltTakesThemAndTheOfflineUnitDown)
 {
@@ -272,7 +307,7 @@ TEST_F(ConnectTest, ASecondCopyCannotRunTheSameOfflineTypeButAnother)
     EXPECT_TRUE(LockHeld("ZRX32OfflineRunning"));   // the first copy's lock is untouched
 
     SM().runOfflineDunmole();
-    EXPECT_NE(SM().OfflineUnit(), nullptr);
+    EXPECT_TRUE(SM().OfflineUnitExists());
     EXPECT_TRUE(WaitForLogin(60000)) << Dialogs().join(" | ").toStdString();
     EXPECT_EQ(Dialogs().size(), 1);
 }
@@ -289,7 +324,7 @@ TEST_F(ConnectTest, TheLockOfACrashedCopyDoesNotBlock)
     // that the segment is stale for certain (it exists, nobody is attached).
     ASSERT_TRUE(WaitFor([] { return Attachments("ZRX32OfflineRunning") == 0; }, 5000));
     SM().runOfflineTovemark();
-    EXPECT_NE(SM().OfflineUnit(), nullptr);
+    EXPECT_TRUE(SM().OfflineUnitExists());
     EXPECT_TRUE(WaitForLogin(60000)) << Dialogs().join(" | ").toStdString();
     EXPECT_TRUE(Dialogs().isEmpty());
 }
@@ -603,7 +638,7 @@ TEST_F(ConnectTest, ABootFailureIsToldOnceTheUnitsOwnLogHasArrived)
 TEST_F(ConnectTest, DestroyedWhileConnectingItLetsTheOfflineUnitAndItsLockGo)
 {
     SM().runOfflineBrindlet();
-    ASSERT_NE(SM().OfflineUnit(), nullptr);
+    ASSERT_TRUE(SM().OfflineUnitExists());
     mSystemManager.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(LockHeld("ZRX64OfflineRunning"));

@@ -56,7 +56,7 @@ TEST_F(RegistrationTest, QmlReadsTheBackendsEnumerationsAndSingletons)
     QTemporaryDir const temporary(QDir::tempPath() + QStringLiteral("/zrx-registration-XXXXXX"));
     qputenv("TMPDIR", QFile::encodeName(temporary.path()));
     SM().RunOffline(nZRXUnitType::ZRX_64_BRINDLET);
-    ASSERT_NE(SM().OfflineUnit(), nullptr) << "the offline unit was refused";
+    ASSERT_TRUE(SM().OfflineUnitExists()) << "the offline unit was refused";
     WaitFor([this] { return SM().ConnectionState() != cSystemManager::CONNECTING; }, 120000);
     ASSERT_TRUE(SM().connectedToUnit()) << "the offline unit did not connect";
     ASSERT_NE(SM().dateTimeManager(), nullptr);

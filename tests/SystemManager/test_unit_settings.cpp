@@ -108,7 +108,7 @@ protected:
     {
         UsePrivateTemporaryFolder();
         SM().RunOffline(type);
-        ASSERT_NE(SM().OfflineUnit(), nullptr) << "the offline unit was refused";
+        ASSERT_TRUE(SM().OfflineUnitExists()) << "the offline unit was refused";
         // Ends when the connection completes or fails.
         WaitFor([this] { return SM().ConnectionState() != cSystemManager::CONNECTING; }, 120000);
         ASSERT_TRUE(SM().connectedToUnit()) << "the offline unit did not connect";
