@@ -8,9 +8,9 @@
 //     a connection by address to an offline ZRX-64 hosted by another copy of the program;
 //   - peak memory (VmHWM) with an offline ZRX-64 connected;
 //   - what blocks the GUI thread while connecting and disconnecting: how long the handler
-//     that starts each (the button's click, the login's connectToUnit) runs, and for
-//     Run Offline how much of it passes before the connection starts (state 1: the rest is
-//     the unit's construction); then the longest stall of the rest of the sequence, measured
+//     that starts each (the button's click, the login's connectToUnit) runs, and how much of
+//     it passes before the connection starts (state 1; the offline unit itself is built on a
+//     thread of its own); then the longest stall of the rest of the sequence, measured
 //     by a 10 ms timer as its own lateness (with the step it fell in: the progress percent
 //     and connection state when the late tick ran).
 // The parent runs the children (offscreen, and on a virtual X server of its own when Xvfb is
