@@ -9,6 +9,7 @@
 #include <QTextStream>
 #include <QWaitCondition>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 // ---------------------------------------------------------------------------------------
@@ -149,7 +150,7 @@ void cRegistryRouter::Append(sListNode*& head, cNetObject* object)
     *tail = new sListNode{object, nullptr};
 }
 
-void cRegistryRouter::Remove(sListNode*& head, cNetObject* object)
+bool cRegistryRouter::Remove(sListNode*& head, cNetObject* object)
 {
     sListNode** link = &head;
     while (*link) {
@@ -157,9 +158,31 @@ void cRegistryRouter::Remove(sListNode*& head, cNetObject* object)
             sListNode* dead = *link;
             *link = dead->next;
             delete dead;
-            return;
+            return true;
         }
         link = &(*link)->next;
+    }
+    return false;
+}
+
+void cRegistryRouter::RunOnSnapshot(sListNode* const& head, u32 const& removals, void (cNetObject::*action)())
+{
+    std::vector<cNetObject*> objects;
+    for (sListNode* n = head; n; n = n->next)
+        objects.push_back(n->object);
+    u32 seen = removals;
+    std::unordered_set<cNetObject*> present;   // filled once something has left the list
+    bool checking = false;
+    for (cNetObject* object : objects) {
+        if (removals != seen) {
+            seen = removals;
+            checking = true;
+            present.clear();
+            for (sListNode* n = head; n; n = n->next)
+                present.insert(n->object);
+        }
+        if (!checking || present.count(object) != 0)
+            (object->*action)();
     }
 }
 
@@ -226,8 +249,10 @@ void cRegistryRouter::RegisterNetworkObject(cNetObject* object, char const* name
 void cRegistryRouter::UnRegisterNetworkObject(cNetObject* object)
 {
     QMutexLocker lock(&mDispatchMutex);
-    Remove(mScanList, object);
-    Remove(mTockList, object);
+    if (Remove(mScanList, object))
+        ++mScanRemovals;
+    if (Remove(mTockList, object))
+        ++mTockRemovals;
     UWORD handle = object->GetHandle();
     if (handle == INVALID_HANDLE || handle == 0 || handle > MAX_HANDLES || mObjectTable[handle - 1] != object)
         return;
@@ -400,39 +425,14 @@ void cRegistryRouter::SetSyscallPollCanRun(bool canRun) { mCanRun = canRun; }
 void cRegistryRouter::RegistryTick()
 {
     QMutexLocker lock(&mDispatchMutex);
-    // The list may change while objects tick (an object may create or delete others), so
-    // walk a snapshot and skip objects that left the list meanwhile.
-    std::vector<cNetObject*> objects;
-    for (sListNode* n = mScanList; n; n = n->next)
-        objects.push_back(n->object);
-    for (size_t i = 0; i < objects.size(); ++i) {
-        bool present = false;
-        for (sListNode* n = mScanList; n; n = n->next)
-            if (n->object == objects[i]) {
-                present = true;
-                break;
-            }
-        if (present)
-            objects[i]->ActionTick();
-    }
+    // An object may create or delete others while it ticks.
+    RunOnSnapshot(mScanList, mScanRemovals, &cNetObject::ActionTick);
 }
 
 void cRegistryRouter::RegistryTock()
 {
     QMutexLocker lock(&mDispatchMutex);
-    std::vector<cNetObject*> objects;
-    for (sListNode* n = mTockList; n; n = n->next)
-        objects.push_back(n->object);
-    for (size_t i = 0; i < objects.size(); ++i) {
-        bool present = false;
-        for (sListNode* n = mTockList; n; n = n->next)
-            if (n->object == objects[i]) {
-                present = true;
-                break;
-            }
-        if (present)
-            objects[i]->ActionTock();
-    }
+    RunOnSnapshot(mTockList, mTockRemovals, &cNetObject::ActionTock);
 }
 
 void cRegistryRouter::EntrypointMessage(cTWNetMessage& message)

@@ -86,7 +86,11 @@ private:
         sListNode* next;
     };
     static void Append(sListNode*& head, cNetObject* object);
-    static void Remove(sListNode*& head, cNetObject* object);
+    // Answers whether the object was in the list.
+    static bool Remove(sListNode*& head, cNetObject* object);
+    // Runs action on every object of the list as it was when called; once an object has left
+    // the list meanwhile (removals changed), only on those still in it.
+    static void RunOnSnapshot(sListNode* const& head, u32 const& removals, void (cNetObject::*action)());
     static void FreeList(sListNode*& head);
     QString DescribeHandle(UWORD handle, UWORD connectionId, bool isSource) const;
 
@@ -101,6 +105,8 @@ private:
     u32 mFreeCount;
     sListNode* mScanList = nullptr;
     sListNode* mTockList = nullptr;
+    u32 mScanRemovals = 0;   // objects taken off each list so far
+    u32 mTockRemovals = 0;
     cTWNetMessage mReplyMessage;
     std::deque<cTWNetMessage*> mQueue;
     std::atomic<u32> mQueueCount{0};

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -118,6 +119,52 @@ TEST_F(Registry, TickThenTockAfterQueuedMessages)
     Pump();
     std::vector<std::string> expected{"tick A", "tick B", "msg B", "tock A", "tock B"};
     EXPECT_EQ(order, expected);
+}
+
+// Ticks an action first: it may delete objects later in the list and make new ones.
+class cTickAction : public cRecordingObject
+{
+public:
+    cTickAction(char const* name, std::vector<std::string>* order, std::function<void()> action)
+        : cRecordingObject(name, 1, true, false, order), mAction(std::move(action))
+    {
+    }
+    void ActionTick() override
+    {
+        cRecordingObject::ActionTick();
+        if (mAction)
+            mAction();
+    }
+    std::function<void()> mAction;
+};
+
+TEST_F(Registry, ObjectsDeletedOrMadeDuringATickAreNotTickedThatRound)
+{
+    std::vector<std::string> order;
+    std::unique_ptr<cRecordingObject> doomed, made;
+    std::vector<std::unique_ptr<cRecordingObject>> many;
+    cTickAction first("First", &order, [&] {
+        doomed.reset();
+        if (!made)
+            made.reset(new cRecordingObject("Made", 1, true, false, &order));
+    });
+    doomed.reset(new cRecordingObject("Doomed", 1, true, false, &order));
+    for (int i = 0; i < 3; ++i)
+        many.emplace_back(new cRecordingObject(("Kept" + std::to_string(i)).c_str(), 1, true, false, &order));
+    auto tick = [] {
+        cTWNetMessage m(0);
+        m.mConnectionId = 0;
+        m.mDestination = 0;
+        m.mSource = INVALID_HANDLE;
+        m.mMethod = M_REG_TICK;
+        SyscallSendMessage(m);
+        Pump();
+    };
+    tick();
+    EXPECT_EQ(order, (std::vector<std::string>{"tick First", "tick Kept0", "tick Kept1", "tick Kept2"}));
+    order.clear();
+    tick();
+    EXPECT_EQ(order, (std::vector<std::string>{"tick First", "tick Kept0", "tick Kept1", "tick Kept2", "tick Made"}));
 }
 
 TEST_F(Registry, NothingDeliveredWhileStopped)
