@@ -12,6 +12,19 @@
 
 using Registry = cSyscallFixture;
 
+namespace {
+// Queues the registry's tick, as the tick driver does.
+void SendTick()
+{
+    cTWNetMessage tick(0);
+    tick.mConnectionId = 0;
+    tick.mDestination = 0;
+    tick.mSource = INVALID_HANDLE;
+    tick.mMethod = M_REG_TICK;
+    SyscallSendMessage(tick);
+}
+} // namespace
+
 TEST_F(Registry, HandlesNamesAndLimits)
 {
     cRecordingObject first("First");
@@ -109,12 +122,7 @@ TEST_F(Registry, TickThenTockAfterQueuedMessages)
     cRecordingObject a("A", 1, true, true, &order);
     cRecordingObject b("B", 1, true, true, &order);
     cRecordingObject sender("S", 1);
-    cTWNetMessage tick(0);
-    tick.mConnectionId = 0;
-    tick.mDestination = 0;
-    tick.mSource = INVALID_HANDLE;
-    tick.mMethod = M_REG_TICK;
-    SyscallSendMessage(tick);
+    SendTick();
     sender.Send(0, b.GetHandle(), PARAMETER_BASE, {0, 1}); // queued before the tock
     Pump();
     std::vector<std::string> expected{"tick A", "tick B", "msg B", "tock A", "tock B"};
@@ -152,12 +160,7 @@ TEST_F(Registry, ObjectsDeletedOrMadeDuringATickAreNotTickedThatRound)
     for (int i = 0; i < 3; ++i)
         many.emplace_back(new cRecordingObject(("Kept" + std::to_string(i)).c_str(), 1, true, false, &order));
     auto tick = [] {
-        cTWNetMessage m(0);
-        m.mConnectionId = 0;
-        m.mDestination = 0;
-        m.mSource = INVALID_HANDLE;
-        m.mMethod = M_REG_TICK;
-        SyscallSendMessage(m);
+        SendTick();
         Pump();
     };
     tick();
