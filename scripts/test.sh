@@ -8,8 +8,9 @@ scripts/install-deps.sh
 
 JOBS=$(nproc)
 # One build for everything: clang with AddressSanitizer and UndefinedBehaviorSanitizer, and the
-# coverage instrumentation that the libFuzzer targets need.
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZRX_FUZZ=ON -DZRX_BENCH=OFF \
+# coverage instrumentation that the libFuzzer targets need. The benchmarks are built too (not
+# run), so that they keep building.
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZRX_FUZZ=ON -DZRX_BENCH=ON \
       -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang >/dev/null
 cmake --build build/test -j "$JOBS"
 
