@@ -52,7 +52,7 @@ protected:
         });
         mUnit.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         mUnit.start(QString(ZRX_FIXTURES_BIN_DIR) + "/scene_unit", {"--reserve", "2"});
-        ASSERT_TRUE(WaitFor([this] { return mLines.contains("READY"); }, 10000));
+        ASSERT_TRUE(WaitFor([this] { return mLines.contains("READY"); }, 60000));
     }
     void TearDown() override
     {

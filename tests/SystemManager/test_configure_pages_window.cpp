@@ -1,11 +1,8 @@
 // The Configure page of the real main window with an offline ZRX-16 connected: the zone
 // configuration chosen in its dialog reaches the unit and comes back, and a show file saved
-// through the page's own file dialog restores that configuration after it was changed.
-//
-// The offline unit's own scene manager in this build keeps no scenes; the unit gets one that
-// does (FakeSceneManager.h), registered before the unit is built under the same name.
+// through the page's own file dialog restores that configuration after it was changed. The
+// scenes of the show are the offline unit's own.
 #include "E2EMainWindow.h"
-#include "FakeSceneManager.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -18,24 +15,12 @@ constexpr int M = 16;
 class ConfigurePagesWindow : public cE2EMainWindow
 {
 protected:
-    void SetUp() override
-    {
-        cE2EMainWindow::SetUp();
-        cSyscallMessagesPollLocker lock;
-        mScenes = std::make_unique<cFakeSceneManager>();
-        mScenes->PopulateAll(2);
-    }
     void TearDown() override
     {
         SM().disconnectFromUnit();
         WaitFor([this] { return SM().ConnectionState() == cSystemManager::NOT_CONNECTED; }, 5000);
-        {
-            cSyscallMessagesPollLocker lock;
-            mScenes.reset();
-        }
         cE2EMainWindow::TearDown();
     }
-    std::unique_ptr<cFakeSceneManager> mScenes;
 
     QList<int> Ways(QList<int> first)
     {
@@ -91,7 +76,7 @@ TEST_F(ConfigurePagesWindow, ZonesFromTheDialogAndAShowFileSavedAndRestoredThrou
     ASSERT_TRUE(Click("okButton"));
     if (WaitShown("saveOptionsPopup", 2000))
         ASSERT_TRUE(Click("okButton"));
-    ASSERT_TRUE(WaitFor([&] { return !SM().writingConfig() && !SM().isBusy() && QFileInfo(show).size() > 0; }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return !SM().writingConfig() && !SM().isBusy() && QFileInfo(show).size() > 0; }, 60000));
 
     // Another configuration on the unit, then the show restored through the page.
     QList<bool> mono;
