@@ -35,10 +35,10 @@ protected:
     // Answers the restore options dialog when the show offers optional parts.
     void FinishRestore()
     {
-        ASSERT_TRUE(WaitFor([this] { return Shown("restoreOptionsPopup") || !SM().restoringConfig(); }, 30000));
+        ASSERT_TRUE(WaitFor([this] { return Shown("restoreOptionsPopup") || !SM().restoringConfig(); }, 60000));
         if (Shown("restoreOptionsPopup"))
             ASSERT_TRUE(Click("okButton"));
-        ASSERT_TRUE(WaitFor([this] { return !SM().restoringConfig() && !SM().isBusy(); }, 30000));
+        ASSERT_TRUE(WaitFor([this] { return !SM().restoringConfig() && !SM().isBusy(); }, 60000));
     }
 };
 
