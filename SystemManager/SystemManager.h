@@ -376,10 +376,13 @@ private:
     cVBBox* mOfflineUnitBuilt = nullptr;   // set by the build thread, read once it has ended
     bool mOfflineUnitStarting = false;
     void OfflineUnitBuilt(QThread* build, int generation);
+    // Waits for the build thread to end and answers the unit it built.
+    cVBBox* JoinOfflineBuild();
     // Waits for a build still running and takes down a unit no attempt will take over.
     void EndOfflineBuild();
-    // Takes down a unit no attempt took over, with the links its build queued.
-    static void DestroyAbandonedOfflineUnit(cVBBox*& unit);
+    // Takes down a unit no attempt took over, with the links its build queued, and lets the
+    // lock go unless an attempt still wants it.
+    void DestroyAbandonedOfflineUnit(cVBBox* unit);
     void StartDiscovery(QString const& unitPath);
     void UserProfilesTimedOut();
     void StopConnectTimers();

@@ -125,16 +125,10 @@ void cSystemManager::OfflineUnitBuilt(QThread* build, int generation)
 {
     if (build != mOfflineBuildThread)
         return;   // already ended and taken care of
-    build->wait();
-    delete build;
-    mOfflineBuildThread = nullptr;
-    cVBBox* unit = mOfflineUnitBuilt;
-    mOfflineUnitBuilt = nullptr;
+    cVBBox* unit = JoinOfflineBuild();
     if (generation != mConnectGeneration || !mOfflineUnitStarting || mConnectionState != CONNECTING) {
         TRACE_DIAG("The offline unit built for an ended attempt is taken down");
         DestroyAbandonedOfflineUnit(unit);
-        if (mOfflineUnit == nullptr && mOfflineLock.isAttached())
-            mOfflineLock.detach();
         return;
     }
     mOfflineUnitStarting = false;
@@ -153,32 +147,38 @@ void cSystemManager::OfflineUnitBuilt(QThread* build, int generation)
         mPasswordCode = OfflineLoginPasswordCode();
 }
 
-void cSystemManager::EndOfflineBuild()
+cVBBox* cSystemManager::JoinOfflineBuild()
 {
-    if (mOfflineBuildThread == nullptr)
-        return;
     mOfflineBuildThread->wait();
     delete mOfflineBuildThread;
     mOfflineBuildThread = nullptr;
-    DestroyAbandonedOfflineUnit(mOfflineUnitBuilt);
-    if (mOfflineUnit == nullptr && !mOfflineUnitStarting && mOfflineLock.isAttached())
-        mOfflineLock.detach();
+    cVBBox* unit = mOfflineUnitBuilt;
+    mOfflineUnitBuilt = nullptr;
+    return unit;
 }
 
-void cSystemManager::DestroyAbandonedOfflineUnit(cVBBox*& unit)
+void cSystemManager::EndOfflineBuild()
 {
-    if (unit == nullptr)
-        return;
-    cSyscallMessagesPollLocker lock;
-    // The links its build queued would be sought for objects that are gone, one after the
-    // other, ahead of those of the next connection.
-    if (gSystemBuilder != nullptr)
-        gSystemBuilder->AbortAllLinksAndExitbusy();
-    // The unit's own threads end before the unit goes.
-    unit->DestroyEmailNotificationManagerThread();
-    unit->DestroyTCPMIDIServerThread();
-    delete unit;
-    unit = nullptr;
+    if (mOfflineBuildThread != nullptr)
+        DestroyAbandonedOfflineUnit(JoinOfflineBuild());
+}
+
+void cSystemManager::DestroyAbandonedOfflineUnit(cVBBox* unit)
+{
+    if (unit != nullptr) {
+        cSyscallMessagesPollLocker lock;
+        // The links its build queued would be sought for objects that are gone, one after
+        // the other, ahead of those of the next connection.
+        if (gSystemBuilder != nullptr)
+            gSystemBuilder->AbortAllLinksAndExitbusy();
+        // The unit's own threads end before the unit goes.
+        unit->DestroyEmailNotificationManagerThread();
+        unit->DestroyTCPMIDIServerThread();
+        delete unit;
+    }
+    // The lock goes with the last unit of its type, unless an attempt still wants it.
+    if (mOfflineUnit == nullptr && !mOfflineUnitStarting && mOfflineLock.isAttached())
+        mOfflineLock.detach();
 }
 
 void cSystemManager::runOfflineBrindlet()
