@@ -383,6 +383,8 @@ private:
     // Takes down a unit no attempt took over, with the links its build queued, and lets the
     // lock go unless an attempt still wants it.
     void DestroyAbandonedOfflineUnit(cVBBox* unit);
+    // A new attempt: connecting and busy, the earlier attempt's answers ignored from now on.
+    void BeginConnectionAttempt(QString const& unitName);
     void StartDiscovery(QString const& unitPath);
     void UserProfilesTimedOut();
     void StopConnectTimers();

@@ -137,6 +137,23 @@ void cSystemManager::StopConnectTimers()
     mUserProfilesTimer.stop();
 }
 
+void cSystemManager::BeginConnectionAttempt(QString const& unitName)
+{
+    // Anything still queued for an earlier attempt is ignored from here on.
+    ++mConnectGeneration;
+    StopConnectTimers();
+    mConnectionState = CONNECTING;
+    mDisconnecting = false;
+    mConnectedUnitName = unitName;
+    mConnectedUnitNameOrAddress = unitName;
+    qstrncpy(mUnitPath, unitName.toLatin1().constData(), sizeof mUnitPath);
+    mConnectionCompletionPercent.store(0);
+    emit connectionCompletionPercentChanged();
+    emit connectedUnitNameChanged();
+    emit connectionStatusChanged();
+    setBusy(true);
+}
+
 void cSystemManager::connectToUnit(QString UnitName, QString UserName, QString Password)
 {
     if (mDiscoveryObject != nullptr) {
@@ -150,9 +167,7 @@ void cSystemManager::connectToUnit(QString UnitName, QString UserName, QString P
     if (EventLogs() != nullptr)
         EventLogs()->ClearUnitLogs();
 
-    // Anything still queued for an earlier attempt is ignored from here on.
-    ++mConnectGeneration;
-    StopConnectTimers();
+    BeginConnectionAttempt(UnitName);
     mBootFailureChecks = 0;
     mBootFailureLogComplete = false;
     if (!mBootFailureTimer.isSingleShot()) {
@@ -166,20 +181,9 @@ void cSystemManager::connectToUnit(QString UnitName, QString UserName, QString P
 
     mUserName = UserName;
     mPasswordCode = EncryptPassword(Password);
-    mConnectionState = CONNECTING;
-    mConnectedUnitName = UnitName;
-    mConnectionCompletionPercent.store(0);
     mExpectedHubMessages = 15000;
     mHubMessagesReceived.store(0);
     cParamHub::mUpdateCallback.store(this);
-    emit connectionCompletionPercentChanged();
-    emit connectedUnitNameChanged();
-
-    mConnectedUnitNameOrAddress = UnitName;
-    mDisconnecting = false;
-    qstrncpy(mUnitPath, host.constData(), sizeof mUnitPath);
-    emit connectionStatusChanged();
-    setBusy(true);
 
     // The host becomes the first part of every object path: it must be a plain name.
     if (host.size() > MAX_OBJECT_NAME_LENGTH || host.contains('/') || host.contains('\0')) {

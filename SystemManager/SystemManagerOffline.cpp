@@ -88,19 +88,8 @@ void cSystemManager::RunOffline(nZRXUnitType::eZRXUnitType type)
     TRACE_DIAG("Running Offline... %d", int(type));
 
     // The attempt starts here: connecting, busy, and cancellable while the unit is built.
-    ++mConnectGeneration;
-    StopConnectTimers();
     mOfflineUnitStarting = true;
-    mConnectionState = CONNECTING;
-    mDisconnecting = false;
-    mConnectedUnitName.clear();
-    mConnectedUnitNameOrAddress.clear();
-    mUnitPath[0] = '\0';
-    mConnectionCompletionPercent.store(0);
-    emit connectionCompletionPercentChanged();
-    emit connectedUnitNameChanged();
-    emit connectionStatusChanged();
-    setBusy(true);
+    BeginConnectionAttempt(QString());
 
     QThread* build = QThread::create([this, type] {
         char instanceName[16];
