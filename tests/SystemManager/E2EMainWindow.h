@@ -6,9 +6,9 @@
 // centres, type into them with the keyboard, wait for what the window shows and take
 // screenshots ($ZRX_SCREENSHOT_DIR, default <build>/screenshots) for a person to look at.
 //
-// Every case runs in a process of its own with its own temporary folder (TMPDIR), so that
-// the offline unit's single-instance lock of one case never meets that of a case running
-// at the same time; a helper program that must share the lock gets TmpDir() as its TMPDIR.
+// Every case runs in a process of its own, in a namespace with a temporary folder (TMPDIR) of
+// its own (the test runner's), so that the offline unit's single-instance lock of one case
+// never meets that of a case running at the same time; helper programs inherit the folder.
 #include "AppCoreFixture.h"
 
 #include "QtGUIComponents/BasicSwitchImageFactory.h"
@@ -28,7 +28,6 @@
 #include <QQuickWindow>
 #include <QScreen>
 #include <QSet>
-#include <QTemporaryDir>
 #include <QWindow>
 // The program has no widgets: keep the input helpers on the QWindow path.
 #undef QT_WIDGETS_LIB
@@ -43,7 +42,6 @@ protected:
     void SetUp() override
     {
         // Before anything asks for the temporary folder (the temporary home lives in it).
-        PrivateTmp();
         // Both style and platform as the program chooses them.
         qputenv("QT_QUICK_CONTROLS_STYLE", "Material");
         RegisterMetaTypes();
@@ -244,17 +242,9 @@ protected:
 
     // ---- the temporary folder of this case
 
-    static QString TmpDir() { return QString::fromLocal8Bit(qgetenv("TMPDIR")); }
+    static QString TmpDir() { return QDir::tempPath(); }
 
     QStringList mWarnings;
     std::unique_ptr<QQmlApplicationEngine> mEngine;
     QQuickWindow* mWindow = nullptr;
-
-private:
-    static void PrivateTmp()
-    {
-        static QTemporaryDir const dir(QDir::tempPath() + QStringLiteral("/zrx-e2e-XXXXXX"));
-        static bool const set = qputenv("TMPDIR", QFile::encodeName(dir.path()));
-        (void)set;
-    }
 };

@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QSettings>
 #include <QSharedMemory>
-#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -61,10 +60,6 @@ protected:
 
     void SetUp() override
     {
-        // The offline locks are keyed in the temporary folder: a private one per test process
-        // (inherited by the helper programs), so that only this test's copies meet there.
-        static QTemporaryDir const temporary(cTempHome::Path() + "/tmp-XXXXXX");
-        qputenv("TMPDIR", QFile::encodeName(temporary.path()));
         cAppCoreFixture::SetUp();
         mDialogs = std::make_unique<QSignalSpy>(&SM(), &cSystemManager::showMainDialogSignal);
         mLogins = std::make_unique<QSignalSpy>(&SM(), &cSystemManager::currentUserPermissionsChanged);

@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QQmlComponent>
-#include <QTemporaryDir>
 #include <QQmlEngine>
 #include <memory>
 
@@ -51,10 +50,6 @@ protected:
 
 TEST_F(RegistrationTest, QmlReadsTheBackendsEnumerationsAndSingletons)
 {
-    // The offline unit's single-instance lock is keyed by a file in the temporary folder: a
-    // folder of this process's own keeps test processes that run at the same time apart.
-    QTemporaryDir const temporary(QDir::tempPath() + QStringLiteral("/zrx-registration-XXXXXX"));
-    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
     SM().RunOffline(nZRXUnitType::ZRX_64_BRINDLET);
     ASSERT_TRUE(SM().OfflineUnitExists()) << "the offline unit was refused";
     WaitFor([this] { return SM().ConnectionState() != cSystemManager::CONNECTING; }, 120000);

@@ -89,14 +89,6 @@ TEST(UnitSettingsRules, NothingIsOfferedOrSentWhileNotConnected)
     EXPECT_EQ(sync.count(), 0);
 }
 
-// The offline unit's single-instance lock is keyed by a file in the temporary folder: a folder
-// of this process's own keeps test processes that run at the same time apart.
-void UsePrivateTemporaryFolder()
-{
-    static QTemporaryDir const folder(QDir::tempPath() + QStringLiteral("/zrx-settings-XXXXXX"));
-    qputenv("TMPDIR", QFile::encodeName(folder.path()));
-}
-
 // ---- with an offline ZRX-64 connected: what the settings forms send reaches the unit's own
 // identification object
 
@@ -106,7 +98,6 @@ protected:
     bool WithDiscovery() const override { return false; }
     void RunOffline(nZRXUnitType::eZRXUnitType type = nZRXUnitType::ZRX_64_BRINDLET)
     {
-        UsePrivateTemporaryFolder();
         SM().RunOffline(type);
         ASSERT_TRUE(SM().OfflineUnitExists()) << "the offline unit was refused";
         // Ends when the connection completes or fails.
