@@ -14,6 +14,8 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <cerrno>
+#include <clocale>
+#include <locale.h>
 #include <unistd.h>
 #include <vector>
 
@@ -23,6 +25,47 @@ namespace {
 QMutex gExtractMutex;
 
 QByteArray Local(QString const& text) { return QFile::encodeName(text); }
+
+// Entry names are UTF-8 in every archive this program writes and reads, whatever the
+// process locale: show files and exported logs carry user-chosen names and move between
+// machines. libarchive converts names through the calling thread's character locale, so
+// each operation runs with a UTF-8 one on its own thread; without it (a C library that
+// has none) names still go in and come out as raw UTF-8 bytes.
+class cUtf8NamesScope
+{
+public:
+    cUtf8NamesScope()
+    {
+        static locale_t const utf8 = [] {
+            for (char const* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"})
+                if (locale_t l = newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(nullptr)))
+                    return l;
+            return static_cast<locale_t>(nullptr);
+        }();
+        if (utf8)
+            mPrevious = uselocale(utf8);
+    }
+    ~cUtf8NamesScope()
+    {
+        if (mPrevious)
+            uselocale(mPrevious);
+    }
+    cUtf8NamesScope(cUtf8NamesScope const&) = delete;
+    cUtf8NamesScope& operator=(cUtf8NamesScope const&) = delete;
+
+private:
+    locale_t mPrevious = static_cast<locale_t>(nullptr);
+};
+
+// An entry's name as text: its UTF-8 form, or its bytes taken as UTF-8 where the library
+// could not convert them.
+QString EntryName(archive_entry* e)
+{
+    if (char const* utf8 = archive_entry_pathname_utf8(e))
+        return QString::fromUtf8(utf8);
+    char const* raw = archive_entry_pathname(e);
+    return raw ? QString::fromUtf8(raw) : QString();
+}
 
 // Entry names and library texts as they may appear in the log: control characters of a
 // hostile archive are not passed on.
@@ -100,7 +143,7 @@ bool WriteEntry(archive* a, QString const& input, QString const& name, qint64& b
                 cArchiveProgressListener* listener)
 {
     bool ok = true;
-    QByteArray const entryName = Local(name);
+    QByteArray const entryName = name.toUtf8();
     if (name.size() > cArchiveManager::MAX_ENTRY_NAME_LENGTH) {
         TRACE_ERR("Path too long '%s'", entryName.constData());
         ok = false;
@@ -112,8 +155,8 @@ bool WriteEntry(archive* a, QString const& input, QString const& name, qint64& b
     archive_entry* e = archive_entry_new();
     archive_entry_copy_pathname(e, entryName.constData());
     archive_entry_set_size(e, size);
-    archive_entry_copy_uname(e, Local(info.owner()).constData());
-    archive_entry_copy_gname(e, Local(info.group()).constData());
+    archive_entry_copy_uname(e, info.owner().toUtf8().constData());
+    archive_entry_copy_gname(e, info.group().toUtf8().constData());
     SetTime(e, archive_entry_set_atime, info.lastRead());
     // Creation time: the birth time where the file system keeps one.
     QDateTime const created = info.birthTime().isValid() ? info.birthTime() : info.metadataChangeTime();
@@ -169,6 +212,7 @@ bool WriteEntry(archive* a, QString const& input, QString const& name, qint64& b
 bool WriteArchive(QStringList const& inputs, qint64 totalBytes, QStringList const& names, QString const& archivePath,
                   cArchiveManager::eCompressionType type, cArchiveProgressListener* listener)
 {
+    cUtf8NamesScope utf8Names;
     archive* a = NewWriter(type);
     if (!a)
         return false;
@@ -350,7 +394,7 @@ bool ExtractHere(archive* in, QStringList& created)
             break;
         }
         // Note what this entry adds, its missing parent folders included.
-        QString const path = QDir::cleanPath(QFile::decodeName(archive_entry_pathname(e)));
+        QString const path = QDir::cleanPath(EntryName(e));
         QStringList const parts = path.split('/', Qt::SkipEmptyParts);
         QString partial;
         for (QString const& part : parts) {
@@ -538,6 +582,7 @@ void cArchiveManager::ArchiveFile(QString const& filePath, eCompressionType type
 bool cArchiveManager::Extract(QString const& archiveFilePath, QString const& destination)
 {
     QMutexLocker lock(&gExtractMutex);
+    cUtf8NamesScope utf8Names;
     // Both paths are fixed before the working folder changes.
     QString const archivePath = QFileInfo(archiveFilePath).absoluteFilePath();
     QString const target = QDir(destination).absolutePath();
@@ -588,6 +633,7 @@ bool cArchiveManager::Extract(QString const& archiveFilePath, QString const& des
 QStringList cArchiveManager::GetFileList(QString const& archiveFilePath)
 {
     QStringList list;
+    cUtf8NamesScope utf8Names;
     archive* in = NewReader();
     if (archive_read_open_filename(in, Local(archiveFilePath).constData(), READ_BLOCK_SIZE) != ARCHIVE_OK) {
         TRACE_ERR("Could not open tar file %s", Local(archiveFilePath).constData());
@@ -603,8 +649,7 @@ QStringList cArchiveManager::GetFileList(QString const& archiveFilePath)
             TRACE_ERR("Error reading header: %s", Printable(ErrorText(in)).constData());
             break;
         }
-        char const* name = archive_entry_pathname_utf8(e);
-        list << (name ? QString::fromUtf8(name) : QString());
+        list << EntryName(e);
         archive_read_data_skip(in);
     }
     if (archive_read_free(in) != ARCHIVE_OK)

@@ -11,7 +11,9 @@
 #include <QTemporaryDir>
 #include <archive.h>
 #include <archive_entry.h>
+#include <clocale>
 #include <gtest/gtest.h>
+#include <string>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -105,6 +107,24 @@ void WriteRawArchive(QString const& path, std::vector<sEntry> const& entries, bo
     archive_write_free(a);
 }
 
+// Switches the process locale for one scope.
+class cProcessLocale
+{
+public:
+    explicit cProcessLocale(char const* name) : mPrevious(std::setlocale(LC_ALL, nullptr))
+    {
+        mSet = std::setlocale(LC_ALL, name) != nullptr;
+    }
+    ~cProcessLocale() { std::setlocale(LC_ALL, mPrevious.c_str()); }
+    bool IsSet() const { return mSet; }
+
+private:
+    std::string mPrevious;
+    bool mSet = false;
+};
+
+// Every case runs in the C locale, as on a machine or a service with no language set:
+// names must not depend on it.
 class ArchiveTest : public ::testing::Test
 {
 protected:
@@ -113,6 +133,7 @@ protected:
         ASSERT_TRUE(tmp.isValid());
         base = QDir(tmp.path()).canonicalPath();
     }
+    cProcessLocale cLocale{"C"};
     // A folder like the event-log export: nested folders, empty and odd-sized files, and a
     // file exactly at, around and well past the chunk size.
     QString MakeSourceFolder()
@@ -165,6 +186,9 @@ TEST_F(ArchiveTest, FolderRoundTripsByteExactWithEveryCompression)
         // Folders are entries of their own (ustar marks them with a trailing slash).
         EXPECT_TRUE(names.contains("ExportedEventLogs/nested/"));
         EXPECT_TRUE(names.contains("ExportedEventLogs/empty folder/"));
+        EXPECT_TRUE(names.contains(QString::fromUtf8("ExportedEventLogs/nested/Sz\u00E8ne 1.dat")));
+        if (c.type == cArchiveManager::NO_COMPRESSION)
+            EXPECT_TRUE(ReadFile(written).contains("nested/Sz\xC3\xA8ne 1.dat")) << "names are stored as UTF-8";
 
         QString const dest = base + "/unpacked" + c.suffix;
         ASSERT_TRUE(cArchiveManager::Extract(written, dest));
@@ -172,6 +196,23 @@ TEST_F(ArchiveTest, FolderRoundTripsByteExactWithEveryCompression)
         EXPECT_EQ(QStringList{"ExportedEventLogs"}, QDir(dest).entryList(QDir::AllEntries | QDir::NoDotAndDotDot));
         EXPECT_TRUE(log.Errors().isEmpty()) << log.Errors().join('\n').toStdString();
     }
+}
+
+TEST_F(ArchiveTest, UnicodeNamesOfAnotherToolReadTheSameInTheCLocale)
+{
+    // A pax archive as other tools write it on a UTF-8 machine: names in UTF-8 records.
+    QString const written = base + "/other.tar";
+    {
+        cProcessLocale utf8("C.UTF-8");
+        ASSERT_TRUE(utf8.IsSet());
+        WriteRawArchive(written, {{"Sc\xC3\xA8nes/", AE_IFDIR, {}, {}, {}, 0755},
+                                  {"Sc\xC3\xA8nes/\xE2\x99\xAA Caf\xC3\xA9.dat", AE_IFREG, "tune", {}, {}}});
+    }
+    ASSERT_STREQ("C", std::setlocale(LC_CTYPE, nullptr));
+    QString const file = QString::fromUtf8("Sc\u00E8nes/\u266A Caf\u00E9.dat");
+    EXPECT_EQ((QStringList{QString::fromUtf8("Sc\u00E8nes/"), file}), cArchiveManager::GetFileList(written));
+    ASSERT_TRUE(cArchiveManager::Extract(written, base + "/out"));
+    EXPECT_EQ(QByteArray("tune"), ReadFile(base + "/out/" + file));
 }
 
 TEST_F(ArchiveTest, ArchiveNames)
