@@ -112,16 +112,34 @@ void cSystemBuilder::RunNextCommand()
 
 void cSystemBuilder::AbortAllLinksAndExitbusy()
 {
+    // The message-poll lock first, as everywhere: a new handle is taken under it.
+    cSyscallMessagesPollLocker pollLock;
     QMutexLocker lock(&mBuilderMutex);
+    AbandonPendingLookups();
     mQueue.clear();
     mState = STATE_IDLE;
     mSourceConnectionId = mDestinationConnectionId = INVALID_CONNECTION_ID;
     mSourceHandle = mDestinationHandle = INVALID_HANDLE;
     mQueued = 0;
     ExitBusy();
-    mLookupPending = false;
     mTerminatedConnections.clear();
     mNextCommandRequested = false;
+}
+
+void cSystemBuilder::AbandonPendingLookups()
+{
+    bool const answersDue =
+        mLookupPending || (mState == STATE_PRECACHE && mPrecacheAnswersReceived < mPrecacheRequestsSent);
+    mLookupPending = false;
+    if (!answersDue || gRegistryRouter == nullptr || !IsRegistered())
+        return;
+    // An answer still on its way is addressed to this object's handle, and would be taken for
+    // the answer to the next lookup (and every answer after it for the one before). Under a
+    // new handle such answers reach no one.
+    char name[MAX_OBJECT_NAME_LENGTH + 1];
+    strlcpy(name, GetName(), sizeof name);
+    gRegistryRouter->UnRegisterNetworkObject(this);
+    gRegistryRouter->RegisterNetworkObject(this, name);
 }
 
 sParameterLinkingCommand cSystemBuilder::GetHead()
@@ -464,7 +482,7 @@ bool cSystemBuilder::CheckParamHeadForTerminatedUnit(UWORD connectionId)
         if (matched) {
             char path[MAX_PATH_LENGTH + 1];
             strlcpy(path, matched, sizeof(path));
-            mLookupPending = false;
+            AbandonPendingLookups();
             ObjectNotFound(path, connectionId, INVALID_HANDLE, true);
             return false;
         }

@@ -96,6 +96,7 @@ private:
                          UWORD subscriberHandle, UWORD destMethod, UWORD sourceMethod, bool datagram, bool sync);
     void FinishCommand();
     void RunNextCommand();
+    void AbandonPendingLookups();
 
     QMutex mBuilderMutex{QMutex::Recursive};
     int mState = STATE_IDLE;

@@ -182,6 +182,32 @@ TEST(BuilderThread, LinkToAnObjectCreatedLater)
     UninitialiseSyscall();
 }
 
+TEST_F(Builder, AnswersToLookupsOfAbortedCommandsAreNotTakenForLaterOnes)
+{
+    // The answer to the lookup of an aborted command is still on its way when the next
+    // command starts: it must not stand for the next command's source (nor every answer
+    // after it for the object before).
+    cRecordingObject a("A", 1);
+    cRecordingObject b("B", 1);
+    cRecordingObject c("C", 1);
+    cRecordingObject d("D", 1);
+    gSystemBuilder->AddLinkCommandToList(Link("A", 0x1000, "B", 0x1000), false);
+    gSystemBuilder->AbortAllLinksAndExitbusy();
+    gSystemBuilder->AddLinkCommandToList(Link("C", 0x1000, "D", 0x1000), false);
+    gSystemBuilder->AddLinkCommandToList(Link("D", 0x1000, "C", 0x1000), false);
+    ASSERT_TRUE(PumpUntilLinked());
+    EXPECT_EQ(a.GetNumberOfInformListItems(0x1000), 0);
+    EXPECT_EQ(b.GetNumberOfInformListItems(0x1000), 0);
+    EXPECT_EQ(c.GetNumberOfInformListItems(0x1000), 1);
+    EXPECT_EQ(d.GetNumberOfInformListItems(0x1000), 1);
+    c.Change(0, 7);
+    Pump();
+    EXPECT_EQ(d.Count(0x1000), 1);
+    EXPECT_EQ(b.Count(0x1000), 0);
+    EXPECT_EQ(gSystemBuilder->GetQueued(), 0);
+    EXPECT_TRUE(mLog.Errors().isEmpty()) << mLog.Errors().join('\n').toStdString();
+}
+
 TEST_F(Builder, AbortLeavesItIdle)
 {
     cRecordingObject a("A", 1);
