@@ -12,6 +12,7 @@ cNonVolatileStorageManager::cNonVolatileStorageManager(QString filePath, qint64 
                                                        bool align)
     : mSizeOfSRAM(size), mAlign(align)
 {
+    mCreated = !QFileInfo::exists(filePath);
     QDir().mkpath(QFileInfo(filePath).absolutePath());
 
     mFile = new QFile(filePath);

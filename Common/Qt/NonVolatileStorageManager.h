@@ -33,6 +33,9 @@ public:
     void Reset();
 
     bool IsValid() const { return mStartAddress != nullptr; }
+    // True when the file did not exist before this store was opened: the unit's stored state
+    // is new (a first start), not lost.
+    bool WasCreated() const { return mCreated; }
     UBYTE* StartAddress() const { return mStartAddress; }
     qint64 SizeOfSRAM() const { return mSizeOfSRAM; }
     // Offset of the next free byte from the start of the store (may pass the size once an
@@ -51,4 +54,5 @@ private:
     quint64 mNextFreeOffset = 0;
     QFile* mFile = nullptr;
     bool mAlign;
+    bool mCreated = false;
 };

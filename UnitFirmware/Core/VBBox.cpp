@@ -195,7 +195,8 @@ void cVBBox::Initialise(const char* unitName)
         }
     }
 
-    mIdentification = new cVBIdentification(mDIPSwitches, mHardwareFailure, mUnitType, mModelName, unitName);
+    mIdentification = new cVBIdentification(mDIPSwitches, mHardwareFailure, mUnitType, mModelName, unitName,
+                                            mNonVolatileStorage->WasCreated());
     mIdentification->SetExpansionModuleType(mExpansionModuleId);
     if (mHardwareFailure != HARDWARE_FAILURE_NONE)
         return;   // only "Box Identification", which reports the boot status

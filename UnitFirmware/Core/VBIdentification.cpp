@@ -57,8 +57,10 @@ void cVBIdentification::CopyField(char* field, int width, char const* text)
 }
 
 cVBIdentification::cVBIdentification(cLinuxGPIO* dipSwitches, eHardwareFailure bootStatus,
-                                     nZRXUnitType::eZRXUnitType unitType, char const* boxType, char const* unitName)
-    : cNetObject(OBJECT_NAME, NUMBER_OF_PARAMETERS), mDIPSwitches(dipSwitches), mBootStatus(bootStatus)
+                                     nZRXUnitType::eZRXUnitType unitType, char const* boxType, char const* unitName,
+                                     bool newStoredState)
+    : cNetObject(OBJECT_NAME, NUMBER_OF_PARAMETERS), mDIPSwitches(dipSwitches), mBootStatus(bootStatus),
+      mNewStoredState(newStoredState)
 {
     CopyField(mM4Version, sizeof mM4Version, "Unknown");
     CopyField(mBoxType, sizeof mBoxType, boxType ? boxType : "Unknown");

@@ -76,9 +76,10 @@ public:
 
     // unitName null: the name is read from the unit name file (or the type's default name
     // written to it). The network settings are read back from the script and the resolver
-    // file, so that they survive a restart.
+    // file, so that they survive a restart. newStoredState: the unit's stored state was made at
+    // this start, so that no script is there yet (a first start, not a lost file).
     cVBIdentification(cLinuxGPIO* dipSwitches, eHardwareFailure bootStatus, nZRXUnitType::eZRXUnitType unitType,
-                      char const* boxType, char const* unitName);
+                      char const* boxType, char const* unitName, bool newStoredState = false);
     ~cVBIdentification() override;
 
     void EntrypointMessage(cTWNetMessage& message) override;
@@ -150,6 +151,7 @@ private:
     cLinuxGPIO* mDIPSwitches;
     char mM4Version[16];
     eHardwareFailure mBootStatus;
+    bool mNewStoredState;
     char mUnitName[NAME_LENGTH + 1];
     SLONG mExpansionModuleType = EXPANSION_MODULE_NONE;
     bool mDHCP = false;

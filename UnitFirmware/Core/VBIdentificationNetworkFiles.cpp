@@ -138,7 +138,11 @@ void cVBIdentification::ReadNetworkSettingsFromFile()
 {
     QString const scriptPath = cFileLocations::NetworkSettingsFilePath();
     if (!QFile::exists(scriptPath)) {
-        TRACE_ERR("Cannot find Network Settings file. Will now create the file and write default settings to it...");
+        // On a unit whose stored state exists the script always does: its absence is a lost file.
+        if (mNewStoredState)
+            TRACE_DIAG("No Network Settings file yet. Will now create the file and write default settings to it...");
+        else
+            TRACE_ERR("Cannot find Network Settings file. Will now create the file and write default settings to it...");
         InitialiseToDefaultNetworkSettings();
         WriteNetworkSettingsToFile();
         return;

@@ -163,6 +163,26 @@ TEST_P(OfflineUnitInProcess, ObjectsOfTheUnitTypeAndTeardownLeavesNoneBehind)
 
 // Each object's requests as a table: method, data, the reply expected (method 2 data; "-" for
 // none) and what its linked objects receive.
+TEST_P(OfflineUnitInProcess, AFirstStartWritesTheNetworkScriptQuietlyAndALostScriptIsAnError)
+{
+    // A first start: no stored state of this type, no script (another type's case may have
+    // left its own in this home).
+    QString const script = cFileLocations::NetworkSettingsFilePath();
+    QFile::remove(script);
+    QFile::remove(cFileLocations::NonVolatileFilePath());
+    mUnit = nOfflineUnit::Build(GetParam());
+    EXPECT_TRUE(QFile::exists(script));
+    EXPECT_TRUE(mLog.Errors().isEmpty()) << mLog.Errors().join("\n").toStdString();
+    nOfflineUnit::TearDown(mUnit);
+
+    // The stored state exists now: a script that has gone since is reported, and written again.
+    ASSERT_TRUE(QFile::remove(script));
+    mLog.Clear();
+    mUnit = nOfflineUnit::Build(GetParam());
+    EXPECT_EQ(mLog.ErrorCount("Cannot find Network Settings file"), 1);
+    EXPECT_TRUE(QFile::exists(script));
+}
+
 TEST_P(OfflineUnitInProcess, ClockSourceBrightnessPSUAndPlaybackAnswerAsSpecified)
 {
     mUnit = nOfflineUnit::Build(GetParam());
