@@ -12,7 +12,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QFont>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -31,13 +31,14 @@ int main(int argc, char** argv)
 
     QFont* font = new QFont(QStringLiteral("Arial"), 17);
     font->setCapitalization(QFont::MixedCase);
-    QGuiApplication::setFont(*font);
+    QApplication::setFont(*font);
     QCoreApplication::setOrganizationName(QStringLiteral("Tarnwell"));
     QString const nameText = QString::asprintf("%s %s", nApplicationConstants::APPLICATION_NAME_TEXT,
                                                  nApplicationConstants::APPLICATION_VERSION_TEXT);
     QLoggingCategory::setFilterRules(QStringLiteral("qt.qml.connections=false"));
 
-    auto* app = new QGuiApplication(argc, argv);
+    // A widget application: Qt's own file dialogs and the help window are widgets.
+    auto* app = new QApplication(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
     QSettings::setDefaultFormat(QSettings::IniFormat);
 

@@ -4,7 +4,7 @@
 // manager, polling) and taken down in the program's order. main uses it, and so do the helper
 // copy of the application and the benchmarks, so all of them run the same start-up. The main
 // window, if any, is the caller's: its engine is handed to Shutdown, which deletes it where the
-// program does. Create it after the QGuiApplication.
+// program does. Create it after the QApplication.
 #include "SystemManager/ApplicationFramework.h"
 
 #include <QString>

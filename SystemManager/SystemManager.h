@@ -111,6 +111,8 @@ public:
     static constexpr int CHANNEL_COLOUR_COUNT = 8;
     static constexpr int CHANNEL_CHANGE_DEBOUNCE_MS = 100;
     static constexpr int AUTO_TIME_SYNC_MAX_DISCREPANCY_SECONDS = 120;
+    // Told to the user when help is asked for and none is installed beside the program.
+    static constexpr char const* HELP_NOT_AVAILABLE_TEXT = "Help is not installed on this computer.";
     static char const* const RECENT_UNITS_FIND_STRING;   // "Brindlet Find"
 
     cSystemManager();
@@ -762,12 +764,6 @@ public:
     Q_INVOKABLE QString convertCustomIPToPlainQString(QList<int> values) const;
     Q_INVOKABLE QList<int> convertPlainStringToList(QString text) const;
     QList<int> convertMIDIOrCustomIPFromQStringWithError(QString text, int& errorPosition, int Base) const;
-    // File choosing for the pages' own file dialogs: the user's documents folder, a local
-    // folder's sub-folders (each ending in "/") and then its files matching the name filters
-    // (patterns such as "*.cfg"), each sorted by name; empty for a folder that cannot be read.
-    Q_INVOKABLE QUrl documentsFolderUrl() const;
-    Q_INVOKABLE QStringList folderEntries(QUrl folder, QStringList nameFilters) const;
-    Q_INVOKABLE bool localFileExists(QUrl file) const;
 private:
     // [mixerconfig] members: add below.
     // Hands the current backends to the monitor-point and grid-selection helpers (they hold

@@ -9,9 +9,6 @@
 #include "SystemManager/MessageTexts.h"
 #include "TWNet/Core/Trace.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QStandardPaths>
 
 namespace {
 
@@ -494,37 +491,3 @@ QList<int> cSystemManager::convertMIDIOrCustomIPFromQStringWithError(QString tex
     return cMessageTexts::convertMIDIOrCustomIPFromQStringWithError(text, errorPosition, Base);
 }
 
-// ---- file choosing
-
-QUrl cSystemManager::documentsFolderUrl() const
-{
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QDir::homePath();
-    return QUrl::fromLocalFile(folder);
-}
-
-QStringList cSystemManager::folderEntries(QUrl folder, QStringList nameFilters) const
-{
-    if (!folder.isLocalFile()) {
-        TRACE_ERR("Only local folders can be listed: %s", folder.toString().toLocal8Bit().constData());
-        return {};
-    }
-    QDir const dir(folder.toLocalFile());
-    if (!dir.exists() || !dir.isReadable()) {
-        TRACE_ERR("Unable to list folder %s", dir.path().toLocal8Bit().constData());
-        return {};
-    }
-    QStringList entries;
-    QStringList const folders =
-        dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
-    for (QString const& name : folders)
-        entries.append(name + QLatin1Char('/'));
-    entries.append(dir.entryList(nameFilters, QDir::Files, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware));
-    return entries;
-}
-
-bool cSystemManager::localFileExists(QUrl file) const
-{
-    return file.isLocalFile() && QFileInfo(file.toLocalFile()).isFile();
-}

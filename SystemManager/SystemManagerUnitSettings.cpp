@@ -209,18 +209,14 @@ bool cSystemManager::isIPControllerNameValid(QString name) const { return ValidN
 
 // ---- help
 
-void cSystemManager::showHelp()
-{
-    if (mHelpViewer == nullptr)
-        mHelpViewer = new cHelpViewer();
-    mHelpViewer->showHelp();
-}
+void cSystemManager::showHelp() { showHelpContext(QString()); }
 
 void cSystemManager::showHelpContext(QString page)
 {
     if (mHelpViewer == nullptr)
         mHelpViewer = new cHelpViewer();
-    mHelpViewer->showHelpContext(page);
+    if (!mHelpViewer->showHelpContext(page))
+        showMainDialog(QString::fromLatin1(HELP_NOT_AVAILABLE_TEXT), false);
 }
 
 void cSystemManager::closingMainWindow()

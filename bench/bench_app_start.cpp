@@ -27,7 +27,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFont>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QMap>
 #include <QMouseEvent>
 #include <QProcess>
@@ -159,7 +159,7 @@ int Child(int argc, char** argv, QString const& mode, qint64 parentStartNs)
     QGuiApplication::setFont(font);
     QCoreApplication::setOrganizationName(QStringLiteral("Tarnwell"));
     qputenv("QT_QUICK_CONTROLS_STYLE", "Material");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     QSettings::setDefaultFormat(QSettings::IniFormat);
     cFrameWatch frames;
     app.installEventFilter(&frames);

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import QtQuick.Dialogs 1.3
 import BrindletComponents 1.0
 import Brindlet 1.0
 
@@ -149,6 +150,9 @@ Item {
         target: page.manager
         ignoreUnknownSignals: true
         function onForceCloseAllPopups() {
+            // Closed from here, the dialogs answer nothing: the busy state goes with them.
+            if (saveFileDialog.visible || restoreFileDialog.visible)
+                page.manager.isBusy = false
             saveFileDialog.close()
             restoreFileDialog.close()
         }
@@ -385,24 +389,28 @@ Item {
         backend: page.emailNotificationBackend
     }
 
-    ZRXFileDialog {
+    // Qt's own file dialogs, windows of their own above the main window and its busy overlay.
+    // A show is restored only from a file the user chose and confirmed; saving over an
+    // existing show asks first.
+    FileDialog {
         id: saveFileDialog
         objectName: "saveConfigFileDialog"
-        manager: page.manager
         title: "Select name for config save"
         selectExisting: false
         nameFilters: ["Configuration files (*.cfg)"]
+        defaultSuffix: "cfg"
+        folder: shortcuts.documents
         onAccepted: page.saveFileChosen(fileUrl)
         onRejected: page.manager.isBusy = false
     }
 
-    ZRXFileDialog {
+    FileDialog {
         id: restoreFileDialog
         objectName: "restoreConfigFileDialog"
-        manager: page.manager
         title: "Select config file to restore"
         selectExisting: true
         nameFilters: ["Configuration files (*.cfg)"]
+        folder: shortcuts.documents
         onAccepted: page.manager.restoreConfig(fileUrl)
         onRejected: page.manager.isBusy = false
     }

@@ -3,6 +3,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Controls.Material 2.15
+import QtQuick.Dialogs 1.3
 import QtQuick.Layouts 1.15
 import BrindletComponents 1.0
 import "qrc:/qml"
@@ -206,16 +207,15 @@ Item {
     }
 
     // ---- the save dialog of the log export; closing it ends the busy state
-    ZRXFileDialog {
+    // Qt's own file dialog: a window of its own, above the busy overlay.
+    FileDialog {
         id: exportDialog
-        Material.theme: Material.Dark   // popups sit in the overlay: give them the window's theme
-        Overlay.modal: Rectangle { color: "#99000000" }   // the window dimmed, not washed out
         objectName: "exportLogsFileDialog"
-        // Opened while the window is busy: above the busy overlay.
-        z: 200
         title: logsPage.exportDialogTitle
         nameFilters: [logsPage.exportDialogFilter]
         selectExisting: false
+        defaultSuffix: "txt"
+        folder: shortcuts.documents
         onAccepted: {
             systemManager.isBusy = false
             logsPage.exportTo(fileUrl)

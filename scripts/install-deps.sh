@@ -11,7 +11,8 @@ PACKAGES=(
   libarchive-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   iproute2 util-linux
-  xvfb xauth imagemagick fonts-liberation libgl1-mesa-dri
+  qml-module-qtquick-dialogs qml-module-qtquick-privatewidgets qml-module-qtquick-controls qml-module-qt-labs-folderlistmodel qml-module-qt-labs-settings
+  xvfb xauth x11-utils imagemagick fonts-liberation libgl1-mesa-dri
 )
 
 missing=()

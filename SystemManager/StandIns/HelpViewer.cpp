@@ -118,26 +118,18 @@ void cHelpViewer::ShowWindow()
     mShown = true;
 }
 
-void cHelpViewer::showHelp()
-{
-    if (!IsHelpInstalled()) {
-        TRACE_HIST("Help is not installed (no help collection in %s)", QFile::encodeName(mFolder).constData());
-        return;
-    }
-    if (mPageFile.isEmpty() && !OpenPage(QString::fromLatin1(START_PAGE)))
-        return;
-    ShowWindow();
-}
+bool cHelpViewer::showHelp() { return showHelpContext(QString()); }
 
-void cHelpViewer::showHelpContext(QString const& page)
+bool cHelpViewer::showHelpContext(QString const& page)
 {
     if (!IsHelpInstalled()) {
         TRACE_HIST("Help is not installed (no help collection in %s)", QFile::encodeName(mFolder).constData());
-        return;
+        return false;
     }
     if (!page.isEmpty())
         OpenPage(page);
     if (mPageFile.isEmpty() && !OpenPage(QString::fromLatin1(START_PAGE)))
-        return;
+        return false;
     ShowWindow();
+    return mShown;
 }

@@ -3,7 +3,7 @@
 // (the folder "Help" next to the executable). Page names are those QML passes: a file name of
 // the collection with an optional anchor, for example "System.htm#System.Status". Only files
 // inside the help folder are shown, as text; nothing else is opened or run. Without a help
-// collection it logs that the help is not installed and shows nothing.
+// collection it logs that the help is not installed and shows nothing (the caller tells the user).
 #include <QObject>
 #include <QString>
 
@@ -27,10 +27,11 @@ public:
     static QString DefaultHelpFolder();
     bool IsHelpInstalled() const;
 
-    // Shows and raises the window (on the start page the first time).
-    void showHelp();
-    // Opens the page when it is not empty and shows the window.
-    void showHelpContext(QString const& page);
+    // Shows and raises the window (on the start page the first time); false when there is no
+    // help to show.
+    bool showHelp();
+    // Opens the page when it is not empty and shows the window; false as showHelp.
+    bool showHelpContext(QString const& page);
 
     // The file of a page name inside the help folder, and its anchor; empty for a page that
     // is not a file of the collection (missing, or a name that leads out of the folder).

@@ -18,8 +18,14 @@
 #include "QtGUIComponents/Widgets/DrawingUtility.h"
 #include "SystemManager/SystemManagerRegistration.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCompleter>
+#include <QDialogButtonBox>
 #include <QDir>
-#include <QGuiApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QImage>
 #include <QPixmap>
 #include <QQmlApplicationEngine>
@@ -29,8 +35,6 @@
 #include <QScreen>
 #include <QSet>
 #include <QWindow>
-// The program has no widgets: keep the input helpers on the QWindow path.
-#undef QT_WIDGETS_LIB
 #include <QtTest/QTest>
 #include <cstdlib>
 #include <functional>
@@ -213,6 +217,53 @@ protected:
             QTest::keyClick(item->window(), c.toLatin1());
         QCoreApplication::processEvents();
         return item->property("text").toString() == text;
+    }
+
+    // ---- Qt's own file dialog, a window of its own above the main window
+
+    static QFileDialog* ShownFileDialog()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QFileDialog*>(w); dialog && dialog->isVisible())
+                return dialog;
+        return nullptr;
+    }
+    bool WaitFileDialog(int ms = 10000) const { return WaitFor([] { return ShownFileDialog() != nullptr; }, ms); }
+    // Types the path into the shown dialog's name field and clicks its Save or Open button, as
+    // a user does; true once the dialog has gone. The field's completions pop up while typing
+    // (at once when the folder is known already), and a click while they are up only closes
+    // them: they are closed first, as a user would.
+    bool ChooseInFileDialog(QString const& path)
+    {
+        QFileDialog* dialog = ShownFileDialog();
+        auto* name = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+        auto* buttons = dialog ? dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox")) : nullptr;
+        if (!name || !buttons)
+            return false;
+        name->selectAll();
+        QTest::keyClicks(name, path);
+        QPushButton* go = buttons->button(dialog->acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save
+                                                                                           : QDialogButtonBox::Open);
+        QWidget* completions = name->completer() ? name->completer()->popup() : nullptr;
+        for (int attempt = 0; attempt < 3 && ShownFileDialog() != nullptr; ++attempt) {
+            WaitFor([] { return false; }, 200);
+            if (completions && completions->isVisible())
+                QTest::keyClick(completions, Qt::Key_Escape);
+            if (!go || !go->isEnabled() || name->text() != path)
+                return false;
+            QTest::mouseClick(go, Qt::LeftButton);
+            WaitFor([] { return ShownFileDialog() == nullptr; }, 1000);
+        }
+        return ShownFileDialog() == nullptr;
+    }
+    bool CancelFileDialog()
+    {
+        QFileDialog* dialog = ShownFileDialog();
+        auto* buttons = dialog ? dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox")) : nullptr;
+        if (!buttons || !buttons->button(QDialogButtonBox::Cancel))
+            return false;
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+        return WaitFor([] { return ShownFileDialog() == nullptr; }, 5000);
     }
 
     // ---- screenshots

@@ -71,9 +71,8 @@ TEST_F(ConfigurePagesWindow, ZonesFromTheDialogAndAShowFileSavedAndRestoredThrou
     QString const show = folder.filePath("show.cfg");
     ASSERT_TRUE(Click("saveConfigButton"));
     EXPECT_TRUE(SM().isBusy());
-    ASSERT_TRUE(WaitShown("saveConfigFileDialog"));
-    ASSERT_TRUE(Type("fileNameField", folder.filePath("show")));
-    ASSERT_TRUE(Click("okButton"));
+    ASSERT_TRUE(WaitFileDialog());
+    ASSERT_TRUE(ChooseInFileDialog(folder.filePath("show")));
     if (WaitShown("saveOptionsPopup", 2000))
         ASSERT_TRUE(Click("okButton"));
     ASSERT_TRUE(WaitFor([&] { return !SM().writingConfig() && !SM().isBusy() && QFileInfo(show).size() > 0; }, 60000));
@@ -86,9 +85,8 @@ TEST_F(ConfigurePagesWindow, ZonesFromTheDialogAndAShowFileSavedAndRestoredThrou
     ASSERT_TRUE(WaitFor([&] { return Holds(2, Ways({0, 3})) && !SM().isBusy(); }, 10000));
     ASSERT_TRUE(Click("restoreConfigButton"));
     EXPECT_TRUE(SM().isBusy());
-    ASSERT_TRUE(WaitShown("restoreConfigFileDialog"));
-    ASSERT_TRUE(Type("fileNameField", show));
-    ASSERT_TRUE(Click("okButton"));
+    ASSERT_TRUE(WaitFileDialog());
+    ASSERT_TRUE(ChooseInFileDialog(show));
     ASSERT_NO_FATAL_FAILURE(FinishRestore());
     EXPECT_TRUE(WaitFor([&] { return Holds(4, Ways({2})); }, 10000))
         << SM().numberOfZones() << " zones";

@@ -29,7 +29,7 @@ protected:
 // The QML files of the main window and its pages (other pages report their own warnings).
 QStringList const kMainWindowFiles = {
     "qrc:/main.qml", "qrc:/Splash.qml", "qrc:/Root.qml", "qrc:/LogoBar.qml", "qrc:/UnitForm.qml",
-    "qrc:/UnitConnect.qml", "qrc:/OverviewForm.qml", "qrc:/ZRXFileDialog.qml", "qrc:/PlaceholderPage.qml",
+    "qrc:/UnitConnect.qml", "qrc:/OverviewForm.qml", "qrc:/PlaceholderPage.qml",
     "qrc:/ChannelForm.qml", "qrc:/IOForm.qml", "qrc:/AssignsForm.qml", "qrc:/RTAForm.qml", "qrc:/ManageLibraries.qml"};
 
 } // namespace
@@ -111,20 +111,16 @@ TEST_F(MainWindow, LogExportAsksForAFileWhileBusyAndWritesIt)
 
     // Cancelled: nothing written, not busy any more.
     ASSERT_TRUE(Click(QStringLiteral("exportLogsButton")));
-    ASSERT_TRUE(WaitShown(QStringLiteral("exportLogsFileDialog"), 3000));
+    ASSERT_TRUE(WaitFileDialog(3000));
     EXPECT_TRUE(SM().isBusy());
-    EXPECT_TRUE(Click(QStringLiteral("cancelButton")));
-    EXPECT_TRUE(WaitGone(QStringLiteral("exportLogsFileDialog"), 3000));
+    EXPECT_TRUE(CancelFileDialog());
     EXPECT_FALSE(SM().isBusy());
 
     // Saved: the file holds the export.
     QString const path = TmpDir() + QStringLiteral("/event log #1.txt");
     ASSERT_TRUE(Click(QStringLiteral("exportLogsButton")));
-    ASSERT_TRUE(WaitShown(QStringLiteral("exportLogsFileDialog"), 3000));
-    ASSERT_TRUE(Type(QStringLiteral("fileNameField"), path));
-    Screenshot(QStringLiteral("main_window_log_export"));
-    EXPECT_TRUE(Click(QStringLiteral("okButton")));
-    EXPECT_TRUE(WaitGone(QStringLiteral("exportLogsFileDialog"), 3000));
+    ASSERT_TRUE(WaitFileDialog(3000));
+    EXPECT_TRUE(ChooseInFileDialog(path));
     EXPECT_FALSE(SM().isBusy());
     EXPECT_TRUE(WaitFor([&] { return QFileInfo(path).size() > 0; }, 3000)) << path.toStdString();
 }

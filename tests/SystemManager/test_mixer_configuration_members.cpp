@@ -207,8 +207,6 @@ TEST_F(MixerConfigurationMembersTest, OutOfRangeInputIsIgnoredConnectedOrNot)
             bytes << QStringLiteral("1");
         EXPECT_EQ(SM().verifyMIDIFromQString(bytes.join(' '), 10), -50);
         EXPECT_TRUE(SM().convertMIDIOrCustomIPToQString({-1, 256, 5000}, 16).isEmpty());
-        EXPECT_TRUE(SM().folderEntries(QUrl("http://127.0.0.1/"), {"*.cfg"}).isEmpty());
-        EXPECT_FALSE(SM().localFileExists(QUrl("file:///nonexistent/show.cfg")));
     };
 
     // Without a unit every call does nothing and the answers are empty.

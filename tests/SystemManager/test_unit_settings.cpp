@@ -227,11 +227,17 @@ TEST_F(HelpViewerTest, WithoutAHelpCollectionNothingIsShown)
     EXPECT_TRUE(viewer.CurrentPageFile().isEmpty());
     EXPECT_TRUE(mLog.Others().filter("Help is not installed").size() == 2) << mLog.Others().join('\n').toStdString();
 
-    // The program's own help folder (beside the test program) holds no collection either, and
-    // the system manager's help calls do nothing more.
+    // The program's own help folder (beside the test program) holds no collection either: the
+    // user is told in the main dialog, once for each request.
     cSystemManager systemManager;
+    QStringList told;
+    QObject::connect(&systemManager, &cSystemManager::showMainDialogSignal,
+                     [&](QString const& text, bool) { told << text; });
     systemManager.showHelp();
     systemManager.showHelpContext("System.htm");
+    QCoreApplication::processEvents();
+    QString const text = QString::fromLatin1(cSystemManager::HELP_NOT_AVAILABLE_TEXT);
+    EXPECT_EQ(told, (QStringList{text, text}));
     systemManager.closingMainWindow();
 }
 

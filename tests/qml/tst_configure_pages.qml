@@ -54,9 +54,6 @@ Item {
         function continueRestoreConfig(opts) { calls.push("continueRestoreConfig " + opts) }
         function cancelRestoreConfig() { calls.push("cancelRestoreConfig"); isBusy = false }
         function restoreTemplateConfig(i) { calls.push("restoreTemplateConfig " + i) }
-        function documentsFolderUrl() { return "file:///home/user/Documents" }
-        function folderEntries(folder, filters) { return ["Shows/", "Old show.cfg"] }
-        function localFileExists(url) { return String(url) === "file:///home/user/Documents/Old%20show.cfg" }
         function createOutputPolaritySelection() { return null }
     }
 
@@ -85,6 +82,17 @@ Item {
         function button(name) { return findChild(configure, name) }
         function inPopup(popup, name) { return findChild(popup.contentItem, name) }
         function popup(name) { return findChild(unit, name) }
+        // The page's file dialogs are Qt's own: what the page asks of them. The answer a user
+        // gives in them is driven through the real dialogs by the main-window tests.
+        function fileDialog(name, title, existing) {
+            var files = popup(name)
+            verify(files !== null, name)
+            tryCompare(files, "visible", true)
+            compare(files.title, title)
+            compare(files.selectExisting, existing)
+            compare(files.nameFilters, ["Configuration files (*.cfg)"])
+            return files
+        }
 
         function test_permission_hides_the_area_and_closes_the_stereo_dialog() {
             verify(findChild(configure, "configureTabBar").visible)
@@ -163,16 +171,13 @@ Item {
             manager.available = data.available
             mouseClick(button("saveConfigButton"))
             verify(manager.isBusy)
-            var files = popup("saveConfigFileDialog")
-            tryCompare(files, "opened", true)
-            compare(inPopup(files, "fileDialogTitle").text, "Select name for config save")
-            if (!data.accept) {
-                files.close()
-            } else {
-                inPopup(files, "fileNameField").text = "show"   // the extension is added
-                mouseClick(inPopup(files, "okButton"))
-            }
-            tryCompare(files, "visible", false)
+            var files = fileDialog("saveConfigFileDialog", "Select name for config save", false)
+            compare(files.defaultSuffix, "cfg")
+            files.close()
+            if (data.accept)
+                unit.saveFileChosen("file:///home/user/Documents/show.cfg")
+            else
+                files.rejected()
             var options = popup("saveOptionsPopup")
             if (data.available !== 0 && data.accept) {
                 tryCompare(options, "opened", true)
@@ -193,19 +198,14 @@ Item {
             manager.isBusy = false
         }
 
-        function test_restore_needs_an_existing_file() {
+        function test_restore_asks_for_an_existing_file_and_a_cancel_restores_nothing() {
             mouseClick(button("restoreConfigButton"))
             verify(manager.isBusy)
-            var files = popup("restoreConfigFileDialog")
-            tryCompare(files, "opened", true)
-            inPopup(files, "fileNameField").text = "missing.cfg"
-            mouseClick(inPopup(files, "okButton"))
-            verify(files.opened)
-            compare(inPopup(files, "fileDialogProblem").text, "No such file: missing.cfg")
-            inPopup(files, "fileNameField").text = "Old show.cfg"
-            mouseClick(inPopup(files, "okButton"))
-            tryCompare(files, "visible", false)
-            compare(manager.calls, ["restoreConfig file:///home/user/Documents/Old show.cfg"])
+            var files = fileDialog("restoreConfigFileDialog", "Select config file to restore", true)
+            files.close()
+            files.rejected()
+            verify(!manager.isBusy)
+            compare(manager.calls, [])
         }
 
         function test_restore_options_data() {
@@ -257,7 +257,7 @@ Item {
         function test_force_close_rejects_the_file_dialog() {
             mouseClick(button("saveConfigButton"))
             var files = popup("saveConfigFileDialog")
-            tryCompare(files, "opened", true)
+            tryCompare(files, "visible", true)
             manager.forceCloseAllPopups()
             tryCompare(files, "visible", false)
             verify(!manager.isBusy)
