@@ -6,6 +6,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
+# The suite runs in the C locale, as on a fresh machine or under a service manager, so that
+# a fault that only a language setting hides shows here.
+unset LANG LANGUAGE LC_ALL LC_CTYPE LC_COLLATE LC_MESSAGES LC_NUMERIC LC_TIME LC_MONETARY
+
 JOBS=$(nproc)
 # One build for everything: clang with AddressSanitizer and UndefinedBehaviorSanitizer, and the
 # coverage instrumentation that the libFuzzer targets need. The benchmarks are built too (not

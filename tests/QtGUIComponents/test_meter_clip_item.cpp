@@ -193,12 +193,13 @@ TEST(MeterClipItem, PaintNodeIsBuiltOnceAndAForeignNodeIsRefused)
     EXPECT_TRUE(log.HasError("Could not get geometry node"));
 }
 
+namespace {
+
 // Drawn by the scene graph: needs OpenGL, which the offscreen platform has only with an X
-// server, so the parent test runs this one in a child process under a private Xvfb.
-TEST(MeterClipRender, ChildDrawsTheBand)
+// server, so the parent test runs this one in a child process under a private Xvfb. It is a
+// case only in that child: elsewhere it is not registered at all.
+void DrawTheBand()
 {
-    if (qEnvironmentVariableIsEmpty("ZRX_CLIP_RENDER_CHILD"))
-        GTEST_SKIP() << "run by MeterClipRender.UnderXvfb";
     QtGUIComponents::RegisterQmlTypes();
     QQuickView view;
     view.setColor(Qt::red);
@@ -248,11 +249,21 @@ TEST(MeterClipRender, ChildDrawsTheBand)
     image.save(dir.filePath(QStringLiteral("clip.png")));
 }
 
+class cDrawTheBand : public ::testing::Test
+{
+    void TestBody() override { DrawTheBand(); }
+};
+
+bool const gChildCaseRegistered = !qEnvironmentVariableIsEmpty("ZRX_CLIP_RENDER_CHILD") &&
+                                  ::testing::RegisterTest("MeterClipRender", "ChildDrawsTheBand", nullptr, nullptr,
+                                                          __FILE__, __LINE__, [] { return new cDrawTheBand; }) != nullptr;
+
+} // namespace
+
 TEST(MeterClipRender, UnderXvfb)
 {
     QString const xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    if (xvfbRun.isEmpty())
-        GTEST_SKIP() << "xvfb-run not installed";
+    ASSERT_FALSE(xvfbRun.isEmpty()) << "xvfb-run is not installed (package xvfb)";
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ZRX_CLIP_RENDER_CHILD"), QStringLiteral("1"));

@@ -432,9 +432,8 @@ TEST(Program, BootsIntoTheMainWindowAndEndsInOrderOnATerminationSignal)
 
 TEST(Program, UnderXvfbItShowsTheMainWindowAndLogsItsBootTime)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty()
-        || QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty())
-        GTEST_SKIP() << "xvfb-run or xwininfo is not installed";
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty()) << "package xvfb";
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty()) << "package x11-utils";
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     sRun const run = RunProgram(QStringLiteral(ZRX_PROGRAM), home, true);

@@ -172,8 +172,7 @@ TEST_F(UnitSettingsOnlineTest, AUnitClockMoreThan120SecondsOutAsksForASync)
 {
     ASSERT_NO_FATAL_FAILURE(RunOffline());
     cDateTimeUIManager* const dateTime = SM().dateTimeManager();
-    if (dateTime == nullptr)
-        GTEST_SKIP() << "no date/time backend is built for the unit";
+    ASSERT_NE(dateTime, nullptr) << "the unit's date/time backend";
     QSignalSpy sync(&SM(), &cSystemManager::unitTimeSyncNeededSignal);
     QDateTime const now = QDateTime::currentDateTime();
     QDateTime const behind = now.addSecs(-300);

@@ -236,8 +236,7 @@ Item {
 
         function test_nameColourPopup() {
             var component = Qt.createComponent("qrc:/qml/NameColourPopup.qml")
-            if (component.status !== Component.Ready)
-                skip("the shared control module is not available: " + component.errorString())
+            compare(component.status, Component.Ready, component.errorString())
             var popup = component.createObject(root, { driver: channel, title: "Channel" })
             popup.open()
             tryCompare(popup, "opened", true)

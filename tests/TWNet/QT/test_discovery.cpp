@@ -444,8 +444,10 @@ class Broadcasting : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // Never broadcast where it could leave the machine: outside a private namespace the
+        // case fails without running.
         if (!mAlias.IsReady())
-            GTEST_SKIP() << mAlias.Reason().toStdString();
+            GTEST_FAIL() << mAlias.Reason().toStdString();
     }
     cLoopbackBroadcastAddress mAlias;
 };
