@@ -66,19 +66,31 @@ Item {
         id: banner
         anchors.left: parent.left
         anchors.right: parent.right
-        height: 40
+        // The title on a line of its own, the choice of log and the buttons below it: the row
+        // fits the panel at the window's smallest size.
+        height: 84
         color: BrindletEnums.background
         Text {
+            id: bannerTitle
+            objectName: "logsTitle"
             anchors.left: parent.left
-            anchors.verticalCenter: parent.verticalCenter
-            text: " System Event Logs"
+            anchors.leftMargin: 10
+            anchors.top: parent.top
+            height: 36
+            verticalAlignment: Text.AlignVCenter
+            text: "System Event Logs"
             font.pixelSize: 18
             color: "white"
         }
         RowLayout {
+            objectName: "logsControls"
+            anchors.left: parent.left
             anchors.right: parent.right
+            anchors.leftMargin: 4
             anchors.rightMargin: 10
-            anchors.verticalCenter: parent.verticalCenter
+            anchors.top: bannerTitle.bottom
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 6
             spacing: 10
             Repeater {
                 model: ["Combined Log", "System Manager Log", "Connected Unit Log"]
@@ -95,6 +107,7 @@ Item {
                     }
                 }
             }
+            Item { Layout.fillWidth: true }
             BrindletButton {
                 objectName: "exportLogsButton"
                 text: "Export Logs"

@@ -108,6 +108,22 @@ TEST_F(MainWindow, LogExportAsksForAFileWhileBusyAndWritesIt)
 {
     ASSERT_TRUE(Click(QStringLiteral("systemTabLogs")));
     ASSERT_TRUE(WaitShown(QStringLiteral("logsPage"), 3000));
+    Screenshot(QStringLiteral("main_window_logs"));
+    // At the window's default size every control of the banner lies inside the page, and none
+    // overlaps the title or another.
+    auto rect = [this](QString const& name) {
+        QQuickItem* item = Item(name);
+        return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
+    };
+    QRectF const page = rect("logsPage");
+    QStringList const controls = {"logsTitle", "logRadio0", "logRadio1", "logRadio2", "exportLogsButton", "clearLogsButton"};
+    for (int i = 0; i < controls.size(); ++i) {
+        QRectF const r = rect(controls[i]);
+        ASSERT_FALSE(r.isEmpty()) << controls[i].toStdString();
+        EXPECT_TRUE(page.contains(r)) << controls[i].toStdString();
+        for (int j = i + 1; j < controls.size(); ++j)
+            EXPECT_FALSE(r.intersects(rect(controls[j]))) << controls[i].toStdString() << " / " << controls[j].toStdString();
+    }
 
     // Cancelled: nothing written, not busy any more.
     ASSERT_TRUE(Click(QStringLiteral("exportLogsButton")));
