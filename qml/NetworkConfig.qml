@@ -98,7 +98,7 @@ BrindletPopup {
     parent: Overlay.overlay
     anchors.centerIn: parent
     width: 400
-    height: 600
+    // As tall as its content: the restart note comes and goes.
     background: Rectangle { color: BrindletEnums.background; border.color: BrindletEnums.tintMid }
 
     component Label: Text {

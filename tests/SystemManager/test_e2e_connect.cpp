@@ -140,6 +140,44 @@ INSTANTIATE_TEST_SUITE_P(Hosts, E2EConnectByAddress,
                                            sHost{"ApplicationCopy", "app_offline_instance", "^CONNECTED "}),
                          [](::testing::TestParamInfo<sHost> const& info) { return std::string(info.param.Label); });
 
+// The unit's network settings page, as a user fills it in: a name with spaces reaches the
+// unit, and with the restart note shown the buttons stay inside the popup.
+TEST_F(E2EConnect, ANameTypedWithSpacesReachesTheUnit)
+{
+    cHelperProcess unit(QStringLiteral("offline_unit"), {QStringLiteral("3")}, Environment());
+    ASSERT_FALSE(WaitLine(unit, QStringLiteral("^READY"), 60000).isEmpty()) << unit.Lines().join('\n').toStdString();
+    ASSERT_TRUE(OpenLoginByAddress(QStringLiteral("127.0.0.1")));
+    ASSERT_TRUE(LogIn(QString()));
+    ASSERT_TRUE(WaitFor([&] { return Connected(); }, 40000)) << Text("mainDialogText").toStdString();
+
+    ASSERT_TRUE(Click("tabConfigure"));
+    ASSERT_TRUE(Click("networkButton"));
+    ASSERT_TRUE(WaitShown("networkConfigPopup", 5000));
+    ASSERT_TRUE(Type("unitNameField", "Main Hall 2")) << Text("unitNameField").toStdString();
+    ASSERT_TRUE(WaitShown("restartNoteText", 3000));
+    Screenshot(QStringLiteral("network_config_note"));
+    QQuickItem* popup = nullptr;
+    for (QObject* o = Find("networkConfigOkCancel"); o && !popup; o = o->parent())
+        if (o->objectName() == QLatin1String("networkConfigPopup"))
+            popup = qobject_cast<QQuickItem*>(o->property("background").value<QObject*>());
+    ASSERT_NE(popup, nullptr);
+    QQuickItem* buttons = Item("networkConfigOkCancel");
+    QRectF const frame = popup->mapRectToScene(QRectF(0, 0, popup->width(), popup->height()));
+    EXPECT_TRUE(frame.contains(buttons->mapRectToScene(QRectF(0, 0, buttons->width(), buttons->height()))));
+
+    ASSERT_TRUE(Click("okButton"));
+    EXPECT_TRUE(WaitGone("networkConfigPopup", 3000));
+
+    // The unit answers with its new name at the next connection.
+    SM().disconnectFromUnit();
+    ASSERT_TRUE(WaitFor([&] { return NotConnected(); }, 10000));
+    TakeMainDialog(3000);
+    ASSERT_TRUE(OpenLoginByAddress(QStringLiteral("127.0.0.1")));
+    ASSERT_TRUE(LogIn(QString()));
+    ASSERT_TRUE(WaitFor([&] { return Connected(); }, 40000)) << Text("mainDialogText").toStdString();
+    EXPECT_EQ(SM().connectedUnitName(), "Main Hall 2");
+}
+
 TEST_F(E2EConnect, AnnouncedUnitIsListedOpensTheLoginAndLeavesWhenSilent)
 {
     ASSERT_TRUE(WaitShown("connectPage"));

@@ -84,5 +84,30 @@ Item {
             compare(systemManager.callsOf("changeNetworkConfig").length, 1)
             compare(systemManager.callsOf("requestUnitRestart").length, 0)
         }
+
+        // Typed as a user types: spaces are part of a name (the default name has one).
+        function test_a_typed_name_keeps_its_spaces() {
+            var field = findChild(config.contentItem, "unitNameField")
+            mouseClick(field)
+            tryVerify(function() { return field.activeFocus })
+            field.selectAll()
+            var typed = "Main Hall 2"
+            for (var i = 0; i < typed.length; ++i)
+                keyClick(typed[i] === " " ? Qt.Key_Space : typed[i])
+            compare(config.unitName, "Main Hall 2")
+            verify(config.okEnabled)
+        }
+
+        // With the note shown, every control lies inside the popup's frame.
+        function test_the_buttons_stay_inside_the_frame_with_the_note() {
+            config.unitName = "Foyer"
+            var note = findChild(config.contentItem, "restartNoteText")
+            verify(note.visible)
+            var buttons = findChild(config.contentItem, "networkConfigOkCancel")
+            var bottom = buttons.mapToItem(config.background, 0, buttons.height).y
+            var noteTop = note.mapToItem(config.background, 0, 0).y
+            verify(bottom <= config.height, "buttons end at " + bottom + " of " + config.height)
+            verify(noteTop + note.height <= buttons.mapToItem(config.background, 0, 0).y)
+        }
     }
 }
