@@ -17,7 +17,8 @@ Item {
     readonly property int count: model ? model.length : 0
     property real oldestEntryY: 0
     readonly property alias scrollValue: scroll.value
-    readonly property int visibleRowCount: Math.floor(area.height / rowHeight) + 2
+    // Never below zero: before the view is laid out its area may have no height yet.
+    readonly property int visibleRowCount: Math.max(0, Math.floor(area.height / rowHeight) + 2)
     readonly property int firstShownIndex: Math.max(0, Math.floor((oldestEntryY - area.height) / rowHeight))
 
     // The model's length now (the count binding may not have followed a new model yet).

@@ -413,8 +413,9 @@ TEST(Program, BootsIntoTheMainWindowAndEndsInOrderOnATerminationSignal)
     EXPECT_TRUE(run.Booted) << run.Output.toStdString();
     EXPECT_EQ(run.Status, QProcess::NormalExit) << run.Output.toStdString();
     EXPECT_EQ(run.ExitCode, 0) << run.Output.toStdString();
-    // The main window's QML loads without a warning.
+    // The main window's QML loads without a warning, the views' own among them.
     EXPECT_FALSE(run.Output.contains(QStringLiteral("qrc:/"))) << run.Output.toStdString();
+    EXPECT_FALSE(run.Output.contains(QStringLiteral("Model size of"))) << run.Output.toStdString();
     // The launch reached the program's own event log.
     QByteArray log;
     QDirIterator it(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
