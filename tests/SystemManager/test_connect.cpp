@@ -3,6 +3,7 @@
 #include "AppCoreFixture.h"
 #include "FakeBoxIdentification.h"
 #include "HelperProcess.h"
+#include "LogCapture.h"
 #include "OfflineUnit.h"
 
 #include "Common/DiscoveryObject.h"
@@ -187,9 +188,13 @@ TEST_F(ConnectTest, TheOfflineUnitIsBuiltOffTheGuiThreadAndACancelMeanwhileTakes
     SM().cancelConnection();
     ExpectTornDown();
     EXPECT_STREQ(SM().ConnectedUnitPath("Mixer"), "/Mixer");
-    // A second run waits for the abandoned unit to go: one unit at a time.
+    // A second run waits for the abandoned unit to go: one unit at a time. Nothing of the
+    // abandoned attempt (no link, lookup or answer) reaches the new unit's objects.
+    cLogCapture log;
     SM().runOfflineDunmole();
     ASSERT_TRUE(WaitForLogin(60000)) << Dialogs().join(" | ").toStdString();
+    EXPECT_EQ(log.ErrorCount("Add Parameter out of range"), 0);
+    EXPECT_EQ(log.ErrorCount("Unknown Method"), 0);
     EXPECT_EQ(SM().connectedUnitType(), int(nZRXUnitType::ZRX_16_DUNMOLE));
     EXPECT_FALSE(LockHeld("ZRX64OfflineRunning"));
     EXPECT_TRUE(LockHeld("ZRX16OfflineRunning"));
