@@ -4,13 +4,22 @@
 // scenes of the show are the offline unit's own.
 #include "E2EMainWindow.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
 
 constexpr int M = 16;
+
+QByteArray Contents(QString const& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 class ConfigurePagesWindow : public cE2EMainWindow
 {
@@ -76,6 +85,27 @@ TEST_F(ConfigurePagesWindow, ZonesFromTheDialogAndAShowFileSavedAndRestoredThrou
     if (WaitShown("saveOptionsPopup", 2000))
         ASSERT_TRUE(Click("okButton"));
     ASSERT_TRUE(WaitFor([&] { return !SM().writingConfig() && !SM().isBusy() && QFileInfo(show).size() > 0; }, 60000));
+
+    // Saving over it asks first, and "No" keeps the show as it was.
+    QByteArray const saved = Contents(show);
+    ASSERT_TRUE(Click("saveConfigButton"));
+    ASSERT_TRUE(WaitFileDialog());
+    int asked = 0;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->button(QMessageBox::No)) {
+                ++asked;
+                QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
+            }
+    });
+    answer.start(100);
+    EXPECT_FALSE(ChooseInFileDialog(show));   // still open after each "No"
+    answer.stop();
+    EXPECT_GT(asked, 0);
+    EXPECT_TRUE(CancelFileDialog());
+    EXPECT_FALSE(SM().isBusy());
+    EXPECT_EQ(Contents(show), saved);
 
     // Another configuration on the unit, then the show restored through the page.
     QList<bool> mono;
