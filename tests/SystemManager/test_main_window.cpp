@@ -104,6 +104,19 @@ TEST_F(MainWindow, MainDialogWaitsForTheBusyStateToEnd)
     EXPECT_TRUE(WaitGone(QStringLiteral("mainDialog"), 3000));
 }
 
+// Without a help collection beside the program, help asked for from the status bar or the
+// connect page is answered in the main dialog.
+TEST_F(MainWindow, HelpThatIsNotInstalledIsToldInTheMainDialog)
+{
+    for (char const* button : {"statusBarHelpButton", "helpButton"}) {
+        ASSERT_TRUE(Click(QString::fromLatin1(button))) << button;
+        ASSERT_TRUE(WaitShown(QStringLiteral("mainDialog"), 3000)) << button;
+        EXPECT_EQ(Text("mainDialogText"), QString::fromLatin1(cSystemManager::HELP_NOT_AVAILABLE_TEXT));
+        EXPECT_TRUE(Click(QStringLiteral("mainDialogOkButton")));
+        EXPECT_TRUE(WaitGone(QStringLiteral("mainDialog"), 3000));
+    }
+}
+
 TEST_F(MainWindow, LogExportAsksForAFileWhileBusyAndWritesIt)
 {
     ASSERT_TRUE(Click(QStringLiteral("systemTabLogs")));
