@@ -11,7 +11,6 @@
 
 #include <QDateTime>
 #include <QDebug>
-#include <QFont>
 #include <QApplication>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
@@ -29,9 +28,7 @@ int main(int argc, char** argv)
     qint64 const startTime = QDateTime::currentMSecsSinceEpoch();
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
 
-    QFont* font = new QFont(QStringLiteral("Arial"), 17);
-    font->setCapitalization(QFont::MixedCase);
-    QApplication::setFont(*font);
+    cApplicationCore::SetProgramFont();
     QCoreApplication::setOrganizationName(QStringLiteral("Tarnwell"));
     QString const nameText = QString::asprintf("%s %s", nApplicationConstants::APPLICATION_NAME_TEXT,
                                                  nApplicationConstants::APPLICATION_VERSION_TEXT);
@@ -68,6 +65,5 @@ int main(int argc, char** argv)
     core->Shutdown(engine);
     delete core;
     delete app;
-    delete font;
     return result;
 }

@@ -12,6 +12,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFont>
+#include <QGuiApplication>
 
 cApplicationCore::cApplicationCore(QCoreApplication& app, bool filterEvents, QString const& applicationName)
 {
@@ -55,4 +57,11 @@ void cApplicationCore::Shutdown(QObject* engine)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     delete mLogger;
     mLogger = nullptr;
+}
+
+void cApplicationCore::SetProgramFont()
+{
+    QFont font(QStringLiteral("Arial"), 17);
+    font.setCapitalization(QFont::MixedCase);
+    QGuiApplication::setFont(font);
 }

@@ -26,6 +26,10 @@ public:
 
     cSystemManager* SystemManager() const { return mSystemManager; }
 
+    // The program's font (Arial 17, mixed case), which every page is laid out for; set before
+    // the main window is loaded.
+    static void SetProgramFont();
+
     // The program's shutdown order; engine (the main window's, or null) goes once discovery
     // has stopped. Does nothing the second time.
     void Shutdown(QObject* engine = nullptr);

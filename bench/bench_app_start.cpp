@@ -26,7 +26,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFont>
 #include <QApplication>
 #include <QMap>
 #include <QMouseEvent>
@@ -154,9 +153,7 @@ int Child(int argc, char** argv, QString const& mode, qint64 parentStartNs)
 {
     // As the program's main, in its order.
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
-    QFont font(QStringLiteral("Arial"), 17);
-    font.setCapitalization(QFont::MixedCase);
-    QGuiApplication::setFont(font);
+    cApplicationCore::SetProgramFont();
     QCoreApplication::setOrganizationName(QStringLiteral("Tarnwell"));
     qputenv("QT_QUICK_CONTROLS_STYLE", "Material");
     QApplication app(argc, argv);

@@ -97,10 +97,13 @@ Item {
                 RadioButton {
                     objectName: "logRadio" + index
                     text: modelData
+                    // A size of its own, not the program's larger font: the row fits the panel.
+                    font.pixelSize: 15
                     checked: tab.selectedLog === index
                     onClicked: tab.selectedLog = index
                     contentItem: Text {
                         text: parent.text
+                        font: parent.font
                         color: "white"
                         leftPadding: parent.indicator.width + parent.spacing
                         verticalAlignment: Text.AlignVCenter

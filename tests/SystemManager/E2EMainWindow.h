@@ -12,6 +12,7 @@
 #include "AppCoreFixture.h"
 
 #include "QtGUIComponents/BasicSwitchImageFactory.h"
+#include "SystemManager/ApplicationCore.h"
 #include "QtGUIComponents/Common/ThemeColours.h"
 #include "QtGUIComponents/GuiSingletons.h"
 #include "QtGUIComponents/QtGUIComponentsRegistration.h"
@@ -48,6 +49,7 @@ protected:
         // Before anything asks for the temporary folder (the temporary home lives in it).
         // Both style and platform as the program chooses them.
         qputenv("QT_QUICK_CONTROLS_STYLE", "Material");
+        cApplicationCore::SetProgramFont();
         RegisterMetaTypes();
         QtGUIComponents::CreateGuiSingletons(1.0f);
         cAppCoreFixture::SetUp();
