@@ -1,8 +1,8 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
-import QtQuick.Dialogs 1.3
 import BrindletComponents 1.0
 import Brindlet 1.0
+import "qrc:/qml"
 
 // The "Unit Configuration" page: input stereo pairs, the zone configuration, the unit's utility
 // dialogs, and saving and restoring show files and template configurations. The busy state
@@ -72,12 +72,12 @@ Item {
 
     function startSaveConfig() {
         manager.isBusy = true
-        saveFileDialog.open()
+        saveFileDialog.openInDocuments()
     }
 
     function startRestoreConfig() {
         manager.isBusy = true
-        restoreFileDialog.open()
+        restoreFileDialog.openInDocuments()
     }
 
     // The save file dialog's answer: write at once when the unit offers nothing optional,
@@ -392,25 +392,23 @@ Item {
     // Qt's own file dialogs, windows of their own above the main window and its busy overlay.
     // A show is restored only from a file the user chose and confirmed; saving over an
     // existing show asks first.
-    FileDialog {
+    DocumentsFileDialog {
         id: saveFileDialog
         objectName: "saveConfigFileDialog"
         title: "Select name for config save"
         selectExisting: false
         nameFilters: ["Configuration files (*.cfg)"]
         defaultSuffix: "cfg"
-        folder: shortcuts.documents
         onAccepted: page.saveFileChosen(fileUrl)
         onRejected: page.manager.isBusy = false
     }
 
-    FileDialog {
+    DocumentsFileDialog {
         id: restoreFileDialog
         objectName: "restoreConfigFileDialog"
         title: "Select config file to restore"
         selectExisting: true
         nameFilters: ["Configuration files (*.cfg)"]
-        folder: shortcuts.documents
         onAccepted: page.manager.restoreConfig(fileUrl)
         onRejected: page.manager.isBusy = false
     }

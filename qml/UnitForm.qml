@@ -3,7 +3,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Controls.Material 2.15
-import QtQuick.Dialogs 1.3
 import QtQuick.Layouts 1.15
 import BrindletComponents 1.0
 import "qrc:/qml"
@@ -201,21 +200,20 @@ Item {
                 objectName: "logsPage"
                 manager: systemManager
                 networkUnitConnected: unitForm.networkUnit
-                onExportFileWanted: exportDialog.open()
+                onExportFileWanted: exportDialog.openInDocuments()
             }
         }
     }
 
     // ---- the save dialog of the log export; closing it ends the busy state
     // Qt's own file dialog: a window of its own, above the busy overlay.
-    FileDialog {
+    DocumentsFileDialog {
         id: exportDialog
         objectName: "exportLogsFileDialog"
         title: logsPage.exportDialogTitle
         nameFilters: [logsPage.exportDialogFilter]
         selectExisting: false
         defaultSuffix: "txt"
-        folder: shortcuts.documents
         onAccepted: {
             systemManager.isBusy = false
             logsPage.exportTo(fileUrl)

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QStandardPaths>
 #include <QTcpServer>
 
 namespace {
@@ -138,9 +139,13 @@ TEST_F(MainWindow, LogExportAsksForAFileWhileBusyAndWritesIt)
             EXPECT_FALSE(r.intersects(rect(controls[j]))) << controls[i].toStdString() << " / " << controls[j].toStdString();
     }
 
-    // Cancelled: nothing written, not busy any more.
+    // Cancelled: nothing written, not busy any more. The dialog opens in the documents folder.
+    QString const documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_TRUE(QDir().mkpath(documents));
     ASSERT_TRUE(Click(QStringLiteral("exportLogsButton")));
     ASSERT_TRUE(WaitFileDialog(3000));
+    EXPECT_TRUE(WaitFor([&] { return ShownFileDialog() && ShownFileDialog()->directory() == QDir(documents); }, 3000))
+        << (ShownFileDialog() ? ShownFileDialog()->directory().path().toStdString() : "");
     EXPECT_TRUE(SM().isBusy());
     EXPECT_TRUE(CancelFileDialog());
     EXPECT_FALSE(SM().isBusy());
