@@ -14,7 +14,6 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <cerrno>
-#include <clocale>
 #include <locale.h>
 #include <unistd.h>
 #include <vector>
