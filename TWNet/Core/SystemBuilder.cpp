@@ -45,6 +45,32 @@ std::string HostPart(char const* path)
 char const* TrueFalse(bool b) { return b ? "True" : "False"; }
 } // namespace
 
+// The builder's mutex for one entry into the builder (entries nest). As the outermost one
+// ends, the link messages for other hosts are sent with the mutex released.
+class cBuilderLock
+{
+public:
+    explicit cBuilderLock(cSystemBuilder& builder) : mBuilder(builder)
+    {
+        mBuilder.mBuilderMutex.lock();
+        ++mBuilder.mLockDepth;
+    }
+    ~cBuilderLock()
+    {
+        std::vector<cTWNetMessage> toNetwork;
+        if (--mBuilder.mLockDepth == 0)
+            toNetwork.swap(mBuilder.mToNetwork);
+        mBuilder.mBuilderMutex.unlock();
+        for (cTWNetMessage& message : toNetwork)
+            SyscallSendMessage(message);
+    }
+    cBuilderLock(cBuilderLock const&) = delete;
+    cBuilderLock& operator=(cBuilderLock const&) = delete;
+
+private:
+    cSystemBuilder& mBuilder;
+};
+
 cSystemBuilder::cSystemBuilder(char const* name, int numberOfParameters, UWORD cacheSize,
                                eConnectionTerminatedBehaviour behaviour, cConnectionTerminatedBehaviourDelegate* delegate)
     : cSeekObject(name, numberOfParameters, false, cacheSize), mBehaviour(behaviour), mDelegate(delegate)
@@ -75,7 +101,7 @@ bool cSystemBuilder::IsRemoteCacheMiss(char const* path)
 
 void cSystemBuilder::AddLinkCommandToList(sParameterLinkingCommand const& command, bool bidirect)
 {
-    QMutexLocker lock(&mBuilderMutex);
+    cBuilderLock lock(*this);
     ++mQueued;
     ++mRequested;
     bool wasEmpty = mQueue.empty();
@@ -114,7 +140,7 @@ void cSystemBuilder::AbortAllLinksAndExitbusy()
 {
     // The message-poll lock first, as everywhere: a new handle is taken under it.
     cSyscallMessagesPollLocker pollLock;
-    QMutexLocker lock(&mBuilderMutex);
+    cBuilderLock lock(*this);
     AbandonPendingLookups();
     mQueue.clear();
     mState = STATE_IDLE;
@@ -145,13 +171,13 @@ void cSystemBuilder::AbandonPendingLookups()
 sParameterLinkingCommand cSystemBuilder::GetHead()
 {
     cSyscallMessagesPollLocker lock;
-    QMutexLocker builderLock(&mBuilderMutex);
+    cBuilderLock builderLock(*this);
     return mQueue.empty() ? sParameterLinkingCommand() : mQueue.front().command;
 }
 
 void cSystemBuilder::ReportCurrentLinkAsAnError()
 {
-    QMutexLocker lock(&mBuilderMutex);
+    cBuilderLock lock(*this);
     sParameterLinkingCommand head = mQueue.empty() ? sParameterLinkingCommand() : mQueue.front().command;
     TRACE_ERR("mSourcePath = %s, mDestinationPath = %s", head.mSourcePath, head.mDestinationPath);
     TRACE_ERR("SourceParam: %d,  DestParam: %d,  Remove: %s,  Sync: %s,  Bidirect: %s,  DataGram: %s,", head.SourceParam,
@@ -161,7 +187,7 @@ void cSystemBuilder::ReportCurrentLinkAsAnError()
 
 void cSystemBuilder::ProcessEvent(eSystemBuilderEvent event, UWORD connectionId, UWORD handle)
 {
-    QMutexLocker lock(&mBuilderMutex);
+    cBuilderLock lock(*this);
     if (mState < 0 || mState > 3 || event < 0 || event > 4)
         return;
     sTableEntry entry = kStateTable[mState][event];
@@ -256,7 +282,10 @@ void cSystemBuilder::SendLinkMessage(UWORD toConnection, UWORD toHandle, UWORD m
     mSystemMessage.SetDataBufferUWORD(sourceMethod, 6);
     mSystemMessage.SetDataBufferUBYTE(datagram ? 1 : 0, 8);
     mSystemMessage.SetDataBufferUBYTE(sync ? 1 : 0, 9);
-    SyscallSendMessage(mSystemMessage);
+    if (toConnection == LOCAL_CONNECTION_ID)
+        SyscallSendMessage(mSystemMessage);
+    else
+        mToNetwork.push_back(mSystemMessage);
 }
 
 void cSystemBuilder::MakeLink()
@@ -305,7 +334,7 @@ void cSystemBuilder::NextLinkingCommand() { FinishCommand(); }
 
 void cSystemBuilder::EntrypointMessage(cTWNetMessage& message)
 {
-    QMutexLocker lock(&mBuilderMutex);
+    cBuilderLock lock(*this);
     if ((message.mMethod == M_REPLY_OK || message.mMethod == M_REPLY_FAIL) &&
         (mLookupPending || mState == STATE_PRECACHE)) {
         mLookupPending = false;
@@ -336,7 +365,7 @@ void cSystemBuilder::FoundObject(char const* name, UWORD connectionId, UWORD han
 
 void cSystemBuilder::ObjectNotFound(char const* name, UWORD connectionId, UWORD handle, bool connectionEnded)
 {
-    QMutexLocker lock(&mBuilderMutex);
+    cBuilderLock lock(*this);
     if (mState == STATE_PRECACHE) {
         ProcessEvent(EVENT_NOT_FOUND, connectionId, handle);
         return;
@@ -451,11 +480,12 @@ void cSystemBuilder::CheckPrecacheComplete()
 void cSystemBuilder::ConnectionTerminated(UWORD connectionId, bool lostComms)
 {
     cNetObject::ConnectionTerminated(connectionId, lostComms);
-    QMutexLocker lock(&mBuilderMutex);
-    eConnectionTerminatedBehaviour behaviour =
-        mDelegate ? mDelegate->ConnectionTerminatedBehaviour(connectionId, lostComms) : mBehaviour;
+    // Asked of the table (and of the delegate) before the builder locks.
     sTerminatedConnection record;
     strlcpy(record.hostName, NetworkGetHostNameFromConnId(connectionId).toUtf8().constData(), sizeof(record.hostName));
+    eConnectionTerminatedBehaviour const behaviour =
+        mDelegate ? mDelegate->ConnectionTerminatedBehaviour(connectionId, lostComms) : mBehaviour;
+    cBuilderLock lock(*this);
     mTerminatedConnections.push_back(record);
     if (behaviour == cConnectionTerminatedBehaviourDelegate::ABORT_ALL_COMMANDS) {
         AbortAllLinksAndExitbusy();

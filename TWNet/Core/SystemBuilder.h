@@ -2,11 +2,18 @@
 // The link maker: queued link commands are worked through one at a time (find the source,
 // find the destination, ask the source to add or remove the destination on the inform list
 // of the source parameter). Remote paths of a burst are looked up in advance, host by host.
+//
+// Locks: the connection table tells the builder of an ended connection under the table's
+// mutex, so the builder never takes the table's mutex under its own. Link messages for other
+// hosts wait until the builder's mutex is released (cBuilderLock), and what the builder asks
+// of the table (a host name) it asks before it locks.
 #include "SeekObject.h"
 #include "Syscall.h"
+#include "TWNetMessage.h"
 #include <QMutex>
 #include <QByteArray>
 #include <QString>
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <vector>
@@ -66,7 +73,8 @@ public:
     bool TryCacheFind(char const* name, UWORD& connectionId, UWORD& handle) override;
     void AddObjectToCache(char const* name, UWORD connectionId, UWORD handle) override;
 
-    bool IsBusy() const { return mBusy; }
+    // Read without the builder's mutex (the waits for queued links poll it from other threads).
+    bool IsBusy() const { return mBusy.load(); }
     int GetState() const { return mState; }
     UWORD GetQueued() const { return mQueued; }
     u32 GetRequested() const { return mRequested; }
@@ -88,6 +96,7 @@ protected:
     void ObjectNotFound(char const* name, UWORD connectionId, UWORD handle, bool connectionEnded);
 
 private:
+    friend class cBuilderLock;
     struct sQueuedCommand {
         sParameterLinkingCommand command;
         bool precached = false;
@@ -114,7 +123,9 @@ private:
     u32 mPrecacheRequestsSent = 0;
     u32 mPrecacheAnswersReceived = 0;
     UWORD mQueued = 0;
-    bool mBusy = false;
+    std::atomic<bool> mBusy{false};
+    int mLockDepth = 0;                       // holds of the builder's mutex by its holder
+    std::vector<cTWNetMessage> mToNetwork;    // link messages for other hosts, sent on release
     u32 mRequested = 0;
     u32 mMade = 0;
     bool mInNextCommand = false;

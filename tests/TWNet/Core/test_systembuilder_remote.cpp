@@ -5,28 +5,42 @@
 #include "TWNet/Core/NetworkTransport.h"
 #include "TWNet/Core/SystemBuilder.h"
 
+#include <QMutex>
 #include <QString>
+#include <QThread>
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 namespace {
 
-// Two hosts on connections 1 and 2; records every message handed to them.
+// Two hosts on connections 1 and 2; records every message handed to them. Like the connection
+// table, it does everything under a mutex of its own.
 class cFakeTransport : public cNetworkTransport
 {
 public:
-    void SendNetworkMessage(cTWNetMessage const& m) override { mSent.push_back(m); }
-    void SendNetworkDatagramMessage(cTWNetMessage const& m) override { mSent.push_back(m); }
+    void SendNetworkMessage(cTWNetMessage const& m) override
+    {
+        if (m.mMethod == M_OBJECT_ADD_TO_INFORM_LIST)
+            mLinkMessageArrived.store(true);
+        QMutexLocker lock(&mTableMutex);
+        mSent.push_back(m);
+    }
+    void SendNetworkDatagramMessage(cTWNetMessage const& m) override { SendNetworkMessage(m); }
     UWORD GetConnectionIDFromHostName(char const* host) override
     {
+        QMutexLocker lock(&mTableMutex);
         auto it = mHosts.find(host);
         return it == mHosts.end() ? INVALID_CONNECTION_ID : it->second;
     }
     UWORD OutgoingRemoteConnection(char const*) override { return INVALID_CONNECTION_ID; }
     QString GetHostNameFromConnId(UWORD id) override
     {
+        QMutexLocker lock(&mTableMutex);
         for (auto const& h : mHosts)
             if (h.second == id)
                 return QString::fromStdString(h.first);
@@ -43,6 +57,8 @@ public:
     }
     std::map<std::string, UWORD> mHosts{{"hostA", 1}, {"hostB", 2}};
     std::vector<cTWNetMessage> mSent;
+    QMutex mTableMutex{QMutex::Recursive};
+    std::atomic<bool> mLinkMessageArrived{false};   // at the mutex, perhaps waiting for it
 };
 
 class BuilderRemote : public cSyscallFixture
@@ -144,4 +160,38 @@ TEST_F(BuilderRemote, LosingTheHostOfTheHeadCommandGivesItUp)
     EXPECT_EQ(gSystemBuilder->GetQueued(), 0);
     EXPECT_EQ(gSystemBuilder->GetMade(), 2u);
     EXPECT_FALSE(gSystemBuilder->IsBusy());
+}
+
+// The table tells the builder of an ended connection while it holds its own mutex (from
+// whichever thread found the end), so the builder must never wait for the table's mutex while
+// it holds its own: its link message for another host goes out once its mutex is released.
+// Were it sent under the builder's mutex, the link maker here and the table's thread below
+// would wait for each other for ever.
+TEST_F(BuilderRemote, LinkMessagesForOtherHostsWaitForTheTableOnlyWithTheBuilderUnlocked)
+{
+    cRecordingObject local("Local", 1);
+    gSystemBuilder->AddLinkCommandToList(sParameterLinkingCommand("hostA/Remote", 0x1000, "Local", 0x1000), false);
+    Pump();
+    ASSERT_EQ(mTransport.Finds().size(), 1u);
+
+    std::atomic<bool> tableHeld{false};
+    std::thread table([&] {
+        QMutexLocker lock(&mTransport.mTableMutex);
+        tableHeld.store(true);
+        auto const giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!mTransport.mLinkMessageArrived.load() && std::chrono::steady_clock::now() < giveUp)
+            QThread::yieldCurrentThread();
+        // The other host's connection ends.
+        gSystemBuilder->ConnectionTerminated(2, true);
+    });
+    while (!tableHeld.load())
+        QThread::yieldCurrentThread();
+    Answer(1, 100);   // found: the link is made and its message waits for the table
+    ASSERT_TRUE(PumpUntilLinked());
+    table.join();
+    EXPECT_TRUE(mTransport.mLinkMessageArrived.load());
+    std::vector<cTWNetMessage> const toA = LinkRequests(1);
+    ASSERT_EQ(toA.size(), 1u);
+    EXPECT_EQ(toA[0].mDestination, 100);
+    EXPECT_EQ(toA[0].GetDataBufferUWORD(2), local.GetHandle());
 }
