@@ -10,6 +10,7 @@
 #include <QWaitCondition>
 #include <cstring>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 // ---------------------------------------------------------------------------------------
@@ -147,7 +148,7 @@ void cRegistryRouter::Append(sListNode*& head, cNetObject* object)
     sListNode** tail = &head;
     while (*tail)
         tail = &(*tail)->next;
-    *tail = new sListNode{object, nullptr};
+    *tail = new sListNode{object, mNextSerial++, nullptr};
 }
 
 bool cRegistryRouter::Remove(sListNode*& head, cNetObject* object)
@@ -167,22 +168,22 @@ bool cRegistryRouter::Remove(sListNode*& head, cNetObject* object)
 
 void cRegistryRouter::RunOnSnapshot(sListNode* const& head, u32 const& removals, void (cNetObject::*action)())
 {
-    std::vector<cNetObject*> objects;
+    std::vector<std::pair<cNetObject*, uint64_t>> entries;
     for (sListNode* n = head; n; n = n->next)
-        objects.push_back(n->object);
+        entries.emplace_back(n->object, n->serial);
     u32 seen = removals;
-    std::unordered_set<cNetObject*> present;   // filled once something has left the list
+    std::unordered_set<uint64_t> present;   // serials, filled once something has left the list
     bool checking = false;
-    for (cNetObject* object : objects) {
+    for (auto const& entry : entries) {
         if (removals != seen) {
             seen = removals;
             checking = true;
             present.clear();
             for (sListNode* n = head; n; n = n->next)
-                present.insert(n->object);
+                present.insert(n->serial);
         }
-        if (!checking || present.count(object) != 0)
-            (object->*action)();
+        if (!checking || present.count(entry.second) != 0)
+            (entry.first->*action)();
     }
 }
 

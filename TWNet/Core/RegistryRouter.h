@@ -81,15 +81,18 @@ public:
     void CheckNetObjectNameLength(char const*) {}
 
 private:
+    // An entry of a tick or tock list. The serial tells entries apart: an object made during a
+    // round may take the address of one deleted in it.
     struct sListNode {
         cNetObject* object;
+        uint64_t serial;
         sListNode* next;
     };
-    static void Append(sListNode*& head, cNetObject* object);
+    void Append(sListNode*& head, cNetObject* object);
     // Answers whether the object was in the list.
     static bool Remove(sListNode*& head, cNetObject* object);
     // Runs action on every object of the list as it was when called; once an object has left
-    // the list meanwhile (removals changed), only on those still in it.
+    // the list meanwhile (removals changed), only on the entries still in it.
     static void RunOnSnapshot(sListNode* const& head, u32 const& removals, void (cNetObject::*action)());
     static void FreeList(sListNode*& head);
     QString DescribeHandle(UWORD handle, UWORD connectionId, bool isSource) const;
@@ -107,6 +110,7 @@ private:
     sListNode* mTockList = nullptr;
     u32 mScanRemovals = 0;   // objects taken off each list so far
     u32 mTockRemovals = 0;
+    uint64_t mNextSerial = 0;
     cTWNetMessage mReplyMessage;
     std::deque<cTWNetMessage*> mQueue;
     std::atomic<u32> mQueueCount{0};

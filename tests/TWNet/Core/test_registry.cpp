@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 
 using Registry = cSyscallFixture;
@@ -151,11 +152,22 @@ TEST_F(Registry, ObjectsDeletedOrMadeDuringATickAreNotTickedThatRound)
     std::vector<std::string> order;
     std::unique_ptr<cRecordingObject> doomed, made;
     std::vector<std::unique_ptr<cRecordingObject>> many;
+    // One object is made where a deleted one was, as an allocator that reuses memory at once
+    // would place it.
+    alignas(cRecordingObject) unsigned char place[sizeof(cRecordingObject)];
+    cRecordingObject* placed = nullptr;
+    bool replaced = false;
     cTickAction first("First", &order, [&] {
         doomed.reset();
+        if (!replaced) {
+            replaced = true;
+            placed->~cRecordingObject();
+            placed = new (place) cRecordingObject("Replacement", 1, true, false, &order);
+        }
         if (!made)
             made.reset(new cRecordingObject("Made", 1, true, false, &order));
     });
+    placed = new (place) cRecordingObject("Placed", 1, true, false, &order);
     doomed.reset(new cRecordingObject("Doomed", 1, true, false, &order));
     for (int i = 0; i < 3; ++i)
         many.emplace_back(new cRecordingObject(("Kept" + std::to_string(i)).c_str(), 1, true, false, &order));
@@ -167,7 +179,9 @@ TEST_F(Registry, ObjectsDeletedOrMadeDuringATickAreNotTickedThatRound)
     EXPECT_EQ(order, (std::vector<std::string>{"tick First", "tick Kept0", "tick Kept1", "tick Kept2"}));
     order.clear();
     tick();
-    EXPECT_EQ(order, (std::vector<std::string>{"tick First", "tick Kept0", "tick Kept1", "tick Kept2", "tick Made"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"tick First", "tick Kept0", "tick Kept1", "tick Kept2", "tick Replacement",
+                                               "tick Made"}));
+    placed->~cRecordingObject();
 }
 
 TEST_F(Registry, NothingDeliveredWhileStopped)
