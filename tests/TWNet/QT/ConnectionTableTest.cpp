@@ -7,6 +7,7 @@
 #include "TransportHelpers.h"
 #include "WireFrames.h"
 
+#include <QMutex>
 #include <QTcpSocket>
 #include <QUdpSocket>
 #include <gtest/gtest.h>
@@ -96,8 +97,10 @@ protected:
                          [this](UWORD id, std::string host, bool, QAbstractSocket::SocketError) {
                              mDisconnects.push_back({id, host});
                          });
+        // Direct, on the lost-comms thread: what the sink had been told at that moment.
         QObject::connect(mTable, &cNetworkConnection::LostComms, &mContext,
                          [this](UWORD id, std::string host) {
+                             QMutexLocker lock(&mLostMutex);
                              mLost.push_back({id, host});
                              mTerminatedBeforeLost = mSink->Terminated();
                          },
@@ -122,12 +125,23 @@ protected:
     {
         return WaitUntil([&] { return mTable->GetNumberOfConnections() == n; });
     }
+    std::vector<sDisconnect> Lost()
+    {
+        QMutexLocker lock(&mLostMutex);
+        return mLost;
+    }
+    QVector<QPair<UWORD, bool>> TerminatedBeforeLost()
+    {
+        QMutexLocker lock(&mLostMutex);
+        return mTerminatedBeforeLost;
+    }
 
     cNetworkConnection* mTable = nullptr;
     std::unique_ptr<cTWNetTCPServer> mServer;
     cRecordingNetObject* mSink = nullptr;
     QObject mContext;
     std::vector<sDisconnect> mDisconnects;
+    QMutex mLostMutex;   // the two below are filled on the lost-comms thread
     std::vector<sDisconnect> mLost;
     QVector<QPair<UWORD, bool>> mTerminatedBeforeLost;
     QVector<QPair<UWORD, bool>> mWarnings;
@@ -329,12 +343,14 @@ TEST_F(cConnectionTableTest, SilentPeerIsDeclaredLost)
     ASSERT_TRUE(WaitConnections(1));
     peer.SendHello();
     ASSERT_TRUE(peer.WaitReceived(8));
-    ASSERT_TRUE(WaitUntil([&] { return !mLost.empty(); }, 5000));
-    ASSERT_EQ(mLost.size(), 1u);
-    EXPECT_EQ(mLost[0].id, 1);
-    EXPECT_EQ(mLost[0].host, "127.0.0.1");
-    ASSERT_FALSE(mTerminatedBeforeLost.isEmpty());
-    EXPECT_EQ(mTerminatedBeforeLost.last(), qMakePair(UWORD(1), true));
+    ASSERT_TRUE(WaitUntil([&] { return !Lost().empty(); }, 5000));
+    std::vector<sDisconnect> const lost = Lost();
+    ASSERT_EQ(lost.size(), 1u);
+    EXPECT_EQ(lost[0].id, 1);
+    EXPECT_EQ(lost[0].host, "127.0.0.1");
+    QVector<QPair<UWORD, bool>> const terminated = TerminatedBeforeLost();
+    ASSERT_FALSE(terminated.isEmpty());
+    EXPECT_EQ(terminated.last(), qMakePair(UWORD(1), true));
     EXPECT_TRUE(WaitUntil([&] { return !mWarnings.isEmpty(); }));
     EXPECT_EQ(mWarnings.first(), qMakePair(UWORD(1), true));
     EXPECT_TRUE(mLog.Others().join('\n').contains("Communication lost to unit - 127.0.0.1 - Server Side"));
@@ -370,7 +386,7 @@ TEST_F(cConnectionTableTest, KeepAlivesHoldOffTheWarningAndClearIt)
     keepAliveFor(100);
     EXPECT_TRUE(WaitUntil([&] { return mWarnings.size() >= 2; }, 2000));
     EXPECT_EQ(mWarnings.value(1), qMakePair(UWORD(1), false));
-    EXPECT_TRUE(mLost.empty());
+    EXPECT_TRUE(Lost().empty());
 }
 
 } // namespace
