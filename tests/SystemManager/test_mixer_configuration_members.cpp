@@ -22,6 +22,8 @@ class MixerConfigurationMembersTest : public cAppCoreFixture
 protected:
     bool WithDiscovery() const override { return false; }
 
+    // Its failures end only this helper: callers wrap it in ASSERT_NO_FATAL_FAILURE, since
+    // every later step needs the unit's monitoring object.
     void ConnectOffline()
     {
         SM().runOfflineDunmole();
@@ -73,7 +75,7 @@ protected:
 
 TEST_F(MixerConfigurationMembersTest, StereoAndZoneChangesReachEveryBackend)
 {
-    ConnectOffline();
+    ASSERT_NO_FATAL_FAILURE(ConnectOffline());
     QSignalSpy inputStereos(&SM(), &cSystemManager::inputStereosChanged);
     QSignalSpy zoneStereos(&SM(), &cSystemManager::zoneStereosChanged);
     QSignalSpy zoneCount(&SM(), &cSystemManager::numberOfZonesChanged);
@@ -221,7 +223,7 @@ TEST_F(MixerConfigurationMembersTest, OutOfRangeInputIsIgnoredConnectedOrNot)
     EXPECT_EQ(SM().createOutputPolaritySelection(), nullptr);
     EXPECT_FALSE(SM().isBusy());
 
-    ConnectOffline();
+    ASSERT_NO_FATAL_FAILURE(ConnectOffline());
     SM().monitorZonePoint(1, FADER);
     sPoint const point = Monitor();
     int const zones = SM().numberOfZones();
