@@ -497,7 +497,7 @@ TEST_F(ContinuousController, PairsWorkOnTheMessagePollAndTickThreads)
     ticker->StartTimer();
 
     auto waitFor = [&](auto done) {
-        for (int i = 0; i < 200; ++i) {   // at most 2 s
+        for (int i = 0; i < 1000; ++i) {   // at most 10 s: a loaded machine or a sanitizer slows both threads
             {
                 cSyscallMessagesPollLocker lock;
                 if (done())

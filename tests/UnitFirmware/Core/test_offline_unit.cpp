@@ -31,6 +31,7 @@
 
 #include <map>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -46,8 +47,13 @@ std::string TypeName(testing::TestParamInfo<eType> const& info)
 }
 
 // Threads of this process (the unit runs its TCP MIDI server and e-mail sender on their own).
+// The threads of this process. ThreadSanitizer starts a thread of its own with the first
+// thread a process starts, and keeps it: a thread started and ended here first puts it in
+// every count.
 int ThreadCount()
 {
+    static bool const sanitizerThreadStarted = (std::thread([] {}).join(), true);
+    (void)sanitizerThreadStarted;
     return QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
 }
 
