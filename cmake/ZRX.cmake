@@ -46,8 +46,12 @@ function(zrx_test folder)
   zrx_precompile(${target} <gtest/gtest.h>)
   # Each test case runs as a process of its own, so that one sanitizer report names its test
   # and the others still run; NETNS binaries get a network namespace per test case.
+  set(launcher ${ZRX_TEST_LAUNCHER})
   if(A_NETNS)
-    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/netns-run.sh)
+    list(PREPEND launcher ${CMAKE_SOURCE_DIR}/scripts/netns-run.sh)
+  endif()
+  if(launcher)
+    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
   endif()
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 120)
@@ -72,6 +76,13 @@ endfunction()
 
 set(ZRX_TEST_ENVIRONMENT
     "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0:halt_on_error=1:abort_on_error=1;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+# Under ThreadSanitizer a test binary runs with the annotations of Qt's synchronisation
+# preloaded and the sanitizer's options set, both just before the binary itself starts (so that
+# the shell and namespace tools around it run without them); the helpers it starts inherit them.
+if(ZRX_TSAN)
+  set(ZRX_TEST_LAUNCHER /usr/bin/env LD_PRELOAD=${CMAKE_BINARY_DIR}/tests/tsan/libzrx_qt_tsan.so
+      TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/tsan/suppressions.txt:second_deadlock_stack=1:history_size=4)
+endif()
 
 # zrx_qml_test(<name> <runner target> <folder of tst_*.qml>)
 # One CTest case per tst_*.qml file, each its own run of the Qt Quick Test runner.
