@@ -22,3 +22,4 @@ cmake --build build/test -j "$JOBS"
 scripts/run-fuzzers.sh build/test 30
 
 scripts/netns-run.sh ctest --test-dir build/test -j "$JOBS" --output-on-failure
+scripts/test-tsan.sh
