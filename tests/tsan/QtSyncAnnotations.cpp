@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <dlfcn.h>
 #include <sched.h>
 #include <sanitizer/tsan_interface.h>
@@ -408,11 +409,12 @@ void QThread::quit()
 // ----------------------------------------------------------------------------------------
 // QThread: Qt's threads are detached, and wait(), isFinished() and isRunning() learn of the
 // end under a QMutex inside Qt, so nothing the thread did is known to come before them (only a
-// wait that blocks is woken through a pthread condition the sanitizer sees). The thread's end
-// is reported from the thread itself, after the last of Qt's own work on it (the clean-up that
-// follows finished(), which wakes and so touches the QThread's wait condition): a
-// thread_local's destructor, which runs as the thread exits. A call that reports the end waits
-// for that moment (it is microseconds away) and takes the edge up.
+// wait that blocks is woken through a pthread condition the sanitizer sees). isRunning() is
+// false, and isFinished() true, as soon as the thread is in Qt's clean-up, which still deletes
+// the thread's deleteLater() objects and wakes the QThread's own wait condition. So the end is
+// reported from the thread itself after all of that: a thread_local's destructor, which runs as
+// the thread exits. A call from another thread that reports the end waits for that moment (it
+// is microseconds away) and takes the edge up.
 
 namespace {
 
@@ -420,8 +422,8 @@ namespace {
 // ends. Its flags are atomics of this uninstrumented library, so they add no edge of their own.
 struct sThreadEnd {
     QThread* thread;
-    std::atomic<bool> ending{false};   // finished() was emitted: the thread is on its way out
-    std::atomic<bool> ended{false};    // and has reported its end
+    std::atomic<bool> started{false};   // the thread runs (and so will end)
+    std::atomic<bool> ended{false};     // and has reported its end
     std::atomic<int> owners{1};
     void Unref()
     {
@@ -454,9 +456,11 @@ void TakeUpEnd(QThread const* thread)
 {
     if (!Sanitized())
         return;
-    if (sThreadEnd* end = EndOf(thread)) {
+    sThreadEnd* const end = EndOf(thread);
+    if (end && QThread::currentThread() != thread) {
         // Bounded, in case the thread was ended from outside before its thread_locals went.
-        for (int i = 0; i < 20000 && end->ending.load() && !end->ended.load(); ++i)
+        auto const giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (end->started.load() && !end->ended.load() && std::chrono::steady_clock::now() < giveUp)
             sched_yield();
     }
     __tsan_acquire(const_cast<QThread*>(thread));
@@ -474,10 +478,12 @@ void QThread::start(Priority priority)
         if (previous) {
             previous->Unref();
         } else {
+            // On the thread, as it starts and as it ends.
+            connect(this, &QThread::started, this, [this] { EndOf(this)->started.store(true); },
+                    Qt::DirectConnection);
             connect(this, &QThread::finished, this, [this] {
                 sThreadEnd* const current = EndOf(this);
                 current->owners.fetch_add(1);
-                current->ending.store(true);
                 if (tEndReporter.end)
                     tEndReporter.end->Unref();
                 tEndReporter.end = current;
