@@ -3,8 +3,10 @@
 # Idempotent: prints nothing and installs nothing when everything is present.
 set -euo pipefail
 
+# llvm: the sanitizers' symbolizer, without which reports have no function names and the
+# ThreadSanitizer suppressions, which name functions, match nothing.
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev llvm
   qtbase5-dev qtdeclarative5-dev libqt5svg5-dev qtquickcontrols2-5-dev
   qml-module-qtquick2 qml-module-qtquick-controls2 qml-module-qtquick-window2
   qml-module-qtquick-layouts qml-module-qtqml-models2 qml-module-qttest qtdeclarative5-dev-tools
