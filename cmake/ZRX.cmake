@@ -79,8 +79,11 @@ set(ZRX_TEST_ENVIRONMENT
 # Under ThreadSanitizer a test binary runs with the annotations of Qt's synchronisation
 # preloaded and the sanitizer's options set, both just before the binary itself starts (so that
 # the shell and namespace tools around it run without them); the helpers it starts inherit them.
+# TZ names the zone glibc takes when it is unset: without it glibc frees and copies the zone's
+# name again at every local-time call, under a lock of its own the sanitizer does not see, and
+# its internal frames carry no name a suppression could match.
 if(ZRX_TSAN)
-  set(ZRX_TEST_LAUNCHER /usr/bin/env LD_PRELOAD=${CMAKE_BINARY_DIR}/tests/tsan/libzrx_qt_tsan.so
+  set(ZRX_TEST_LAUNCHER /usr/bin/env TZ=:/etc/localtime LD_PRELOAD=${CMAKE_BINARY_DIR}/tests/tsan/libzrx_qt_tsan.so
       TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/tsan/suppressions.txt:second_deadlock_stack=1:history_size=4)
 endif()
 
