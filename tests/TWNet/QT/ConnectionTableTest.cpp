@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 #include <QElapsedTimer>
 #include <arpa/inet.h>
+#include <atomic>
+#include <thread>
 #include <future>
 #include <netinet/in.h>
 #include <poll.h>
@@ -282,8 +284,16 @@ TEST_F(cConnectionTableTest, PeerTrafficDuringTheByeWaitIsNotTakenIn)
         mTable->SendNetworkMessage(big);
     Spin(200);
     // The ending thread holds the message-poll lock until the tear-down is over: no pumping.
+    // The table reports the connection gone before it waits for the BYE to leave; the HELLO
+    // goes out after that, so that it falls into the wait on a loaded machine too.
+    std::atomic<bool> leaving{false};
+    QObject::connect(mTable, &cNetworkConnection::NumberOfConnectionsChanged, mTable,
+                     [&](UBYTE n) { leaving = leaving || n == 0; }, Qt::DirectConnection);
     auto ending = std::async(std::launch::async, [&] { mTable->ImmediateDisconnectFromHost("127.0.0.1"); });
-    Spin(200, false);
+    for (int i = 0; i < 2000 && !leaving; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(leaving);
+    Spin(50, false);
     QByteArray const hello = Hello(1, 3, 40000);
     ASSERT_EQ(::send(fd, hello.constData(), size_t(hello.size()), 0), hello.size());
     Spin(200, false);
