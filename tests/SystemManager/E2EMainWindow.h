@@ -239,13 +239,12 @@ protected:
     {
         QFileDialog* dialog = ShownFileDialog();
         auto* name = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
-        auto* buttons = dialog ? dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox")) : nullptr;
-        if (!name || !buttons)
+        if (!name)
             return false;
         name->selectAll();
         QTest::keyClicks(name, path);
-        QPushButton* go = buttons->button(dialog->acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save
-                                                                                           : QDialogButtonBox::Open);
+        QPushButton* go = FileDialogButton(dialog->acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save
+                                                                                            : QDialogButtonBox::Open);
         QWidget* completions = name->completer() ? name->completer()->popup() : nullptr;
         for (int attempt = 0; attempt < 3 && ShownFileDialog() != nullptr; ++attempt) {
             WaitFor([] { return false; }, 200);
@@ -260,12 +259,18 @@ protected:
     }
     bool CancelFileDialog()
     {
+        QPushButton* cancel = FileDialogButton(QDialogButtonBox::Cancel);
+        if (!cancel)
+            return false;
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        return WaitFor([] { return ShownFileDialog() == nullptr; }, 5000);
+    }
+    // A button of the shown dialog's button box, or null.
+    static QPushButton* FileDialogButton(QDialogButtonBox::StandardButton which)
+    {
         QFileDialog* dialog = ShownFileDialog();
         auto* buttons = dialog ? dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox")) : nullptr;
-        if (!buttons || !buttons->button(QDialogButtonBox::Cancel))
-            return false;
-        QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
-        return WaitFor([] { return ShownFileDialog() == nullptr; }, 5000);
+        return buttons ? buttons->button(which) : nullptr;
     }
 
     // ---- screenshots
