@@ -12,7 +12,7 @@
 // an invalid field converts to 0, a list is cut at the record's size, and the checked forms
 // (TextToBytes, the Fill... functions) refuse bad text outright and leave their output alone.
 #include "Common/SoftControlSetting.h"
-#include "UnitFirmware/Core/IPMessageSenderForPreset.h"
+#include "UnitFirmware/Core/SoftControls/IPMessageSenderForPreset.h"
 
 #include <QList>
 #include <QObject>

@@ -5,8 +5,8 @@
 #include "TWNet/Core/SystemBuilder.h"
 #include "TWNet/Core/Trace.h"
 #include "TWNet/QT/NetworkConnection.h"
-#include "UnitFirmware/Core/VBBoxBrindlet.h"
-#include "UnitFirmware/Core/VBBoxTovemark.h"
+#include "UnitFirmware/Core/Brindlet/VBBoxBrindlet.h"
+#include "UnitFirmware/Core/TovemarkAndDunmole/VBBoxTovemark.h"
 
 #include <QCoreApplication>
 #include <QProcess>

@@ -1,7 +1,7 @@
 // fuzz-links: UnitFirmware_Core
 // WAV decoder: any file contents, decoded to the end (bounded), must stay inside the
 // decoder's block arrays.
-#include "UnitFirmware/Core/WAVDecode.h"
+#include "UnitFirmware/Core/Services/WAVDecode.h"
 #include "TWNet/Core/Trace.h"
 
 #include <cstdint>

@@ -1,11 +1,11 @@
-#include "AudioClockSource.h"
+#include "UnitFirmware/Core/AudioClockSource.h"
 
 #include "Common/Qt/NonVolatileStorageManager.h"
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/Trace.h"
 
-#include "StatusMonitors.h"
-#include "ZynqClockControl.h"
+#include "UnitFirmware/Core/StatusMonitors.h"
+#include "UnitFirmware/Core/TovemarkAndDunmole/ZynqClockControl.h"
 
 #include <QIODevice>
 

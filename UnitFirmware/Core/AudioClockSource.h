@@ -4,7 +4,7 @@
 // storage and hands it to the clock-source driver of the unit's family, which programs the
 // hardware and watches the clock PLL. Without hardware only the stored choice and the
 // reported lock state change.
-#include "HWGPIODriverBase.h"
+#include "UnitFirmware/Core/HWGPIODriverBase.h"
 #include "TWNet/Core/NetObject.h"
 
 class QIODevice;

@@ -1,16 +1,16 @@
 // The audio core's changes after start-up: mixer-configuration and stereo changes, scene
 // recall filters, the MIDI manager's requests, insert assignment and name and colour
 // queries.
-#include "AudioCoreDM.h"
+#include "UnitFirmware/Core/AudioCoreDM.h"
 
 #include "Common/FileLocations.h"
 
-#include "AnalogueInput.h"
-#include "ChannelMapperDriver.h"
-#include "ControlSurfacesStandIns.h"
-#include "InputsAndRoutingStandIns.h"
-#include "MixingStandIns.h"
-#include "UnitMicPreInputDriver.h"
+#include "UnitFirmware/Core/Inputs/AnalogueInput.h"
+#include "UnitFirmware/Core/Routing/ChannelMapperDriver.h"
+#include "UnitFirmware/Core/SoftControls/ControlSurfacesStandIns.h"
+#include "UnitFirmware/Core/Routing/InputsAndRoutingStandIns.h"
+#include "UnitFirmware/Core/Mixing/MixingStandIns.h"
+#include "UnitFirmware/Core/Inputs/UnitMicPreInputDriver.h"
 
 #include "Common/MixerConfiguration.h"
 #include "Common/Qt/NonVolatileStorageManager.h"

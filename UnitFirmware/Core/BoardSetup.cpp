@@ -1,7 +1,7 @@
-#include "BoardSetup.h"
+#include "UnitFirmware/Core/BoardSetup.h"
 
-#include "HWGPIODriverBase.h"
-#include "LinuxMemoryMapper.h"
+#include "UnitFirmware/Core/HWGPIODriverBase.h"
+#include "UnitFirmware/Core/TovemarkAndDunmole/LinuxMemoryMapper.h"
 
 #include "TWNet/Core/Trace.h"
 

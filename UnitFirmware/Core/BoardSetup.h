@@ -4,7 +4,7 @@
 // the co-processor, and the frame buffer of the 32/16-channel units' 160 × 128 LCD. Without
 // a co-processor link nothing is sent or read (the MAC address stays 0); without mapped
 // windows the LCD controller does nothing.
-#include "UnitHardwareTypes.h"
+#include "UnitFirmware/Core/UnitHardwareTypes.h"
 
 #include <QRect>
 #include <cstdio>

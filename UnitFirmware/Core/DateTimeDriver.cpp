@@ -1,4 +1,4 @@
-#include "DateTimeDriver.h"
+#include "UnitFirmware/Core/DateTimeDriver.h"
 
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/Trace.h"

@@ -1,4 +1,4 @@
-#include "DiskUtilities.h"
+#include "UnitFirmware/Core/DiskUtilities.h"
 
 #include "TWNet/Core/Trace.h"
 

@@ -1,4 +1,4 @@
-#include "FDSPDriver.h"
+#include "UnitFirmware/Core/FDSPDriver.h"
 
 #include "TWNet/Core/Trace.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The one path by which DSP words reach the FPGA processors: coefficient, constant and flag
 // words, program code and microcode, and reads back.
-#include "UnitHardwareTypes.h"
+#include "UnitFirmware/Core/UnitHardwareTypes.h"
 
 #include <QMutex>
 

@@ -1,4 +1,4 @@
-#include "FPGAAudioProc.h"
+#include "UnitFirmware/Core/FPGAAudioProc.h"
 
 #include "TWNet/Core/Trace.h"
 #include "TWNet/Core/ValueConversions.h"

@@ -2,7 +2,7 @@
 // Accessors of the FPGA's audio processors: each knows its processor's address map, brings
 // the processor up (microcode, program, fixed constants) and writes DSP words through the
 // FDSP driver.
-#include "FDSPDriver.h"
+#include "UnitFirmware/Core/FDSPDriver.h"
 
 // Declared by the input channels' source-point parameter; the codes are listed with
 // cFPGAInputProc::SetDirectOutSourcePoint.

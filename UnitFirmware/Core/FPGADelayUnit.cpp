@@ -1,4 +1,4 @@
-#include "FPGADelayUnit.h"
+#include "UnitFirmware/Core/FPGADelayUnit.h"
 
 #include "TWNet/Core/Trace.h"
 

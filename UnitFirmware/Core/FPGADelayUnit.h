@@ -1,8 +1,8 @@
 #pragma once
 // Per-channel delays: through the FDSP driver's delay processor (64-channel unit) or a
 // register window (32- and 16-channel units).
-#include "FDSPDriver.h"
-#include "LinuxMemoryMapper.h"
+#include "UnitFirmware/Core/FDSPDriver.h"
+#include "UnitFirmware/Core/TovemarkAndDunmole/LinuxMemoryMapper.h"
 
 class cFPGADelayUnitBase
 {

@@ -1,4 +1,4 @@
-#include "FPGALoader.h"
+#include "UnitFirmware/Core/FPGALoader.h"
 
 #include "TWNet/Core/Trace.h"
 

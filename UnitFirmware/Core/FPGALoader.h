@@ -3,7 +3,7 @@
 // register, INIT and DONE through a status register), and the 64-channel unit's sequence
 // that configures its mix FPGA and then its expander-port FPGA. Without hardware DONE is
 // never seen and the configuration reports failure.
-#include "SPIMasterBase.h"
+#include "UnitFirmware/Core/SPIMasterBase.h"
 
 class cFPGALoader
 {

@@ -1,4 +1,4 @@
-#include "FPGAMixer.h"
+#include "UnitFirmware/Core/FPGAMixer.h"
 
 #include "TWNet/Core/Trace.h"
 

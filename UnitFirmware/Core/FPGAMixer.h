@@ -1,7 +1,7 @@
 #pragma once
 // The mixer processor's engine: groups of six mixes, the generated mixer program, the
 // coefficient matrix and the crosspoint writes.
-#include "FDSPDriver.h"
+#include "UnitFirmware/Core/FDSPDriver.h"
 
 #include <cstddef>
 

@@ -1,11 +1,11 @@
-#include "GPIODriver.h"
+#include "UnitFirmware/Core/GPIODriver.h"
 
-#include "GPIOSwitchDriver.h"
+#include "UnitFirmware/Core/GPIOSwitchDriver.h"
 #include "TWNet/Core/Trace.h"
 
 #include <cstdio>
 
-#include "ControlSurfacesStandIns.h"
+#include "UnitFirmware/Core/SoftControls/ControlSurfacesStandIns.h"
 
 cGPIODriver::cGPIODriver() = default;
 

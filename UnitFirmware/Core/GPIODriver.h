@@ -3,8 +3,8 @@
 // "GPIO Manager". The base keeps the raw input bits and the requested output bits; the
 // 64-channel unit exchanges them with its GPIO expander over SPI on every tick, the
 // 32/16-channel units map them onto numbered board signals.
-#include "HWGPIODriverBase.h"
-#include "SPIMasterBase.h"
+#include "UnitFirmware/Core/HWGPIODriverBase.h"
+#include "UnitFirmware/Core/SPIMasterBase.h"
 
 class cGPIOManager;
 class cGPIOSwitchDriver;

@@ -1,8 +1,8 @@
-#include "GPIOSwitchDriver.h"
+#include "UnitFirmware/Core/GPIOSwitchDriver.h"
 
 // The unit's GPIO driver holds the input and output states; without one the inputs read
 // inactive and outputs go nowhere (as on a unit without GPIO hardware).
-#include "GPIODriver.h"
+#include "UnitFirmware/Core/GPIODriver.h"
 
 cGPIOSwitchDriver::cGPIOSwitchDriver(const char* name, cGPIODriver* gpio, UBYTE input)
     : cSwitchBaseDriver(name, true), mGPIO(gpio), mInput(input)

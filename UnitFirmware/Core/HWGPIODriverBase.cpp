@@ -1,4 +1,4 @@
-#include "HWGPIODriverBase.h"
+#include "UnitFirmware/Core/HWGPIODriverBase.h"
 
 cHWGPIODriverBase::~cHWGPIODriverBase() = default;
 

@@ -1,8 +1,8 @@
-#include "MeteringDriver.h"
+#include "UnitFirmware/Core/MeteringDriver.h"
 
-#include "MeteringSources.h"
+#include "UnitFirmware/Core/Metering/MeteringSources.h"
 
-#include "MixingStandIns.h"
+#include "UnitFirmware/Core/Mixing/MixingStandIns.h"
 
 #include <cstdio>
 #include <cstring>

@@ -3,9 +3,9 @@
 // analysers), read from the FPGA processors into one table of raw 24-bit levels. The
 // 64-channel unit reads them over SPI; the 32/16-channel units' tick leaves the table at
 // zero. Without hardware the SPI master reads nothing and the table stays zero.
-#include "UnitHardwareTypes.h"
+#include "UnitFirmware/Core/UnitHardwareTypes.h"
 
-#include "SPIMasterBase.h"
+#include "UnitFirmware/Core/SPIMasterBase.h"
 
 class cAECController;
 class cMeteringSources;

@@ -1,4 +1,4 @@
-#include "MixFPGASensorsDriver.h"
+#include "UnitFirmware/Core/MixFPGASensorsDriver.h"
 
 #include "TWNet/Core/Trace.h"
 

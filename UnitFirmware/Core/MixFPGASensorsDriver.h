@@ -2,7 +2,7 @@
 // The on-chip system monitor of an FPGA (temperature and supply voltages) read over SPI,
 // and the test expansion module's driver. Without hardware the readings are 0 and the test
 // module never becomes ready.
-#include "SPIMasterBase.h"
+#include "UnitFirmware/Core/SPIMasterBase.h"
 
 #include <QString>
 

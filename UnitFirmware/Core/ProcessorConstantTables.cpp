@@ -1,4 +1,4 @@
-#include "ProcessorConstantTables.h"
+#include "UnitFirmware/Core/ProcessorConstantTables.h"
 
 #include "TWNet/Core/Trace.h"
 

@@ -1,10 +1,10 @@
-#include "RGBLEDDriver.h"
+#include "UnitFirmware/Core/RGBLEDDriver.h"
 
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/Trace.h"
 
 // The front panel draws the colour; without one the colour is only kept.
-#include "FrontPanel.h"
+#include "UnitFirmware/Core/FrontPanel/FrontPanel.h"
 
 cRGBLEDNetObject::cRGBLEDNetObject(cRGBLEDDriver* driver)
     : cNetObject("Front Panel RGB LED", NUMBER_OF_PARAMETERS), mDriver(driver)

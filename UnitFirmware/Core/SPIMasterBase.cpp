@@ -1,4 +1,4 @@
-#include "SPIMasterBase.h"
+#include "UnitFirmware/Core/SPIMasterBase.h"
 
 #include "TWNet/Core/Trace.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // The interface every SPI driver of the unit talks to.
-#include "UnitHardwareTypes.h"
+#include "UnitFirmware/Core/UnitHardwareTypes.h"
 
 enum eSPIChipSelect : ULONG
 {

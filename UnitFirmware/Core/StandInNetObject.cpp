@@ -1,7 +1,7 @@
-#include "StandInNetObject.h"
+#include "UnitFirmware/Core/StandInNetObject.h"
 
-#include "StatusMethods.h"
-#include "StoredCellWords.h"
+#include "UnitFirmware/Core/StatusMethods.h"
+#include "UnitFirmware/Core/StoredCellWords.h"
 
 #include "Common/Qt/NonVolatileStorageManager.h"
 #include "TWNet/Core/AudioDriver.h"

@@ -1,14 +1,14 @@
-#include "StatusMonitors.h"
+#include "UnitFirmware/Core/StatusMonitors.h"
 
-#include "AudioClockSource.h"
-#include "HWGPIODriverBase.h"
-#include "LinuxMemoryMapper.h"
+#include "UnitFirmware/Core/AudioClockSource.h"
+#include "UnitFirmware/Core/HWGPIODriverBase.h"
+#include "UnitFirmware/Core/TovemarkAndDunmole/LinuxMemoryMapper.h"
 
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/Trace.h"
 #include "TWNet/Core/ValueConversions.h"
 
-#include "MixingStandIns.h"
+#include "UnitFirmware/Core/Mixing/MixingStandIns.h"
 
 // ---------------------------------------------------------------------------------------
 // cZynqStatusMonitor

@@ -5,12 +5,12 @@
 // mapped monitors read nothing, the SPI link sends into an empty bus, the PSU monitor
 // reports PSU 1 present and PSU 2 absent on the 32/16-channel units (both absent on the
 // 64-channel unit, whose PSU inputs read 0).
-#include "SPIMasterBase.h"
+#include "UnitFirmware/Core/SPIMasterBase.h"
 #include "TWNet/Core/NetObject.h"
 #include "TWNet/Core/SwitchObject.h"
-#include "UnitHardwareTypes.h"
+#include "UnitFirmware/Core/UnitHardwareTypes.h"
 // The board set-up drivers live beside the monitors.
-#include "BoardSetup.h"
+#include "UnitFirmware/Core/BoardSetup.h"
 
 class cClockSourceSelectorDriver;
 class cHWGPIODriverBase;

@@ -8,12 +8,12 @@
 // hardware drivers, the stored mixer configuration and the audio core into the protected
 // members below, then Initialise builds everything else.
 #include "Common/FileLocations.h"
-#include "LinuxGPIO.h"
-#include "UnitHardwareTypes.h"
+#include "UnitFirmware/Core/LinuxGPIO.h"
+#include "UnitFirmware/Core/UnitHardwareTypes.h"
 
 // The stored mixer configuration reports its edits to the top object through the owner
 // interface it declares.
-#include "MixingStandIns.h"
+#include "UnitFirmware/Core/Mixing/MixingStandIns.h"
 
 class QThread;
 class cAudioCoreDM;

@@ -1,7 +1,7 @@
-#include "VBIdentification.h"
+#include "UnitFirmware/Core/VBIdentification.h"
 
 #include "Common/Qt/ProcessUtilities.h"
-#include "DiskUtilities.h"
+#include "UnitFirmware/Core/DiskUtilities.h"
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/Trace.h"
 #include "TWNet/Core/ValueConversions.h"

@@ -10,7 +10,7 @@
 // each request, the termination of texts, and every address that goes into the start-up
 // script must be a dotted IPv4 address (anything else would be run by the unit's shell).
 #include "Common/FileLocations.h"
-#include "LinuxGPIO.h"
+#include "UnitFirmware/Core/LinuxGPIO.h"
 #include "TWNet/Core/NetObject.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 // The unit's network settings files: the start-up script "networking.sh" (replaced through
 // "tempnetworking.sh" and "networking.old") and the resolver file "DNSSettings".
-#include "VBIdentification.h"
+#include "UnitFirmware/Core/VBIdentification.h"
 
 #include "TWNet/Core/Trace.h"
 

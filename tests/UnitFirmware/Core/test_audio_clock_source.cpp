@@ -6,8 +6,8 @@
 #include "Common/Qt/NonVolatileStorageManager.h"
 #include "RecordingNetObject.h"
 #include "SyscallFixture.h"
-#include "UnitFirmware/Core/LinuxMemoryMapper.h"
-#include "UnitFirmware/Core/ZynqClockControl.h"
+#include "UnitFirmware/Core/TovemarkAndDunmole/LinuxMemoryMapper.h"
+#include "UnitFirmware/Core/TovemarkAndDunmole/ZynqClockControl.h"
 
 #include <QIODevice>
 #include <QTemporaryDir>

@@ -3,8 +3,8 @@
 // spare mixes; the tick; and that destroying it leaves the registry as it found it.
 #include "AudioCoreTestUnit.h"
 
-#include "UnitFirmware/Core/InputsAndRoutingStandIns.h"
-#include "UnitFirmware/Core/MixingStandIns.h"
+#include "UnitFirmware/Core/Routing/InputsAndRoutingStandIns.h"
+#include "UnitFirmware/Core/Mixing/MixingStandIns.h"
 
 #include <gtest/gtest.h>
 

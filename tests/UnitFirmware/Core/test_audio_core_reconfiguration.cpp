@@ -4,10 +4,10 @@
 // their objects, and the MIDI manager's requests are answered through the router.
 #include "AudioCoreTestUnit.h"
 
-#include "UnitFirmware/Core/AnalogueInput.h"
-#include "UnitFirmware/Core/ControlSurfacesStandIns.h"
-#include "UnitFirmware/Core/InputsAndRoutingStandIns.h"
-#include "UnitFirmware/Core/MixingStandIns.h"
+#include "UnitFirmware/Core/Inputs/AnalogueInput.h"
+#include "UnitFirmware/Core/SoftControls/ControlSurfacesStandIns.h"
+#include "UnitFirmware/Core/Routing/InputsAndRoutingStandIns.h"
+#include "UnitFirmware/Core/Mixing/MixingStandIns.h"
 
 #include "Common/SceneSafesOrRecallFilter.h"
 #include "TWNet/Core/ValueConversions.h"

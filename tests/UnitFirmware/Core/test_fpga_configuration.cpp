@@ -6,7 +6,7 @@
 
 #include "UnitFirmware/Core/FPGALoader.h"
 #include "UnitFirmware/Core/MixFPGASensorsDriver.h"
-#include "UnitFirmware/Core/USBSPIMaster.h"
+#include "UnitFirmware/Core/Brindlet/USBSPIMaster.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // bank and mask table, register helpers on a word of the test's own) and the USB variant's
 // port-pin records on an attached link (defaults at construction, the pin of each ident,
 // unknown idents on pin 0), and without a link.
-#include "UnitFirmware/Core/LinuxMemoryMapper.h"
-#include "UnitFirmware/Core/USBHWGPIODriver.h"
-#include "UnitFirmware/Core/USBManager.h"
-#include "UnitFirmware/Core/ZynqPSGPIODriver.h"
+#include "UnitFirmware/Core/TovemarkAndDunmole/LinuxMemoryMapper.h"
+#include "UnitFirmware/Core/Brindlet/USBHWGPIODriver.h"
+#include "UnitFirmware/Core/Brindlet/USBManager.h"
+#include "UnitFirmware/Core/TovemarkAndDunmole/ZynqPSGPIODriver.h"
 #include "LogCapture.h"
 
 #include <QFile>

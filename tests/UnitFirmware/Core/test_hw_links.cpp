@@ -4,10 +4,10 @@
 #include "HardwareFakes.h"
 #include "LogCapture.h"
 
-#include "UnitFirmware/Core/AXISPIMaster.h"
-#include "UnitFirmware/Core/LinuxMemoryMapper.h"
-#include "UnitFirmware/Core/USBManager.h"
-#include "UnitFirmware/Core/USBSPIMaster.h"
+#include "UnitFirmware/Core/TovemarkAndDunmole/AXISPIMaster.h"
+#include "UnitFirmware/Core/TovemarkAndDunmole/LinuxMemoryMapper.h"
+#include "UnitFirmware/Core/Brindlet/USBManager.h"
+#include "UnitFirmware/Core/Brindlet/USBSPIMaster.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "SyscallFixture.h"
 
 #include "UnitFirmware/Core/MeteringDriver.h"
-#include "UnitFirmware/Core/USBSPIMaster.h"
+#include "UnitFirmware/Core/Brindlet/USBSPIMaster.h"
 
 #include <gtest/gtest.h>
 

@@ -14,12 +14,12 @@
 #include "Common/FileLocations.h"
 #include "TWNet/Core/SystemBuilder.h"
 #include "TWNet/Core/ValueConversions.h"
-#include "UnitFirmware/Core/AudioCoreDMTovemark.h"
-#include "UnitFirmware/Core/InputDigitalAttenuatorDriver.h"
-#include "UnitFirmware/Core/UnitMicPreInputDriver.h"
+#include "UnitFirmware/Core/TovemarkAndDunmole/AudioCoreDMTovemark.h"
+#include "UnitFirmware/Core/Inputs/InputDigitalAttenuatorDriver.h"
+#include "UnitFirmware/Core/Inputs/UnitMicPreInputDriver.h"
 #include "UnitFirmware/Core/MixFPGASensorsDriver.h"
-#include "UnitFirmware/Core/USBManager.h"
-#include "UnitFirmware/Core/UnitServicesStandIns.h"
+#include "UnitFirmware/Core/Brindlet/USBManager.h"
+#include "UnitFirmware/Core/Services/UnitServicesStandIns.h"
 
 #include <QDate>
 #include <QDir>

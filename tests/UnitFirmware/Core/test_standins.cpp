@@ -3,8 +3,8 @@
 // value, a stereo pair's channel objects, the intermediates' relaying to one or two
 // channel objects, the crossover intermediate's starting state, the stored layout of each
 // object (cell order and sizes), the stored mixer configuration and the channel mapper.
-#include "UnitFirmware/Core/InputsAndRoutingStandIns.h"
-#include "UnitFirmware/Core/MixingStandIns.h"
+#include "UnitFirmware/Core/Routing/InputsAndRoutingStandIns.h"
+#include "UnitFirmware/Core/Mixing/MixingStandIns.h"
 
 #include "Common/Qt/NonVolatileStorageManager.h"
 #include "RecordingNetObject.h"

@@ -4,7 +4,7 @@
 // frame buffer (on plain memory in place of the register windows).
 #include "UnitFirmware/Core/AudioClockSource.h"
 #include "UnitFirmware/Core/HWGPIODriverBase.h"
-#include "UnitFirmware/Core/LinuxMemoryMapper.h"
+#include "UnitFirmware/Core/TovemarkAndDunmole/LinuxMemoryMapper.h"
 #include "UnitFirmware/Core/StatusMonitors.h"
 
 #include "HardwareFakes.h"

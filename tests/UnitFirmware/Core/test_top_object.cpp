@@ -3,12 +3,12 @@
 // from the board id, the start-up order and the objects it makes, the hardware-failure
 // path, the change fan-out, the power-up output, the DIP switch behaviours at start, and
 // teardown with every object gone from the registry, twice in one process.
-#include "UnitFirmware/Core/ControlSurfacesStandIns.h"
-#include "UnitFirmware/Core/CustomControllerStandIns.h"
+#include "UnitFirmware/Core/SoftControls/ControlSurfacesStandIns.h"
+#include "UnitFirmware/Core/CustomController/CustomControllerStandIns.h"
 #include "UnitFirmware/Core/GPIODriver.h"
 #include "UnitFirmware/Core/HWGPIODriverBase.h"
-#include "UnitFirmware/Core/MixingStandIns.h"
-#include "UnitFirmware/Core/UnitServicesStandIns.h"
+#include "UnitFirmware/Core/Mixing/MixingStandIns.h"
+#include "UnitFirmware/Core/Services/UnitServicesStandIns.h"
 #include "UnitFirmware/Core/VBBox.h"
 #include "UnitFirmware/Core/VBIdentification.h"
 

@@ -3,12 +3,12 @@
 // store, status records and scene recalls, the user profile files, "Custom IP Send" on
 // loopback only, "Scene Custom MIDI" and the controller holder's status record.
 #include "UnitFirmware/Core/BoardSetup.h"
-#include "UnitFirmware/Core/ControlSurfacesStandIns.h"
-#include "UnitFirmware/Core/CustomControllerStandIns.h"
-#include "UnitFirmware/Core/FrontPanelBrightness.h"
+#include "UnitFirmware/Core/SoftControls/ControlSurfacesStandIns.h"
+#include "UnitFirmware/Core/CustomController/CustomControllerStandIns.h"
+#include "UnitFirmware/Core/FrontPanel/FrontPanelBrightness.h"
 #include "UnitFirmware/Core/RGBLEDDriver.h"
-#include "UnitFirmware/Core/LinuxMemoryMapper.h"
-#include "UnitFirmware/Core/UnitServicesStandIns.h"
+#include "UnitFirmware/Core/TovemarkAndDunmole/LinuxMemoryMapper.h"
+#include "UnitFirmware/Core/Services/UnitServicesStandIns.h"
 
 #include "Common/FileLocations.h"
 #include "Common/Qt/NonVolatileStorageManager.h"

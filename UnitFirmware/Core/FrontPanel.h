@@ -1,3 +1,0 @@
-#pragma once
-// The front panel of the 32/16-channel units ("Unit Front Panel").
-#include "ControlSurfacesStandIns.h"

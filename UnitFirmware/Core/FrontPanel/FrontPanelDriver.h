@@ -1,0 +1,3 @@
+#pragma once
+// The front panel's LED and backlight driver.
+#include "UnitFirmware/Core/SoftControls/ControlSurfacesStandIns.h"

@@ -1,3 +1,0 @@
-#pragma once
-// The front panel's LED and backlight driver.
-#include "ControlSurfacesStandIns.h"
