@@ -72,6 +72,19 @@ cNonVolatileStorageManager::~cNonVolatileStorageManager()
     mStartAddress = nullptr;
 }
 
+namespace {
+cNonVolatileStorageManager::AllocationObserver& Observer()
+{
+    static cNonVolatileStorageManager::AllocationObserver observer;
+    return observer;
+}
+} // namespace
+
+void cNonVolatileStorageManager::SetAllocationObserver(AllocationObserver observer)
+{
+    Observer() = std::move(observer);
+}
+
 UBYTE* cNonVolatileStorageManager::AllocateBBSRAM(size_t size)
 {
     quint64 next = mNextFreeOffset;
@@ -84,8 +97,11 @@ UBYTE* cNonVolatileStorageManager::AllocateBBSRAM(size_t size)
     const quint64 maxOffset = std::numeric_limits<quint64>::max();
     mNextFreeOffset = (size > maxOffset - next) ? maxOffset : next + size;
 
-    if (fits)
+    if (fits) {
+        if (Observer())
+            Observer()(*this, next, size);
         return mStartAddress + next;
+    }
 
     if (!mStartAddress) {
         TRACE_ERR("No SRAM store: allocation of %d bytes refused", static_cast<int>(size));

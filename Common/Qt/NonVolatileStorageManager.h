@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QString>
 #include <cstddef>
+#include <functional>
 
 class cNonVolatileStorageManager
 {
@@ -44,6 +45,11 @@ public:
     // Moves the allocation cursor, so that objects rebuilt later take the cells of the ones
     // they replace (the audio core's mix channels); allocations stay checked against the size.
     void SetNextFreeOffset(quint64 offset) { mNextFreeOffset = offset; }
+
+    // Told of every region handed out by any store of the process (offset and size), so that
+    // tests can take the stored layout of a whole unit. None by default.
+    using AllocationObserver = std::function<void(cNonVolatileStorageManager const&, quint64 offset, size_t size)>;
+    static void SetAllocationObserver(AllocationObserver observer);
 
 private:
     bool Contains(const void* pointer) const;
