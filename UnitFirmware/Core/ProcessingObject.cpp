@@ -1,0 +1,173 @@
+#include "UnitFirmware/Core/ProcessingObject.h"
+
+#include "TWNet/Core/Syscall.h"
+#include "TWNet/Core/ValueConversions.h"
+
+#include <cstdio>
+
+bool cRecordReader::Take(int n)
+{
+    if (mFailed || !mMessage.HasBytes(mOffset, n)) {
+        mFailed = true;
+        return false;
+    }
+    return true;
+}
+
+UBYTE cRecordReader::Byte()
+{
+    if (!Take(1))
+        return 0;
+    return mMessage.GetDataBufferUBYTE(mOffset++);
+}
+
+UWORD cRecordReader::Word()
+{
+    if (!Take(2))
+        return 0;
+    UWORD const value = mMessage.GetDataBufferUWORD(mOffset);
+    mOffset += 2;
+    return value;
+}
+
+ULONG cRecordReader::Long()
+{
+    if (!Take(4))
+        return 0;
+    ULONG const value = mMessage.GetDataBufferULONG(mOffset);
+    mOffset += 4;
+    return value;
+}
+
+void cRecordReader::Skip(int n)
+{
+    if (Take(n))
+        mOffset += n;
+}
+
+cProcessingObject::cProcessingObject(char const* name, UWORD numberOfParameters, bool tick)
+    : cNetObject(name, numberOfParameters, tick), mOutgoing(16)
+{
+}
+
+cProcessingObject::~cProcessingObject() = default;
+
+void cProcessingObject::EntrypointMessage(cTWNetMessage& message)
+{
+    UWORD const method = message.mMethod;
+    if (IsParameterMethod(method)) {
+        if (ParameterMessage(static_cast<UWORD>(method - PARAMETER_BASE), message))
+            InformOtherObjects(message);
+        else
+            cNetObject::EntrypointMessage(message);
+        return;
+    }
+    switch (method) {
+    case M_ALL_GET_CURRENT_STORE: {
+        cRecordWriter record;
+        if (GetStatusRecord(record))
+            SendReply(message, record.Bytes());
+        else
+            OtherMessage(message);
+        return;
+    }
+    case M_ALL_SET_CURRENT_STORE:
+        if (!SetStatus(message, true))
+            OtherMessage(message);
+        return;
+    case M_ALL_SET_CURRENT_STORE_IF_NOT_SAFED:
+        if (mRecallFilter)
+            return;
+        if (!SetStatus(message, false))
+            OtherMessage(message);
+        return;
+    case M_ALL_COPY_DEFAULT_TO_CURRENT_STORE:
+        if (!CopyDefaults())
+            OtherMessage(message);
+        return;
+    default:
+        OtherMessage(message);
+    }
+}
+
+void cProcessingObject::UpdateNewObject(UWORD connectionId, UWORD handle, UWORD destinationMethod, UWORD sourceMethod)
+{
+    cRecordWriter value;
+    if (IsParameterMethod(sourceMethod) && ParameterValue(static_cast<UWORD>(sourceMethod - PARAMETER_BASE), value)) {
+        SendValue(connectionId, handle, destinationMethod, value.Bytes());
+        return;
+    }
+    cNetObject::UpdateNewObject(connectionId, handle, destinationMethod, sourceMethod);
+}
+
+void cProcessingObject::SendValue(UWORD connectionId, UWORD destination, UWORD method, QByteArray const& value)
+{
+    mOutgoing.SetLength(static_cast<UWORD>(value.size()));
+    for (int i = 0; i < value.size(); ++i)
+        mOutgoing.SetDataBufferUBYTE(static_cast<UBYTE>(value[i]), i);
+    mOutgoing.mConnectionId = connectionId;
+    mOutgoing.mDestination = destination;
+    mOutgoing.mSource = GetHandle();
+    mOutgoing.mMethod = method;
+    SyscallSendMessage(mOutgoing);
+}
+
+void cProcessingObject::Inform(UWORD parameter, QByteArray const& value)
+{
+    mOutgoing.SetLength(static_cast<UWORD>(value.size()));
+    for (int i = 0; i < value.size(); ++i)
+        mOutgoing.SetDataBufferUBYTE(static_cast<UBYTE>(value[i]), i);
+    mOutgoing.mConnectionId = 0xFFFF;
+    mOutgoing.mDestination = 0xFFFF;
+    mOutgoing.mSource = GetHandle();
+    mOutgoing.mMethod = static_cast<UWORD>(PARAMETER_BASE + parameter);
+    InformOtherObjects(mOutgoing);
+}
+
+void cProcessingObject::InformByte(UWORD parameter, UBYTE value)
+{
+    Inform(parameter, QByteArray(1, static_cast<char>(value)));
+}
+
+void cProcessingObject::InformWord(UWORD parameter, UWORD value)
+{
+    cRecordWriter w;
+    w.Word(value);
+    Inform(parameter, w.Bytes());
+}
+
+void cProcessingObject::InformGain(UWORD parameter, SWORD gain)
+{
+    InformWord(parameter, GainToUWORD(gain));
+}
+
+void cProcessingObject::SendReply(cTWNetMessage const& request, QByteArray const& data)
+{
+    SendValue(request.mConnectionId, request.mSource, M_REPLY_OK, data);
+}
+
+SWORD AddGains(SWORD a, SLONG b)
+{
+    if (a <= -32767)
+        return -32767;
+    SLONG const sum = SLONG(a) + b;
+    if (sum <= -32767)
+        return -32767;
+    if (sum > 32767)
+        return 32767;
+    return static_cast<SWORD>(sum);
+}
+
+QByteArray FormatName(char const* format, int number)
+{
+    char buffer[128];
+    std::snprintf(buffer, sizeof(buffer), format, number);
+    return QByteArray(buffer);
+}
+
+QByteArray FormatName(char const* format, int number1, int number2)
+{
+    char buffer[128];
+    std::snprintf(buffer, sizeof(buffer), format, number1, number2);
+    return QByteArray(buffer);
+}
