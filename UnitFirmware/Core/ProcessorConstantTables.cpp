@@ -94,44 +94,6 @@ sMicPreLookup GetMicPreLookup(int deviceKind, GAIN gain, bool onInputCardType7)
 }
 
 // ---------------------------------------------------------------------------------------
-// Gain coefficients
-
-cCoeffLookup const COEFF_LOOKUP(10, -32768, 6144, 4608, 1536);
-
-SLONG cCoeffLookup::sTable::GainOfEntry(int i) const
-{
-    return maximum + static_cast<SLONG>((static_cast<long long>(i) * span) / entries);
-}
-
-cCoeffLookup::cCoeffLookup(int pointsPerdB, SLONG minimum, SWORD max1, SWORD max2, SWORD max3)
-    : mPointsPerdB(pointsPerdB), mMinimum(minimum)
-{
-    Build(mTables[0], max1, 134217728.0);    // 2^27
-    Build(mTables[1], max2, 268435456.0);    // 2^28
-    Build(mTables[2], max3, 1073741824.0);   // 2^30
-}
-
-cCoeffLookup::~cCoeffLookup()
-{
-    for (sTable& t : mTables) {
-        delete[] t.values;
-        t.values = nullptr;
-    }
-}
-
-void cCoeffLookup::Build(sTable& table, SWORD maximum, double scale)
-{
-    table.maximum = maximum;
-    table.entries = static_cast<UWORD>(((maximum / 256) - (mMinimum / 256)) * mPointsPerdB);
-    table.span = mMinimum - maximum;
-    table.values = new ULONG[table.entries];
-    for (int i = 0; i < table.entries; ++i) {
-        double const g = static_cast<double>(table.GainOfEntry(i));
-        table.values[i] = static_cast<ULONG>(std::pow(10.0, g / 5120.0) * scale);
-    }
-}
-
-// ---------------------------------------------------------------------------------------
 // Meter level to dB
 
 cMeterLevelTodBConvertLookup const gMeterTodBLookup;

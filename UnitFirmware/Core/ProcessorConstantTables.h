@@ -1,7 +1,7 @@
 #pragma once
 // Process-wide constant tables of the unit software, built once at program start before
 // any unit object exists and only read afterwards: the expander mic-pre gain tables, the
-// gain-coefficient lookup, the meter-level-to-dB table and the graphic-EQ constants.
+// meter-level-to-dB table and the graphic-EQ constants.
 #include "TWNet/Core/TWNetTypes.h"
 
 // Largest number of messages the expander device manager handles in one pump.
@@ -33,37 +33,6 @@ sMicPreLookup GetMicPreLookup(int deviceKind, GAIN gain, bool onInputCardType7 =
 int MicPreLookupIndex(GAIN gain);
 sMicPreLookup const* MicPreLookupTableA();
 sMicPreLookup const* MicPreLookupTableB();
-
-// Linear gains by gain in 1/256 dB: three tables from their own maximum down to -128 dB
-// in steps of about 0.1 dB.
-class cCoeffLookup
-{
-public:
-    struct sTable {
-        UWORD entries = 0;
-        SWORD maximum = 0;
-        ULONG* values = nullptr;
-        SLONG span = 0;
-        // Gain in 1/256 dB that entry i stands for.
-        SLONG GainOfEntry(int i) const;
-    };
-
-    cCoeffLookup(int pointsPerdB, SLONG minimum, SWORD max1, SWORD max2, SWORD max3);
-    ~cCoeffLookup();
-    cCoeffLookup(cCoeffLookup const&) = delete;
-    cCoeffLookup& operator=(cCoeffLookup const&) = delete;
-
-    // Table 1: 5.27 fixed point, table 2: 4.28, table 3: 2.30 (index 0..2).
-    sTable const& Table(int n) const { return mTables[n]; }
-
-private:
-    void Build(sTable& table, SWORD maximum, double scale);
-    int mPointsPerdB;
-    SLONG mMinimum;
-    sTable mTables[3];
-};
-
-extern cCoeffLookup const COEFF_LOOKUP;
 
 // 14-bit linear meter level to its level in 1/256 dB (-32767 is off).
 class cMeterLevelTodBConvertLookup

@@ -1,5 +1,5 @@
-// The process-wide constant tables: sizes, the entries the unit relies on, the seams of
-// the meter table, and the mic-pre lookup at and beyond the ends of its range.
+// The process-wide constant tables: the seams of the meter table, and the mic-pre lookup at
+// and beyond the ends of its range.
 #include "UnitFirmware/Core/ProcessorConstantTables.h"
 
 #include "LogCapture.h"
@@ -7,34 +7,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
-
-TEST(ConstantTables, CoefficientTables)
-{
-    struct sCase {
-        int table;
-        int entries;
-        SWORD maximum;
-        double scale;
-    } const cases[] = {{0, 1520, 6144, 134217728.0}, {1, 1460, 4608, 268435456.0}, {2, 1340, 1536, 1073741824.0}};
-    for (auto const& c : cases) {
-        auto const& t = COEFF_LOOKUP.Table(c.table);
-        EXPECT_EQ(t.entries, c.entries) << c.table;
-        EXPECT_EQ(t.maximum, c.maximum) << c.table;
-        EXPECT_EQ(t.span, -32768 - c.maximum) << c.table;
-        EXPECT_EQ(t.values[0], ULONG(std::pow(10.0, c.maximum / 5120.0) * c.scale)) << c.table;
-        // The last entry is 0.1 dB above -128 dB; the table falls all the way.
-        EXPECT_GT(t.GainOfEntry(t.entries - 1), -32768) << c.table;
-        EXPECT_LE(t.GainOfEntry(t.entries - 1), -32768 + 26) << c.table;
-        for (int i = 1; i < t.entries; ++i)
-            ASSERT_LE(t.values[i], t.values[i - 1]) << c.table << " entry " << i;
-    }
-    auto const& t1 = COEFF_LOOKUP.Table(0);
-    EXPECT_EQ(t1.values[0], 2127207634u);   // +24 dB in 5.27
-    EXPECT_EQ(t1.GainOfEntry(1), 6119);
-    EXPECT_EQ(t1.GainOfEntry(2), 6093);
-    EXPECT_EQ(t1.GainOfEntry(1519), -32742);
-    EXPECT_EQ(COEFF_LOOKUP.Table(1).values[COEFF_LOOKUP.Table(1).entries - 1] > 0, true);
-}
 
 TEST(ConstantTables, MeterLevelTodB)
 {
