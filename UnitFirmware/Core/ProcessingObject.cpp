@@ -3,7 +3,6 @@
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/ValueConversions.h"
 
-#include <cstdio>
 
 bool cRecordReader::Take(int n)
 {
@@ -156,18 +155,4 @@ SWORD AddGains(SWORD a, SLONG b)
     if (sum > 32767)
         return 32767;
     return static_cast<SWORD>(sum);
-}
-
-QByteArray FormatName(char const* format, int number)
-{
-    char buffer[128];
-    std::snprintf(buffer, sizeof(buffer), format, number);
-    return QByteArray(buffer);
-}
-
-QByteArray FormatName(char const* format, int number1, int number2)
-{
-    char buffer[128];
-    std::snprintf(buffer, sizeof(buffer), format, number1, number2);
-    return QByteArray(buffer);
 }

@@ -114,6 +114,3 @@ private:
 // Offset gain arithmetic of the unit: a sum of gains in 1/256 dB, taken in 32 bits and
 // held to the gain range, off (-32767) at or below -32767; an off operand keeps it off.
 SWORD AddGains(SWORD a, SLONG b);
-// "%02d"-style names into a buffer of their own.
-QByteArray FormatName(char const* format, int number);
-QByteArray FormatName(char const* format, int number1, int number2);
