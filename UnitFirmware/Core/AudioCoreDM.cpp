@@ -3,6 +3,13 @@
 #include "Common/FileLocations.h"
 
 #include "UnitFirmware/Core/Routing/ChannelMapperDriver.h"
+#include "UnitFirmware/Core/Inputs/InputChannel.h"
+#include "UnitFirmware/Core/MIDI/UnitMIDIManager.h"
+#include "UnitFirmware/Core/Mixing/MixMixer.h"
+#include "UnitFirmware/Core/Mixing/Mixer.h"
+#include "UnitFirmware/Core/Mixing/MultiPriorityDucker.h"
+#include "UnitFirmware/Core/Processing/MixChannel.h"
+#include "UnitFirmware/Core/Routing/ChannelMapper.h"
 #include "UnitFirmware/Core/SoftControls/ControlSurfacesStandIns.h"
 #include "UnitFirmware/Core/FDSPDriver.h"
 #include "UnitFirmware/Core/FPGAAudioProc.h"

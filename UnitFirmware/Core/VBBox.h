@@ -13,6 +13,8 @@
 
 // The stored mixer configuration reports its edits to the top object through the owner
 // interface it declares.
+#include "UnitFirmware/Core/Mixing/MixerConfigurationNonVolatile.h"
+#include "UnitFirmware/Core/Mixing/MixerConfigurationOwner.h"
 #include "UnitFirmware/Core/Mixing/MixingStandIns.h"
 
 class QThread;

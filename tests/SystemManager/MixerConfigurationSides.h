@@ -3,7 +3,8 @@
 // the unit side commits a zone change at once; the application side records what the hub
 // asks of the system manager.
 #include "SystemManager/SystemManagerMixerConfigurationDiscovery.h"
-#include "UnitFirmware/Core/MixingStandIns.h"
+#include "UnitFirmware/Core/Mixing/MixerConfigurationNonVolatile.h"
+#include "UnitFirmware/Core/Mixing/MixerConfigurationOwner.h"
 
 #include <QString>
 #include <QStringList>

@@ -8,7 +8,7 @@
 #include "Common/Qt/NonVolatileStorageManager.h"
 #include "SystemManager/CrosspointDrivers.h"
 #include "SystemManager/SystemManagerMixerConfigurationDiscovery.h"
-#include "UnitFirmware/Core/MixingStandIns.h"
+#include "UnitFirmware/Core/Mixing/MixerConfigurationNonVolatile.h"
 #include "SystemManager/ParamHub.h"
 
 #include <QList>

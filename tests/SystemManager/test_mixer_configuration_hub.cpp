@@ -9,7 +9,7 @@
 #include "Common/MixerConfigurationFile.h"
 #include "Common/Qt/NonVolatileStorageManager.h"
 #include "SystemManager/SystemManagerMixerConfigurationDiscovery.h"
-#include "UnitFirmware/Core/MixingStandIns.h"
+#include "UnitFirmware/Core/Mixing/MixerConfigurationNonVolatile.h"
 
 #include <QCoreApplication>
 #include "MixerConfigurationSides.h"

@@ -4,6 +4,7 @@
 #include "UnitFirmware/Core/Brindlet/AudioCoreDMBrindlet.h"
 #include "UnitFirmware/Core/BoardSetup.h"
 #include "UnitFirmware/Core/Services/BrindletPlaybackManager.h"
+#include "UnitFirmware/Core/Mixing/MixerConfigurationNonVolatile.h"
 #include "UnitFirmware/Core/SoftControls/ControlSurfacesStandIns.h"
 #include "UnitFirmware/Core/DateTimeDriver.h"
 #include "UnitFirmware/Core/FPGALoader.h"

@@ -1,3 +1,4 @@
+#include "UnitFirmware/Core/UnitStandInObject.h"
 #include "UnitFirmware/Core/CustomController/CustomControllerStandIns.h"
 
 namespace CustomController {

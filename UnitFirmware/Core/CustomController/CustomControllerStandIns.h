@@ -3,6 +3,7 @@
 // Manager" with its three parameters and its links to the unit scene manager, and its
 // parameter interface object. The configuration file, the logins, the reply worker and the
 // request path mapping are not part of this build.
+#include "UnitFirmware/Core/UnitStandInObject.h"
 #include "UnitFirmware/Core/Services/UnitServicesStandIns.h"
 
 namespace CustomController {

@@ -1,7 +1,8 @@
 #pragma once
 // The digital trim of one input channel: the attenuator driver that reports every trim
 // change back to its channel, which passes the new trim on to the MIDI manager.
-#include "UnitFirmware/Core/Routing/InputsAndRoutingStandIns.h"
+#include "UnitFirmware/Core/Inputs/DigitalAttenuator.h"
+#include "UnitFirmware/Core/Inputs/InputChannel.h"
 
 class cInputDigitalAttenuatorDriver : public cDigitalAttenuatorDriver
 {

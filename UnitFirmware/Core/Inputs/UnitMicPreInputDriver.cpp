@@ -8,6 +8,7 @@
 
 #include <cstdio>
 
+#include "UnitFirmware/Core/Routing/ChannelMapper.h"
 #include "UnitFirmware/Core/Routing/InputsAndRoutingStandIns.h"
 #include "UnitFirmware/Core/AudioCoreDM.h"
 

@@ -8,6 +8,8 @@
 // The 64-channel unit writes SPI frames to the mix FPGA's command port; the 32/16-channel
 // units write memory-mapped registers. Without hardware (an SPI master with nothing behind
 // it, windows the mapper does not map) nothing is written and the router works as usual.
+#include "UnitFirmware/Core/ExpansionModuleType.h"
+#include "UnitFirmware/Core/Routing/ChannelMapper.h"
 #include "UnitFirmware/Core/Routing/InputsAndRoutingStandIns.h"
 #include "UnitFirmware/Core/SPIMasterBase.h"
 #include "UnitFirmware/Core/UnitHardwareTypes.h"

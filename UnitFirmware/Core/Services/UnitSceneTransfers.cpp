@@ -2,6 +2,7 @@
 // delete (259) and upload (263, then 264 parts). Every request is checked against its
 // length and the scene numbers the unit keeps before anything is read or stored; an upload
 // is written only when it arrived whole and well formed, and then as one complete file.
+#include "UnitFirmware/Core/UnitStandInObject.h"
 #include "UnitFirmware/Core/Services/UnitServicesStandIns.h"
 
 #include "Common/FileLocations.h"

@@ -3,6 +3,7 @@
 #include "UnitFirmware/Core/TovemarkAndDunmole/AXISPIMaster.h"
 #include "UnitFirmware/Core/AudioClockSource.h"
 #include "UnitFirmware/Core/TovemarkAndDunmole/AudioCoreDMTovemark.h"
+#include "UnitFirmware/Core/Mixing/MixerConfigurationNonVolatile.h"
 #include "UnitFirmware/Core/SoftControls/ControlSurfacesStandIns.h"
 #include "UnitFirmware/Core/DateTimeDriver.h"
 #include "UnitFirmware/Core/FrontPanel/FrontPanelBrightness.h"

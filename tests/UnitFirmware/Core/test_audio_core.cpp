@@ -3,6 +3,7 @@
 // spare mixes; the tick; and that destroying it leaves the registry as it found it.
 #include "AudioCoreTestUnit.h"
 
+#include "UnitFirmware/Core/Routing/ChannelMapper.h"
 #include "UnitFirmware/Core/Routing/InputsAndRoutingStandIns.h"
 #include "UnitFirmware/Core/Mixing/MixingStandIns.h"
 

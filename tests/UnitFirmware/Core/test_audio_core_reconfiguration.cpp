@@ -5,6 +5,12 @@
 #include "AudioCoreTestUnit.h"
 
 #include "UnitFirmware/Core/Inputs/AnalogueInput.h"
+#include "UnitFirmware/Core/Inputs/InputChannel.h"
+#include "UnitFirmware/Core/MIDI/UnitMIDIManager.h"
+#include "UnitFirmware/Core/Mixing/MultiPriorityDucker.h"
+#include "UnitFirmware/Core/Processing/MixChannel.h"
+#include "UnitFirmware/Core/Routing/ChannelMapper.h"
+#include "UnitFirmware/Core/Routing/OutputPolarity.h"
 #include "UnitFirmware/Core/SoftControls/ControlSurfacesStandIns.h"
 #include "UnitFirmware/Core/Routing/InputsAndRoutingStandIns.h"
 #include "UnitFirmware/Core/Mixing/MixingStandIns.h"

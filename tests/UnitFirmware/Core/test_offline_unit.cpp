@@ -19,6 +19,8 @@
 #include "UnitFirmware/Core/Inputs/UnitMicPreInputDriver.h"
 #include "UnitFirmware/Core/MixFPGASensorsDriver.h"
 #include "UnitFirmware/Core/Brindlet/USBManager.h"
+#include "UnitFirmware/Core/Inputs/InputChannel.h"
+#include "UnitFirmware/Core/Routing/ChannelMapper.h"
 #include "UnitFirmware/Core/Services/UnitServicesStandIns.h"
 
 #include <QDate>

@@ -3,6 +3,16 @@
 // value, a stereo pair's channel objects, the intermediates' relaying to one or two
 // channel objects, the crossover intermediate's starting state, the stored layout of each
 // object (cell order and sizes), the stored mixer configuration and the channel mapper.
+#include "UnitFirmware/Core/ExpansionModuleType.h"
+#include "UnitFirmware/Core/Inputs/DigitalAttenuator.h"
+#include "UnitFirmware/Core/Inputs/InputChannel.h"
+#include "UnitFirmware/Core/Mixing/MixerConfigurationNonVolatile.h"
+#include "UnitFirmware/Core/Mixing/MixerConfigurationOwner.h"
+#include "UnitFirmware/Core/Mixing/MultiPriorityDucker.h"
+#include "UnitFirmware/Core/Processing/MixChannel.h"
+#include "UnitFirmware/Core/Processing/ProcessingChannelObjects.h"
+#include "UnitFirmware/Core/Routing/ChannelMapper.h"
+#include "UnitFirmware/Core/Routing/OutputPolarity.h"
 #include "UnitFirmware/Core/Routing/InputsAndRoutingStandIns.h"
 #include "UnitFirmware/Core/Mixing/MixingStandIns.h"
 

@@ -3,6 +3,7 @@
 // from the board id, the start-up order and the objects it makes, the hardware-failure
 // path, the change fan-out, the power-up output, the DIP switch behaviours at start, and
 // teardown with every object gone from the registry, twice in one process.
+#include "UnitFirmware/Core/Mixing/MixerConfigurationNonVolatile.h"
 #include "UnitFirmware/Core/SoftControls/ControlSurfacesStandIns.h"
 #include "UnitFirmware/Core/CustomController/CustomControllerStandIns.h"
 #include "UnitFirmware/Core/GPIODriver.h"

@@ -4,7 +4,6 @@
 // loopback only, "Scene Custom MIDI" and the controller holder's status record.
 #include "UnitFirmware/Core/BoardSetup.h"
 #include "UnitFirmware/Core/SoftControls/ControlSurfacesStandIns.h"
-#include "UnitFirmware/Core/CustomController/CustomControllerStandIns.h"
 #include "UnitFirmware/Core/FrontPanel/FrontPanelBrightness.h"
 #include "UnitFirmware/Core/RGBLEDDriver.h"
 #include "UnitFirmware/Core/TovemarkAndDunmole/LinuxMemoryMapper.h"
