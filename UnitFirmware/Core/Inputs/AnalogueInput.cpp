@@ -1,53 +1,47 @@
 #include "UnitFirmware/Core/Inputs/AnalogueInput.h"
 
 #include "UnitFirmware/Core/Inputs/InputDriverBase.h"
+#include "UnitFirmware/Core/ProcessingObject.h"
+#include "UnitFirmware/Core/StoredCellWords.h"
 
-#include "Common/Qt/NonVolatileStorageManager.h"
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/Trace.h"
 #include "TWNet/Core/ValueConversions.h"
 
 cAnalogueInput::cAnalogueInput(cNonVolatileStorageManager& storage, cInputDriverBase* driver, UWORD port,
                                const char* name)
-    : cNetObject(name, NUMBER_OF_PARAMETERS, true), mDriver(driver), mPort(port)
+    : cNetObject(name, NUMBER_OF_PARAMETERS, true),
+      mDriver(driver),
+      mPort(port),
+      mCells(&storage, SENTINEL_BEGINNING, SENTINEL_END, GetName()),
+      mGain(mCells.Take(2)),
+      mPad(mCells.Take(1)),
+      mPhantomPower(mCells.Take(1)),
+      mOutgoing(STATUS_LENGTH)
 {
-    mStartSentinel = reinterpret_cast<UWORD*>(storage.AllocateBBSRAM(sizeof(UWORD)));
-    mGain = reinterpret_cast<SWORD*>(storage.AllocateBBSRAM(sizeof(SWORD)));
-    mPad = storage.AllocateBBSRAM(sizeof(UBYTE));
-    mPhantomPower = storage.AllocateBBSRAM(sizeof(UBYTE));
-    mEndSentinel = reinterpret_cast<UWORD*>(storage.AllocateBBSRAM(sizeof(UWORD)));
-    bool correct = false;
-    if (mStartSentinel && mGain && mPad && mPhantomPower && mEndSentinel) {
-        correct = storage.AreSentinelsCorrect(mStartSentinel, SENTINEL_BEGINNING, mEndSentinel, SENTINEL_END,
-                                              GetName());
-    } else {
-        TRACE_ERR("%s - no non-volatile storage; the settings are not kept across a restart", GetName());
-        mStartSentinel = &mFallbackStart;
-        mGain = &mFallbackGain;
-        mPad = &mFallbackPad;
-        mPhantomPower = &mFallbackPhantom;
-        mEndSentinel = &mFallbackEnd;
-    }
-    if (!correct) {
-        *mGain = DEFAULT_GAIN;
+    if (!mCells.Close()) {
+        StoreGain(DEFAULT_GAIN);
         *mPad = 0;
         *mPhantomPower = 0;
-        *mStartSentinel = SENTINEL_BEGINNING;
-        *mEndSentinel = SENTINEL_END;
+        mCells.Seal();
     }
-    mTrackedGain = WholeDecibels(*mGain);
+    mTrackedGain = WholeDecibels(GetGain());
     if (mDriver) {
-        mDriver->SetGain(mPort, *mGain);
-        mDriver->SetPad(mPort, *mPad != 0);
-        mDriver->SetPhPwr(mPort, *mPhantomPower != 0);
+        mDriver->SetGain(mPort, GetGain());
+        mDriver->SetPad(mPort, GetPad());
+        mDriver->SetPhPwr(mPort, GetPhantomPower());
     }
 }
 
 cAnalogueInput::~cAnalogueInput() { Unregister(); }
 
+SWORD cAnalogueInput::GetGain() const { return static_cast<SWORD>(ReadCellWord(mGain)); }
+
+void cAnalogueInput::StoreGain(SWORD gain) { WriteCellWord(mGain, static_cast<UWORD>(gain)); }
+
 SWORD cAnalogueInput::AddRelativeGain(SWORD oldGain, SWORD newGain, SWORD current)
 {
-    int value = int(current) + int(newGain) - int(oldGain);
+    SLONG value = SLONG(current) + SLONG(newGain) - SLONG(oldGain);
     if (value < RELATIVE_GAIN_MIN)
         value = RELATIVE_GAIN_MIN;
     if (value > RELATIVE_GAIN_MAX)
@@ -70,10 +64,10 @@ void cAnalogueInput::EntrypointMessage(cTWNetMessage& message)
             SetGain(word, false);
         } else {
             mChanged = true;
-            *mGain = UWORDToGain(word);
-            mTrackedGain = WholeDecibels(*mGain);
+            StoreGain(UWORDToGain(word));
+            mTrackedGain = WholeDecibels(GetGain());
             if (mDriver)
-                mDriver->SetGain(mPort, *mGain);
+                mDriver->SetGain(mPort, GetGain());
         }
         InformOtherObjects(message);
         SendWord(tracked ? M_GAIN : M_GAIN_TRACKED, word);
@@ -86,7 +80,7 @@ void cAnalogueInput::EntrypointMessage(cTWNetMessage& message)
         if (!mRecallFilter)
             SetStatusFromMessage(message, false);
         return;
-    case M_ALL_GET_CURRENT_STORE: ReplyStatus(message, *mGain); return;
+    case M_ALL_GET_CURRENT_STORE: ReplyStatus(message, GetGain()); return;
     case M_ALL_COPY_DEFAULT_TO_CURRENT_STORE: ResetStatus(); return;
     case M_ALL_ABSOLUTE_UPDATE_CURRENT_STORE: UpdateAbsoluteStatus(message); return;
     case M_CURRENT_STORE_TRACKING_CHANGES: SetTrackingChanges(message); return;
@@ -121,28 +115,35 @@ void cAnalogueInput::SetPhantomOrPad(cTWNetMessage& message, bool pad)
 void cAnalogueInput::SetGain(UWORD word, bool untracked)
 {
     mChanged = true;
-    *mGain = UWORDToGain(word);
+    StoreGain(UWORDToGain(word));
     if (!untracked)
         DoGainTrackingDelta();
     if (mDriver)
-        mDriver->SetGain(mPort, *mGain);
+        mDriver->SetGain(mPort, GetGain());
 }
 
 void cAnalogueInput::DoGainTrackingDelta()
 {
-    SWORD const whole = WholeDecibels(*mGain);
-    if (whole != mTrackedGain) {
-        SendNewGainDeltaForGainCompensation(SWORD(mTrackedGain - whole));
-        mTrackedGain = whole;
-    }
+    SWORD const whole = WholeDecibels(GetGain());
+    if (whole == mTrackedGain)
+        return;
+    // From the top of the range to off is more than a 16-bit step: held at the largest whole
+    // decibel step, never turned round.
+    SLONG delta = SLONG(mTrackedGain) - SLONG(whole);
+    if (delta > MAX_TRACKING_DELTA)
+        delta = MAX_TRACKING_DELTA;
+    if (delta < -32768)
+        delta = -32768;
+    SendNewGainDeltaForGainCompensation(SWORD(delta));
+    mTrackedGain = whole;
 }
 
 void cAnalogueInput::MIDISetGain(SWORD gain)
 {
-    if (gain == *mGain)
+    if (gain == GetGain())
         return;
-    *mGain = gain;
-    mChanged = true;
+    StoreGain(gain);
+    // The step is not compensated; the next tracked step starts from here.
     mTrackedGain = WholeDecibels(gain);
     if (mDriver)
         mDriver->SetGain(mPort, gain);
@@ -151,31 +152,29 @@ void cAnalogueInput::MIDISetGain(SWORD gain)
 
 void cAnalogueInput::MIDISetPad(bool on)
 {
-    if ((*mPad != 0) == on)
+    if (GetPad() == on)
         return;
     *mPad = BoolToUBYTE(on);
-    mChanged = true;
     StartSwitchingCycle();
     InformOtherObjectsOfPadChange();
 }
 
 void cAnalogueInput::MIDISetPhPwr(bool on)
 {
-    if ((*mPhantomPower != 0) == on)
+    if (GetPhantomPower() == on)
         return;
     *mPhantomPower = BoolToUBYTE(on);
-    mChanged = true;
     StartSwitchingCycle();
     InformOtherObjectsOfPhantomPowerChange();
 }
 
 void cAnalogueInput::ResetStatus()
 {
-    *mGain = DEFAULT_GAIN;
+    StoreGain(DEFAULT_GAIN);
     *mPad = 0;
     *mPhantomPower = 0;
     if (mDriver) {
-        mDriver->SetGain(mPort, *mGain);
+        mDriver->SetGain(mPort, GetGain());
         mDriver->SetPad(mPort, false);
         mDriver->SetPhPwr(mPort, false);
     }
@@ -186,99 +185,86 @@ void cAnalogueInput::ResetStatus()
     DoGainTrackingDelta();
 }
 
-int cAnalogueInput::SetStatus(SWORD* gain, bool* pad, bool* phantom, cTWNetMessage const& message, bool quiet,
-                              int position)
+bool cAnalogueInput::ReadStatus(cTWNetMessage const& message, int position, sStatus& status)
 {
-    if (!message.HasBytes(position, STATUS_LENGTH)) {
-        TRACE_ERR("%s - status of %d bytes, %d expected; ignored", GetName(), message.GetLength() - position,
-                  STATUS_LENGTH);
-        return 0;
+    cRecordReader reader(message, position);
+    if (!reader.Has(STATUS_LENGTH)) {
+        TRACE_ERR("%s - status of %d bytes, %d expected; ignored", GetName(), reader.Remaining(), STATUS_LENGTH);
+        return false;
     }
-    if (message.GetDataBufferUBYTE(position) != ANALOGUE_INPUT_VERSION1) {
+    if (reader.Byte() != ANALOGUE_INPUT_VERSION1) {
         TRACE_ERR("Mismatched version numbers");
-        return 0;
+        return false;
     }
-    SWORD const newGain = message.GetDataBufferSWORD(position + 1);
-    bool const newPad = UBYTEToBool(message.GetDataBufferUBYTE(position + 3));
-    bool const newPhantom = UBYTEToBool(message.GetDataBufferUBYTE(position + 4));
-    bool const stored = gain == mGain;   // the object's own cells, not a scratch record
-    if (newGain != *gain) {
-        *gain = newGain;
-        if (!quiet) {
-            if (mDriver)
-                mDriver->SetGain(mPort, newGain);
-            InformOtherObjectsOfGainChange();
-        }
+    status.mGain = reader.SignedWord();
+    status.mPad = UBYTEToBool(reader.Byte());
+    status.mPhantom = UBYTEToBool(reader.Byte());
+    return true;
+}
+
+void cAnalogueInput::ApplyStatus(sStatus const& status)
+{
+    if (status.mGain != GetGain()) {
+        StoreGain(status.mGain);
+        if (mDriver)
+            mDriver->SetGain(mPort, status.mGain);
+        InformOtherObjectsOfGainChange();
     }
-    if (*pad != newPad) {
-        *pad = newPad;
-        if (!quiet) {
-            if (stored)
-                *mPad = BoolToUBYTE(newPad);
-            StartSwitchingCycle();
-            InformOtherObjectsOfPadChange();
-        }
+    if (status.mPad != GetPad()) {
+        *mPad = BoolToUBYTE(status.mPad);
+        StartSwitchingCycle();
+        InformOtherObjectsOfPadChange();
     }
-    if (*phantom != newPhantom) {
-        *phantom = newPhantom;
-        if (!quiet) {
-            if (stored)
-                *mPhantomPower = BoolToUBYTE(newPhantom);
-            StartSwitchingCycle();
-            InformOtherObjectsOfPhantomPowerChange();
-        }
+    if (status.mPhantom != GetPhantomPower()) {
+        *mPhantomPower = BoolToUBYTE(status.mPhantom);
+        StartSwitchingCycle();
+        InformOtherObjectsOfPhantomPowerChange();
     }
-    if (!quiet)
-        mChanged = true;
-    return position + STATUS_LENGTH;
+    mChanged = true;
 }
 
 void cAnalogueInput::SetStatusFromMessage(cTWNetMessage const& message, bool withDelta)
 {
-    bool pad = *mPad != 0;
-    bool phantom = *mPhantomPower != 0;
-    if (SetStatus(mGain, &pad, &phantom, message, false, 0) == 0)
+    sStatus status;
+    if (!ReadStatus(message, 0, status))
         return;
-    *mPad = BoolToUBYTE(pad);
-    *mPhantomPower = BoolToUBYTE(phantom);
+    ApplyStatus(status);
     if (withDelta)
         DoGainTrackingDelta();
     else
-        mTrackedGain = WholeDecibels(*mGain);
+        mTrackedGain = WholeDecibels(GetGain());
 }
 
-void cAnalogueInput::GetStatus(cTWNetMessage& out) const
+void cAnalogueInput::WriteStatus(cTWNetMessage& out, SWORD gain) const
 {
     out.SetLength(STATUS_LENGTH);
     out.SetDataBufferUBYTE(ANALOGUE_INPUT_VERSION1, 0);
-    out.SetDataBufferSWORD(*mGain, 1);
-    out.SetDataBufferUBYTE(*mPad ? 1 : 0, 3);
-    out.SetDataBufferUBYTE(*mPhantomPower ? 1 : 0, 4);
+    out.SetDataBufferSWORD(gain, 1);
+    out.SetDataBufferUBYTE(BoolToUBYTE(GetPad()), 3);
+    out.SetDataBufferUBYTE(BoolToUBYTE(GetPhantomPower()), 4);
 }
 
-void cAnalogueInput::Reply(cTWNetMessage const& request, UWORD method, cTWNetMessage& reply)
+void cAnalogueInput::Reply(cTWNetMessage const& request, UWORD method)
 {
-    reply.mConnectionId = request.mConnectionId;
-    reply.mDestination = request.mSource;
-    reply.mSource = GetHandle();
-    reply.mMethod = method;
-    SyscallSendMessage(reply);
+    mOutgoing.mConnectionId = request.mConnectionId;
+    mOutgoing.mDestination = request.mSource;
+    mOutgoing.mSource = GetHandle();
+    mOutgoing.mMethod = method;
+    SyscallSendMessage(mOutgoing);
 }
 
 void cAnalogueInput::ReplyStatus(cTWNetMessage const& request, SWORD gain)
 {
-    cTWNetMessage reply(STATUS_LENGTH);
-    GetStatus(reply);
-    reply.SetDataBufferSWORD(gain, 1);
-    Reply(request, M_REPLY_OK, reply);
+    WriteStatus(mOutgoing, gain);
+    Reply(request, M_REPLY_OK);
 }
 
 bool cAnalogueInput::RefusedUnchanged(cTWNetMessage const& request)
 {
     if (!mTracking || mChanged)
         return false;
-    cTWNetMessage reply(0);
-    Reply(request, M_REPLY_FAIL, reply);
+    mOutgoing.SetLength(0);
+    Reply(request, M_REPLY_FAIL);
     return true;
 }
 
@@ -286,19 +272,22 @@ void cAnalogueInput::UpdateAbsoluteStatus(cTWNetMessage const& request)
 {
     if (RefusedUnchanged(request))
         return;
-    ReplyStatus(request, *mGain);
+    ReplyStatus(request, GetGain());
 }
 
 void cAnalogueInput::UpdateRelativeStatus(cTWNetMessage const& request)
 {
     if (RefusedUnchanged(request))
         return;
-    SWORD gainA = 0, gainB = 0;
-    bool padA = false, padB = false, phantomA = false, phantomB = false;
-    int const next = SetStatus(&gainA, &padA, &phantomA, request, true, 0);
-    if (next == 0 || SetStatus(&gainB, &padB, &phantomB, request, true, next) == 0)
+    // A request whose records cannot be read is answered as having nothing to change, so
+    // that the asker keeps what it has and goes on.
+    sStatus before, after;
+    if (!ReadStatus(request, 0, before) || !ReadStatus(request, STATUS_LENGTH, after)) {
+        mOutgoing.SetLength(0);
+        Reply(request, M_REPLY_FAIL);
         return;
-    ReplyStatus(request, AddRelativeGain(gainA, gainB, *mGain));
+    }
+    ReplyStatus(request, AddRelativeGain(before.mGain, after.mGain, GetGain()));
 }
 
 void cAnalogueInput::SetTrackingChanges(cTWNetMessage const& request)
@@ -328,8 +317,8 @@ void cAnalogueInput::ActionTick()
         break;
     case SWITCH_SWITCHING:
         if (mDriver) {
-            mDriver->SetPhPwr(mPort, *mPhantomPower != 0);
-            mDriver->SetPad(mPort, *mPad != 0);
+            mDriver->SetPhPwr(mPort, GetPhantomPower());
+            mDriver->SetPad(mPort, GetPad());
         }
         mFrameCounter = NUMBER_OF_FRAMES_FOR_HOLD_PHASE;
         mSwitchingState = SWITCH_HOLDING;
@@ -347,71 +336,70 @@ void cAnalogueInput::ActionTick()
 
 void cAnalogueInput::UpdateNewObject(UWORD connectionId, UWORD handle, UWORD destinationMethod, UWORD sourceMethod)
 {
-    cTWNetMessage m;
     switch (sourceMethod) {
     case M_GAIN_TRACKED:
     case M_GAIN:
-        m.SetLength(2);
-        m.SetDataBufferUWORD(GainToUWORD(*mGain), 0);
+        mOutgoing.SetLength(2);
+        mOutgoing.SetDataBufferUWORD(GainToUWORD(GetGain()), 0);
         break;
     case M_PHANTOM_POWER:
-        m.SetLength(1);
-        m.SetDataBufferUBYTE(*mPhantomPower ? 1 : 0, 0);
+        mOutgoing.SetLength(1);
+        mOutgoing.SetDataBufferUBYTE(BoolToUBYTE(GetPhantomPower()), 0);
         break;
     case M_PAD:
-        m.SetLength(1);
-        m.SetDataBufferUBYTE(*mPad ? 1 : 0, 0);
+        mOutgoing.SetLength(1);
+        mOutgoing.SetDataBufferUBYTE(BoolToUBYTE(GetPad()), 0);
         break;
     default: cNetObject::UpdateNewObject(connectionId, handle, destinationMethod, sourceMethod); return;
     }
-    m.mConnectionId = connectionId;
-    m.mDestination = handle;
-    m.mSource = GetHandle();
-    m.mMethod = destinationMethod;
-    SyscallSendMessage(m);
+    mOutgoing.mConnectionId = connectionId;
+    mOutgoing.mDestination = handle;
+    mOutgoing.mSource = GetHandle();
+    mOutgoing.mMethod = destinationMethod;
+    SyscallSendMessage(mOutgoing);
 }
 
 void cAnalogueInput::SendWord(UWORD method, UWORD word)
 {
-    cTWNetMessage m(2);
-    m.SetDataBufferUWORD(word, 0);
-    InformLinked(m, method);
+    mOutgoing.SetLength(2);
+    mOutgoing.SetDataBufferUWORD(word, 0);
+    InformLinked(method);
 }
 
 void cAnalogueInput::SendByte(UWORD method, UBYTE byte)
 {
-    cTWNetMessage m(1);
-    m.SetDataBufferUBYTE(byte, 0);
-    InformLinked(m, method);
+    mOutgoing.SetLength(1);
+    mOutgoing.SetDataBufferUBYTE(byte, 0);
+    InformLinked(method);
 }
 
-void cAnalogueInput::InformLinked(cTWNetMessage& message, UWORD method)
+void cAnalogueInput::InformLinked(UWORD method)
 {
-    message.mConnectionId = INVALID_CONNECTION_ID;
-    message.mDestination = INVALID_HANDLE;
-    message.mSource = INVALID_HANDLE;
-    message.mMethod = method;
-    InformOtherObjects(message);
+    // No subscriber has connection 0xFFFF, so every one of them is told.
+    mOutgoing.mConnectionId = INVALID_CONNECTION_ID;
+    mOutgoing.mDestination = INVALID_HANDLE;
+    mOutgoing.mSource = GetHandle();
+    mOutgoing.mMethod = method;
+    InformOtherObjects(mOutgoing);
 }
 
 void cAnalogueInput::InformOtherObjectsOfGainChange()
 {
-    UWORD const word = GainToUWORD(*mGain);
+    UWORD const word = GainToUWORD(GetGain());
     SendWord(M_GAIN_TRACKED, word);
     SendWord(M_GAIN, word);
 }
 
-void cAnalogueInput::InformOtherObjectsOfPadChange() { SendByte(M_PAD, *mPad ? 1 : 0); }
+void cAnalogueInput::InformOtherObjectsOfPadChange() { SendByte(M_PAD, BoolToUBYTE(GetPad())); }
 
-void cAnalogueInput::InformOtherObjectsOfPhantomPowerChange() { SendByte(M_PHANTOM_POWER, *mPhantomPower ? 1 : 0); }
+void cAnalogueInput::InformOtherObjectsOfPhantomPowerChange()
+{
+    SendByte(M_PHANTOM_POWER, BoolToUBYTE(GetPhantomPower()));
+}
 
 void cAnalogueInput::SendNewGainDeltaForGainCompensation(SWORD delta)
 {
-    cTWNetMessage m(2);
-    m.SetDataBufferSWORD(delta, 0);
-    m.mConnectionId = INVALID_CONNECTION_ID;
-    m.mDestination = INVALID_HANDLE;
-    m.mSource = INVALID_HANDLE;
-    m.mMethod = M_GAIN_TRACKING_DELTA;
-    InformOtherObjects(m);
+    mOutgoing.SetLength(2);
+    mOutgoing.SetDataBufferSWORD(delta, 0);
+    InformLinked(M_GAIN_TRACKING_DELTA);
 }

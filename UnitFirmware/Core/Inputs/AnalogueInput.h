@@ -7,7 +7,10 @@
 //
 // Parameters: 1 (4097) gain word, tracked; 2 (4098) gain word, not tracked; 3 (4099) phantom
 // power; 4 (4100) pad; 5 (4101) gain-tracking delta (sent only). Status record (version 1,
-// 5 bytes): version, gain (SWORD, 1/256 dB), pad, phantom power.
+// 5 bytes): version, gain (SWORD, 1/256 dB), pad, phantom power. The scene engine's change
+// tracking is answered too: 18 switches it, 15 asks for the status, 19 for a relative one.
+#include "UnitFirmware/Core/StoredCells.h"
+
 #include "TWNet/Core/NetObject.h"
 
 class cInputDriverBase;
@@ -26,6 +29,7 @@ public:
     static constexpr UBYTE NUMBER_OF_FRAMES_FOR_HOLD_PHASE = 20;
     static constexpr SWORD RELATIVE_GAIN_MIN = 1280;    // 5 dB
     static constexpr SWORD RELATIVE_GAIN_MAX = 15360;   // 60 dB
+    static constexpr SWORD MAX_TRACKING_DELTA = 32512;  // 127 dB
 
     enum eMethod : UWORD {
         M_GAIN_TRACKED = PARAMETER_BASE + 1,
@@ -46,35 +50,46 @@ public:
 
     void SetGain(UWORD word, bool untracked);
     void SetRecallFilter(bool filter) { mRecallFilter = filter; }
+    // MIDI control: applied and announced, never echoed back to MIDI, no tracking delta.
     void MIDISetGain(SWORD gain);
     void MIDISetPad(bool on);
     void MIDISetPhPwr(bool on);
     void ResetStatus();
 
-    SWORD GetGain() const { return *mGain; }
+    SWORD GetGain() const;
     bool GetPad() const { return *mPad != 0; }
     bool GetPhantomPower() const { return *mPhantomPower != 0; }
     UWORD GetPort() const { return mPort; }
     bool GetRecallFilter() const { return mRecallFilter; }
     UBYTE GetSwitchingState() const { return mSwitchingState; }
     SWORD GetTrackedGain() const { return mTrackedGain; }
+    bool IsTrackingChanges() const { return mTracking; }
+    bool HasChangedSinceTracking() const { return mChanged; }
+    cStoredCells const& Cells() const { return mCells; }
 
     // current + new - old, held within 5-60 dB.
     static SWORD AddRelativeGain(SWORD oldGain, SWORD newGain, SWORD current);
     static SWORD WholeDecibels(SWORD gain) { return SWORD(gain & ~0xFF); }
 
 private:
-    // Reads a status record at position; answers the position after it, or 0 when the
-    // record is short or has another version (nothing is changed then). Unless quiet, a
-    // changed value goes to the driver and to the linked objects.
-    int SetStatus(SWORD* gain, bool* pad, bool* phantom, cTWNetMessage const& message, bool quiet, int position);
+    struct sStatus {
+        SWORD mGain = 0;
+        bool mPad = false;
+        bool mPhantom = false;
+    };
+    // Reads the status record at position. False (logged, nothing read) when the record is
+    // short or of another version.
+    bool ReadStatus(cTWNetMessage const& message, int position, sStatus& status);
+    // Takes a record's values: each that differs is stored, applied and announced.
+    void ApplyStatus(sStatus const& status);
     void SetStatusFromMessage(cTWNetMessage const& message, bool withDelta);
-    void GetStatus(cTWNetMessage& out) const;
+    void WriteStatus(cTWNetMessage& out, SWORD gain) const;
     void ReplyStatus(cTWNetMessage const& request, SWORD gain);
     void UpdateAbsoluteStatus(cTWNetMessage const& request);
     void UpdateRelativeStatus(cTWNetMessage const& request);
     void SetTrackingChanges(cTWNetMessage const& request);
     void SetPhantomOrPad(cTWNetMessage& message, bool pad);
+    void StoreGain(SWORD gain);
     void StartSwitchingCycle();
     void DoGainTrackingDelta();
     void InformOtherObjectsOfGainChange();
@@ -83,25 +98,19 @@ private:
     void SendNewGainDeltaForGainCompensation(SWORD delta);
     void SendWord(UWORD method, UWORD word);
     void SendByte(UWORD method, UBYTE byte);
-    // Sends the message as method to the linked objects.
-    void InformLinked(cTWNetMessage& message, UWORD method);
-    void Reply(cTWNetMessage const& request, UWORD method, cTWNetMessage& reply);
+    // Sends the outgoing message as method to every linked object.
+    void InformLinked(UWORD method);
+    void Reply(cTWNetMessage const& request, UWORD method);
     // While changes are tracked and none came since, answers M_REPLY_FAIL and returns true.
     bool RefusedUnchanged(cTWNetMessage const& request);
 
     cInputDriverBase* mDriver;
     UWORD mPort;
-    UWORD* mStartSentinel = nullptr;
-    SWORD* mGain = nullptr;
-    UBYTE* mPad = nullptr;
-    UBYTE* mPhantomPower = nullptr;
-    UWORD* mEndSentinel = nullptr;
-    // Used when the store gives no cells.
-    UWORD mFallbackStart = 0;
-    SWORD mFallbackGain = 0;
-    UBYTE mFallbackPad = 0;
-    UBYTE mFallbackPhantom = 0;
-    UWORD mFallbackEnd = 0;
+    cStoredCells mCells;
+    UBYTE* mGain;
+    UBYTE* mPad;
+    UBYTE* mPhantomPower;
+    cTWNetMessage mOutgoing;
 
     UBYTE mSwitchingState = SWITCH_IDLE;
     UBYTE mFrameCounter = 0;
