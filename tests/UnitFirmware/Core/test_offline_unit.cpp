@@ -4,9 +4,8 @@
 // (the offline_unit helper listens on TCP 51321), the connect sequence of "Box
 // Identification" byte for byte, a link to an absent object, and the name, network settings
 // and non-volatile store across a restart of the unit.
-#include "HelperProcess.h"
-#include "NetworkFixture.h"
 #include "OfflineUnit.h"
+#include "OfflineUnitPeer.h"
 #include "RecordingNetObject.h"
 #include "SyscallFixture.h"
 #include "TempHome.h"
@@ -21,7 +20,6 @@
 #include "UnitFirmware/Core/Brindlet/USBManager.h"
 #include "UnitFirmware/Core/Inputs/InputChannel.h"
 #include "UnitFirmware/Core/Routing/ChannelMapper.h"
-#include "UnitFirmware/Core/Services/UnitServicesStandIns.h"
 
 #include <QDate>
 #include <QDir>
@@ -391,89 +389,10 @@ INSTANTIATE_TEST_SUITE_P(UnitTypes, OfflineUnitInProcess,
 // ---------------------------------------------------------------------------------------
 // Across two programs.
 
-class OfflineUnitTwoPrograms : public cNetworkFixture, public testing::WithParamInterface<eType>
+class OfflineUnitTwoPrograms : public cOfflineUnitPeerFixture, public testing::WithParamInterface<eType>
 {
 protected:
-    // A unit that has just started is busy making its links and logging; give its keep-alives
-    // a second before the connection counts as lost.
-    OfflineUnitTwoPrograms() : cNetworkFixture(1000) {}
-
-    void SetUp() override
-    {
-        cTempHome::Path();   // the helper inherits this home
-        cFileLocations::ConfigureForUnitType(GetParam());
-        cNetworkFixture::SetUp();
-    }
-    void TearDown() override
-    {
-        delete mProbe;
-        mProbe = nullptr;
-        mUnit.reset();
-        cNetworkFixture::TearDown();
-    }
-    void StartUnit()
-    {
-        mUnit = std::make_unique<cHelperProcess>("offline_unit", QStringList{QString::number(int(GetParam()))});
-        ASSERT_FALSE(mUnit->WaitForLine("^READY \\d+$", 60000).isEmpty()) << mUnit->Lines().join('\n').toStdString();
-        if (!mProbe) {
-            cSyscallMessagesPollLocker lock;
-            mProbe = new cRecordingNetObject("Offline Unit Probe", 1);
-        }
-    }
-    void StopUnit()
-    {
-        ASSERT_TRUE(mUnit->Quit());
-        EXPECT_FALSE(mUnit->WaitForLine("^DOWN \\d+$", 1000).isEmpty());
-        mUnit.reset();
-        // The connection to the ended unit goes away before the next one is made.
-        TickUntil([] { return false; }, 1000000, 300);
-    }
-    // Sends one request and waits for its answer; method 2 or 3 into replyMethod, the data
-    // returned (empty without an answer).
-    QByteArray Ask(UWORD connection, UWORD handle, UWORD method, QByteArray const& data, UWORD* replyMethod = nullptr)
-    {
-        {
-            cSyscallMessagesPollLocker lock;
-            mProbe->ClearReceived();
-            mProbe->Send(connection, handle, method, data);
-        }
-        bool const answered = TickUntil(
-            [this] {
-                return !mProbe->ReceivedWithMethod(M_REPLY_OK).isEmpty() ||
-                       !mProbe->ReceivedWithMethod(M_REPLY_FAIL).isEmpty();
-            },
-            1000000, 10000);
-        if (replyMethod)
-            *replyMethod = !answered ? 0 : mProbe->ReceivedWithMethod(M_REPLY_OK).isEmpty() ? M_REPLY_FAIL : M_REPLY_OK;
-        if (!answered || mProbe->ReceivedWithMethod(M_REPLY_OK).isEmpty())
-            return QByteArray();
-        return mProbe->ReceivedWithMethod(M_REPLY_OK).last().data;
-    }
-    // Finds "127.0.0.1/<name>"; false when the unit answers that it has no such object.
-    bool Find(char const* name, UWORD& connection, UWORD& handle, UWORD* replyMethod = nullptr)
-    {
-        UWORD method = 0;
-        QByteArray request = QByteArray("127.0.0.1/") + name;
-        request.append('\0');
-        QByteArray const reply = Ask(LOCAL_CONNECTION_ID, REGISTRY_HANDLE, M_REG_FIND_OBJECT, request, &method);
-        if (replyMethod)
-            *replyMethod = method;
-        if (method != M_REPLY_OK || reply.size() < 2)
-            return false;
-        cSyscallMessagesPollLocker lock;
-        connection = mProbe->ReceivedWithMethod(M_REPLY_OK).last().connectionId;
-        handle = UWORD((UBYTE(reply[0]) << 8) | UBYTE(reply[1]));
-        return true;
-    }
-    // Sends without waiting for an answer, then lets it arrive.
-    void Tell(UWORD connection, UWORD handle, UWORD method, QByteArray const& data)
-    {
-        {
-            cSyscallMessagesPollLocker lock;
-            mProbe->Send(connection, handle, method, data);
-        }
-        TickUntil([] { return false; }, 1000000, 200);
-    }
+    void SetUp() override { SetUpUnit(GetParam()); }
     static QByteArray NetworkRecord(bool dhcp, char const* ip, char const* mask, char const* gateway, char const* dns1,
                                     char const* dns2)
     {
@@ -488,8 +407,6 @@ protected:
                                                                                                       : "ZRX-16-Unit";
     }
 
-    std::unique_ptr<cHelperProcess> mUnit;
-    cRecordingNetObject* mProbe = nullptr;
 };
 
 TEST_P(OfflineUnitTwoPrograms, IdentificationRepliesInConnectOrderAndAbsentObjectsFail)
