@@ -1,109 +1,260 @@
 #include "UnitFirmware/Core/Inputs/DigitalAttenuator.h"
 
+#include "UnitFirmware/Core/FPGAAudioProc.h"
+#include "UnitFirmware/Core/Mixing/CoeffLookup.h"
+#include "UnitFirmware/Core/StoredCellWords.h"
+
+#include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/Trace.h"
 #include "TWNet/Core/ValueConversions.h"
 
-cDigitalAttenuator::cDigitalAttenuator(char const* name, cDigitalAttenuatorDriver* driver,
-                                       cNonVolatileStorageManager& storage, bool reset)
-    : cStandInNetObject(name, NUMBER_OF_PARAMETERS, false, STANDIN_BYTE), mDriver(driver)
+namespace {
+// A trim this close to 0 dB is taken as 0 dB (about 0.2 dB).
+constexpr SLONG UNITY_WINDOW = 51;
+// Unity sits a factor of 4 (12.04 dB) below the table's scale, leaving headroom for gain.
+constexpr SLONG UNITY_OFFSET = -3082;
+constexpr ULONG LOW_BITS = 0xFu;
+
+// A record's SWORD as a gain: -32768 is taken as off, like -32767.
+GAIN AsGain(SWORD value) { return value < GAIN_OFF ? GAIN_OFF : value; }
+} // namespace
+
+ULONG cDigitalAttenuator::Coefficient(GAIN trim, bool invert, bool mute)
 {
-    BindParameters({
-        {0, 0, 0, STANDIN_GAIN, 0},
-        {1, 1, 0, STANDIN_BYTE, 0},
-        {2, 2, 0, STANDIN_BYTE, 0},
-        {3, 3, 0, STANDIN_BYTE, 0},
-    });
-    AllocateGroup(storage, START_SENTINEL, {2, 1, 1, 1}, END_SENTINEL, name, reset);
-    EnableStatusRecord(1);
-    mRunningTrim = UWORDToGain(GetTrim());
+    if (mute || trim <= GAIN_OFF)
+        return 0;
+    SLONG gain = (trim >= -UNITY_WINDOW && trim <= UNITY_WINDOW) ? 0 : SLONG(trim);
+    // Taken in 32 bits: a trim near off lies below the table's bottom and reads its last,
+    // smallest entry, where 16 bits would turn round to the top of the table.
+    gain += UNITY_OFFSET;
+    if (gain < -32768)
+        gain = -32768;
+    SLONG const word = COEFF_LOOKUP.GetCoeffS3d24(GAIN(gain), invert);
+    return ULONG(word) & ~LOW_BITS;
 }
 
-cDigitalAttenuator::~cDigitalAttenuator() = default;
+cDigitalAttenuator::cDigitalAttenuator(char const* name, cDigitalAttenuatorDriver* driver,
+                                       cNonVolatileStorageManager& storage, bool reset)
+    : cProcessingObject(name, NUMBER_OF_PARAMETERS),
+      mDriver(driver),
+      mCells(&storage, SENTINEL_BEGINNING, SENTINEL_END, GetName()),
+      mTrim(mCells.Take(2)),
+      mPolarity(mCells.Take(1)),
+      mMute(mCells.Take(1)),
+      mCompensation(mCells.Take(1))
+{
+    if (!mCells.Close(reset)) {
+        *mCompensation = 0;
+        LoadDefaults();
+        mCells.Seal();
+    } else {
+        WriteCoefficient();
+    }
+    mTracking = false;
+    mChanged = false;
+    mRunningTrim = GetTrimGain();
+}
+
+cDigitalAttenuator::~cDigitalAttenuator() { Unregister(); }
+
+GAIN cDigitalAttenuator::GetTrimGain() const { return static_cast<GAIN>(ReadCellWord(mTrim)); }
+
+UWORD cDigitalAttenuator::GetTrim() const { return GainToUWORD(GetTrimGain()); }
+
+void cDigitalAttenuator::StoreTrim(GAIN trim) { WriteCellWord(mTrim, static_cast<UWORD>(trim)); }
+
+void cDigitalAttenuator::WriteCoefficient()
+{
+    if (mDriver)
+        mDriver->WriteDatt(GetTrimGain(), GetPolarity(), GetMute());
+}
+
+void cDigitalAttenuator::Refresh() { WriteCoefficient(); }
+
+void cDigitalAttenuator::InformObjectsOfNewSettings()
+{
+    InformWord(TRIM, GetTrim());
+    InformByte(POLARITY, *mPolarity);
+    InformByte(MUTE, *mMute);
+    InformByte(PRE_AMP_COMPENSATION, *mCompensation);
+}
 
 void cDigitalAttenuator::LoadDefaults()
 {
+    StoreTrim(0);
     mRunningTrim = 0;
-    SetParameterWord(0, 0x8000, true);
-    SetParameterWord(1, 0, true);
-    SetParameterWord(2, 0, true);
-    InformParameter(3);
+    *mPolarity = 0;
+    *mMute = 0;
+    WriteCoefficient();
+    InformObjectsOfNewSettings();
 }
 
-void cDigitalAttenuator::GetStatus(cTWNetMessage const& request)
+void cDigitalAttenuator::Reset()
 {
-    UWORD const trim = static_cast<UWORD>(UWORDToGain(GetTrim()));
-    QByteArray record(7, '\0');
-    record[0] = 1;
-    record[1] = static_cast<char>(trim >> 8);
-    record[2] = static_cast<char>(trim & 0xFF);
-    record[3] = static_cast<char>(GetParameterByte(1));
-    record[4] = static_cast<char>(GetParameterByte(2));
-    SendReply(request, record);
+    *mCompensation = 0;
+    LoadDefaults();
 }
 
-void cDigitalAttenuator::TakeStatus(cTWNetMessage const& message)
+void cDigitalAttenuator::MIDITrim(UWORD word)
 {
-    if (!message.HasBytes(0, 5)) {
-        TRACE_ERR("%s: status message too short, Length = %d", GetName(), message.GetLength());
-        return;
+    StoreTrim(UWORDToGain(word));
+    mRunningTrim = GetTrimGain();
+    if (!GetMute())
+        WriteCoefficient();
+    InformWord(TRIM, GetTrim());
+}
+
+bool cDigitalAttenuator::ParameterMessage(UWORD parameter, cTWNetMessage const& message)
+{
+    if (parameter > PRE_AMP_COMPENSATION)
+        return false;
+    bool const word = parameter == TRIM;
+    if (word ? !HasWord(message) : !HasByte(message)) {
+        TRACE_ERR("%s - parameter %d of %d bytes; ignored", GetName(), parameter, message.GetLength());
+        return true;
     }
-    if (message.GetDataBufferUBYTE(0) != 1) {
+    switch (parameter) {
+    case TRIM:
+        mChanged = true;
+        StoreTrim(UWORDToGain(message.GetDataBufferUWORD(0)));
+        mRunningTrim = GetTrimGain();
+        if (!GetMute())
+            WriteCoefficient();
+        if (mDriver)
+            mDriver->NewAttenuation();
+        break;
+    case POLARITY:
+        mChanged = true;
+        *mPolarity = BoolToUBYTE(message.GetDataBufferUBYTE(0) != 0);
+        if (!GetMute())
+            WriteCoefficient();
+        break;
+    case MUTE:
+        mChanged = true;
+        *mMute = BoolToUBYTE(UBYTEToBool(message.GetDataBufferUBYTE(0)));
+        WriteCoefficient();
+        break;
+    default:
+        *mCompensation = BoolToUBYTE(UBYTEToBool(message.GetDataBufferUBYTE(0)));
+        break;
+    }
+    return true;
+}
+
+bool cDigitalAttenuator::ParameterValue(UWORD parameter, cRecordWriter& value) const
+{
+    switch (parameter) {
+    case TRIM: value.Word(GetTrim()); return true;
+    case POLARITY: value.Byte(*mPolarity); return true;
+    case MUTE: value.Byte(*mMute); return true;
+    case PRE_AMP_COMPENSATION: value.Byte(*mCompensation); return true;
+    default: return false;
+    }
+}
+
+bool cDigitalAttenuator::GetStatusRecord(cRecordWriter& record) const
+{
+    record.Byte(CURRENT_DIGITAL_ATTENUATOR_VERSION);
+    record.SignedWord(GetTrimGain());
+    record.Byte(*mPolarity);
+    record.Byte(*mMute);
+    record.Byte(0);
+    record.Byte(0);
+    return true;
+}
+
+bool cDigitalAttenuator::SetStatus(cTWNetMessage const& message, bool)
+{
+    cRecordReader reader(message);
+    if (!reader.Has(STATUS_LENGTH)) {
+        TRACE_ERR("%s - status of %d bytes, %d expected; ignored", GetName(), message.GetLength(), STATUS_LENGTH);
+        return true;
+    }
+    if (reader.Byte() != DIGITAL_ATTENUATOR_VERSION1) {
         TRACE_ERR("Mismatched version numbers");
-        return;
+        return true;
     }
-    SWORD const trim = static_cast<SWORD>(message.GetDataBufferUWORD(1));
-    UBYTE const polarity = message.GetDataBufferUBYTE(3) != 0 ? 1 : 0;
-    UBYTE const mute = message.GetDataBufferUBYTE(4) != 0 ? 1 : 0;
-    UWORD const word = GainToUWORD(trim);
-    if (word == GetTrim() && polarity == GetParameterByte(1) && mute == GetParameterByte(2))
-        return;
-    SetParameterWord(0, word, false);
+    GAIN const trim = AsGain(reader.SignedWord());
+    bool const polarity = UBYTEToBool(reader.Byte());
+    bool const mute = UBYTEToBool(reader.Byte());
+    mChanged = true;
+    if (trim == GetTrimGain() && polarity == GetPolarity() && mute == GetMute())
+        return true;
+    StoreTrim(trim);
     mRunningTrim = trim;
-    SetParameterWord(1, polarity, false);
-    SetParameterWord(2, mute, false);
-    for (UWORD p = 0; p < NUMBER_OF_PARAMETERS; ++p)
-        InformParameter(p);
+    *mPolarity = BoolToUBYTE(polarity);
+    *mMute = BoolToUBYTE(mute);
+    WriteCoefficient();
+    InformObjectsOfNewSettings();
+    return true;
+}
+
+bool cDigitalAttenuator::CopyDefaults()
+{
+    LoadDefaults();
+    return true;
 }
 
 void cDigitalAttenuator::OtherMessage(cTWNetMessage& message)
 {
     switch (message.mMethod) {
-    case M_ALL_COPY_DEFAULT_TO_CURRENT_STORE:
-        LoadDefaults();
-        return;
-    case 256: {
-        // A whole-decibel step of the mic pre, taken back out of the trim while
-        // compensation is on; the trim stops at +-24 dB, the running trim goes on.
-        if (!message.HasBytes(0, 2)) {
-            TRACE_ERR("%s: compensation message too short, Length = %d", GetName(), message.GetLength());
-            return;
-        }
-        if (GetParameterByte(3) == 0)
-            return;
-        mRunningTrim = static_cast<SWORD>(mRunningTrim + static_cast<SWORD>(message.GetDataBufferUWORD(0)));
-        SWORD const trim = mRunningTrim < -6144 ? SWORD(-6144) : mRunningTrim > 6144 ? SWORD(6144) : mRunningTrim;
-        SetParameterWord(0, static_cast<UWORD>(static_cast<UWORD>(trim) ^ 0x8000), true);
-        return;
-    }
-    default:
-        cStandInNetObject::OtherMessage(message);
+    case M_PRE_AMP_COMPENSATION_DELTA: NewPreAmpCompensationDelta(message); return;
+    case M_ALL_ABSOLUTE_UPDATE_CURRENT_STORE: UpdateCurrentStore(message); return;
+    case M_CURRENT_STORE_TRACKING_CHANGES: SetTrackingChanges(message); return;
+    default: cProcessingObject::OtherMessage(message); return;
     }
 }
 
-void cDigitalAttenuator::MIDITrim(UWORD word)
+void cDigitalAttenuator::NewPreAmpCompensationDelta(cTWNetMessage const& message)
 {
-    SetParameterWord(0, word, true);
-    mRunningTrim = UWORDToGain(word);
+    cRecordReader reader(message);
+    SWORD const delta = reader.SignedWord();
+    if (reader.Failed()) {
+        TRACE_ERR("%s - compensation step of %d bytes, 2 expected; ignored", GetName(), message.GetLength());
+        return;
+    }
+    if (!GetPreAmpCompensation())
+        return;
+    // In 32 bits and held to the gain range, so that no run of steps turns the trim round;
+    // a trim that is off stays off.
+    mRunningTrim = AddGains(mRunningTrim, delta);
+    GAIN trim = mRunningTrim;
+    if (trim != GAIN_OFF) {
+        if (trim < -COMPENSATION_LIMIT)
+            trim = -COMPENSATION_LIMIT;
+        if (trim > COMPENSATION_LIMIT)
+            trim = COMPENSATION_LIMIT;
+    }
+    StoreTrim(trim);
+    InformWord(TRIM, GetTrim());
+    if (!GetMute())
+        WriteCoefficient();
 }
 
-void cDigitalAttenuator::ParameterChanged(UWORD parameter)
+void cDigitalAttenuator::UpdateCurrentStore(cTWNetMessage const& request)
 {
-    if (parameter != 0)
+    if (mTracking && !mChanged) {
+        ReplyFail(request);
         return;
-    mRunningTrim = UWORDToGain(GetTrim());
-    if (mDriver)
-        mDriver->NewAttenuation();
+    }
+    cRecordWriter record;
+    GetStatusRecord(record);
+    SendReply(request, record.Bytes());
 }
+
+void cDigitalAttenuator::SetTrackingChanges(cTWNetMessage const& request)
+{
+    cRecordReader reader(request);
+    UBYTE const on = reader.Byte();
+    if (reader.Failed()) {
+        TRACE_ERR("%s - tracking request without data; ignored", GetName());
+        return;
+    }
+    mTracking = on != 0;
+    mChanged = false;
+}
+
+// ---------------------------------------------------------------------------------------
 
 cDigitalAttenuatorDriver::cDigitalAttenuatorDriver(char const* name, cNonVolatileStorageManager& storage,
                                                    cFPGAAudioProc* processor, UWORD address, bool reset)
@@ -119,6 +270,12 @@ cDigitalAttenuatorDriver::~cDigitalAttenuatorDriver()
     DestroyAudioObject();
 }
 
+void cDigitalAttenuatorDriver::WriteDatt(GAIN gain, bool invert, bool mute)
+{
+    if (mProcessor)
+        mProcessor->WriteCoefficientMemory(mAddress, cDigitalAttenuator::Coefficient(gain, invert, mute));
+}
+
 void cDigitalAttenuatorDriver::MIDITrim(UWORD word)
 {
     if (mAttenuator)
@@ -127,10 +284,8 @@ void cDigitalAttenuatorDriver::MIDITrim(UWORD word)
 
 void cDigitalAttenuatorDriver::Reset()
 {
-    if (!mAttenuator)
-        return;
-    mAttenuator->SetParameterWord(3, 0, false);
-    mAttenuator->LoadDefaults();
+    if (mAttenuator)
+        mAttenuator->Reset();
 }
 
 void cDigitalAttenuatorDriver::SetRecallFilter(bool protect)
@@ -141,5 +296,5 @@ void cDigitalAttenuatorDriver::SetRecallFilter(bool protect)
 
 UWORD cDigitalAttenuatorDriver::GetTrim() const
 {
-    return mAttenuator ? mAttenuator->GetTrim() : UWORD(0x8000);
+    return mAttenuator ? mAttenuator->GetTrim() : GainToUWORD(0);
 }

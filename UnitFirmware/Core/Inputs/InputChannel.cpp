@@ -62,7 +62,6 @@ cInputChannel::cInputChannel(cAudioCoreDM* audioCore, UBYTE channel, cNonVolatil
             mAttenuator = NewChannelAttenuator(name.constData(), storage,
                                                inputProcessor,
                                                static_cast<UWORD>(base + 3), this);
-            mBlocks[b] = mAttenuator->GetDigitalAttenuator();
             continue;
         }
         mBlocks[b] = CreateProcessingChannelObject(ChannelObjectKind(block), name.constData(), storage, false);

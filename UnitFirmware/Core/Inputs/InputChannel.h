@@ -57,6 +57,8 @@ public:
     bool IsInsert1Assigned() const { return mInsert1Assigned; }
     bool IsInsert2Assigned() const { return mInsert2Assigned; }
     cDigitalAttenuatorDriver* GetDigitalAttenuatorDriver() const { return mAttenuator; }
+    // The stand-in object of a block; none for the digital attenuator, which is reached
+    // through its driver.
     cStandInNetObject* GetBlock(eBlock block) const;
     // Names of the blocks' channel objects, by block.
     static char const* BlockNameFormat(eBlock block);

@@ -1,5 +1,7 @@
 #include "UnitFirmware/Core/Inputs/InputDigitalAttenuatorDriver.h"
 
+#include "UnitFirmware/Core/Inputs/InputChannel.h"
+
 cInputDigitalAttenuatorDriver::cInputDigitalAttenuatorDriver(const char* name, cNonVolatileStorageManager& storage,
                                                              cFPGAAudioProc* processor, UWORD address,
                                                              cInputChannel* channel, UBYTE reset)

@@ -2,7 +2,8 @@
 // The digital trim of one input channel: the attenuator driver that reports every trim
 // change back to its channel, which passes the new trim on to the MIDI manager.
 #include "UnitFirmware/Core/Inputs/DigitalAttenuator.h"
-#include "UnitFirmware/Core/Inputs/InputChannel.h"
+
+class cInputChannel;
 
 class cInputDigitalAttenuatorDriver : public cDigitalAttenuatorDriver
 {

@@ -1,16 +1,14 @@
 #include "UnitFirmware/Core/Inputs/UnitMicPreInputDriver.h"
 
-#include "UnitFirmware/Core/Inputs/AnalogueInput.h"
+#include "UnitFirmware/Core/AudioCoreDM.h"
 #include "UnitFirmware/Core/HWGPIODriverBase.h"
+#include "UnitFirmware/Core/Inputs/AnalogueInput.h"
+#include "UnitFirmware/Core/Routing/ChannelMapper.h"
 #include "UnitFirmware/Core/SPIMasterBase.h"
 
 #include "TWNet/Core/Trace.h"
 
 #include <cstdio>
-
-#include "UnitFirmware/Core/Routing/ChannelMapper.h"
-#include "UnitFirmware/Core/Routing/InputsAndRoutingStandIns.h"
-#include "UnitFirmware/Core/AudioCoreDM.h"
 
 const cUnitMicPreInputDriver::sGainEntry cUnitMicPreInputDriver::GAIN_TABLE[GAIN_TABLE_SIZE] = {
     {136, -256}, {136, 0},   {136, 256},  {136, 512},  {136, 768},  {72, -691}, {72, -435}, {72, -179},

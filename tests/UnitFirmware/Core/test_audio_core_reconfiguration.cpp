@@ -5,15 +5,16 @@
 #include "AudioCoreTestUnit.h"
 
 #include "UnitFirmware/Core/Inputs/AnalogueInput.h"
+#include "UnitFirmware/Core/Inputs/DigitalAttenuator.h"
 #include "UnitFirmware/Core/Inputs/InputChannel.h"
 #include "UnitFirmware/Core/MIDI/UnitMIDIManager.h"
 #include "UnitFirmware/Core/Mixing/MultiPriorityDucker.h"
 #include "UnitFirmware/Core/Processing/MixChannel.h"
 #include "UnitFirmware/Core/Routing/ChannelMapper.h"
-#include "UnitFirmware/Core/Routing/OutputPolarity.h"
 #include "UnitFirmware/Core/SoftControls/ControlSurfacesStandIns.h"
 #include "UnitFirmware/Core/Routing/InputsAndRoutingStandIns.h"
 #include "UnitFirmware/Core/Mixing/MixingStandIns.h"
+#include "UnitFirmware/Core/Routing/OutputPolarity.h"
 
 #include "Common/SceneSafesOrRecallFilter.h"
 #include "TWNet/Core/ValueConversions.h"
@@ -156,35 +157,43 @@ TEST_F(AudioCoreReconfiguration, JoiningResetsBothInputsAndLinksTheAttenuatorsSp
 {
     Build(Layout(4, {}, {}));
     ASSERT_TRUE(PumpUntilLinked(50));
-    cStandInNetObject* first = Object("Digital Attenuator Input Channel 01");
-    cStandInNetObject* second = Object("Digital Attenuator Input Channel 02");
+    auto attenuator = [](char const* name) {
+        UWORD handle = gRegistryRouter->FindHandle(name);
+        return handle == INVALID_HANDLE ? nullptr : dynamic_cast<cDigitalAttenuator*>(gRegistryRouter->GetObject(handle));
+    };
+    cDigitalAttenuator* first = attenuator("Digital Attenuator Input Channel 01");
+    cDigitalAttenuator* second = attenuator("Digital Attenuator Input Channel 02");
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
-    const UWORD defaultTrim = second->GetParameterWord(0);
+    const UWORD defaultTrim = second->GetTrim();
     const UWORD linksBefore = first->GetNumberOfInformListItems(PARAMETER_BASE);
     const UWORD linksBefore3 = first->GetNumberOfInformListItems(PARAMETER_BASE + 3);
 
     SyscallMessagesPollLock();
-    first->SetParameterWord(0, 0x9000, false);
-    second->SetParameterWord(0, 0x7000, false);
+    first->MIDITrim(0x9000);
+    second->MIDITrim(0x7000);
     mConfiguration->SetInputStereoPair(0, true);
     mCore->InputStereoChanged(0);
     SyscallMessagesPollUnLock();
     ASSERT_TRUE(PumpUntilLinked(50));
-    EXPECT_EQ(first->GetParameterWord(0), defaultTrim);
-    EXPECT_EQ(second->GetParameterWord(0), defaultTrim);
+    EXPECT_EQ(first->GetTrim(), defaultTrim);
+    EXPECT_EQ(second->GetTrim(), defaultTrim);
     EXPECT_EQ(first->GetNumberOfInformListItems(PARAMETER_BASE), linksBefore + 1);
     EXPECT_EQ(first->GetNumberOfInformListItems(PARAMETER_BASE + 3), linksBefore3 + 1);
 
+    // Joined, the first channel's trim reaches the second.
     SyscallMessagesPollLock();
-    first->SetParameterWord(0, 0x9100, false);
-    second->SetParameterWord(0, 0x9100, false);
+    first->MIDITrim(0x9100);
+    SyscallMessagesPollUnLock();
+    Pump();
+    EXPECT_EQ(second->GetTrim(), 0x9100);
+    SyscallMessagesPollLock();
     mConfiguration->SetInputStereoPair(0, false);
     mCore->InputStereoChanged(0);
     SyscallMessagesPollUnLock();
     ASSERT_TRUE(PumpUntilLinked(50));
-    EXPECT_EQ(first->GetParameterWord(0), 0x9100);
-    EXPECT_EQ(second->GetParameterWord(0), 0x9100);
+    EXPECT_EQ(first->GetTrim(), 0x9100);
+    EXPECT_EQ(second->GetTrim(), 0x9100);
     EXPECT_EQ(first->GetNumberOfInformListItems(PARAMETER_BASE), linksBefore);
     EXPECT_EQ(first->GetNumberOfInformListItems(PARAMETER_BASE + 3), linksBefore3);
 }

@@ -163,7 +163,8 @@ TEST_F(StandInTest, ValuesSurviveARebuildOnTheSameFile)
         EXPECT_EQ(names.GetChannelColour(5), 7);
         EXPECT_EQ(names.GetChannelColour(6), 2);
         // The stored trim is the gain in 1/256 dB, not the word.
-        EXPECT_EQ(SWORD(StoredWord(*mStore, quint64(attenuator.GetDigitalAttenuator()->CellOffset(1)))), -6 * 256);
+        cStoredCells const& trimCells = attenuator.GetDigitalAttenuator()->Cells();
+        EXPECT_EQ(SWORD(StoredWord(*mStore, quint64(trimCells.OffsetOf(trimCells.Cell(0))))), -6 * 256);
 
         mPage->ClearReceived();
         Link("Delay Settings", PARAMETER_BASE + 3, PARAMETER_BASE + 0);
@@ -240,7 +241,7 @@ TEST_F(StandInTest, StereoPairChannelObjectsAndIntermediates)
     cInputChannel right(nullptr, 1, *mStore, true, nullptr, nullptr, nullptr);
     EXPECT_STREQ(left.GetBlock(cInputChannel::BLOCK_GATE)->GetName(), "Gate Input Channel 01");
     EXPECT_STREQ(right.GetBlock(cInputChannel::BLOCK_GATE)->GetName(), "Gate Input Channel 02");
-    EXPECT_STREQ(right.GetBlock(cInputChannel::BLOCK_DIGITAL_ATTENUATOR)->GetName(),
+    EXPECT_STREQ(right.GetDigitalAttenuatorDriver()->GetAudioObject()->GetName(),
                  "Digital Attenuator Input Channel 02");
     EXPECT_EQ(left.GetBlock(cInputChannel::BLOCK_COMPRESSOR)->GetNumberOfParameters(), 53);
     EXPECT_EQ(left.GetBlock(cInputChannel::BLOCK_SIDE_CHAIN_GATE_FILTER)->GetNumberOfParameters(), 18);
