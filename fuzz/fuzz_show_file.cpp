@@ -1,18 +1,59 @@
 // fuzz-links: SystemManager
-// Arbitrary bytes as a show file: the reader unpacks and checks them in its private work
-// folder. Whatever it decides, a refused file leaves no work folder, an accepted one keeps
-// everything inside its "archive" folder, and nothing lands beside the work folder.
+// Show files made of fuzzed members: "Mixer.cfg", "Version.txt", the unit-type member, the
+// scene files, the custom-controller configuration, audio tracks, folders and entries of any
+// name, type and target, packed into a valid archive as the program packs a show (a ustar
+// archive, gzip'd), so that the reader gets past the unpacking to the members' own readers;
+// or, for a damaged file, the bytes as they stand. Whatever the reader decides, a refused file
+// leaves no work folder, an accepted one keeps everything inside its "archive" folder, and
+// nothing lands beside the work folder. An accepted mixer configuration, fitted to each unit
+// type, is one the unit can take, and comes back the same through its file text.
+//
+// Input: a flags byte, then members.
+//   flags   bit 0: the rest of the input is the show file's bytes as they stand
+//           bit 1: the members a written show holds ("Version.txt", a ZRX-64 unit-type member,
+//                  a complete "CurrentSettings.dat") where the input gives none of that kind
+//           bit 2: a plain tar rather than a gzip'd one
+//           bit 3: an "archive/" folder entry first
+//   member  UBYTE kind, UBYTE detail, UWORD length, that many bytes (cut short at the end).
+//           Kinds (modulo 9), each inside "archive/" unless said otherwise:
+//           0 "Mixer.cfg"; 1 "Version.txt"; 2 "CurrentSettings.dat"; 3 the scene file of
+//           scene <detail>; 4 the unit-type member of type <detail> (4 and above: an unknown
+//           tag); 5 "CustomControllerConfig.xml"; 6 a track in "Audio/" (detail: its suffix);
+//           7 a folder (detail 0: "Audio", else the data is its name); 8 an entry whose whole
+//           name is the data up to its first NUL, the rest its content, a regular file, a
+//           folder or a symbolic link to the content (detail modulo 3), mode 0 when detail
+//           bit 7 is set.
 #include "SystemManager/ShowFileFormat.h"
 
+#include "Common/MixerConfiguration.h"
+#include "Common/MixerConfigurationFile.h"
+#include "Common/Scene.h"
+#include "TWNet/Core/Trace.h"
+
+#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
+#include <archive.h>
+#include <archive_entry.h>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <set>
+#include <vector>
 
 namespace {
+
+enum eKind { MIXER, VERSION, CURRENT_SETTINGS, SCENE, UNIT_TYPE, CUSTOM_CONTROLLER, TRACK, FOLDER, RAW, KINDS };
+
+struct sMember {
+    QByteArray name;   // the whole entry name
+    QByteArray content;
+    unsigned type = AE_IFREG;
+    int mode = 0644;
+};
 
 int EntriesBelow(QString const& root)
 {
@@ -26,10 +67,166 @@ int EntriesBelow(QString const& root)
     return n;
 }
 
+QByteArray InArchive(QString const& name) { return QByteArray(nShowFile::ARCHIVE_FOLDER_NAME) + '/' + name.toUtf8(); }
+
+QByteArray CompleteScene()
+{
+    static QByteArray const bytes = [] {
+        auto scene = std::make_unique<cUnitScene>();
+        scene->Reset();
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        if (!scene->WriteSceneFile(buffer))
+            abort();
+        return buffer.data();
+    }();
+    return bytes;
+}
+
+// The members the input describes, and those a written show holds where asked for.
+std::vector<sMember> Members(uint8_t flags, uint8_t const* data, size_t size)
+{
+    std::vector<sMember> members;
+    std::set<int> kinds;
+    size_t at = 0;
+    while (at + 4 <= size && members.size() < 64) {
+        int const kind = data[at] % KINDS;
+        uint8_t const detail = data[at + 1];
+        size_t length = static_cast<size_t>((data[at + 2] << 8) | data[at + 3]);
+        at += 4;
+        length = std::min(length, size - at);
+        QByteArray const bytes(reinterpret_cast<char const*>(data + at), static_cast<int>(length));
+        at += length;
+        kinds.insert(kind);
+        sMember m;
+        m.content = bytes;
+        switch (kind) {
+        case MIXER: m.name = InArchive(QString::fromLatin1(MIXER_CONFIG_FILE_NAME)); break;
+        case VERSION: m.name = InArchive(QString::fromLatin1(nShowFile::VERSION_FILE_NAME)); break;
+        case CURRENT_SETTINGS: m.name = InArchive(QString::fromLatin1(nShowFile::CURRENT_SETTINGS_FILE_NAME)); break;
+        case SCENE: m.name = InArchive(SceneFileName(detail)); break;
+        case UNIT_TYPE:
+            m.name = InArchive(detail < 4 ? nShowFile::UnitTypeFileName(detail)
+                                          : QStringLiteral("UnitType_ZRX-%1-Unit.txt").arg(detail));
+            break;
+        case CUSTOM_CONTROLLER: m.name = InArchive(cFileLocations::CustomControllerConfigFilename()); break;
+        case TRACK: {
+            static char const* const suffixes[] = {".wav", ".MP3", ".flac", ".txt"};
+            m.name = InArchive(QStringLiteral("%1/Track%2%3")
+                                   .arg(QString::fromLatin1(nShowFile::AUDIO_FOLDER_NAME))
+                                   .arg(detail >> 2)
+                                   .arg(QString::fromLatin1(suffixes[detail & 3])));
+            break;
+        }
+        case FOLDER:
+            m.name = InArchive(detail == 0 ? QString::fromLatin1(nShowFile::AUDIO_FOLDER_NAME)
+                                           : QString::fromUtf8(bytes));
+            m.content.clear();
+            m.type = AE_IFDIR;
+            m.mode = 0755;
+            break;
+        default: {
+            int const nul = bytes.indexOf('\0');
+            m.name = nul < 0 ? bytes : bytes.left(nul);
+            m.content = nul < 0 ? QByteArray() : bytes.mid(nul + 1);
+            static unsigned const types[] = {AE_IFREG, AE_IFDIR, AE_IFLNK};
+            m.type = types[(detail & 0x7F) % 3];
+            m.mode = (detail & 0x80) ? 0 : m.type == AE_IFDIR ? 0755 : 0644;
+            break;
+        }
+        }
+        members.push_back(m);
+    }
+    if (flags & 2) {
+        if (!kinds.count(VERSION))
+            members.push_back({InArchive(QString::fromLatin1(nShowFile::VERSION_FILE_NAME)),
+                               nShowFile::VersionFileText()});
+        if (!kinds.count(UNIT_TYPE))
+            members.push_back({InArchive(nShowFile::UnitTypeFileName(nZRXUnitType::ZRX_64_BRINDLET)), QByteArray()});
+        if (!kinds.count(CURRENT_SETTINGS))
+            members.push_back(
+                {InArchive(QString::fromLatin1(nShowFile::CURRENT_SETTINGS_FILE_NAME)), CompleteScene()});
+    }
+    if (flags & 8) {
+        sMember folder;
+        folder.name = QByteArray(nShowFile::ARCHIVE_FOLDER_NAME) + '/';
+        folder.type = AE_IFDIR;
+        folder.mode = 0755;
+        members.insert(members.begin(), folder);
+    }
+    return members;
+}
+
+// The members packed as the program packs a show; an entry ustar cannot hold is left out.
+QByteArray Pack(std::vector<sMember> const& members, bool gzip)
+{
+    size_t bound = 8 * 10240;
+    for (sMember const& m : members)
+        bound += 1024 + static_cast<size_t>(m.name.size()) + static_cast<size_t>(m.content.size());
+    std::vector<char> buffer(bound);
+    size_t used = 0;
+    archive* a = archive_write_new();
+    if (gzip)
+        archive_write_add_filter_gzip(a);
+    archive_write_set_format_ustar(a);
+    archive_write_set_bytes_in_last_block(a, 1);
+    if (archive_write_open_memory(a, buffer.data(), buffer.size(), &used) != ARCHIVE_OK)
+        abort();
+    for (sMember const& m : members) {
+        archive_entry* e = archive_entry_new();
+        archive_entry_set_pathname(e, m.name.constData());
+        archive_entry_set_filetype(e, m.type);
+        archive_entry_set_perm(e, static_cast<mode_t>(m.mode));
+        archive_entry_set_mtime(e, 1704067200, 0);
+        if (m.type == AE_IFLNK)
+            archive_entry_set_symlink(e, m.content.constData());
+        archive_entry_set_size(e, m.type == AE_IFREG ? m.content.size() : 0);
+        if (archive_write_header(a, e) == ARCHIVE_OK && m.type == AE_IFREG && !m.content.isEmpty())
+            archive_write_data(a, m.content.constData(), static_cast<size_t>(m.content.size()));
+        archive_entry_free(e);
+    }
+    if (archive_write_close(a) != ARCHIVE_OK)
+        abort();
+    archive_write_free(a);
+    return QByteArray(buffer.data(), static_cast<int>(used));
+}
+
+// An accepted configuration fitted to a unit of each size: valid for it, and the same again
+// once written out as file text and read back.
+void CheckMixerConfig(sMixerConfigFileContents const& contents)
+{
+    for (UBYTE channels : {64, 32, 16}) {
+        cMixerConfiguration config(channels, channels);
+        ApplyMixerConfigFileContents(contents, config);
+        if (!config.IsConfigValid())
+            abort();
+        cMixerConfiguration again(channels, channels);
+        ApplyMixerConfigFileContents(ParseMixerConfigFileText(MixerConfigFileText(config)), again);
+        if (!again.SameConfiguration(config))
+            abort();
+    }
+}
+
+// The current settings of an accepted show, read as the restore reads them and rescanned
+// against a ZRX-64's configuration.
+void RescanCurrentSettings(QString const& archiveFolder)
+{
+    static std::unique_ptr<cUnitScene> const scene = std::make_unique<cUnitScene>();
+    QFile file(QDir(archiveFolder).filePath(QString::fromLatin1(nShowFile::CURRENT_SETTINGS_FILE_NAME)));
+    scene->Reset();
+    if (!file.open(QIODevice::ReadOnly) || !scene->ReadSceneFile(file))
+        abort();   // the reader accepted it as a complete scene
+    cMixerConfiguration config(64, 64);
+    scene->Rescan(config);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    static cNullEventLogger logger;
+    static bool const installed = (cEventLogger::SetInstance(&logger), true);
+    (void)installed;
     // One private temporary folder for the whole run: the work folders are made in it.
     static QTemporaryDir base;
     static QString const tmp = [] {
@@ -38,12 +235,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         qputenv("TMPDIR", QFile::encodeName(t));
         return t;
     }();
+    if (size < 1)
+        return 0;
+    uint8_t const flags = data[0];
+    QByteArray const show = (flags & 1) ? QByteArray(reinterpret_cast<char const*>(data + 1), static_cast<int>(size - 1))
+                                        : Pack(Members(flags, data + 1, size - 1), !(flags & 4));
     QString const input = base.path() + "/input.cfg";
     {
         QFile f(input);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
             abort();
-        f.write(reinterpret_cast<char const*>(data), static_cast<qint64>(size));
+        f.write(show);
     }
     {
         cShowFileReader reader;
@@ -56,8 +258,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                                                         QDir::Hidden | QDir::System);
             if (top != QStringList{"archive"})
                 abort();
-            reader.AudioFiles(1);
+            for (int type = 0; type <= 4; ++type)
+                reader.AudioFiles(type);
             reader.HasCustomControllerConfig();
+            CheckMixerConfig(reader.MixerConfig());
+            RescanCurrentSettings(reader.ArchiveFolder());
         } else if (EntriesBelow(tmp) != 0) {
             abort();   // a refused file left something behind
         }

@@ -1,0 +1,85 @@
+// fuzz-links: UnitFirmware_Core
+// Peers' messages to every object of an offline ZRX-64: any registered object, any method
+// (mostly its parameters and the status methods), any data. The unit is built once, as the
+// application builds its offline unit, with a temporary home; each input is one visit of
+// two peers: their messages arrive as from their connections with a few action ticks
+// between them, and at the end both connections are reported ended, so that what a peer
+// subscribed to goes with it. Every object the unit registers is a target, whatever it is.
+//
+// Input: see PeerMessageDecoder.h.
+#include "fuzz/PeerMessageDecoder.h"
+#include "tests/fixtures/OfflineUnit.h"
+#include "tests/fixtures/TempHome.h"
+
+#include "Common/FileLocations.h"
+#include "TWNet/Core/SystemBuilder.h"
+#include "TWNet/Core/Trace.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+constexpr nZRXUnitType::eZRXUnitType UNIT_TYPE = nZRXUnitType::ZRX_64_BRINDLET;
+
+cPeerTransport gPeers;
+cVBBox* gUnit = nullptr;
+
+// Delivers until the system builder has made the unit's links (bounded).
+void PumpUntilLinked()
+{
+    for (int i = 0; i < 1000; ++i) {
+        cPeerMessageDecoder::Pump();
+        if (!gSystemBuilder || !gSystemBuilder->IsBusy())
+            break;
+    }
+    cPeerMessageDecoder::Pump();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    static QCoreApplication app(*argc, *argv);
+    static cNullEventLogger logger;
+    cEventLogger::SetInstance(&logger);
+    // Everything the unit writes, its temporary files too, stays in the temporary home.
+    QString const home = cTempHome::Path();
+    QDir().mkpath(home + "/tmp");
+    qputenv("TMPDIR", QFile::encodeName(home + "/tmp"));
+    cFileLocations::ConfigureForUnitType(UNIT_TYPE);
+
+    // The peers' connections are this transport: the connection table is not made.
+    SetNetworkTransport(&gPeers);
+    InitialiseSyscall(cConnectionTerminatedBehaviourDelegate::GIVE_UP_CURRENT_COMMAND, true);
+    gRegistryRouter->SetSyscallPollCanRun(true);
+    gUnit = nOfflineUnit::Build(UNIT_TYPE);
+    PumpUntilLinked();
+    cPeerMessageDecoder::Tick();
+    std::atexit([] {
+        nOfflineUnit::TearDown(gUnit);
+        UninitialiseSyscall();
+        SetNetworkTransport(nullptr);
+    });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
+{
+    // The unit may make and retire objects as it is told: once a target is found gone, the
+    // targets are read afresh.
+    static std::vector<cPeerMessageDecoder::sTarget> targets;
+    if (targets.empty())
+        targets = cPeerMessageDecoder::Targets([](UWORD) { return true; });
+    cPeerMessageDecoder peers(data, size, targets);
+    if (!peers.DeliverAll(&cPeerMessageDecoder::Tick))
+        targets.clear();
+    cPeerMessageDecoder::Tick();
+    if (peers.Subscribed())
+        cPeerMessageDecoder::EndConnections();
+    if (gSystemBuilder && gSystemBuilder->IsBusy())
+        PumpUntilLinked();
+    return 0;
+}
