@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "UnitFirmware/Core/SoftControls/ControlSurfacesStandIns.h"
+#include "UnitFirmware/Core/SoftControls/GPIOManager.h"
 
 cGPIODriver::cGPIODriver() = default;
 

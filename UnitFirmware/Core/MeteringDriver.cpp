@@ -1,8 +1,8 @@
 #include "UnitFirmware/Core/MeteringDriver.h"
 
 #include "UnitFirmware/Core/Metering/MeteringSources.h"
+#include "UnitFirmware/Core/Processing/AECController.h"
 
-#include "UnitFirmware/Core/Mixing/MixingStandIns.h"
 
 #include <cstdio>
 #include <cstring>

@@ -3,12 +3,12 @@
 #include "UnitFirmware/Core/AudioClockSource.h"
 #include "UnitFirmware/Core/HWGPIODriverBase.h"
 #include "UnitFirmware/Core/TovemarkAndDunmole/LinuxMemoryMapper.h"
+#include "UnitFirmware/Core/Processing/TessunModuleDriver.h"
 
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/Trace.h"
 #include "TWNet/Core/ValueConversions.h"
 
-#include "UnitFirmware/Core/Mixing/MixingStandIns.h"
 
 // ---------------------------------------------------------------------------------------
 // cZynqStatusMonitor

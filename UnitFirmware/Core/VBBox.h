@@ -15,7 +15,6 @@
 // interface it declares.
 #include "UnitFirmware/Core/Mixing/MixerConfigurationNonVolatile.h"
 #include "UnitFirmware/Core/Mixing/MixerConfigurationOwner.h"
-#include "UnitFirmware/Core/Mixing/MixingStandIns.h"
 
 class QThread;
 class cAudioCoreDM;

@@ -4,7 +4,7 @@
 #include "UnitFirmware/Core/Routing/ChannelMapperDriver.h"
 #include "UnitFirmware/Core/FPGADelayUnit.h"
 #include "UnitFirmware/Core/ExpansionModuleType.h"
-#include "UnitFirmware/Core/Routing/InputsAndRoutingStandIns.h"
+#include "UnitFirmware/Core/Mirobus/YKDriver.h"
 #include "UnitFirmware/Core/MeteringDriver.h"
 #include "UnitFirmware/Core/StatusMonitors.h"
 #include "UnitFirmware/Core/Brindlet/USBDriverFDSP.h"

@@ -5,7 +5,8 @@
 #include "UnitFirmware/Core/BoardSetup.h"
 #include "UnitFirmware/Core/Services/BrindletPlaybackManager.h"
 #include "UnitFirmware/Core/Mixing/MixerConfigurationNonVolatile.h"
-#include "UnitFirmware/Core/SoftControls/ControlSurfacesStandIns.h"
+#include "UnitFirmware/Core/Mirobus/TavlexStatusManager.h"
+#include "UnitFirmware/Core/Services/UpdateUploader.h"
 #include "UnitFirmware/Core/DateTimeDriver.h"
 #include "UnitFirmware/Core/FPGALoader.h"
 #include "UnitFirmware/Core/GPIODriver.h"
@@ -16,7 +17,6 @@
 #include "UnitFirmware/Core/Brindlet/USBManager.h"
 #include "UnitFirmware/Core/Brindlet/USBSPIMaster.h"
 #include "UnitFirmware/Core/Inputs/UnitMicPreInputDriver.h"
-#include "UnitFirmware/Core/Services/UnitServicesStandIns.h"
 #include "UnitFirmware/Core/VBIdentification.h"
 
 #include "Common/Qt/NonVolatileStorageManager.h"

@@ -10,7 +10,6 @@
 // it, windows the mapper does not map) nothing is written and the router works as usual.
 #include "UnitFirmware/Core/ExpansionModuleType.h"
 #include "UnitFirmware/Core/Routing/ChannelMapper.h"
-#include "UnitFirmware/Core/Routing/InputsAndRoutingStandIns.h"
 #include "UnitFirmware/Core/SPIMasterBase.h"
 #include "UnitFirmware/Core/UnitHardwareTypes.h"
 

@@ -4,8 +4,8 @@
 #include "AudioCoreTestUnit.h"
 
 #include "UnitFirmware/Core/Routing/ChannelMapper.h"
-#include "UnitFirmware/Core/Routing/InputsAndRoutingStandIns.h"
-#include "UnitFirmware/Core/Mixing/MixingStandIns.h"
+#include "UnitFirmware/Core/Processing/ParametricEq.h"
+#include "UnitFirmware/Core/Processing/MixChannel.h"
 
 #include <gtest/gtest.h>
 

@@ -20,7 +20,7 @@
 #include "UnitFirmware/Core/Brindlet/USBManager.h"
 #include "UnitFirmware/Core/Inputs/InputChannel.h"
 #include "UnitFirmware/Core/Routing/ChannelMapper.h"
-#include "UnitFirmware/Core/Services/UnitServicesStandIns.h"
+#include "UnitFirmware/Core/Services/UpdateUploader.h"
 
 #include <QDate>
 #include <QDir>

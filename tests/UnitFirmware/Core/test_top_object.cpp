@@ -4,14 +4,19 @@
 // path, the change fan-out, the power-up output, the DIP switch behaviours at start, and
 // teardown with every object gone from the registry, twice in one process.
 #include "UnitFirmware/Core/Mixing/MixerConfigurationNonVolatile.h"
-#include "UnitFirmware/Core/SoftControls/ControlSurfacesStandIns.h"
-#include "UnitFirmware/Core/CustomController/CustomControllerStandIns.h"
+#include "UnitFirmware/Core/Services/UnitSceneManager.h"
+#include "UnitFirmware/Core/SoftControls/GPIOManager.h"
 #include "UnitFirmware/Core/GPIODriver.h"
 #include "UnitFirmware/Core/HWGPIODriverBase.h"
-#include "UnitFirmware/Core/Mixing/MixingStandIns.h"
-#include "UnitFirmware/Core/Services/UnitServicesStandIns.h"
 #include "UnitFirmware/Core/VBBox.h"
 #include "UnitFirmware/Core/VBIdentification.h"
+#include "Common/UserProfile.h"
+#include "UnitFirmware/Core/CustomController/ConfigManagerBrindlet.h"
+#include "UnitFirmware/Core/MIDI/TCPMidiServerThread.h"
+#include "UnitFirmware/Core/Services/EmailNotificationManager.h"
+#include "UnitFirmware/Core/Services/SceneManagerIntermediate.h"
+#include "UnitFirmware/Core/Services/UserProfileManager.h"
+#include "UnitFirmware/Core/SoftControls/LevelSensingSoftSwitches.h"
 
 #include "Common/FileLocations.h"
 #include "Common/Qt/NonVolatileStorageManager.h"

@@ -11,7 +11,7 @@
 #include "Common/FileLocations.h"
 #include "Common/ScenesArchiverRestorer.h"
 #include "Common/SceneUploaderDownloader.h"
-#include "UnitFirmware/Core/Services/UnitServicesStandIns.h"
+#include "UnitFirmware/Core/Services/UnitSceneManager.h"
 
 #include <QDir>
 #include <QFile>
