@@ -310,6 +310,11 @@ QByteArray Refusal(archive_entry* e)
         return "no name";
     if (IsAbsoluteOrClimbs(name))
         return "absolute path or '..'";
+    // A name this program's file functions cannot spell (bytes that are not text in the
+    // file-name encoding) would be written but could never be listed or removed again: the
+    // folder it lands in could not be taken back or cleared.
+    if (QFile::encodeName(QFile::decodeName(name)) != name)
+        return "name not readable as text";
     if (char const* hardlink = archive_entry_hardlink(e)) {
         if (IsAbsoluteOrClimbs(hardlink))
             return "hard link to an absolute path or through '..'";
