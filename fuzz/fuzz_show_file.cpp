@@ -191,8 +191,34 @@ QByteArray Pack(std::vector<sMember> const& members, bool gzip)
     return QByteArray(buffer.data(), static_cast<int>(used));
 }
 
-// An accepted configuration fitted to a unit of each size: valid for it, and the same again
-// once written out as file text and read back.
+// The crossover ways a zone is split into: a stereo pair's right zone has its left zone's,
+// whatever its own entry holds.
+int Ways(cMixerConfigurationBase const& config, int zone)
+{
+    bool const right = (zone & 1) && config.IsZoneStereoPair(zone / 2);
+    return config.GetXOverWays(right ? zone - 1 : zone);
+}
+
+// Whether two configurations mean the same to the unit: zones, pairs, and the ways of every
+// zone in use.
+bool SameMeaning(cMixerConfigurationBase const& a, cMixerConfigurationBase const& b)
+{
+    if (a.GetNumberOfZones() != b.GetNumberOfZones())
+        return false;
+    for (int p = 0; p < a.NumberOfInputPairs(); ++p)
+        if (a.IsInputStereoPair(p) != b.IsInputStereoPair(p))
+            return false;
+    for (int p = 0; p < a.NumberOfZonePairs(); ++p)
+        if (a.IsZoneStereoPair(p) != b.IsZoneStereoPair(p))
+            return false;
+    for (int z = 0; z < a.GetNumberOfZones(); ++z)
+        if (Ways(a, z) != Ways(b, z))
+            return false;
+    return true;
+}
+
+// An accepted configuration fitted to a unit of each size: valid for it, and meaning the same
+// again once written out as file text and read back.
 void CheckMixerConfig(sMixerConfigFileContents const& contents)
 {
     for (UBYTE channels : {64, 32, 16}) {
@@ -202,7 +228,7 @@ void CheckMixerConfig(sMixerConfigFileContents const& contents)
             abort();
         cMixerConfiguration again(channels, channels);
         ApplyMixerConfigFileContents(ParseMixerConfigFileText(MixerConfigFileText(config)), again);
-        if (!again.SameConfiguration(config))
+        if (!SameMeaning(again, config))
             abort();
     }
 }
