@@ -21,8 +21,8 @@ cChannelMapperDriver::~cChannelMapperDriver()
 
 ULONG cChannelMapperDriver::RoutingWord(RouterStructures::sChannelMap const& entry)
 {
-    ULONG word = (ULONG(entry.mSourcePort) << 24) | (ULONG(entry.mCoefficientIndex) << 13) |
-                 ULONG(entry.mSourceAddress);
+    ULONG word = (ULONG(entry.mSourcePort) << 24) | (ULONG(entry.mSourceAddress) << 13) |
+                 ULONG(entry.mCoefficientIndex);
     if (entry.mMute == 0)
         word |= 0x1000;
     return word;

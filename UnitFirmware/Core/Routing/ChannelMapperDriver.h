@@ -42,8 +42,9 @@ public:
 
     cChannelMapper* GetChannelMapper() const { return mChannelMapper; }
 
-    // The 32-bit word of a routing slot: type << 24 | index << 13 | source, with 0x1000
-    // when the flag byte is 0. The spare and dirty bytes are not sent.
+    // The 32-bit word of a routing slot: source port << 24 | source address << 13 | 0x1000
+    // when the entry is not muted | coefficient index. The invert and changed bytes are not
+    // sent (the invert is in the coefficient index already).
     static ULONG RoutingWord(RouterStructures::sChannelMap const& entry);
 
 protected:

@@ -16,6 +16,7 @@
 #include "UnitFirmware/Core/TovemarkAndDunmole/AudioCoreDMTovemark.h"
 #include "UnitFirmware/Core/Inputs/InputDigitalAttenuatorDriver.h"
 #include "UnitFirmware/Core/Inputs/UnitMicPreInputDriver.h"
+#include "UnitFirmware/Core/Mixing/CoeffLookup.h"
 #include "UnitFirmware/Core/MixFPGASensorsDriver.h"
 #include "UnitFirmware/Core/Brindlet/USBManager.h"
 #include "UnitFirmware/Core/Inputs/InputChannel.h"
@@ -311,15 +312,18 @@ TEST_P(OfflineUnitInProcess, VariantHardwareAndTheTickAsTheUnitTypeHasThem)
     {
         cRecordingNetObject page("Gain Page", 0);
         QByteArray word(2, '\0');
-        UWORD const w = GainToUWORD(40 * 256);
+        UWORD const w = GainToUWORD(44 * 256);
         word[0] = char(w >> 8);
         word[1] = char(w);
         page.Send(LOCAL_CONNECTION_ID, gRegistryRouter->FindHandle("Unit Analogue Input, Number 01"), 0x1002, word);
         Pump();
     }
-    EXPECT_EQ(micPre->GetGainCode(0), cUnitMicPreInputDriver::GAIN_TABLE[40].mCode);
-    EXPECT_EQ(micPre->GetGainTrim(0), cUnitMicPreInputDriver::GAIN_TABLE[40].mTrim);
-    EXPECT_NE(router->GetUnitInputGainCoefficient(0), before) << "the 27 dB and 40 dB trims differ";
+    EXPECT_EQ(micPre->GetGainCode(0), cUnitMicPreInputDriver::GAIN_TABLE[44].mCode);
+    EXPECT_EQ(micPre->GetGainTrim(0), cUnitMicPreInputDriver::GAIN_TABLE[44].mTrim);
+    // The router takes the trim through the 0.1 dB gain table: the 27 dB trim (-0.1 dB)
+    // reads as 0 dB there, the 44 dB one (+0.8 dB) does not.
+    EXPECT_EQ(router->GetUnitInputGainCoefficient(0), COEFF_LOOKUP.GetCoeffS4d27(cUnitMicPreInputDriver::GAIN_TABLE[44].mTrim));
+    EXPECT_NE(router->GetUnitInputGainCoefficient(0), before) << "the 27 dB and 44 dB trims differ";
 
     if (GetParam() == nZRXUnitType::ZRX_64_BRINDLET) {
         auto* box = static_cast<cVBBoxBrindlet*>(mUnit);

@@ -16,14 +16,16 @@
 
 namespace {
 
-RouterStructures::sChannelMap Entry(UBYTE type, UWORD index, UWORD source, UBYTE flag)
+// An entry by the routing word's fields: source port, source address (shifted by 13),
+// coefficient index (the low bits) and mute.
+RouterStructures::sChannelMap Entry(UBYTE port, UWORD address, UWORD coefficient, UBYTE mute)
 {
     RouterStructures::sChannelMap e;
-    e.mSourcePort = type;
-    e.mCoefficientIndex = index;
-    e.mSourceAddress = source;
-    e.mMute = flag;
-    e.mInvert = 0xFF;    // spare: never sent
+    e.mSourcePort = port;
+    e.mSourceAddress = address;
+    e.mCoefficientIndex = coefficient;
+    e.mMute = mute;
+    e.mInvert = 0xFF;    // carried by the coefficient index: never sent
     e.mChanged = 0xFF;   // dirty mark: never sent
     return e;
 }
