@@ -55,6 +55,21 @@ private:
     int mPos = 0;
 };
 
+// Mixes that zones and their ways take as the unit counts them (IsConfigValid): the left zone
+// of a stereo pair counts its ways for both zones of the pair, whose right entry is not read,
+// even where the ways list stops at the left zone or the zone count falls inside the pair. A
+// pair the stereo list does not hold counts as mono.
+int UnitMixesUsed(int zones, QList<bool> const& stereo, QList<int> const& ways)
+{
+    int used = zones;
+    for (int z = 0; z < zones;) {
+        int const s = z / 2 < stereo.size() && stereo[z / 2] ? 1 : 0;
+        used += (z < ways.size() ? ways[z] : 0) << s;
+        z += 1 + s;
+    }
+    return used;
+}
+
 QList<bool> ReadPairList(cCharReader& reader)
 {
     QList<bool> pairs;
@@ -149,7 +164,10 @@ void SanitizeMixerZonesConfig(int maxMixes, int& zones, QList<bool>& stereo, QLi
         if (stereo[p] && 2 * p + 1 < ways.size())
             ways[2 * p + 1] = ways[2 * p];
     if (zones <= maxMixes) {
-        while (!ways.isEmpty() && MixerChannelsUsed(zones, ways) > maxMixes) {
+        // Measured by the unit's own rule: counting each entry once would pass a list that
+        // ends at the left zone of a stereo pair, or a pair the zone count cuts, although the
+        // unit counts that pair's ways twice and refuses the configuration.
+        while (!ways.isEmpty() && UnitMixesUsed(zones, stereo, ways) > maxMixes) {
             ways.removeLast();
             int const length = ways.size();
             // A pair the list does not hold counts as mono.

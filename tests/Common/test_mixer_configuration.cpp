@@ -336,6 +336,10 @@ TEST_F(MixerConfigurationFile, ReaderTable)
          "MixerConfigV1\nmmmmmmmm\nmmmmmmmm\n14\n2200000000000000\n", 14, {}, {}, {{0, 2}}},
         {"stereo right zone takes left ways", 16, "MixerConfigV1\nmmmmmmmm\nSmmmmmmm\n2\n3000000000000000\n", 2, {},
          {0}, {{0, 3}, {1, 3}}},
+        {"ways ending at a stereo left zone count for both zones (M = 16)", 16,
+         "MixerConfigV1\nmmmmmmmm\nSSmmmmmm\n6\n333\n", 6, {}, {0, 1}, {{0, 3}, {1, 3}}},
+        {"a stereo pair cut by the zone count counts twice (M = 16)", 16,
+         "MixerConfigV1\nmmmmmmmm\nmmmmSmmm\n9\n000000004\n", 9, {}, {4}, {}},
         {"negative zone count is 0", 16, "MixerConfigV1\nmmmmmmmm\nmmmmmmmm\n-3\n0000000000000000\n", 0, {}, {}, {}},
         {"truncated after the number", 16, "MixerConfigV1\nmmSm\nmm\n3", 3, {2}, {}, {}},
         {"empty file", 16, "", 0, {}, {}, {}},
@@ -348,6 +352,7 @@ TEST_F(MixerConfigurationFile, ReaderTable)
         ASSERT_TRUE(ReadMixerConfigFile(Path(), contents));
         cMixerConfiguration got(c.units, c.units);
         ApplyMixerConfigFileContents(contents, got);
+        EXPECT_TRUE(got.IsConfigValid()) << "the fitted configuration must be one the unit takes";
         cMixerConfiguration want = Make({c.name, c.units, c.units, c.zones, c.inputPairs, c.zonePairs, c.ways});
         EXPECT_TRUE(got.SameConfiguration(want))
             << "zones " << int(got.GetNumberOfZones()) << " text " << MixerConfigFileText(got).toStdString();
