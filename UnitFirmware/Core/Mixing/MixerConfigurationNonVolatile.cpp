@@ -1,8 +1,5 @@
 #include "UnitFirmware/Core/Mixing/MixerConfigurationNonVolatile.h"
 
-#include "UnitFirmware/Core/StoredCellWords.h"
-
-#include "Common/Qt/NonVolatileStorageManager.h"
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/Trace.h"
 #include "TWNet/Core/ValueConversions.h"
@@ -14,46 +11,22 @@ cMixerConfigurationNonVolatile::cMixerConfigurationNonVolatile(cNonVolatileStora
       cNetObject(MIXER_CONFIGURATION_OBJECT_NAME, NUMBER_OF_PARAMETERS),
       mOwner(owner),
       mDefaultZones(defaultZones),
+      mCells(&storage, START_SENTINEL, END_SENTINEL, MIXER_CONFIGURATION_OBJECT_NAME),
       mOutgoing(static_cast<UWORD>(maxMixes + maxMixes / 2 + 2))
 {
-    UBYTE* start = storage.AllocateBBSRAM(2);
-    UBYTE* zones = storage.AllocateBBSRAM(1);
-    UBYTE* inputPairs = storage.AllocateBBSRAM(maxInputs / 2);
-    UBYTE* zonePairs = storage.AllocateBBSRAM(maxMixes / 2);
-    UBYTE* ways = storage.AllocateBBSRAM(maxMixes);
-    UBYTE* end = storage.AllocateBBSRAM(2);
-    bool const stored = start && zones && (inputPairs || maxInputs / 2 == 0) && (zonePairs || maxMixes / 2 == 0) &&
-                        (ways || maxMixes == 0) && end;
-    if (!stored) {
-        TRACE_ERR("No non-volatile storage for the mixer configuration; it is not kept");
-        mFallback = QByteArray(5 + maxInputs / 2 + maxMixes / 2 + maxMixes, '\0');
-        UBYTE* memory = reinterpret_cast<UBYTE*>(mFallback.data());
-        start = memory;
-        zones = memory + 2;
-        inputPairs = zones + 1;
-        zonePairs = inputPairs + maxInputs / 2;
-        ways = zonePairs + maxMixes / 2;
-        end = memory + 3;   // never read as a sentinel without a store
-    }
-    mNumberOfZones = zones;
-    mInputStereoPairs = inputPairs;
-    mZoneStereoPairs = zonePairs;
-    mXOverWays = ways;
-    if (stored) {
-        mSentinelsCorrect = storage.AreSentinelsCorrect(reinterpret_cast<UWORD*>(start), START_SENTINEL,
-                                                        reinterpret_cast<UWORD*>(end), END_SENTINEL,
-                                                        MIXER_CONFIGURATION_OBJECT_NAME);
-    }
-    if (!mSentinelsCorrect) {
+    // The base class reads and writes its fields in these cells.
+    mNumberOfZones = mCells.Take(1);
+    mInputStereoPairs = mCells.Take(maxInputs / 2);
+    mZoneStereoPairs = mCells.Take(maxMixes / 2);
+    mXOverWays = mCells.Take(maxMixes);
+    if (!mCells.Close()) {
         Reset(mDefaultZones);
-        if (stored) {
-            WriteCellWord(start, START_SENTINEL);
-            WriteCellWord(end, END_SENTINEL);
-        }
+        mCells.Seal();
     } else if (!IsConfigValid()) {
         TRACE_ERR("Invalid Mixer Config!");
         Reset(mDefaultZones);
     }
+    PendingFromStored();
 }
 
 cMixerConfigurationNonVolatile::~cMixerConfigurationNonVolatile()
@@ -77,6 +50,16 @@ void cMixerConfigurationNonVolatile::Reset(UBYTE zones)
         SetXOverWays(z, 0);
 }
 
+void cMixerConfigurationNonVolatile::PendingFromStored()
+{
+    // A commit with no zone message before it then keeps the configuration as it is.
+    mPendingZones = GetNumberOfZones();
+    for (int z = 0; z < MAX_MIXES; ++z)
+        mPendingWays[z] = GetXOverWays(z);
+    for (int k = 0; k < MAX_MIXES / 2; ++k)
+        mPendingZonePairs[k] = IsZoneStereoPair(k) ? 1 : 0;
+}
+
 void cMixerConfigurationNonVolatile::InformOfNewNumberOfZonesZoneStereoPairsAndXOverWays(bool flag)
 {
     WriteZonesMessage(mOutgoing, flag);
@@ -84,6 +67,16 @@ void cMixerConfigurationNonVolatile::InformOfNewNumberOfZonesZoneStereoPairsAndX
     mOutgoing.mDestination = INVALID_HANDLE;
     mOutgoing.mSource = GetHandle();
     mOutgoing.mMethod = MIXER_CONFIGURATION_ZONES_METHOD;
+    InformOtherObjects(mOutgoing);
+}
+
+void cMixerConfigurationNonVolatile::InformOfNewInputStereoPairs()
+{
+    WriteInputsMessage(mOutgoing);
+    mOutgoing.mConnectionId = INVALID_CONNECTION_ID;
+    mOutgoing.mDestination = INVALID_HANDLE;
+    mOutgoing.mSource = GetHandle();
+    mOutgoing.mMethod = MIXER_CONFIGURATION_INPUTS_METHOD;
     InformOtherObjects(mOutgoing);
 }
 
@@ -105,6 +98,7 @@ void cMixerConfigurationNonVolatile::SetNumberOfZonesZoneStereoPairsAndXOverWays
 {
     int const mixes = GetMaxMixes();
     int const pairs = NumberOfZonePairs();
+    // With fewer than two mixes there are no pair flags and the flag follows the ways.
     if (!message.HasBytes(0, 1 + mixes + pairs + 1)) {
         TRACE_ERR("Mixer Configuration: zone message too short, Length = %d", message.GetLength());
         return;
@@ -113,18 +107,18 @@ void cMixerConfigurationNonVolatile::SetNumberOfZonesZoneStereoPairsAndXOverWays
     mPendingZones = message.GetDataBufferUBYTE(0);
     if (mPendingZones != GetNumberOfZones())
         sizeChanged = true;
-    for (int z = 0; z < mixes && z < 64; ++z) {
+    for (int z = 0; z < mixes && z < MAX_MIXES; ++z) {
         mPendingWays[z] = message.GetDataBufferUBYTE(1 + z);
         if (mPendingWays[z] != GetXOverWays(z))
             sizeChanged = true;
     }
     bool pairsChanged = false;
-    for (int k = 0; k < pairs && k < 32; ++k) {
+    for (int k = 0; k < pairs && k < MAX_MIXES / 2; ++k) {
         mPendingZonePairs[k] = UBYTEToBool(message.GetDataBufferUBYTE(1 + mixes + k)) ? 1 : 0;
         if ((mPendingZonePairs[k] != 0) != IsZoneStereoPair(k))
             pairsChanged = true;
     }
-    bool const commitNow = message.GetDataBufferUBYTE(1 + mixes + pairs) != 0;
+    bool const commitNow = UBYTEToBool(message.GetDataBufferUBYTE(1 + mixes + pairs));
     if (commitNow) {
         if (mOwner)
             mOwner->CurrentSettingsStored(true);
@@ -133,12 +127,13 @@ void cMixerConfigurationNonVolatile::SetNumberOfZonesZoneStereoPairsAndXOverWays
         return;
     }
     if (sizeChanged) {
+        // The owner has the settings saved and then commits (CurrentSettingsStored(false)).
         if (mOwner)
             mOwner->MixerConfigAboutToChange();
         return;
     }
     if (pairsChanged) {
-        for (int k = 0; k < pairs && k < 32; ++k) {
+        for (int k = 0; k < pairs && k < MAX_MIXES / 2; ++k) {
             if ((mPendingZonePairs[k] != 0) == IsZoneStereoPair(k))
                 continue;
             SetZoneStereoPair(k, mPendingZonePairs[k] != 0);
@@ -154,10 +149,10 @@ void cMixerConfigurationNonVolatile::SetNumberOfZonesZoneStereoPairsAndXOverWays
 void cMixerConfigurationNonVolatile::SetInputStereoPairs(cTWNetMessage& message)
 {
     int const pairs = NumberOfInputPairs();
-    if (pairs < 1)
-        return;
     if (!message.HasBytes(0, pairs)) {
+        // Refused, and passed on unchanged like any refused parameter message.
         TRACE_ERR("Mixer Configuration: input pair message too short, Length = %d", message.GetLength());
+        InformOtherObjects(message);
         return;
     }
     bool any = false;
@@ -178,14 +173,31 @@ void cMixerConfigurationNonVolatile::SetInputStereoPairs(cTWNetMessage& message)
 void cMixerConfigurationNonVolatile::CurrentSettingsStored(bool noRestore)
 {
     SetNumberOfZones(mPendingZones);
-    for (int z = 0; z < GetMaxMixes() && z < 64; ++z)
+    for (int z = 0; z < GetMaxMixes() && z < MAX_MIXES; ++z)
         SetXOverWays(z, mPendingWays[z]);
-    for (int k = 0; k < NumberOfZonePairs() && k < 32; ++k)
+    for (int k = 0; k < NumberOfZonePairs() && k < MAX_MIXES / 2; ++k)
         SetZoneStereoPair(k, mPendingZonePairs[k] != 0);
     if (!IsConfigValid()) {
         TRACE_ERR("Invalid Mixer Config!");
+        // The fallback also splits the input pairs: the input side is told pair by pair, as
+        // for an input pair message, so that it is not left built for pairs that are gone.
+        bool wasStereo[MAX_INPUTS / 2] = {};
+        bool inputsChanged = false;
+        for (int k = 0; k < NumberOfInputPairs() && k < MAX_INPUTS / 2; ++k) {
+            wasStereo[k] = IsInputStereoPair(k);
+            inputsChanged = inputsChanged || wasStereo[k];
+        }
         Reset(GetMaxMixes());
+        for (int k = 0; k < NumberOfInputPairs() && k < MAX_INPUTS / 2; ++k)
+            if (wasStereo[k] && mOwner)
+                mOwner->InputStereoChanged(static_cast<UBYTE>(k));
+        if (inputsChanged) {
+            if (mOwner)
+                mOwner->StereosChanged();
+            InformOfNewInputStereoPairs();
+        }
     }
+    PendingFromStored();
     if (mOwner)
         mOwner->MixerConfigChanged(noRestore);
     InformOfNewNumberOfZonesZoneStereoPairsAndXOverWays(true);
