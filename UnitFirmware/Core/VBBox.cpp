@@ -238,6 +238,9 @@ void cVBBox::Initialise(const char* unitName)
         mAudioCore->CreateNetObjects(*mNonVolatileStorage);
     }
 
+    // The managers hold the current settings' recall filter from the start: a scene record
+    // that arrives before any recall is filtered as a recall's would be.
+    SetRecallFilters(mUnitSceneManager->CurrentRecallFilter());
     mPowerUpOutputPending = mUnitSceneManager->RecallPowerupScene();
     mSceneManagerIntermediate = new cSceneManagerIntermediate(this);
     mConfigManager = new CustomController::cConfigManagerBrindlet(mUserProfileManager, mUnitSceneManager,

@@ -64,6 +64,8 @@ public:
 
     // The current-settings scene as last uploaded (header and data; held in memory only).
     cUnitScene const& GetCurrentSettingsScene() const { return *mCurrentSettings; }
+    // The recall filter of the current settings, which the unit's managers keep a reference to.
+    cUnitSceneSafesOrRecallFilter& CurrentRecallFilter() { return mCurrentSettings->mSceneSafesOrRecallFilter; }
 
 private:
     void SceneDownload(cTWNetMessage const& request);
