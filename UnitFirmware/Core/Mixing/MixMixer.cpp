@@ -16,36 +16,6 @@ namespace {
 // Below this a crosspoint is closed rather than given a coefficient (about -103.9 dB).
 constexpr GAIN LOWEST_OPEN_GAIN = -26603;
 
-// The MIDI mapping takes zone sends through SendMixSendGain, SyncMixSendGain and
-// SendMixSendMute; a mapping without them maps no zone sends and is told nothing.
-template <class Manager>
-auto SendGain(Manager* m, UBYTE s, UBYTE d, UWORD w, int) -> decltype(m->SendMixSendGain(s, d, w), void())
-{
-    m->SendMixSendGain(s, d, w);
-}
-template <class Manager>
-void SendGain(Manager*, UBYTE, UBYTE, UWORD, long)
-{
-}
-template <class Manager>
-auto SyncGain(Manager* m, UBYTE s, UBYTE d, UWORD w, int) -> decltype(m->SyncMixSendGain(s, d, w), void())
-{
-    m->SyncMixSendGain(s, d, w);
-}
-template <class Manager>
-void SyncGain(Manager*, UBYTE, UBYTE, UWORD, long)
-{
-}
-template <class Manager>
-auto SendMute(Manager* m, UBYTE s, UBYTE d, bool on, int) -> decltype(m->SendMixSendMute(s, d, on), void())
-{
-    m->SendMixSendMute(s, d, on);
-}
-template <class Manager>
-void SendMute(Manager*, UBYTE, UBYTE, bool, long)
-{
-}
-
 } // namespace
 
 cMixMixer::cMixMixer(cMixMixerDriver* driver, cNonVolatileStorageManager& storage,
@@ -494,19 +464,19 @@ void cMixMixer::InformObjectsOfNewXFadeTime(UBYTE source, UBYTE destination)
 void cMixMixer::MIDISendGain(UBYTE source, UBYTE destination, UWORD word)
 {
     if (mMIDIManager)
-        SendGain(mMIDIManager, source, destination, word, 0);
+        mMIDIManager->SendMixSendGain(source, destination, word);
 }
 
 void cMixMixer::MIDISyncGain(UBYTE source, UBYTE destination, UWORD word)
 {
     if (mMIDIManager)
-        SyncGain(mMIDIManager, source, destination, word, 0);
+        mMIDIManager->SyncMixSendGain(source, destination, word);
 }
 
 void cMixMixer::MIDISendMute(UBYTE source, UBYTE destination, bool mute)
 {
     if (mMIDIManager)
-        SendMute(mMIDIManager, source, destination, mute, 0);
+        mMIDIManager->SendMixSendMute(source, destination, mute);
 }
 
 void cMixMixer::SetUnitMIDIManager(cUnitMIDIManager* manager)

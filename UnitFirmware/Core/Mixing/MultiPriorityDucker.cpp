@@ -15,19 +15,6 @@
 
 namespace {
 
-// The zone mixer works the crosspoints into a zone out again with CalculateZoneXpointGains;
-// a mixer without that operation keeps no ducked crosspoints, so there is nothing to do.
-template <class Mixer>
-auto RecalculateMixerZone(Mixer* mixer, UBYTE zone, int) -> decltype(mixer->CalculateZoneXpointGains(zone), void())
-{
-    mixer->CalculateZoneXpointGains(zone);
-}
-
-template <class Mixer>
-void RecalculateMixerZone(Mixer*, UBYTE, long)
-{
-}
-
 SWORD ClampToGain(SLONG value)
 {
     return static_cast<SWORD>(std::max<SLONG>(GAIN_OFF, std::min<SLONG>(32767, value)));
@@ -420,7 +407,7 @@ void cMultiPriorityDucker::RecalculateZone(UBYTE zone)
 {
     auto recalculate = [this](UBYTE z) {
         if (mMixer)
-            RecalculateMixerZone(mMixer, z, 0);
+            mMixer->CalculateZoneXpointGains(z);
         if (mMixMixer)
             mMixMixer->CalculateZoneXpointGains(z);
     };

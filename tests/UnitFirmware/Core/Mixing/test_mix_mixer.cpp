@@ -1,12 +1,14 @@
 // The zone send matrix "Mix Mixer" through the registry and the system builder, with the
 // coefficients read back from the FPGA mixing engine's words: crossover routing, stereo send
 // rules, refused and out-of-range messages, sync answers, status records under the recall
-// filter, fades on the action tick, stereo changes and settings kept in the store.
+// filter, fades on the action tick, stereo changes, what MIDI is told and settings kept in
+// the store.
 #include "MixerWordRecorder.h"
 #include "RecordingNetObject.h"
 #include "SyscallFixture.h"
 
 #include "UnitFirmware/Core/FPGAMixer.h"
+#include "UnitFirmware/Core/MIDI/UnitMIDIManager.h"
 #include "UnitFirmware/Core/Mixing/CoeffLookup.h"
 #include "UnitFirmware/Core/Mixing/MixMixer.h"
 #include "UnitFirmware/Core/Mixing/MultiPriorityDucker.h"
@@ -580,6 +582,83 @@ TEST_F(MixMixerTest, AFreshStoreStartsWithEverySendOff)
             ASSERT_FALSE(Sends()->GetSendOn(s, d));
         }
     EXPECT_EQ(Results(), std::vector<GAIN>(size_t(M) * M, GAIN_OFF));
+}
+
+TEST_F(MixMixerTest, MIDIIsToldOfSendChangesAndSetsSendsAsTheMessagesDo)
+{
+    mConfiguration.SetZoneStereoPair(0, true);   // mixes 0 and 1
+    mConfiguration.SetZoneStereoPair(2, true);   // mixes 4 and 5
+    Build(true);
+    SetSend(3, 6, MINUS_10_DB);
+    SyscallMessagesPollLock();
+    auto midi = std::make_unique<cUnitMIDIManager>("MIDI Manager", nullptr, Sends(), nullptr, nullptr, mConfiguration,
+                                                   nullptr, M);
+    SyscallMessagesPollUnLock();
+    auto reports = [&](eMIDIReport kind) {
+        std::vector<sMIDIReport> out;
+        for (sMIDIReport const& r : midi->GetReports())
+            if (r.mReport == kind)
+                out.push_back(r);
+        return out;
+    };
+    // Taking the manager, the matrix tells it every result.
+    auto const synced = reports(MIDI_SYNC_MIX_SEND_GAIN);
+    ASSERT_EQ(synced.size(), size_t(M) * M);
+    EXPECT_EQ(synced[3 * M + 6], (sMIDIReport{MIDI_SYNC_MIX_SEND_GAIN, {3, 6, GainToUWORD(MINUS_10_DB)}, {}}));
+
+    // Messages: a gain and a mute are passed on as they came, an on switch and a refused send are not.
+    midi->ClearReports();
+    SendParameter(cMixMixer::SEND_GAIN, 2, 4, WordBytes(GainToUWORD(-512)));
+    SendParameter(cMixMixer::SEND_MUTE, 2, 4, QByteArray(1, 1));
+    SendParameter(cMixMixer::SEND_ON, 2, 4, QByteArray(1, 1));
+    SendParameter(cMixMixer::SEND_GAIN, 1, 4, WordBytes(0x8000));
+    std::vector<sMIDIReport> const told(midi->GetReports().begin(), midi->GetReports().end());
+    std::vector<sMIDIReport> const expected = {{MIDI_SEND_MIX_SEND_GAIN, {2, 4, GainToUWORD(-512)}, {}},
+                                               {MIDI_SEND_MIX_SEND_MUTE, {2, 4, 1}, {}}};
+    EXPECT_EQ(told, expected);
+
+    // From MIDI: the second mix of a pair stands for its first; the change is announced on the
+    // first send's parameter and not told back to MIDI.
+    Watch(cMixMixer::SEND_GAIN, 0, 4);
+    Watch(cMixMixer::SEND_MUTE, 0, 4);
+    midi->ClearReports();
+    SyscallMessagesPollLock();
+    Sends()->MIDISetZoneSendGain(1, 5, GainToUWORD(-768));
+    Sends()->MIDISetZoneSendMute(1, 5, true);
+    Sends()->MIDISetZoneSendGain(40, 2, 0x8000);
+    SyscallMessagesPollUnLock();
+    Pump();
+    for (UBYTE s : {UBYTE(0), UBYTE(1)})
+        for (UBYTE d : {UBYTE(4), UBYTE(5)}) {
+            EXPECT_EQ(Sends()->GetSendGain(s, d).mCurrentGain, -768) << int(s) << " -> " << int(d);
+            EXPECT_TRUE(Sends()->GetSendMute(s, d)) << int(s) << " -> " << int(d);
+        }
+    ASSERT_EQ(Seen(cMixMixer::SEND_GAIN, 0, 4).size(), 1);
+    EXPECT_EQ(WordAt(Seen(cMixMixer::SEND_GAIN, 0, 4)[0].data), GainToUWORD(-768));
+    ASSERT_EQ(Seen(cMixMixer::SEND_MUTE, 0, 4).size(), 1);
+    EXPECT_TRUE(reports(MIDI_SEND_MIX_SEND_GAIN).empty());
+    EXPECT_TRUE(reports(MIDI_SEND_MIX_SEND_MUTE).empty());
+
+    // MIDI asks for a send's present values.
+    SyscallMessagesPollLock();
+    Sends()->MIDIGetZoneSendGain(3, 6);
+    Sends()->MIDIGetZoneSendMute(0, 5);
+    Sends()->MIDIGetZoneSendGain(3, 60);
+    SyscallMessagesPollUnLock();
+    std::vector<sMIDIReport> const answered(midi->GetReports().begin(), midi->GetReports().end());
+    std::vector<sMIDIReport> const answers = {{MIDI_SEND_MIX_SEND_GAIN, {3, 6, GainToUWORD(MINUS_10_DB)}, {}},
+                                              {MIDI_SEND_MIX_SEND_MUTE, {0, 5, 1}, {}}};
+    EXPECT_EQ(answered, answers);
+
+    // A status record ends with every result told again.
+    midi->ClearReports();
+    Send(M_ALL_SET_CURRENT_STORE, Status());
+    EXPECT_EQ(reports(MIDI_SYNC_MIX_SEND_GAIN).size(), size_t(M) * M);
+
+    SyscallMessagesPollLock();
+    midi.reset();
+    SyscallMessagesPollUnLock();
+    EXPECT_EQ(Sends()->GetUnitMIDIManager(), nullptr);
 }
 
 } // namespace

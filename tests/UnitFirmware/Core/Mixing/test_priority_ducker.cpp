@@ -2,7 +2,10 @@
 // repeater (whose post-fade input meters it links to through the system builder) and the
 // real zone send matrix (whose sends into a ducked zone it turns down): its stored words and
 // parameter word rules, the gain-reduction envelope, stereo inputs and zones, meter links,
-// status records under the recall filter, defaults, and settings kept in the store.
+// status records under the recall filter, defaults, and settings kept in the store. Last, a
+// whole audio core: a paging input's post-fade meter from the unit's repeater ducks the
+// other inputs' crosspoints and the sends of its zone, in the mixing engine's words.
+#include "AudioCoreTestUnit.h"
 #include "MixerWordRecorder.h"
 #include "RecordingNetObject.h"
 #include "SyscallFixture.h"
@@ -10,10 +13,12 @@
 #include "UnitFirmware/Core/FPGAMixer.h"
 #include "UnitFirmware/Core/Mixing/CoeffLookup.h"
 #include "UnitFirmware/Core/Mixing/MixMixer.h"
+#include "UnitFirmware/Core/Mixing/Mixer.h"
 #include "UnitFirmware/Core/Mixing/MultiPriorityDucker.h"
 
 #include "Common/DuckerSettings.h"
 #include "Common/FileLocations.h"
+#include "Common/MeteringRepeater.h"
 #include "Common/MixerConfiguration.h"
 #include "Common/Qt/NonVolatileStorageManager.h"
 #include "Common/SceneSafesOrRecallFilter.h"
@@ -662,6 +667,130 @@ TEST_F(PriorityDuckerTest, SettingsSurviveARebuildOverTheSameStore)
     EXPECT_TRUE(Linked(8));
     // The ducking itself is not kept.
     EXPECT_EQ(mDucker->GetDucking1(3), 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// In the unit.
+
+class DuckerInTheUnit : public cAudioCoreFixture
+{
+protected:
+    void Send(cRecordingNetObject& sender, char const* object, UWORD method, QByteArray const& data)
+    {
+        SyscallMessagesPollLock();
+        sender.Send(LOCAL_CONNECTION_ID, gRegistryRouter->FindHandle(object), method, data);
+        SyscallMessagesPollUnLock();
+        ASSERT_TRUE(PumpUntilLinked());
+    }
+    // The crosspoint words the engine holds now.
+    std::map<UWORD, ULONG> const& Words()
+    {
+        DrainMixerWords(*static_cast<cQueueingFDSPDriver*>(mCore->GetFDSPDriver()), mWords);
+        return mWords;
+    }
+    ULONG Word(UWORD address)
+    {
+        auto const it = Words().find(address);
+        return it == mWords.end() ? 0 : it->second;
+    }
+    std::map<UWORD, ULONG> mWords;
+};
+
+TEST_F(DuckerInTheUnit, APagingInputDucksTheOtherInputsAndTheSendsOfItsZoneByItsDepth)
+{
+    sTestLayout layout;
+    layout.mChannels = 16;
+    layout.mZones = 8;
+    Build(layout, cAudioCore::NO_EXPANSION_MODULE, true);
+    cRecordingNetObject sender("Ducking Sender", 8);
+    cMixer* mixer = mCore->GetMixerDriver()->GetMixer();
+    cMixMixer* sends = mCore->GetMixMixerDriver()->GetMixMixer();
+    cDucker* ducker = mCore->GetMultiPriorityDucker();
+    auto* repeater = dynamic_cast<cMeteringRepeaterBase*>(
+        gRegistryRouter->GetObject(gRegistryRouter->FindHandle(cDucker::METERING_REPEATER_NAME)));
+    ASSERT_NE(repeater, nullptr);
+    cFPGAMixer const& engine = *mCore->GetFPGAMixer();
+
+    // Inputs 1 and 2 at 0 dB into zone 3, and zone 5's send into zone 3.
+    for (UBYTE i : {UBYTE(1), UBYTE(2)}) {
+        Send(sender, "Mixer", UWORD(cMixer::INPUT_GAIN + i), WordBytes(0x8000));
+        Send(sender, "Mixer", cMixer::XPointMethod(cMixer::XPOINT_GAIN, i, 3), WordBytes(0x8000));
+        Send(sender, "Mixer", cMixer::XPointMethod(cMixer::XPOINT_ON, i, 3), QByteArray(1, 1));
+    }
+    Send(sender, "Mix Mixer", UWORD(PARAMETER_BASE + cMixMixer::ParameterOf(cMixMixer::SEND_GAIN, 5, 3)),
+         WordBytes(0x8000));
+    Send(sender, "Mix Mixer", UWORD(PARAMETER_BASE + cMixMixer::ParameterOf(cMixMixer::SEND_ON, 5, 3)),
+         QByteArray(1, 1));
+    // Input 2 pages into zone 3; its post-fade meter is its level at its 0 dB fader.
+    Send(sender, "Multi Priority Ducker", UWORD(PARAMETER_BASE + cDucker::PRIORITY_1 + 3), QByteArray(1, 2));
+    EXPECT_EQ(repeater->GetNumberOfInformListItems(UWORD(cDucker::METER_SOURCE_METHOD + 2)), 1);
+    Send(sender, "Metering Repeater", UWORD(cMeteringRepeaterBase::METHOD_INPUT_LEVEL_BASE + 2), WordBytes(0x8000));
+    ASSERT_EQ(mixer->GetResultGain(1, 3), 0);
+    ASSERT_EQ(mixer->GetResultGain(2, 3), 0);
+    ASSERT_EQ(sends->GetResultGain(5, 3), 0);
+
+    auto meter = [&](SWORD level) {
+        SyscallMessagesPollLock();
+        repeater->CalculateAndSendPostFadeInputMeter(2, level);
+        SyscallMessagesPollUnLock();
+        Pump();
+    };
+    for (int n = 0; n < 3; ++n)
+        meter(-6 * DB);
+    EXPECT_EQ(ducker->GetDucking1(3), -30 * DB);
+    EXPECT_EQ(mixer->GetResultGain(1, 3), -30 * DB);
+    EXPECT_EQ(mixer->GetResultGain(2, 3), 0) << "the paging input itself";
+    EXPECT_EQ(sends->GetResultGain(5, 3), -30 * DB);
+    EXPECT_EQ(Word(engine.GetInputMixAddress(1, 3)), cMixerDriver::CrosspointWord(-30 * DB));
+    EXPECT_EQ(Word(engine.GetInputMixAddress(2, 3)), cMixerDriver::CrosspointWord(0));
+    EXPECT_EQ(Word(engine.GetMixMixAddress(5, 3)),
+              ((cMixMixerDriver::CoefficientWord(-30 * DB) >> 4) << 4) | MIX_MIX_SEND_SOURCE_INDEX);
+    // Other zones are not touched.
+    EXPECT_EQ(ducker->GetDuckerDepth(1, 4), 0);
+
+    // Once the page is over the zone comes back after the hold and the release.
+    int updates = 0;
+    while (ducker->GetDucking1(3) != 0 && updates < 400) {
+        meter(METER_SILENT);
+        ++updates;
+    }
+    EXPECT_EQ(mixer->GetResultGain(1, 3), 0);
+    EXPECT_EQ(sends->GetResultGain(5, 3), 0);
+    EXPECT_EQ(Word(engine.GetInputMixAddress(1, 3)), cMixerDriver::CrosspointWord(0));
+
+    // Loading the defaults takes the priority input and its meter link away.
+    Send(sender, "Multi Priority Ducker", M_ALL_COPY_DEFAULT_TO_CURRENT_STORE, QByteArray());
+    EXPECT_EQ(ducker->GetPriority1Input(3), 255);
+    EXPECT_EQ(repeater->GetNumberOfInformListItems(UWORD(cDucker::METER_SOURCE_METHOD + 2)), 0);
+}
+
+TEST_F(DuckerInTheUnit, TheDuckersSettingsAndTheSendsSurviveARebuildOfTheUnit)
+{
+    sTestLayout layout;
+    layout.mChannels = 16;
+    layout.mZones = 8;
+    Build(layout, cAudioCore::NO_EXPANSION_MODULE, true);
+    {
+        cRecordingNetObject sender("Ducking Sender", 8);
+        Send(sender, "Multi Priority Ducker", UWORD(PARAMETER_BASE + cDucker::PRIORITY_1 + 6), QByteArray(1, 9));
+        Send(sender, "Multi Priority Ducker", UWORD(PARAMETER_BASE + cDucker::THRESHOLD + 9),
+             WordBytes(GainToUWORD(-10 * DB)));
+        Send(sender, "Mix Mixer", UWORD(PARAMETER_BASE + cMixMixer::ParameterOf(cMixMixer::SEND_GAIN, 1, 6)),
+             WordBytes(GainToUWORD(-3 * DB)));
+        Send(sender, "Mix Mixer", UWORD(PARAMETER_BASE + cMixMixer::ParameterOf(cMixMixer::SEND_ON, 1, 6)),
+             QByteArray(1, 1));
+    }
+    Build(layout);
+    ASSERT_TRUE(PumpUntilLinked());
+    cDucker* ducker = mCore->GetMultiPriorityDucker();
+    EXPECT_TRUE(ducker->GetStoredCells().WereValid());
+    EXPECT_EQ(ducker->GetPriority1Input(6), 9);
+    EXPECT_EQ(ducker->GetSettings(9).mThreshold, -10 * DB - 4608);
+    EXPECT_TRUE(mCore->GetMixMixerDriver()->GetMixMixer()->GetStoredCells().WereValid());
+    EXPECT_EQ(mCore->GetMixMixerDriver()->GetMixMixer()->GetResultGain(1, 6), -3 * DB);
+    auto* repeater = gRegistryRouter->GetObject(gRegistryRouter->FindHandle(cDucker::METERING_REPEATER_NAME));
+    ASSERT_NE(repeater, nullptr);
+    EXPECT_EQ(repeater->GetNumberOfInformListItems(UWORD(cDucker::METER_SOURCE_METHOD + 9)), 1);
 }
 
 } // namespace
