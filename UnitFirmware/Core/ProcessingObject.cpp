@@ -3,7 +3,6 @@
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/ValueConversions.h"
 
-
 bool cRecordReader::Take(int n)
 {
     if (mFailed || !mMessage.HasBytes(mOffset, n)) {
@@ -55,10 +54,13 @@ void cProcessingObject::EntrypointMessage(cTWNetMessage& message)
 {
     UWORD const method = message.mMethod;
     if (IsParameterMethod(method)) {
-        if (ParameterMessage(static_cast<UWORD>(method - PARAMETER_BASE), message))
-            InformOtherObjects(message);
-        else
+        bool const outer = mEcho;
+        mEcho = true;
+        if (!ParameterMessage(static_cast<UWORD>(method - PARAMETER_BASE), message))
             cNetObject::EntrypointMessage(message);
+        else if (mEcho)
+            InformOtherObjects(message);
+        mEcho = outer;
         return;
     }
     switch (method) {
@@ -75,7 +77,7 @@ void cProcessingObject::EntrypointMessage(cTWNetMessage& message)
             OtherMessage(message);
         return;
     case M_ALL_SET_CURRENT_STORE_IF_NOT_SAFED:
-        if (mRecallFilter)
+        if (mRecallFilter && HasStatusRecord())
             return;
         if (!SetStatus(message, false))
             OtherMessage(message);

@@ -88,6 +88,9 @@ protected:
     virtual bool SetStatus(cTWNetMessage const& message, bool ignoreFilter) { return false; }
     // 12: false when the class does not handle it.
     virtual bool CopyDefaults() { return false; }
+    // False for a class that keeps no status record at all: its 14 then goes to OtherMessage
+    // like its 10 and 11, also while the recall filter is set.
+    virtual bool HasStatusRecord() const { return true; }
     // Any other method; the default is cNetObject's.
     virtual void OtherMessage(cTWNetMessage& message) { cNetObject::EntrypointMessage(message); }
 
@@ -101,6 +104,10 @@ protected:
     // Sends the bytes as reply 2 to the asker of request.
     void SendReply(cTWNetMessage const& request, QByteArray const& data);
 
+    // From ParameterMessage: the message is taken but not passed on to the other subscribers
+    // (a value the object refuses or keeps to itself).
+    void DoNotEcho() { mEcho = false; }
+
     // Whether the value of a one-byte or two-byte parameter message is there.
     static bool HasByte(cTWNetMessage const& message) { return message.HasBytes(0, 1); }
     static bool HasWord(cTWNetMessage const& message) { return message.HasBytes(0, 2); }
@@ -108,6 +115,7 @@ protected:
 private:
     void SendValue(UWORD connectionId, UWORD destination, UWORD method, QByteArray const& value);
     bool mRecallFilter = false;
+    bool mEcho = true;
     cTWNetMessage mOutgoing;
 };
 

@@ -1,11 +1,9 @@
 #include "UnitFirmware/Core/StandInNetObject.h"
 
-#include "UnitFirmware/Core/StatusMethods.h"
 #include "UnitFirmware/Core/StoredCellWords.h"
 
 #include "Common/Qt/NonVolatileStorageManager.h"
 #include "TWNet/Core/AudioDriver.h"
-#include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/Trace.h"
 #include "TWNet/Core/ValueConversions.h"
 
@@ -28,7 +26,7 @@ QByteArray StandInName(char const* format, int number1, int number2, int number3
 
 cStandInNetObject::cStandInNetObject(char const* name, UWORD numberOfParameters, bool scan,
                                      eStandInValueKind defaultKind)
-    : cNetObject(name, numberOfParameters, scan), mValues(numberOfParameters), mOutgoing(MAX_MEMORY_VALUE)
+    : cProcessingObject(name, numberOfParameters, scan), mValues(numberOfParameters)
 {
     for (sValue& value : mValues)
         value.mKind = defaultKind;
@@ -39,75 +37,60 @@ cStandInNetObject::~cStandInNetObject()
     Unregister();
 }
 
-void cStandInNetObject::AllocateCells(cNonVolatileStorageManager& storage, std::vector<size_t> const& sizes)
+void cStandInNetObject::AddCell(UBYTE* data, size_t size, cStoredCells const& group)
 {
-    mStoreStart = storage.StartAddress();
-    for (size_t size : sizes)
-        TakeCell(storage, size);
+    mCells.push_back({data, size, &group});
 }
 
-bool cStandInNetObject::TakeCell(cNonVolatileStorageManager& storage, size_t size)
+void cStandInNetObject::AllocateCells(cNonVolatileStorageManager& storage, std::vector<size_t> const& sizes)
 {
-    UBYTE* cell = storage.AllocateBBSRAM(size);
-    bool const stored = cell != nullptr;
-    if (!stored) {
-        mFallbackCells.emplace_back(static_cast<int>(size), '\0');
-        cell = reinterpret_cast<UBYTE*>(mFallbackCells.back().data());
-    }
-    mCells.push_back(cell);
-    mCellSizes.push_back(size);
-    return stored;
+    mGroups.push_back(std::make_unique<cStoredCells>(&storage, GetName()));
+    cStoredCells& cells = *mGroups.back();
+    for (size_t size : sizes)
+        AddCell(cells.Take(size), size, cells);
+    cells.Close();
 }
 
 bool cStandInNetObject::AllocateGroup(cNonVolatileStorageManager& storage, UWORD startSentinel,
                                       std::vector<size_t> const& sizes, UWORD endSentinel, char const* blockName,
                                       bool forceDefaults)
 {
-    mStoreStart = storage.StartAddress();
-    mStartSentinelValue = startSentinel;
-    mEndSentinelValue = endSentinel;
-    bool refused = !TakeCell(storage, 2);
-    mStartSentinel = mCells.back();
-    mGroupFirstCell = mCells.size();
+    mGroups.push_back(std::make_unique<cStoredCells>(&storage, startSentinel, endSentinel, blockName));
+    cStoredCells& cells = *mGroups.back();
+    AddCell(cells.StartSentinelCell(), 2, cells);
     for (size_t size : sizes)
-        refused |= !TakeCell(storage, size);
-    refused |= !TakeCell(storage, 2);
-    mEndSentinel = mCells.back();
+        AddCell(cells.Take(size), size, cells);
 
     // Bind the parameters now that the cells exist.
     for (sStandInBinding const& binding : mBindings) {
-        size_t const cellIndex = mGroupFirstCell + binding.mCell;
         for (UWORD k = 0; k < binding.mCount; ++k) {
             bool const cellOnly = binding.mParameter == STANDIN_NO_PARAMETER;
             UWORD const parameter = cellOnly ? STANDIN_NO_PARAMETER : static_cast<UWORD>(binding.mParameter + k);
             size_t const offset = binding.mOffset + size_t(k) * binding.mStride;
             size_t const width = binding.mKind == STANDIN_BYTE ? 1 : binding.mKind == STANDIN_LONG ? 4 : 2;
-            if ((!cellOnly && parameter >= mValues.size()) || cellIndex + 1 >= mCells.size() ||
-                offset + width > mCellSizes[cellIndex]) {
+            if ((!cellOnly && parameter >= mValues.size()) || binding.mCell >= cells.NumberOfCells() ||
+                offset + width > cells.CellSize(binding.mCell)) {
                 TRACE_ERR("%s: parameter %d has no place in cell %d", GetName(), parameter, binding.mCell);
                 continue;
             }
+            UBYTE* const place = cells.Cell(binding.mCell) + offset;
             if (cellOnly) {
-                mCellDefaults.push_back({mCells[cellIndex] + offset, binding.mKind, binding.mDefault});
+                mCellDefaults.push_back({place, binding.mKind, binding.mDefault});
                 continue;
             }
             sValue& value = mValues[parameter];
             value.mKind = binding.mKind == STANDIN_BLOCK ? STANDIN_WORD : binding.mKind;
-            value.mCell = mCells[cellIndex] + offset;
+            value.mCell = place;
             value.mDefault = binding.mDefault;
         }
     }
 
-    if (!refused && !forceDefaults &&
-        storage.AreSentinelsCorrect(reinterpret_cast<UWORD*>(mStartSentinel), startSentinel,
-                                    reinterpret_cast<UWORD*>(mEndSentinel), endSentinel, blockName)) {
-        mSentinelsCorrect = true;
+    mSentinelsCorrect = cells.Close(forceDefaults);
+    AddCell(cells.EndSentinelCell(), 2, cells);
+    if (mSentinelsCorrect)
         return true;
-    }
     WriteDefaults();
-    WriteCellWord(mStartSentinel, startSentinel);
-    WriteCellWord(mEndSentinel, endSentinel);
-    mSentinelsCorrect = false;
+    cells.Seal();
     return false;
 }
 
@@ -156,13 +139,9 @@ void cStandInNetObject::LoadDefaults()
 
 qint64 cStandInNetObject::CellOffset(size_t index) const
 {
-    UBYTE const* cell = Cell(index);
-    if (!cell || !mStoreStart)
+    if (index >= mCells.size() || !mCells[index].mData)
         return -1;
-    for (QByteArray const& fallback : mFallbackCells)
-        if (reinterpret_cast<UBYTE const*>(fallback.constData()) == cell)
-            return -1;
-    return static_cast<qint64>(cell - mStoreStart);
+    return mCells[index].mGroup->OffsetOf(mCells[index].mData);
 }
 
 int cStandInNetObject::PayloadLength(sValue const& value) const
@@ -271,64 +250,49 @@ bool cStandInNetObject::SetParameterWord(UWORD parameter, UWORD word, bool infor
 
 void cStandInNetObject::InformParameter(UWORD parameter)
 {
-    QByteArray const payload = GetParameterPayload(parameter);
-    mOutgoing.SetLength(static_cast<UWORD>(payload.size()));
-    for (int i = 0; i < payload.size(); ++i)
-        mOutgoing.SetDataBufferUBYTE(static_cast<UBYTE>(payload[i]), i);
-    mOutgoing.mConnectionId = INVALID_CONNECTION_ID;
-    mOutgoing.mDestination = INVALID_HANDLE;
-    mOutgoing.mSource = GetHandle();
-    mOutgoing.mMethod = static_cast<UWORD>(PARAMETER_BASE + parameter);
-    InformOtherObjects(mOutgoing);
+    Inform(parameter, GetParameterPayload(parameter));
 }
 
-void cStandInNetObject::EntrypointMessage(cTWNetMessage& message)
+bool cStandInNetObject::ParameterMessage(UWORD parameter, cTWNetMessage const& message)
 {
-    if (IsParameterMethod(message.mMethod)) {
-        UWORD const parameter = static_cast<UWORD>(message.mMethod - PARAMETER_BASE);
-        sValue& value = mValues[parameter];
-        int const needed = value.mCell ? PayloadLength(value) : 1;
-        if (!message.HasBytes(0, needed)) {
-            TRACE_ERR("%s: parameter message too short, Method = %d, Length = %d", GetName(), message.mMethod,
-                      message.GetLength());
-            return;
-        }
-        Store(value, message, 0, -1);
-        ParameterChanged(parameter);
-        InformOtherObjects(message);
-        return;
+    sValue& value = mValues[parameter];
+    int const needed = value.mCell ? PayloadLength(value) : 1;
+    if (!message.HasBytes(0, needed)) {
+        TRACE_ERR("%s: parameter message too short, Method = %d, Length = %d", GetName(), message.mMethod,
+                  message.GetLength());
+        DoNotEcho();
+        return true;
     }
-    if (mHasStatus &&
-        RouteStatusMethod(this, message, &cStandInNetObject::GetStatus, &cStandInNetObject::SetStatus))
-        return;
-    OtherMessage(message);
+    Store(value, message, 0, -1);
+    ParameterChanged(parameter);
+    return true;
 }
 
-void cStandInNetObject::GetStatus(cTWNetMessage const& request)
+bool cStandInNetObject::ParameterValue(UWORD parameter, cRecordWriter& value) const
 {
-    QByteArray record(1, static_cast<char>(mStatusVersion));
-    for (UWORD p = 0; p < mValues.size(); ++p)
-        record.append(Payload(mValues[p]));
-    SendReply(request, record);
+    for (char byte : Payload(mValues[parameter]))
+        value.Byte(static_cast<UBYTE>(byte));
+    return true;
 }
 
-void cStandInNetObject::SendReply(cTWNetMessage const& request, QByteArray const& data)
+bool cStandInNetObject::GetStatusRecord(cRecordWriter& record) const
 {
-    cTWNetMessage reply(static_cast<UWORD>(data.size()));
-    for (int i = 0; i < data.size(); ++i)
-        reply.SetDataBufferUBYTE(static_cast<UBYTE>(data[i]), i);
-    reply.mConnectionId = request.mConnectionId;
-    reply.mDestination = request.mSource;
-    reply.mSource = GetHandle();
-    reply.mMethod = M_REPLY_OK;
-    SyscallSendMessage(reply);
+    if (!mHasStatus)
+        return false;
+    record.Byte(mStatusVersion);
+    for (sValue const& value : mValues)
+        for (char byte : Payload(value))
+            record.Byte(static_cast<UBYTE>(byte));
+    return true;
 }
 
-void cStandInNetObject::SetStatus(cTWNetMessage const& message, bool force)
+bool cStandInNetObject::SetStatus(cTWNetMessage const& message, bool ignoreFilter)
 {
-    if (!force && mRecallProtected)
-        return;
+    (void)ignoreFilter;   // a scene recall under the recall filter does not get here
+    if (!mHasStatus)
+        return false;
     TakeStatus(message);
+    return true;
 }
 
 void cStandInNetObject::TakeStatus(cTWNetMessage const& message)
@@ -363,23 +327,6 @@ void cStandInNetObject::TakeStatus(cTWNetMessage const& message)
         }
         offset += length;
     }
-}
-
-void cStandInNetObject::UpdateNewObject(UWORD connectionId, UWORD handle, UWORD destinationMethod, UWORD sourceMethod)
-{
-    if (!IsParameterMethod(sourceMethod)) {
-        cNetObject::UpdateNewObject(connectionId, handle, destinationMethod, sourceMethod);
-        return;
-    }
-    QByteArray const payload = Payload(mValues[sourceMethod - PARAMETER_BASE]);
-    mSystemMessage.mConnectionId = connectionId;
-    mSystemMessage.mDestination = handle;
-    mSystemMessage.mSource = GetHandle();
-    mSystemMessage.mMethod = destinationMethod;
-    mSystemMessage.SetLength(static_cast<UWORD>(payload.size()));
-    for (int i = 0; i < payload.size(); ++i)
-        mSystemMessage.SetDataBufferUBYTE(static_cast<UBYTE>(payload[i]), i);
-    SyscallSendMessage(mSystemMessage);
 }
 
 cStandInIntermediate::cStandInIntermediate(char const* name, UWORD numberOfParameters, eStandInValueKind defaultKind)

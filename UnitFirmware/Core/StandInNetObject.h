@@ -12,11 +12,19 @@
 //
 // Objects with a status record made of their parameters in parameter order answer 11
 // with it (reply 2), take it with 10 and, unless recall-protected, with 14.
-#include "TWNet/Core/NetObject.h"
+//
+// The messages are taken through the processing-object base and the cells through stored
+// cell groups, as the full objects take theirs.
+// stand-in: the base of the stand-ins; it goes with the last of them.
+#include "UnitFirmware/Core/ProcessingObject.h"
+#include "UnitFirmware/Core/StoredCells.h"
+
+#include "TWNet/Core/TWNetTypes.h"
 
 #include <QByteArray>
 #include <cstddef>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 class cNonVolatileStorageManager;
@@ -47,7 +55,7 @@ struct sStandInBinding {
     UWORD mStride = 0;
 };
 
-class cStandInNetObject : public cNetObject
+class cStandInNetObject : public cProcessingObject
 {
 public:
     static constexpr UWORD MAX_MEMORY_VALUE = 64;   // bytes an unbound parameter keeps of its last message
@@ -64,10 +72,10 @@ public:
 
     // Takes one group of cells from the store: a start sentinel (2 bytes), the cells of the
     // sizes given, an end sentinel (2 bytes). True when both sentinels held their values;
-    // otherwise the store has cleared the group, the defaults of the bound parameters are
-    // written and then both sentinels. Bindings must be given before (BindParameters).
-    // Without a store (or with an allocation refused) the object keeps its values in memory.
-    // forceDefaults writes the defaults even over valid settings.
+    // otherwise the group is cleared, the defaults of the bound parameters are written and
+    // then both sentinels. Bindings must be given before (BindParameters). Without a store
+    // (or with an allocation refused) the object keeps its values in memory. forceDefaults
+    // writes the defaults even over valid settings.
     bool AllocateGroup(cNonVolatileStorageManager& storage, UWORD startSentinel, std::vector<size_t> const& sizes,
                        UWORD endSentinel, char const* blockName, bool forceDefaults = false);
     // Cells taken in order without any check or default: the layout is kept for the full
@@ -86,8 +94,7 @@ public:
     // Makes 11/10/14 answer and take a status record: version, then every parameter's
     // payload in parameter order.
     void EnableStatusRecord(UBYTE version) { mStatusVersion = version; mHasStatus = true; }
-    void SetRecallFilter(bool protect) { mRecallProtected = protect; }
-    bool IsRecallProtected() const { return mRecallProtected; }
+    bool IsRecallProtected() const { return GetRecallFilter(); }
 
     // The value as it travels (word form for words and gains, byte for bytes).
     UWORD GetParameterWord(UWORD parameter) const;
@@ -99,32 +106,28 @@ public:
     bool SetParameterPayload(UWORD parameter, QByteArray const& payload, bool inform);
     bool SetParameterWord(UWORD parameter, UWORD word, bool inform);
 
+    // Every cell the object took, in order; a group's sentinels are cells of their own.
     size_t NumberOfCells() const { return mCells.size(); }
-    UBYTE* Cell(size_t index) const { return index < mCells.size() ? mCells[index] : nullptr; }
-    size_t CellSize(size_t index) const { return index < mCellSizes.size() ? mCellSizes[index] : 0; }
+    UBYTE* Cell(size_t index) const { return index < mCells.size() ? mCells[index].mData : nullptr; }
+    size_t CellSize(size_t index) const { return index < mCells.size() ? mCells[index].mSize : 0; }
     // Offset of a cell from the start of the store (for checks of the stored layout); -1 for none.
     qint64 CellOffset(size_t index) const;
     bool SentinelsWereCorrect() const { return mSentinelsCorrect; }
 
-    void EntrypointMessage(cTWNetMessage& message) override;
-    void UpdateNewObject(UWORD connectionId, UWORD handle, UWORD destinationMethod, UWORD sourceMethod) override;
-
 protected:
     // Called after a parameter message was stored (before it is passed on).
     virtual void ParameterChanged(UWORD parameter) { (void)parameter; }
-    // Called for methods that are neither parameters nor status; the default goes to cNetObject.
-    virtual void OtherMessage(cTWNetMessage& message) { cNetObject::EntrypointMessage(message); }
-
-    // Answers 11 with the status record.
-    virtual void GetStatus(cTWNetMessage const& request);
-    // 10 (force) and 14: a recall-protected object ignores 14; otherwise TakeStatus.
-    void SetStatus(cTWNetMessage const& message, bool force);
-    // Takes a status record. Objects whose record is not their parameters in order give
-    // GetStatus and TakeStatus of their own (and enable the record all the same).
+    // The status record (11). Objects whose record is not their parameters in order give a
+    // record and TakeStatus of their own (and enable the record all the same).
+    bool GetStatusRecord(cRecordWriter& record) const override;
+    // Takes a status record (10, and 14 unless recall-protected).
     virtual void TakeStatus(cTWNetMessage const& message);
     void InformParameter(UWORD parameter);
-    // Sends a reply (method 2) with the bytes given to the asker of request.
-    void SendReply(cTWNetMessage const& request, QByteArray const& data);
+
+    bool ParameterMessage(UWORD parameter, cTWNetMessage const& message) override;
+    bool ParameterValue(UWORD parameter, cRecordWriter& value) const override;
+    bool SetStatus(cTWNetMessage const& message, bool ignoreFilter) override;
+    bool HasStatusRecord() const override { return mHasStatus; }
 
     struct sValue {
         eStandInValueKind mKind = STANDIN_WORD;
@@ -145,25 +148,21 @@ protected:
     };
     std::vector<sValue> mValues;
     std::vector<sCellDefault> mCellDefaults;
-    std::vector<UBYTE*> mCells;
-    std::vector<size_t> mCellSizes;
     std::vector<sStandInBinding> mBindings;
-    UBYTE* mStartSentinel = nullptr;
-    UBYTE* mEndSentinel = nullptr;
-    UWORD mStartSentinelValue = 0;
-    UWORD mEndSentinelValue = 0;
-    size_t mGroupFirstCell = 0;
-    UBYTE* mStoreStart = nullptr;
     bool mSentinelsCorrect = false;
     bool mHasStatus = false;
     UBYTE mStatusVersion = 1;
-    bool mRecallProtected = false;
-    std::vector<QByteArray> mFallbackCells;   // memory for cells the store refused
-    cTWNetMessage mOutgoing;
 
 private:
-    // Appends one cell from the store, or from memory when the store refuses it (false then).
-    bool TakeCell(cNonVolatileStorageManager& storage, size_t size);
+    struct sCellPlace {
+        UBYTE* mData;
+        size_t mSize;
+        cStoredCells const* mGroup;
+    };
+    // Appends the cell to the object's list.
+    void AddCell(UBYTE* data, size_t size, cStoredCells const& group);
+    std::vector<std::unique_ptr<cStoredCells>> mGroups;
+    std::vector<sCellPlace> mCells;
 };
 
 // A relay between the application and the channel objects of one channel, or of both

@@ -13,6 +13,11 @@ cStoredCells::cStoredCells(cNonVolatileStorageManager* storage, UWORD startSenti
     mStart = Allocate(2);
 }
 
+cStoredCells::cStoredCells(cNonVolatileStorageManager* storage, char const* blockName)
+    : mStorage(storage), mStartValue(0), mEndValue(0), mBlockName(blockName), mFramed(false)
+{
+}
+
 cStoredCells::~cStoredCells() = default;
 
 cStoredCells::sCell cStoredCells::Allocate(size_t size)
@@ -32,18 +37,33 @@ UBYTE* cStoredCells::Take(size_t size)
     return mCells.back().mData;
 }
 
+bool cStoredCells::InStore() const
+{
+    bool inStore = !mFramed || (mStart.mStored && (!mClosed || mEnd.mStored));
+    for (sCell const& cell : mCells)
+        inStore = inStore && cell.mStored;
+    return inStore;
+}
+
 bool cStoredCells::Close(bool forceDefaults)
 {
     mClosed = true;
+    if (!mFramed) {
+        mValid = true;
+        return true;
+    }
     mEnd = Allocate(2);
     bool inStore = mStart.mStored && mEnd.mStored;
     for (sCell const& cell : mCells)
         inStore = inStore && cell.mStored;
     if (inStore) {
-        // The store clears the whole group when either sentinel is wrong.
-        mValid = mStorage->AreSentinelsCorrect(reinterpret_cast<UWORD*>(mStart.mData), mStartValue,
-                                               reinterpret_cast<UWORD*>(mEnd.mData), mEndValue, mBlockName) &&
-                 !forceDefaults;
+        // The sentinels are read bytewise: a store that does not align its regions hands out
+        // cells at odd offsets. When either is wrong the group is cleared from the start
+        // sentinel up to the end sentinel, as the store clears a block.
+        bool const correct = ReadCellWord(mStart.mData) == mStartValue && ReadCellWord(mEnd.mData) == mEndValue;
+        if (!correct)
+            std::memset(mStart.mData, 0, static_cast<size_t>(mEnd.mData - mStart.mData));
+        mValid = correct && !forceDefaults;
         if (mValid)
             return true;
     }
@@ -55,6 +75,8 @@ bool cStoredCells::Close(bool forceDefaults)
 
 void cStoredCells::Seal()
 {
+    if (!mFramed)
+        return;
     WriteCellWord(mStart.mData, mStartValue);
     if (mEnd.mData)
         WriteCellWord(mEnd.mData, mEndValue);
@@ -73,5 +95,7 @@ qint64 cStoredCells::OffsetOf(UBYTE const* cell) const
 
 qint64 cStoredCells::FirstOffset() const
 {
+    if (!mFramed)
+        return mCells.empty() ? -1 : OffsetOf(mCells.front().mData);
     return OffsetOf(mStart.mData);
 }

@@ -9,6 +9,10 @@
 // sentinels are zero: the object writes its defaults and then calls Seal().
 // A cell the store refuses (store full or absent) is given memory of its own, so the object
 // still works, and its settings are simply not kept.
+//
+// A group without sentinels only keeps its cells in their place in the store (for an object
+// that checks them itself, or lays them out for a later one): Close() checks and clears
+// nothing, Seal() writes nothing.
 #include "TWNet/Core/TWNetTypes.h"
 
 #include <memory>
@@ -21,6 +25,8 @@ class cStoredCells
 public:
     cStoredCells(cNonVolatileStorageManager* storage, UWORD startSentinel, UWORD endSentinel,
                  char const* blockName);
+    // A group without sentinels.
+    cStoredCells(cNonVolatileStorageManager* storage, char const* blockName);
     ~cStoredCells();
     cStoredCells(cStoredCells const&) = delete;
     cStoredCells& operator=(cStoredCells const&) = delete;
@@ -34,13 +40,19 @@ public:
     void Seal();
 
     bool WereValid() const { return mValid; }
-    // Offset of the start sentinel from the start of the store, -1 when it is not in the store.
+    // True when every cell taken so far (sentinels included) lies in the store.
+    bool InStore() const;
+    // Offset of the start sentinel (of the first cell in a group without sentinels) from the
+    // start of the store, -1 when it is not in the store.
     qint64 FirstOffset() const;
     // Offset of a cell taken from this group, -1 when it is not in the store.
     qint64 OffsetOf(UBYTE const* cell) const;
     size_t NumberOfCells() const { return mCells.size(); }
     UBYTE* Cell(size_t index) const { return index < mCells.size() ? mCells[index].mData : nullptr; }
     size_t CellSize(size_t index) const { return index < mCells.size() ? mCells[index].mSize : 0; }
+    // The sentinels' cells (null until taken, and in a group without sentinels).
+    UBYTE* StartSentinelCell() const { return mStart.mData; }
+    UBYTE* EndSentinelCell() const { return mEnd.mData; }
 
 private:
     struct sCell {
@@ -58,6 +70,7 @@ private:
     sCell mEnd{};
     std::vector<sCell> mCells;
     std::vector<std::unique_ptr<UBYTE[]>> mMemory;   // cells the store refused
+    bool mFramed = true;
     bool mClosed = false;
     bool mValid = false;
 };

@@ -6,72 +6,62 @@
 
 #include <cstring>
 
-
 cUnitStandInObject::cUnitStandInObject(char const* name, UWORD numberOfParameters, bool scan)
-    : cNetObject(name, numberOfParameters, scan), mValues(numberOfParameters)
+    : cProcessingObject(name, numberOfParameters, scan), mValues(numberOfParameters)
 {
 }
 
 cUnitStandInObject::~cUnitStandInObject() { Unregister(); }
 
-void cUnitStandInObject::EntrypointMessage(cTWNetMessage& message)
+bool cUnitStandInObject::ParameterMessage(UWORD parameter, cTWNetMessage const& message)
 {
-    if (IsParameterMethod(message.mMethod)) {
-        UWORD const parameter = UWORD(message.mMethod - PARAMETER_BASE);
-        if (message.GetLength() > MAX_VALUE_LENGTH) {
-            TRACE_ERR("%s: parameter %d value of %d bytes refused", GetName(), parameter, message.GetLength());
-            return;
-        }
-        if (ParameterMessage(parameter, message))
-            InformOtherObjects(message);
-        return;
+    if (message.GetLength() > MAX_VALUE_LENGTH) {
+        TRACE_ERR("%s: parameter %d value of %d bytes refused", GetName(), parameter, message.GetLength());
+        DoNotEcho();
+        return true;
     }
-    switch (message.mMethod) {
-    case M_ALL_SET_CURRENT_STORE:
-    case M_ALL_GET_CURRENT_STORE:
-    case M_ALL_SET_CURRENT_STORE_IF_NOT_SAFED:
-        StatusMessage(message);
-        return;
-    case M_REPLY_OK:
-    case M_REPLY_FAIL:
-        return;
-    default:
-        cNetObject::EntrypointMessage(message);
-    }
+    if (!TakeParameter(parameter, message))
+        DoNotEcho();
+    return true;
 }
 
-bool cUnitStandInObject::ParameterMessage(UWORD parameter, cTWNetMessage& message)
+bool cUnitStandInObject::TakeParameter(UWORD parameter, cTWNetMessage const& message)
 {
     mValues[parameter] = QByteArray(reinterpret_cast<char const*>(message.GetDataBuffer()), message.GetLength());
     return true;
 }
 
-void cUnitStandInObject::StatusMessage(cTWNetMessage& message)
+void cUnitStandInObject::OtherMessage(cTWNetMessage& message)
 {
-    if (message.mMethod == M_ALL_GET_CURRENT_STORE) {
+    switch (message.mMethod) {
+    case M_ALL_GET_CURRENT_STORE:
         ReplyFail(message);
         return;
+    case M_ALL_SET_CURRENT_STORE:
+    case M_ALL_SET_CURRENT_STORE_IF_NOT_SAFED:
+        TRACE("%s keeps no status record; method %d ignored", GetName(), message.mMethod);
+        return;
+    case M_REPLY_OK:
+    case M_REPLY_FAIL:
+        return;
+    default:
+        cProcessingObject::OtherMessage(message);
     }
-    TRACE("%s keeps no status record; method %d ignored", GetName(), message.mMethod);
+}
+
+bool cUnitStandInObject::ParameterValue(UWORD parameter, cRecordWriter& value) const
+{
+    for (char byte : mValues[parameter])
+        value.Byte(static_cast<UBYTE>(byte));
+    return true;
 }
 
 void cUnitStandInObject::UpdateNewObject(UWORD connectionId, UWORD handle, UWORD destinationMethod,
                                          UWORD sourceMethod)
 {
-    if (!IsParameterMethod(sourceMethod)) {
-        cNetObject::UpdateNewObject(connectionId, handle, destinationMethod, sourceMethod);
-        return;
-    }
-    QByteArray const& value = mValues[sourceMethod - PARAMETER_BASE];
-    if (value.isEmpty())
+    if (IsParameterMethod(sourceMethod) && mValues[sourceMethod - PARAMETER_BASE].isEmpty())
         return;   // nothing known yet
-    cTWNetMessage m(UWORD(value.size()));
-    m.mConnectionId = connectionId;
-    m.mDestination = handle;
-    m.mSource = GetHandle();
-    m.mMethod = destinationMethod;
-    std::memcpy(m.GetDataBuffer(), value.constData(), size_t(value.size()));
-    SyscallSendMessage(m);
+    cProcessingObject::UpdateNewObject(connectionId, handle, destinationMethod, sourceMethod);
 }
 
 QByteArray cUnitStandInObject::GetParameterValue(UWORD parameter) const
@@ -86,17 +76,6 @@ void cUnitStandInObject::SetParameterValue(UWORD parameter, QByteArray const& va
     mValues[parameter] = value;
     if (inform)
         Inform(parameter, value);
-}
-
-void cUnitStandInObject::Inform(UWORD parameter, QByteArray const& value)
-{
-    cTWNetMessage m(UWORD(value.size()));
-    m.mConnectionId = INVALID_CONNECTION_ID;
-    m.mSource = INVALID_HANDLE;
-    m.mMethod = UWORD(PARAMETER_BASE + parameter);
-    if (!value.isEmpty())
-        std::memcpy(m.GetDataBuffer(), value.constData(), size_t(value.size()));
-    InformOtherObjects(m);
 }
 
 void cUnitStandInObject::QueueLink(char const* source, UWORD sourceMethod, char const* destination,

@@ -49,7 +49,7 @@ QByteArray cIPCtlrManagerHolderBase::Target(UWORD parameter) const
     return value.left(TARGET_FIELD - 1);
 }
 
-bool cIPCtlrManagerHolderBase::ParameterMessage(UWORD parameter, cTWNetMessage& message)
+bool cIPCtlrManagerHolderBase::TakeParameter(UWORD parameter, cTWNetMessage const& message)
 {
     if (parameter == INHIBIT_PARAMETER) {
         if (!message.HasBytes(0, 1)) {
@@ -72,37 +72,44 @@ bool cIPCtlrManagerHolderBase::ParameterMessage(UWORD parameter, cTWNetMessage& 
     return false;
 }
 
-void cIPCtlrManagerHolderBase::StatusMessage(cTWNetMessage& message)
+namespace {
+struct sTargetGroup {
+    UWORD first;
+    int used;
+};
+// Record order: RP1 0-63, RP6 0-15, RP8 0-15, RPGPIO 0-7.
+constexpr sTargetGroup TARGET_GROUPS[4] = {{TARGETS_RP1, 64}, {TARGETS_RP6, 16}, {TARGETS_RP8, 16}, {TARGETS_RPGPIO, 8}};
+} // namespace
+
+bool cIPCtlrManagerHolderBase::GetStatusRecord(cRecordWriter& status) const
 {
-    struct sGroup {
-        UWORD first;
-        int used;
-    };
+    QByteArray record(STATUS_LENGTH, '\0');
+    record[0] = 1;
+    int offset = 1;
+    for (auto const& group : TARGET_GROUPS)
+        for (int slot = 0; slot < group.used; ++slot, offset += TARGET_FIELD) {
+            QByteArray const target = Target(UWORD(group.first + slot));
+            record.replace(offset, target.size(), target);
+        }
+    status.Reserve(record.size());
+    for (char byte : record)
+        status.Byte(static_cast<UBYTE>(byte));
+    return true;
+}
+
+bool cIPCtlrManagerHolderBase::SetStatus(cTWNetMessage const& message, bool)
+{
     int rp6, rp8, rp1, rpgpio;
     SlotsUsed(mUnitType, rp6, rp8, rp1, rpgpio);
-    // Record order: RP1 0-63, RP6 0-15, RP8 0-15, RPGPIO 0-7.
-    sGroup const groups[4] = {{TARGETS_RP1, 64}, {TARGETS_RP6, 16}, {TARGETS_RP8, 16}, {TARGETS_RPGPIO, 8}};
+    sTargetGroup const* groups = TARGET_GROUPS;
     int const used[4] = {rp1, rp6, rp8, rpgpio};
-
-    if (message.mMethod == M_ALL_GET_CURRENT_STORE) {
-        QByteArray record(STATUS_LENGTH, '\0');
-        record[0] = 1;
-        int offset = 1;
-        for (auto const& group : groups)
-            for (int slot = 0; slot < group.used; ++slot, offset += TARGET_FIELD) {
-                QByteArray const target = Target(UWORD(group.first + slot));
-                record.replace(offset, target.size(), target);
-            }
-        SendReply(message, M_REPLY_OK, record);
-        return;
-    }
     if (!message.HasBytes(0, 1) || message.GetDataBufferUBYTE(0) != 1) {
         TRACE_ERR("Mismatch version numbers");
-        return;
+        return true;
     }
     if (!message.HasBytes(0, STATUS_LENGTH)) {
         TRACE_ERR("IP Controller Holder: status record of %d bytes refused", int(message.GetLength()));
-        return;
+        return true;
     }
     int offset = 1;
     for (int g = 0; g < 4; ++g)
@@ -116,6 +123,7 @@ void cIPCtlrManagerHolderBase::StatusMessage(cTWNetMessage& message)
             UWORD const parameter = UWORD(groups[g].first + slot);
             SetParameterValue(parameter, QByteArray(name).append('\0'), true);
         }
+    return true;
 }
 
 void cIPCtlrManagerHolderBase::UpdateNewObject(UWORD connectionId, UWORD handle, UWORD destinationMethod,

@@ -46,8 +46,9 @@ public:
     void UpdateNewObject(UWORD connectionId, UWORD handle, UWORD destinationMethod, UWORD sourceMethod) override;
 
 protected:
-    bool ParameterMessage(UWORD parameter, cTWNetMessage& message) override;
-    void StatusMessage(cTWNetMessage& message) override;
+    bool TakeParameter(UWORD parameter, cTWNetMessage const& message) override;
+    bool GetStatusRecord(cRecordWriter& record) const override;
+    bool SetStatus(cTWNetMessage const& message, bool ignoreFilter) override;
 
 private:
     static void SlotsUsed(nZRXUnitType::eZRXUnitType type, int& rp6, int& rp8, int& rp1, int& rpgpio);

@@ -49,20 +49,22 @@ void cSceneCustomMIDI::EntrypointMessage(cTWNetMessage& message)
     cUnitStandInObject::EntrypointMessage(message);
 }
 
-void cSceneCustomMIDI::StatusMessage(cTWNetMessage& message)
+bool cSceneCustomMIDI::GetStatusRecord(cRecordWriter& record) const
 {
-    if (message.mMethod == M_ALL_GET_CURRENT_STORE) {
-        QByteArray record;
-        record.append(char(1));
-        record.append(char(mLength));
-        record.append(GetMIDIString());
-        SendReply(message, M_REPLY_OK, record);
-        return;
-    }
+    record.Byte(1);
+    record.Byte(mLength);
+    for (UBYTE k = 0; k < mLength; ++k)
+        record.Byte(mBytes[k]);
+    return true;
+}
+
+bool cSceneCustomMIDI::SetStatus(cTWNetMessage const& message, bool)
+{
     if (!message.HasBytes(0, 1) || message.GetDataBufferUBYTE(0) != 1) {
         TRACE_ERR("Mismatched version numbers: %d", message.HasBytes(0, 1) ? message.GetDataBufferUBYTE(0) : 0);
-        return;
+        return true;
     }
     if (UnpackMessageData(message, 1))
         SendMIDIStringMessage();
+    return true;
 }

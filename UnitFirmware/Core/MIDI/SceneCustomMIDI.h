@@ -24,7 +24,8 @@ public:
     QByteArray GetMIDIString() const { return QByteArray(reinterpret_cast<char const*>(mBytes), mLength); }
 
 protected:
-    void StatusMessage(cTWNetMessage& message) override;
+    bool GetStatusRecord(cRecordWriter& record) const override;
+    bool SetStatus(cTWNetMessage const& message, bool ignoreFilter) override;
 
 private:
     // A length byte and the bytes at the offset; false (nothing taken) when they do not fit

@@ -23,14 +23,14 @@ cXOverLevelControl::cXOverLevelControl(char const* name, cNonVolatileStorageMana
 
 cXOverLevelControl::~cXOverLevelControl() = default;
 
-void cXOverLevelControl::GetStatus(cTWNetMessage const& request)
+bool cXOverLevelControl::GetStatusRecord(cRecordWriter& record) const
 {
-    QByteArray record(1, char(2));
+    record.Byte(2);
     for (UWORD w = 0; w < 4; ++w) {
-        record.append(GetParameterPayload(w));
-        record.append(GetParameterPayload(static_cast<UWORD>(4 + w)));
+        record.Word(GetParameterWord(w));
+        record.Byte(GetParameterByte(static_cast<UWORD>(4 + w)));
     }
-    SendReply(request, record);
+    return true;
 }
 
 void cXOverLevelControl::TakeStatus(cTWNetMessage const& message)

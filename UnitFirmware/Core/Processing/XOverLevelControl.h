@@ -24,7 +24,7 @@ public:
 protected:
     // Status (version 2, 13 bytes): per way its level word and polarity flag; version 1
     // (four level words) is taken with every polarity normal.
-    void GetStatus(cTWNetMessage const& request) override;
+    bool GetStatusRecord(cRecordWriter& record) const override;
     void TakeStatus(cTWNetMessage const& message) override;
 
 private:

@@ -17,14 +17,16 @@ cEmailNotificationManager::cEmailNotificationManager(char const* name, char cons
                                                      cNonVolatileStorageManager& storage)
     : cUnitStandInObject(name, NUMBER_OF_PARAMETERS), mUnitName(QString::fromLocal8Bit(unitName ? unitName : "")),
       mEnabled(enabled),
-      mCells(&storage, SENTINEL_BEGINNING, SENTINEL_END, {PROFILE_SIZE, RECEIVER_SIZE, sizeof(UBYTE)},
-             "Email Notification Manager")
+      mCells(&storage, SENTINEL_BEGINNING, SENTINEL_END, "Email Notification Manager")
 {
-    if (mCells.NeedsDefaults()) {
+    mCells.Take(PROFILE_SIZE);
+    mCells.Take(RECEIVER_SIZE);
+    mCells.Take(sizeof(UBYTE));
+    if (!mCells.Close()) {
         std::memset(mCells.Cell(0), 0, PROFILE_SIZE);
         std::memset(mCells.Cell(1), 0, RECEIVER_SIZE);
         *mCells.Cell(2) = 0;
-        mCells.WriteSentinels();
+        mCells.Seal();
     }
     mSenderThread = new cIdleSenderThread;
     mSenderThread->start();

@@ -3,7 +3,7 @@
 // Its sender thread runs an idle event loop and sends nothing.
 // stand-in: the full manager, whose sender thread mails the notifications, replaces it.
 
-#include "UnitFirmware/Core/StoredCellGroup.h"
+#include "UnitFirmware/Core/StoredCells.h"
 #include "UnitFirmware/Core/UnitStandInObject.h"
 
 #include "TWNet/Core/TWNetTypes.h"
@@ -36,6 +36,6 @@ public:
 private:
     QString mUnitName;
     bool mEnabled;
-    cStoredCellGroup mCells;
+    cStoredCells mCells;
     QThread* mSenderThread = nullptr;
 };

@@ -3,7 +3,7 @@
 // 0x1000 + n is event n as stored).
 // stand-in: the full manager, which fires the events at their times, replaces it.
 
-#include "UnitFirmware/Core/StoredCellGroup.h"
+#include "UnitFirmware/Core/StoredCells.h"
 #include "UnitFirmware/Core/UnitStandInObject.h"
 
 #include "TWNet/Core/TWNetTypes.h"
@@ -26,5 +26,5 @@ public:
     UBYTE const* GetEventCell(int index) const { return mCells.Cell(size_t(index)); }
 
 private:
-    cStoredCellGroup mCells;
+    cStoredCells mCells;
 };

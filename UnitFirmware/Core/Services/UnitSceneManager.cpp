@@ -10,7 +10,6 @@
 #include "TWNet/Core/Trace.h"
 
 #include <QByteArray>
-#include <QString>
 #include <cstring>
 
 // The scene transfers: download (261), delete (259) and upload (263, then 264 parts). Every
@@ -20,8 +19,6 @@
 
 namespace {
 bool IsUserScene(UWORD scene) { return scene < NUMBER_OF_USER_SCENES; }
-
-QByteArray Local(QString const& path) { return path.toLocal8Bit(); }
 
 // The addresses of an uploader, as a request to reply to.
 cTWNetMessage UploaderRequest(UWORD connectionId, UWORD source)
@@ -40,7 +37,7 @@ cUnitSceneManager::cUnitSceneManager(char const* name, cVBBox* box, cUnitSceneSt
     : cUnitStandInObject(name, NUMBER_OF_PARAMETERS), mBox(box), mSceneStorage(sceneStorage),
       mMixerConfiguration(mixerConfiguration), mNumberOfInputs(numberOfInputs), mNumberOfZones(numberOfZones),
       mUnitType(unitType), mNumberOfUnitAnalogueInputs(numberOfUnitAnalogueInputs), mRescan(rescan),
-      mCells(&storage, SENTINEL_BEGINNING, SENTINEL_END, {sizeof(UWORD), sizeof(UBYTE)}, "Unit Scene Manager"),
+      mCells(&storage, SENTINEL_BEGINNING, SENTINEL_END, "Unit Scene Manager"),
       mTransferScene(std::make_unique<cUnitScene>()), mUploadScene(std::make_unique<cUnitScene>()),
       mCurrentSettings(std::make_unique<cUnitScene>()),
       mUploader(std::make_unique<cSceneUploaderDownloader>(*mUploadScene))
@@ -50,10 +47,12 @@ cUnitSceneManager::cUnitSceneManager(char const* name, cVBBox* box, cUnitSceneSt
         mSceneStorage = mOwnStorage.get();
     }
     mUploader->SetSourceHandle(GetHandle());
-    if (mCells.NeedsDefaults()) {
+    mCells.Take(sizeof(UWORD));
+    mCells.Take(sizeof(UBYTE));
+    if (!mCells.Close()) {
         WriteCellWord(mCells.Cell(0), NO_SCENE);
         *mCells.Cell(1) = 1;
-        mCells.WriteSentinels();
+        mCells.Seal();
     }
 }
 

@@ -9,7 +9,7 @@
 // stand-in: the full scene manager, with the scene engine that stores and recalls the unit's objects, replaces it.
 
 #include "UnitFirmware/Core/Services/UnitSceneStorageManager.h"
-#include "UnitFirmware/Core/StoredCellGroup.h"
+#include "UnitFirmware/Core/StoredCells.h"
 #include "UnitFirmware/Core/UnitStandInObject.h"
 
 #include "Common/FileLocations.h"
@@ -88,7 +88,7 @@ private:
     nZRXUnitType::eZRXUnitType mUnitType;
     UBYTE mNumberOfUnitAnalogueInputs;
     bool mRescan;
-    cStoredCellGroup mCells;
+    cStoredCells mCells;
     int mNewMixerConfigurationCount = 0;
 
     std::unique_ptr<cUnitSceneStorageManager> mOwnStorage;   // when the owner gives none

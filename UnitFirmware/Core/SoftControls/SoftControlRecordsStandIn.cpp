@@ -20,6 +20,12 @@ void WriteRecord(UBYTE* cell, cSoftControlSetting const& setting)
 {
     std::memcpy(cell, static_cast<void const*>(&setting), sizeof(setting));
 }
+
+// The setting's reader takes the message by reference but only reads it.
+bool ReadSetting(cSoftControlSetting& setting, cTWNetMessage const& message, int& offset)
+{
+    return setting.FromMessage(const_cast<cTWNetMessage&>(message), offset);
+}
 } // namespace
 
 cSoftControlRecordsStandIn::cSoftControlRecordsStandIn(char const* name, sLayout const& layout,
@@ -28,16 +34,17 @@ cSoftControlRecordsStandIn::cSoftControlRecordsStandIn(char const* name, sLayout
     : cUnitStandInObject(name, layout.numberOfParameters, layout.scan), mLayout(layout),
       mMixerConfiguration(mixerConfiguration),
       mNumberOfRecords(layout.slotCount * (1 + (layout.release ? 1 : 0) + (layout.leds ? 1 : 0))),
-      mCells(&storage, layout.beginSentinel, layout.endSentinel,
-             std::vector<size_t>(size_t(mNumberOfRecords), RECORD_SIZE), name),
+      mCells(&storage, layout.beginSentinel, layout.endSentinel, name),
       mSwitchRecallSafe(size_t(layout.slotCount), true), mLEDRecallSafe(size_t(layout.slotCount), true)
 {
-    if (mCells.NeedsDefaults()) {
+    for (int k = 0; k < mNumberOfRecords; ++k)
+        mCells.Take(RECORD_SIZE);
+    if (!mCells.Close()) {
         mFreshStore = true;
         cSoftControlSetting const unused;
         for (int k = 0; k < mNumberOfRecords; ++k)
             WriteRecord(mCells.Cell(size_t(k)), unused);
-        mCells.WriteSentinels();
+        mCells.Seal();
     }
 }
 
@@ -96,14 +103,14 @@ std::vector<int> cSoftControlRecordsStandIn::StatusOrder() const
     return order;
 }
 
-bool cSoftControlRecordsStandIn::ParameterMessage(UWORD parameter, cTWNetMessage& message)
+bool cSoftControlRecordsStandIn::TakeParameter(UWORD parameter, cTWNetMessage const& message)
 {
     int const record = int(parameter) - int(mLayout.firstRecordParameter);
     if (record < 0 || record >= mNumberOfRecords)
-        return cUnitStandInObject::ParameterMessage(parameter, message);
+        return cUnitStandInObject::TakeParameter(parameter, message);
     cSoftControlSetting setting;
     int offset = 0;
-    if (!setting.FromMessage(message, offset)) {
+    if (!ReadSetting(setting, message, offset)) {
         TRACE_ERR("%s: malformed setting record for parameter %d ignored", GetName(), int(parameter));
         return false;
     }
@@ -111,41 +118,42 @@ bool cSoftControlRecordsStandIn::ParameterMessage(UWORD parameter, cTWNetMessage
     return true;
 }
 
-void cSoftControlRecordsStandIn::StatusMessage(cTWNetMessage& message)
+bool cSoftControlRecordsStandIn::GetStatusRecord(cRecordWriter& record) const
 {
     std::vector<int> const order = StatusOrder();
-    if (message.mMethod == M_ALL_GET_CURRENT_STORE) {
-        int length = 1;
-        for (int record : order)
-            length += GetRecord(record).GetMessageLength();
-        cTWNetMessage reply{UWORD(length)};
-        reply.mConnectionId = message.mConnectionId;
-        reply.mDestination = message.mSource;
-        reply.mSource = GetHandle();
-        reply.mMethod = M_REPLY_OK;
-        reply.SetDataBufferUBYTE(CURRENT_VERSION, 0);
-        int offset = 1;
-        for (int record : order)
-            GetRecord(record).PackMessage(reply, offset);
-        SyscallSendMessage(reply);
-        return;
-    }
+    int length = 1;
+    for (int r : order)
+        length += GetRecord(r).GetMessageLength();
+    cTWNetMessage packed{UWORD(length)};
+    packed.SetDataBufferUBYTE(CURRENT_VERSION, 0);
+    int offset = 1;
+    for (int r : order)
+        GetRecord(r).PackMessage(packed, offset);
+    record.Reserve(length);
+    for (int i = 0; i < length; ++i)
+        record.Byte(packed.GetDataBufferUBYTE(i));
+    return true;
+}
+
+bool cSoftControlRecordsStandIn::SetStatus(cTWNetMessage const& message, bool ignoreFilter)
+{
+    std::vector<int> const order = StatusOrder();
     if (!message.HasBytes(0, 1) || message.GetDataBufferUBYTE(0) != CURRENT_VERSION) {
         TRACE_ERR("Version number mismatch, Version  = %d", message.HasBytes(0, 1) ? message.GetDataBufferUBYTE(0) : 0);
-        return;
+        return true;
     }
     // Read the whole record first: a short or damaged record changes nothing.
     std::vector<cSoftControlSetting> settings;
     int offset = 1;
     for (size_t i = 0; i < order.size(); ++i) {
         cSoftControlSetting setting;
-        if (!setting.FromMessage(message, offset)) {
+        if (!ReadSetting(setting, message, offset)) {
             TRACE_ERR("%s: status record cut short after %d records; nothing changed", GetName(), int(i));
-            return;
+            return true;
         }
         settings.push_back(setting);
     }
-    bool const scene = message.mMethod == M_ALL_SET_CURRENT_STORE_IF_NOT_SAFED;
+    bool const scene = !ignoreFilter;
     int const kindSize = mLayout.slotCount;
     for (size_t i = 0; i < order.size(); ++i) {
         int const record = order[i];
@@ -162,6 +170,7 @@ void cSoftControlRecordsStandIn::StatusMessage(cTWNetMessage& message)
         inform.mMethod = UWORD(PARAMETER_BASE + mLayout.firstRecordParameter + record);
         InformOtherObjects(inform);
     }
+    return true;
 }
 
 void cSoftControlRecordsStandIn::UpdateNewObject(UWORD connectionId, UWORD handle, UWORD destinationMethod,

@@ -2,7 +2,7 @@
 // The stored soft-control records of a control surface.
 // stand-in: the full soft-control manager, which builds the soft controls from the records, replaces it.
 
-#include "UnitFirmware/Core/StoredCellGroup.h"
+#include "UnitFirmware/Core/StoredCells.h"
 #include "UnitFirmware/Core/UnitStandInObject.h"
 
 #include "Common/SoftControlSetting.h"
@@ -61,8 +61,10 @@ public:
     void UpdateNewObject(UWORD connectionId, UWORD handle, UWORD destinationMethod, UWORD sourceMethod) override;
 
 protected:
-    bool ParameterMessage(UWORD parameter, cTWNetMessage& message) override;
-    void StatusMessage(cTWNetMessage& message) override;
+    bool TakeParameter(UWORD parameter, cTWNetMessage const& message) override;
+    bool GetStatusRecord(cRecordWriter& record) const override;
+    // 14 (ignoreFilter not set) skips the records whose slot is recall-safe.
+    bool SetStatus(cTWNetMessage const& message, bool ignoreFilter) override;
     std::vector<int> StatusOrder() const;
     std::vector<size_t> CellSizes() const;
 
@@ -70,7 +72,7 @@ protected:
     cMixerConfigurationBase& mMixerConfiguration;
     int mNumberOfRecords;
     bool mFreshStore = false;
-    cStoredCellGroup mCells;
+    cStoredCells mCells;
     std::vector<bool> mSwitchRecallSafe;
     std::vector<bool> mLEDRecallSafe;
     int mNewMixerConfigurationCount = 0;
