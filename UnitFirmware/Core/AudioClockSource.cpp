@@ -13,27 +13,15 @@
 // cClockSourceSelector
 
 cClockSourceSelector::cClockSourceSelector(cClockSourceSelectorDriver* driver, cNonVolatileStorageManager* storage)
-    : cNetObject(OBJECT_NAME, 1), mDriver(driver)
+    : cNetObject(OBJECT_NAME, 1), mDriver(driver), mCells(storage, START_SENTINEL, END_SENTINEL, "Audio Clock Source")
 {
-    if (storage) {
-        mStartSentinel = reinterpret_cast<UWORD*>(storage->AllocateBBSRAM(sizeof(UWORD)));
-        mSource = reinterpret_cast<SLONG*>(storage->AllocateBBSRAM(sizeof(SLONG)));
-        mEndSentinel = reinterpret_cast<UWORD*>(storage->AllocateBBSRAM(sizeof(UWORD)));
-    }
-    if (!mStartSentinel || !mSource || !mEndSentinel) {
+    mSource = reinterpret_cast<SLONG*>(mCells.Take(sizeof(SLONG)));
+    bool const correct = mCells.Close();
+    if (!mCells.InStore())
         TRACE_ERR("cClockSourceSelector - no non-volatile storage; the clock source is not kept across a restart");
-        mStartSentinel = &mFallbackStart;
-        mSource = &mFallbackSource;
-        mEndSentinel = &mFallbackEnd;
-    }
-    bool const correct = storage && mStartSentinel != &mFallbackStart
-                             ? storage->AreSentinelsCorrect(mStartSentinel, START_SENTINEL, mEndSentinel, END_SENTINEL,
-                                                            "Audio Clock Source")
-                             : (*mStartSentinel == START_SENTINEL && *mEndSentinel == END_SENTINEL);
     if (!correct) {
         *mSource = CLOCK_SOURCE_UNIT_INTERNAL;
-        *mStartSentinel = START_SENTINEL;
-        *mEndSentinel = END_SENTINEL;
+        mCells.Seal();
     }
 }
 

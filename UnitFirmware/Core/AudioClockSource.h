@@ -5,6 +5,7 @@
 // hardware and watches the clock PLL. Without hardware only the stored choice and the
 // reported lock state change.
 #include "UnitFirmware/Core/HWGPIODriverBase.h"
+#include "UnitFirmware/Core/StoredCells.h"
 #include "TWNet/Core/NetObject.h"
 
 class QIODevice;
@@ -44,13 +45,8 @@ private:
     void GetStatus(cTWNetMessage const& message);
 
     cClockSourceSelectorDriver* mDriver;
-    UWORD* mStartSentinel = nullptr;
+    cStoredCells mCells;
     SLONG* mSource = nullptr;
-    UWORD* mEndSentinel = nullptr;
-    // Used when the store gives no cells.
-    UWORD mFallbackStart = 0;
-    SLONG mFallbackSource = 0;
-    UWORD mFallbackEnd = 0;
 };
 
 class cClockSourceSelectorDriver

@@ -1,6 +1,5 @@
 #include "UnitFirmware/Core/FrontPanel/FrontPanelBrightness.h"
 #include "UnitFirmware/Core/StatusMethods.h"
-#include "UnitFirmware/Core/StoredCellWords.h"
 
 #include "Common/Qt/NonVolatileStorageManager.h"
 #include "TWNet/Core/Syscall.h"
@@ -14,27 +13,20 @@
 
 cFrontPanelBrightness::cFrontPanelBrightness(cZynqClockControl* clockControl, cFrontPanelDriver* frontPanel,
                                              cNonVolatileStorageManager& storage)
-    : cNetObject("Unit Front Panel Brightness", NUMBER_OF_PARAMETERS), mClockControl(clockControl), mFrontPanel(frontPanel)
+    : cNetObject("Unit Front Panel Brightness", NUMBER_OF_PARAMETERS), mClockControl(clockControl), mFrontPanel(frontPanel),
+      mCells(&storage, START_SENTINEL, END_SENTINEL, "Unit Front Panel Brightness")
 {
-    mStartSentinel = storage.AllocateBBSRAM(2);
-    mScreen = storage.AllocateBBSRAM(1);
-    mLEDs = storage.AllocateBBSRAM(1);
-    mBacklight = storage.AllocateBBSRAM(1);
-    mEndSentinel = storage.AllocateBBSRAM(2);
-    if (!mStartSentinel || !mScreen || !mLEDs || !mBacklight || !mEndSentinel) {
+    mScreen = mCells.Take(1);
+    mLEDs = mCells.Take(1);
+    mBacklight = mCells.Take(1);
+    bool const valid = mCells.Close();
+    if (!mCells.InStore())
         TRACE_ERR("No non-volatile storage for the front panel brightness");
-        mStartSentinel = &mFallbackWords[0];
-        mEndSentinel = &mFallbackWords[2];
-        mScreen = &mFallbackLevels[0];
-        mLEDs = &mFallbackLevels[1];
-        mBacklight = &mFallbackLevels[2];
-    }
-    if (ReadCellWord(mStartSentinel) != START_SENTINEL || ReadCellWord(mEndSentinel) != END_SENTINEL) {
+    if (!valid) {
         *mScreen = DEFAULT_SCREEN;
         *mLEDs = DEFAULT_LEDS;
         *mBacklight = DEFAULT_BACKLIGHT;
-        WriteCellWord(mStartSentinel, START_SENTINEL);
-        WriteCellWord(mEndSentinel, END_SENTINEL);
+        mCells.Seal();
     }
     ApplyLevels();
 }

@@ -2,6 +2,8 @@
 // "Unit Front Panel Brightness": the 32/16-channel unit's screen, LED and backlight levels,
 // kept in non-volatile storage, applied at start and on every change, and part of scenes
 // through the status record (version 1: screen, LEDs, backlight).
+#include "UnitFirmware/Core/StoredCells.h"
+
 #include "TWNet/Core/NetObject.h"
 
 class cFrontPanelDriver;
@@ -47,13 +49,9 @@ private:
 
     cZynqClockControl* mClockControl;
     cFrontPanelDriver* mFrontPanel;
-    UBYTE* mStartSentinel = nullptr;   // 16-bit cells, read and written bytewise (no alignment)
+    cStoredCells mCells;
     UBYTE* mScreen = nullptr;
     UBYTE* mLEDs = nullptr;
     UBYTE* mBacklight = nullptr;
-    UBYTE* mEndSentinel = nullptr;
     bool mRecallProtected = false;
-    // Used in place of the cells when the store has no room.
-    UBYTE mFallbackWords[4] = {0, 0, 0, 0};
-    UBYTE mFallbackLevels[3] = {0, 0, 0};
 };

@@ -8,11 +8,11 @@
 #include <QFile>
 
 cPlaybackManager::cPlaybackManager(cNonVolatileStorageManager& storage)
-    : cNetObject("Playback Manager", NUMBER_OF_PARAMETERS, true)
+    : cNetObject("Playback Manager", NUMBER_OF_PARAMETERS, true), mCells(&storage, "Playback Manager")
 {
-    mSplitMono = storage.AllocateBBSRAM(1);
-    if (!mSplitMono)
-        mSplitMono = &mSplitMonoFallback;
+    // One cell without sentinels: a value the manager does not know is taken as off.
+    mSplitMono = mCells.Take(1);
+    mCells.Close();
     if (*mSplitMono > 1)
         *mSplitMono = 0;
 }

@@ -3,6 +3,8 @@
 // state requests of the application and hands them to the model's manager. The track list,
 // uploads and downloads are the unit services' own; this object keeps the least of them
 // that the models' managers use: the stored track paths and the upload time-out.
+#include "UnitFirmware/Core/StoredCells.h"
+
 #include "TWNet/Core/NetObject.h"
 
 #include <QMap>
@@ -57,8 +59,8 @@ protected:
     // Sends a message of this object's to every linked object of its method.
     void InformEveryone(cTWNetMessage& message);
 
+    cStoredCells mCells;
     UBYTE* mSplitMono = nullptr;
-    UBYTE mSplitMonoFallback = 0;
     int mUploadTicksLeft = 0;
     QString mUploadFilePath;
     QMap<UWORD, QString> mTracks;
