@@ -3,7 +3,7 @@
 // rules, refused and out-of-range messages, sync answers, status records under the recall
 // filter, fades on the action tick, stereo changes, what MIDI is told and settings kept in
 // the store.
-#include "MixerWordRecorder.h"
+#include "RecordingMixerEngine.h"
 #include "RecordingNetObject.h"
 #include "SyscallFixture.h"
 
@@ -90,7 +90,7 @@ protected:
         Destroy();
         mStore.reset(new cNonVolatileStorageManager(mFolder.filePath("nv.bin"), 0x200000, fresh, true));
         SyscallMessagesPollLock();
-        mRecorder.reset(new cMixerWordRecorder);
+        mRecorder.reset(new cRecordingFDSPDriver);
         mFPGA.reset(new cFPGAMixer(mRecorder.get(), M, M));
         mDucker.reset(new cMultiPriorityDucker("Multi Priority Ducker", *mStore, mConfiguration,
                                                nZRXUnitType::ZRX_32_TOVEMARK, M, M));
@@ -168,7 +168,7 @@ protected:
     std::unique_ptr<cNonVolatileStorageManager> mStore;
     cMixerConfiguration mConfiguration{M, M};
     cUnitSceneSafesOrRecallFilter mFilter;
-    std::unique_ptr<cMixerWordRecorder> mRecorder;
+    std::unique_ptr<cRecordingFDSPDriver> mRecorder;
     std::unique_ptr<cFPGAMixer> mFPGA;
     std::unique_ptr<cMultiPriorityDucker> mDucker;
     std::unique_ptr<cMixMixerDriver> mDriver;

@@ -6,7 +6,7 @@
 // whole audio core: a paging input's post-fade meter from the unit's repeater ducks the
 // other inputs' crosspoints and the sends of its zone, in the mixing engine's words.
 #include "AudioCoreTestUnit.h"
-#include "MixerWordRecorder.h"
+#include "RecordingMixerEngine.h"
 #include "RecordingNetObject.h"
 #include "SyscallFixture.h"
 
@@ -89,7 +89,7 @@ protected:
         Destroy();
         mStore.reset(new cNonVolatileStorageManager(mFolder.filePath("nv.bin"), 0x200000, fresh, true));
         SyscallMessagesPollLock();
-        mRecorder.reset(new cMixerWordRecorder);
+        mRecorder.reset(new cRecordingFDSPDriver);
         mFPGA.reset(new cFPGAMixer(mRecorder.get(), CHANNELS, CHANNELS));
         mDucker.reset(new cDucker("Multi Priority Ducker", *mStore, mConfiguration, unitType, CHANNELS, CHANNELS));
         mSends.reset(new cMixMixerDriver(*mStore, mFPGA.get(), mConfiguration, CHANNELS, mDucker.get()));
@@ -169,7 +169,7 @@ protected:
     std::unique_ptr<cNonVolatileStorageManager> mStore;
     cMixerConfiguration mConfiguration{CHANNELS, CHANNELS};
     cUnitSceneSafesOrRecallFilter mFilter;
-    std::unique_ptr<cMixerWordRecorder> mRecorder;
+    std::unique_ptr<cRecordingFDSPDriver> mRecorder;
     std::unique_ptr<cFPGAMixer> mFPGA;
     std::unique_ptr<cDucker> mDucker;
     std::unique_ptr<cMixMixerDriver> mSends;
