@@ -279,7 +279,9 @@ void cAudioCoreDM::SetRecallFilters(cUnitSceneSafesOrRecallFilter& filter)
 
     // 6: the unit's own mic pres.
     if (mMicPreInputDriver)
-        for (int k = 0; k < cUnitSceneSafesOrRecallFilter::kUnitMicPres; ++k)
+        // Only the mic pres this unit has (eight on the 16-channel unit): asking for the
+        // others would log them as invalid ports at every filter change.
+        for (int k = 0; k < cUnitSceneSafesOrRecallFilter::kUnitMicPres && k < mMicPreInputDriver->GetInputCount(); ++k)
             mMicPreInputDriver->SetAnalogueInputRecallFilter(UWORD(k), filter.mUnitMicPres[k].mFlags[0]);
 
     // 7: the expander links.
