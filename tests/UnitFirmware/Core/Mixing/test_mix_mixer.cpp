@@ -3,45 +3,19 @@
 // rules, refused and out-of-range messages, sync answers, status records under the recall
 // filter, fades on the action tick, stereo changes, what MIDI is told and settings kept in
 // the store.
-#include "RecordingMixerEngine.h"
-#include "RecordingNetObject.h"
-#include "SyscallFixture.h"
+#include "SendMatrixFixture.h"
 
-#include "UnitFirmware/Core/FPGAMixer.h"
 #include "UnitFirmware/Core/MIDI/UnitMIDIManager.h"
 #include "UnitFirmware/Core/Mixing/CoeffLookup.h"
-#include "UnitFirmware/Core/Mixing/MixMixer.h"
-#include "UnitFirmware/Core/Mixing/MultiPriorityDucker.h"
 
 #include "Common/FileLocations.h"
-#include "Common/MixerConfiguration.h"
-#include "Common/Qt/NonVolatileStorageManager.h"
-#include "Common/SceneSafesOrRecallFilter.h"
-#include "TWNet/Core/AudioDriver.h"
 #include "TWNet/Core/ValueConversions.h"
 
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
-
 #include <map>
-#include <memory>
 #include <set>
 #include <vector>
 
 namespace {
-
-QByteArray WordBytes(UWORD w)
-{
-    QByteArray b(2, '\0');
-    b[0] = char(w >> 8);
-    b[1] = char(w & 0xFF);
-    return b;
-}
-
-UWORD WordAt(QByteArray const& data, int offset = 0)
-{
-    return UWORD((UBYTE(data[offset]) << 8) | UBYTE(data[offset + 1]));
-}
 
 // The coefficient part of a crosspoint word as the send matrix must leave it.
 ULONG ExpectedCoefficient(GAIN gain)
@@ -53,72 +27,20 @@ ULONG ExpectedCoefficient(GAIN gain)
 
 constexpr GAIN MINUS_10_DB = -2560;
 
-class MixMixerTest : public cSyscallFixture
+class MixMixerTest : public cSendMatrixFixture
 {
 protected:
-    static constexpr UBYTE M = 16;
+    static constexpr UBYTE M = CHANNELS;
 
-    void SetUp() override
-    {
-        cSyscallFixture::SetUp();
-        ASSERT_TRUE(mFolder.isValid());
-        mConfiguration.SetNumberOfZones(8);
-        for (sMixSceneSafeRecallFilter& area : mFilter.mMixes)
-            std::fill(std::begin(area.mFlags), std::end(area.mFlags), false);
-        SyscallMessagesPollLock();
-        mRepeater.reset(new cRecordingNetObject("Metering Repeater", 1607));
-        mSender.reset(new cRecordingNetObject("Sends Sender", cMixMixer::NUMBER_OF_PARAMETERS));
-        mWatcher.reset(new cRecordingNetObject("Sends Watcher", cMixMixer::NUMBER_OF_PARAMETERS));
-        SyscallMessagesPollUnLock();
-    }
+    MixMixerTest() : cSendMatrixFixture("Sends Sender", "Sends Watcher", cMixMixer::NUMBER_OF_PARAMETERS) {}
 
-    void TearDown() override
-    {
-        Destroy();
-        SyscallMessagesPollLock();
-        mWatcher.reset();
-        mSender.reset();
-        mRepeater.reset();
-        SyscallMessagesPollUnLock();
-        mStore.reset();
-        cSyscallFixture::TearDown();
-    }
-
-    // Builds the ducker and the send matrix over the store file (kept across builds unless fresh).
-    void Build(bool fresh = false)
-    {
-        Destroy();
-        mStore.reset(new cNonVolatileStorageManager(mFolder.filePath("nv.bin"), 0x200000, fresh, true));
-        SyscallMessagesPollLock();
-        mRecorder.reset(new cRecordingFDSPDriver);
-        mFPGA.reset(new cFPGAMixer(mRecorder.get(), M, M));
-        mDucker.reset(new cMultiPriorityDucker("Multi Priority Ducker", *mStore, mConfiguration,
-                                               nZRXUnitType::ZRX_32_TOVEMARK, M, M));
-        mDriver.reset(new cMixMixerDriver(*mStore, mFPGA.get(), mConfiguration, M, mDucker.get()));
-        mDucker->SetMixMixer(Sends());
-        mDucker->SetRecallFilters(mFilter.mMixes, false);
-        mDriver->SetRecallFilters(mFilter);
-        SyscallMessagesPollUnLock();
-        ASSERT_TRUE(PumpUntilLinked());
-    }
-
-    void Destroy()
-    {
-        SyscallMessagesPollLock();
-        mDriver.reset();
-        mDucker.reset();
-        mFPGA.reset();
-        mRecorder.reset();
-        SyscallMessagesPollUnLock();
-    }
-
-    cMixMixer* Sends() const { return mDriver->GetMixMixer(); }
+    cMixMixer* Sends() const { return mSends->GetMixMixer(); }
 
     // The coefficient the engine holds for crosspoint (s, d), and the send-source index.
-    ULONG Coefficient(UBYTE s, UBYTE d) const { return mRecorder->Word(mFPGA->GetMixMixAddress(s, d)) >> 4; }
+    ULONG Coefficient(UBYTE s, UBYTE d) const { return SendCoefficient(s, d); }
     ULONG SourceIndex(UBYTE s, UBYTE d) const { return mRecorder->Word(mFPGA->GetMixMixAddress(s, d)) & 0xF; }
 
-    void Send(UWORD method, QByteArray const& data = QByteArray())
+    void Send(UWORD method, QByteArray const& data = QByteArray()) override
     {
         SyscallMessagesPollLock();
         mSender->Send(LOCAL_CONNECTION_ID, Sends()->GetHandle(), method, data);
@@ -138,20 +60,11 @@ protected:
     // The watcher subscribes to a parameter of the send matrix.
     void Watch(cMixMixer::eParameter kind, UBYTE s, UBYTE d, bool sync = false)
     {
-        UWORD const method = UWORD(PARAMETER_BASE + cMixMixer::ParameterOf(kind, s, d));
-        cAudioDriver::QueueLink("Mix Mixer", method, "Sends Watcher", method, sync, false, false);
-        ASSERT_TRUE(PumpUntilLinked());
+        WatchParameter("Mix Mixer", cMixMixer::ParameterOf(kind, s, d), sync);
     }
     QVector<sRecordedMessage> Seen(cMixMixer::eParameter kind, UBYTE s, UBYTE d) const
     {
-        return mWatcher->ReceivedWithMethod(UWORD(PARAMETER_BASE + cMixMixer::ParameterOf(kind, s, d)));
-    }
-    QByteArray Status()
-    {
-        mSender->ClearReceived();
-        Send(M_ALL_GET_CURRENT_STORE);
-        auto const replies = mSender->ReceivedWithMethod(M_REPLY_OK);
-        return replies.isEmpty() ? QByteArray() : replies.last().data;
+        return SeenParameter(cMixMixer::ParameterOf(kind, s, d));
     }
 
     // Every result of the matrix, for before-and-after comparisons.
@@ -163,18 +76,6 @@ protected:
                 r.push_back(Sends()->GetResultGain(s, d));
         return r;
     }
-
-    QTemporaryDir mFolder;
-    std::unique_ptr<cNonVolatileStorageManager> mStore;
-    cMixerConfiguration mConfiguration{M, M};
-    cUnitSceneSafesOrRecallFilter mFilter;
-    std::unique_ptr<cRecordingFDSPDriver> mRecorder;
-    std::unique_ptr<cFPGAMixer> mFPGA;
-    std::unique_ptr<cMultiPriorityDucker> mDucker;
-    std::unique_ptr<cMixMixerDriver> mDriver;
-    std::unique_ptr<cRecordingNetObject> mRepeater;
-    std::unique_ptr<cRecordingNetObject> mSender;
-    std::unique_ptr<cRecordingNetObject> mWatcher;
 };
 
 // A status record of version 2 for m mixes, every send off and closed unless given.
@@ -225,7 +126,7 @@ TEST_F(MixMixerTest, CrossoverZonesFeedTheirWayMixesAtZeroDbAndNothingElseOpensI
             built = true;
         } else {
             SyscallMessagesPollLock();
-            mDriver->MixerConfigurationChanged();
+            mSends->MixerConfigurationChanged();
             SyscallMessagesPollUnLock();
         }
         for (UBYTE s = 0; s < M; ++s)
@@ -531,7 +432,7 @@ TEST_F(MixMixerTest, AZonePairBecomingStereoGivesTheSecondZoneTheFirstOnesSends)
     SetSend(3, 6, 0);
     mConfiguration.SetZoneStereoPair(1, true);   // mixes 2 and 3
     SyscallMessagesPollLock();
-    mDriver->ZoneStereoChanged(1);
+    mSends->ZoneStereoChanged(1);
     SyscallMessagesPollUnLock();
     EXPECT_EQ(Sends()->GetSendGain(3, 4).mCurrentGain, MINUS_10_DB);
     EXPECT_TRUE(Sends()->GetSendMute(4, 3));

@@ -6,27 +6,15 @@
 // whole audio core: a paging input's post-fade meter from the unit's repeater ducks the
 // other inputs' crosspoints and the sends of its zone, in the mixing engine's words.
 #include "AudioCoreTestUnit.h"
-#include "RecordingMixerEngine.h"
-#include "RecordingNetObject.h"
-#include "SyscallFixture.h"
+#include "SendMatrixFixture.h"
 
-#include "UnitFirmware/Core/FPGAMixer.h"
 #include "UnitFirmware/Core/Mixing/CoeffLookup.h"
-#include "UnitFirmware/Core/Mixing/MixMixer.h"
 #include "UnitFirmware/Core/Mixing/Mixer.h"
-#include "UnitFirmware/Core/Mixing/MultiPriorityDucker.h"
 
 #include "Common/DuckerSettings.h"
 #include "Common/FileLocations.h"
 #include "Common/MeteringRepeater.h"
-#include "Common/MixerConfiguration.h"
-#include "Common/Qt/NonVolatileStorageManager.h"
-#include "Common/SceneSafesOrRecallFilter.h"
-#include "TWNet/Core/AudioDriver.h"
 #include "TWNet/Core/ValueConversions.h"
-
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <cstring>
 #include <map>
@@ -35,82 +23,17 @@
 
 namespace {
 
-QByteArray WordBytes(UWORD w)
-{
-    QByteArray b(2, '\0');
-    b[0] = char(w >> 8);
-    b[1] = char(w & 0xFF);
-    return b;
-}
-
-UWORD WordAt(QByteArray const& data, int offset = 0)
-{
-    return UWORD((UBYTE(data[offset]) << 8) | UBYTE(data[offset + 1]));
-}
-
 constexpr SWORD DB = 256;
 using cDucker = cMultiPriorityDucker;
 
-class PriorityDuckerTest : public cSyscallFixture
+class PriorityDuckerTest : public cSendMatrixFixture
 {
 protected:
-    static constexpr UBYTE CHANNELS = 16;
     static constexpr UWORD POST_FADE = cDucker::METER_SOURCE_METHOD - PARAMETER_BASE;   // repeater parameter
 
-    void SetUp() override
-    {
-        cSyscallFixture::SetUp();
-        ASSERT_TRUE(mFolder.isValid());
-        mConfiguration.SetNumberOfZones(8);
-        for (sMixSceneSafeRecallFilter& area : mFilter.mMixes)
-            std::fill(std::begin(area.mFlags), std::end(area.mFlags), false);
-        mFilter.mOther.mFlags[sOtherSceneSafeRecallFilter::PRIORITY_INPUT_SETTINGS] = false;
-        SyscallMessagesPollLock();
-        mRepeater.reset(new cRecordingNetObject("Metering Repeater", 1607));
-        mSender.reset(new cRecordingNetObject("Ducker Sender", cDucker::NUMBER_OF_PARAMETERS));
-        mWatcher.reset(new cRecordingNetObject("Ducker Watcher", cDucker::NUMBER_OF_PARAMETERS));
-        SyscallMessagesPollUnLock();
-    }
+    PriorityDuckerTest() : cSendMatrixFixture("Ducker Sender", "Ducker Watcher", cDucker::NUMBER_OF_PARAMETERS) {}
 
-    void TearDown() override
-    {
-        Destroy();
-        SyscallMessagesPollLock();
-        mWatcher.reset();
-        mSender.reset();
-        mRepeater.reset();
-        SyscallMessagesPollUnLock();
-        mStore.reset();
-        cSyscallFixture::TearDown();
-    }
-
-    void Build(bool fresh = false, int unitType = nZRXUnitType::ZRX_32_TOVEMARK)
-    {
-        Destroy();
-        mStore.reset(new cNonVolatileStorageManager(mFolder.filePath("nv.bin"), 0x200000, fresh, true));
-        SyscallMessagesPollLock();
-        mRecorder.reset(new cRecordingFDSPDriver);
-        mFPGA.reset(new cFPGAMixer(mRecorder.get(), CHANNELS, CHANNELS));
-        mDucker.reset(new cDucker("Multi Priority Ducker", *mStore, mConfiguration, unitType, CHANNELS, CHANNELS));
-        mSends.reset(new cMixMixerDriver(*mStore, mFPGA.get(), mConfiguration, CHANNELS, mDucker.get()));
-        mDucker->SetMixMixer(mSends->GetMixMixer());
-        mDucker->SetRecallFilters(mFilter.mMixes, mFilter.mOther.mFlags[sOtherSceneSafeRecallFilter::PRIORITY_INPUT_SETTINGS]);
-        mSends->SetRecallFilters(mFilter);
-        SyscallMessagesPollUnLock();
-        ASSERT_TRUE(PumpUntilLinked());
-    }
-
-    void Destroy()
-    {
-        SyscallMessagesPollLock();
-        mSends.reset();
-        mDucker.reset();
-        mFPGA.reset();
-        mRecorder.reset();
-        SyscallMessagesPollUnLock();
-    }
-
-    void Send(UWORD method, QByteArray const& data = QByteArray())
+    void Send(UWORD method, QByteArray const& data = QByteArray()) override
     {
         SyscallMessagesPollLock();
         mSender->Send(LOCAL_CONNECTION_ID, mDucker->GetHandle(), method, data);
@@ -132,23 +55,8 @@ protected:
         Pump();
     }
     bool Linked(UBYTE input) { return mRepeater->InformListSize(UWORD(POST_FADE + input)) == 1; }
-    void Watch(UWORD parameter, bool sync = false)
-    {
-        UWORD const method = UWORD(PARAMETER_BASE + parameter);
-        cAudioDriver::QueueLink("Multi Priority Ducker", method, "Ducker Watcher", method, sync, false, false);
-        ASSERT_TRUE(PumpUntilLinked());
-    }
-    QVector<sRecordedMessage> Seen(UWORD parameter) const
-    {
-        return mWatcher->ReceivedWithMethod(UWORD(PARAMETER_BASE + parameter));
-    }
-    QByteArray Status()
-    {
-        mSender->ClearReceived();
-        Send(M_ALL_GET_CURRENT_STORE);
-        auto const replies = mSender->ReceivedWithMethod(M_REPLY_OK);
-        return replies.isEmpty() ? QByteArray() : replies.last().data;
-    }
+    void Watch(UWORD parameter, bool sync = false) { WatchParameter("Multi Priority Ducker", parameter, sync); }
+    QVector<sRecordedMessage> Seen(UWORD parameter) const { return SeenParameter(parameter); }
     // A send of the send matrix switched on at a gain.
     void OpenSend(UBYTE s, UBYTE d, GAIN gain)
     {
@@ -163,19 +71,6 @@ protected:
         Pump();
     }
     GAIN SendResult(UBYTE s, UBYTE d) const { return mSends->GetMixMixer()->GetResultGain(s, d); }
-    ULONG SendCoefficient(UBYTE s, UBYTE d) const { return mRecorder->Word(mFPGA->GetMixMixAddress(s, d)) >> 4; }
-
-    QTemporaryDir mFolder;
-    std::unique_ptr<cNonVolatileStorageManager> mStore;
-    cMixerConfiguration mConfiguration{CHANNELS, CHANNELS};
-    cUnitSceneSafesOrRecallFilter mFilter;
-    std::unique_ptr<cRecordingFDSPDriver> mRecorder;
-    std::unique_ptr<cFPGAMixer> mFPGA;
-    std::unique_ptr<cDucker> mDucker;
-    std::unique_ptr<cMixMixerDriver> mSends;
-    std::unique_ptr<cRecordingNetObject> mRepeater;
-    std::unique_ptr<cRecordingNetObject> mSender;
-    std::unique_ptr<cRecordingNetObject> mWatcher;
 };
 
 // A version 2 status record: every input at the settings given (defaults otherwise), every

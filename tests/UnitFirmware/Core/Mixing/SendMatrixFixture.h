@@ -1,0 +1,149 @@
+#pragma once
+// The priority ducker and the zone send matrix built as the audio core builds them, over a
+// store file of their own (kept across builds unless fresh), a 16-channel configuration with
+// 8 zones and an FPGA mixer on the recording FDSP driver; a stand-in for the unit's metering
+// repeater, a page that sends (the test's own object) and a page that watches, and the
+// recall filter with every zone area and the priority-input settings open.
+#include "RecordingMixerEngine.h"
+#include "RecordingNetObject.h"
+#include "SyscallFixture.h"
+
+#include "UnitFirmware/Core/FPGAMixer.h"
+#include "UnitFirmware/Core/Mixing/MixMixer.h"
+#include "UnitFirmware/Core/Mixing/MultiPriorityDucker.h"
+
+#include "Common/FileLocations.h"
+#include "Common/MixerConfiguration.h"
+#include "Common/Qt/NonVolatileStorageManager.h"
+#include "Common/SceneSafesOrRecallFilter.h"
+#include "TWNet/Core/AudioDriver.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+inline QByteArray WordBytes(UWORD w)
+{
+    QByteArray b(2, '\0');
+    b[0] = char(w >> 8);
+    b[1] = char(w & 0xFF);
+    return b;
+}
+
+inline UWORD WordAt(QByteArray const& data, int offset = 0)
+{
+    return UWORD((UBYTE(data[offset]) << 8) | UBYTE(data[offset + 1]));
+}
+
+class cSendMatrixFixture : public cSyscallFixture
+{
+protected:
+    static constexpr UBYTE CHANNELS = 16;
+
+    // The sending and watching pages' names and their parameter count.
+    cSendMatrixFixture(char const* sender, char const* watcher, UWORD parameters)
+        : mSenderName(sender), mWatcherName(watcher), mParameters(parameters)
+    {
+    }
+
+    void SetUp() override
+    {
+        cSyscallFixture::SetUp();
+        ASSERT_TRUE(mFolder.isValid());
+        mConfiguration.SetNumberOfZones(8);
+        for (sMixSceneSafeRecallFilter& area : mFilter.mMixes)
+            std::fill(std::begin(area.mFlags), std::end(area.mFlags), false);
+        mFilter.mOther.mFlags[sOtherSceneSafeRecallFilter::PRIORITY_INPUT_SETTINGS] = false;
+        SyscallMessagesPollLock();
+        mRepeater.reset(new cRecordingNetObject("Metering Repeater", 1607));
+        mSender.reset(new cRecordingNetObject(mSenderName.c_str(), mParameters));
+        mWatcher.reset(new cRecordingNetObject(mWatcherName.c_str(), mParameters));
+        SyscallMessagesPollUnLock();
+    }
+
+    void TearDown() override
+    {
+        Destroy();
+        SyscallMessagesPollLock();
+        mWatcher.reset();
+        mSender.reset();
+        mRepeater.reset();
+        SyscallMessagesPollUnLock();
+        mStore.reset();
+        cSyscallFixture::TearDown();
+    }
+
+    // Builds the ducker and the send matrix over the store file (kept across builds unless fresh).
+    void Build(bool fresh = false, int unitType = nZRXUnitType::ZRX_32_TOVEMARK)
+    {
+        Destroy();
+        mStore.reset(new cNonVolatileStorageManager(mFolder.filePath("nv.bin"), 0x200000, fresh, true));
+        SyscallMessagesPollLock();
+        mRecorder.reset(new cRecordingFDSPDriver);
+        mFPGA.reset(new cFPGAMixer(mRecorder.get(), CHANNELS, CHANNELS));
+        mDucker.reset(new cMultiPriorityDucker("Multi Priority Ducker", *mStore, mConfiguration, unitType, CHANNELS,
+                                               CHANNELS));
+        mSends.reset(new cMixMixerDriver(*mStore, mFPGA.get(), mConfiguration, CHANNELS, mDucker.get()));
+        mDucker->SetMixMixer(mSends->GetMixMixer());
+        mDucker->SetRecallFilters(mFilter.mMixes,
+                                  mFilter.mOther.mFlags[sOtherSceneSafeRecallFilter::PRIORITY_INPUT_SETTINGS]);
+        mSends->SetRecallFilters(mFilter);
+        SyscallMessagesPollUnLock();
+        ASSERT_TRUE(PumpUntilLinked());
+    }
+
+    void Destroy()
+    {
+        SyscallMessagesPollLock();
+        mSends.reset();
+        mDucker.reset();
+        mFPGA.reset();
+        mRecorder.reset();
+        SyscallMessagesPollUnLock();
+    }
+
+    // A message from the sending page to the object under test, delivered.
+    virtual void Send(UWORD method, QByteArray const& data = QByteArray()) = 0;
+
+    // The status record the object answers to 11.
+    QByteArray Status()
+    {
+        mSender->ClearReceived();
+        Send(M_ALL_GET_CURRENT_STORE);
+        auto const replies = mSender->ReceivedWithMethod(M_REPLY_OK);
+        return replies.isEmpty() ? QByteArray() : replies.last().data;
+    }
+
+    // The watching page subscribes to parameter n of an object; what it was sent on it.
+    void WatchParameter(char const* object, UWORD parameter, bool sync)
+    {
+        UWORD const method = UWORD(PARAMETER_BASE + parameter);
+        cAudioDriver::QueueLink(object, method, mWatcherName.c_str(), method, sync, false, false);
+        ASSERT_TRUE(PumpUntilLinked());
+    }
+    QVector<sRecordedMessage> SeenParameter(UWORD parameter) const
+    {
+        return mWatcher->ReceivedWithMethod(UWORD(PARAMETER_BASE + parameter));
+    }
+
+    // The coefficient the engine holds for send (s, d).
+    ULONG SendCoefficient(UBYTE s, UBYTE d) const { return mRecorder->Word(mFPGA->GetMixMixAddress(s, d)) >> 4; }
+
+    std::string mSenderName;
+    std::string mWatcherName;
+    UWORD mParameters;
+    QTemporaryDir mFolder;
+    std::unique_ptr<cNonVolatileStorageManager> mStore;
+    cMixerConfiguration mConfiguration{CHANNELS, CHANNELS};
+    cUnitSceneSafesOrRecallFilter mFilter;
+    std::unique_ptr<cRecordingFDSPDriver> mRecorder;
+    std::unique_ptr<cFPGAMixer> mFPGA;
+    std::unique_ptr<cMultiPriorityDucker> mDucker;
+    std::unique_ptr<cMixMixerDriver> mSends;
+    std::unique_ptr<cRecordingNetObject> mRepeater;
+    std::unique_ptr<cRecordingNetObject> mSender;
+    std::unique_ptr<cRecordingNetObject> mWatcher;
+};
