@@ -4,11 +4,10 @@
 // (the offline_unit helper listens on TCP 51321), the connect sequence of "Box
 // Identification" byte for byte, a link to an absent object, and the name, network settings
 // and non-volatile store across a restart of the unit.
-#include "OfflineUnit.h"
 #include "OfflineUnitPeer.h"
+#include "OfflineUnitTypeFixture.h"
 #include "RecordingNetObject.h"
 #include "SyscallFixture.h"
-#include "TempHome.h"
 
 #include "Common/FileLocations.h"
 #include "TWNet/Core/SystemBuilder.h"
@@ -38,15 +37,6 @@
 namespace {
 
 using eType = nZRXUnitType::eZRXUnitType;
-
-std::string TypeName(testing::TestParamInfo<eType> const& info)
-{
-    switch (info.param) {
-    case nZRXUnitType::ZRX_64_BRINDLET: return "ZRX64";
-    case nZRXUnitType::ZRX_32_TOVEMARK: return "ZRX32";
-    default: return "ZRX16";
-    }
-}
 
 // Threads of this process (the unit runs its TCP MIDI server and e-mail sender on their own).
 // The threads of this process. ThreadSanitizer starts a thread of its own with the first
@@ -78,22 +68,7 @@ QByteArray Padded(char const* text, int size, char fill = '\0')
 // ---------------------------------------------------------------------------------------
 // In one process.
 
-class OfflineUnitInProcess : public cSyscallFixture, public testing::WithParamInterface<eType>
-{
-protected:
-    void SetUp() override
-    {
-        cTempHome::Path();
-        cFileLocations::ConfigureForUnitType(GetParam());
-        cSyscallFixture::SetUp();
-    }
-    void TearDown() override
-    {
-        nOfflineUnit::TearDown(mUnit);
-        cSyscallFixture::TearDown();
-    }
-    cVBBox* mUnit = nullptr;
-};
+class OfflineUnitInProcess : public cOfflineUnitTypeFixture {};
 
 TEST_P(OfflineUnitInProcess, ObjectsOfTheUnitTypeAndTeardownLeavesNoneBehind)
 {
@@ -389,7 +364,7 @@ TEST(OfflineUnitBoardLayout, ThirtyTwoAndSixteenChannelAudioCoreByBoardId)
 INSTANTIATE_TEST_SUITE_P(UnitTypes, OfflineUnitInProcess,
                          testing::Values(nZRXUnitType::ZRX_64_BRINDLET, nZRXUnitType::ZRX_32_TOVEMARK,
                                          nZRXUnitType::ZRX_16_DUNMOLE),
-                         TypeName);
+                         UnitTypeCaseName);
 
 // ---------------------------------------------------------------------------------------
 // Across two programs.
@@ -514,6 +489,6 @@ TEST_P(OfflineUnitTwoPrograms, NameNetworkSettingsAndStoreSurviveARestart)
 INSTANTIATE_TEST_SUITE_P(UnitTypes, OfflineUnitTwoPrograms,
                          testing::Values(nZRXUnitType::ZRX_64_BRINDLET, nZRXUnitType::ZRX_32_TOVEMARK,
                                          nZRXUnitType::ZRX_16_DUNMOLE),
-                         TypeName);
+                         UnitTypeCaseName);
 
 } // namespace

@@ -4,11 +4,8 @@
 // A unit's stored settings are found again only while this layout stays as it is, so it is
 // compared with the layout kept beside this test (data/storage-<type>.txt). Setting
 // ZRX_WRITE_STORAGE_LAYOUT to a folder writes the layouts there instead.
-#include "OfflineUnit.h"
-#include "SyscallFixture.h"
-#include "TempHome.h"
+#include "OfflineUnitTypeFixture.h"
 
-#include "Common/FileLocations.h"
 #include "Common/Qt/NonVolatileStorageManager.h"
 #include "UnitFirmware/Core/StoredCellWords.h"
 
@@ -22,34 +19,18 @@ namespace {
 
 using eType = nZRXUnitType::eZRXUnitType;
 
-char const* TypeName(eType type)
-{
-    switch (type) {
-    case nZRXUnitType::ZRX_64_BRINDLET: return "ZRX-64";
-    case nZRXUnitType::ZRX_32_TOVEMARK: return "ZRX-32";
-    default: return "ZRX-16";
-    }
-}
-
 struct sRegion {
     quint64 offset;
     size_t size;
 };
 
-class StorageLayout : public cSyscallFixture, public testing::WithParamInterface<eType>
+class StorageLayout : public cOfflineUnitTypeFixture
 {
 protected:
-    void SetUp() override
-    {
-        cTempHome::Path();
-        cFileLocations::ConfigureForUnitType(GetParam());
-        cSyscallFixture::SetUp();
-    }
     void TearDown() override
     {
         cNonVolatileStorageManager::SetAllocationObserver(nullptr);
-        nOfflineUnit::TearDown(mUnit);
-        cSyscallFixture::TearDown();
+        cOfflineUnitTypeFixture::TearDown();
     }
 
     // The layout as text: one line per region ("offset size" and, for two-byte regions, the
@@ -80,14 +61,12 @@ protected:
         out << "free " << store->NextFreeOffset() << '\n';
         return text;
     }
-
-    cVBBox* mUnit = nullptr;
 };
 
 TEST_P(StorageLayout, EveryObjectKeepsItsCellsWhereTheUnitStoredThem)
 {
     QString const actual = Layout();
-    QString const file = QStringLiteral("storage-%1.txt").arg(QLatin1String(TypeName(GetParam())));
+    QString const file = QStringLiteral("storage-%1.txt").arg(QLatin1String(UnitTypeName(GetParam())));
     QByteArray const writeTo = qgetenv("ZRX_WRITE_STORAGE_LAYOUT");
     if (!writeTo.isEmpty()) {
         QFile out(QString::fromLocal8Bit(writeTo) + '/' + file);
@@ -108,10 +87,6 @@ TEST_P(StorageLayout, EveryObjectKeepsItsCellsWhereTheUnitStoredThem)
 INSTANTIATE_TEST_SUITE_P(UnitTypes, StorageLayout,
                          testing::Values(nZRXUnitType::ZRX_64_BRINDLET, nZRXUnitType::ZRX_32_TOVEMARK,
                                          nZRXUnitType::ZRX_16_DUNMOLE),
-                         [](testing::TestParamInfo<eType> const& info) {
-                             std::string n = TypeName(info.param);
-                             n.erase(n.find('-'), 1);
-                             return n;
-                         });
+                         UnitTypeCaseName);
 
 } // namespace
