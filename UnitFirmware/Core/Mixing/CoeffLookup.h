@@ -1,8 +1,8 @@
 #pragma once
 // What every mixing and level object of the unit shares to turn gains into coefficients:
 // the gain-to-coefficient tables (one process-wide instance, COEFF_LOOKUP, built at program
-// start and only read after), the crossfading gain record the mixers keep in their cells,
-// and the pan and balance laws.
+// start and only read after), the crossfading gain record the mixers keep in their cells
+// with the ramp schedule of its owners, and the pan and balance laws.
 #include "TWNet/Core/TWNetTypes.h"
 #include "TWNet/Core/ValueConversions.h"
 
@@ -61,6 +61,33 @@ struct sGainXFade {
     bool IsFading() const { return mCurrentGain != mTargetGain; }
 };
 static_assert(sizeof(sGainXFade) == 8, "a crossfade record is 8 bytes in storage");
+
+// When the owner of crossfade records ramps them: it keeps one fading flag and a countdown,
+// and while anything fades one ramp pass runs every fourth action tick (every 80 ms).
+class cRampSchedule
+{
+public:
+    static constexpr int TICKS = 4;
+
+    // From the action tick: whether a ramp pass runs on this one.
+    bool PassDue()
+    {
+        if (!mFading)
+            return false;
+        if (--mCountdown > 0)
+            return false;
+        mCountdown = TICKS;
+        return true;
+    }
+    // A fade began; or a pass found nothing left to move.
+    void Start() { mFading = true; }
+    void Stop() { mFading = false; }
+    bool IsFading() const { return mFading; }
+
+private:
+    bool mFading = false;
+    int mCountdown = TICKS;
+};
 
 // Pan and balance laws: 75 positions, 37 the centre.
 class cPanLookup

@@ -310,11 +310,8 @@ bool cMixMixer::ParameterValue(UWORD parameter, cRecordWriter& value) const
 
 void cMixMixer::ActionTick()
 {
-    if (!mFading)
+    if (!mRamp.PassDue())
         return;
-    if (--mRampCountdown > 0)
-        return;
-    mRampCountdown = RAMP_TICKS;
     bool moved = false;
     for (UBYTE s = 0; s < mNumberOfMixes; ++s)
         for (UBYTE d = 0; d < mNumberOfMixes; ++d) {
@@ -327,7 +324,8 @@ void cMixMixer::ActionTick()
             SetRawGain(s, d, CalculateGain(s, d));
             InformObjectsOfNewMatrixGain(s, d);
         }
-    mFading = moved;
+    if (!moved)
+        mRamp.Stop();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -411,7 +409,7 @@ bool cMixMixer::SetStatus(cTWNetMessage const& message, bool ignoreFilter)
                     StoreSendGain(ps, pd, partner);
                 });
                 if (fading)
-                    mFading = true;
+                    mRamp.Start();
                 else
                     InformObjectsOfNewMatrixGain(s, d);
             }

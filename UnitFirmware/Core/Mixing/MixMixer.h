@@ -40,7 +40,6 @@ public:
     static constexpr UBYTE STATUS_VERSION = 2;
     static constexpr int STATUS_ENTRY_BYTES = 6;
     static constexpr SWORD STEREO_INTO_MONO_GAIN = -1536;   // each side of a stereo pair into a mono zone
-    static constexpr int RAMP_TICKS = 4;                    // action ticks between two fade steps
     // Parameter numbers (method less 4096) of send (0, 0) of each kind.
     enum eParameter : UWORD {
         RESULT_GAIN = 0,
@@ -91,7 +90,7 @@ public:
     // First way mix of a crossover zone and its way count (0, 0 for a zone without ways).
     UBYTE GetXOverBase(UBYTE zone) const { return zone < mNumberOfMixes ? mXOverBase[zone] : 0; }
     UBYTE GetXOverWays(UBYTE zone) const { return zone < mNumberOfMixes ? mXOverWays[zone] : 0; }
-    bool IsFading() const { return mFading; }
+    bool IsFading() const { return mRamp.IsFading(); }
     UBYTE GetNumberOfMixes() const { return mNumberOfMixes; }
     cMixerConfigurationBase& GetConfiguration() const { return mConfiguration; }
     cMultiPriorityDucker* GetDucker() const { return mDucker; }
@@ -138,8 +137,7 @@ private:
     GAIN mResult[MAX_MIXES][MAX_MIXES];
     UBYTE mXOverBase[MAX_MIXES] = {};
     UBYTE mXOverWays[MAX_MIXES] = {};
-    bool mFading = false;
-    int mRampCountdown = RAMP_TICKS;
+    cRampSchedule mRamp;
     cUnitSceneSafesOrRecallFilter const* mFilter = nullptr;
     cUnitMIDIManager* mMIDIManager = nullptr;
 };

@@ -78,15 +78,18 @@ cMixer::cMixer(cMixerDriver* driver, cNonVolatileStorageManager& storage, cMixer
     CalculateEverything();
 
     // A fade that a restart cut short goes on to its target.
-    for (UBYTE i = 0; i < mNumberOfInputs && !mFading; ++i) {
-        mFading = mInputs[i].mGain.IsFading();
-        for (UBYTE z = 0; z < mNumberOfZones && !mFading; ++z)
-            mFading = mInputs[i].mXPointGain[z].IsFading();
+    bool fading = false;
+    for (UBYTE i = 0; i < mNumberOfInputs && !fading; ++i) {
+        fading = mInputs[i].mGain.IsFading();
+        for (UBYTE z = 0; z < mNumberOfZones && !fading; ++z)
+            fading = mInputs[i].mXPointGain[z].IsFading();
     }
-    for (UBYTE z = 0; z < mNumberOfZones && !mFading; ++z)
-        mFading = mZones[z].mGain.IsFading();
-    for (int g = 0; g < GROUPS && !mFading; ++g)
-        mFading = mGroupGains[g].IsFading();
+    for (UBYTE z = 0; z < mNumberOfZones && !fading; ++z)
+        fading = mZones[z].mGain.IsFading();
+    for (int g = 0; g < GROUPS && !fading; ++g)
+        fading = mGroupGains[g].IsFading();
+    if (fading)
+        mRamp.Start();
 }
 
 cMixer::~cMixer()
@@ -398,11 +401,8 @@ GAIN cMixer::GetTotalMatrixGain(UBYTE input, UBYTE zone) const
 void cMixer::ActionTick()
 {
     CheckConfiguration();
-    if (!mFading)
+    if (!mRamp.PassDue())
         return;
-    if (--mRampCountdown > 0)
-        return;
-    mRampCountdown = RAMP_TICKS;
 
     bool moved = false;
     for (UBYTE i = 0; i < mNumberOfInputs; ++i) {
@@ -447,7 +447,7 @@ void cMixer::ActionTick()
         moved = true;
     }
     if (!moved)
-        mFading = false;
+        mRamp.Stop();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1062,7 +1062,7 @@ bool cMixer::SetStatus(cTWNetMessage const& message, bool ignoreFilter)
 void cMixer::TakeStatusGain(sGainXFade& gain, GAIN value, bool ignoreFilter, UWORD method)
 {
     if (gain.SetGain(value, !ignoreFilter))
-        mFading = true;   // the tick announces every step
+        mRamp.Start();   // the tick announces every step
     else
         InformGain(UWORD(method - PARAMETER_BASE), gain.mCurrentGain);
 }

@@ -51,7 +51,6 @@ public:
     static constexpr UWORD START_SENTINEL = 49084;   // 0xBFBC
     static constexpr UWORD END_SENTINEL = 49328;     // 0xC0B0
     static constexpr UBYTE STATUS_VERSION = 2;
-    static constexpr int RAMP_TICKS = 4;                    // action ticks between two fade steps
     static constexpr SWORD STEREO_INTO_MONO_GAIN = -1536;   // each side of a stereo input into a mono zone
     static constexpr UBYTE BALANCE_CENTRE = 37;
     // Status record blocks.
@@ -177,7 +176,7 @@ public:
     GAIN GetTotalMatrixGain(UBYTE input, UBYTE zone) const;
     GAIN GetTotalInputGain(UBYTE input) const { return input < mNumberOfInputs ? mTotalInput[input] : GAIN_OFF; }
     GAIN GetTotalOutputGain(UBYTE zone) const { return zone < mNumberOfZones ? mTotalOutput[zone] : GAIN_OFF; }
-    bool IsFading() const { return mFading; }
+    bool IsFading() const { return mRamp.IsFading(); }
     UBYTE GetNumberOfInputs() const { return mNumberOfInputs; }
     UBYTE GetNumberOfZones() const { return mNumberOfZones; }
     cMixerDriver* GetDriver() const { return mDriver; }
@@ -293,8 +292,7 @@ private:
     GAIN mTotalMatrix[MAX_INPUTS][MAX_ZONES];
     GAIN mTotalInput[MAX_INPUTS];
     GAIN mTotalOutput[MAX_ZONES];
-    bool mFading = false;
-    int mRampCountdown = RAMP_TICKS;
+    cRampSchedule mRamp;
     cUnitSceneSafesOrRecallFilter const* mFilter = nullptr;
     cUnitMIDIManager* mMIDIManager = nullptr;
     // The configuration the results were last worked out for.
