@@ -64,6 +64,13 @@ SLONG cCoeffLookup::GetCoeffS3d24(GAIN gain, bool negate) const
     return negate ? -c : c;
 }
 
+ULONG cCoeffLookup::GetCrosspointWord(GAIN gain, UBYTE sendSourceIndex) const
+{
+    if (gain <= GAIN_OFF || gain < LOWEST_OPEN_GAIN)
+        return 0;
+    return (ULONG(GetCoeffS4d27(gain)) & ~ULONG(0xF)) | sendSourceIndex;
+}
+
 bool sGainXFade::SetGain(GAIN gain, bool fade)
 {
     mTargetGain = gain;

@@ -33,6 +33,13 @@ public:
     SLONG GetCoeffS3d24(GAIN gain, bool negate) const;
     SLONG GetCoeffS1d23(GAIN gain) const { return mTables[2].Lookup(gain); }
 
+    // Below this gain (about -103.9 dB) a crosspoint or a zone level closes instead of taking
+    // the table's last coefficient.
+    static constexpr GAIN LOWEST_OPEN_GAIN = -26603;
+    // The mixing engine's crosspoint word of a gain: the table 1 coefficient with the
+    // send-source index in its low four bits; 0 for off and below LOWEST_OPEN_GAIN.
+    ULONG GetCrosspointWord(GAIN gain, UBYTE sendSourceIndex) const;
+
     sTable const& Table(int n) const { return mTables[n]; }
 
 private:

@@ -11,13 +11,6 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
-// Below this a crosspoint is closed rather than given a coefficient (about -103.9 dB).
-constexpr GAIN LOWEST_OPEN_GAIN = -26603;
-
-} // namespace
-
 cMixMixer::cMixMixer(cMixMixerDriver* driver, cNonVolatileStorageManager& storage,
                      cMixerConfigurationBase& configuration, UBYTE mixes, cMultiPriorityDucker* ducker)
     : cProcessingObject("Mix Mixer", NUMBER_OF_PARAMETERS, true),
@@ -568,9 +561,7 @@ void cMixMixerDriver::SetRecallFilters(cUnitSceneSafesOrRecallFilter const& filt
 
 ULONG cMixMixerDriver::CoefficientWord(GAIN gain)
 {
-    if (gain <= GAIN_OFF || gain < LOWEST_OPEN_GAIN)
-        return 0;
-    return (ULONG(COEFF_LOOKUP.GetCoeffS4d27(gain)) & ~ULONG(0xF)) | MIX_MIX_SEND_SOURCE_INDEX;
+    return COEFF_LOOKUP.GetCrosspointWord(gain, MIX_MIX_SEND_SOURCE_INDEX);
 }
 
 void cMixMixerDriver::SetMatrixGain(UBYTE source, UBYTE destination, GAIN gain)

@@ -16,9 +16,6 @@
 
 namespace {
 
-// Below about -103.9 dB a coefficient is 0.
-constexpr GAIN COEFFICIENT_FLOOR = -26603;
-
 bool IsOff(GAIN gain) { return gain <= GAIN_OFF; }
 bool On(UBYTE flag) { return flag != 0; }
 UBYTE Flag(bool on) { return on ? 1 : 0; }
@@ -1524,14 +1521,12 @@ cMixer* cMixerDriver::GetMixer() const
 
 ULONG cMixerDriver::CrosspointWord(GAIN gain)
 {
-    if (IsOff(gain) || gain < COEFFICIENT_FLOOR)
-        return 0;
-    return (ULONG(COEFF_LOOKUP.GetCoeffS4d27(gain)) & ~ULONG(0xF)) | INPUT_MIX_SEND_SOURCE_INDEX;
+    return COEFF_LOOKUP.GetCrosspointWord(gain, INPUT_MIX_SEND_SOURCE_INDEX);
 }
 
 ULONG cMixerDriver::ZoneLevelWord(GAIN gain, bool inverted)
 {
-    if (IsOff(gain) || gain < COEFFICIENT_FLOOR)
+    if (IsOff(gain) || gain < cCoeffLookup::LOWEST_OPEN_GAIN)
         return 0;
     SLONG const level = COEFF_LOOKUP.GetCoeffS3d24(gain, false) >> 2;
     return ULONG(inverted ? -level : level);
