@@ -3,6 +3,7 @@
 #include "UnitFirmware/Core/FPGAMixer.h"
 #include "UnitFirmware/Core/MIDI/UnitMIDIManager.h"
 #include "UnitFirmware/Core/Mixing/MultiPriorityDucker.h"
+#include "UnitFirmware/Core/Mixing/StatusRecordHeader.h"
 
 #include "Common/MixerConfiguration.h"
 #include "TWNet/Core/Trace.h"
@@ -348,11 +349,8 @@ bool cMixMixer::SetStatus(cTWNetMessage const& message, bool ignoreFilter)
         return true;
     }
     cRecordReader header(message);
-    UBYTE const version = header.Byte();
     int mixes = MAX_MIXES;
-    if (version == STATUS_VERSION)
-        mixes = header.Byte();
-    if (header.Failed() || (version != 1 && version != STATUS_VERSION)) {
+    if (!ReadStatusRecordHeader(header, {&mixes})) {
         TRACE_ERR("Mismatch version numbers");
         return true;
     }

@@ -4,6 +4,7 @@
 #include "UnitFirmware/Core/FPGAMixer.h"
 #include "UnitFirmware/Core/MIDI/UnitMIDIManager.h"
 #include "UnitFirmware/Core/Mixing/MultiPriorityDucker.h"
+#include "UnitFirmware/Core/Mixing/StatusRecordHeader.h"
 
 #include "Common/MixerConfiguration.h"
 #include "Common/SceneSafesOrRecallFilter.h"
@@ -1009,14 +1010,9 @@ bool cMixer::SetStatus(cTWNetMessage const& message, bool ignoreFilter)
         return true;
     }
     cRecordReader record(message);
-    UBYTE const version = record.Byte();
     int inputs = MAX_INPUTS;
     int zones = MAX_ZONES;
-    if (version == 2) {
-        inputs = record.Byte();
-        zones = record.Byte();
-    }
-    if (record.Failed() || (version != 1 && version != 2)) {
+    if (!ReadStatusRecordHeader(record, {&inputs, &zones})) {
         TRACE_ERR("Mismatch version numbers");
         return true;
     }

@@ -2,6 +2,7 @@
 
 #include "UnitFirmware/Core/Mixing/MixMixer.h"
 #include "UnitFirmware/Core/Mixing/Mixer.h"
+#include "UnitFirmware/Core/Mixing/StatusRecordHeader.h"
 
 #include "Common/FileLocations.h"
 #include "Common/MixerConfiguration.h"
@@ -441,14 +442,9 @@ bool cMultiPriorityDucker::GetStatusRecord(cRecordWriter& record) const
 bool cMultiPriorityDucker::SetStatus(cTWNetMessage const& message, bool ignoreFilter)
 {
     cRecordReader reader(message);
-    UBYTE const version = reader.Byte();
     int inputs = MAX_CHANNELS;
     int zones = MAX_CHANNELS;
-    if (version == STATUS_VERSION) {
-        inputs = reader.Byte();
-        zones = reader.Byte();
-    }
-    if (reader.Failed() || (version != 1 && version != STATUS_VERSION)) {
+    if (!ReadStatusRecordHeader(reader, {&inputs, &zones})) {
         TRACE_ERR("Mismatched version numbers");
         return true;
     }
