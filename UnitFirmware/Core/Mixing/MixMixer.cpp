@@ -483,7 +483,8 @@ void cMixMixer::SyncMIDIStashes()
             MIDISyncGain(s, d, GainToUWORD(mResult[s][d]));
 }
 
-void cMixMixer::MIDISetZoneSendGain(UBYTE source, UBYTE destination, UWORD word)
+// MIDI addresses a stereo pair by either of its mixes; the pair's first mix carries it.
+void cMixMixer::MIDISetSend(eSendField field, UBYTE source, UBYTE destination, UWORD value)
 {
     if (source >= mNumberOfMixes || destination >= mNumberOfMixes)
         return;
@@ -491,20 +492,22 @@ void cMixMixer::MIDISetZoneSendGain(UBYTE source, UBYTE destination, UWORD word)
         source = UBYTE(source & ~1);
     if (IsSecondOfStereoPair(destination))
         destination = UBYTE(destination & ~1);
-    if (ApplySend(FIELD_GAIN, source, destination, word))
+    if (!ApplySend(field, source, destination, value))
+        return;
+    if (field == FIELD_GAIN)
         InformObjectsOfNewMatrixGain(source, destination);
+    else
+        InformObjectsOfNewMatrixMute(source, destination);
+}
+
+void cMixMixer::MIDISetZoneSendGain(UBYTE source, UBYTE destination, UWORD word)
+{
+    MIDISetSend(FIELD_GAIN, source, destination, word);
 }
 
 void cMixMixer::MIDISetZoneSendMute(UBYTE source, UBYTE destination, bool mute)
 {
-    if (source >= mNumberOfMixes || destination >= mNumberOfMixes)
-        return;
-    if (IsSecondOfStereoPair(source))
-        source = UBYTE(source & ~1);
-    if (IsSecondOfStereoPair(destination))
-        destination = UBYTE(destination & ~1);
-    if (ApplySend(FIELD_MUTE, source, destination, mute))
-        InformObjectsOfNewMatrixMute(source, destination);
+    MIDISetSend(FIELD_MUTE, source, destination, mute);
 }
 
 void cMixMixer::MIDIGetZoneSendGain(UBYTE source, UBYTE destination)

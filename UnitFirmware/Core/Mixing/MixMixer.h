@@ -115,6 +115,8 @@ private:
     void ForSendAndPartners(UBYTE source, UBYTE destination, Apply&& apply);
     // A send message, or a MIDI value, for a send (the second mix of a stereo pair refused).
     bool ApplySend(eSendField field, UBYTE source, UBYTE destination, UWORD value);
+    // A send gain or mute from MIDI, applied and announced on the send's parameter.
+    void MIDISetSend(eSendField field, UBYTE source, UBYTE destination, UWORD value);
     // Copies every send setting of one send to another (a zone pair becoming stereo).
     void CopySend(UBYTE fromSource, UBYTE fromDestination, UBYTE toSource, UBYTE toDestination);
     void InformObjectsOfNewRawGain(UBYTE source, UBYTE destination);

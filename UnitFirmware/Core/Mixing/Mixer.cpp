@@ -372,17 +372,6 @@ void cMixer::CalculateEverything()
         SetMixGain(z);
 }
 
-void cMixer::CalculateForGroupChange()
-{
-    for (UBYTE i = 0; i < mNumberOfInputs; ++i)
-        CalculateTotalInputMainGain(i);
-    for (UBYTE i = 0; i < mNumberOfInputs; ++i)
-        for (UBYTE z = 0; z < mNumberOfZones; ++z)
-            CalculateXPoint(i, z);
-    for (UBYTE z = 0; z < mNumberOfZones; ++z)
-        SetMixGain(z);
-}
-
 GAIN cMixer::GetResultGain(UBYTE input, UBYTE zone) const
 {
     return input < mNumberOfInputs && zone < mNumberOfZones ? mResult[input][zone] : GAIN_OFF;
@@ -441,7 +430,7 @@ void cMixer::ActionTick()
         groupMoved = true;
     }
     if (groupMoved) {
-        CalculateForGroupChange();
+        CalculateEverything();
         moved = true;
     }
     if (!moved)
@@ -659,7 +648,7 @@ void cMixer::ApplyGroupGain(UBYTE group, GAIN gain)
     if (group >= GROUPS)
         return;
     JumpGain(mGroupGains[group], gain);
-    CalculateForGroupChange();
+    CalculateEverything();
 }
 
 void cMixer::ApplyGroupMute(UBYTE group, bool mute)
@@ -667,7 +656,7 @@ void cMixer::ApplyGroupMute(UBYTE group, bool mute)
     if (group >= GROUPS)
         return;
     mGroupMutes[group] = Flag(mute);
-    CalculateForGroupChange();
+    CalculateEverything();
 }
 
 bool cMixer::ApplyInputGroupAssign(UBYTE input, UBYTE group, bool on)

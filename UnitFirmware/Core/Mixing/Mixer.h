@@ -200,10 +200,9 @@ private:
     enum eZoneField { ZONE_FIELD_GAIN, ZONE_FIELD_POLARITY, ZONE_FIELD_FADE_LENGTH, ZONE_FIELD_MUTE };
 
     void LoadDefaults();
-    // Every total, result and zone level from the settings as they stand.
+    // Every total, result and zone level from the settings as they stand (also after a
+    // group change, which reaches all of them).
     void CalculateEverything();
-    // Input totals, every crosspoint, every zone level (a group change).
-    void CalculateForGroupChange();
     // The input's crosspoint results (its total as it stands).
     void CalculateInputXPoints(UBYTE input);
     // Steps 2-4 of the crosspoint, then its result.
