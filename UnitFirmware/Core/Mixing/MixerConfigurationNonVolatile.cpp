@@ -63,20 +63,22 @@ void cMixerConfigurationNonVolatile::PendingFromStored()
 void cMixerConfigurationNonVolatile::InformOfNewNumberOfZonesZoneStereoPairsAndXOverWays(bool flag)
 {
     WriteZonesMessage(mOutgoing, flag);
-    mOutgoing.mConnectionId = INVALID_CONNECTION_ID;
-    mOutgoing.mDestination = INVALID_HANDLE;
-    mOutgoing.mSource = GetHandle();
-    mOutgoing.mMethod = MIXER_CONFIGURATION_ZONES_METHOD;
-    InformOtherObjects(mOutgoing);
+    InformLinked(MIXER_CONFIGURATION_ZONES_METHOD);
 }
 
 void cMixerConfigurationNonVolatile::InformOfNewInputStereoPairs()
 {
     WriteInputsMessage(mOutgoing);
+    InformLinked(MIXER_CONFIGURATION_INPUTS_METHOD);
+}
+
+void cMixerConfigurationNonVolatile::InformLinked(UWORD method)
+{
+    // No subscriber has connection 0xFFFF, so every one of them is told.
     mOutgoing.mConnectionId = INVALID_CONNECTION_ID;
     mOutgoing.mDestination = INVALID_HANDLE;
     mOutgoing.mSource = GetHandle();
-    mOutgoing.mMethod = MIXER_CONFIGURATION_INPUTS_METHOD;
+    mOutgoing.mMethod = method;
     InformOtherObjects(mOutgoing);
 }
 

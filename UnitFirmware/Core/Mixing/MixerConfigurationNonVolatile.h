@@ -57,6 +57,8 @@ private:
     // The stored configuration becomes the pending one (nothing waits).
     void PendingFromStored();
     void InformOfNewInputStereoPairs();
+    // The message written in mOutgoing, on a method, to every linked object.
+    void InformLinked(UWORD method);
 
     cMixerConfigurationOwner* mOwner;
     UBYTE mDefaultZones;
