@@ -2,6 +2,7 @@
 // manager: the ducker's ducking reaches the crosspoints it names, a stereo zone pair uses its
 // first zone's priority inputs, and the MIDI manager has the mixer's values from the start.
 #include "AudioCoreTestUnit.h"
+#include "MixerFixture.h"
 #include "RecordingNetObject.h"
 
 #include "TWNet/Core/ValueConversions.h"
@@ -16,18 +17,8 @@
 
 namespace {
 
-QByteArray Word(UWORD w)
-{
-    QByteArray b(2, '\0');
-    b[0] = char(w >> 8);
-    b[1] = char(w & 0xFF);
-    return b;
-}
-
-ULONG XPointWord(SWORD gain)
-{
-    return gain <= GAIN_OFF || gain < -26603 ? 0 : ULONG(COEFF_LOOKUP.GetCoeffS4d27(gain)) & ~ULONG(0xF);
-}
+using nMixerTest::Word;
+using nMixerTest::XPointWord;
 
 class MixerInAudioCore : public cAudioCoreFixture
 {
