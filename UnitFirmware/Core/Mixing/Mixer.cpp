@@ -27,6 +27,16 @@ bool Aligned(UBYTE const* cell)
     return reinterpret_cast<std::uintptr_t>(cell) % alignof(T) == 0;
 }
 
+// What the second channel of a stereo input or zone pair takes from the first: its gain with
+// the fade, its mute and its group assigns (a zone's polarity and balance stay its own).
+template <class Attributes>
+void CopyToPartner(Attributes const& from, Attributes& to)
+{
+    to.mGain = from.mGain;
+    to.mMute = from.mMute;
+    std::memcpy(to.mGroups, from.mGroups, sizeof(to.mGroups));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -452,13 +462,9 @@ void cMixer::InputStereoChanged(UBYTE pair)
     mSnapshotInputPairs[pair] = IsInputStereo(left);
     CheckConfiguration();
     if (IsInputStereo(left)) {
-        sInputAttributes const& from = mInputs[left];
-        sInputAttributes& to = mInputs[right];
-        to.mGain = from.mGain;
-        to.mMute = from.mMute;
+        CopyToPartner(mInputs[left], mInputs[right]);
         for (UBYTE z = 0; z < mNumberOfZones; ++z)
             CopyXPoint(UBYTE(left), z, UBYTE(right), z);
-        std::memcpy(to.mGroups, from.mGroups, GROUPS);
     }
     CalculateTotalInputMainGain(UBYTE(right));
     for (UBYTE z = 0; z < mNumberOfZones; ++z) {
@@ -476,12 +482,7 @@ void cMixer::ZoneStereoChanged(UBYTE pair)
     mSnapshotZonePairs[pair] = IsZoneStereo(left);
     CheckConfiguration();
     if (IsZoneStereo(left)) {
-        // Polarity and balance stay each zone's own.
-        sOutputAttributes const& from = mZones[left];
-        sOutputAttributes& to = mZones[right];
-        to.mGain = from.mGain;
-        to.mMute = from.mMute;
-        std::memcpy(to.mGroups, from.mGroups, GROUPS);
+        CopyToPartner(mZones[left], mZones[right]);
         for (UBYTE i = 0; i < mNumberOfInputs; ++i)
             CopyXPoint(i, UBYTE(left), i, UBYTE(right));
     }
@@ -1194,20 +1195,12 @@ void cMixer::CopyToStereoPartners()
     for (int z = 0; z + 1 < mNumberOfZones; z += 2) {
         if (!IsZoneStereo(z))
             continue;
-        sOutputAttributes const& from = mZones[z];
-        sOutputAttributes& to = mZones[z + 1];
-        to.mGain = from.mGain;
-        to.mMute = from.mMute;
-        std::memcpy(to.mGroups, from.mGroups, GROUPS);
+        CopyToPartner(mZones[z], mZones[z + 1]);
     }
     for (int i = 0; i + 1 < mNumberOfInputs; i += 2) {
         if (!IsInputStereo(i))
             continue;
-        sInputAttributes const& from = mInputs[i];
-        sInputAttributes& to = mInputs[i + 1];
-        to.mGain = from.mGain;
-        to.mMute = from.mMute;
-        std::memcpy(to.mGroups, from.mGroups, GROUPS);
+        CopyToPartner(mInputs[i], mInputs[i + 1]);
     }
     for (UBYTE i = 0; i < mNumberOfInputs; ++i) {
         if (IsRightInput(i))
