@@ -46,6 +46,9 @@ protected:
                 if (&s == store)
                     regions.push_back({offset, size});
             });
+        // A first start: the words are the objects' defaults, whatever an earlier case in
+        // this home stored.
+        QFile::remove(cFileLocations::NonVolatileFilePath());
         mUnit = nOfflineUnit::Build(GetParam());
         cNonVolatileStorageManager::SetAllocationObserver(nullptr);
         EXPECT_EQ(store, mUnit->GetNonVolatileStorage()) << "the unit's own store takes the first region";
