@@ -105,21 +105,23 @@ void cMixerConfigurationNonVolatile::SetNumberOfZonesZoneStereoPairsAndXOverWays
         TRACE_ERR("Mixer Configuration: zone message too short, Length = %d", message.GetLength());
         return;
     }
-    bool sizeChanged = false;
     mPendingZones = message.GetDataBufferUBYTE(0);
-    if (mPendingZones != GetNumberOfZones())
-        sizeChanged = true;
-    for (int z = 0; z < mixes && z < MAX_MIXES; ++z) {
+    for (int z = 0; z < mixes && z < MAX_MIXES; ++z)
         mPendingWays[z] = message.GetDataBufferUBYTE(1 + z);
-        if (mPendingWays[z] != GetXOverWays(z))
-            sizeChanged = true;
-    }
     bool pairsChanged = false;
     for (int k = 0; k < pairs && k < MAX_MIXES / 2; ++k) {
         mPendingZonePairs[k] = UBYTEToBool(message.GetDataBufferUBYTE(1 + mixes + k)) ? 1 : 0;
         if ((mPendingZonePairs[k] != 0) != IsZoneStereoPair(k))
             pairsChanged = true;
+        // The zones of a stereo pair share one crossover: the right zone's ways are the left
+        // zone's. The zone processing is built and linked that way, so ways of their own for
+        // the right zone would name crossover channels that are never made.
+        if (mPendingZonePairs[k] != 0 && 2 * k + 1 < MAX_MIXES)
+            mPendingWays[2 * k + 1] = mPendingWays[2 * k];
     }
+    bool sizeChanged = mPendingZones != GetNumberOfZones();
+    for (int z = 0; z < mixes && z < MAX_MIXES; ++z)
+        sizeChanged = sizeChanged || mPendingWays[z] != GetXOverWays(z);
     bool const commitNow = UBYTEToBool(message.GetDataBufferUBYTE(1 + mixes + pairs));
     if (commitNow) {
         if (mOwner)

@@ -144,6 +144,30 @@ TEST_P(OfflineUnitInProcess, ObjectsOfTheUnitTypeAndTeardownLeavesNoneBehind)
     EXPECT_EQ(nOfflineUnit::RegisteredNames(), before);
 }
 
+// A peer's configuration that gives the right zone of a stereo pair ways of its own: the
+// zone side is rebuilt with the pair's crossover, every link is made and the unit goes on
+// (before, the builder looked for crossover channels that were never made, for ever).
+TEST_P(OfflineUnitInProcess, AStereoZonePairKeepsOneCrossoverWhateverItsRightZoneIsGiven)
+{
+    mUnit = nOfflineUnit::Build(GetParam());
+    ASSERT_TRUE(PumpUntilLinked(1000));
+    int const mixes = mUnit->GetMaxMixes();
+    QByteArray zones(mixes + mixes / 2 + 2, '\0');
+    zones[0] = 2;
+    zones[1] = 2;
+    zones[2] = 4;
+    zones[1 + mixes] = 1;
+    zones[zones.size() - 1] = 1;
+    {
+        cRecordingNetObject page("Configuration Page", 1);
+        page.Send(LOCAL_CONNECTION_ID, gRegistryRouter->FindHandle("Mixer Configuration"), PARAMETER_BASE, zones);
+        ASSERT_TRUE(PumpUntilLinked(1000)) << "every link of the rebuilt zone side is made";
+    }
+    QStringList const names = nOfflineUnit::RegisteredNames();
+    EXPECT_TRUE(names.contains("Parametric EQ, XOver Zone 02 Way 02 - 02"));
+    EXPECT_FALSE(names.contains("Parametric EQ, XOver Zone 02 Way 03 - 04"));
+}
+
 // Each object's requests as a table: method, data, the reply expected (method 2 data; "-" for
 // none) and what its linked objects receive.
 TEST_P(OfflineUnitInProcess, AFirstStartWritesTheNetworkScriptQuietlyAndALostScriptIsAnError)

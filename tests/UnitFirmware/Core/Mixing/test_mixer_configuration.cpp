@@ -131,7 +131,7 @@ TEST_F(MixerConfigurationTest, SyncAnswersAndACommitAskedForAtOnce)
 
 TEST_F(MixerConfigurationTest, ACommitWithNothingWaitingKeepsTheConfiguration)
 {
-    Send(MIXER_CONFIGURATION_ZONES_METHOD, Zones(5, {{1, 3}}, {0}, 1));
+    Send(MIXER_CONFIGURATION_ZONES_METHOD, Zones(5, {{0, 3}, {1, 3}}, {0}, 1));
     Build();
     EXPECT_EQ(mConfiguration->GetPendingNumberOfZones(), 5);
     // The top object commits without a zone message before it (a settings store finished).
@@ -139,6 +139,22 @@ TEST_F(MixerConfigurationTest, ACommitWithNothingWaitingKeepsTheConfiguration)
     EXPECT_EQ(mConfiguration->GetNumberOfZones(), 5);
     EXPECT_EQ(mConfiguration->GetXOverWays(1), 3);
     EXPECT_TRUE(mConfiguration->IsZoneStereoPair(0));
+}
+
+TEST_F(MixerConfigurationTest, TheRightZoneOfAStereoPairTakesTheLeftZonesCrossover)
+{
+    // Ways of its own for the right zone would name crossover channels the zone side never
+    // builds; the pair's left zone decides, for a commit and for a change of pairs alone.
+    Send(MIXER_CONFIGURATION_ZONES_METHOD, Zones(4, {{0, 2}, {1, 4}, {2, 3}}, {0}, 1));
+    EXPECT_EQ(mConfiguration->GetXOverWays(0), 2);
+    EXPECT_EQ(mConfiguration->GetXOverWays(1), 2);
+    EXPECT_EQ(mConfiguration->GetXOverWays(2), 3) << "a mono zone keeps its own";
+    mOwner.mCalls.clear();
+    Send(MIXER_CONFIGURATION_ZONES_METHOD, Zones(4, {{0, 2}, {1, 2}, {2, 3}, {3, 1}}, {0, 1}, 0));
+    EXPECT_EQ(mOwner.mCalls, (tCalls{"about"})) << "zone 3 takes zone 2's ways: a change of size";
+    mConfiguration->CurrentSettingsStored(true);
+    EXPECT_EQ(mConfiguration->GetXOverWays(3), 3);
+    EXPECT_TRUE(mConfiguration->IsZoneStereoPair(1));
 }
 
 TEST_F(MixerConfigurationTest, AnInvalidCommitFallsBackAndTheInputSideIsTold)
