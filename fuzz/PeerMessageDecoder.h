@@ -17,12 +17,18 @@
 //   UWORD  method    (kind 3)
 //   UBYTE  length    0xFF: a UWORD length follows
 //   bytes            the data (cut short where the input ends)
+#include "tests/fixtures/TempHome.h"
+
+#include "Common/FileLocations.h"
 #include "TWNet/Core/NetObject.h"
 #include "TWNet/Core/NetworkTransport.h"
 #include "TWNet/Core/RegistryRouter.h"
 #include "TWNet/Core/Syscall.h"
+#include "TWNet/Core/Trace.h"
 #include "TWNet/QT/ConnectionBase.h"
 
+#include <QDir>
+#include <QFile>
 #include <QString>
 #include <algorithm>
 #include <cstddef>
@@ -254,3 +260,20 @@ private:
     }
     unsigned mSum = 0;
 };
+
+// What both peer-message targets set up first: no log output, everything the program and the
+// unit write (their temporary files too) inside a temporary home, the unit type's file
+// locations, and the network side with the peers' connections on the transport given (the
+// connection table is not made; the fuzzer's own thread delivers every message).
+inline void SetUpPeerFuzzing(nZRXUnitType::eZRXUnitType type, cNetworkTransport* peers)
+{
+    static cNullEventLogger logger;
+    cEventLogger::SetInstance(&logger);
+    QString const home = cTempHome::Path();
+    QDir().mkpath(home + "/tmp");
+    qputenv("TMPDIR", QFile::encodeName(home + "/tmp"));
+    cFileLocations::ConfigureForUnitType(type);
+    SetNetworkTransport(peers);
+    InitialiseSyscall(cConnectionTerminatedBehaviourDelegate::GIVE_UP_CURRENT_COMMAND, true);
+    gRegistryRouter->SetSyscallPollCanRun(true);
+}

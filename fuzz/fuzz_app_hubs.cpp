@@ -115,19 +115,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     static QApplication app(*argc, *argv);
-    static cNullEventLogger logger;
-    cEventLogger::SetInstance(&logger);
-    // Everything the program and the unit write, temporary files too, stays in the home.
-    QString const home = cTempHome::Path();
-    QDir().mkpath(home + "/tmp");
-    qputenv("TMPDIR", QFile::encodeName(home + "/tmp"));
-    cFileLocations::ConfigureForUnitType(UNIT_TYPE);
-
-    // The network side as the program brings it up, less the threads that would deliver and
-    // tick on their own, and with this transport for the peers' connections.
-    SetNetworkTransport(&gPeers);
-    InitialiseSyscall(cConnectionTerminatedBehaviourDelegate::GIVE_UP_CURRENT_COMMAND, true);
-    gRegistryRouter->SetSyscallPollCanRun(true);
+    SetUpPeerFuzzing(UNIT_TYPE, &gPeers);
     {
         cSyscallMessagesPollLocker lock;
         gEventLogServer = new cEventLogServer(cEventLogServer::DEFAULT_NAME);

@@ -43,18 +43,7 @@ void PumpUntilLinked()
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     static QCoreApplication app(*argc, *argv);
-    static cNullEventLogger logger;
-    cEventLogger::SetInstance(&logger);
-    // Everything the unit writes, its temporary files too, stays in the temporary home.
-    QString const home = cTempHome::Path();
-    QDir().mkpath(home + "/tmp");
-    qputenv("TMPDIR", QFile::encodeName(home + "/tmp"));
-    cFileLocations::ConfigureForUnitType(UNIT_TYPE);
-
-    // The peers' connections are this transport: the connection table is not made.
-    SetNetworkTransport(&gPeers);
-    InitialiseSyscall(cConnectionTerminatedBehaviourDelegate::GIVE_UP_CURRENT_COMMAND, true);
-    gRegistryRouter->SetSyscallPollCanRun(true);
+    SetUpPeerFuzzing(UNIT_TYPE, &gPeers);
     gUnit = nOfflineUnit::Build(UNIT_TYPE);
     PumpUntilLinked();
     cPeerMessageDecoder::Tick();

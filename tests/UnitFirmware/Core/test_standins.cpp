@@ -3,6 +3,7 @@
 // value, a stereo pair's channel objects, the intermediates' relaying to one or two
 // channel objects, the crossover intermediate's starting state, the stored layout of each
 // object (cell order and sizes), the stored mixer configuration and the channel mapper.
+#include "RecordingMixerConfigurationOwner.h"
 #include "UnitFirmware/Core/ExpansionModuleType.h"
 #include "UnitFirmware/Core/Inputs/DigitalAttenuator.h"
 #include "UnitFirmware/Core/Inputs/InputChannel.h"
@@ -694,24 +695,6 @@ TEST_F(StandInTest, InsertReturnsAssignTheChannelsInserts)
 
 // ---------------------------------------------------------------------------------------
 // The stored mixer configuration and the top object's part in a change.
-
-class cRecordingOwner : public cMixerConfigurationOwner
-{
-public:
-    void MixerConfigAboutToChange() override { mCalls.push_back("about"); }
-    void CurrentSettingsStored(bool noRestore) override
-    {
-        mCalls.push_back(noRestore ? "stored norestore" : "stored");
-        if (mConfiguration)
-            mConfiguration->CurrentSettingsStored(noRestore);
-    }
-    void MixerConfigChanged(bool noRestore) override { mCalls.push_back(noRestore ? "changed norestore" : "changed"); }
-    void InputStereoChanged(UBYTE pair) override { mCalls.push_back("input " + std::to_string(pair)); }
-    void ZoneStereoChanged(UBYTE pair) override { mCalls.push_back("zone " + std::to_string(pair)); }
-    void StereosChanged() override { mCalls.push_back("stereos"); }
-    std::vector<std::string> mCalls;
-    cMixerConfigurationNonVolatile* mConfiguration = nullptr;
-};
 
 TEST_F(StandInTest, MixerConfigurationChangesAndRestart)
 {

@@ -1,6 +1,7 @@
 // The stored mixer configuration "Mixer Configuration" and the top object's part in a change:
 // sync answers, a commit asked for at once, a commit that falls back, a commit with nothing
 // waiting, messages too short to read, and a stored configuration that is no longer valid.
+#include "RecordingMixerConfigurationOwner.h"
 #include "RecordingNetObject.h"
 #include "SyscallFixture.h"
 
@@ -15,24 +16,6 @@
 #include <vector>
 
 namespace {
-
-class cRecordingOwner : public cMixerConfigurationOwner
-{
-public:
-    void MixerConfigAboutToChange() override { mCalls.push_back("about"); }
-    void CurrentSettingsStored(bool noRestore) override
-    {
-        mCalls.push_back(noRestore ? "stored norestore" : "stored");
-        if (mConfiguration)
-            mConfiguration->CurrentSettingsStored(noRestore);
-    }
-    void MixerConfigChanged(bool noRestore) override { mCalls.push_back(noRestore ? "changed norestore" : "changed"); }
-    void InputStereoChanged(UBYTE pair) override { mCalls.push_back("input " + std::to_string(pair)); }
-    void ZoneStereoChanged(UBYTE pair) override { mCalls.push_back("zone " + std::to_string(pair)); }
-    void StereosChanged() override { mCalls.push_back("stereos"); }
-    std::vector<std::string> mCalls;
-    cMixerConfigurationNonVolatile* mConfiguration = nullptr;
-};
 
 using tCalls = std::vector<std::string>;
 
