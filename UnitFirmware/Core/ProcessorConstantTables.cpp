@@ -199,12 +199,13 @@ sGraphicEQBandErrorApproximationConsts BuildErrorApproximation()
 void BuildGraphicEQBiquadCalculationConsts(sGraphicEQBiquadCalculationConsts& c, int bands)
 {
     std::memset(&c, 0, sizeof c);
-    if (bands != GRAPHIC_EQ_BANDS) {
+    if (bands != GRAPHIC_EQ_BANDS)
         TRACE_ERR("Unhandled number of bands (%d)", bands);
-        return;
-    }
+    // Another count is still built, but never past the arrays.
+    int const built = bands < 0 ? 0 : (bands > GRAPHIC_EQ_BANDS ? GRAPHIC_EQ_BANDS : bands);
     double const pi = 3.14159265358979323846;
-    for (int b = 0; b < GRAPHIC_EQ_BANDS; ++b) {
+    double const T = 1.0 / 96000.0;
+    for (int b = 0; b < built; ++b) {
         double const f = BAND_CENTRES[b];
         double const w = 2.0 * pi * f;
         double const d = 1.0 + 5.06e-6 * f - 2.79e-9 * f * f;
@@ -212,7 +213,7 @@ void BuildGraphicEQBiquadCalculationConsts(sGraphicEQBiquadCalculationConsts& c,
         c.wOverd[b] = w / d;
         c.wOverQdScaled[b] = w / (4.318 * d) / 0.401520018;
         c.w[b] = w;
-        c.wPrewarped[b] = w / std::tan(pi * f / 96000.0);
+        c.wPrewarped[b] = w / std::tan(pi * f * T);
     }
 }
 
