@@ -14,7 +14,9 @@
 
 #include <functional>
 
-enum eGEQBellType {
+// A fixed underlying type: a shape read from elsewhere may hold any value, which is then
+// logged as unhandled rather than being undefined.
+enum eGEQBellType : int {
     GEQ_BELL_CONSTANT_Q = 0,
     GEQ_BELL_NON_CONSTANT_Q = 1,
     GEQ_BELL_HYBRID_BOOST = 2,
