@@ -410,61 +410,52 @@ bool cBiquadFunctions::CalculateXOverCoeffs(int band, int type, double f, sBiqua
     double const T = SAMPLE_PERIOD;
     double const fs = SAMPLE_RATE;
     bool const odd = IsOdd(band);
+    // The high-pass types mirror the low-pass ones, kind for kind.
+    static_assert(nPEQ::PEQ_HPASS_1ST_ORDER - nPEQ::PEQ_HPASS_BUTT_12 ==
+                      nPEQ::PEQ_LPASS_1ST_ORDER - nPEQ::PEQ_LPASS_BUTT_12,
+                  "the high-pass types follow the low-pass ones in the same order");
+    bool const high = type >= nPEQ::PEQ_HPASS_BUTT_12;
+    int const kind = type - (high ? nPEQ::PEQ_HPASS_BUTT_12 : nPEQ::PEQ_LPASS_BUTT_12);
     sBiquadCoeffs c;
-    switch (type) {
-    case nPEQ::PEQ_LPASS_BUTT_12:
-        if (odd)
-            CalculateXOverFlatCoeffs(c);
+    auto secondOrder = [&](double q) {
+        if (high)
+            HPF(q, f, S, T, fs, c.b0, c.b1, c.b2, c.a1, c.a2);
         else
-            LPF(Q_BUTTERWORTH_12, f, S, T, fs, c.b0, c.b1, c.b2, c.a1, c.a2);
-        break;
-    case nPEQ::PEQ_LPASS_BUTT_18:
-        if (odd)
-            LPRC(f, S, T, fs, c.b0, c.b1, c.b2, c.a1, c.a2);
-        else
-            LPF(Q_BUTTERWORTH_18, f, S, T, fs, c.b0, c.b1, c.b2, c.a1, c.a2);
-        break;
-    case nPEQ::PEQ_LPASS_BUTT_24:
-        LPF(odd ? Q_BUTTERWORTH_24_ODD : Q_BUTTERWORTH_24_EVEN, f, S, T, fs, c.b0, c.b1, c.b2, c.a1, c.a2);
-        break;
-    case nPEQ::PEQ_LPASS_LWR_12:
-        LPRC(f, S, T, fs, c.b0, c.b1, c.b2, c.a1, c.a2);
-        break;
-    case nPEQ::PEQ_LPASS_LWR_24:
-        LPF(Q_BUTTERWORTH_12, f, S, T, fs, c.b0, c.b1, c.b2, c.a1, c.a2);
-        break;
-    case nPEQ::PEQ_LPASS_1ST_ORDER:
-        if (odd)
-            CalculateXOverFlatCoeffs(c);
-        else
-            LPRC(f, S, T, fs, c.b0, c.b1, c.b2, c.a1, c.a2);
-        break;
-    case nPEQ::PEQ_HPASS_BUTT_12:
-        if (odd)
-            CalculateXOverFlatCoeffs(c);
-        else
-            HPF(Q_BUTTERWORTH_12, f, S, T, fs, c.b0, c.b1, c.b2, c.a1, c.a2);
-        break;
-    case nPEQ::PEQ_HPASS_BUTT_18:
-        if (odd)
+            LPF(q, f, S, T, fs, c.b0, c.b1, c.b2, c.a1, c.a2);
+    };
+    auto firstOrder = [&] {
+        if (high)
             HPRC(f, S, T, fs, c.b0, c.b1, c.b2, c.a1, c.a2);
         else
-            HPF(Q_BUTTERWORTH_18, f, S, T, fs, c.b0, c.b1, c.b2, c.a1, c.a2);
-        break;
-    case nPEQ::PEQ_HPASS_BUTT_24:
-        HPF(odd ? Q_BUTTERWORTH_24_ODD : Q_BUTTERWORTH_24_EVEN, f, S, T, fs, c.b0, c.b1, c.b2, c.a1, c.a2);
-        break;
-    case nPEQ::PEQ_HPASS_LWR_12:
-        HPRC(f, S, T, fs, c.b0, c.b1, c.b2, c.a1, c.a2);
-        break;
-    case nPEQ::PEQ_HPASS_LWR_24:
-        HPF(Q_BUTTERWORTH_12, f, S, T, fs, c.b0, c.b1, c.b2, c.a1, c.a2);
-        break;
-    case nPEQ::PEQ_HPASS_1ST_ORDER:
+            LPRC(f, S, T, fs, c.b0, c.b1, c.b2, c.a1, c.a2);
+    };
+    switch (kind) {
+    case nPEQ::PEQ_LPASS_BUTT_12 - nPEQ::PEQ_LPASS_BUTT_12:
         if (odd)
             CalculateXOverFlatCoeffs(c);
         else
-            HPRC(f, S, T, fs, c.b0, c.b1, c.b2, c.a1, c.a2);
+            secondOrder(Q_BUTTERWORTH_12);
+        break;
+    case nPEQ::PEQ_LPASS_BUTT_18 - nPEQ::PEQ_LPASS_BUTT_12:
+        if (odd)
+            firstOrder();
+        else
+            secondOrder(Q_BUTTERWORTH_18);
+        break;
+    case nPEQ::PEQ_LPASS_BUTT_24 - nPEQ::PEQ_LPASS_BUTT_12:
+        secondOrder(odd ? Q_BUTTERWORTH_24_ODD : Q_BUTTERWORTH_24_EVEN);
+        break;
+    case nPEQ::PEQ_LPASS_LWR_12 - nPEQ::PEQ_LPASS_BUTT_12:
+        firstOrder();
+        break;
+    case nPEQ::PEQ_LPASS_LWR_24 - nPEQ::PEQ_LPASS_BUTT_12:
+        secondOrder(Q_BUTTERWORTH_12);
+        break;
+    case nPEQ::PEQ_LPASS_1ST_ORDER - nPEQ::PEQ_LPASS_BUTT_12:
+        if (odd)
+            CalculateXOverFlatCoeffs(c);
+        else
+            firstOrder();
         break;
     }
     if (!IsUsable(c))
