@@ -4,6 +4,8 @@
 #include "AudioCoreTestUnit.h"
 
 #include "UnitFirmware/Core/Routing/ChannelMapper.h"
+#include "UnitFirmware/Core/Processing/Delay.h"
+#include "UnitFirmware/Core/Processing/Insert.h"
 #include "UnitFirmware/Core/Processing/ParametricEq.h"
 #include "UnitFirmware/Core/Processing/MixChannel.h"
 
@@ -192,11 +194,19 @@ TEST_F(AudioCore, IntermediatesAreBoundToOneOrBothChannelObjects)
     layout.mZonePairs = {1};
     Build(layout);
 
-    auto channels = [](cNetObject* object) {
-        auto* intermediate = dynamic_cast<cStandInIntermediate*>(object);
-        EXPECT_NE(intermediate, nullptr);
-        std::string second = intermediate && intermediate->GetChannel2() ? intermediate->GetChannel2() : "";
-        return std::make_pair(std::string(intermediate ? intermediate->GetChannel1() : ""), second);
+    auto bound = [](auto* intermediate) {
+        std::string second = intermediate->GetChannel2() ? intermediate->GetChannel2() : "";
+        return std::make_pair(std::string(intermediate->GetChannel1()), second);
+    };
+    auto channels = [&](cNetObject* object) {
+        if (auto* standIn = dynamic_cast<cStandInIntermediate*>(object))
+            return bound(standIn);
+        if (auto* delay = dynamic_cast<cDelayIntermediate*>(object))
+            return bound(delay);
+        if (auto* insert = dynamic_cast<cInsertIntermediate*>(object))
+            return bound(insert);
+        ADD_FAILURE() << "not an intermediate bound to channel objects";
+        return std::make_pair(std::string(), std::string());
     };
     EXPECT_EQ(channels(mCore->GetInputIntermediate(cAudioCoreDM::INPUT_GATE, 0)),
               std::make_pair(std::string("Gate Input Channel 01"), std::string("Gate Input Channel 02")));

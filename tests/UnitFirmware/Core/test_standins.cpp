@@ -24,6 +24,7 @@
 #include "UnitFirmware/Core/Processing/Crossover.h"
 #include "UnitFirmware/Core/Processing/Delay.h"
 #include "UnitFirmware/Core/Processing/DelaySettings.h"
+#include "UnitFirmware/Core/Processing/DirectOutputGlobal.h"
 #include "UnitFirmware/Core/Processing/Gate.h"
 #include "UnitFirmware/Core/Processing/GraphicEq.h"
 #include "UnitFirmware/Core/Processing/Limiter.h"
@@ -166,9 +167,9 @@ TEST_F(StandInTest, ValuesSurviveARebuildOnTheSameFile)
         cXOverLevelControl levels("XOver Levels 01", *mStore, configuration, 0);
         cDigitalAttenuatorDriver attenuator("Digital Attenuator Input Channel 01", *mStore, nullptr, 3, false);
         cNameColourManager names("Input Channel Name Colour Manager", 64, 2, "Input ", *mStore, 1);
-        EXPECT_TRUE(delay.SentinelsWereCorrect());
-        EXPECT_EQ(delay.GetParameterWord(3), 0x8000 + 25 * 256);
-        EXPECT_EQ(delay.GetParameterByte(1), 2);
+        EXPECT_TRUE(delay.Cells().WereValid());
+        EXPECT_EQ(delay.GetTemperature(), 0x8000 + 25 * 256);
+        EXPECT_EQ(delay.GetUnits(cDelaySettings::MIX_UNITS), 2);
         EXPECT_EQ(levels.GetParameterWord(2), 0x7000);
         EXPECT_EQ(levels.GetParameterWord(1), 0x8000);
         EXPECT_EQ(levels.GetParameterByte(6), 1);
@@ -202,18 +203,18 @@ TEST_F(StandInTest, DamagedSentinelGivesDefaultsAndStatusRecord)
         Link("Delay Settings", PARAMETER_BASE + 2, PARAMETER_BASE + 0);
         mPage->ClearReceived();
         Send(delay, M_ALL_SET_CURRENT_STORE, Bytes({1, 3, 0, 1, 0x80, 0x00}));
-        EXPECT_EQ(delay.GetParameterByte(2), 1);
+        EXPECT_EQ(delay.GetUnits(cDelaySettings::XOVER_UNITS), 1);
         EXPECT_EQ(mPage->ReceivedWithMethod(PARAMETER_BASE + 0).size(), 1);
         // A wrong version changes nothing.
         Send(delay, M_ALL_SET_CURRENT_STORE, Bytes({2, 0, 0, 0, 0, 0}));
-        EXPECT_EQ(delay.GetParameterByte(0), 3);
+        EXPECT_EQ(delay.GetUnits(cDelaySettings::INPUT_UNITS), 3);
         mStore->StartAddress()[0] ^= 0xFF;   // the start sentinel
     }
     OpenStore();
     cDelaySettings delay(*mStore);
-    EXPECT_FALSE(delay.SentinelsWereCorrect());
-    EXPECT_EQ(delay.GetParameterByte(0), 0);
-    EXPECT_EQ(delay.GetParameterWord(3), 37888);
+    EXPECT_FALSE(delay.Cells().WereValid());
+    EXPECT_EQ(delay.GetUnits(cDelaySettings::INPUT_UNITS), 0);
+    EXPECT_EQ(delay.GetTemperature(), 37888);
 }
 
 TEST_F(StandInTest, CrossoverLevelStatusVersions)
@@ -242,7 +243,7 @@ TEST_F(StandInTest, ShortParameterMessageIsRefused)
     mPage->ClearReceived();
     mLog.Clear();
     Send(delay, PARAMETER_BASE + 3, Bytes({0x81}));
-    EXPECT_EQ(delay.GetParameterWord(3), 37888);
+    EXPECT_EQ(delay.GetTemperature(), 37888);
     EXPECT_TRUE(mPage->ReceivedWithMethod(PARAMETER_BASE + 0).isEmpty());
     EXPECT_TRUE(mLog.HasError("too short"));
 }
@@ -290,7 +291,7 @@ TEST_F(StandInTest, MonoIntermediatesRelayToOneChannelObject)
     struct sCase {
         char const* channel;
         eProcessingChannelObject kind;
-        std::function<cStandInNetObject*(char const*, char const*)> make;
+        std::function<cNetObject*(char const*, char const*)> make;
         UWORD parameter;
         QByteArray payload;
     };
@@ -317,7 +318,7 @@ TEST_F(StandInTest, MonoIntermediatesRelayToOneChannelObject)
     for (sCase const& c : cases) {
         SCOPED_TRACE(c.channel);
         std::unique_ptr<cStandInNetObject> channel(CreateProcessingChannelObject(c.kind, c.channel, *mStore, false));
-        std::unique_ptr<cStandInNetObject> intermediate(c.make(c.channel, nullptr));
+        std::unique_ptr<cNetObject> intermediate(c.make(c.channel, nullptr));
         ASSERT_TRUE(PumpUntilLinked());
         mLog.Clear();
         Send(*intermediate, UWORD(PARAMETER_BASE + c.parameter), c.payload);
@@ -334,11 +335,12 @@ TEST_F(StandInTest, StereoImageIntermediateFollowsBothSides)
     Send(*right.GetBlock(cInputChannel::BLOCK_STEREO_IMAGE), PARAMETER_BASE + 0, Word(40));
     cStereoImageIntermediate image("Stereo Image Input Channel 03 - Intermediate", 2);
     ASSERT_TRUE(PumpUntilLinked());
-    EXPECT_EQ(image.GetParameterWord(3), 100);   // left width, synced
-    EXPECT_EQ(image.GetParameterWord(5), 40);    // right width, synced
-    Send(image, PARAMETER_BASE + 4, Bytes({2}));
+    // One width for both sides: the right side follows the left one's.
+    EXPECT_EQ(image.GetWidth(), 100);
+    EXPECT_EQ(right.GetBlock(cInputChannel::BLOCK_STEREO_IMAGE)->GetParameterWord(0), 100);
+    Send(image, PARAMETER_BASE + 2, Bytes({2}));
     EXPECT_EQ(left.GetBlock(cInputChannel::BLOCK_STEREO_IMAGE)->GetParameterByte(1), 2);
-    EXPECT_EQ(right.GetBlock(cInputChannel::BLOCK_STEREO_IMAGE)->GetParameterByte(1), 0);
+    EXPECT_EQ(right.GetBlock(cInputChannel::BLOCK_STEREO_IMAGE)->GetParameterByte(1), 2);
 }
 
 TEST_F(StandInTest, CrossoverIntermediateStartsAt400HzSlope8)
@@ -437,6 +439,8 @@ TEST_F(StandInTest, CellAllocationOrder)
          [&] { return std::make_shared<cNameColourManager>("Input Channel Name Colour Manager", 64, 2, "Input ", *mStore, 1); },
          names, 49622},
         {"delay settings", [&] { return std::make_shared<cDelaySettings>(*mStore); }, {2, 4, 4, 4, 2, 2}, 54890},
+        {"direct output global", [&] { return std::make_shared<cDirectOutputGlobal>(*mStore, 0); },
+         {2, 4, 1, 1, 1, 2}, 0x982C},
         {"crossover levels",
          [&] { return std::make_shared<cXOverLevelControl>("XOver Levels 01", *mStore, configuration, 0); },
          {2, 8, 4, 2}, 4908},
