@@ -241,7 +241,10 @@ TEST_F(AudioCoreReconfiguration, RecallFiltersReachTheirObjects)
         bool mExpected;
     };
     auto inputPEQ = [this](int n) {
-        return StandIn(mCore->GetInputChannel(n)->GetBlock(cInputChannel::BLOCK_PARAMETRIC_EQ))->IsRecallProtected();
+        cProcessingBlock* block = mCore->GetInputChannel(n)->GetBlock(cInputChannel::BLOCK_PARAMETRIC_EQ);
+        auto* object = block ? dynamic_cast<cProcessingObject*>(block->GetAudioObject()) : nullptr;
+        EXPECT_NE(object, nullptr);
+        return object && object->GetRecallFilter();
     };
     std::vector<sCheck> checks = {
         {"input 1 PEQ", inputPEQ(0), true},
