@@ -295,3 +295,21 @@ bool cDelayIntermediate::ParameterValue(UWORD parameter, cRecordWriter& value) c
     default: return false;
     }
 }
+
+// ---------------------------------------------------------------------------------------
+
+cProcessingBlock* BuildInputDelay(sBlockContext const& context)
+{
+    return new cInputDelayDriver(context.mName, context.mStorage, context.mDelayUnit, context.mChannel);
+}
+
+cProcessingBlock* BuildMixDelay(sBlockContext const& context)
+{
+    return new cMixDelayDriver(context.mName, context.mStorage, context.mDelayUnit, context.mChannel,
+                               context.mForceDefaults);
+}
+
+cNetObject* BuildDelayIntermediate(sIntermediateContext const& context)
+{
+    return new cDelayIntermediate(context.mName, context.mChannel1, context.mChannel2);
+}

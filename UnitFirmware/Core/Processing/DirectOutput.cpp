@@ -291,3 +291,18 @@ void cDirectOutputDriver::SetTrim(SWORD gain)
         mProcessor->WriteCoefficientMemory(static_cast<UWORD>(mAddress),
                                            static_cast<ULONG>(COEFF_LOOKUP.GetCoeffS3d24(Snapped(gain), false)));
 }
+
+// ---------------------------------------------------------------------------------------
+
+namespace {
+// The trim word in an input channel's block.
+constexpr UWORD DIRECT_OUTPUT_TRIM = 96;
+} // namespace
+
+cProcessingBlock* BuildDirectOutput(sBlockContext const& context)
+{
+    return new cDirectOutputDriver(context.mName, context.mChannel, context.mStereo, context.mStorage,
+                                   context.mInputProcessor,
+                                   cFPGAInputProc::GetChannelBaseAddress(context.mChannel) + DIRECT_OUTPUT_TRIM,
+                                   context.mForceDefaults);
+}

@@ -355,3 +355,45 @@ bool cInsertIntermediate::ParameterValue(UWORD parameter, cRecordWriter& value) 
     default: return false;
     }
 }
+
+// ---------------------------------------------------------------------------------------
+
+namespace {
+// An input channel's two inserts: send, return and through words in the channel's block.
+constexpr UWORD INSERT1_SEND = 94, INSERT1_RETURN = 22, INSERT1_THROUGH = 23;
+constexpr UWORD INSERT2_SEND = 95, INSERT2_RETURN = 92, INSERT2_THROUGH = 93;
+
+cProcessingBlock* BuildInputInsert(sBlockContext const& context, UWORD send, UWORD ret, UWORD through)
+{
+    ULONG const base = cFPGAInputProc::GetChannelBaseAddress(context.mChannel);
+    return new cInsertDriver(context.mName, context.mStorage, context.mInputProcessor, base + send, base + ret,
+                             base + through, context.mForceDefaults);
+}
+} // namespace
+
+cProcessingBlock* BuildInputInsert1(sBlockContext const& context)
+{
+    return BuildInputInsert(context, INSERT1_SEND, INSERT1_RETURN, INSERT1_THROUGH);
+}
+
+cProcessingBlock* BuildInputInsert2(sBlockContext const& context)
+{
+    return BuildInputInsert(context, INSERT2_SEND, INSERT2_RETURN, INSERT2_THROUGH);
+}
+
+cProcessingBlock* BuildMixInsert(sBlockContext const& context)
+{
+    cFPGAMixProc* processor = context.mMixProcessor;
+    UBYTE const channel = context.mChannel;
+    // Without a mix processor nothing is written, and the addresses do not matter.
+    return new cInsertDriver(context.mName, context.mStorage, processor,
+                             processor ? processor->GetInsertSendParameterAddress(channel) : 0,
+                             processor ? processor->GetInsertReturnParameterAddress(channel) : 0,
+                             processor ? processor->GetInsertBypassParameterAddress(channel) : 0,
+                             context.mForceDefaults);
+}
+
+cNetObject* BuildInsertIntermediate(sIntermediateContext const& context)
+{
+    return new cInsertIntermediate(context.mName, context.mChannel1, context.mChannel2);
+}

@@ -1,13 +1,21 @@
 #include "UnitFirmware/Core/Processing/ProcessingChannelObjects.h"
 
+#include "UnitFirmware/Core/Processing/Compressor.h"
+#include "UnitFirmware/Core/Processing/Gate.h"
+#include "UnitFirmware/Core/Processing/GraphicEq.h"
+#include "UnitFirmware/Core/Processing/Limiter.h"
+#include "UnitFirmware/Core/Processing/ParametricEq.h"
+#include "UnitFirmware/Core/Processing/ProcessingBlocks.h"
+#include "UnitFirmware/Core/Processing/SideChain.h"
+
 #include <vector>
 
 namespace {
-constexpr UBYTE SIDE_CHAIN_BANDS = 2;
-constexpr UBYTE PEQ_BANDS = 8;
+constexpr UBYTE CHAIN_SIDE_CHAIN_BANDS = 2;
+constexpr UBYTE CHAIN_PEQ_BANDS = 8;
 
 // The side-chain filter's cells (its own group) for a band count.
-std::vector<size_t> SideChainFilterCells(UBYTE bands)
+std::vector<size_t> ChainSideChainFilterCells(UBYTE bands)
 {
     return {2,         1,         1,         2,         size_t(2) * bands, size_t(2) * bands, size_t(2) * bands,
             size_t(4) * bands, size_t(bands), size_t(bands), size_t(20) * bands, size_t(bands), size_t(8) * bands, 2};
@@ -17,24 +25,16 @@ std::vector<size_t> SideChainFilterCells(UBYTE bands)
 UWORD ProcessingChannelObjectParameters(eProcessingChannelObject kind)
 {
     switch (kind) {
-    case CHANNEL_OBJECT_STEREO_IMAGE:
-        return 2;
     case CHANNEL_OBJECT_SIDE_CHAIN_FILTER:
-        return 7 * SIDE_CHAIN_BANDS + 4;
+        return 7 * CHAIN_SIDE_CHAIN_BANDS + 4;
     case CHANNEL_OBJECT_GATE:
         return 7;
-    case CHANNEL_OBJECT_INSERT:
-        return 3;
     case CHANNEL_OBJECT_PARAMETRIC_EQ:
         return 3;
     case CHANNEL_OBJECT_COMPRESSOR:
         return 53;
-    case CHANNEL_OBJECT_DIRECT_OUTPUT:
-        return 6;
     case CHANNEL_OBJECT_SIDE_CHAIN_SELECT:
         return 1;
-    case CHANNEL_OBJECT_DELAY:
-        return 3;
     case CHANNEL_OBJECT_GRAPHIC_EQ:
         return 60;
     case CHANNEL_OBJECT_LIMITER:
@@ -46,55 +46,31 @@ UWORD ProcessingChannelObjectParameters(eProcessingChannelObject kind)
 cStandInNetObject* CreateProcessingChannelObject(eProcessingChannelObject kind, char const* name,
                                                  cNonVolatileStorageManager& storage, bool forceDefaults)
 {
-    bool const scan = kind == CHANNEL_OBJECT_SIDE_CHAIN_FILTER || kind == CHANNEL_OBJECT_INSERT ||
-                      kind == CHANNEL_OBJECT_DELAY || kind == CHANNEL_OBJECT_GRAPHIC_EQ;
+    bool const scan = kind == CHANNEL_OBJECT_SIDE_CHAIN_FILTER || kind == CHANNEL_OBJECT_GRAPHIC_EQ;
     auto* object = new cStandInNetObject(name, ProcessingChannelObjectParameters(kind), scan);
     switch (kind) {
-    case CHANNEL_OBJECT_STEREO_IMAGE:
-        object->BindParameters({{0, 0, 0, STANDIN_WORD, 100}, {1, 1, 0, STANDIN_BYTE, 0}});
-        object->AllocateGroup(storage, 11093, {2, 1}, 38769, name, forceDefaults);
-        break;
     case CHANNEL_OBJECT_SIDE_CHAIN_FILTER:
         // The full filter's defaults include designed coefficients: its cells are only laid out.
-        object->AllocateCells(storage, SideChainFilterCells(SIDE_CHAIN_BANDS));
+        object->AllocateCells(storage, ChainSideChainFilterCells(CHAIN_SIDE_CHAIN_BANDS));
         break;
     case CHANNEL_OBJECT_GATE:
         object->AllocateCells(storage, {2, 4, 2, 2, 2, 4, 2, 4, 2, 4, 2, 2});
         break;
-    case CHANNEL_OBJECT_INSERT:
-        object->SetParameterKind(0, STANDIN_BYTE);
-        object->SetParameterKind(1, STANDIN_BYTE);
-        object->SetParameterKind(2, STANDIN_BYTE);
-        object->AllocateCells(storage, {2, 1, 4, 2});
-        break;
     case CHANNEL_OBJECT_PARAMETRIC_EQ:
         object->SetParameterKind(0, STANDIN_BLOCK, 29);
-        object->SetParameterKind(1, STANDIN_BLOCK, 28 * PEQ_BANDS + 1);
+        object->SetParameterKind(1, STANDIN_BLOCK, 28 * CHAIN_PEQ_BANDS + 1);
         object->SetParameterKind(2, STANDIN_BYTE);
-        object->AllocateCells(storage, {2, size_t(20) * PEQ_BANDS, size_t(2) * PEQ_BANDS, size_t(2) * PEQ_BANDS,
-                                        size_t(2) * PEQ_BANDS, PEQ_BANDS, PEQ_BANDS, 1, 2});
+        object->AllocateCells(storage, {2, size_t(20) * CHAIN_PEQ_BANDS, size_t(2) * CHAIN_PEQ_BANDS, size_t(2) * CHAIN_PEQ_BANDS,
+                                        size_t(2) * CHAIN_PEQ_BANDS, CHAIN_PEQ_BANDS, CHAIN_PEQ_BANDS, 1, 2});
         break;
     case CHANNEL_OBJECT_COMPRESSOR:
-        object->AllocateCells(storage, SideChainFilterCells(SIDE_CHAIN_BANDS));
+        object->AllocateCells(storage, ChainSideChainFilterCells(CHAIN_SIDE_CHAIN_BANDS));
         object->AllocateCells(storage, {2, 1, 2, 2, 2, 2, 2, 1, 4, 2, 2, 1, 1, 1, 1, 1, 2, 2,
                                         1, 2, 2, 1, 2, 2, 1, 2, 2, 2, 1, 2, 2, 2, 1, 1, 1, 2});
-        break;
-    case CHANNEL_OBJECT_DIRECT_OUTPUT:
-        object->SetParameterKind(0, STANDIN_BYTE);
-        object->SetParameterKind(2, STANDIN_BYTE);
-        object->SetParameterKind(3, STANDIN_BYTE);
-        object->SetParameterKind(4, STANDIN_BYTE);
-        object->BindParameters({{1, 0, 0, STANDIN_GAIN, 0}});
-        object->AllocateGroup(storage, 55709, {2}, 47685, name, forceDefaults);
         break;
     case CHANNEL_OBJECT_SIDE_CHAIN_SELECT:
         object->SetParameterKind(0, STANDIN_BLOCK, 5);
         object->AllocateCells(storage, {2, 4, 1, 2});
-        break;
-    case CHANNEL_OBJECT_DELAY:
-        object->SetParameterKind(2, STANDIN_BYTE);
-        object->BindParameters({{0, 0, 0, STANDIN_WORD, 0}, {1, 1, 0, STANDIN_BYTE, 1}});
-        object->AllocateGroup(storage, 42677, {2, 1}, 18087, name, forceDefaults);
         break;
     case CHANNEL_OBJECT_GRAPHIC_EQ:
         object->AllocateCells(storage, {2, 560, 56, 1, 1, 2});
@@ -109,4 +85,105 @@ cStandInNetObject* CreateProcessingChannelObject(eProcessingChannelObject kind, 
         break;
     }
     return object;
+}
+
+// ---------------------------------------------------------------------------------------
+// The blocks' builders until each block's own driver takes its rows over.
+
+cStandInBlock::cStandInBlock(cStandInNetObject* object)
+{
+    mAudioObject = object;
+}
+
+cStandInBlock::~cStandInBlock()
+{
+    DestroyAudioObject();
+}
+
+cStandInNetObject* cStandInBlock::GetObject() const
+{
+    return static_cast<cStandInNetObject*>(mAudioObject);
+}
+
+void cStandInBlock::Reset()
+{
+    GetObject()->LoadDefaults();
+}
+
+void cStandInBlock::SetRecallFilter(bool protect)
+{
+    GetObject()->SetRecallFilter(protect);
+}
+
+namespace {
+cProcessingBlock* StandInBlock(eProcessingChannelObject kind, sBlockContext const& context)
+{
+    return new cStandInBlock(
+        CreateProcessingChannelObject(kind, context.mName, *context.mStorage, context.mForceDefaults));
+}
+} // namespace
+
+cProcessingBlock* BuildGateSideChainFilter(sBlockContext const& c)
+{
+    return StandInBlock(CHANNEL_OBJECT_SIDE_CHAIN_FILTER, c);
+}
+cProcessingBlock* BuildGate(sBlockContext const& c) { return StandInBlock(CHANNEL_OBJECT_GATE, c); }
+cProcessingBlock* BuildInputParametricEQ(sBlockContext const& c)
+{
+    return StandInBlock(CHANNEL_OBJECT_PARAMETRIC_EQ, c);
+}
+cProcessingBlock* BuildMixParametricEQ(sBlockContext const& c) { return StandInBlock(CHANNEL_OBJECT_PARAMETRIC_EQ, c); }
+cProcessingBlock* BuildGEQParametricEQ(sBlockContext const& c) { return StandInBlock(CHANNEL_OBJECT_PARAMETRIC_EQ, c); }
+cProcessingBlock* BuildGraphicEQ(sBlockContext const& c) { return StandInBlock(CHANNEL_OBJECT_GRAPHIC_EQ, c); }
+cProcessingBlock* BuildInputCompressor(sBlockContext const& c) { return StandInBlock(CHANNEL_OBJECT_COMPRESSOR, c); }
+cProcessingBlock* BuildMixCompressor(sBlockContext const& c) { return StandInBlock(CHANNEL_OBJECT_COMPRESSOR, c); }
+cProcessingBlock* BuildGateSideChainSelect(sBlockContext const& c)
+{
+    return StandInBlock(CHANNEL_OBJECT_SIDE_CHAIN_SELECT, c);
+}
+cProcessingBlock* BuildCompressorSideChainSelect(sBlockContext const& c)
+{
+    return StandInBlock(CHANNEL_OBJECT_SIDE_CHAIN_SELECT, c);
+}
+cProcessingBlock* BuildMixSideChainSelect(sBlockContext const& c)
+{
+    return StandInBlock(CHANNEL_OBJECT_SIDE_CHAIN_SELECT, c);
+}
+cProcessingBlock* BuildLimiter(sBlockContext const& c) { return StandInBlock(CHANNEL_OBJECT_LIMITER, c); }
+
+// ---------------------------------------------------------------------------------------
+// The intermediates' builders until each block's own intermediate takes its rows over.
+
+cNetObject* BuildSideChainFilterIntermediate(sIntermediateContext const& c)
+{
+    return new cSideChainPEQIntermediate(c.mName, 2, c.mChannel1, c.mChannel2);
+}
+cNetObject* BuildGateIntermediate(sIntermediateContext const& c)
+{
+    auto* intermediate = new cGateIntermediate(c.mName);
+    intermediate->CreateAssignments(c.mChannel1, c.mChannel2);
+    return intermediate;
+}
+cNetObject* BuildSideChainSelectIntermediate(sIntermediateContext const& c)
+{
+    auto* intermediate = new cSideChainSelectIntermediate(c.mName);
+    intermediate->CreateAssignments(c.mChannel1, c.mChannel2);
+    return intermediate;
+}
+cNetObject* BuildParametricEQIntermediate(sIntermediateContext const& c)
+{
+    return new cParametricEqIntermediate(c.mName, 8, c.mChannel1, c.mChannel2, 1.0, true, false, 96000.0,
+                                         1.0 / 96000.0, 0x10000000);
+}
+cNetObject* BuildCompressorIntermediate(sIntermediateContext const& c)
+{
+    return new cCompressorIntermediate(c.mName, c.mChannel1, c.mChannel2);
+}
+cNetObject* BuildGraphicEQIntermediate(sIntermediateContext const& c)
+{
+    return new cGraphicEqIntermediate(c.mName, c.mChannel1, c.mChannel2);
+}
+cNetObject* BuildLimiterIntermediate(sIntermediateContext const& c)
+{
+    return new cLimiterIntermediate(c.mName, c.mChannel1, c.mChannel2);
 }

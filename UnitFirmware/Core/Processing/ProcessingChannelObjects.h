@@ -3,6 +3,7 @@
 // or crossover way), as the channel chains build them: each kind with its name, parameter
 // count and stored cells.
 // stand-in: each block's full channel object (Processing/<Block>) takes over its entry.
+#include "UnitFirmware/Core/Processing/ProcessingBlocks.h"
 #include "UnitFirmware/Core/StandInNetObject.h"
 
 #include "TWNet/Core/TWNetTypes.h"
@@ -10,15 +11,11 @@
 class cNonVolatileStorageManager;
 
 enum eProcessingChannelObject : int {
-    CHANNEL_OBJECT_STEREO_IMAGE = 0,
     CHANNEL_OBJECT_SIDE_CHAIN_FILTER,
     CHANNEL_OBJECT_GATE,
-    CHANNEL_OBJECT_INSERT,
     CHANNEL_OBJECT_PARAMETRIC_EQ,
     CHANNEL_OBJECT_COMPRESSOR,
-    CHANNEL_OBJECT_DIRECT_OUTPUT,
     CHANNEL_OBJECT_SIDE_CHAIN_SELECT,
-    CHANNEL_OBJECT_DELAY,
     CHANNEL_OBJECT_GRAPHIC_EQ,
     CHANNEL_OBJECT_LIMITER,
 };
@@ -26,3 +23,15 @@ enum eProcessingChannelObject : int {
 cStandInNetObject* CreateProcessingChannelObject(eProcessingChannelObject kind, char const* name,
                                                  cNonVolatileStorageManager& storage, bool forceDefaults);
 UWORD ProcessingChannelObjectParameters(eProcessingChannelObject kind);
+
+// A block whose channel object is a stand-in: reset loads its bound defaults.
+class cStandInBlock : public cProcessingBlock
+{
+public:
+    explicit cStandInBlock(cStandInNetObject* object);
+    ~cStandInBlock() override;
+
+    cStandInNetObject* GetObject() const;
+    void Reset() override;
+    void SetRecallFilter(bool protect) override;
+};

@@ -412,3 +412,20 @@ void cStereoImageIntermediate::UpdateNewObject(UWORD connectionId, UWORD handle,
     }
     cProcessingObject::UpdateNewObject(connectionId, handle, destinationMethod, sourceMethod);
 }
+
+// ---------------------------------------------------------------------------------------
+
+cProcessingBlock* BuildStereoImage(sBlockContext const& context)
+{
+    // Direct gain at the channel's first word, cross gain at the next; the even channel of a
+    // pair is its left side.
+    UWORD const direct = cFPGAInputProc::GetChannelBaseAddress(context.mChannel);
+    return new cStereoImageDriver(context.mName, context.mChannel % 2 == 0, context.mStorage, context.mChannel,
+                                  context.mInputProcessor, direct, static_cast<UWORD>(direct + 1), context.mStereo,
+                                  context.mForceDefaults);
+}
+
+cNetObject* BuildStereoImageIntermediate(sIntermediateContext const& context)
+{
+    return new cStereoImageIntermediate(context.mName, context.mChannel);
+}

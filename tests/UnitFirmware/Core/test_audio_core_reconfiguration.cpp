@@ -9,6 +9,7 @@
 #include "UnitFirmware/Core/Inputs/InputChannel.h"
 #include "UnitFirmware/Core/MIDI/UnitMIDIManager.h"
 #include "UnitFirmware/Core/Mixing/MultiPriorityDucker.h"
+#include "UnitFirmware/Core/Processing/Insert.h"
 #include "UnitFirmware/Core/Processing/MixChannel.h"
 #include "UnitFirmware/Core/Routing/ChannelMapper.h"
 #include "UnitFirmware/Core/Routing/OutputPolarity.h"
@@ -21,6 +22,13 @@
 #include "TWNet/Core/ValueConversions.h"
 
 #include <gtest/gtest.h>
+
+
+// The stand-in channel object behind a chain's block (null once the block is real).
+inline cStandInNetObject* StandIn(cProcessingBlock* block)
+{
+    return block ? dynamic_cast<cStandInNetObject*>(block->GetAudioObject()) : nullptr;
+}
 
 namespace {
 
@@ -50,8 +58,11 @@ protected:
     {
         if (!channel)
             return -1;
+        // The insert comes first.
+        if (auto* insert = dynamic_cast<cInsertDriver*>(channel->GetBlock(cMixChannel::BLOCK_INSERT)))
+            return insert->GetInsert()->Cells().FirstOffset();
         for (int b = 0; b < cMixChannel::NUMBER_OF_BLOCKS; ++b)
-            if (cStandInNetObject* block = channel->GetBlock(cMixChannel::eBlock(b)))
+            if (cStandInNetObject* block = StandIn(channel->GetBlock(cMixChannel::eBlock(b))))
                 if (block->NumberOfCells() > 0)
                     return block->CellOffset(0);
         return -1;
@@ -107,19 +118,36 @@ TEST_F(AudioCoreReconfiguration, AMixerConfigurationChangeRebuildsTheZoneSideAsA
     }
 }
 
-TEST_F(AudioCoreReconfiguration, RebuiltMixChannelsFindTheirStoredSettings)
+// A configuration change rebuilds the zones' mix channels over the cells they had, from
+// their defaults (the scene engine then restores the stored settings); a spare mix, built
+// without force-defaults, finds what it stored.
+TEST_F(AudioCoreReconfiguration, RebuiltZoneChannelsStartFromDefaultsInTheirOwnCells)
 {
     Build(Layout(4, {}, {}));
-    cStandInNetObject* insert = mCore->GetMixChannel(2)->GetBlock(cMixChannel::BLOCK_INSERT);
-    ASSERT_NE(insert, nullptr);
-    ASSERT_GT(insert->NumberOfCells(), 1u);
-    *insert->Cell(1) = 0x5A;
+    auto insert = [&](int mix) {
+        return dynamic_cast<cInsertDriver*>(mCore->GetMixChannel(mix)->GetBlock(cMixChannel::BLOCK_INSERT));
+    };
+    ASSERT_NE(insert(2), nullptr);
+    ASSERT_NE(insert(10), nullptr);
+    qint64 const zoneCells = insert(2)->GetInsert()->Cells().FirstOffset();
+    qint64 const spareCells = insert(10)->GetInsert()->Cells().FirstOffset();
+    SyscallMessagesPollLock();
+    for (int mix : {2, 10}) {
+        insert(mix)->GetInsert()->InsertBypass(true);
+        EXPECT_TRUE(insert(mix)->GetInsert()->InsertLevelMode(INSERT_LEVEL_ANALOGUE));
+    }
+    SyscallMessagesPollUnLock();
 
     ChangeConfiguration(Layout(6, {}, {{0, 2}}));
     ChangeConfiguration(Layout(4, {}, {}));
-    insert = mCore->GetMixChannel(2)->GetBlock(cMixChannel::BLOCK_INSERT);
-    ASSERT_NE(insert, nullptr);
-    EXPECT_EQ(*insert->Cell(1), 0x5A);
+    ASSERT_NE(insert(2), nullptr);
+    EXPECT_EQ(insert(2)->GetInsert()->Cells().FirstOffset(), zoneCells);
+    EXPECT_FALSE(insert(2)->GetInsert()->GetBypass());
+    EXPECT_EQ(insert(2)->GetInsert()->GetLevelMode(), INSERT_LEVEL_DIGITAL);
+    ASSERT_NE(insert(10), nullptr);
+    EXPECT_EQ(insert(10)->GetInsert()->Cells().FirstOffset(), spareCells);
+    EXPECT_TRUE(insert(10)->GetInsert()->GetBypass());
+    EXPECT_EQ(insert(10)->GetInsert()->GetLevelMode(), INSERT_LEVEL_ANALOGUE);
 }
 
 TEST_F(AudioCoreReconfiguration, AStereoChangeRebuildsThePairAsAFreshBuild)
@@ -234,7 +262,10 @@ TEST_F(AudioCoreReconfiguration, RecallFiltersReachTheirObjects)
         bool mExpected;
     };
     auto inputPEQ = [this](int n) {
-        return mCore->GetInputChannel(n)->GetBlock(cInputChannel::BLOCK_PARAMETRIC_EQ)->IsRecallProtected();
+        cProcessingBlock* block = mCore->GetInputChannel(n)->GetBlock(cInputChannel::BLOCK_PARAMETRIC_EQ);
+        auto* object = block ? dynamic_cast<cProcessingObject*>(block->GetAudioObject()) : nullptr;
+        EXPECT_NE(object, nullptr);
+        return object && object->GetRecallFilter();
     };
     std::vector<sCheck> checks = {
         {"input 1 PEQ", inputPEQ(0), true},

@@ -27,6 +27,7 @@
 #include "UnitFirmware/Core/Processing/DirectOutputGlobal.h"
 #include "UnitFirmware/Core/Processing/Gate.h"
 #include "UnitFirmware/Core/Processing/GraphicEq.h"
+#include "UnitFirmware/Core/Processing/Insert.h"
 #include "UnitFirmware/Core/Processing/Limiter.h"
 #include "UnitFirmware/Core/Processing/ParametricEq.h"
 #include "UnitFirmware/Core/Processing/StereoImage.h"
@@ -42,6 +43,13 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+
+// The stand-in channel object behind a chain's block (null once the block is real).
+inline cStandInNetObject* StandIn(cProcessingBlock* block)
+{
+    return block ? dynamic_cast<cStandInNetObject*>(block->GetAudioObject()) : nullptr;
+}
 
 namespace {
 
@@ -253,18 +261,20 @@ TEST_F(StandInTest, ShortParameterMessageIsRefused)
 
 TEST_F(StandInTest, StereoPairChannelObjectsAndIntermediates)
 {
+    // The direct outputs follow the zone mixer's input gains.
+    cRecordingNetObject mixer("Mixer", 33504);
     cInputChannel left(nullptr, 0, *mStore, true, nullptr, nullptr, nullptr);
     cInputChannel right(nullptr, 1, *mStore, true, nullptr, nullptr, nullptr);
-    EXPECT_STREQ(left.GetBlock(cInputChannel::BLOCK_GATE)->GetName(), "Gate Input Channel 01");
-    EXPECT_STREQ(right.GetBlock(cInputChannel::BLOCK_GATE)->GetName(), "Gate Input Channel 02");
+    EXPECT_STREQ(StandIn(left.GetBlock(cInputChannel::BLOCK_GATE))->GetName(), "Gate Input Channel 01");
+    EXPECT_STREQ(StandIn(right.GetBlock(cInputChannel::BLOCK_GATE))->GetName(), "Gate Input Channel 02");
     EXPECT_STREQ(right.GetDigitalAttenuatorDriver()->GetAudioObject()->GetName(),
                  "Digital Attenuator Input Channel 02");
-    EXPECT_EQ(left.GetBlock(cInputChannel::BLOCK_COMPRESSOR)->GetNumberOfParameters(), 53);
-    EXPECT_EQ(left.GetBlock(cInputChannel::BLOCK_SIDE_CHAIN_GATE_FILTER)->GetNumberOfParameters(), 18);
+    EXPECT_EQ(StandIn(left.GetBlock(cInputChannel::BLOCK_COMPRESSOR))->GetNumberOfParameters(), 53);
+    EXPECT_EQ(StandIn(left.GetBlock(cInputChannel::BLOCK_SIDE_CHAIN_GATE_FILTER))->GetNumberOfParameters(), 18);
 
     // Channel 1 has a gate threshold of its own before the pair is joined.
-    cStandInNetObject* gate1 = left.GetBlock(cInputChannel::BLOCK_GATE);
-    cStandInNetObject* gate2 = right.GetBlock(cInputChannel::BLOCK_GATE);
+    cStandInNetObject* gate1 = StandIn(left.GetBlock(cInputChannel::BLOCK_GATE));
+    cStandInNetObject* gate2 = StandIn(right.GetBlock(cInputChannel::BLOCK_GATE));
     Send(*gate1, PARAMETER_BASE + 1, Word(0x7000));
 
     cGateIntermediate gate("Gate Input Channel 01 - Intermediate");
@@ -299,9 +309,6 @@ TEST_F(StandInTest, MonoIntermediatesRelayToOneChannelObject)
         {"Limiter, Zone 01", CHANNEL_OBJECT_LIMITER,
          [](char const* a, char const* b) { return new cLimiterIntermediate("Limiter, ZoneChannel 01 - Intermediate", a, b); },
          3, Bytes({0})},
-        {"Mix Delay, Zone 01", CHANNEL_OBJECT_DELAY,
-         [](char const* a, char const* b) { return new cDelayIntermediate("Delay, ZoneChannel 01 - Intermediate", a, b); },
-         0, Word(480)},
         {"Parametric EQ, Zone 01", CHANNEL_OBJECT_PARAMETRIC_EQ,
          [](char const* a, char const* b) {
              return new cParametricEqIntermediate("Parametric EQ, Zone Channel 01 - Intermediate", 8, a, b, 1.0, true,
@@ -330,17 +337,28 @@ TEST_F(StandInTest, MonoIntermediatesRelayToOneChannelObject)
 
 TEST_F(StandInTest, StereoImageIntermediateFollowsBothSides)
 {
+    cRecordingNetObject mixer("Mixer", 33504);
     cInputChannel left(nullptr, 2, *mStore, true, nullptr, nullptr, nullptr);
     cInputChannel right(nullptr, 3, *mStore, true, nullptr, nullptr, nullptr);
-    Send(*right.GetBlock(cInputChannel::BLOCK_STEREO_IMAGE), PARAMETER_BASE + 0, Word(40));
+    auto driver = [](cInputChannel& channel) {
+        return dynamic_cast<cStereoImageDriver*>(channel.GetBlock(cInputChannel::BLOCK_STEREO_IMAGE));
+    };
+    ASSERT_NE(driver(left), nullptr);
+    ASSERT_NE(driver(right), nullptr);
+    // The even channel is the pair's left side.
+    EXPECT_TRUE(driver(left)->IsLeft());
+    EXPECT_FALSE(driver(right)->IsLeft());
+    cStereoImage& leftImage = *driver(left)->GetStereoImage();
+    cStereoImage& rightImage = *driver(right)->GetStereoImage();
+    Send(rightImage, PARAMETER_BASE + 0, Word(40));
     cStereoImageIntermediate image("Stereo Image Input Channel 03 - Intermediate", 2);
     ASSERT_TRUE(PumpUntilLinked());
     // One width for both sides: the right side follows the left one's.
     EXPECT_EQ(image.GetWidth(), 100);
-    EXPECT_EQ(right.GetBlock(cInputChannel::BLOCK_STEREO_IMAGE)->GetParameterWord(0), 100);
+    EXPECT_EQ(rightImage.GetWidth(), 100);
     Send(image, PARAMETER_BASE + 2, Bytes({2}));
-    EXPECT_EQ(left.GetBlock(cInputChannel::BLOCK_STEREO_IMAGE)->GetParameterByte(1), 2);
-    EXPECT_EQ(right.GetBlock(cInputChannel::BLOCK_STEREO_IMAGE)->GetParameterByte(1), 2);
+    EXPECT_EQ(leftImage.GetMode(), 2);
+    EXPECT_EQ(rightImage.GetMode(), 2);
 }
 
 TEST_F(StandInTest, CrossoverIntermediateStartsAt400HzSlope8)
@@ -434,7 +452,7 @@ TEST_F(StandInTest, CellAllocationOrder)
          input, 21555},
         {"zone mix channel",
          [&] { return std::make_shared<cMixChannel>("Zone 01", 0, *mStore, false, nullptr, nullptr, nullptr, false, false, 0, 0); },
-         mix, 0},
+         mix, 17553},   // the insert's start sentinel
         {"name and colour manager",
          [&] { return std::make_shared<cNameColourManager>("Input Channel Name Colour Manager", 64, 2, "Input ", *mStore, 1); },
          names, 49622},
@@ -569,9 +587,11 @@ TEST_F(StandInTest, ChannelMapperStatusHonoursTheRecallFilter)
 
 TEST_F(StandInTest, ChannelResetAndAttenuatorStatus)
 {
+    cRecordingNetObject mixer("Mixer", 33504);
     cInputChannel channel(nullptr, 4, *mStore, false, nullptr, nullptr, nullptr);
-    cStandInNetObject* image = channel.GetBlock(cInputChannel::BLOCK_STEREO_IMAGE);
-    cStandInNetObject* delay = channel.GetBlock(cInputChannel::BLOCK_DELAY);
+    cStereoImage* image =
+        dynamic_cast<cStereoImageDriver&>(*channel.GetBlock(cInputChannel::BLOCK_STEREO_IMAGE)).GetStereoImage();
+    cDelay* delay = dynamic_cast<cDelayDriver&>(*channel.GetBlock(cInputChannel::BLOCK_DELAY)).GetDelay();
     cNetObject* attenuator = channel.GetDigitalAttenuatorDriver()->GetAudioObject();
     Send(*image, PARAMETER_BASE + 0, Word(30));
     Send(*delay, PARAMETER_BASE + 1, Bytes({0}));
@@ -587,8 +607,8 @@ TEST_F(StandInTest, ChannelResetAndAttenuatorStatus)
 
     channel.Reset();
     Pump();
-    EXPECT_EQ(image->GetParameterWord(0), 100);
-    EXPECT_EQ(delay->GetParameterByte(1), 1);
+    EXPECT_EQ(image->GetWidth(), 100);
+    EXPECT_TRUE(delay->GetBypass());
     EXPECT_EQ(channel.GetTrim(), 0x8000);
     EXPECT_EQ(Status(*attenuator), Bytes({1, 0, 0, 0, 0, 0, 0}));
 }
@@ -679,6 +699,7 @@ TEST_F(StandInTest, InsertReturnsAssignTheChannelsInserts)
     cMixerConfiguration configuration(32, 32);
     configuration.SetNumberOfZones(2);
     cChannelMapper mapper(*mStore, configuration, nullptr, 32, 32, false, EXPANSION_MODULE_NONE, false);
+    cRecordingNetObject mixer("Mixer", 33504);
     cInputChannel input(nullptr, 1, *mStore, false, nullptr, nullptr, &mapper);
     cMixChannel zone("Zone 02", 1, *mStore, false, nullptr, nullptr, &mapper, false, false, 0, 0);
     mapper.SetInsertAssignments();
@@ -692,7 +713,8 @@ TEST_F(StandInTest, InsertReturnsAssignTheChannelsInserts)
     Send(mapper, PARAMETER_BASE + 1, returns);
     EXPECT_TRUE(input.IsInsert1Assigned());
     EXPECT_FALSE(input.IsInsert2Assigned());
-    EXPECT_EQ(input.GetBlock(cInputChannel::BLOCK_INSERT_1)->GetParameterByte(0), 1);
+    auto& insert1 = dynamic_cast<cInsertDriver&>(*input.GetBlock(cInputChannel::BLOCK_INSERT_1));
+    EXPECT_TRUE(insert1.GetInsert()->GetAssigned());
     Send(mapper, PARAMETER_BASE + 3, returns);
     EXPECT_TRUE(zone.IsInsertAssigned());
 }
