@@ -271,7 +271,7 @@ TEST_F(StandInTest, StereoPairChannelObjectsAndIntermediates)
     gate.CreateAssignments("Gate Input Channel 01", "Gate Input Channel 02");
     ASSERT_TRUE(PumpUntilLinked());
     // The sync brings channel 1's value to the intermediate and through it to channel 2.
-    EXPECT_EQ(gate.GetParameterWord(1), 0x7000);
+    EXPECT_EQ(gate.GetThreshold(), 0x7000);
     EXPECT_EQ(gate2->GetParameterWord(1), 0x7000);
 
     // A change from the application reaches both channel objects.
@@ -280,7 +280,7 @@ TEST_F(StandInTest, StereoPairChannelObjectsAndIntermediates)
     EXPECT_EQ(gate2->GetParameterWord(4), 0x9400);
     // A change inside channel 1 reaches channel 2 through the intermediate.
     Send(*gate1, PARAMETER_BASE + 6, Bytes({1}));
-    EXPECT_EQ(gate.GetParameterByte(6), 1);
+    EXPECT_TRUE(gate.GetEnable());
     EXPECT_EQ(gate2->GetParameterByte(6), 1);
 }
 
@@ -290,7 +290,7 @@ TEST_F(StandInTest, MonoIntermediatesRelayToOneChannelObject)
     struct sCase {
         char const* channel;
         eProcessingChannelObject kind;
-        std::function<cStandInNetObject*(char const*, char const*)> make;
+        std::function<cNetObject*(char const*, char const*)> make;
         UWORD parameter;
         QByteArray payload;
     };
@@ -317,7 +317,7 @@ TEST_F(StandInTest, MonoIntermediatesRelayToOneChannelObject)
     for (sCase const& c : cases) {
         SCOPED_TRACE(c.channel);
         std::unique_ptr<cStandInNetObject> channel(CreateProcessingChannelObject(c.kind, c.channel, *mStore, false));
-        std::unique_ptr<cStandInNetObject> intermediate(c.make(c.channel, nullptr));
+        std::unique_ptr<cNetObject> intermediate(c.make(c.channel, nullptr));
         ASSERT_TRUE(PumpUntilLinked());
         mLog.Clear();
         Send(*intermediate, UWORD(PARAMETER_BASE + c.parameter), c.payload);
