@@ -462,3 +462,19 @@ bool cGateIntermediate::ParameterValue(UWORD parameter, cRecordWriter& value) co
     default: return false;
     }
 }
+
+// ---------------------------------------------------------------------------------------
+// The input channel's gate and the audio core's gate intermediate.
+
+cProcessingBlock* BuildGate(sBlockContext const& context)
+{
+    return new cGateDriver(context.mName, *context.mStorage, context.mInputProcessor,
+                           cFPGAInputProc::GetChannelBaseAddress(context.mChannel));
+}
+
+cNetObject* BuildGateIntermediate(sIntermediateContext const& context)
+{
+    auto* intermediate = new cGateIntermediate(context.mName);
+    intermediate->CreateAssignments(context.mChannel1, context.mChannel2);
+    return intermediate;
+}

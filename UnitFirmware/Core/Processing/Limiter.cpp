@@ -302,3 +302,22 @@ bool cLimiterIntermediate::ParameterValue(UWORD parameter, cRecordWriter& value)
     default: return false;
     }
 }
+
+// ---------------------------------------------------------------------------------------
+// The mix channel's limiter and the audio core's limiter intermediate.
+
+cProcessingBlock* BuildLimiter(sBlockContext const& context)
+{
+    cFPGAMixProc* const processor = context.mMixProcessor;
+    UBYTE const channel = context.mChannel;
+    return new cLimiterDriver(context.mName, *context.mStorage, processor,
+                              processor ? processor->GetLimiterThresholdAddress(channel) : 0,
+                              processor ? processor->GetLimiterBypassCoefAddress(channel) : 0,
+                              processor ? processor->GetLimiterKAttkAddress(channel) : 0,
+                              processor ? processor->GetLimiterKRelAddress(channel) : 0, context.mForceDefaults);
+}
+
+cNetObject* BuildLimiterIntermediate(sIntermediateContext const& context)
+{
+    return new cLimiterIntermediate(context.mName, context.mChannel1, context.mChannel2);
+}

@@ -2,10 +2,8 @@
 
 #include "UnitFirmware/Core/Processing/Compressor.h"
 #include "UnitFirmware/Core/Processing/Delay.h"
-#include "UnitFirmware/Core/Processing/Gate.h"
 #include "UnitFirmware/Core/Processing/GraphicEq.h"
 #include "UnitFirmware/Core/Processing/Insert.h"
-#include "UnitFirmware/Core/Processing/Limiter.h"
 #include "UnitFirmware/Core/Processing/ParametricEq.h"
 #include "UnitFirmware/Core/Processing/ProcessingBlocks.h"
 #include "UnitFirmware/Core/Processing/SideChain.h"
@@ -32,8 +30,6 @@ UWORD ProcessingChannelObjectParameters(eProcessingChannelObject kind)
         return 2;
     case CHANNEL_OBJECT_SIDE_CHAIN_FILTER:
         return 7 * CHAIN_SIDE_CHAIN_BANDS + 4;
-    case CHANNEL_OBJECT_GATE:
-        return 7;
     case CHANNEL_OBJECT_INSERT:
         return 3;
     case CHANNEL_OBJECT_PARAMETRIC_EQ:
@@ -42,14 +38,10 @@ UWORD ProcessingChannelObjectParameters(eProcessingChannelObject kind)
         return 53;
     case CHANNEL_OBJECT_DIRECT_OUTPUT:
         return 6;
-    case CHANNEL_OBJECT_SIDE_CHAIN_SELECT:
-        return 1;
     case CHANNEL_OBJECT_DELAY:
         return 3;
     case CHANNEL_OBJECT_GRAPHIC_EQ:
         return 60;
-    case CHANNEL_OBJECT_LIMITER:
-        return 4;
     }
     return 0;
 }
@@ -68,9 +60,6 @@ cStandInNetObject* CreateProcessingChannelObject(eProcessingChannelObject kind, 
     case CHANNEL_OBJECT_SIDE_CHAIN_FILTER:
         // The full filter's defaults include designed coefficients: its cells are only laid out.
         object->AllocateCells(storage, ChainSideChainFilterCells(CHAIN_SIDE_CHAIN_BANDS));
-        break;
-    case CHANNEL_OBJECT_GATE:
-        object->AllocateCells(storage, {2, 4, 2, 2, 2, 4, 2, 4, 2, 4, 2, 2});
         break;
     case CHANNEL_OBJECT_INSERT:
         object->SetParameterKind(0, STANDIN_BYTE);
@@ -98,10 +87,6 @@ cStandInNetObject* CreateProcessingChannelObject(eProcessingChannelObject kind, 
         object->BindParameters({{1, 0, 0, STANDIN_GAIN, 0}});
         object->AllocateGroup(storage, 55709, {2}, 47685, name, forceDefaults);
         break;
-    case CHANNEL_OBJECT_SIDE_CHAIN_SELECT:
-        object->SetParameterKind(0, STANDIN_BLOCK, 5);
-        object->AllocateCells(storage, {2, 4, 1, 2});
-        break;
     case CHANNEL_OBJECT_DELAY:
         object->SetParameterKind(2, STANDIN_BYTE);
         object->BindParameters({{0, 0, 0, STANDIN_WORD, 0}, {1, 1, 0, STANDIN_BYTE, 1}});
@@ -109,14 +94,6 @@ cStandInNetObject* CreateProcessingChannelObject(eProcessingChannelObject kind, 
         break;
     case CHANNEL_OBJECT_GRAPHIC_EQ:
         object->AllocateCells(storage, {2, 560, 56, 1, 1, 2});
-        break;
-    case CHANNEL_OBJECT_LIMITER:
-        object->BindParameters({{0, 0, 0, STANDIN_GAIN, 0},
-                                {1, 1, 0, STANDIN_WORD, 9545},
-                                {2, 2, 0, STANDIN_WORD, 27996},
-                                {3, 3, 0, STANDIN_BYTE, 1}});
-        object->AllocateGroup(storage, 43852, {2, 2, 2, 1}, 5695, name, forceDefaults);
-        object->SetRecallFilter(true);
         break;
     }
     return object;
@@ -171,7 +148,6 @@ cProcessingBlock* BuildGateSideChainFilter(sBlockContext const& c)
 {
     return StandInBlock(CHANNEL_OBJECT_SIDE_CHAIN_FILTER, c);
 }
-cProcessingBlock* BuildGate(sBlockContext const& c) { return StandInBlock(CHANNEL_OBJECT_GATE, c); }
 cProcessingBlock* BuildInputInsert1(sBlockContext const& c) { return StandInBlock(CHANNEL_OBJECT_INSERT, c); }
 cProcessingBlock* BuildInputInsert2(sBlockContext const& c) { return StandInBlock(CHANNEL_OBJECT_INSERT, c); }
 cProcessingBlock* BuildMixInsert(sBlockContext const& c) { return StandInBlock(CHANNEL_OBJECT_INSERT, c); }
@@ -185,21 +161,8 @@ cProcessingBlock* BuildGraphicEQ(sBlockContext const& c) { return StandInBlock(C
 cProcessingBlock* BuildInputCompressor(sBlockContext const& c) { return StandInBlock(CHANNEL_OBJECT_COMPRESSOR, c); }
 cProcessingBlock* BuildMixCompressor(sBlockContext const& c) { return StandInBlock(CHANNEL_OBJECT_COMPRESSOR, c); }
 cProcessingBlock* BuildDirectOutput(sBlockContext const& c) { return StandInBlock(CHANNEL_OBJECT_DIRECT_OUTPUT, c); }
-cProcessingBlock* BuildGateSideChainSelect(sBlockContext const& c)
-{
-    return StandInBlock(CHANNEL_OBJECT_SIDE_CHAIN_SELECT, c);
-}
-cProcessingBlock* BuildCompressorSideChainSelect(sBlockContext const& c)
-{
-    return StandInBlock(CHANNEL_OBJECT_SIDE_CHAIN_SELECT, c);
-}
-cProcessingBlock* BuildMixSideChainSelect(sBlockContext const& c)
-{
-    return StandInBlock(CHANNEL_OBJECT_SIDE_CHAIN_SELECT, c);
-}
 cProcessingBlock* BuildInputDelay(sBlockContext const& c) { return StandInBlock(CHANNEL_OBJECT_DELAY, c); }
 cProcessingBlock* BuildMixDelay(sBlockContext const& c) { return StandInBlock(CHANNEL_OBJECT_DELAY, c); }
-cProcessingBlock* BuildLimiter(sBlockContext const& c) { return StandInBlock(CHANNEL_OBJECT_LIMITER, c); }
 
 // ---------------------------------------------------------------------------------------
 // The intermediates' builders until each block's own intermediate takes its rows over.
@@ -211,18 +174,6 @@ cNetObject* BuildStereoImageIntermediate(sIntermediateContext const& c)
 cNetObject* BuildSideChainFilterIntermediate(sIntermediateContext const& c)
 {
     return new cSideChainPEQIntermediate(c.mName, 2, c.mChannel1, c.mChannel2);
-}
-cNetObject* BuildGateIntermediate(sIntermediateContext const& c)
-{
-    auto* intermediate = new cGateIntermediate(c.mName);
-    intermediate->CreateAssignments(c.mChannel1, c.mChannel2);
-    return intermediate;
-}
-cNetObject* BuildSideChainSelectIntermediate(sIntermediateContext const& c)
-{
-    auto* intermediate = new cSideChainSelectIntermediate(c.mName);
-    intermediate->CreateAssignments(c.mChannel1, c.mChannel2);
-    return intermediate;
 }
 cNetObject* BuildParametricEQIntermediate(sIntermediateContext const& c)
 {
@@ -244,8 +195,4 @@ cNetObject* BuildDelayIntermediate(sIntermediateContext const& c)
 cNetObject* BuildGraphicEQIntermediate(sIntermediateContext const& c)
 {
     return new cGraphicEqIntermediate(c.mName, c.mChannel1, c.mChannel2);
-}
-cNetObject* BuildLimiterIntermediate(sIntermediateContext const& c)
-{
-    return new cLimiterIntermediate(c.mName, c.mChannel1, c.mChannel2);
 }

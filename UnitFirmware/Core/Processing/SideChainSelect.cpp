@@ -285,3 +285,51 @@ bool cSideChainSelectIntermediate::ParameterValue(UWORD parameter, cRecordWriter
     value.Byte(mSourceChannel);
     return true;
 }
+
+// ---------------------------------------------------------------------------------------
+// The selectors of the input and mix channels and the audio core's selector intermediate.
+
+namespace {
+// The input channel's flag numbers: the gate selector's stereo and self-keyed flags, then
+// the compressor selector's.
+constexpr UWORD GATE_STEREO_FLAG = 0;
+constexpr UWORD GATE_SELF_KEYED_FLAG = 1;
+constexpr UWORD COMPRESSOR_STEREO_FLAG = 2;
+constexpr UWORD COMPRESSOR_SELF_KEYED_FLAG = 3;
+
+cProcessingBlock* InputSelector(sBlockContext const& context, bool compressor)
+{
+    return new cSideChainSelectDriver(context.mName, context.mChannelMapper, AUDIO_CHANNEL_INPUT, context.mChannel,
+                                      context.mStereo, compressor, *context.mStorage, context.mInputProcessor,
+                                      compressor ? COMPRESSOR_STEREO_FLAG : GATE_STEREO_FLAG,
+                                      compressor ? COMPRESSOR_SELF_KEYED_FLAG : GATE_SELF_KEYED_FLAG,
+                                      context.mForceDefaults);
+}
+} // namespace
+
+cProcessingBlock* BuildGateSideChainSelect(sBlockContext const& context)
+{
+    return InputSelector(context, false);
+}
+
+cProcessingBlock* BuildCompressorSideChainSelect(sBlockContext const& context)
+{
+    return InputSelector(context, true);
+}
+
+cProcessingBlock* BuildMixSideChainSelect(sBlockContext const& context)
+{
+    cFPGAMixProc* const processor = context.mMixProcessor;
+    UWORD const stereoFlag = processor ? processor->GetCompSCStereoFlag(context.mChannel) : 0;
+    UWORD const selfKeyedFlag = processor ? processor->GetCompSCSelfKeyedFlag(context.mChannel) : 1;
+    return new cSideChainSelectDriver(context.mName, context.mChannelMapper, AUDIO_CHANNEL_ZONE_MIX, context.mChannel,
+                                      context.mStereo, true, *context.mStorage, processor, stereoFlag, selfKeyedFlag,
+                                      context.mForceDefaults);
+}
+
+cNetObject* BuildSideChainSelectIntermediate(sIntermediateContext const& context)
+{
+    auto* intermediate = new cSideChainSelectIntermediate(context.mName);
+    intermediate->CreateAssignments(context.mChannel1, context.mChannel2);
+    return intermediate;
+}
