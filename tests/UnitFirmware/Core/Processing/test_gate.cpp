@@ -21,8 +21,7 @@ using namespace nDynamics;
 
 namespace {
 
-constexpr UBYTE CHANNEL = 9;
-constexpr UWORD BLOCK = 1152;   // (9 mod 8) × 128 + (9 div 8) × 1024
+constexpr UWORD BLOCK = 1152;   // input channel 9: (9 mod 8) × 128 + (9 div 8) × 1024
 constexpr char const* NAME = "Gate Input Channel 10";
 
 // The status record as the gate writes it.
