@@ -237,31 +237,12 @@ void cMixDelayDriver::SetDelay(UWORD delay)
 // ---------------------------------------------------------------------------------------
 
 cDelayIntermediate::cDelayIntermediate(char const* name, char const* channel1, char const* channel2)
-    : cProcessingObject(name, NUMBER_OF_PARAMETERS),
-      mChannel1(channel1 ? channel1 : ""),
-      mChannel2(channel2 ? channel2 : "")
+    : cProcessingIntermediate(name, NUMBER_OF_PARAMETERS)
 {
-    CreateAssignments();
+    CreateAssignments(channel1, channel2);
 }
 
-cDelayIntermediate::~cDelayIntermediate() { Unregister(); }
-
-void cDelayIntermediate::CreateAssignments()
-{
-    if (mChannel1.isEmpty())
-        return;
-    // The second channel's links go first, so that the first channel's values, which its
-    // synced links bring here, are passed on to the second channel at once.
-    for (UWORD p = cDelay::DELAY; p <= cDelay::BYPASS; ++p) {
-        UWORD const method = static_cast<UWORD>(PARAMETER_BASE + p);
-        if (!mChannel2.isEmpty())
-            cAudioDriver::QueueLink(GetName(), method, mChannel2.constData(), method, false, false, false);
-    }
-    for (UWORD p = cDelay::DELAY; p <= cDelay::BYPASS; ++p) {
-        UWORD const method = static_cast<UWORD>(PARAMETER_BASE + p);
-        cAudioDriver::QueueLink(mChannel1.constData(), method, GetName(), method, true, false, true);
-    }
-}
+cDelayIntermediate::~cDelayIntermediate() = default;
 
 bool cDelayIntermediate::ParameterMessage(UWORD parameter, cTWNetMessage const& message)
 {

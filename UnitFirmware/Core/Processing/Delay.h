@@ -11,13 +11,12 @@
 //
 // Parameters: 0 (4096) delay word, 1 (4097) bypass, 2 (4098) change muting (not stored).
 // Status record (version 1, 4 bytes): version, delay word, bypass.
+#include "UnitFirmware/Core/ProcessingIntermediate.h"
 #include "UnitFirmware/Core/ProcessingObject.h"
 #include "UnitFirmware/Core/Processing/ProcessingBlocks.h"
 #include "UnitFirmware/Core/StoredCells.h"
 
 #include "TWNet/Core/TWNetTypes.h"
-
-#include <QByteArray>
 
 class cDelayDriver;
 class cFPGADelayUnitBase;
@@ -150,7 +149,7 @@ private:
 // "Delay, XOver %02d Way %02d - Intermediate": relays delay and bypass between the pages and
 // the first channel's delay (both ways) and on to the second channel's delay of a stereo
 // pair. Change muting is not relayed.
-class cDelayIntermediate : public cProcessingObject
+class cDelayIntermediate : public cProcessingIntermediate
 {
 public:
     static constexpr UWORD NUMBER_OF_PARAMETERS = 3;
@@ -160,18 +159,13 @@ public:
 
     UWORD GetDelay() const { return mDelay; }
     bool GetBypass() const { return mBypass; }
-    char const* GetChannel1() const { return mChannel1.constData(); }
-    char const* GetChannel2() const { return mChannel2.isEmpty() ? nullptr : mChannel2.constData(); }
 
 protected:
     bool ParameterMessage(UWORD parameter, cTWNetMessage const& message) override;
     bool ParameterValue(UWORD parameter, cRecordWriter& value) const override;
+    std::vector<UWORD> LinkedParameters() const override { return {cDelay::DELAY, cDelay::BYPASS}; }
 
 private:
-    void CreateAssignments();
-
-    QByteArray mChannel1;
-    QByteArray mChannel2;
     UWORD mDelay = 0;
     bool mBypass = false;
 };

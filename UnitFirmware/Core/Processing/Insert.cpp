@@ -4,7 +4,6 @@
 #include "UnitFirmware/Core/Mixing/CoeffLookup.h"
 #include "UnitFirmware/Core/StoredCellWords.h"
 
-#include "TWNet/Core/AudioDriver.h"
 #include "TWNet/Core/RegistryRouter.h"
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/Trace.h"
@@ -284,36 +283,17 @@ void cInsertDriver::SetBypassAndLevel(bool assigned, bool bypass, UBYTE mode)
 // ---------------------------------------------------------------------------------------
 
 cInsertIntermediate::cInsertIntermediate(char const* name, char const* channel1, char const* channel2)
-    : cProcessingObject(name, NUMBER_OF_PARAMETERS),
-      mChannel1(channel1 ? channel1 : ""),
-      mChannel2(channel2 ? channel2 : "")
+    : cProcessingIntermediate(name, NUMBER_OF_PARAMETERS)
 {
-    CreateAssignments();
+    CreateAssignments(channel1, channel2);
 }
 
-cInsertIntermediate::~cInsertIntermediate() { Unregister(); }
-
-void cInsertIntermediate::CreateAssignments()
-{
-    if (mChannel1.isEmpty())
-        return;
-    // The second channel takes bypass and level mode only; its links go first, so that the
-    // first channel's values that the synced links bring here reach it at once.
-    if (!mChannel2.isEmpty())
-        for (UWORD p = cInsertNetObject::BYPASS; p <= cInsertNetObject::LEVEL_MODE; ++p) {
-            UWORD const method = static_cast<UWORD>(PARAMETER_BASE + p);
-            cAudioDriver::QueueLink(GetName(), method, mChannel2.constData(), method, false, false, false);
-        }
-    for (UWORD p = cInsertNetObject::ASSIGNED; p <= cInsertNetObject::LEVEL_MODE; ++p) {
-        UWORD const method = static_cast<UWORD>(PARAMETER_BASE + p);
-        cAudioDriver::QueueLink(mChannel1.constData(), method, GetName(), method, true, false, true);
-    }
-}
+cInsertIntermediate::~cInsertIntermediate() = default;
 
 bool cInsertIntermediate::FromChannel1(cTWNetMessage const& message) const
 {
     return gRegistryRouter && message.mConnectionId == LOCAL_CONNECTION_ID &&
-           gRegistryRouter->FindHandle(mChannel1.constData()) == message.mSource;
+           gRegistryRouter->FindHandle(GetChannel1()) == message.mSource;
 }
 
 bool cInsertIntermediate::ParameterMessage(UWORD parameter, cTWNetMessage const& message)

@@ -13,13 +13,12 @@
 // (eInsertLevelMode). Status record (version 2, 3 bytes): version, bypass, level mode; a
 // version 1 record carries a digital flag instead of the mode. 18 and 15 serve the scene
 // engine's change tracking.
+#include "UnitFirmware/Core/ProcessingIntermediate.h"
 #include "UnitFirmware/Core/ProcessingObject.h"
 #include "UnitFirmware/Core/Processing/ProcessingBlocks.h"
 #include "UnitFirmware/Core/StoredCells.h"
 
 #include "TWNet/Core/TWNetTypes.h"
-
-#include <QByteArray>
 
 class cFPGAAudioProc;
 class cInsertDriver;
@@ -145,7 +144,7 @@ private:
 // pages and the first channel's insert (all three parameters, both ways) and bypass and
 // level mode on to the second channel's insert of a stereo pair; the assignment stays each
 // channel's own. Its assigned copy follows only the first channel's insert.
-class cInsertIntermediate : public cProcessingObject
+class cInsertIntermediate : public cProcessingIntermediate
 {
 public:
     static constexpr UWORD NUMBER_OF_PARAMETERS = 3;
@@ -156,19 +155,18 @@ public:
     bool GetAssigned() const { return mAssigned; }
     bool GetBypass() const { return mBypass; }
     UBYTE GetLevelMode() const { return mLevelMode; }
-    char const* GetChannel1() const { return mChannel1.constData(); }
-    char const* GetChannel2() const { return mChannel2.isEmpty() ? nullptr : mChannel2.constData(); }
 
 protected:
     bool ParameterMessage(UWORD parameter, cTWNetMessage const& message) override;
     bool ParameterValue(UWORD parameter, cRecordWriter& value) const override;
+    std::vector<UWORD> SecondChannelParameters() const override
+    {
+        return {cInsertNetObject::BYPASS, cInsertNetObject::LEVEL_MODE};
+    }
 
 private:
-    void CreateAssignments();
     bool FromChannel1(cTWNetMessage const& message) const;
 
-    QByteArray mChannel1;
-    QByteArray mChannel2;
     bool mAssigned = false;
     bool mBypass = false;
     UBYTE mLevelMode = 0;

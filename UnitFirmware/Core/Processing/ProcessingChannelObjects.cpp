@@ -1,9 +1,7 @@
 #include "UnitFirmware/Core/Processing/ProcessingChannelObjects.h"
 
 #include "UnitFirmware/Core/Processing/Compressor.h"
-#include "UnitFirmware/Core/Processing/Gate.h"
 #include "UnitFirmware/Core/Processing/GraphicEq.h"
-#include "UnitFirmware/Core/Processing/Limiter.h"
 #include "UnitFirmware/Core/Processing/ParametricEq.h"
 #include "UnitFirmware/Core/Processing/ProcessingBlocks.h"
 #include "UnitFirmware/Core/Processing/SideChain.h"
@@ -27,18 +25,12 @@ UWORD ProcessingChannelObjectParameters(eProcessingChannelObject kind)
     switch (kind) {
     case CHANNEL_OBJECT_SIDE_CHAIN_FILTER:
         return 7 * CHAIN_SIDE_CHAIN_BANDS + 4;
-    case CHANNEL_OBJECT_GATE:
-        return 7;
     case CHANNEL_OBJECT_PARAMETRIC_EQ:
         return 3;
     case CHANNEL_OBJECT_COMPRESSOR:
         return 53;
-    case CHANNEL_OBJECT_SIDE_CHAIN_SELECT:
-        return 1;
     case CHANNEL_OBJECT_GRAPHIC_EQ:
         return 60;
-    case CHANNEL_OBJECT_LIMITER:
-        return 4;
     }
     return 0;
 }
@@ -53,9 +45,6 @@ cStandInNetObject* CreateProcessingChannelObject(eProcessingChannelObject kind, 
         // The full filter's defaults include designed coefficients: its cells are only laid out.
         object->AllocateCells(storage, ChainSideChainFilterCells(CHAIN_SIDE_CHAIN_BANDS));
         break;
-    case CHANNEL_OBJECT_GATE:
-        object->AllocateCells(storage, {2, 4, 2, 2, 2, 4, 2, 4, 2, 4, 2, 2});
-        break;
     case CHANNEL_OBJECT_PARAMETRIC_EQ:
         object->SetParameterKind(0, STANDIN_BLOCK, 29);
         object->SetParameterKind(1, STANDIN_BLOCK, 28 * CHAIN_PEQ_BANDS + 1);
@@ -68,20 +57,8 @@ cStandInNetObject* CreateProcessingChannelObject(eProcessingChannelObject kind, 
         object->AllocateCells(storage, {2, 1, 2, 2, 2, 2, 2, 1, 4, 2, 2, 1, 1, 1, 1, 1, 2, 2,
                                         1, 2, 2, 1, 2, 2, 1, 2, 2, 2, 1, 2, 2, 2, 1, 1, 1, 2});
         break;
-    case CHANNEL_OBJECT_SIDE_CHAIN_SELECT:
-        object->SetParameterKind(0, STANDIN_BLOCK, 5);
-        object->AllocateCells(storage, {2, 4, 1, 2});
-        break;
     case CHANNEL_OBJECT_GRAPHIC_EQ:
         object->AllocateCells(storage, {2, 560, 56, 1, 1, 2});
-        break;
-    case CHANNEL_OBJECT_LIMITER:
-        object->BindParameters({{0, 0, 0, STANDIN_GAIN, 0},
-                                {1, 1, 0, STANDIN_WORD, 9545},
-                                {2, 2, 0, STANDIN_WORD, 27996},
-                                {3, 3, 0, STANDIN_BYTE, 1}});
-        object->AllocateGroup(storage, 43852, {2, 2, 2, 1}, 5695, name, forceDefaults);
-        object->SetRecallFilter(true);
         break;
     }
     return object;
@@ -127,7 +104,6 @@ cProcessingBlock* BuildGateSideChainFilter(sBlockContext const& c)
 {
     return StandInBlock(CHANNEL_OBJECT_SIDE_CHAIN_FILTER, c);
 }
-cProcessingBlock* BuildGate(sBlockContext const& c) { return StandInBlock(CHANNEL_OBJECT_GATE, c); }
 cProcessingBlock* BuildInputParametricEQ(sBlockContext const& c)
 {
     return StandInBlock(CHANNEL_OBJECT_PARAMETRIC_EQ, c);
@@ -137,19 +113,6 @@ cProcessingBlock* BuildGEQParametricEQ(sBlockContext const& c) { return StandInB
 cProcessingBlock* BuildGraphicEQ(sBlockContext const& c) { return StandInBlock(CHANNEL_OBJECT_GRAPHIC_EQ, c); }
 cProcessingBlock* BuildInputCompressor(sBlockContext const& c) { return StandInBlock(CHANNEL_OBJECT_COMPRESSOR, c); }
 cProcessingBlock* BuildMixCompressor(sBlockContext const& c) { return StandInBlock(CHANNEL_OBJECT_COMPRESSOR, c); }
-cProcessingBlock* BuildGateSideChainSelect(sBlockContext const& c)
-{
-    return StandInBlock(CHANNEL_OBJECT_SIDE_CHAIN_SELECT, c);
-}
-cProcessingBlock* BuildCompressorSideChainSelect(sBlockContext const& c)
-{
-    return StandInBlock(CHANNEL_OBJECT_SIDE_CHAIN_SELECT, c);
-}
-cProcessingBlock* BuildMixSideChainSelect(sBlockContext const& c)
-{
-    return StandInBlock(CHANNEL_OBJECT_SIDE_CHAIN_SELECT, c);
-}
-cProcessingBlock* BuildLimiter(sBlockContext const& c) { return StandInBlock(CHANNEL_OBJECT_LIMITER, c); }
 
 // ---------------------------------------------------------------------------------------
 // The intermediates' builders until each block's own intermediate takes its rows over.
@@ -157,18 +120,6 @@ cProcessingBlock* BuildLimiter(sBlockContext const& c) { return StandInBlock(CHA
 cNetObject* BuildSideChainFilterIntermediate(sIntermediateContext const& c)
 {
     return new cSideChainPEQIntermediate(c.mName, 2, c.mChannel1, c.mChannel2);
-}
-cNetObject* BuildGateIntermediate(sIntermediateContext const& c)
-{
-    auto* intermediate = new cGateIntermediate(c.mName);
-    intermediate->CreateAssignments(c.mChannel1, c.mChannel2);
-    return intermediate;
-}
-cNetObject* BuildSideChainSelectIntermediate(sIntermediateContext const& c)
-{
-    auto* intermediate = new cSideChainSelectIntermediate(c.mName);
-    intermediate->CreateAssignments(c.mChannel1, c.mChannel2);
-    return intermediate;
 }
 cNetObject* BuildParametricEQIntermediate(sIntermediateContext const& c)
 {
@@ -182,8 +133,4 @@ cNetObject* BuildCompressorIntermediate(sIntermediateContext const& c)
 cNetObject* BuildGraphicEQIntermediate(sIntermediateContext const& c)
 {
     return new cGraphicEqIntermediate(c.mName, c.mChannel1, c.mChannel2);
-}
-cNetObject* BuildLimiterIntermediate(sIntermediateContext const& c)
-{
-    return new cLimiterIntermediate(c.mName, c.mChannel1, c.mChannel2);
 }

@@ -12,12 +12,9 @@ class cNonVolatileStorageManager;
 
 enum eProcessingChannelObject : int {
     CHANNEL_OBJECT_SIDE_CHAIN_FILTER,
-    CHANNEL_OBJECT_GATE,
     CHANNEL_OBJECT_PARAMETRIC_EQ,
     CHANNEL_OBJECT_COMPRESSOR,
-    CHANNEL_OBJECT_SIDE_CHAIN_SELECT,
     CHANNEL_OBJECT_GRAPHIC_EQ,
-    CHANNEL_OBJECT_LIMITER,
 };
 // forceDefaults: the block starts from its defaults even over valid stored settings.
 cStandInNetObject* CreateProcessingChannelObject(eProcessingChannelObject kind, char const* name,

@@ -4,10 +4,9 @@
 #include "AudioCoreTestUnit.h"
 
 #include "UnitFirmware/Core/Routing/ChannelMapper.h"
-#include "UnitFirmware/Core/Processing/Delay.h"
-#include "UnitFirmware/Core/Processing/Insert.h"
 #include "UnitFirmware/Core/Processing/ParametricEq.h"
 #include "UnitFirmware/Core/Processing/MixChannel.h"
+#include "UnitFirmware/Core/ProcessingIntermediate.h"
 
 #include <gtest/gtest.h>
 
@@ -194,19 +193,16 @@ TEST_F(AudioCore, IntermediatesAreBoundToOneOrBothChannelObjects)
     layout.mZonePairs = {1};
     Build(layout);
 
-    auto bound = [](auto* intermediate) {
-        std::string second = intermediate->GetChannel2() ? intermediate->GetChannel2() : "";
-        return std::make_pair(std::string(intermediate->GetChannel1()), second);
-    };
-    auto channels = [&](cNetObject* object) {
-        if (auto* standIn = dynamic_cast<cStandInIntermediate*>(object))
-            return bound(standIn);
-        if (auto* delay = dynamic_cast<cDelayIntermediate*>(object))
-            return bound(delay);
-        if (auto* insert = dynamic_cast<cInsertIntermediate*>(object))
-            return bound(insert);
-        ADD_FAILURE() << "not an intermediate bound to channel objects";
-        return std::make_pair(std::string(), std::string());
+    auto channels = [](cNetObject* object) {
+        auto named = [](auto* intermediate) {
+            std::string second = intermediate->GetChannel2() ? intermediate->GetChannel2() : "";
+            return std::make_pair(std::string(intermediate->GetChannel1()), second);
+        };
+        if (auto* intermediate = dynamic_cast<cProcessingIntermediate*>(object))
+            return named(intermediate);
+        auto* intermediate = dynamic_cast<cStandInIntermediate*>(object);
+        EXPECT_NE(intermediate, nullptr);
+        return intermediate ? named(intermediate) : std::make_pair(std::string(), std::string());
     };
     EXPECT_EQ(channels(mCore->GetIntermediate(IntermediateRowOf("Gate Input Channel %02d - Intermediate"), 0)),
               std::make_pair(std::string("Gate Input Channel 01"), std::string("Gate Input Channel 02")));

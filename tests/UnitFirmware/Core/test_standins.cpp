@@ -37,6 +37,7 @@
 #include "RecordingNetObject.h"
 #include "SyscallFixture.h"
 #include "TWNet/Core/RegistryRouter.h"
+#include "TWNet/Core/ValueConversions.h"
 
 #include <QTemporaryDir>
 #include <cstring>
@@ -265,16 +266,22 @@ TEST_F(StandInTest, StereoPairChannelObjectsAndIntermediates)
     cRecordingNetObject mixer("Mixer", 33504);
     cInputChannel left(nullptr, 0, *mStore, true, nullptr, nullptr, nullptr);
     cInputChannel right(nullptr, 1, *mStore, true, nullptr, nullptr, nullptr);
-    EXPECT_STREQ(StandIn(left.GetBlock(cInputChannel::BLOCK_GATE))->GetName(), "Gate Input Channel 01");
-    EXPECT_STREQ(StandIn(right.GetBlock(cInputChannel::BLOCK_GATE))->GetName(), "Gate Input Channel 02");
+    auto gateOf = [](cInputChannel const& channel) {
+        auto* driver = dynamic_cast<cGateDriver*>(channel.GetBlock(cInputChannel::BLOCK_GATE));
+        EXPECT_NE(driver, nullptr);
+        return driver ? driver->GetGate() : nullptr;
+    };
+    cGate* gate1 = gateOf(left);
+    cGate* gate2 = gateOf(right);
+    ASSERT_TRUE(gate1 && gate2);
+    EXPECT_STREQ(gate1->GetName(), "Gate Input Channel 01");
+    EXPECT_STREQ(gate2->GetName(), "Gate Input Channel 02");
     EXPECT_STREQ(right.GetDigitalAttenuatorDriver()->GetAudioObject()->GetName(),
                  "Digital Attenuator Input Channel 02");
     EXPECT_EQ(StandIn(left.GetBlock(cInputChannel::BLOCK_COMPRESSOR))->GetNumberOfParameters(), 53);
     EXPECT_EQ(StandIn(left.GetBlock(cInputChannel::BLOCK_SIDE_CHAIN_GATE_FILTER))->GetNumberOfParameters(), 18);
 
     // Channel 1 has a gate threshold of its own before the pair is joined.
-    cStandInNetObject* gate1 = StandIn(left.GetBlock(cInputChannel::BLOCK_GATE));
-    cStandInNetObject* gate2 = StandIn(right.GetBlock(cInputChannel::BLOCK_GATE));
     Send(*gate1, PARAMETER_BASE + 1, Word(0x7000));
 
     cGateIntermediate gate("Gate Input Channel 01 - Intermediate");
@@ -282,17 +289,17 @@ TEST_F(StandInTest, StereoPairChannelObjectsAndIntermediates)
     gate.CreateAssignments("Gate Input Channel 01", "Gate Input Channel 02");
     ASSERT_TRUE(PumpUntilLinked());
     // The sync brings channel 1's value to the intermediate and through it to channel 2.
-    EXPECT_EQ(gate.GetParameterWord(1), 0x7000);
-    EXPECT_EQ(gate2->GetParameterWord(1), 0x7000);
+    EXPECT_EQ(gate.GetThreshold(), 0x7000);
+    EXPECT_EQ(gate2->GetThreshold(), UWORDToGain(0x7000));
 
     // A change from the application reaches both channel objects.
-    Send(gate, PARAMETER_BASE + 4, Word(0x9400));
-    EXPECT_EQ(gate1->GetParameterWord(4), 0x9400);
-    EXPECT_EQ(gate2->GetParameterWord(4), 0x9400);
+    Send(gate, PARAMETER_BASE + 4, Word(0x9800));
+    EXPECT_EQ(gate1->GetDepth(), UWORDToGain(0x9800));
+    EXPECT_EQ(gate2->GetDepth(), UWORDToGain(0x9800));
     // A change inside channel 1 reaches channel 2 through the intermediate.
     Send(*gate1, PARAMETER_BASE + 6, Bytes({1}));
-    EXPECT_EQ(gate.GetParameterByte(6), 1);
-    EXPECT_EQ(gate2->GetParameterByte(6), 1);
+    EXPECT_TRUE(gate.GetEnable());
+    EXPECT_TRUE(gate2->GetEnable());
 }
 
 TEST_F(StandInTest, MonoIntermediatesRelayToOneChannelObject)
@@ -306,9 +313,6 @@ TEST_F(StandInTest, MonoIntermediatesRelayToOneChannelObject)
         QByteArray payload;
     };
     std::vector<sCase> const cases = {
-        {"Limiter, Zone 01", CHANNEL_OBJECT_LIMITER,
-         [](char const* a, char const* b) { return new cLimiterIntermediate("Limiter, ZoneChannel 01 - Intermediate", a, b); },
-         3, Bytes({0})},
         {"Parametric EQ, Zone 01", CHANNEL_OBJECT_PARAMETRIC_EQ,
          [](char const* a, char const* b) {
              return new cParametricEqIntermediate("Parametric EQ, Zone Channel 01 - Intermediate", 8, a, b, 1.0, true,
@@ -333,6 +337,23 @@ TEST_F(StandInTest, MonoIntermediatesRelayToOneChannelObject)
         EXPECT_EQ(channel->GetParameterPayload(channelParameter), c.payload);
         EXPECT_FALSE(mLog.HasError("out of range"));
     }
+}
+
+// A zone's own limiter behind its mono intermediate: a bypass change from the application
+// reaches it.
+TEST_F(StandInTest, MonoLimiterIntermediateRelaysToTheZonesLimiter)
+{
+    cMixChannel zone("Zone 01", 0, *mStore, false, nullptr, nullptr, nullptr, false, false, 0, 0);
+    auto* limiter = dynamic_cast<cLimiterDriver*>(zone.GetBlock(cMixChannel::BLOCK_LIMITER));
+    ASSERT_NE(limiter, nullptr);
+    EXPECT_STREQ(limiter->GetLimiter()->GetName(), "Limiter, Zone 01");
+    EXPECT_TRUE(limiter->GetLimiter()->IsBypassed());
+    cLimiterIntermediate intermediate("Limiter, ZoneChannel 01 - Intermediate", "Limiter, Zone 01", nullptr);
+    ASSERT_TRUE(PumpUntilLinked());
+    mLog.Clear();
+    Send(intermediate, PARAMETER_BASE + 3, Bytes({0}));
+    EXPECT_FALSE(limiter->GetLimiter()->IsBypassed());
+    EXPECT_FALSE(mLog.HasError("out of range"));
 }
 
 TEST_F(StandInTest, StereoImageIntermediateFollowsBothSides)
