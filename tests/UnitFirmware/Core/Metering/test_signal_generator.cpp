@@ -3,8 +3,10 @@
 // 32 bits), the coefficient words of each signal type, the set-up phases on the action tick
 // (new signal on the tenth tick, gain back on the nineteenth) with what changes during them,
 // the band-pass design against a textbook reference and over the whole frequency scale,
-// status records, short messages, a generator the processor lacks, and the settings found
-// again after a restart of the store and of a whole offline unit.
+// status records, short messages, a generator the processor lacks, the eight generators of
+// an audio core, and the settings found again after a restart of the store and of a whole
+// offline unit.
+#include "AudioCoreTestUnit.h"
 #include "OfflineUnit.h"
 #include "RecordingMixerEngine.h"
 #include "RecordingNetObject.h"
@@ -572,6 +574,47 @@ TEST_F(SignalGeneratorTest, SettingsSurviveARestart)
     }
     Build();
     EXPECT_EQ(StatusRecord(), Status(1, 0, 31249, -7680, 0));
+}
+
+// The eight generators an audio core builds, each at its own six addresses of the monitor
+// processor: silent at the build, the stored sine set up on the tenth tick, the gain back on
+// the nineteenth.
+class SignalGeneratorsInAnAudioCore : public cAudioCoreFixture
+{
+};
+
+TEST_F(SignalGeneratorsInAnAudioCore, EachSetsUpOnTheTick)
+{
+    sTestLayout layout;
+    layout.mChannels = 32;
+    layout.mZones = 32;
+    Build(layout);
+    auto* driver = dynamic_cast<cQueueingFDSPDriver*>(mCore->GetFDSPDriver());
+    ASSERT_NE(driver, nullptr);
+    // Each generator's writes, by the tick they came on (0 for the build).
+    auto const drain = [&](int tick, std::map<int, std::map<int, std::vector<sWrite>>>& out) {
+        for (sQueuedCommand const& c : driver->Drain(FDSP_MONITOR_PROCESSOR)) {
+            int const n = c.mAddress / 256;
+            int const offset = c.mAddress % 256;
+            if (n < 8 && (offset <= 11 || offset == 94 || offset == 95))
+                out[n][tick].push_back({UWORD(offset), c.mWords});
+        }
+    };
+    std::map<int, std::map<int, std::vector<sWrite>>> writes;
+    drain(0, writes);
+    for (int t = 1; t <= 25; ++t) {
+        Tick();
+        drain(t, writes);
+    }
+    double const f = UWORDToFreq(cManager::DEFAULT_FREQUENCY);
+    std::map<int, std::vector<sWrite>> const expected = {
+        {0, {{0, {0}}, {1, {0}}, ZeroSection(2), ZeroSection(7)}},
+        {10, {Single(94, cManager::OscCoef(f)), Single(95, cManager::OscTapInit(f))}},
+        {19, {{0, {GainWord(-7680) & ~0xFu}}, {1, {0}}}},
+    };
+    ASSERT_EQ(writes.size(), 8u);
+    for (int n = 0; n < 8; ++n)
+        EXPECT_EQ(writes[n], expected) << "generator " << n + 1;
 }
 
 // In a whole offline unit: the eight generators, their settings kept when the unit is built
