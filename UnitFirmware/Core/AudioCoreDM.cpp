@@ -37,6 +37,7 @@
 #include "UnitFirmware/Core/Processing/Limiter.h"
 #include "UnitFirmware/Core/Processing/ParametricEq.h"
 #include "UnitFirmware/Core/Processing/SideChain.h"
+#include "UnitFirmware/Core/Processing/SideChainPEQ.h"
 #include "UnitFirmware/Core/Processing/StereoImage.h"
 #include "UnitFirmware/Core/Processing/XOverLevelControl.h"
 #include "UnitFirmware/Core/FDSPDriver.h"

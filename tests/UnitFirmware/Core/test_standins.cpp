@@ -290,7 +290,7 @@ TEST_F(StandInTest, MonoIntermediatesRelayToOneChannelObject)
     struct sCase {
         char const* channel;
         eProcessingChannelObject kind;
-        std::function<cStandInNetObject*(char const*, char const*)> make;
+        std::function<cNetObject*(char const*, char const*)> make;
         UWORD parameter;
         QByteArray payload;
     };
@@ -312,12 +312,12 @@ TEST_F(StandInTest, MonoIntermediatesRelayToOneChannelObject)
          5 + 28, Word(0x8300)},   // fader of band 0: 4129 here, 4128 on the graphic EQ
         {"Compressor, Zone 01", CHANNEL_OBJECT_COMPRESSOR,
          [](char const* a, char const* b) { return new cCompressorIntermediate("Compressor, Zone Channel 01 - Intermediate", a, b); },
-         1, Word(0x7800)},
+         0, Word(0x7800)},
     };
     for (sCase const& c : cases) {
         SCOPED_TRACE(c.channel);
         std::unique_ptr<cStandInNetObject> channel(CreateProcessingChannelObject(c.kind, c.channel, *mStore, false));
-        std::unique_ptr<cStandInNetObject> intermediate(c.make(c.channel, nullptr));
+        std::unique_ptr<cNetObject> intermediate(c.make(c.channel, nullptr));
         ASSERT_TRUE(PumpUntilLinked());
         mLog.Clear();
         Send(*intermediate, UWORD(PARAMETER_BASE + c.parameter), c.payload);
