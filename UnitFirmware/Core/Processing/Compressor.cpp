@@ -144,14 +144,14 @@ QByteArray cCompressor::MakeupRange(GAIN minimum, GAIN maximum)
     return out.Bytes();
 }
 
-cCompressor::cCompressor(char const* name, cCompressorDriver* driver, cNonVolatileStorageManager& storage,
+cCompressor::cCompressor(char const* name, cCompressorDriver* driver, cNonVolatileStorageManager* storage,
                          bool forceDefaults)
     : cProcessingObject(name, NUMBER_OF_PARAMETERS, true),
       mDriver(driver),
-      mSideChain(std::make_unique<cSideChainPEQUnit>(SIDE_CHAIN_BANDS, driver, &storage, SIDE_CHAIN_S, SIDE_CHAIN_T,
+      mSideChain(std::make_unique<cSideChainPEQUnit>(SIDE_CHAIN_BANDS, driver, storage, SIDE_CHAIN_S, SIDE_CHAIN_T,
                                                      SIDE_CHAIN_FS, SIDE_CHAIN_COEFFICIENT_SCALE, forceDefaults,
                                                      GetName())),
-      mCells(&storage, SENTINEL_BEGINNING, SENTINEL_END, GetName())
+      mCells(storage, SENTINEL_BEGINNING, SENTINEL_END, GetName())
 {
     for (int c = 1; c < NUMBER_OF_CELLS; ++c)
         mCell[c] = mCells.Take(CELL_SIZES[c]);
@@ -701,7 +701,7 @@ bool cCompressor::SetStatus(cTWNetMessage const& message, bool)
 
 float const cCompressorDriver::TEN_dB_STEP_IN_FS = nCompressorCoefficients::TenDbStepInFs();
 
-cCompressorDriver::cCompressorDriver(char const* name, cNonVolatileStorageManager& storage, cFPGAAudioProc* processor,
+cCompressorDriver::cCompressorDriver(char const* name, cNonVolatileStorageManager* storage, cFPGAAudioProc* processor,
                                      sCompressorParamAddressList const* addresses, ULONG sideChainBase, UWORD channel,
                                      bool forceDefaults)
     : mProcessor(processor), mSideChainBase(sideChainBase), mAddresses(addresses), mChannel(channel)
@@ -799,6 +799,35 @@ void cCompressorDriver::SetRecallFilter(bool protect)
 {
     if (mCompressor)
         mCompressor->SetRecallFilter(protect);
+}
+
+// ---------------------------------------------------------------------------------------
+// The chains' and the audio core's builders.
+
+cProcessingBlock* BuildInputCompressor(sBlockContext const& context)
+{
+    cFPGAInputProc* processor = context.mInputProcessor;
+    return new cCompressorDriver(context.mName, context.mStorage, processor,
+                                 processor ? processor->GetCompressorParamAddressList(context.mChannel) : nullptr,
+                                 processor ? processor->GetCompSideChainPEQAddress(context.mChannel) : 0,
+                                 context.mChannel, context.mForceDefaults);
+}
+
+cProcessingBlock* BuildMixCompressor(sBlockContext const& context)
+{
+    // The mix processor that serves the mix channel, by the channel's index.
+    cFPGAMixProc* processor = context.mMixProcessor;
+    if (!processor && context.mMixProcessors)
+        processor = context.mMixProcessors->GetFPGAMixProc1();
+    return new cCompressorDriver(context.mName, context.mStorage, processor,
+                                 processor ? processor->GetCompressorParamAddressList(context.mChannel) : nullptr,
+                                 processor ? processor->GetCompSideChainPEQAddress(context.mChannel) : 0,
+                                 context.mChannel, context.mForceDefaults);
+}
+
+cNetObject* BuildCompressorIntermediate(sIntermediateContext const& context)
+{
+    return new cCompressorIntermediate(context.mName, context.mChannel1, context.mChannel2);
 }
 
 // ---------------------------------------------------------------------------------------

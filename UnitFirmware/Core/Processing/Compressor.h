@@ -122,7 +122,8 @@ public:
     static constexpr UWORD DEFAULT_AMP76_RELEASE = 33951;
     static constexpr UWORD DEFAULT_MIGHTY_RELEASE = 27996;
 
-    cCompressor(char const* name, cCompressorDriver* driver, cNonVolatileStorageManager& storage, bool forceDefaults);
+    // Without a storage manager the cells are the object's own memory (nothing is kept).
+    cCompressor(char const* name, cCompressorDriver* driver, cNonVolatileStorageManager* storage, bool forceDefaults);
     ~cCompressor() override;
 
     void ActionTick() override;
@@ -260,7 +261,7 @@ public:
     static constexpr ULONG HARD_KNEE_3 = 0;
     static float const TEN_dB_STEP_IN_FS;
 
-    cCompressorDriver(char const* name, cNonVolatileStorageManager& storage, cFPGAAudioProc* processor,
+    cCompressorDriver(char const* name, cNonVolatileStorageManager* storage, cFPGAAudioProc* processor,
                       sCompressorParamAddressList const* addresses, ULONG sideChainBase, UWORD channel,
                       bool forceDefaults);
     ~cCompressorDriver() override;

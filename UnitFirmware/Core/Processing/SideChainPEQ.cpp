@@ -822,6 +822,24 @@ void cSideChainPEQDriver::SetRecallFilter(bool protect)
 }
 
 // ---------------------------------------------------------------------------------------
+// The input chain's and the audio core's builders: the gate's two-band key filter of an
+// input channel, and its intermediate.
+
+cProcessingBlock* BuildGateSideChainFilter(sBlockContext const& context)
+{
+    cFPGAInputProc* processor = context.mInputProcessor;
+    return new cSideChainPEQDriver(context.mName, GATE_KEY_FILTER_BANDS, context.mStorage, cBiquadFunctions::COEFF_SCALE,
+                                   cBiquadFunctions::SAMPLE_PERIOD, cBiquadFunctions::SAMPLE_RATE, 0x10000000,
+                                   processor ? processor->GetGateSideChainPEQAddress(context.mChannel) : 0, processor,
+                                   context.mForceDefaults);
+}
+
+cNetObject* BuildSideChainFilterIntermediate(sIntermediateContext const& context)
+{
+    return new cSideChainPEQIntermediate(context.mName, GATE_KEY_FILTER_BANDS, context.mChannel1, context.mChannel2);
+}
+
+// ---------------------------------------------------------------------------------------
 
 cSideChainPEQIntermediate::cSideChainPEQIntermediate(char const* name, UBYTE bands, char const* channel1,
                                                      char const* channel2)

@@ -33,6 +33,9 @@
 class cFPGAAudioProc;
 class cNonVolatileStorageManager;
 
+// Bands of the gate's key filter (and of every side-chain filter of the unit).
+constexpr UBYTE GATE_KEY_FILTER_BANDS = 2;
+
 // Where a side-chain filter's coefficient words go: one operation per band.
 class cSideChainDriverInterface
 {

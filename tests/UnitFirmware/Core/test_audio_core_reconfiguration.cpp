@@ -22,6 +22,13 @@
 
 #include <gtest/gtest.h>
 
+
+// The stand-in channel object behind a chain's block (null once the block is real).
+inline cStandInNetObject* StandIn(cProcessingBlock* block)
+{
+    return block ? dynamic_cast<cStandInNetObject*>(block->GetAudioObject()) : nullptr;
+}
+
 namespace {
 
 class AudioCoreReconfiguration : public cAudioCoreFixture
@@ -51,7 +58,7 @@ protected:
         if (!channel)
             return -1;
         for (int b = 0; b < cMixChannel::NUMBER_OF_BLOCKS; ++b)
-            if (cStandInNetObject* block = channel->GetBlock(cMixChannel::eBlock(b)))
+            if (cStandInNetObject* block = StandIn(channel->GetBlock(cMixChannel::eBlock(b))))
                 if (block->NumberOfCells() > 0)
                     return block->CellOffset(0);
         return -1;
@@ -110,14 +117,14 @@ TEST_F(AudioCoreReconfiguration, AMixerConfigurationChangeRebuildsTheZoneSideAsA
 TEST_F(AudioCoreReconfiguration, RebuiltMixChannelsFindTheirStoredSettings)
 {
     Build(Layout(4, {}, {}));
-    cStandInNetObject* insert = mCore->GetMixChannel(2)->GetBlock(cMixChannel::BLOCK_INSERT);
+    cStandInNetObject* insert = StandIn(mCore->GetMixChannel(2)->GetBlock(cMixChannel::BLOCK_INSERT));
     ASSERT_NE(insert, nullptr);
     ASSERT_GT(insert->NumberOfCells(), 1u);
     *insert->Cell(1) = 0x5A;
 
     ChangeConfiguration(Layout(6, {}, {{0, 2}}));
     ChangeConfiguration(Layout(4, {}, {}));
-    insert = mCore->GetMixChannel(2)->GetBlock(cMixChannel::BLOCK_INSERT);
+    insert = StandIn(mCore->GetMixChannel(2)->GetBlock(cMixChannel::BLOCK_INSERT));
     ASSERT_NE(insert, nullptr);
     EXPECT_EQ(*insert->Cell(1), 0x5A);
 }
@@ -234,7 +241,10 @@ TEST_F(AudioCoreReconfiguration, RecallFiltersReachTheirObjects)
         bool mExpected;
     };
     auto inputPEQ = [this](int n) {
-        return mCore->GetInputChannel(n)->GetBlock(cInputChannel::BLOCK_PARAMETRIC_EQ)->IsRecallProtected();
+        cProcessingBlock* block = mCore->GetInputChannel(n)->GetBlock(cInputChannel::BLOCK_PARAMETRIC_EQ);
+        auto* object = block ? dynamic_cast<cProcessingObject*>(block->GetAudioObject()) : nullptr;
+        EXPECT_NE(object, nullptr);
+        return object && object->GetRecallFilter();
     };
     std::vector<sCheck> checks = {
         {"input 1 PEQ", inputPEQ(0), true},

@@ -35,12 +35,20 @@
 #include "RecordingNetObject.h"
 #include "SyscallFixture.h"
 #include "TWNet/Core/RegistryRouter.h"
+#include "TWNet/Core/ValueConversions.h"
 
 #include <QTemporaryDir>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
+
+
+// The stand-in channel object behind a chain's block (null once the block is real).
+inline cStandInNetObject* StandIn(cProcessingBlock* block)
+{
+    return block ? dynamic_cast<cStandInNetObject*>(block->GetAudioObject()) : nullptr;
+}
 
 namespace {
 
@@ -254,16 +262,17 @@ TEST_F(StandInTest, StereoPairChannelObjectsAndIntermediates)
 {
     cInputChannel left(nullptr, 0, *mStore, true, nullptr, nullptr, nullptr);
     cInputChannel right(nullptr, 1, *mStore, true, nullptr, nullptr, nullptr);
-    EXPECT_STREQ(left.GetBlock(cInputChannel::BLOCK_GATE)->GetName(), "Gate Input Channel 01");
-    EXPECT_STREQ(right.GetBlock(cInputChannel::BLOCK_GATE)->GetName(), "Gate Input Channel 02");
+    EXPECT_STREQ(StandIn(left.GetBlock(cInputChannel::BLOCK_GATE))->GetName(), "Gate Input Channel 01");
+    EXPECT_STREQ(StandIn(right.GetBlock(cInputChannel::BLOCK_GATE))->GetName(), "Gate Input Channel 02");
     EXPECT_STREQ(right.GetDigitalAttenuatorDriver()->GetAudioObject()->GetName(),
                  "Digital Attenuator Input Channel 02");
-    EXPECT_EQ(left.GetBlock(cInputChannel::BLOCK_COMPRESSOR)->GetNumberOfParameters(), 53);
-    EXPECT_EQ(left.GetBlock(cInputChannel::BLOCK_SIDE_CHAIN_GATE_FILTER)->GetNumberOfParameters(), 18);
+    EXPECT_EQ(left.GetBlock(cInputChannel::BLOCK_COMPRESSOR)->GetAudioObject()->GetNumberOfParameters(), 53);
+    EXPECT_EQ(left.GetBlock(cInputChannel::BLOCK_SIDE_CHAIN_GATE_FILTER)->GetAudioObject()->GetNumberOfParameters(),
+              18);
 
     // Channel 1 has a gate threshold of its own before the pair is joined.
-    cStandInNetObject* gate1 = left.GetBlock(cInputChannel::BLOCK_GATE);
-    cStandInNetObject* gate2 = right.GetBlock(cInputChannel::BLOCK_GATE);
+    cStandInNetObject* gate1 = StandIn(left.GetBlock(cInputChannel::BLOCK_GATE));
+    cStandInNetObject* gate2 = StandIn(right.GetBlock(cInputChannel::BLOCK_GATE));
     Send(*gate1, PARAMETER_BASE + 1, Word(0x7000));
 
     cGateIntermediate gate("Gate Input Channel 01 - Intermediate");
@@ -310,9 +319,6 @@ TEST_F(StandInTest, MonoIntermediatesRelayToOneChannelObject)
         {"GEQ, Zone 01", CHANNEL_OBJECT_GRAPHIC_EQ,
          [](char const* a, char const* b) { return new cGraphicEqIntermediate("GEQ, Zone Channel 01 - Intermediate", a, b); },
          5 + 28, Word(0x8300)},   // fader of band 0: 4129 here, 4128 on the graphic EQ
-        {"Compressor, Zone 01", CHANNEL_OBJECT_COMPRESSOR,
-         [](char const* a, char const* b) { return new cCompressorIntermediate("Compressor, Zone Channel 01 - Intermediate", a, b); },
-         0, Word(0x7800)},
     };
     for (sCase const& c : cases) {
         SCOPED_TRACE(c.channel);
@@ -327,18 +333,41 @@ TEST_F(StandInTest, MonoIntermediatesRelayToOneChannelObject)
     }
 }
 
+// A zone's compressor is the full block: its intermediate relays values to it and side-chain
+// edits come back from it as band records, words included.
+TEST_F(StandInTest, CompressorIntermediateRelaysToTheZonesCompressor)
+{
+    cMixChannel zone("Zone 01", 0, *mStore, false, nullptr, nullptr, nullptr, false, false, 0, 0);
+    auto* compressor = dynamic_cast<cCompressor*>(zone.GetBlock(cMixChannel::BLOCK_COMPRESSOR)->GetAudioObject());
+    ASSERT_NE(compressor, nullptr);
+    EXPECT_STREQ(compressor->GetName(), "Compressor, Zone 01");
+    cCompressorIntermediate intermediate("Compressor, Zone Channel 01 - Intermediate", "Compressor, Zone 01", nullptr);
+    ASSERT_TRUE(PumpUntilLinked());
+    mLog.Clear();
+    Send(intermediate, PARAMETER_BASE + cCompressor::THRESHOLD, Word(0x7800));
+    EXPECT_EQ(compressor->GetThreshold(), GAIN(0x7800 - 0x8000));
+    Send(intermediate, PARAMETER_BASE + cCompressor::SC_BAND_FREQUENCY + 1, Word(41314));
+    EXPECT_EQ(compressor->SideChain().GetBandFrequency(1), 41314);
+    EXPECT_FALSE(mLog.HasError("out of range"));
+    // The zone's reset is the compressor's: manual RMS at -6 dB.
+    zone.Reset();
+    Pump();
+    EXPECT_EQ(compressor->GetThreshold(), -1536);
+    EXPECT_EQ(intermediate.GetCachedValue(cCompressor::THRESHOLD), GainToUWORD(-1536));
+}
+
 TEST_F(StandInTest, StereoImageIntermediateFollowsBothSides)
 {
     cInputChannel left(nullptr, 2, *mStore, true, nullptr, nullptr, nullptr);
     cInputChannel right(nullptr, 3, *mStore, true, nullptr, nullptr, nullptr);
-    Send(*right.GetBlock(cInputChannel::BLOCK_STEREO_IMAGE), PARAMETER_BASE + 0, Word(40));
+    Send(*StandIn(right.GetBlock(cInputChannel::BLOCK_STEREO_IMAGE)), PARAMETER_BASE + 0, Word(40));
     cStereoImageIntermediate image("Stereo Image Input Channel 03 - Intermediate", 2);
     ASSERT_TRUE(PumpUntilLinked());
     EXPECT_EQ(image.GetParameterWord(3), 100);   // left width, synced
     EXPECT_EQ(image.GetParameterWord(5), 40);    // right width, synced
     Send(image, PARAMETER_BASE + 4, Bytes({2}));
-    EXPECT_EQ(left.GetBlock(cInputChannel::BLOCK_STEREO_IMAGE)->GetParameterByte(1), 2);
-    EXPECT_EQ(right.GetBlock(cInputChannel::BLOCK_STEREO_IMAGE)->GetParameterByte(1), 0);
+    EXPECT_EQ(StandIn(left.GetBlock(cInputChannel::BLOCK_STEREO_IMAGE))->GetParameterByte(1), 2);
+    EXPECT_EQ(StandIn(right.GetBlock(cInputChannel::BLOCK_STEREO_IMAGE))->GetParameterByte(1), 0);
 }
 
 TEST_F(StandInTest, CrossoverIntermediateStartsAt400HzSlope8)
@@ -566,8 +595,8 @@ TEST_F(StandInTest, ChannelMapperStatusHonoursTheRecallFilter)
 TEST_F(StandInTest, ChannelResetAndAttenuatorStatus)
 {
     cInputChannel channel(nullptr, 4, *mStore, false, nullptr, nullptr, nullptr);
-    cStandInNetObject* image = channel.GetBlock(cInputChannel::BLOCK_STEREO_IMAGE);
-    cStandInNetObject* delay = channel.GetBlock(cInputChannel::BLOCK_DELAY);
+    cStandInNetObject* image = StandIn(channel.GetBlock(cInputChannel::BLOCK_STEREO_IMAGE));
+    cStandInNetObject* delay = StandIn(channel.GetBlock(cInputChannel::BLOCK_DELAY));
     cNetObject* attenuator = channel.GetDigitalAttenuatorDriver()->GetAudioObject();
     Send(*image, PARAMETER_BASE + 0, Word(30));
     Send(*delay, PARAMETER_BASE + 1, Bytes({0}));
@@ -688,7 +717,7 @@ TEST_F(StandInTest, InsertReturnsAssignTheChannelsInserts)
     Send(mapper, PARAMETER_BASE + 1, returns);
     EXPECT_TRUE(input.IsInsert1Assigned());
     EXPECT_FALSE(input.IsInsert2Assigned());
-    EXPECT_EQ(input.GetBlock(cInputChannel::BLOCK_INSERT_1)->GetParameterByte(0), 1);
+    EXPECT_EQ(StandIn(input.GetBlock(cInputChannel::BLOCK_INSERT_1))->GetParameterByte(0), 1);
     Send(mapper, PARAMETER_BASE + 3, returns);
     EXPECT_TRUE(zone.IsInsertAssigned());
 }

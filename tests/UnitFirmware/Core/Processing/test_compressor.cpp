@@ -54,7 +54,7 @@ protected:
     }
     std::unique_ptr<D> Make(char const* name, UBYTE channel, bool force = false)
     {
-        return std::make_unique<D>(name, *mStore, mInput.get(), mInput->GetCompressorParamAddressList(channel),
+        return std::make_unique<D>(name, mStore.get(), mInput.get(), mInput->GetCompressorParamAddressList(channel),
                                    mInput->GetCompSideChainPEQAddress(channel), channel, force);
     }
     // Builds the compressor and links the page to every parameter.
