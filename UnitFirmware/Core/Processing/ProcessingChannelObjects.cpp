@@ -1,34 +1,18 @@
 #include "UnitFirmware/Core/Processing/ProcessingChannelObjects.h"
 
-#include "UnitFirmware/Core/Processing/Compressor.h"
 #include "UnitFirmware/Core/Processing/GraphicEq.h"
 #include "UnitFirmware/Core/Processing/ParametricEq.h"
 #include "UnitFirmware/Core/Processing/ProcessingBlocks.h"
-#include "UnitFirmware/Core/Processing/SideChain.h"
-
-#include <vector>
 
 namespace {
-constexpr UBYTE CHAIN_SIDE_CHAIN_BANDS = 2;
 constexpr UBYTE CHAIN_PEQ_BANDS = 8;
-
-// The side-chain filter's cells (its own group) for a band count.
-std::vector<size_t> ChainSideChainFilterCells(UBYTE bands)
-{
-    return {2,         1,         1,         2,         size_t(2) * bands, size_t(2) * bands, size_t(2) * bands,
-            size_t(4) * bands, size_t(bands), size_t(bands), size_t(20) * bands, size_t(bands), size_t(8) * bands, 2};
-}
 } // namespace
 
 UWORD ProcessingChannelObjectParameters(eProcessingChannelObject kind)
 {
     switch (kind) {
-    case CHANNEL_OBJECT_SIDE_CHAIN_FILTER:
-        return 7 * CHAIN_SIDE_CHAIN_BANDS + 4;
     case CHANNEL_OBJECT_PARAMETRIC_EQ:
         return 3;
-    case CHANNEL_OBJECT_COMPRESSOR:
-        return 53;
     case CHANNEL_OBJECT_GRAPHIC_EQ:
         return 60;
     }
@@ -38,24 +22,15 @@ UWORD ProcessingChannelObjectParameters(eProcessingChannelObject kind)
 cStandInNetObject* CreateProcessingChannelObject(eProcessingChannelObject kind, char const* name,
                                                  cNonVolatileStorageManager& storage, bool forceDefaults)
 {
-    bool const scan = kind == CHANNEL_OBJECT_SIDE_CHAIN_FILTER || kind == CHANNEL_OBJECT_GRAPHIC_EQ;
+    bool const scan = kind == CHANNEL_OBJECT_GRAPHIC_EQ;
     auto* object = new cStandInNetObject(name, ProcessingChannelObjectParameters(kind), scan);
     switch (kind) {
-    case CHANNEL_OBJECT_SIDE_CHAIN_FILTER:
-        // The full filter's defaults include designed coefficients: its cells are only laid out.
-        object->AllocateCells(storage, ChainSideChainFilterCells(CHAIN_SIDE_CHAIN_BANDS));
-        break;
     case CHANNEL_OBJECT_PARAMETRIC_EQ:
         object->SetParameterKind(0, STANDIN_BLOCK, 29);
         object->SetParameterKind(1, STANDIN_BLOCK, 28 * CHAIN_PEQ_BANDS + 1);
         object->SetParameterKind(2, STANDIN_BYTE);
         object->AllocateCells(storage, {2, size_t(20) * CHAIN_PEQ_BANDS, size_t(2) * CHAIN_PEQ_BANDS, size_t(2) * CHAIN_PEQ_BANDS,
                                         size_t(2) * CHAIN_PEQ_BANDS, CHAIN_PEQ_BANDS, CHAIN_PEQ_BANDS, 1, 2});
-        break;
-    case CHANNEL_OBJECT_COMPRESSOR:
-        object->AllocateCells(storage, ChainSideChainFilterCells(CHAIN_SIDE_CHAIN_BANDS));
-        object->AllocateCells(storage, {2, 1, 2, 2, 2, 2, 2, 1, 4, 2, 2, 1, 1, 1, 1, 1, 2, 2,
-                                        1, 2, 2, 1, 2, 2, 1, 2, 2, 2, 1, 2, 2, 2, 1, 1, 1, 2});
         break;
     case CHANNEL_OBJECT_GRAPHIC_EQ:
         object->AllocateCells(storage, {2, 560, 56, 1, 1, 2});
@@ -100,10 +75,6 @@ cProcessingBlock* StandInBlock(eProcessingChannelObject kind, sBlockContext cons
 }
 } // namespace
 
-cProcessingBlock* BuildGateSideChainFilter(sBlockContext const& c)
-{
-    return StandInBlock(CHANNEL_OBJECT_SIDE_CHAIN_FILTER, c);
-}
 cProcessingBlock* BuildInputParametricEQ(sBlockContext const& c)
 {
     return StandInBlock(CHANNEL_OBJECT_PARAMETRIC_EQ, c);
@@ -111,24 +82,14 @@ cProcessingBlock* BuildInputParametricEQ(sBlockContext const& c)
 cProcessingBlock* BuildMixParametricEQ(sBlockContext const& c) { return StandInBlock(CHANNEL_OBJECT_PARAMETRIC_EQ, c); }
 cProcessingBlock* BuildGEQParametricEQ(sBlockContext const& c) { return StandInBlock(CHANNEL_OBJECT_PARAMETRIC_EQ, c); }
 cProcessingBlock* BuildGraphicEQ(sBlockContext const& c) { return StandInBlock(CHANNEL_OBJECT_GRAPHIC_EQ, c); }
-cProcessingBlock* BuildInputCompressor(sBlockContext const& c) { return StandInBlock(CHANNEL_OBJECT_COMPRESSOR, c); }
-cProcessingBlock* BuildMixCompressor(sBlockContext const& c) { return StandInBlock(CHANNEL_OBJECT_COMPRESSOR, c); }
 
 // ---------------------------------------------------------------------------------------
 // The intermediates' builders until each block's own intermediate takes its rows over.
 
-cNetObject* BuildSideChainFilterIntermediate(sIntermediateContext const& c)
-{
-    return new cSideChainPEQIntermediate(c.mName, 2, c.mChannel1, c.mChannel2);
-}
 cNetObject* BuildParametricEQIntermediate(sIntermediateContext const& c)
 {
     return new cParametricEqIntermediate(c.mName, 8, c.mChannel1, c.mChannel2, 1.0, true, false, 96000.0,
                                          1.0 / 96000.0, 0x10000000);
-}
-cNetObject* BuildCompressorIntermediate(sIntermediateContext const& c)
-{
-    return new cCompressorIntermediate(c.mName, c.mChannel1, c.mChannel2);
 }
 cNetObject* BuildGraphicEQIntermediate(sIntermediateContext const& c)
 {

@@ -11,9 +11,7 @@
 class cNonVolatileStorageManager;
 
 enum eProcessingChannelObject : int {
-    CHANNEL_OBJECT_SIDE_CHAIN_FILTER,
     CHANNEL_OBJECT_PARAMETRIC_EQ,
-    CHANNEL_OBJECT_COMPRESSOR,
     CHANNEL_OBJECT_GRAPHIC_EQ,
 };
 // forceDefaults: the block starts from its defaults even over valid stored settings.

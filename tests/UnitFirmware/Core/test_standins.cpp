@@ -278,8 +278,9 @@ TEST_F(StandInTest, StereoPairChannelObjectsAndIntermediates)
     EXPECT_STREQ(gate2->GetName(), "Gate Input Channel 02");
     EXPECT_STREQ(right.GetDigitalAttenuatorDriver()->GetAudioObject()->GetName(),
                  "Digital Attenuator Input Channel 02");
-    EXPECT_EQ(StandIn(left.GetBlock(cInputChannel::BLOCK_COMPRESSOR))->GetNumberOfParameters(), 53);
-    EXPECT_EQ(StandIn(left.GetBlock(cInputChannel::BLOCK_SIDE_CHAIN_GATE_FILTER))->GetNumberOfParameters(), 18);
+    EXPECT_EQ(left.GetBlock(cInputChannel::BLOCK_COMPRESSOR)->GetAudioObject()->GetNumberOfParameters(), 53);
+    EXPECT_EQ(left.GetBlock(cInputChannel::BLOCK_SIDE_CHAIN_GATE_FILTER)->GetAudioObject()->GetNumberOfParameters(),
+              18);
 
     // Channel 1 has a gate threshold of its own before the pair is joined.
     Send(*gate1, PARAMETER_BASE + 1, Word(0x7000));
@@ -322,9 +323,6 @@ TEST_F(StandInTest, MonoIntermediatesRelayToOneChannelObject)
         {"GEQ, Zone 01", CHANNEL_OBJECT_GRAPHIC_EQ,
          [](char const* a, char const* b) { return new cGraphicEqIntermediate("GEQ, Zone Channel 01 - Intermediate", a, b); },
          5 + 28, Word(0x8300)},   // fader of band 0: 4129 here, 4128 on the graphic EQ
-        {"Compressor, Zone 01", CHANNEL_OBJECT_COMPRESSOR,
-         [](char const* a, char const* b) { return new cCompressorIntermediate("Compressor, Zone Channel 01 - Intermediate", a, b); },
-         1, Word(0x7800)},
     };
     for (sCase const& c : cases) {
         SCOPED_TRACE(c.channel);
@@ -337,6 +335,29 @@ TEST_F(StandInTest, MonoIntermediatesRelayToOneChannelObject)
         EXPECT_EQ(channel->GetParameterPayload(channelParameter), c.payload);
         EXPECT_FALSE(mLog.HasError("out of range"));
     }
+}
+
+// A zone's compressor is the full block: its intermediate relays values to it and side-chain
+// edits come back from it as band records, words included.
+TEST_F(StandInTest, CompressorIntermediateRelaysToTheZonesCompressor)
+{
+    cMixChannel zone("Zone 01", 0, *mStore, false, nullptr, nullptr, nullptr, false, false, 0, 0);
+    auto* compressor = dynamic_cast<cCompressor*>(zone.GetBlock(cMixChannel::BLOCK_COMPRESSOR)->GetAudioObject());
+    ASSERT_NE(compressor, nullptr);
+    EXPECT_STREQ(compressor->GetName(), "Compressor, Zone 01");
+    cCompressorIntermediate intermediate("Compressor, Zone Channel 01 - Intermediate", "Compressor, Zone 01", nullptr);
+    ASSERT_TRUE(PumpUntilLinked());
+    mLog.Clear();
+    Send(intermediate, PARAMETER_BASE + cCompressor::THRESHOLD, Word(0x7800));
+    EXPECT_EQ(compressor->GetThreshold(), GAIN(0x7800 - 0x8000));
+    Send(intermediate, PARAMETER_BASE + cCompressor::SC_BAND_FREQUENCY + 1, Word(41314));
+    EXPECT_EQ(compressor->SideChain().GetBandFrequency(1), 41314);
+    EXPECT_FALSE(mLog.HasError("out of range"));
+    // The zone's reset is the compressor's: manual RMS at -6 dB.
+    zone.Reset();
+    Pump();
+    EXPECT_EQ(compressor->GetThreshold(), -1536);
+    EXPECT_EQ(intermediate.GetCachedValue(cCompressor::THRESHOLD), GainToUWORD(-1536));
 }
 
 // A zone's own limiter behind its mono intermediate: a bypass change from the application
