@@ -184,8 +184,8 @@ void cGraphicEQUnit::ResyncCorrection()
 {
     // The correction's last gains must describe the words the bands hold now, or a later
     // fader change would leave a band whose words came from elsewhere undesigned. Bands
-    // already waiting for the tick keep their marks.
-    if (mGraphicDirty)
+    // already waiting for the tick keep their marks; PEQ mode has no correction.
+    if (mGraphicDirty || *mType == GEQ_TYPE_PEQ)
         return;
     UWORD faders[BANDS];
     for (int band = 0; band < BANDS; ++band)

@@ -52,6 +52,7 @@ struct sWords {
                 return false;
         return true;
     }
+    bool operator!=(sWords const& o) const { return !(*this == o); }
 };
 
 inline std::ostream& operator<<(std::ostream& out, sWords const& s)
