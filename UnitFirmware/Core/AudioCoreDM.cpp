@@ -27,17 +27,8 @@
 #include "UnitFirmware/Core/Processing/AECController.h"
 #include "UnitFirmware/Core/Processing/AmbientNoiseCompensator.h"
 #include "UnitFirmware/Core/Processing/AutoMicMixer.h"
-#include "UnitFirmware/Core/Processing/Compressor.h"
 #include "UnitFirmware/Core/Processing/Crossover.h"
-#include "UnitFirmware/Core/Processing/Delay.h"
 #include "UnitFirmware/Core/Processing/DelaySettings.h"
-#include "UnitFirmware/Core/Processing/Gate.h"
-#include "UnitFirmware/Core/Processing/GraphicEq.h"
-#include "UnitFirmware/Core/Processing/Insert.h"
-#include "UnitFirmware/Core/Processing/Limiter.h"
-#include "UnitFirmware/Core/Processing/ParametricEq.h"
-#include "UnitFirmware/Core/Processing/SideChain.h"
-#include "UnitFirmware/Core/Processing/StereoImage.h"
 #include "UnitFirmware/Core/Processing/XOverLevelControl.h"
 #include "UnitFirmware/Core/FDSPDriver.h"
 #include "UnitFirmware/Core/FPGAAudioProc.h"
@@ -250,80 +241,6 @@ void cAudioCoreDM::CreateInputIntermediates()
     }
 }
 
-void cAudioCoreDM::CreateInputIntermediatesMono(UBYTE input)
-{
-    const int number = input + 1;
-    sName peq = FormatName("Parametric EQ, Input Channel %02d", number);
-    sName scf = FormatName("SCF Gate, Input Channel %02d", number);
-    sName gate = FormatName("Gate Input Channel %02d", number);
-    sName gateSC = FormatName("Gate side chain, Input Channel %02d", number);
-    sName comp = FormatName("Compressor Input Channel %02d", number);
-    sName compSC = FormatName("Compressor side chain, Input Channel %02d", number);
-    sName insert1 = FormatName("Insert 1, Input Channel %02d", number);
-    sName insert2 = FormatName("Insert 2, Input Channel %02d", number);
-    sName delay = FormatName("Delay, Input Channel %02d", number);
-
-    CreatePEQIntermediate(mInputIntermediates[INPUT_PEQ], input, "Parametric EQ, Input Channel %02d - Intermediate",
-                          peq.c_str(), nullptr, PEQ_BANDS);
-    CreateSideChainGatePEQIntermediate(mInputIntermediates[INPUT_SCF_GATE], input,
-                                       "SCF Gate, Input Channel %02d - Intermediate", scf.c_str(), nullptr,
-                                       SIDE_CHAIN_PEQ_BANDS);
-    CreateGateIntermediate(mInputIntermediates[INPUT_GATE], input, "Gate Input Channel %02d - Intermediate",
-                           gate.c_str(), nullptr);
-    CreateSideChainSelectIntermediate(mInputIntermediates[INPUT_GATE_SC_SELECT], input,
-                                      "SC Select Gate, Input Channel %02d - Intermediate", gateSC.c_str(), nullptr);
-    CreateCompIntermediate(mInputIntermediates[INPUT_COMPRESSOR], input, "Compressor Input Channel %02d - Intermediate",
-                           comp.c_str(), nullptr);
-    CreateSideChainSelectIntermediate(mInputIntermediates[INPUT_COMPRESSOR_SC_SELECT], input,
-                                      "SC Select Compressor, Input Channel %02d - Intermediate", compSC.c_str(),
-                                      nullptr);
-    CreateInsertIntermediate(mInputIntermediates[INPUT_INSERT_1], input, "Insert 1, Input Channel %02d - Intermediate",
-                             insert1.c_str(), nullptr);
-    CreateInsertIntermediate(mInputIntermediates[INPUT_INSERT_2], input, "Insert 2, Input Channel %02d - Intermediate",
-                             insert2.c_str(), nullptr);
-    CreateDelayIntermediate(mInputIntermediates[INPUT_DELAY], input, "Delay, Input Channel %02d - Intermediate",
-                            delay.c_str(), nullptr);
-}
-
-void cAudioCoreDM::CreateInputIntermediatesStereo(UBYTE input)
-{
-    const int a = input + 1;
-    const int b = input + 2;
-    sName peqA = FormatName("Parametric EQ, Input Channel %02d", a), peqB = FormatName("Parametric EQ, Input Channel %02d", b);
-    sName scfA = FormatName("SCF Gate, Input Channel %02d", a), scfB = FormatName("SCF Gate, Input Channel %02d", b);
-    sName gateA = FormatName("Gate Input Channel %02d", a), gateB = FormatName("Gate Input Channel %02d", b);
-    sName gscA = FormatName("Gate side chain, Input Channel %02d", a);
-    sName gscB = FormatName("Gate side chain, Input Channel %02d", b);
-    sName compA = FormatName("Compressor Input Channel %02d", a), compB = FormatName("Compressor Input Channel %02d", b);
-    sName cscA = FormatName("Compressor side chain, Input Channel %02d", a);
-    sName cscB = FormatName("Compressor side chain, Input Channel %02d", b);
-    sName ins1A = FormatName("Insert 1, Input Channel %02d", a), ins1B = FormatName("Insert 1, Input Channel %02d", b);
-    sName ins2A = FormatName("Insert 2, Input Channel %02d", a), ins2B = FormatName("Insert 2, Input Channel %02d", b);
-    sName delA = FormatName("Delay, Input Channel %02d", a), delB = FormatName("Delay, Input Channel %02d", b);
-
-    CreateStereoImageIntermediate(input);
-    CreateSideChainGatePEQIntermediate(mInputIntermediates[INPUT_SCF_GATE], input,
-                                       "SCF Gate, Input Channel %02d - Intermediate", scfA.c_str(), scfB.c_str(),
-                                       SIDE_CHAIN_PEQ_BANDS);
-    CreateGateIntermediate(mInputIntermediates[INPUT_GATE], input, "Gate Input Channel %02d - Intermediate",
-                           gateA.c_str(), gateB.c_str());
-    CreateSideChainSelectIntermediate(mInputIntermediates[INPUT_GATE_SC_SELECT], input,
-                                      "SC Select Gate, Input Channel %02d - Intermediate", gscA.c_str(), gscB.c_str());
-    CreatePEQIntermediate(mInputIntermediates[INPUT_PEQ], input, "Parametric EQ, Input Channel %02d - Intermediate",
-                          peqA.c_str(), peqB.c_str(), PEQ_BANDS);
-    CreateCompIntermediate(mInputIntermediates[INPUT_COMPRESSOR], input, "Compressor Input Channel %02d - Intermediate",
-                           compA.c_str(), compB.c_str());
-    CreateSideChainSelectIntermediate(mInputIntermediates[INPUT_COMPRESSOR_SC_SELECT], input,
-                                      "SC Select Compressor, Input Channel %02d - Intermediate", cscA.c_str(),
-                                      cscB.c_str());
-    CreateInsertIntermediate(mInputIntermediates[INPUT_INSERT_1], input, "Insert 1, Input Channel %02d - Intermediate",
-                             ins1A.c_str(), ins1B.c_str());
-    CreateInsertIntermediate(mInputIntermediates[INPUT_INSERT_2], input, "Insert 2, Input Channel %02d - Intermediate",
-                             ins2A.c_str(), ins2B.c_str());
-    CreateDelayIntermediate(mInputIntermediates[INPUT_DELAY], input, "Delay, Input Channel %02d - Intermediate",
-                            delA.c_str(), delB.c_str());
-}
-
 void cAudioCoreDM::LinkInputDattens(UBYTE input, bool remove)
 {
     if (!gSystemBuilder)
@@ -338,71 +255,62 @@ void cAudioCoreDM::LinkInputDattens(UBYTE input, bool remove)
 }
 
 // ---------------------------------------------------------------------------------------
-// Intermediate helpers
+// Intermediates from the processing-block table
 
-void cAudioCoreDM::CreatePEQIntermediate(cNetObject** array, UBYTE index, const char* format, const char* channel1,
-                                         const char* channel2, UBYTE bands)
+void cAudioCoreDM::CreateIntermediates(eIntermediatePlace place, UBYTE channel, bool stereo, UBYTE way, UBYTE ways)
 {
-    array[index] = new cParametricEqIntermediate(FormatName(format, index + 1).c_str(), bands, channel1, channel2, 1.0,
-                                                 true, false, 96000.0, 1.0 / 96000.0, 0x10000000);
+    if (channel >= MAX_CHANNELS || way >= MAX_XOVER_WAYS)
+        return;
+    int const first = channel + 1;
+    // The block objects' names: inputs by number, zones and ways by their mix channel's name.
+    sName mix1, mix2;
+    if (place == INTERMEDIATE_ZONE) {
+        mix1 = FormatName("Zone %02d", first);
+        mix2 = FormatName("Zone %02d", first + 1);
+    } else if (place == INTERMEDIATE_XOVER_WAY) {
+        mix1 = FormatName("XOver Zone %02d Way %02d - %02d", first, way + 1, ways);
+        mix2 = FormatName("XOver Zone %02d Way %02d - %02d", first + 1, way + 1, ways);
+    }
+    auto build = [&](int row) {
+        sIntermediateRow const& r = IntermediateRow(row);
+        if (r.mPlace != place || (r.mStereoOnly && !stereo))
+            return;
+        sName const name = place == INTERMEDIATE_XOVER_WAY ? FormatName(r.mNameFormat, first, way + 1)
+                                                           : FormatName(r.mNameFormat, first);
+        sName block1, block2;
+        if (place == INTERMEDIATE_INPUT) {
+            block1 = FormatName(r.mBlockFormat, first);
+            block2 = FormatName(r.mBlockFormat, first + 1);
+        } else {
+            block1 = FormatName(r.mBlockFormat, mix1.c_str());
+            block2 = FormatName(r.mBlockFormat, mix2.c_str());
+        }
+        sIntermediateContext context;
+        context.mName = name.c_str();
+        context.mChannel1 = block1.c_str();
+        context.mChannel2 = stereo ? block2.c_str() : nullptr;
+        context.mChannel = channel;
+        cNetObject*& slot = mIntermediates[row][channel][way];
+        DeleteAndClear(slot);
+        slot = r.mBuild(context);
+    };
+    int const rows = IntermediateRowCount();
+    if (!stereo)
+        for (int row = 0; row < rows; ++row)
+            if (IntermediateRow(row).mMonoFirst)
+                build(row);
+    for (int row = 0; row < rows; ++row)
+        if (stereo || !IntermediateRow(row).mMonoFirst)
+            build(row);
 }
 
-void cAudioCoreDM::CreateSideChainGatePEQIntermediate(cNetObject** array, UBYTE index, const char* format,
-                                                      const char* channel1, const char* channel2, UBYTE bands)
+void cAudioCoreDM::DestroyIntermediates(eIntermediatePlace place, int first, int last)
 {
-    array[index] = new cSideChainPEQIntermediate(FormatName(format, index + 1).c_str(), bands, channel1, channel2);
-}
-
-void cAudioCoreDM::CreateGateIntermediate(cNetObject** array, UBYTE index, const char* format, const char* channel1,
-                                          const char* channel2)
-{
-    cGateIntermediate* intermediate = new cGateIntermediate(FormatName(format, index + 1).c_str());
-    intermediate->CreateAssignments(channel1, channel2);
-    array[index] = intermediate;
-}
-
-void cAudioCoreDM::CreateSideChainSelectIntermediate(cNetObject** array, UBYTE index, const char* format,
-                                                     const char* channel1, const char* channel2)
-{
-    cSideChainSelectIntermediate* intermediate = new cSideChainSelectIntermediate(FormatName(format, index + 1).c_str());
-    intermediate->CreateAssignments(channel1, channel2);
-    array[index] = intermediate;
-}
-
-void cAudioCoreDM::CreateCompIntermediate(cNetObject** array, UBYTE index, const char* format, const char* channel1,
-                                          const char* channel2)
-{
-    array[index] = new cCompressorIntermediate(FormatName(format, index + 1).c_str(), channel1, channel2);
-}
-
-void cAudioCoreDM::CreateInsertIntermediate(cNetObject** array, UBYTE index, const char* format, const char* channel1,
-                                            const char* channel2)
-{
-    array[index] = new cInsertIntermediate(FormatName(format, index + 1).c_str(), channel1, channel2);
-}
-
-void cAudioCoreDM::CreateDelayIntermediate(cNetObject** array, UBYTE index, const char* format, const char* channel1,
-                                           const char* channel2)
-{
-    array[index] = new cDelayIntermediate(FormatName(format, index + 1).c_str(), channel1, channel2);
-}
-
-void cAudioCoreDM::CreateGEQIntermediate(cNetObject** array, UBYTE index, const char* format, const char* channel1,
-                                         const char* channel2)
-{
-    array[index] = new cGraphicEqIntermediate(FormatName(format, index + 1).c_str(), channel1, channel2);
-}
-
-void cAudioCoreDM::CreateLimiterIntermediate(cNetObject** array, UBYTE index, const char* format,
-                                             const char* channel1, const char* channel2)
-{
-    array[index] = new cLimiterIntermediate(FormatName(format, index + 1).c_str(), channel1, channel2);
-}
-
-void cAudioCoreDM::CreateStereoImageIntermediate(UBYTE input)
-{
-    mInputIntermediates[INPUT_STEREO_IMAGE][input] = new cStereoImageIntermediate(
-        FormatName("Stereo Image Input Channel %02d - Intermediate", input + 1).c_str(), input);
+    for (int row = 0; row < IntermediateRowCount(); ++row)
+        if (IntermediateRow(row).mPlace == place)
+            for (int n = qMax(first, 0); n <= last && n < MAX_CHANNELS; ++n)
+                for (cNetObject*& slot : mIntermediates[row][n])
+                    DeleteAndClear(slot);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -464,70 +372,6 @@ void cAudioCoreDM::CreateMixIntermediates()
     }
 }
 
-void cAudioCoreDM::CreateZoneIntermediatesMono(UBYTE zone)
-{
-    sName mix = FormatName("Zone %02d", zone + 1);
-    sName peq = FormatName("Parametric EQ, %s", mix.c_str());
-    sName peq2 = FormatName("GEQ-PEQ, %s", mix.c_str());
-    sName geq = FormatName("GEQ, %s", mix.c_str());
-    sName comp = FormatName("Compressor, %s", mix.c_str());
-    sName compSC = FormatName("Compressor side chain, %s", mix.c_str());
-    sName delay = FormatName("Mix Delay, %s", mix.c_str());
-    sName limiter = FormatName("Limiter, %s", mix.c_str());
-    sName insert = FormatName("Insert, %s", mix.c_str());
-
-    CreatePEQIntermediate(mZoneIntermediates[ZONE_PEQ], zone, "Parametric EQ, Zone Channel %02d - Intermediate",
-                          peq.c_str(), nullptr, PEQ_BANDS);
-    CreatePEQIntermediate(mZoneIntermediates[ZONE_SECOND_PEQ], zone,
-                          "Second Parametric EQ, Zone Channel %02d - Intermediate", peq2.c_str(), nullptr, PEQ_BANDS);
-    CreateGEQIntermediate(mZoneIntermediates[ZONE_GEQ], zone, "GEQ, Zone Channel %02d - Intermediate", geq.c_str(),
-                          nullptr);
-    CreateCompIntermediate(mZoneIntermediates[ZONE_COMPRESSOR], zone, "Compressor, Zone Channel %02d - Intermediate",
-                           comp.c_str(), nullptr);
-    CreateSideChainSelectIntermediate(mZoneIntermediates[ZONE_COMPRESSOR_SC_SELECT], zone,
-                                      "SC Select Compressor, Zone Channel %02d - Intermediate", compSC.c_str(), nullptr);
-    CreateDelayIntermediate(mZoneIntermediates[ZONE_DELAY], zone, "Delay, ZoneChannel %02d - Intermediate",
-                            delay.c_str(), nullptr);
-    CreateLimiterIntermediate(mZoneIntermediates[ZONE_LIMITER], zone, "Limiter, ZoneChannel %02d - Intermediate",
-                              limiter.c_str(), nullptr);
-    CreateInsertIntermediate(mZoneIntermediates[ZONE_INSERT], zone, "Insert, Zone Channel %02d - Intermediate",
-                             insert.c_str(), nullptr);
-}
-
-void cAudioCoreDM::CreateZoneIntermediatesStereo(UBYTE zone)
-{
-    sName mixA = FormatName("Zone %02d", zone + 1);
-    sName mixB = FormatName("Zone %02d", zone + 2);
-    sName peqA = FormatName("Parametric EQ, %s", mixA.c_str()), peqB = FormatName("Parametric EQ, %s", mixB.c_str());
-    sName peq2A = FormatName("GEQ-PEQ, %s", mixA.c_str()), peq2B = FormatName("GEQ-PEQ, %s", mixB.c_str());
-    sName geqA = FormatName("GEQ, %s", mixA.c_str()), geqB = FormatName("GEQ, %s", mixB.c_str());
-    sName compA = FormatName("Compressor, %s", mixA.c_str()), compB = FormatName("Compressor, %s", mixB.c_str());
-    sName cscA = FormatName("Compressor side chain, %s", mixA.c_str());
-    sName cscB = FormatName("Compressor side chain, %s", mixB.c_str());
-    sName delA = FormatName("Mix Delay, %s", mixA.c_str()), delB = FormatName("Mix Delay, %s", mixB.c_str());
-    sName limA = FormatName("Limiter, %s", mixA.c_str()), limB = FormatName("Limiter, %s", mixB.c_str());
-    sName insA = FormatName("Insert, %s", mixA.c_str()), insB = FormatName("Insert, %s", mixB.c_str());
-
-    CreatePEQIntermediate(mZoneIntermediates[ZONE_PEQ], zone, "Parametric EQ, Zone Channel %02d - Intermediate",
-                          peqA.c_str(), peqB.c_str(), PEQ_BANDS);
-    CreatePEQIntermediate(mZoneIntermediates[ZONE_SECOND_PEQ], zone,
-                          "Second Parametric EQ, Zone Channel %02d - Intermediate", peq2A.c_str(), peq2B.c_str(),
-                          PEQ_BANDS);
-    CreateGEQIntermediate(mZoneIntermediates[ZONE_GEQ], zone, "GEQ, Zone Channel %02d - Intermediate", geqA.c_str(),
-                          geqB.c_str());
-    CreateCompIntermediate(mZoneIntermediates[ZONE_COMPRESSOR], zone, "Compressor, Zone Channel %02d - Intermediate",
-                           compA.c_str(), compB.c_str());
-    CreateSideChainSelectIntermediate(mZoneIntermediates[ZONE_COMPRESSOR_SC_SELECT], zone,
-                                      "SC Select Compressor, Zone Channel %02d - Intermediate", cscA.c_str(),
-                                      cscB.c_str());
-    CreateDelayIntermediate(mZoneIntermediates[ZONE_DELAY], zone, "Delay, ZoneChannel %02d - Intermediate",
-                            delA.c_str(), delB.c_str());
-    CreateLimiterIntermediate(mZoneIntermediates[ZONE_LIMITER], zone, "Limiter, ZoneChannel %02d - Intermediate",
-                              limA.c_str(), limB.c_str());
-    CreateInsertIntermediate(mZoneIntermediates[ZONE_INSERT], zone, "Insert, Zone Channel %02d - Intermediate",
-                             insA.c_str(), insB.c_str());
-}
-
 void cAudioCoreDM::CreateIntermediatesForXOvers()
 {
     cMixerConfigurationBase& configuration = *mMixerConfiguration;
@@ -554,28 +398,8 @@ void cAudioCoreDM::CreateIntermediatesForXOvers(UBYTE zone, UBYTE ways)
         new cXOverIntermediate(FormatName("XOver %02d - Intermediate", zone + 1).c_str(), zone, ways, stereo);
 
     const int count = qMin(int(ways), MAX_XOVER_WAYS);
-    for (int k = 1; k <= count; ++k) {
-        sName mixA = FormatName("XOver Zone %02d Way %02d - %02d", zone + 1, k, ways);
-        sName mixB = FormatName("XOver Zone %02d Way %02d - %02d", zone + 2, k, ways);
-        sName peqA = FormatName("GEQ-PEQ, %s", mixA.c_str()), peqB = FormatName("GEQ-PEQ, %s", mixB.c_str());
-        sName geqA = FormatName("GEQ, %s", mixA.c_str()), geqB = FormatName("GEQ, %s", mixB.c_str());
-        sName delA = FormatName("Mix Delay, %s", mixA.c_str()), delB = FormatName("Mix Delay, %s", mixB.c_str());
-        sName limA = FormatName("Limiter, %s", mixA.c_str()), limB = FormatName("Limiter, %s", mixB.c_str());
-        const int w = k - 1;
-
-        mXOverWayIntermediates[XOVER_WAY_SECOND_PEQ][zone][w] = new cParametricEqIntermediate(
-            FormatName("Second Parametric EQ,, XOver %02d Way %02d - Intermediate", zone + 1, k).c_str(), PEQ_BANDS,
-            peqA.c_str(), stereo ? peqB.c_str() : nullptr, 1.0, true, false, 96000.0, 1.0 / 96000.0, 0x10000000);
-        mXOverWayIntermediates[XOVER_WAY_GEQ][zone][w] =
-            new cGraphicEqIntermediate(FormatName("GEQ, XOver %02d Way %02d - Intermediate", zone + 1, k).c_str(),
-                                       geqA.c_str(), stereo ? geqB.c_str() : nullptr);
-        mXOverWayIntermediates[XOVER_WAY_DELAY][zone][w] =
-            new cDelayIntermediate(FormatName("Delay, XOver %02d Way %02d - Intermediate", zone + 1, k).c_str(),
-                                   delA.c_str(), stereo ? delB.c_str() : nullptr);
-        mXOverWayIntermediates[XOVER_WAY_LIMITER][zone][w] =
-            new cLimiterIntermediate(FormatName("Limiter, XOver %02d Way %02d - Intermediate", zone + 1, k).c_str(),
-                                     limA.c_str(), stereo ? limB.c_str() : nullptr);
-    }
+    for (int w = 0; w < count; ++w)
+        CreateIntermediates(INTERMEDIATE_XOVER_WAY, zone, stereo, UBYTE(w), ways);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -648,31 +472,23 @@ void cAudioCoreDM::DeleteLinkStatusDriver()
 
 void cAudioCoreDM::DestroyInputIntermediates(UBYTE pair)
 {
-    for (int block = 0; block < NUMBER_OF_INPUT_INTERMEDIATES; ++block)
-        for (int n = 2 * pair; n <= 2 * pair + 1 && n < MAX_CHANNELS; ++n)
-            DeleteAndClear(mInputIntermediates[block][n]);
+    DestroyIntermediates(INTERMEDIATE_INPUT, 2 * pair, 2 * pair + 1);
 }
 
 void cAudioCoreDM::DestroyInputIntermediates()
 {
     // Every slot, so that nothing is left behind whatever the counts.
-    for (int block = 0; block < NUMBER_OF_INPUT_INTERMEDIATES; ++block)
-        for (int n = 0; n < MAX_CHANNELS; ++n)
-            DeleteAndClear(mInputIntermediates[block][n]);
+    DestroyIntermediates(INTERMEDIATE_INPUT, 0, MAX_CHANNELS - 1);
 }
 
 void cAudioCoreDM::DestroyMixIntermediates(UBYTE pair)
 {
-    for (int block = 0; block < NUMBER_OF_ZONE_INTERMEDIATES; ++block)
-        for (int z = 2 * pair; z <= 2 * pair + 1 && z < MAX_CHANNELS; ++z)
-            DeleteAndClear(mZoneIntermediates[block][z]);
+    DestroyIntermediates(INTERMEDIATE_ZONE, 2 * pair, 2 * pair + 1);
 }
 
 void cAudioCoreDM::DestroyMixIntermediates()
 {
-    for (int block = 0; block < NUMBER_OF_ZONE_INTERMEDIATES; ++block)
-        for (int z = 0; z < MAX_CHANNELS; ++z)
-            DeleteAndClear(mZoneIntermediates[block][z]);
+    DestroyIntermediates(INTERMEDIATE_ZONE, 0, MAX_CHANNELS - 1);
 }
 
 void cAudioCoreDM::DestroyIntermediatesForXOvers(UBYTE zone)
@@ -680,9 +496,7 @@ void cAudioCoreDM::DestroyIntermediatesForXOvers(UBYTE zone)
     if (zone >= MAX_CHANNELS)
         return;
     DeleteAndClear(mXOverIntermediates[zone]);
-    for (int block = 0; block < NUMBER_OF_XOVER_WAY_INTERMEDIATES; ++block)
-        for (int k = 0; k < MAX_XOVER_WAYS; ++k)
-            DeleteAndClear(mXOverWayIntermediates[block][zone][k]);
+    DestroyIntermediates(INTERMEDIATE_XOVER_WAY, zone, zone);
 }
 
 void cAudioCoreDM::DestroyIntermediatesForXOvers()
@@ -771,18 +585,12 @@ cMixChannel* cAudioCoreDM::GetXOverMixChannel(int zone, int way) const
     return mXOverMixChannels[zone][way];
 }
 
-cNetObject* cAudioCoreDM::GetInputIntermediate(eInputIntermediate block, int input) const
+cNetObject* cAudioCoreDM::GetIntermediate(int row, int channel, int way) const
 {
-    if (block < 0 || block >= NUMBER_OF_INPUT_INTERMEDIATES || input < 0 || input >= MAX_CHANNELS)
+    if (row < 0 || row >= IntermediateRowCount() || channel < 0 || channel >= MAX_CHANNELS || way < 0 ||
+        way >= MAX_XOVER_WAYS)
         return nullptr;
-    return mInputIntermediates[block][input];
-}
-
-cNetObject* cAudioCoreDM::GetZoneIntermediate(eZoneIntermediate block, int zone) const
-{
-    if (block < 0 || block >= NUMBER_OF_ZONE_INTERMEDIATES || zone < 0 || zone >= MAX_CHANNELS)
-        return nullptr;
-    return mZoneIntermediates[block][zone];
+    return mIntermediates[row][channel][way];
 }
 
 cXOverIntermediate* cAudioCoreDM::GetXOverIntermediate(int zone) const
@@ -790,13 +598,6 @@ cXOverIntermediate* cAudioCoreDM::GetXOverIntermediate(int zone) const
     return zone >= 0 && zone < MAX_CHANNELS ? mXOverIntermediates[zone] : nullptr;
 }
 
-cNetObject* cAudioCoreDM::GetXOverWayIntermediate(eXOverWayIntermediate block, int zone, int way) const
-{
-    if (block < 0 || block >= NUMBER_OF_XOVER_WAY_INTERMEDIATES || zone < 0 || zone >= MAX_CHANNELS || way < 0 ||
-        way >= MAX_XOVER_WAYS)
-        return nullptr;
-    return mXOverWayIntermediates[block][zone][way];
-}
 
 cSourceSelectorController* cAudioCoreDM::GetSourceSelectorController(int mix) const
 {

@@ -15,6 +15,7 @@
 // Every operation runs on the thread that owns the unit's network objects (construction
 // under the message-poll lock; changes on the message-poll thread). TickEvent runs on the
 // unit host's tick.
+#include "UnitFirmware/Core/Processing/ProcessingBlocks.h"
 #include "Common/ChannelMapperDiscovery.h"
 #include "TWNet/Core/TWNetTypes.h"
 
@@ -86,41 +87,6 @@ public:
     // The bands every PEQ intermediate (input, zone, crossover way) is built with.
     static constexpr UBYTE PEQ_BANDS = 8;
     static constexpr UBYTE SIDE_CHAIN_PEQ_BANDS = 2;
-
-    // The intermediate arrays of an input channel, in member order.
-    enum eInputIntermediate : int {
-        INPUT_STEREO_IMAGE = 0,
-        INPUT_SCF_GATE,
-        INPUT_GATE,
-        INPUT_INSERT_1,
-        INPUT_INSERT_2,
-        INPUT_PEQ,
-        INPUT_COMPRESSOR,
-        INPUT_GATE_SC_SELECT,
-        INPUT_COMPRESSOR_SC_SELECT,
-        INPUT_DELAY,
-        NUMBER_OF_INPUT_INTERMEDIATES
-    };
-    // The intermediate arrays of a zone, in member order.
-    enum eZoneIntermediate : int {
-        ZONE_PEQ = 0,
-        ZONE_SECOND_PEQ,
-        ZONE_GEQ,
-        ZONE_COMPRESSOR,
-        ZONE_COMPRESSOR_SC_SELECT,
-        ZONE_INSERT,
-        ZONE_DELAY,
-        ZONE_LIMITER,
-        NUMBER_OF_ZONE_INTERMEDIATES
-    };
-    // The intermediate arrays of a crossover way.
-    enum eXOverWayIntermediate : int {
-        XOVER_WAY_SECOND_PEQ = 0,
-        XOVER_WAY_GEQ,
-        XOVER_WAY_DELAY,
-        XOVER_WAY_LIMITER,
-        NUMBER_OF_XOVER_WAY_INTERMEDIATES
-    };
 
     cAudioCoreDM(cSPIMasterBase* spi, cHWGPIODriverBase* gpio, cNonVolatileStorageManager& storage,
                  cMixerConfigurationBase& mixerConfiguration, cUnitMicPreInputDriver* micPreDriver);
@@ -206,10 +172,11 @@ public:
     cMixChannel* GetMixChannel(int mix) const;
     // Way (0-based) of a zone's crossover array; null when the zone has no such way.
     cMixChannel* GetXOverMixChannel(int zone, int way) const;
-    cNetObject* GetInputIntermediate(eInputIntermediate block, int input) const;
-    cNetObject* GetZoneIntermediate(eZoneIntermediate block, int zone) const;
+    // The intermediate of a row of the processing-block table for a channel (input or zone,
+    // from 0; the first of a stereo pair holds the pair's) and, for a crossover way's row,
+    // a way; null when none was built.
+    cNetObject* GetIntermediate(int row, int channel, int way = 0) const;
     cXOverIntermediate* GetXOverIntermediate(int zone) const;
-    cNetObject* GetXOverWayIntermediate(eXOverWayIntermediate block, int zone, int way) const;
     cSourceSelectorController* GetSourceSelectorController(int mix) const;
     cXOverLevelControl* GetXOverLevelControl(int mix) const;
     cAmbientNoiseCompensator* GetAmbientNoiseCompensator(int n) const;
@@ -230,31 +197,16 @@ protected:
     // The base creation; the variants call it last from their override.
     virtual void CreateAudioCoreObjects(cEthernetSwitchSetup* ethernetSwitch);
 
-    // Creation helpers: each formats the name with index + 1, builds the intermediate bound
-    // to one channel object (second name null) or to both of a stereo pair, and stores it.
-    void CreateInputIntermediatesMono(UBYTE input);
-    void CreateInputIntermediatesStereo(UBYTE input);
-    void CreateZoneIntermediatesMono(UBYTE zone);
-    void CreateZoneIntermediatesStereo(UBYTE zone);
-    void CreatePEQIntermediate(cNetObject** array, UBYTE index, const char* format, const char* channel1,
-                               const char* channel2, UBYTE bands);
-    void CreateSideChainGatePEQIntermediate(cNetObject** array, UBYTE index, const char* format,
-                                            const char* channel1, const char* channel2, UBYTE bands);
-    void CreateGateIntermediate(cNetObject** array, UBYTE index, const char* format, const char* channel1,
-                                const char* channel2);
-    void CreateSideChainSelectIntermediate(cNetObject** array, UBYTE index, const char* format,
-                                           const char* channel1, const char* channel2);
-    void CreateCompIntermediate(cNetObject** array, UBYTE index, const char* format, const char* channel1,
-                                const char* channel2);
-    void CreateInsertIntermediate(cNetObject** array, UBYTE index, const char* format, const char* channel1,
-                                  const char* channel2);
-    void CreateDelayIntermediate(cNetObject** array, UBYTE index, const char* format, const char* channel1,
-                                 const char* channel2);
-    void CreateGEQIntermediate(cNetObject** array, UBYTE index, const char* format, const char* channel1,
-                               const char* channel2);
-    void CreateLimiterIntermediate(cNetObject** array, UBYTE index, const char* format, const char* channel1,
-                                   const char* channel2);
-    void CreateStereoImageIntermediate(UBYTE input);
+    // Builds the intermediates of one place of the processing-block table for a channel
+    // (names numbered from index + 1), bound to one channel's block objects or to both of a
+    // stereo pair; a crossover way's also take the way and the zone's way count.
+    void CreateIntermediates(eIntermediatePlace place, UBYTE channel, bool stereo, UBYTE way = 0, UBYTE ways = 0);
+    void CreateInputIntermediatesMono(UBYTE input) { CreateIntermediates(INTERMEDIATE_INPUT, input, false); }
+    void CreateInputIntermediatesStereo(UBYTE input) { CreateIntermediates(INTERMEDIATE_INPUT, input, true); }
+    void CreateZoneIntermediatesMono(UBYTE zone) { CreateIntermediates(INTERMEDIATE_ZONE, zone, false); }
+    void CreateZoneIntermediatesStereo(UBYTE zone) { CreateIntermediates(INTERMEDIATE_ZONE, zone, true); }
+    // Deletes the intermediates of one place for the channels first to last.
+    void DestroyIntermediates(eIntermediatePlace place, int first, int last);
 
     void CreateMixChannelsForZones(bool recreate);
     void CreateMixChannelsForXOvers(bool recreate);
@@ -321,8 +273,8 @@ protected:
     cMixChannel* mMixChannels[MAX_CHANNELS] = {};
     cMixChannel** mXOverMixChannels[MAX_CHANNELS] = {};
     UBYTE mXOverMixChannelCount[MAX_CHANNELS] = {};      // entries of each crossover array
-    cNetObject* mInputIntermediates[NUMBER_OF_INPUT_INTERMEDIATES][MAX_CHANNELS] = {};
-    cNetObject* mZoneIntermediates[NUMBER_OF_ZONE_INTERMEDIATES][MAX_CHANNELS] = {};
+    // By table row, channel and (crossover ways only) way.
+    cNetObject* mIntermediates[MAX_INTERMEDIATE_ROWS][MAX_CHANNELS][MAX_XOVER_WAYS] = {};
     cDelaySettings* mDelaySettings = nullptr;
     cAECController* mAECController = nullptr;
     ULONG mExpansionModuleID = NO_EXPANSION_MODULE;
@@ -336,7 +288,6 @@ protected:
     cMIDISoftControlManager* mMIDISoftControlManager = nullptr;
     cUnitMIDIManager* mMIDIManager = nullptr;
     cXOverIntermediate* mXOverIntermediates[MAX_CHANNELS] = {};
-    cNetObject* mXOverWayIntermediates[NUMBER_OF_XOVER_WAY_INTERMEDIATES][MAX_CHANNELS][MAX_XOVER_WAYS] = {};
     cAmbientNoiseCompensator* mAmbientNoiseCompensators[NUMBER_OF_AMBIENT_NOISE_COMPENSATORS] = {};
     cAutoMicMixer* mAutoMicMixer = nullptr;
     cXOverLevelControl* mXOverLevelControls[MAX_CHANNELS] = {};

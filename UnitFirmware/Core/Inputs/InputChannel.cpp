@@ -7,6 +7,10 @@
 #include "UnitFirmware/Core/MIDI/UnitMIDIManager.h"
 #include "UnitFirmware/Core/Routing/ChannelMapper.h"
 
+#include "TWNet/Core/NetObject.h"
+
+#include <cstdio>
+
 // The input channel's attenuator reports network trim changes through its channel.
 namespace {
 cDigitalAttenuatorDriver* NewChannelAttenuator(char const* name, cNonVolatileStorageManager& storage,
@@ -48,24 +52,54 @@ char const* cInputChannel::BlockNameFormat(eBlock block)
     }
 }
 
+namespace {
+// The builder of each block, in block (and build) order; the attenuator is built apart.
+tBlockBuilder const BLOCK_BUILDERS[cInputChannel::NUMBER_OF_BLOCKS] = {
+    nullptr,
+    BuildStereoImage,
+    BuildGateSideChainFilter,
+    BuildGate,
+    BuildInputInsert1,
+    BuildInputParametricEQ,
+    BuildInputCompressor,
+    BuildDirectOutput,
+    BuildInputInsert2,
+    BuildGateSideChainSelect,
+    BuildCompressorSideChainSelect,
+    BuildInputDelay,
+};
+} // namespace
+
 cInputChannel::cInputChannel(cAudioCoreDM* audioCore, UBYTE channel, cNonVolatileStorageManager& storage, bool stereo,
                              cFPGAInputProc* inputProcessor, cFPGADelayUnitBase* delayUnit, cChannelMapper* mapper)
     : mAudioCore(audioCore), mChannel(channel), mStereo(stereo), mChannelMapper(mapper)
 {
-    (void)delayUnit;
     int const number = channel + 1;
-    UWORD const base = static_cast<UWORD>(1024 * (channel / 8) + 128 * (channel % 8));
+    UWORD const base = cFPGAInputProc::GetChannelBaseAddress(channel);
     for (int b = 0; b < NUMBER_OF_BLOCKS; ++b) {
         eBlock const block = static_cast<eBlock>(b);
-        QByteArray const name = StandInName(BlockNameFormat(block), number);
+        char name[MAX_OBJECT_NAME_LENGTH + 1] = {};
+        std::snprintf(name, sizeof(name), BlockNameFormat(block), number);
         if (block == BLOCK_DIGITAL_ATTENUATOR) {
-            mAttenuator = NewChannelAttenuator(name.constData(), storage,
-                                               inputProcessor,
-                                               static_cast<UWORD>(base + 3), this);
+            mAttenuator = NewChannelAttenuator(name, storage, inputProcessor, static_cast<UWORD>(base + 3), this);
             continue;
         }
-        mBlocks[b] = CreateProcessingChannelObject(ChannelObjectKind(block), name.constData(), storage, false);
+        sBlockContext context;
+        context.mName = name;
+        context.mStorage = &storage;
+        context.mChannel = channel;
+        context.mStereo = stereo;
+        context.mInputProcessor = inputProcessor;
+        context.mDelayUnit = delayUnit;
+        context.mChannelMapper = mapper;
+        if (block == BLOCK_GATE_SIDE_CHAIN)
+            context.mKeyedBlock = mBlocks[BLOCK_GATE];
+        else if (block == BLOCK_COMPRESSOR_SIDE_CHAIN)
+            context.mKeyedBlock = mBlocks[BLOCK_COMPRESSOR];
+        mBlocks[b] = BLOCK_BUILDERS[b](context);
     }
+    if (inputProcessor)
+        inputProcessor->ForceUpdate();
     if (mChannelMapper)
         mChannelMapper->RegisterInputChannel(mChannel, this);
 }
@@ -74,58 +108,38 @@ cInputChannel::~cInputChannel()
 {
     if (mChannelMapper)
         mChannelMapper->UnregisterInputChannel(mChannel, this);
-    for (int b = 0; b < NUMBER_OF_BLOCKS; ++b) {
-        if (b == BLOCK_DIGITAL_ATTENUATOR)
-            continue;
-        delete mBlocks[b];
-        mBlocks[b] = nullptr;
-    }
-    mBlocks[BLOCK_DIGITAL_ATTENUATOR] = nullptr;
-    delete mAttenuator;
-    mAttenuator = nullptr;
-}
-
-eProcessingChannelObject cInputChannel::ChannelObjectKind(eBlock block)
-{
-    switch (block) {
-    case BLOCK_STEREO_IMAGE:
-        return CHANNEL_OBJECT_STEREO_IMAGE;
-    case BLOCK_SIDE_CHAIN_GATE_FILTER:
-        return CHANNEL_OBJECT_SIDE_CHAIN_FILTER;
-    case BLOCK_GATE:
-        return CHANNEL_OBJECT_GATE;
-    case BLOCK_INSERT_1:
-    case BLOCK_INSERT_2:
-        return CHANNEL_OBJECT_INSERT;
-    case BLOCK_PARAMETRIC_EQ:
-        return CHANNEL_OBJECT_PARAMETRIC_EQ;
-    case BLOCK_COMPRESSOR:
-        return CHANNEL_OBJECT_COMPRESSOR;
-    case BLOCK_DIRECT_OUTPUT:
-        return CHANNEL_OBJECT_DIRECT_OUTPUT;
-    case BLOCK_GATE_SIDE_CHAIN:
-    case BLOCK_COMPRESSOR_SIDE_CHAIN:
-        return CHANNEL_OBJECT_SIDE_CHAIN_SELECT;
-    case BLOCK_DELAY:
-        return CHANNEL_OBJECT_DELAY;
-    default:
-        return CHANNEL_OBJECT_DELAY;
+    static eBlock const order[] = {BLOCK_STEREO_IMAGE,    BLOCK_SIDE_CHAIN_GATE_FILTER, BLOCK_GATE,
+                                   BLOCK_PARAMETRIC_EQ,   BLOCK_COMPRESSOR,             BLOCK_DIGITAL_ATTENUATOR,
+                                   BLOCK_DIRECT_OUTPUT,   BLOCK_GATE_SIDE_CHAIN,        BLOCK_COMPRESSOR_SIDE_CHAIN,
+                                   BLOCK_INSERT_1,        BLOCK_INSERT_2,               BLOCK_DELAY};
+    for (eBlock block : order) {
+        if (block == BLOCK_DIGITAL_ATTENUATOR) {
+            delete mAttenuator;
+            mAttenuator = nullptr;
+        } else {
+            delete mBlocks[block];
+            mBlocks[block] = nullptr;
+        }
     }
 }
 
-cStandInNetObject* cInputChannel::GetBlock(eBlock block) const
+cProcessingBlock* cInputChannel::GetBlock(eBlock block) const
 {
     return (block >= 0 && block < NUMBER_OF_BLOCKS) ? mBlocks[block] : nullptr;
 }
 
 void cInputChannel::Reset()
 {
-    for (int b = 0; b < NUMBER_OF_BLOCKS; ++b) {
-        if (b == BLOCK_DIGITAL_ATTENUATOR) {
+    static eBlock const order[] = {BLOCK_PARAMETRIC_EQ, BLOCK_DIGITAL_ATTENUATOR,     BLOCK_STEREO_IMAGE,
+                                   BLOCK_SIDE_CHAIN_GATE_FILTER, BLOCK_GATE,          BLOCK_COMPRESSOR,
+                                   BLOCK_DIRECT_OUTPUT, BLOCK_INSERT_1,               BLOCK_INSERT_2,
+                                   BLOCK_DELAY};
+    for (eBlock block : order) {
+        if (block == BLOCK_DIGITAL_ATTENUATOR) {
             if (mAttenuator)
                 mAttenuator->Reset();
-        } else if (mBlocks[b]) {
-            mBlocks[b]->LoadDefaults();
+        } else if (mBlocks[block]) {
+            mBlocks[block]->Reset();
         }
     }
 }
@@ -133,6 +147,9 @@ void cInputChannel::Reset()
 void cInputChannel::SetStereo(bool stereo)
 {
     mStereo = stereo;
+    for (eBlock block : {BLOCK_STEREO_IMAGE, BLOCK_DIRECT_OUTPUT, BLOCK_GATE_SIDE_CHAIN, BLOCK_COMPRESSOR_SIDE_CHAIN})
+        if (mBlocks[block])
+            mBlocks[block]->SetStereo(stereo);
 }
 
 void cInputChannel::RecallFilterChanged(sInputSceneSafeRecallFilter const& filter)
@@ -146,20 +163,25 @@ void cInputChannel::RecallFilterChanged(sInputSceneSafeRecallFilter const& filte
             mBlocks[b]->SetRecallFilter(flag(byBlock[b]));
 }
 
-void cInputChannel::RefreshSideChainSources() {}
+void cInputChannel::RefreshSideChainSources()
+{
+    for (eBlock block : {BLOCK_GATE_SIDE_CHAIN, BLOCK_COMPRESSOR_SIDE_CHAIN})
+        if (mBlocks[block])
+            mBlocks[block]->RefreshSource();
+}
 
 void cInputChannel::AssignInsert1(bool assigned)
 {
     mInsert1Assigned = assigned;
     if (mBlocks[BLOCK_INSERT_1])
-        mBlocks[BLOCK_INSERT_1]->SetParameterWord(0, assigned ? 1 : 0, true);
+        mBlocks[BLOCK_INSERT_1]->AssignInsert(assigned, false);
 }
 
 void cInputChannel::AssignInsert2(bool assigned)
 {
     mInsert2Assigned = assigned;
     if (mBlocks[BLOCK_INSERT_2])
-        mBlocks[BLOCK_INSERT_2]->SetParameterWord(0, assigned ? 1 : 0, true);
+        mBlocks[BLOCK_INSERT_2]->AssignInsert(assigned, false);
 }
 
 void cInputChannel::MIDITrim(UWORD word)

@@ -1,9 +1,10 @@
 #pragma once
-// One input channel: the channel objects of its twelve blocks, in the order (and with the
-// stored cells) of the full chain.
-// stand-in: the full input channel chain, whose blocks drive the input processor, replaces it.
-#include "UnitFirmware/Core/Processing/ProcessingChannelObjects.h"
-#include "UnitFirmware/Core/StandInNetObject.h"
+// One input channel: it builds and owns the drivers of its twelve processing blocks on the
+// input processor, in a fixed order that is also the order of their stored cells, and is
+// the one place through which the audio core resets the channel, switches it between mono
+// and stereo, hands out its recall filter, assigns its inserts, refreshes its side-chain
+// sources and passes MIDI trim both ways. It has no network object of its own.
+#include "UnitFirmware/Core/Processing/ProcessingBlocks.h"
 
 #include "Common/SceneSafesOrRecallFilter.h"
 #include "TWNet/Core/TWNetTypes.h"
@@ -57,12 +58,11 @@ public:
     bool IsInsert1Assigned() const { return mInsert1Assigned; }
     bool IsInsert2Assigned() const { return mInsert2Assigned; }
     cDigitalAttenuatorDriver* GetDigitalAttenuatorDriver() const { return mAttenuator; }
-    // The stand-in object of a block; none for the digital attenuator, which is reached
-    // through its driver.
-    cStandInNetObject* GetBlock(eBlock block) const;
+    // The driver of a block; none for the digital attenuator, which is reached through
+    // GetDigitalAttenuatorDriver.
+    cProcessingBlock* GetBlock(eBlock block) const;
     // Names of the blocks' channel objects, by block.
     static char const* BlockNameFormat(eBlock block);
-    static eProcessingChannelObject ChannelObjectKind(eBlock block);
 
 private:
     cAudioCoreDM* mAudioCore;
@@ -72,5 +72,5 @@ private:
     bool mInsert1Assigned = false;
     bool mInsert2Assigned = false;
     cDigitalAttenuatorDriver* mAttenuator = nullptr;
-    cStandInNetObject* mBlocks[NUMBER_OF_BLOCKS] = {};
+    cProcessingBlock* mBlocks[NUMBER_OF_BLOCKS] = {};
 };

@@ -1,5 +1,6 @@
 #include "UnitFirmware/Core/Processing/MixChannel.h"
 
+#include "UnitFirmware/Core/FPGAAudioProc.h"
 #include "UnitFirmware/Core/Routing/ChannelMapper.h"
 
 #include "TWNet/Core/NetObject.h"
@@ -30,6 +31,14 @@ char const* cMixChannel::BlockNameFormat(eBlock block)
     }
 }
 
+namespace {
+// The builder of each block, in block (and build) order.
+tBlockBuilder const BLOCK_BUILDERS[cMixChannel::NUMBER_OF_BLOCKS] = {
+    BuildMixInsert, BuildMixParametricEQ,    BuildGEQParametricEQ, BuildGraphicEQ,
+    BuildMixCompressor, BuildMixSideChainSelect, BuildMixDelay,    BuildLimiter,
+};
+} // namespace
+
 cMixChannel::cMixChannel(char const* mixName, UBYTE mix, cNonVolatileStorageManager& storage, bool stereo,
                          cFPGAMixProcManager* mixProcessors, cFPGADelayUnitBase* delayUnit, cChannelMapper* mapper,
                          bool recreate, bool xover, UBYTE ways, UBYTE way)
@@ -41,17 +50,34 @@ cMixChannel::cMixChannel(char const* mixName, UBYTE mix, cNonVolatileStorageMana
       mWay(way),
       mChannelMapper(mapper)
 {
-    (void)mixProcessors;
-    (void)delayUnit;
-    static eProcessingChannelObject const kinds[NUMBER_OF_BLOCKS] = {
-        CHANNEL_OBJECT_INSERT,     CHANNEL_OBJECT_PARAMETRIC_EQ,     CHANNEL_OBJECT_PARAMETRIC_EQ,
-        CHANNEL_OBJECT_GRAPHIC_EQ, CHANNEL_OBJECT_COMPRESSOR,        CHANNEL_OBJECT_SIDE_CHAIN_SELECT,
-        CHANNEL_OBJECT_DELAY,      CHANNEL_OBJECT_LIMITER,
-    };
+    cFPGAMixProc* processor = mixProcessors ? mixProcessors->GetFPGAMixProc1() : nullptr;
     for (int b = 0; b < NUMBER_OF_BLOCKS; ++b) {
         char name[MAX_OBJECT_NAME_LENGTH + 1] = {};
         std::snprintf(name, sizeof(name), BlockNameFormat(static_cast<eBlock>(b)), mName.constData());
-        mBlocks[b] = CreateProcessingChannelObject(kinds[b], name, storage, recreate);
+        sBlockContext context;
+        context.mName = name;
+        context.mStorage = &storage;
+        context.mForceDefaults = recreate;
+        context.mChannel = mix;
+        context.mStereo = stereo;
+        context.mMixProcessors = mixProcessors;
+        context.mMixProcessor = processor;
+        context.mDelayUnit = delayUnit;
+        context.mChannelMapper = mapper;
+        context.mXOver = xover;
+        context.mWays = ways;
+        context.mWay = way;
+        if (b == BLOCK_GRAPHIC_EQ)
+            context.mCompanionPEQ = mBlocks[BLOCK_GEQ_PEQ];
+        else if (b == BLOCK_SIDE_CHAIN)
+            context.mKeyedBlock = mBlocks[BLOCK_COMPRESSOR];
+        mBlocks[b] = BLOCK_BUILDERS[b](context);
+    }
+    if (mixProcessors) {
+        if (cFPGAMixProc* first = mixProcessors->GetFPGAMixProc1())
+            first->ForceUpdate();
+        if (cFPGAMixProc* second = mixProcessors->GetFPGAMixProc2())
+            second->ForceUpdate();
     }
     if (mChannelMapper && !mXOver)
         mChannelMapper->RegisterZoneChannel(mMix, this);
@@ -61,29 +87,44 @@ cMixChannel::~cMixChannel()
 {
     if (mChannelMapper && !mXOver)
         mChannelMapper->UnregisterZoneChannel(mMix, this);
-    for (cStandInNetObject*& block : mBlocks) {
+    for (cProcessingBlock*& block : mBlocks) {
         delete block;
         block = nullptr;
     }
 }
 
-cStandInNetObject* cMixChannel::GetBlock(eBlock block) const
+cProcessingBlock* cMixChannel::GetBlock(eBlock block) const
 {
     return (block >= 0 && block < NUMBER_OF_BLOCKS) ? mBlocks[block] : nullptr;
 }
 
 void cMixChannel::Reset()
 {
-    for (cStandInNetObject* block : mBlocks)
-        if (block)
-            block->LoadDefaults();
+    static eBlock const order[] = {BLOCK_PARAMETRIC_EQ, BLOCK_GEQ_PEQ, BLOCK_GRAPHIC_EQ, BLOCK_COMPRESSOR,
+                                   BLOCK_SIDE_CHAIN,    BLOCK_INSERT,  BLOCK_DELAY,      BLOCK_LIMITER};
+    for (eBlock block : order)
+        if (mBlocks[block])
+            mBlocks[block]->Reset();
+}
+
+void cMixChannel::SetStereo(bool stereo)
+{
+    mStereo = stereo;
+    if (mBlocks[BLOCK_SIDE_CHAIN])
+        mBlocks[BLOCK_SIDE_CHAIN]->SetStereo(stereo);
+}
+
+void cMixChannel::RefreshSideChainSources()
+{
+    if (mBlocks[BLOCK_SIDE_CHAIN])
+        mBlocks[BLOCK_SIDE_CHAIN]->RefreshSource();
 }
 
 void cMixChannel::AssignInsert(bool assigned)
 {
     mInsertAssigned = assigned;
     if (mBlocks[BLOCK_INSERT])
-        mBlocks[BLOCK_INSERT]->SetParameterWord(0, assigned ? 1 : 0, true);
+        mBlocks[BLOCK_INSERT]->AssignInsert(assigned, false);
 }
 
 void cMixChannel::RecallFilterChanged(sMixSceneSafeRecallFilter const& filter)

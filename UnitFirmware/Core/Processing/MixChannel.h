@@ -1,8 +1,9 @@
 #pragma once
-// One zone or crossover-way channel: the channel objects of its eight blocks.
-// stand-in: the full mix channel chain, whose blocks drive the mix processors, replaces it.
-#include "UnitFirmware/Core/Processing/ProcessingChannelObjects.h"
-#include "UnitFirmware/Core/StandInNetObject.h"
+// The processing chain of one zone, crossover way or unused mix on the mix processor: it
+// builds, owns and resets the drivers of its eight blocks, in signal order (insert, PEQ, the
+// graphic EQ's companion PEQ, graphic EQ, compressor with its side-chain selector, delay,
+// limiter), and hands them the channel's recall-filter flags.
+#include "UnitFirmware/Core/Processing/ProcessingBlocks.h"
 
 #include "Common/SceneSafesOrRecallFilter.h"
 #include "TWNet/Core/TWNetTypes.h"
@@ -38,11 +39,12 @@ public:
 
     // Every block with stored defaults returns to them and announces them.
     void Reset();
-    void SetStereo(bool stereo) { mStereo = stereo; }
+    // The side-chain selector follows the zone pair.
+    void SetStereo(bool stereo);
     void RecallFilterChanged(sMixSceneSafeRecallFilter const& filter);
     void XOverRecallFilterChanged(bool protect);
     void AssignInsert(bool assigned);
-    void RefreshSideChainSources() {}
+    void RefreshSideChainSources();
 
     char const* GetName() const { return mName.constData(); }
     UBYTE GetMix() const { return mMix; }
@@ -51,7 +53,7 @@ public:
     bool IsXOver() const { return mXOver; }
     UBYTE GetWays() const { return mWays; }
     UBYTE GetWay() const { return mWay; }
-    cStandInNetObject* GetBlock(eBlock block) const;
+    cProcessingBlock* GetBlock(eBlock block) const;
     static char const* BlockNameFormat(eBlock block);
 
 private:
@@ -63,5 +65,5 @@ private:
     UBYTE mWay;
     cChannelMapper* mChannelMapper;
     bool mInsertAssigned = false;
-    cStandInNetObject* mBlocks[NUMBER_OF_BLOCKS] = {};
+    cProcessingBlock* mBlocks[NUMBER_OF_BLOCKS] = {};
 };

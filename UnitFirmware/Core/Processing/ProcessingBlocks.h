@@ -124,6 +124,7 @@ struct sIntermediateRow {
 
 // The rows in the order the audio core builds them for a stereo pair; a mono channel builds
 // the rows marked first, then the others in order, less the stereo-only ones.
+constexpr int MAX_INTERMEDIATE_ROWS = 24;
 int IntermediateRowCount();
 sIntermediateRow const& IntermediateRow(int row);
 // Row of a name format, -1 for none (tests and callers that address one intermediate).

@@ -3,6 +3,7 @@
 // or crossover way), as the channel chains build them: each kind with its name, parameter
 // count and stored cells.
 // stand-in: each block's full channel object (Processing/<Block>) takes over its entry.
+#include "UnitFirmware/Core/Processing/ProcessingBlocks.h"
 #include "UnitFirmware/Core/StandInNetObject.h"
 
 #include "TWNet/Core/TWNetTypes.h"
@@ -26,3 +27,20 @@ enum eProcessingChannelObject : int {
 cStandInNetObject* CreateProcessingChannelObject(eProcessingChannelObject kind, char const* name,
                                                  cNonVolatileStorageManager& storage, bool forceDefaults);
 UWORD ProcessingChannelObjectParameters(eProcessingChannelObject kind);
+
+// A block whose channel object is a stand-in: reset loads its bound defaults; an insert's
+// assignment is its first parameter.
+class cStandInBlock : public cProcessingBlock
+{
+public:
+    cStandInBlock(cStandInNetObject* object, bool insert);
+    ~cStandInBlock() override;
+
+    cStandInNetObject* GetObject() const;
+    void Reset() override;
+    void SetRecallFilter(bool protect) override;
+    void AssignInsert(bool assigned, bool second) override;
+
+private:
+    bool mInsert;
+};

@@ -198,16 +198,16 @@ TEST_F(AudioCore, IntermediatesAreBoundToOneOrBothChannelObjects)
         std::string second = intermediate && intermediate->GetChannel2() ? intermediate->GetChannel2() : "";
         return std::make_pair(std::string(intermediate ? intermediate->GetChannel1() : ""), second);
     };
-    EXPECT_EQ(channels(mCore->GetInputIntermediate(cAudioCoreDM::INPUT_GATE, 0)),
+    EXPECT_EQ(channels(mCore->GetIntermediate(IntermediateRowOf("Gate Input Channel %02d - Intermediate"), 0)),
               std::make_pair(std::string("Gate Input Channel 01"), std::string("Gate Input Channel 02")));
-    EXPECT_EQ(mCore->GetInputIntermediate(cAudioCoreDM::INPUT_GATE, 1), nullptr);
-    EXPECT_EQ(channels(mCore->GetInputIntermediate(cAudioCoreDM::INPUT_GATE_SC_SELECT, 2)),
+    EXPECT_EQ(mCore->GetIntermediate(IntermediateRowOf("Gate Input Channel %02d - Intermediate"), 1), nullptr);
+    EXPECT_EQ(channels(mCore->GetIntermediate(IntermediateRowOf("SC Select Gate, Input Channel %02d - Intermediate"), 2)),
               std::make_pair(std::string("Gate side chain, Input Channel 03"), std::string()));
-    EXPECT_EQ(channels(mCore->GetZoneIntermediate(cAudioCoreDM::ZONE_DELAY, 2)),
+    EXPECT_EQ(channels(mCore->GetIntermediate(IntermediateRowOf("Delay, ZoneChannel %02d - Intermediate"), 2)),
               std::make_pair(std::string("Mix Delay, Zone 03"), std::string("Mix Delay, Zone 04")));
-    EXPECT_EQ(channels(mCore->GetZoneIntermediate(cAudioCoreDM::ZONE_SECOND_PEQ, 0)),
+    EXPECT_EQ(channels(mCore->GetIntermediate(IntermediateRowOf("Second Parametric EQ, Zone Channel %02d - Intermediate"), 0)),
               std::make_pair(std::string("GEQ-PEQ, Zone 01"), std::string()));
-    auto* peq = dynamic_cast<cParametricEqIntermediate*>(mCore->GetZoneIntermediate(cAudioCoreDM::ZONE_PEQ, 0));
+    auto* peq = dynamic_cast<cParametricEqIntermediate*>(mCore->GetIntermediate(IntermediateRowOf("Parametric EQ, Zone Channel %02d - Intermediate"), 0));
     ASSERT_NE(peq, nullptr);
     EXPECT_EQ(peq->GetBands(), 8);
 }

@@ -3,6 +3,10 @@
 // the rebuilt mix channels take the cells of the ones they replace, recall filters reach
 // their objects, and the MIDI manager's requests are answered through the router.
 #include "AudioCoreTestUnit.h"
+#include "RecordingNetObject.h"
+
+#include <algorithm>
+#include <functional>
 
 #include "UnitFirmware/Core/Inputs/AnalogueInput.h"
 #include "UnitFirmware/Core/Inputs/DigitalAttenuator.h"
@@ -21,6 +25,13 @@
 #include "TWNet/Core/ValueConversions.h"
 
 #include <gtest/gtest.h>
+
+
+// The stand-in channel object behind a chain's block (null once the block is real).
+inline cStandInNetObject* StandIn(cProcessingBlock* block)
+{
+    return block ? dynamic_cast<cStandInNetObject*>(block->GetAudioObject()) : nullptr;
+}
 
 namespace {
 
@@ -45,16 +56,15 @@ protected:
         SyscallMessagesPollUnLock();
     }
 
-    // Offset in the store of a mix channel's first block cell.
-    static qint64 FirstCellOffset(cMixChannel* channel)
+    // The offsets of every cell the store gives out while f runs, in order.
+    static std::vector<quint64> Allocations(std::function<void()> const& f)
     {
-        if (!channel)
-            return -1;
-        for (int b = 0; b < cMixChannel::NUMBER_OF_BLOCKS; ++b)
-            if (cStandInNetObject* block = channel->GetBlock(cMixChannel::eBlock(b)))
-                if (block->NumberOfCells() > 0)
-                    return block->CellOffset(0);
-        return -1;
+        std::vector<quint64> offsets;
+        cNonVolatileStorageManager::SetAllocationObserver(
+            [&offsets](cNonVolatileStorageManager const&, quint64 offset, size_t) { offsets.push_back(offset); });
+        f();
+        cNonVolatileStorageManager::SetAllocationObserver(nullptr);
+        return offsets;
     }
 
     cStandInNetObject* Object(char const* name)
@@ -89,37 +99,69 @@ TEST_F(AudioCoreReconfiguration, AMixerConfigurationChangeRebuildsTheZoneSideAsA
     for (sTestLayout const& layout : sequence)
         expected.push_back(FreshNames(layout));
 
-    Build(sequence[0]);
+    std::vector<quint64> const built = Allocations([&] { Build(sequence[0]); });
     const quint64 mark = mCore->GetMixChannelStorageMark();
-    const qint64 firstCell = FirstCellOffset(mCore->GetMixChannel(0));
     const quint64 next = mStorage->NextFreeOffset();
-    const qint64 levelsCell = Object("XOver Levels 01")->CellOffset(0);
-    ASSERT_GE(firstCell, qint64(mark));
+    // The mix channels' cells are the first the build gave out from the mark on.
+    auto const first = std::find_if(built.begin(), built.end(), [mark](quint64 o) { return o >= mark; });
+    ASSERT_NE(first, built.end());
 
     for (size_t i = 1; i < sequence.size(); ++i) {
         SCOPED_TRACE(i);
-        ChangeConfiguration(sequence[i]);
+        std::vector<quint64> const rebuilt = Allocations([&] { ChangeConfiguration(sequence[i]); });
         EXPECT_EQ(CoreNames(), expected[i]);
         EXPECT_EQ(mCore->GetMixChannelStorageMark(), mark);
-        EXPECT_EQ(FirstCellOffset(mCore->GetMixChannel(0)), firstCell);
+        // Every layout has as many mix channels, and the rebuilt ones take exactly the cells
+        // the first build gave them: nothing of the objects stored after them is touched.
+        ASSERT_LE(rebuilt.size(), size_t(built.end() - first));
+        EXPECT_EQ(rebuilt, std::vector<quint64>(first, first + long(rebuilt.size())));
+        EXPECT_FALSE(rebuilt.empty());
         EXPECT_EQ(mStorage->NextFreeOffset(), next);
-        EXPECT_EQ(Object("XOver Levels 01")->CellOffset(0), levelsCell);
     }
 }
 
-TEST_F(AudioCoreReconfiguration, RebuiltMixChannelsFindTheirStoredSettings)
+// A rebuilt zone side starts from its blocks' defaults (the top object restores the current
+// settings afterwards with method 10); the cells are the same, so a limiter set before the
+// change is back at its default, not at some other object's value.
+TEST_F(AudioCoreReconfiguration, RebuiltMixChannelsStartFromTheirDefaults)
 {
     Build(Layout(4, {}, {}));
-    cStandInNetObject* insert = mCore->GetMixChannel(2)->GetBlock(cMixChannel::BLOCK_INSERT);
-    ASSERT_NE(insert, nullptr);
-    ASSERT_GT(insert->NumberOfCells(), 1u);
-    *insert->Cell(1) = 0x5A;
+    ASSERT_TRUE(PumpUntilLinked(1000));
+    int pages = 0;
+    // The threshold a new subscriber is answered with (a sync link to a new page).
+    auto threshold = [&](char const* name) {
+        cRecordingNetObject page(("Limiter Page " + std::to_string(++pages)).c_str(), 1);
+        QByteArray link = QByteArray::fromHex("0000") + QByteArray(2, '\0') + QByteArray::fromHex("1000") +
+                          QByteArray::fromHex("1000") + QByteArray::fromHex("0001");
+        link[2] = char(page.GetHandle() >> 8);
+        link[3] = char(page.GetHandle() & 0xFF);
+        page.Send(LOCAL_CONNECTION_ID, gRegistryRouter->FindHandle(name), M_OBJECT_ADD_TO_INFORM_LIST, link);
+        Pump();
+        auto const values = page.ReceivedWithMethod(PARAMETER_BASE + 0);
+        QByteArray const value = values.isEmpty() ? QByteArray() : values.last().data;
+        page.Send(LOCAL_CONNECTION_ID, gRegistryRouter->FindHandle(name), M_OBJECT_REMOVE_FROM_INFORM_LIST, link);
+        Pump();
+        return value;
+    };
+    QByteArray const byDefault = threshold("Limiter, Zone 03");
+    ASSERT_FALSE(byDefault.isEmpty());
+    // A limiter threshold of -6 dB on zone 3.
+    QByteArray const changed = QByteArray::fromHex("7a00");
+    ASSERT_NE(byDefault, changed);
+    {
+        cRecordingNetObject page("Limiter Setter", 1);
+        page.Send(LOCAL_CONNECTION_ID, gRegistryRouter->FindHandle("Limiter, Zone 03"), PARAMETER_BASE + 0, changed);
+        Pump();
+    }
+    EXPECT_EQ(threshold("Limiter, Zone 03"), changed);
 
+    // Each change is linked before the next, as on the unit.
     ChangeConfiguration(Layout(6, {}, {{0, 2}}));
+    ASSERT_TRUE(PumpUntilLinked(1000));
     ChangeConfiguration(Layout(4, {}, {}));
-    insert = mCore->GetMixChannel(2)->GetBlock(cMixChannel::BLOCK_INSERT);
-    ASSERT_NE(insert, nullptr);
-    EXPECT_EQ(*insert->Cell(1), 0x5A);
+    ASSERT_TRUE(PumpUntilLinked(1000));
+    EXPECT_EQ(threshold("Limiter, Zone 03"), byDefault);
+    EXPECT_EQ(threshold("Limiter, Zone 04"), byDefault);
 }
 
 TEST_F(AudioCoreReconfiguration, AStereoChangeRebuildsThePairAsAFreshBuild)
@@ -234,7 +276,10 @@ TEST_F(AudioCoreReconfiguration, RecallFiltersReachTheirObjects)
         bool mExpected;
     };
     auto inputPEQ = [this](int n) {
-        return mCore->GetInputChannel(n)->GetBlock(cInputChannel::BLOCK_PARAMETRIC_EQ)->IsRecallProtected();
+        cProcessingBlock* block = mCore->GetInputChannel(n)->GetBlock(cInputChannel::BLOCK_PARAMETRIC_EQ);
+        auto* object = block ? dynamic_cast<cProcessingObject*>(block->GetAudioObject()) : nullptr;
+        EXPECT_NE(object, nullptr);
+        return object && object->GetRecallFilter();
     };
     std::vector<sCheck> checks = {
         {"input 1 PEQ", inputPEQ(0), true},

@@ -42,6 +42,13 @@
 #include <memory>
 #include <vector>
 
+
+// The stand-in channel object behind a chain's block (null once the block is real).
+inline cStandInNetObject* StandIn(cProcessingBlock* block)
+{
+    return block ? dynamic_cast<cStandInNetObject*>(block->GetAudioObject()) : nullptr;
+}
+
 namespace {
 
 constexpr qint64 kStoreSize = 0x200000;
@@ -254,16 +261,16 @@ TEST_F(StandInTest, StereoPairChannelObjectsAndIntermediates)
 {
     cInputChannel left(nullptr, 0, *mStore, true, nullptr, nullptr, nullptr);
     cInputChannel right(nullptr, 1, *mStore, true, nullptr, nullptr, nullptr);
-    EXPECT_STREQ(left.GetBlock(cInputChannel::BLOCK_GATE)->GetName(), "Gate Input Channel 01");
-    EXPECT_STREQ(right.GetBlock(cInputChannel::BLOCK_GATE)->GetName(), "Gate Input Channel 02");
+    EXPECT_STREQ(StandIn(left.GetBlock(cInputChannel::BLOCK_GATE))->GetName(), "Gate Input Channel 01");
+    EXPECT_STREQ(StandIn(right.GetBlock(cInputChannel::BLOCK_GATE))->GetName(), "Gate Input Channel 02");
     EXPECT_STREQ(right.GetDigitalAttenuatorDriver()->GetAudioObject()->GetName(),
                  "Digital Attenuator Input Channel 02");
-    EXPECT_EQ(left.GetBlock(cInputChannel::BLOCK_COMPRESSOR)->GetNumberOfParameters(), 53);
-    EXPECT_EQ(left.GetBlock(cInputChannel::BLOCK_SIDE_CHAIN_GATE_FILTER)->GetNumberOfParameters(), 18);
+    EXPECT_EQ(StandIn(left.GetBlock(cInputChannel::BLOCK_COMPRESSOR))->GetNumberOfParameters(), 53);
+    EXPECT_EQ(StandIn(left.GetBlock(cInputChannel::BLOCK_SIDE_CHAIN_GATE_FILTER))->GetNumberOfParameters(), 18);
 
     // Channel 1 has a gate threshold of its own before the pair is joined.
-    cStandInNetObject* gate1 = left.GetBlock(cInputChannel::BLOCK_GATE);
-    cStandInNetObject* gate2 = right.GetBlock(cInputChannel::BLOCK_GATE);
+    cStandInNetObject* gate1 = StandIn(left.GetBlock(cInputChannel::BLOCK_GATE));
+    cStandInNetObject* gate2 = StandIn(right.GetBlock(cInputChannel::BLOCK_GATE));
     Send(*gate1, PARAMETER_BASE + 1, Word(0x7000));
 
     cGateIntermediate gate("Gate Input Channel 01 - Intermediate");
@@ -331,14 +338,14 @@ TEST_F(StandInTest, StereoImageIntermediateFollowsBothSides)
 {
     cInputChannel left(nullptr, 2, *mStore, true, nullptr, nullptr, nullptr);
     cInputChannel right(nullptr, 3, *mStore, true, nullptr, nullptr, nullptr);
-    Send(*right.GetBlock(cInputChannel::BLOCK_STEREO_IMAGE), PARAMETER_BASE + 0, Word(40));
+    Send(*StandIn(right.GetBlock(cInputChannel::BLOCK_STEREO_IMAGE)), PARAMETER_BASE + 0, Word(40));
     cStereoImageIntermediate image("Stereo Image Input Channel 03 - Intermediate", 2);
     ASSERT_TRUE(PumpUntilLinked());
     EXPECT_EQ(image.GetParameterWord(3), 100);   // left width, synced
     EXPECT_EQ(image.GetParameterWord(5), 40);    // right width, synced
     Send(image, PARAMETER_BASE + 4, Bytes({2}));
-    EXPECT_EQ(left.GetBlock(cInputChannel::BLOCK_STEREO_IMAGE)->GetParameterByte(1), 2);
-    EXPECT_EQ(right.GetBlock(cInputChannel::BLOCK_STEREO_IMAGE)->GetParameterByte(1), 0);
+    EXPECT_EQ(StandIn(left.GetBlock(cInputChannel::BLOCK_STEREO_IMAGE))->GetParameterByte(1), 2);
+    EXPECT_EQ(StandIn(right.GetBlock(cInputChannel::BLOCK_STEREO_IMAGE))->GetParameterByte(1), 0);
 }
 
 TEST_F(StandInTest, CrossoverIntermediateStartsAt400HzSlope8)
@@ -566,8 +573,8 @@ TEST_F(StandInTest, ChannelMapperStatusHonoursTheRecallFilter)
 TEST_F(StandInTest, ChannelResetAndAttenuatorStatus)
 {
     cInputChannel channel(nullptr, 4, *mStore, false, nullptr, nullptr, nullptr);
-    cStandInNetObject* image = channel.GetBlock(cInputChannel::BLOCK_STEREO_IMAGE);
-    cStandInNetObject* delay = channel.GetBlock(cInputChannel::BLOCK_DELAY);
+    cStandInNetObject* image = StandIn(channel.GetBlock(cInputChannel::BLOCK_STEREO_IMAGE));
+    cStandInNetObject* delay = StandIn(channel.GetBlock(cInputChannel::BLOCK_DELAY));
     cNetObject* attenuator = channel.GetDigitalAttenuatorDriver()->GetAudioObject();
     Send(*image, PARAMETER_BASE + 0, Word(30));
     Send(*delay, PARAMETER_BASE + 1, Bytes({0}));
@@ -688,7 +695,7 @@ TEST_F(StandInTest, InsertReturnsAssignTheChannelsInserts)
     Send(mapper, PARAMETER_BASE + 1, returns);
     EXPECT_TRUE(input.IsInsert1Assigned());
     EXPECT_FALSE(input.IsInsert2Assigned());
-    EXPECT_EQ(input.GetBlock(cInputChannel::BLOCK_INSERT_1)->GetParameterByte(0), 1);
+    EXPECT_EQ(StandIn(input.GetBlock(cInputChannel::BLOCK_INSERT_1))->GetParameterByte(0), 1);
     Send(mapper, PARAMETER_BASE + 3, returns);
     EXPECT_TRUE(zone.IsInsertAssigned());
 }

@@ -1,0 +1,192 @@
+// A scene recall that touches every processing block of an offline ZRX-64: every input
+// channel's and every mix channel's block objects take a status record with method 14, as
+// the scene engine sends a scene's records, and the unit's next action tick runs (the graphic
+// EQs design their bands there). One iteration is the time from the first 14 posted to the
+// last block applied. Two record sets alternate, so every recall changes what the blocks
+// hold: the current settings after start, and the settings after every parameter of every
+// block was sent a value.
+// Run it inside scripts/netns-run.sh: the unit's servers bind the system's ports.
+#include "tests/fixtures/OfflineUnit.h"
+#include "tests/fixtures/TempHome.h"
+
+#include "Common/FileLocations.h"
+#include "Common/SceneSafesOrRecallFilter.h"
+#include "TWNet/Core/SystemBuilder.h"
+#include "TWNet/Core/Trace.h"
+#include "UnitFirmware/Core/Inputs/InputChannel.h"
+#include "UnitFirmware/Core/Processing/MixChannel.h"
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+class cBenchPeer : public cNetObject
+{
+public:
+    cBenchPeer() : cNetObject("Processing Bench Peer", 1) {}
+    ~cBenchPeer() override { Unregister(); }
+    void EntrypointMessage(cTWNetMessage& message) override
+    {
+        if (message.mMethod == M_REPLY_OK)
+            mReply = QByteArray(reinterpret_cast<char const*>(message.GetDataBuffer()), message.GetLength());
+    }
+    void Post(UWORD destination, UWORD method, QByteArray const& data)
+    {
+        cTWNetMessage m(UWORD(data.size()));
+        for (int i = 0; i < data.size(); ++i)
+            m.SetDataBufferUBYTE(UBYTE(data[i]), i);
+        m.mConnectionId = LOCAL_CONNECTION_ID;
+        m.mDestination = destination;
+        m.mSource = GetHandle();
+        m.mMethod = method;
+        SyscallSendMessage(m);
+    }
+    QByteArray mReply;
+};
+
+void Pump()
+{
+    SyscallMessagesPollLock();
+    gRegistryRouter->SyscallPoll();
+    SyscallMessagesPollUnLock();
+}
+
+void Tick()
+{
+    SyscallMessagesPollLock();
+    gRegistryRouter->RegistryTick();
+    gRegistryRouter->SyscallPoll();
+    SyscallMessagesPollUnLock();
+}
+
+struct sBlock {
+    UWORD mHandle;
+    QByteArray mRecord[2];
+};
+
+struct sUnit {
+    sUnit()
+    {
+        cTempHome::Path();
+        cFileLocations::ConfigureForUnitType(nZRXUnitType::ZRX_64_BRINDLET);
+        cEventLogger::SetInstance(&mLogger);
+        InitialiseSyscall(cConnectionTerminatedBehaviourDelegate::GIVE_UP_CURRENT_COMMAND, true);
+        gRegistryRouter->SetSyscallPollCanRun(true);
+        mUnit = nOfflineUnit::Build(nZRXUnitType::ZRX_64_BRINDLET);
+        for (int round = 0; round < 100000 && gSystemBuilder->IsBusy(); ++round)
+            Pump();
+        {
+            cSyscallMessagesPollLocker lock;
+            mPeer = std::make_unique<cBenchPeer>();
+        }
+        // Every block object of every input channel and mix channel of the unit.
+        std::vector<QByteArray> names;
+        for (int n = 0; n < 64; ++n)
+            for (int b = 0; b < cInputChannel::NUMBER_OF_BLOCKS; ++b) {
+                char name[80];
+                std::snprintf(name, sizeof(name), cInputChannel::BlockNameFormat(cInputChannel::eBlock(b)), n + 1);
+                names.emplace_back(name);
+            }
+        for (int z = 0; z < 64; ++z)
+            for (int b = 0; b < cMixChannel::NUMBER_OF_BLOCKS; ++b) {
+                char mix[16], name[80];
+                std::snprintf(mix, sizeof(mix), z < 52 ? "Zone %02d" : "Unused Mix %02d", z + 1);
+                std::snprintf(name, sizeof(name), cMixChannel::BlockNameFormat(cMixChannel::eBlock(b)), mix);
+                names.emplace_back(name);
+            }
+        for (QByteArray const& name : names) {
+            UWORD const handle = gRegistryRouter->FindHandle(name.constData());
+            if (handle == 0xFFFF)
+                continue;
+            QByteArray const record = Status(handle);
+            if (!record.isEmpty())
+                mBlocks.push_back({handle, {record, QByteArray()}});
+        }
+        // The second set: every parameter of every block sent a value (blocks clamp or
+        // refuse what they cannot take).
+        for (sBlock const& block : mBlocks) {
+            cNetObject* object = gRegistryRouter->GetObject(block.mHandle);
+            UWORD const parameters = object ? object->GetNumberOfParameters() : 0;
+            for (UWORD p = 0; p < parameters; ++p) {
+                QByteArray value(32, '\0');
+                for (int i = 0; i < value.size(); ++i)
+                    value[i] = char(0x11 * ((p + i) % 7) + 1);
+                Post(block.mHandle, UWORD(PARAMETER_BASE + p), value);
+            }
+            Pump();
+        }
+        for (int k = 0; k < 20; ++k)
+            Tick();
+        for (sBlock& block : mBlocks)
+            block.mRecord[1] = Status(block.mHandle);
+    }
+    ~sUnit()
+    {
+        {
+            cSyscallMessagesPollLocker lock;
+            mPeer.reset();
+        }
+        nOfflineUnit::TearDown(mUnit);
+        UninitialiseSyscall();
+        cEventLogger::SetInstance(nullptr);
+    }
+    void Post(UWORD handle, UWORD method, QByteArray const& data)
+    {
+        cSyscallMessagesPollLocker lock;
+        mPeer->Post(handle, method, data);
+    }
+    QByteArray Status(UWORD handle)
+    {
+        mPeer->mReply.clear();
+        Post(handle, M_ALL_GET_CURRENT_STORE, QByteArray());
+        Pump();
+        return mPeer->mReply;
+    }
+
+    cNullEventLogger mLogger;
+    cVBBox* mUnit = nullptr;
+    std::unique_ptr<cBenchPeer> mPeer;
+    std::vector<sBlock> mBlocks;
+};
+
+sUnit& Unit()
+{
+    static sUnit unit;
+    return unit;
+}
+
+void SceneRecallOfEveryBlock(benchmark::State& state)
+{
+    sUnit& unit = Unit();
+    int set = 1;
+    size_t bytes = 0;
+    for (auto _ : state) {
+        for (sBlock const& block : unit.mBlocks) {
+            unit.Post(block.mHandle, M_ALL_SET_CURRENT_STORE_IF_NOT_SAFED, block.mRecord[set]);
+            bytes += size_t(block.mRecord[set].size());
+        }
+        Pump();
+        Tick();
+        set ^= 1;
+    }
+    state.counters["blocks"] = double(unit.mBlocks.size());
+    state.SetBytesProcessed(int64_t(bytes));
+}
+BENCHMARK(SceneRecallOfEveryBlock)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    Unit();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
