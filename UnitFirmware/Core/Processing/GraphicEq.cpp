@@ -749,3 +749,24 @@ void cGraphicEqIntermediate::UpdateNewObject(UWORD connectionId, UWORD handle, U
     }
     cProcessingObject::UpdateNewObject(connectionId, handle, destinationMethod, sourceMethod);
 }
+
+// ---------------------------------------------------------------------------------------
+// Builders of the mix channel and the audio core
+
+cProcessingBlock* BuildGraphicEQ(sBlockContext const& c)
+{
+    cFPGAMixProc* const processor = c.mMixProcessor;
+    auto* companion = dynamic_cast<cParametricEQDriver*>(c.mCompanionPEQ);
+    if (!companion)
+        TRACE_ERR("%s: built without its companion parametric EQ", c.mName);
+    UWORD const base = processor ? processor->GetGEQCoeffBase(c.mChannel) : 0;
+    UWORD const dry = processor ? processor->GetGEQDryBypassParamAddress(c.mChannel) : 0;
+    UWORD const wet = processor ? processor->GetGEQWetBypassParamAddress(c.mChannel) : 0;
+    return new cGraphicEQDriver(c.mName, processor, base, dry, wet, *c.mStorage,
+                                companion ? companion->GetParametricEQ() : nullptr, c.mForceDefaults);
+}
+
+cNetObject* BuildGraphicEQIntermediate(sIntermediateContext const& c)
+{
+    return new cGraphicEqIntermediate(c.mName, c.mChannel1, c.mChannel2);
+}

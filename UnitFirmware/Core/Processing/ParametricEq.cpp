@@ -980,3 +980,43 @@ void cParametricEqIntermediate::UpdateNewObject(UWORD connectionId, UWORD handle
     }
     cProcessingObject::UpdateNewObject(connectionId, handle, destinationMethod, sourceMethod);
 }
+
+// ---------------------------------------------------------------------------------------
+// Builders of the channel chains and the audio core
+
+namespace {
+cProcessingBlock* BuildPEQ(sBlockContext const& c, cFPGAAudioProc* processor, UWORD base, bool enabled, bool xover)
+{
+    return new cParametricEQDriver(c.mName, PEQ_BANDS, *c.mStorage, cBiquadFunctions::COEFF_SCALE,
+                                   cBiquadFunctions::SAMPLE_PERIOD, cBiquadFunctions::SAMPLE_RATE, 0x10000000, base,
+                                   processor, c.mForceDefaults, enabled, xover, xover ? c.mWays : 0,
+                                   xover ? c.mWay : 0);
+}
+} // namespace
+
+cProcessingBlock* BuildInputParametricEQ(sBlockContext const& c)
+{
+    cFPGAInputProc* const processor = c.mInputProcessor;
+    return BuildPEQ(c, processor, processor ? processor->GetPEQCoeffBase(c.mChannel) : 0, true, false);
+}
+
+cProcessingBlock* BuildMixParametricEQ(sBlockContext const& c)
+{
+    cFPGAMixProc* const processor = c.mMixProcessor;
+    return BuildPEQ(c, processor, processor ? processor->GetPEQCoeffBase(c.mChannel) : 0, true, c.mXOver);
+}
+
+// The graphic EQ's companion: on the graphic EQ's coefficient block, off until the graphic EQ
+// hands it the block.
+cProcessingBlock* BuildGEQParametricEQ(sBlockContext const& c)
+{
+    cFPGAMixProc* const processor = c.mMixProcessor;
+    return BuildPEQ(c, processor, processor ? processor->GetGEQCoeffBase(c.mChannel) : 0, false, false);
+}
+
+cNetObject* BuildParametricEQIntermediate(sIntermediateContext const& c)
+{
+    return new cParametricEqIntermediate(c.mName, PEQ_BANDS, c.mChannel1, c.mChannel2, cBiquadFunctions::COEFF_SCALE,
+                                         true, false, cBiquadFunctions::SAMPLE_RATE, cBiquadFunctions::SAMPLE_PERIOD,
+                                         0x10000000);
+}

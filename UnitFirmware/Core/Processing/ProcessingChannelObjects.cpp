@@ -3,10 +3,8 @@
 #include "UnitFirmware/Core/Processing/Compressor.h"
 #include "UnitFirmware/Core/Processing/Delay.h"
 #include "UnitFirmware/Core/Processing/Gate.h"
-#include "UnitFirmware/Core/Processing/GraphicEq.h"
 #include "UnitFirmware/Core/Processing/Insert.h"
 #include "UnitFirmware/Core/Processing/Limiter.h"
-#include "UnitFirmware/Core/Processing/ParametricEq.h"
 #include "UnitFirmware/Core/Processing/ProcessingBlocks.h"
 #include "UnitFirmware/Core/Processing/SideChain.h"
 #include "UnitFirmware/Core/Processing/StereoImage.h"
@@ -15,7 +13,6 @@
 
 namespace {
 constexpr UBYTE CHAIN_SIDE_CHAIN_BANDS = 2;
-constexpr UBYTE CHAIN_PEQ_BANDS = 8;
 
 // The side-chain filter's cells (its own group) for a band count.
 std::vector<size_t> ChainSideChainFilterCells(UBYTE bands)
@@ -36,8 +33,6 @@ UWORD ProcessingChannelObjectParameters(eProcessingChannelObject kind)
         return 7;
     case CHANNEL_OBJECT_INSERT:
         return 3;
-    case CHANNEL_OBJECT_PARAMETRIC_EQ:
-        return 3;
     case CHANNEL_OBJECT_COMPRESSOR:
         return 53;
     case CHANNEL_OBJECT_DIRECT_OUTPUT:
@@ -46,8 +41,6 @@ UWORD ProcessingChannelObjectParameters(eProcessingChannelObject kind)
         return 1;
     case CHANNEL_OBJECT_DELAY:
         return 3;
-    case CHANNEL_OBJECT_GRAPHIC_EQ:
-        return 60;
     case CHANNEL_OBJECT_LIMITER:
         return 4;
     }
@@ -58,7 +51,7 @@ cStandInNetObject* CreateProcessingChannelObject(eProcessingChannelObject kind, 
                                                  cNonVolatileStorageManager& storage, bool forceDefaults)
 {
     bool const scan = kind == CHANNEL_OBJECT_SIDE_CHAIN_FILTER || kind == CHANNEL_OBJECT_INSERT ||
-                      kind == CHANNEL_OBJECT_DELAY || kind == CHANNEL_OBJECT_GRAPHIC_EQ;
+                      kind == CHANNEL_OBJECT_DELAY;
     auto* object = new cStandInNetObject(name, ProcessingChannelObjectParameters(kind), scan);
     switch (kind) {
     case CHANNEL_OBJECT_STEREO_IMAGE:
@@ -77,13 +70,6 @@ cStandInNetObject* CreateProcessingChannelObject(eProcessingChannelObject kind, 
         object->SetParameterKind(1, STANDIN_BYTE);
         object->SetParameterKind(2, STANDIN_BYTE);
         object->AllocateCells(storage, {2, 1, 4, 2});
-        break;
-    case CHANNEL_OBJECT_PARAMETRIC_EQ:
-        object->SetParameterKind(0, STANDIN_BLOCK, 29);
-        object->SetParameterKind(1, STANDIN_BLOCK, 28 * CHAIN_PEQ_BANDS + 1);
-        object->SetParameterKind(2, STANDIN_BYTE);
-        object->AllocateCells(storage, {2, size_t(20) * CHAIN_PEQ_BANDS, size_t(2) * CHAIN_PEQ_BANDS, size_t(2) * CHAIN_PEQ_BANDS,
-                                        size_t(2) * CHAIN_PEQ_BANDS, CHAIN_PEQ_BANDS, CHAIN_PEQ_BANDS, 1, 2});
         break;
     case CHANNEL_OBJECT_COMPRESSOR:
         object->AllocateCells(storage, ChainSideChainFilterCells(CHAIN_SIDE_CHAIN_BANDS));
@@ -106,9 +92,6 @@ cStandInNetObject* CreateProcessingChannelObject(eProcessingChannelObject kind, 
         object->SetParameterKind(2, STANDIN_BYTE);
         object->BindParameters({{0, 0, 0, STANDIN_WORD, 0}, {1, 1, 0, STANDIN_BYTE, 1}});
         object->AllocateGroup(storage, 42677, {2, 1}, 18087, name, forceDefaults);
-        break;
-    case CHANNEL_OBJECT_GRAPHIC_EQ:
-        object->AllocateCells(storage, {2, 560, 56, 1, 1, 2});
         break;
     case CHANNEL_OBJECT_LIMITER:
         object->BindParameters({{0, 0, 0, STANDIN_GAIN, 0},
@@ -175,13 +158,6 @@ cProcessingBlock* BuildGate(sBlockContext const& c) { return StandInBlock(CHANNE
 cProcessingBlock* BuildInputInsert1(sBlockContext const& c) { return StandInBlock(CHANNEL_OBJECT_INSERT, c); }
 cProcessingBlock* BuildInputInsert2(sBlockContext const& c) { return StandInBlock(CHANNEL_OBJECT_INSERT, c); }
 cProcessingBlock* BuildMixInsert(sBlockContext const& c) { return StandInBlock(CHANNEL_OBJECT_INSERT, c); }
-cProcessingBlock* BuildInputParametricEQ(sBlockContext const& c)
-{
-    return StandInBlock(CHANNEL_OBJECT_PARAMETRIC_EQ, c);
-}
-cProcessingBlock* BuildMixParametricEQ(sBlockContext const& c) { return StandInBlock(CHANNEL_OBJECT_PARAMETRIC_EQ, c); }
-cProcessingBlock* BuildGEQParametricEQ(sBlockContext const& c) { return StandInBlock(CHANNEL_OBJECT_PARAMETRIC_EQ, c); }
-cProcessingBlock* BuildGraphicEQ(sBlockContext const& c) { return StandInBlock(CHANNEL_OBJECT_GRAPHIC_EQ, c); }
 cProcessingBlock* BuildInputCompressor(sBlockContext const& c) { return StandInBlock(CHANNEL_OBJECT_COMPRESSOR, c); }
 cProcessingBlock* BuildMixCompressor(sBlockContext const& c) { return StandInBlock(CHANNEL_OBJECT_COMPRESSOR, c); }
 cProcessingBlock* BuildDirectOutput(sBlockContext const& c) { return StandInBlock(CHANNEL_OBJECT_DIRECT_OUTPUT, c); }
@@ -224,11 +200,6 @@ cNetObject* BuildSideChainSelectIntermediate(sIntermediateContext const& c)
     intermediate->CreateAssignments(c.mChannel1, c.mChannel2);
     return intermediate;
 }
-cNetObject* BuildParametricEQIntermediate(sIntermediateContext const& c)
-{
-    return new cParametricEqIntermediate(c.mName, 8, c.mChannel1, c.mChannel2, 1.0, true, false, 96000.0,
-                                         1.0 / 96000.0, 0x10000000);
-}
 cNetObject* BuildCompressorIntermediate(sIntermediateContext const& c)
 {
     return new cCompressorIntermediate(c.mName, c.mChannel1, c.mChannel2);
@@ -240,10 +211,6 @@ cNetObject* BuildInsertIntermediate(sIntermediateContext const& c)
 cNetObject* BuildDelayIntermediate(sIntermediateContext const& c)
 {
     return new cDelayIntermediate(c.mName, c.mChannel1, c.mChannel2);
-}
-cNetObject* BuildGraphicEQIntermediate(sIntermediateContext const& c)
-{
-    return new cGraphicEqIntermediate(c.mName, c.mChannel1, c.mChannel2);
 }
 cNetObject* BuildLimiterIntermediate(sIntermediateContext const& c)
 {

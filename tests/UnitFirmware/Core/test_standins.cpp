@@ -1,8 +1,8 @@
 // The unit's input, routing and mixing objects in their least form: values answered, passed
 // on and kept in the store across a rebuild on the same file, new links given the current
 // value, a stereo pair's channel objects, the intermediates' relaying to one or two
-// channel objects, the crossover intermediate's starting state, the stored layout of each
-// object (cell order and sizes), the stored mixer configuration and the channel mapper.
+// channel objects, the stored layout of each object (cell order and sizes), the stored
+// mixer configuration and the channel mapper.
 #include "RecordingMixerConfigurationOwner.h"
 #include "UnitFirmware/Core/ExpansionModuleType.h"
 #include "UnitFirmware/Core/Inputs/DigitalAttenuator.h"
@@ -21,13 +21,10 @@
 #include "UnitFirmware/Core/Mirobus/YKDriver.h"
 #include "UnitFirmware/Core/Mixing/NameColourManager.h"
 #include "UnitFirmware/Core/Processing/Compressor.h"
-#include "UnitFirmware/Core/Processing/Crossover.h"
 #include "UnitFirmware/Core/Processing/Delay.h"
 #include "UnitFirmware/Core/Processing/DelaySettings.h"
 #include "UnitFirmware/Core/Processing/Gate.h"
-#include "UnitFirmware/Core/Processing/GraphicEq.h"
 #include "UnitFirmware/Core/Processing/Limiter.h"
-#include "UnitFirmware/Core/Processing/ParametricEq.h"
 #include "UnitFirmware/Core/Processing/StereoImage.h"
 #include "UnitFirmware/Core/Processing/XOverLevelControl.h"
 
@@ -176,9 +173,9 @@ TEST_F(StandInTest, ValuesSurviveARebuildOnTheSameFile)
         EXPECT_TRUE(delay.SentinelsWereCorrect());
         EXPECT_EQ(delay.GetParameterWord(3), 0x8000 + 25 * 256);
         EXPECT_EQ(delay.GetParameterByte(1), 2);
-        EXPECT_EQ(levels.GetParameterWord(2), 0x7000);
-        EXPECT_EQ(levels.GetParameterWord(1), 0x8000);
-        EXPECT_EQ(levels.GetParameterByte(6), 1);
+        EXPECT_EQ(levels.GetLevel(2), 0x7000);
+        EXPECT_EQ(levels.GetLevel(1), 0x8000);
+        EXPECT_TRUE(levels.GetPolarity(2));
         EXPECT_EQ(attenuator.GetTrim(), 0x8000 - 6 * 256);
         EXPECT_STREQ(names.GetChannelName(5), "Lectern");
         EXPECT_STREQ(names.GetChannelName(6), "Input 7");
@@ -221,25 +218,6 @@ TEST_F(StandInTest, DamagedSentinelGivesDefaultsAndStatusRecord)
     EXPECT_FALSE(delay.SentinelsWereCorrect());
     EXPECT_EQ(delay.GetParameterByte(0), 0);
     EXPECT_EQ(delay.GetParameterWord(3), 37888);
-}
-
-TEST_F(StandInTest, CrossoverLevelStatusVersions)
-{
-    cMixerConfiguration configuration(16, 16);
-    cXOverLevelControl levels("XOver Levels 02", *mStore, configuration, 1);
-    Send(levels, PARAMETER_BASE + 1, Word(0x7000));
-    Send(levels, PARAMETER_BASE + 5, Bytes({1}));
-    EXPECT_EQ(Status(levels), Bytes({2, 0x80, 0, 0, 0x70, 0, 1, 0x80, 0, 0, 0x80, 0, 0}));
-    // Protected from scenes until the audio core hands over the filter.
-    Send(levels, M_ALL_SET_CURRENT_STORE_IF_NOT_SAFED, Bytes({1, 0x60, 0, 0x60, 0, 0x60, 0, 0x60, 0}));
-    EXPECT_EQ(levels.GetParameterWord(0), 0x8000);
-    // Version 1 carries no polarity: every way becomes normal.
-    Send(levels, M_ALL_SET_CURRENT_STORE, Bytes({1, 0x60, 0, 0x60, 0, 0x60, 0, 0x60, 0}));
-    EXPECT_EQ(levels.GetParameterWord(3), 0x6000);
-    EXPECT_EQ(levels.GetParameterByte(5), 0);
-    mLog.Clear();
-    Send(levels, M_ALL_SET_CURRENT_STORE, Bytes({3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
-    EXPECT_TRUE(mLog.HasError("Mismatched version numbers"));
 }
 
 TEST_F(StandInTest, ShortParameterMessageIsRefused)
@@ -308,15 +286,6 @@ TEST_F(StandInTest, MonoIntermediatesRelayToOneChannelObject)
         {"Mix Delay, Zone 01", CHANNEL_OBJECT_DELAY,
          [](char const* a, char const* b) { return new cDelayIntermediate("Delay, ZoneChannel 01 - Intermediate", a, b); },
          0, Word(480)},
-        {"Parametric EQ, Zone 01", CHANNEL_OBJECT_PARAMETRIC_EQ,
-         [](char const* a, char const* b) {
-             return new cParametricEqIntermediate("Parametric EQ, Zone Channel 01 - Intermediate", 8, a, b, 1.0, true,
-                                                  false, 96000.0, 1.0 / 96000.0, 0x10000000);
-         },
-         2, Bytes({1})},
-        {"GEQ, Zone 01", CHANNEL_OBJECT_GRAPHIC_EQ,
-         [](char const* a, char const* b) { return new cGraphicEqIntermediate("GEQ, Zone Channel 01 - Intermediate", a, b); },
-         5 + 28, Word(0x8300)},   // fader of band 0: 4129 here, 4128 on the graphic EQ
         {"Compressor, Zone 01", CHANNEL_OBJECT_COMPRESSOR,
          [](char const* a, char const* b) { return new cCompressorIntermediate("Compressor, Zone Channel 01 - Intermediate", a, b); },
          1, Word(0x7800)},
@@ -328,8 +297,7 @@ TEST_F(StandInTest, MonoIntermediatesRelayToOneChannelObject)
         ASSERT_TRUE(PumpUntilLinked());
         mLog.Clear();
         Send(*intermediate, UWORD(PARAMETER_BASE + c.parameter), c.payload);
-        UWORD const channelParameter = c.kind == CHANNEL_OBJECT_GRAPHIC_EQ ? UWORD(c.parameter - 1) : c.parameter;
-        EXPECT_EQ(channel->GetParameterPayload(channelParameter), c.payload);
+        EXPECT_EQ(channel->GetParameterPayload(c.parameter), c.payload);
         EXPECT_FALSE(mLog.HasError("out of range"));
     }
 }
@@ -346,20 +314,6 @@ TEST_F(StandInTest, StereoImageIntermediateFollowsBothSides)
     Send(image, PARAMETER_BASE + 4, Bytes({2}));
     EXPECT_EQ(StandIn(left.GetBlock(cInputChannel::BLOCK_STEREO_IMAGE))->GetParameterByte(1), 2);
     EXPECT_EQ(StandIn(right.GetBlock(cInputChannel::BLOCK_STEREO_IMAGE))->GetParameterByte(1), 0);
-}
-
-TEST_F(StandInTest, CrossoverIntermediateStartsAt400HzSlope8)
-{
-    // No ways: no way PEQs to link to in this test.
-    cXOverIntermediate xover("XOver 01 - Intermediate", 0, 0, false);
-    EXPECT_EQ(xover.GetNumberOfParameters(), 21);
-    EXPECT_EQ(xover.GetStateBytes(), Bytes({0x97, 0x77, 0x97, 0x77, 0x97, 0x77, 8, 8, 8, 8, 8, 8, 0}));
-    Link("XOver 01 - Intermediate", PARAMETER_BASE + 17, PARAMETER_BASE + 0);
-    Link("XOver 01 - Intermediate", PARAMETER_BASE + 11, PARAMETER_BASE + 1);
-    EXPECT_EQ(LastTo(*mPage, PARAMETER_BASE + 0), Bytes({0x77, 0x97}));   // 30615 on the wire
-    EXPECT_EQ(LastTo(*mPage, PARAMETER_BASE + 1), Bytes({8}));
-    Send(xover, PARAMETER_BASE + 18, Word(36000));
-    EXPECT_EQ(xover.GetFrequency(1), 36000);
 }
 
 TEST_F(StandInTest, ZeroDbMicPreRestoresItsValues)
