@@ -377,4 +377,58 @@ TEST_F(GraphicEq, ARestartKeepsTheSettings)
     EXPECT_EQ(ReadCellWord(z.Unit().Cells().EndSentinelCell()), 45378);
 }
 
+TEST_F(GraphicEq, APackageThatSwitchesToPEQModeHandsTheBlockOver)
+{
+    sZone z = MakeZone();
+    cNetObject& object = *z.geq->GetAudioObject();
+    Send(object, PARAMETER_BASE + 32 + 20, Fader(6.0));
+    Tick();
+    ASSERT_NE(Written(UWORD(Base(0) + 5 * 20)), PassThrough());
+    QByteArray package = z.Unit().SendSettings();
+    package[1] = 4;
+    Send(object, PARAMETER_BASE + 1, package);
+    EXPECT_EQ(z.Unit().GetType(), 4);
+    EXPECT_TRUE(z.peq->GetParametricEQ()->IsEnabled());
+    // None of the graphic EQ's bells stay in the block the PEQ now uses.
+    for (int band = 8; band < 28; ++band)
+        EXPECT_EQ(Written(UWORD(Base(0) + 5 * band)), PassThrough()) << band;
+    EXPECT_EQ(Latest(Dry(0)), 0u);
+    EXPECT_EQ(Latest(Wet(0)), UNITY);
+}
+
+TEST_F(GraphicEq, ATypeChangeDesignsTheBandsWithTheNewTypesShapes)
+{
+    sZone z = MakeZone();
+    cNetObject& object = *z.geq->GetAudioObject();
+    Send(object, PARAMETER_BASE + 32 + 10, Fader(6.0));
+    Tick();
+    sWords const constantQ = WordsOf(z.Unit().GetBandWords(10));
+    Send(object, PARAMETER_BASE + 2, Bytes({1}));
+    Tick();
+    UWORD faders[28];
+    for (int k = 0; k < 28; ++k)
+        faders[k] = z.Unit().GetFader(k);
+    cGraphicEqCorrection reference;
+    reference.ModifyGainsForCombinationalGainReduction(faders, 1);
+    sWords const nonConstantQ = WordsOf(reference.BandWords(reference.CorrectedGain(10), 10));
+    EXPECT_NE(nonConstantQ, constantQ);
+    EXPECT_EQ(WordsOf(z.Unit().GetBandWords(10)), nonConstantQ);
+    EXPECT_EQ(Written(UWORD(Base(0) + 50)), AsWritten(nonConstantQ));
+}
+
+TEST_F(GraphicEq, TheIntermediateRefusesABandBeyondTheBands)
+{
+    sZone z = MakeZone();
+    cGraphicEqIntermediate intermediate(INTERMEDIATE_NAME, GEQ_NAME, nullptr);
+    ASSERT_TRUE(PumpUntilLinked());
+    Link(INTERMEDIATE_NAME, PARAMETER_BASE + 4, PARAMETER_BASE + 0, false);
+    mPage->ClearReceived();
+    mLog.Clear();
+    Send(intermediate, PARAMETER_BASE + 3, Bytes({28}) + QByteArray(20, 0x22));
+    Send(intermediate, PARAMETER_BASE + 3, Bytes({3}) + QByteArray(19, 0x22));
+    EXPECT_TRUE(mLog.HasError("Band out of range: 28"));
+    EXPECT_TRUE(mPage->Received().isEmpty());
+    EXPECT_EQ(WordsOf(intermediate.GetBandWords(3)), WordsOf(cGraphicEQUnit::DefaultWords(3)));
+}
+
 } // namespace
