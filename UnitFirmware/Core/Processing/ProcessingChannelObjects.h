@@ -11,34 +11,22 @@
 class cNonVolatileStorageManager;
 
 enum eProcessingChannelObject : int {
-    CHANNEL_OBJECT_STEREO_IMAGE = 0,
     CHANNEL_OBJECT_SIDE_CHAIN_FILTER,
-    CHANNEL_OBJECT_GATE,
-    CHANNEL_OBJECT_INSERT,
     CHANNEL_OBJECT_COMPRESSOR,
-    CHANNEL_OBJECT_DIRECT_OUTPUT,
-    CHANNEL_OBJECT_SIDE_CHAIN_SELECT,
-    CHANNEL_OBJECT_DELAY,
-    CHANNEL_OBJECT_LIMITER,
 };
 // forceDefaults: the block starts from its defaults even over valid stored settings.
 cStandInNetObject* CreateProcessingChannelObject(eProcessingChannelObject kind, char const* name,
                                                  cNonVolatileStorageManager& storage, bool forceDefaults);
 UWORD ProcessingChannelObjectParameters(eProcessingChannelObject kind);
 
-// A block whose channel object is a stand-in: reset loads its bound defaults; an insert's
-// assignment is its first parameter.
+// A block whose channel object is a stand-in: reset loads its bound defaults.
 class cStandInBlock : public cProcessingBlock
 {
 public:
-    cStandInBlock(cStandInNetObject* object, bool insert);
+    explicit cStandInBlock(cStandInNetObject* object);
     ~cStandInBlock() override;
 
     cStandInNetObject* GetObject() const;
     void Reset() override;
     void SetRecallFilter(bool protect) override;
-    void AssignInsert(bool assigned, bool second) override;
-
-private:
-    bool mInsert;
 };

@@ -16,14 +16,6 @@ cStandInNetObject* CreateSideChainFilterChannelObject(char const* name, cNonVola
     return object;
 }
 
-cStandInNetObject* CreateSideChainSelectChannelObject(char const* name, cNonVolatileStorageManager& storage)
-{
-    auto* object = new cStandInNetObject(name, SIDE_CHAIN_SELECT_CHANNEL_PARAMETERS);
-    object->SetParameterKind(0, STANDIN_BLOCK, 5);
-    object->AllocateCells(storage, {2, 4, 1, 2});
-    return object;
-}
-
 cSideChainPEQIntermediate::cSideChainPEQIntermediate(char const* name, UBYTE bands, char const* channel1,
                                                      char const* channel2)
     : cStandInIntermediate(name, static_cast<UWORD>(7 * bands + 4))
@@ -32,11 +24,3 @@ cSideChainPEQIntermediate::cSideChainPEQIntermediate(char const* name, UBYTE ban
 }
 
 cSideChainPEQIntermediate::~cSideChainPEQIntermediate() = default;
-
-cSideChainSelectIntermediate::cSideChainSelectIntermediate(char const* name)
-    : cStandInIntermediate(name, NUMBER_OF_PARAMETERS)
-{
-    SetParameterKind(0, STANDIN_BLOCK, 5);
-}
-
-cSideChainSelectIntermediate::~cSideChainSelectIntermediate() = default;

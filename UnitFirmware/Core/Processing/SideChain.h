@@ -1,7 +1,6 @@
 #pragma once
-// The side-chain blocks: the side-chain filter and the side-chain source select, their channel
-// objects and their intermediates.
-// stand-in: the full side-chain filter and select (with their drivers) replace these.
+// The side-chain filter block: its channel object and its intermediate.
+// stand-in: the full side-chain filter (with its driver) replaces these.
 
 #include "UnitFirmware/Core/StandInNetObject.h"
 
@@ -11,27 +10,16 @@
 
 class cNonVolatileStorageManager;
 
-// The side-chain filter's channel object ("SCF Gate, ...") and the side-chain source
-// select ("... side chain, ...").
+// The side-chain filter's channel object ("SCF Gate, ...").
 constexpr UBYTE SIDE_CHAIN_BANDS = 2;
 constexpr UWORD SIDE_CHAIN_FILTER_CHANNEL_PARAMETERS = 7 * SIDE_CHAIN_BANDS + 4;
-constexpr UWORD SIDE_CHAIN_SELECT_CHANNEL_PARAMETERS = 1;
 // The side-chain filter's cells (its own group) for a band count.
 std::vector<size_t> SideChainFilterCells(UBYTE bands);
 cStandInNetObject* CreateSideChainFilterChannelObject(char const* name, cNonVolatileStorageManager& storage);
-cStandInNetObject* CreateSideChainSelectChannelObject(char const* name, cNonVolatileStorageManager& storage);
 
 class cSideChainPEQIntermediate : public cStandInIntermediate
 {
 public:
     cSideChainPEQIntermediate(char const* name, UBYTE bands, char const* channel1, char const* channel2);
     ~cSideChainPEQIntermediate() override;
-};
-
-class cSideChainSelectIntermediate : public cStandInIntermediate
-{
-public:
-    static constexpr UWORD NUMBER_OF_PARAMETERS = 1;
-    explicit cSideChainSelectIntermediate(char const* name);
-    ~cSideChainSelectIntermediate() override;
 };

@@ -6,6 +6,7 @@
 #include "UnitFirmware/Core/Routing/ChannelMapper.h"
 #include "UnitFirmware/Core/Processing/ParametricEq.h"
 #include "UnitFirmware/Core/Processing/MixChannel.h"
+#include "UnitFirmware/Core/ProcessingIntermediate.h"
 #include "UnitFirmware/Core/StandInNetObject.h"
 
 #include <gtest/gtest.h>
@@ -194,10 +195,15 @@ TEST_F(AudioCore, IntermediatesAreBoundToOneOrBothChannelObjects)
     Build(layout);
 
     auto channels = [](cNetObject* object) {
+        auto named = [](auto* intermediate) {
+            std::string second = intermediate->GetChannel2() ? intermediate->GetChannel2() : "";
+            return std::make_pair(std::string(intermediate->GetChannel1()), second);
+        };
+        if (auto* intermediate = dynamic_cast<cProcessingIntermediate*>(object))
+            return named(intermediate);
         auto* intermediate = dynamic_cast<cStandInIntermediate*>(object);
         EXPECT_NE(intermediate, nullptr);
-        std::string second = intermediate && intermediate->GetChannel2() ? intermediate->GetChannel2() : "";
-        return std::make_pair(std::string(intermediate ? intermediate->GetChannel1() : ""), second);
+        return intermediate ? named(intermediate) : std::make_pair(std::string(), std::string());
     };
     EXPECT_EQ(channels(mCore->GetIntermediate(IntermediateRowOf("Gate Input Channel %02d - Intermediate"), 0)),
               std::make_pair(std::string("Gate Input Channel 01"), std::string("Gate Input Channel 02")));

@@ -13,6 +13,7 @@
 #include "UnitFirmware/Core/Inputs/InputChannel.h"
 #include "UnitFirmware/Core/MIDI/UnitMIDIManager.h"
 #include "UnitFirmware/Core/Mixing/MultiPriorityDucker.h"
+#include "UnitFirmware/Core/Processing/Insert.h"
 #include "UnitFirmware/Core/Processing/MixChannel.h"
 #include "UnitFirmware/Core/Routing/ChannelMapper.h"
 #include "UnitFirmware/Core/Routing/OutputPolarity.h"
@@ -162,6 +163,40 @@ TEST_F(AudioCoreReconfiguration, RebuiltMixChannelsStartFromTheirDefaults)
     ASSERT_TRUE(PumpUntilLinked(1000));
     EXPECT_EQ(threshold("Limiter, Zone 03"), byDefault);
     EXPECT_EQ(threshold("Limiter, Zone 04"), byDefault);
+}
+
+// The zones' mix channels are rebuilt with force-defaults over their own cells; a spare
+// mix is built without it and finds its stored insert settings again.
+TEST_F(AudioCoreReconfiguration, ASpareMixKeepsItsStoredInsertWhileTheZonesStartFromDefaults)
+{
+    Build(Layout(4, {}, {}));
+    ASSERT_TRUE(PumpUntilLinked(1000));
+    auto insert = [&](int mix) {
+        return dynamic_cast<cInsertDriver*>(mCore->GetMixChannel(mix)->GetBlock(cMixChannel::BLOCK_INSERT));
+    };
+    ASSERT_NE(insert(2), nullptr);
+    ASSERT_NE(insert(10), nullptr);
+    qint64 const zoneCells = insert(2)->GetInsert()->Cells().FirstOffset();
+    qint64 const spareCells = insert(10)->GetInsert()->Cells().FirstOffset();
+    SyscallMessagesPollLock();
+    for (int mix : {2, 10}) {
+        insert(mix)->GetInsert()->InsertBypass(true);
+        EXPECT_TRUE(insert(mix)->GetInsert()->InsertLevelMode(INSERT_LEVEL_ANALOGUE));
+    }
+    SyscallMessagesPollUnLock();
+
+    ChangeConfiguration(Layout(6, {}, {{0, 2}}));
+    ASSERT_TRUE(PumpUntilLinked(1000));
+    ChangeConfiguration(Layout(4, {}, {}));
+    ASSERT_TRUE(PumpUntilLinked(1000));
+    ASSERT_NE(insert(2), nullptr);
+    EXPECT_EQ(insert(2)->GetInsert()->Cells().FirstOffset(), zoneCells);
+    EXPECT_FALSE(insert(2)->GetInsert()->GetBypass());
+    EXPECT_EQ(insert(2)->GetInsert()->GetLevelMode(), INSERT_LEVEL_DIGITAL);
+    ASSERT_NE(insert(10), nullptr);
+    EXPECT_EQ(insert(10)->GetInsert()->Cells().FirstOffset(), spareCells);
+    EXPECT_TRUE(insert(10)->GetInsert()->GetBypass());
+    EXPECT_EQ(insert(10)->GetInsert()->GetLevelMode(), INSERT_LEVEL_ANALOGUE);
 }
 
 TEST_F(AudioCoreReconfiguration, AStereoChangeRebuildsThePairAsAFreshBuild)
