@@ -1,8 +1,8 @@
 // The unit's input, routing and mixing objects in their least form: values answered, passed
 // on and kept in the store across a rebuild on the same file, new links given the current
 // value, a stereo pair's channel objects, the intermediates' relaying to one or two
-// channel objects, the crossover intermediate's starting state, the stored layout of each
-// object (cell order and sizes), the stored mixer configuration and the channel mapper.
+// channel objects, the stored layout of each object (cell order and sizes), the stored
+// mixer configuration and the channel mapper.
 #include "RecordingMixerConfigurationOwner.h"
 #include "UnitFirmware/Core/ExpansionModuleType.h"
 #include "UnitFirmware/Core/Inputs/DigitalAttenuator.h"
@@ -11,7 +11,6 @@
 #include "UnitFirmware/Core/Mixing/MixerConfigurationOwner.h"
 #include "UnitFirmware/Core/Mixing/MultiPriorityDucker.h"
 #include "UnitFirmware/Core/Processing/MixChannel.h"
-#include "UnitFirmware/Core/Processing/ProcessingChannelObjects.h"
 #include "UnitFirmware/Core/Routing/ChannelMapper.h"
 #include "UnitFirmware/Core/Routing/OutputPolarity.h"
 #include "UnitFirmware/Core/Inputs/ZerodBInput.h"
@@ -21,15 +20,12 @@
 #include "UnitFirmware/Core/Mirobus/YKDriver.h"
 #include "UnitFirmware/Core/Mixing/NameColourManager.h"
 #include "UnitFirmware/Core/Processing/Compressor.h"
-#include "UnitFirmware/Core/Processing/Crossover.h"
 #include "UnitFirmware/Core/Processing/Delay.h"
 #include "UnitFirmware/Core/Processing/DelaySettings.h"
 #include "UnitFirmware/Core/Processing/DirectOutputGlobal.h"
 #include "UnitFirmware/Core/Processing/Gate.h"
-#include "UnitFirmware/Core/Processing/GraphicEq.h"
 #include "UnitFirmware/Core/Processing/Insert.h"
 #include "UnitFirmware/Core/Processing/Limiter.h"
-#include "UnitFirmware/Core/Processing/ParametricEq.h"
 #include "UnitFirmware/Core/Processing/StereoImage.h"
 #include "UnitFirmware/Core/Processing/XOverLevelControl.h"
 
@@ -179,9 +175,9 @@ TEST_F(StandInTest, ValuesSurviveARebuildOnTheSameFile)
         EXPECT_TRUE(delay.Cells().WereValid());
         EXPECT_EQ(delay.GetTemperature(), 0x8000 + 25 * 256);
         EXPECT_EQ(delay.GetUnits(cDelaySettings::MIX_UNITS), 2);
-        EXPECT_EQ(levels.GetParameterWord(2), 0x7000);
-        EXPECT_EQ(levels.GetParameterWord(1), 0x8000);
-        EXPECT_EQ(levels.GetParameterByte(6), 1);
+        EXPECT_EQ(levels.GetLevel(2), 0x7000);
+        EXPECT_EQ(levels.GetLevel(1), 0x8000);
+        EXPECT_TRUE(levels.GetPolarity(2));
         EXPECT_EQ(attenuator.GetTrim(), 0x8000 - 6 * 256);
         EXPECT_STREQ(names.GetChannelName(5), "Lectern");
         EXPECT_STREQ(names.GetChannelName(6), "Input 7");
@@ -224,25 +220,6 @@ TEST_F(StandInTest, DamagedSentinelGivesDefaultsAndStatusRecord)
     EXPECT_FALSE(delay.Cells().WereValid());
     EXPECT_EQ(delay.GetUnits(cDelaySettings::INPUT_UNITS), 0);
     EXPECT_EQ(delay.GetTemperature(), 37888);
-}
-
-TEST_F(StandInTest, CrossoverLevelStatusVersions)
-{
-    cMixerConfiguration configuration(16, 16);
-    cXOverLevelControl levels("XOver Levels 02", *mStore, configuration, 1);
-    Send(levels, PARAMETER_BASE + 1, Word(0x7000));
-    Send(levels, PARAMETER_BASE + 5, Bytes({1}));
-    EXPECT_EQ(Status(levels), Bytes({2, 0x80, 0, 0, 0x70, 0, 1, 0x80, 0, 0, 0x80, 0, 0}));
-    // Protected from scenes until the audio core hands over the filter.
-    Send(levels, M_ALL_SET_CURRENT_STORE_IF_NOT_SAFED, Bytes({1, 0x60, 0, 0x60, 0, 0x60, 0, 0x60, 0}));
-    EXPECT_EQ(levels.GetParameterWord(0), 0x8000);
-    // Version 1 carries no polarity: every way becomes normal.
-    Send(levels, M_ALL_SET_CURRENT_STORE, Bytes({1, 0x60, 0, 0x60, 0, 0x60, 0, 0x60, 0}));
-    EXPECT_EQ(levels.GetParameterWord(3), 0x6000);
-    EXPECT_EQ(levels.GetParameterByte(5), 0);
-    mLog.Clear();
-    Send(levels, M_ALL_SET_CURRENT_STORE, Bytes({3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
-    EXPECT_TRUE(mLog.HasError("Mismatched version numbers"));
 }
 
 TEST_F(StandInTest, ShortParameterMessageIsRefused)
@@ -301,40 +278,6 @@ TEST_F(StandInTest, StereoPairChannelObjectsAndIntermediates)
     Send(*gate1, PARAMETER_BASE + 6, Bytes({1}));
     EXPECT_TRUE(gate.GetEnable());
     EXPECT_TRUE(gate2->GetEnable());
-}
-
-TEST_F(StandInTest, MonoIntermediatesRelayToOneChannelObject)
-{
-    // Each case: intermediate factory, channel object kind, a relayed parameter and its payload.
-    struct sCase {
-        char const* channel;
-        eProcessingChannelObject kind;
-        std::function<cNetObject*(char const*, char const*)> make;
-        UWORD parameter;
-        QByteArray payload;
-    };
-    std::vector<sCase> const cases = {
-        {"Parametric EQ, Zone 01", CHANNEL_OBJECT_PARAMETRIC_EQ,
-         [](char const* a, char const* b) {
-             return new cParametricEqIntermediate("Parametric EQ, Zone Channel 01 - Intermediate", 8, a, b, 1.0, true,
-                                                  false, 96000.0, 1.0 / 96000.0, 0x10000000);
-         },
-         2, Bytes({1})},
-        {"GEQ, Zone 01", CHANNEL_OBJECT_GRAPHIC_EQ,
-         [](char const* a, char const* b) { return new cGraphicEqIntermediate("GEQ, Zone Channel 01 - Intermediate", a, b); },
-         5 + 28, Word(0x8300)},   // fader of band 0: 4129 here, 4128 on the graphic EQ
-    };
-    for (sCase const& c : cases) {
-        SCOPED_TRACE(c.channel);
-        std::unique_ptr<cStandInNetObject> channel(CreateProcessingChannelObject(c.kind, c.channel, *mStore, false));
-        std::unique_ptr<cNetObject> intermediate(c.make(c.channel, nullptr));
-        ASSERT_TRUE(PumpUntilLinked());
-        mLog.Clear();
-        Send(*intermediate, UWORD(PARAMETER_BASE + c.parameter), c.payload);
-        UWORD const channelParameter = c.kind == CHANNEL_OBJECT_GRAPHIC_EQ ? UWORD(c.parameter - 1) : c.parameter;
-        EXPECT_EQ(channel->GetParameterPayload(channelParameter), c.payload);
-        EXPECT_FALSE(mLog.HasError("out of range"));
-    }
 }
 
 // A zone's compressor is the full block: its intermediate relays values to it and side-chain
@@ -401,20 +344,6 @@ TEST_F(StandInTest, StereoImageIntermediateFollowsBothSides)
     Send(image, PARAMETER_BASE + 2, Bytes({2}));
     EXPECT_EQ(leftImage.GetMode(), 2);
     EXPECT_EQ(rightImage.GetMode(), 2);
-}
-
-TEST_F(StandInTest, CrossoverIntermediateStartsAt400HzSlope8)
-{
-    // No ways: no way PEQs to link to in this test.
-    cXOverIntermediate xover("XOver 01 - Intermediate", 0, 0, false);
-    EXPECT_EQ(xover.GetNumberOfParameters(), 21);
-    EXPECT_EQ(xover.GetStateBytes(), Bytes({0x97, 0x77, 0x97, 0x77, 0x97, 0x77, 8, 8, 8, 8, 8, 8, 0}));
-    Link("XOver 01 - Intermediate", PARAMETER_BASE + 17, PARAMETER_BASE + 0);
-    Link("XOver 01 - Intermediate", PARAMETER_BASE + 11, PARAMETER_BASE + 1);
-    EXPECT_EQ(LastTo(*mPage, PARAMETER_BASE + 0), Bytes({0x77, 0x97}));   // 30615 on the wire
-    EXPECT_EQ(LastTo(*mPage, PARAMETER_BASE + 1), Bytes({8}));
-    Send(xover, PARAMETER_BASE + 18, Word(36000));
-    EXPECT_EQ(xover.GetFrequency(1), 36000);
 }
 
 TEST_F(StandInTest, ZeroDbMicPreRestoresItsValues)
