@@ -6,7 +6,6 @@
 #include "TWNet/Core/Trace.h"
 #include "TWNet/Core/ValueConversions.h"
 
-#include <cmath>
 
 namespace {
 

@@ -186,8 +186,13 @@ TEST_F(MeteringSourcesTest, EveryDriverMeterReachesItsPlaceInItsBlock)
     // Every meter its own raw value, spread over the whole 21-bit or 23-bit range (and
     // past it) so that neighbours read different entries.
     ULONG next = 1;
-    auto raw = [&](ULONG fullScale) { next = (next * 1103515245u + 12345u) & 0x7FFFFFFF; return next % (fullScale + fullScale / 8); };
-    auto conv = [](ULONG r, bool wide) { return wide ? cMeteringSources::Convert23Bit(r) : cMeteringSources::Convert21Bit(r); };
+    auto raw = [&](ULONG fullScale) {
+        next = (next * 1103515245u + 12345u) & 0x7FFFFFFF;
+        return next % (fullScale + fullScale / 8);
+    };
+    auto conv = [](ULONG r, bool wide) {
+        return wide ? cMeteringSources::Convert23Bit(r) : cMeteringSources::Convert21Bit(r);
+    };
     // The expected content of each block, built value by value from the driver's sets.
     std::vector<SWORD> in1, in2, mix, monitor, aecBlock;
     for (ULONG i = 0; i < INPUTS; ++i) {
