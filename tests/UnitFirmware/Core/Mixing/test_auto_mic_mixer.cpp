@@ -1032,7 +1032,7 @@ TEST_F(AutoMicMixerTest, OnlyChangedGainsAreWritten)
 
 TEST_F(AutoMicMixerTest, WithNoInputActiveATickOnlyWritesPendingGains)
 {
-    Build(16, true);
+    Build(16, true, {eP::OUTPUT_GAINS});
     AssignFirst(2);
     mMeters->SetAll(Loud(), Loud());
     HardwareTick();
@@ -1043,6 +1043,11 @@ TEST_F(AutoMicMixerTest, WithNoInputActiveATickOnlyWritesPendingGains)
     HardwareTick();
     EXPECT_EQ(AMMGainWrites(), (std::vector<int>{0, 1}));
     EXPECT_EQ(AMMGainWord(1), cAutoMicMixer::UNITY);
+    // The 0 dB the message half gave the inputs it turned off reached the real-time half.
+    std::vector<SWORD> const gains = OutputGainsOnNextActionTick();
+    ASSERT_EQ(gains.size(), 16u);
+    EXPECT_EQ(gains[0], 0);
+    EXPECT_EQ(gains[1], 0);
     Mark();
     HardwareTick(3);
     EXPECT_TRUE(AMMGainWrites().empty());
