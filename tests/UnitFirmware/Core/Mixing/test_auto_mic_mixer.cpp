@@ -1168,8 +1168,11 @@ TEST_F(AutoMicMixerRealTime, TheTickAllocatesNothing)
     }
     EXPECT_EQ(allocations, 0);
     EXPECT_GT(written, 64u);   // the ticks did write gains
-    // The counter counts: one allocation on this thread is seen.
-    EXPECT_GE(AllocationsIn([] { delete new int(1); }), 1);
+    // The counter counts: one allocation on this thread is seen (kept through a volatile
+    // pointer, so that the compiler cannot leave it out).
+    static int* volatile kept = nullptr;
+    EXPECT_GE(AllocationsIn([] { kept = new int(1); }), 1);
+    delete kept;
 }
 
 TEST_F(AutoMicMixerRealTime, BothHalvesRunOnThreadsOfTheirOwn)
