@@ -147,7 +147,14 @@ TEST_P(MeteringTwoPrograms, EveryTickBringsEachBlockInOrderAtTheOfflineFloorUnti
             ASSERT_EQ(SWORD((UBYTE(blocks[k].data[at]) << 8) | UBYTE(blocks[k].data[at + 1])), -32767) << at;
     }
     // The unit's highest level, off, reaches the chromatic meter after every zone block: the
-    // LED stays dark.
+    // LED stays dark. (The unit links its repeater to the meter among its other start-up
+    // links, which may still be in hand when the first blocks come.)
+    EXPECT_TRUE(TickUntil(
+        [&] {
+            cSyscallMessagesPollLocker lock;
+            return !mProbe->ReceivedWithMethod(LED_COLOUR).isEmpty();
+        },
+        1000000, 20000));
     {
         cSyscallMessagesPollLocker lock;
         auto const led = mProbe->ReceivedWithMethod(LED_COLOUR);
