@@ -9,6 +9,7 @@
 #include "UnitFirmware/Core/FPGAAudioProc.h"
 #include "UnitFirmware/Core/Inputs/DigitalAttenuator.h"
 #include "UnitFirmware/Core/Inputs/InputChannel.h"
+#include "UnitFirmware/Core/Processing/StereoImage.h"
 #include "UnitFirmware/Core/ProcessingObject.h"
 
 #include <QTemporaryDir>
@@ -92,6 +93,43 @@ TEST_F(InputChannelTest, EachRecallFilterByteProtectsItsBlocks)
         for (int b = 0; b < B::NUMBER_OF_BLOCKS; ++b)
             EXPECT_EQ(Protected(B::eBlock(b)), c.mBlocks.count(B::eBlock(b)) == 1)
                 << B::BlockNameFormat(B::eBlock(b));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Channel 9 (the tenth) has its 128 words at 1152 of the input processor: the attenuator's
+// coefficient at 1155, the PEQ's bands from 1176, the compressor's key filter from 1216 and the
+// direct output's trim at 1248; nothing lands in another channel's words.
+TEST_F(InputChannelTest, TheTenthChannelWritesItsBlocksAtItsOwnAddresses)
+{
+    mFDSP.mCommands.clear();
+    Build(9);
+    std::set<UWORD> written;
+    for (auto const& c : mFDSP.mCommands)
+        if (c.mProcessor == FDSP_INPUT_PROCESSOR)
+            for (size_t k = 0; k < c.mWords.size(); ++k)
+                written.insert(UWORD(c.mAddress + k));
+    for (UWORD address : {1155, 1176, 1176 + 5 * 7 + 4, 1216, 1248})
+        EXPECT_EQ(written.count(address), 1u) << address;
+    for (UWORD address : written)
+        if (address < cFPGAInputProc::GetChannelBaseAddress(63) + 128)
+            EXPECT_TRUE(address >= 1152 && address < 1280) << address;
+}
+
+// An even channel's stereo image is the left side of its pair, an odd one's the right.
+TEST_F(InputChannelTest, EvenChannelsAreTheLeftSideOfTheirStereoImage)
+{
+    for (UBYTE channel : {4, 5}) {
+        SCOPED_TRACE(int(channel));
+        mFDSP.mCommands.clear();
+        Build(channel, true);
+        auto* image = dynamic_cast<cStereoImageDriver*>(mChannel->GetBlock(cInputChannel::BLOCK_STEREO_IMAGE));
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->IsLeft(), channel % 2 == 0);
+        mChannel.reset();
     }
 }
 
