@@ -17,7 +17,7 @@
 #include "UnitFirmware/Core/Routing/ChannelMapper.h"
 #include "UnitFirmware/Core/Routing/OutputPolarity.h"
 #include "UnitFirmware/Core/Mixing/SourceSelectorController.h"
-#include "UnitFirmware/Core/Processing/AmbientNoiseCompensator.h"
+#include "UnitFirmware/Core/Mixing/AmbientNoiseCompensator.h"
 #include "UnitFirmware/Core/Processing/AutoMicMixer.h"
 #include "UnitFirmware/Core/Processing/XOverLevelControl.h"
 

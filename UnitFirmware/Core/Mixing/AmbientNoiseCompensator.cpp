@@ -1,4 +1,4 @@
-#include "UnitFirmware/Core/Processing/AmbientNoiseCompensator.h"
+#include "UnitFirmware/Core/Mixing/AmbientNoiseCompensator.h"
 
 #include "Common/MixerConfiguration.h"
 #include "Common/Qt/NonVolatileStorageManager.h"
