@@ -405,18 +405,17 @@ void cAmbientNoiseCompensator::InformObjectsOfNewSettings()
 
 void cAmbientNoiseCompensator::Reset()
 {
-    WriteDefaults();
-    InformObjectsOfNewSettings();
-}
-
-bool cAmbientNoiseCompensator::CopyDefaults()
-{
     // The defaults switch compensation off, so the links go with them: kept, they would
     // still feed this object the old meter point once it is switched on again.
     WriteDefaults();
     mGapCountdown = GetGapTime();
     UpdateLinks();
     InformObjectsOfNewSettings();
+}
+
+bool cAmbientNoiseCompensator::CopyDefaults()
+{
+    Reset();
     return true;
 }
 

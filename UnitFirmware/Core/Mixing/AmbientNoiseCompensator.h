@@ -69,7 +69,7 @@ public:
     // configuration no longer has switches the compensator off; the links follow whether the
     // zone still takes compensation.
     void ValidateSettings();
-    // The defaults, announced.
+    // The defaults (compensation off, so without links), announced.
     void Reset();
     void InformObjectsOfNewSettings();
     // The two meter inputs (the first word of parameters 11 and 10).
