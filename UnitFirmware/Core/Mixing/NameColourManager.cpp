@@ -16,7 +16,7 @@ bool CopyName(UBYTE* cell, size_t width, char const* text, size_t available)
     size_t oldLength = 0;
     while (oldLength < width && cell[oldLength] != 0)
         ++oldLength;
-    bool const changed = length != oldLength || std::memcmp(cell, text, length) != 0;
+    bool const changed = length != oldLength || (length && std::memcmp(cell, text, length) != 0);
     if (length)
         std::memmove(cell, text, length);
     std::memset(cell + length, 0, width + 1 - length);
