@@ -17,7 +17,7 @@
 #include "UnitFirmware/Core/Metering/RTAControl.h"
 #include "UnitFirmware/Core/Metering/SignalGenerator.h"
 #include "UnitFirmware/Core/Metering/UnitMeteringRepeater.h"
-#include "UnitFirmware/Core/Mixing/DirectOutputGlobal.h"
+#include "UnitFirmware/Core/Processing/DirectOutputGlobal.h"
 #include "UnitFirmware/Core/Mixing/ExpanderReturnMixer.h"
 #include "UnitFirmware/Core/Mixing/NameColourManager.h"
 #include "UnitFirmware/Core/Mixing/SourceSelectorController.h"

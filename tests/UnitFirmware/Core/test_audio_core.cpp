@@ -6,6 +6,8 @@
 #include "UnitFirmware/Core/Routing/ChannelMapper.h"
 #include "UnitFirmware/Core/Processing/ParametricEq.h"
 #include "UnitFirmware/Core/Processing/MixChannel.h"
+#include "UnitFirmware/Core/ProcessingIntermediate.h"
+#include "UnitFirmware/Core/StandInNetObject.h"
 
 #include <gtest/gtest.h>
 
@@ -193,10 +195,15 @@ TEST_F(AudioCore, IntermediatesAreBoundToOneOrBothChannelObjects)
     Build(layout);
 
     auto channels = [](cNetObject* object) {
+        auto named = [](auto* intermediate) {
+            std::string second = intermediate->GetChannel2() ? intermediate->GetChannel2() : "";
+            return std::make_pair(std::string(intermediate->GetChannel1()), second);
+        };
+        if (auto* intermediate = dynamic_cast<cProcessingIntermediate*>(object))
+            return named(intermediate);
         auto* intermediate = dynamic_cast<cStandInIntermediate*>(object);
         EXPECT_NE(intermediate, nullptr);
-        std::string second = intermediate && intermediate->GetChannel2() ? intermediate->GetChannel2() : "";
-        return std::make_pair(std::string(intermediate ? intermediate->GetChannel1() : ""), second);
+        return intermediate ? named(intermediate) : std::make_pair(std::string(), std::string());
     };
     EXPECT_EQ(channels(mCore->GetIntermediate(IntermediateRowOf("Gate Input Channel %02d - Intermediate"), 0)),
               std::make_pair(std::string("Gate Input Channel 01"), std::string("Gate Input Channel 02")));
@@ -205,11 +212,18 @@ TEST_F(AudioCore, IntermediatesAreBoundToOneOrBothChannelObjects)
               std::make_pair(std::string("Gate side chain, Input Channel 03"), std::string()));
     EXPECT_EQ(channels(mCore->GetIntermediate(IntermediateRowOf("Delay, ZoneChannel %02d - Intermediate"), 2)),
               std::make_pair(std::string("Mix Delay, Zone 03"), std::string("Mix Delay, Zone 04")));
-    EXPECT_EQ(channels(mCore->GetIntermediate(IntermediateRowOf("Second Parametric EQ, Zone Channel %02d - Intermediate"), 0)),
-              std::make_pair(std::string("GEQ-PEQ, Zone 01"), std::string()));
-    auto* peq = dynamic_cast<cParametricEqIntermediate*>(mCore->GetIntermediate(IntermediateRowOf("Parametric EQ, Zone Channel %02d - Intermediate"), 0));
-    ASSERT_NE(peq, nullptr);
-    EXPECT_EQ(peq->GetBands(), 8);
+    auto peq = [&](char const* row, int channel) {
+        return dynamic_cast<cParametricEqIntermediate*>(mCore->GetIntermediate(IntermediateRowOf(row), channel));
+    };
+    cParametricEqIntermediate* second = peq("Second Parametric EQ, Zone Channel %02d - Intermediate", 0);
+    ASSERT_NE(second, nullptr);
+    EXPECT_STREQ(second->GetChannel1(), "GEQ-PEQ, Zone 01");
+    EXPECT_EQ(second->GetChannel2(), nullptr);
+    cParametricEqIntermediate* pair = peq("Parametric EQ, Zone Channel %02d - Intermediate", 2);
+    ASSERT_NE(pair, nullptr);
+    EXPECT_EQ(pair->GetBands(), 8);
+    EXPECT_STREQ(pair->GetChannel1(), "Parametric EQ, Zone 03");
+    EXPECT_STREQ(pair->GetChannel2(), "Parametric EQ, Zone 04");
 }
 
 TEST_F(AudioCore, TheExpansionModuleBringsTheEchoCancellerAndIsReportedToTheLinkStatus)

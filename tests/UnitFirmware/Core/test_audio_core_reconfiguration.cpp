@@ -13,7 +13,10 @@
 #include "UnitFirmware/Core/Inputs/InputChannel.h"
 #include "UnitFirmware/Core/MIDI/UnitMIDIManager.h"
 #include "UnitFirmware/Core/Mixing/MultiPriorityDucker.h"
+#include "UnitFirmware/Core/Processing/Insert.h"
 #include "UnitFirmware/Core/Processing/MixChannel.h"
+#include "UnitFirmware/Core/Processing/Compressor.h"
+#include "UnitFirmware/Core/Processing/SideChainPEQ.h"
 #include "UnitFirmware/Core/Routing/ChannelMapper.h"
 #include "UnitFirmware/Core/Routing/OutputPolarity.h"
 #include "UnitFirmware/Core/Mixing/SourceSelectorController.h"
@@ -164,6 +167,40 @@ TEST_F(AudioCoreReconfiguration, RebuiltMixChannelsStartFromTheirDefaults)
     EXPECT_EQ(threshold("Limiter, Zone 04"), byDefault);
 }
 
+// The zones' mix channels are rebuilt with force-defaults over their own cells; a spare
+// mix is built without it and finds its stored insert settings again.
+TEST_F(AudioCoreReconfiguration, ASpareMixKeepsItsStoredInsertWhileTheZonesStartFromDefaults)
+{
+    Build(Layout(4, {}, {}));
+    ASSERT_TRUE(PumpUntilLinked(1000));
+    auto insert = [&](int mix) {
+        return dynamic_cast<cInsertDriver*>(mCore->GetMixChannel(mix)->GetBlock(cMixChannel::BLOCK_INSERT));
+    };
+    ASSERT_NE(insert(2), nullptr);
+    ASSERT_NE(insert(10), nullptr);
+    qint64 const zoneCells = insert(2)->GetInsert()->Cells().FirstOffset();
+    qint64 const spareCells = insert(10)->GetInsert()->Cells().FirstOffset();
+    SyscallMessagesPollLock();
+    for (int mix : {2, 10}) {
+        insert(mix)->GetInsert()->InsertBypass(true);
+        EXPECT_TRUE(insert(mix)->GetInsert()->InsertLevelMode(INSERT_LEVEL_ANALOGUE));
+    }
+    SyscallMessagesPollUnLock();
+
+    ChangeConfiguration(Layout(6, {}, {{0, 2}}));
+    ASSERT_TRUE(PumpUntilLinked(1000));
+    ChangeConfiguration(Layout(4, {}, {}));
+    ASSERT_TRUE(PumpUntilLinked(1000));
+    ASSERT_NE(insert(2), nullptr);
+    EXPECT_EQ(insert(2)->GetInsert()->Cells().FirstOffset(), zoneCells);
+    EXPECT_FALSE(insert(2)->GetInsert()->GetBypass());
+    EXPECT_EQ(insert(2)->GetInsert()->GetLevelMode(), INSERT_LEVEL_DIGITAL);
+    ASSERT_NE(insert(10), nullptr);
+    EXPECT_EQ(insert(10)->GetInsert()->Cells().FirstOffset(), spareCells);
+    EXPECT_TRUE(insert(10)->GetInsert()->GetBypass());
+    EXPECT_EQ(insert(10)->GetInsert()->GetLevelMode(), INSERT_LEVEL_ANALOGUE);
+}
+
 TEST_F(AudioCoreReconfiguration, AStereoChangeRebuildsThePairAsAFreshBuild)
 {
     struct sCase {
@@ -239,6 +276,77 @@ TEST_F(AudioCoreReconfiguration, JoiningResetsBothInputsAndLinksTheAttenuatorsSp
     EXPECT_EQ(second->GetTrim(), 0x9100);
     EXPECT_EQ(first->GetNumberOfInformListItems(PARAMETER_BASE), linksBefore);
     EXPECT_EQ(first->GetNumberOfInformListItems(PARAMETER_BASE + 3), linksBefore3);
+}
+
+// A zone's compressor rebuilt by a mixer-configuration change starts from its defaults over
+// the cells it finds (its stored layout stays where it was); an input's keeps its settings.
+TEST_F(AudioCoreReconfiguration, RebuiltZoneCompressorsStartFromTheirDefaults)
+{
+    Build(Layout(4, {}, {}));
+    ASSERT_TRUE(PumpUntilLinked(50));
+    auto compressor = [](char const* name) {
+        UWORD handle = gRegistryRouter->FindHandle(name);
+        return handle == INVALID_HANDLE ? nullptr : dynamic_cast<cCompressor*>(gRegistryRouter->GetObject(handle));
+    };
+    cCompressor* zone = compressor("Compressor, Zone 03");
+    cCompressor* input = compressor("Compressor Input Channel 03");
+    ASSERT_NE(zone, nullptr);
+    ASSERT_NE(input, nullptr);
+    const qint64 zoneCells = zone->Cells().FirstOffset();
+    SyscallMessagesPollLock();
+    cTWNetMessage m(2);
+    m.mConnectionId = 0xFFFF;
+    m.mMethod = PARAMETER_BASE + cCompressor::THRESHOLD;
+    m.SetDataBufferUWORD(0x7000, 0);
+    zone->EntrypointMessage(m);
+    input->EntrypointMessage(m);
+    SyscallMessagesPollUnLock();
+    ASSERT_EQ(zone->GetThreshold(), -4096);
+
+    ChangeConfiguration(Layout(4, {}, {{0, 2}}));
+    ASSERT_TRUE(PumpUntilLinked(50));
+    zone = compressor("Compressor, Zone 03");
+    ASSERT_NE(zone, nullptr);
+    EXPECT_EQ(zone->GetThreshold(), -1536);
+    EXPECT_EQ(zone->Cells().FirstOffset(), zoneCells);
+    EXPECT_EQ(compressor("Compressor Input Channel 03")->GetThreshold(), -4096);
+}
+
+// A joined input pair's compressors and key filters follow their intermediates, which the
+// audio core builds for the pair: the second channel takes what the first designs.
+TEST_F(AudioCoreReconfiguration, AJoinedInputPairsCompressorsAndKeyFiltersFollowTheFirst)
+{
+    Build(Layout(4, {}, {}, {0}));
+    ASSERT_TRUE(PumpUntilLinked(50));
+    auto object = [](char const* name) {
+        UWORD handle = gRegistryRouter->FindHandle(name);
+        return handle == INVALID_HANDLE ? nullptr : gRegistryRouter->GetObject(handle);
+    };
+    auto* first = dynamic_cast<cCompressor*>(object("Compressor Input Channel 01"));
+    auto* second = dynamic_cast<cCompressor*>(object("Compressor Input Channel 02"));
+    auto* filter2 = dynamic_cast<cSideChainPEQNetObject*>(object("SCF Gate, Input Channel 02"));
+    cNetObject* compressorIntermediate = object("Compressor Input Channel 01 - Intermediate");
+    cNetObject* filterIntermediate = object("SCF Gate, Input Channel 01 - Intermediate");
+    ASSERT_TRUE(first && second && filter2 && compressorIntermediate && filterIntermediate);
+    EXPECT_EQ(object("Compressor Input Channel 02 - Intermediate"), nullptr);
+
+    cRecordingNetObject page("Page", 64);
+    auto send = [&](cNetObject* to, UWORD parameter, QByteArray const& data) {
+        page.Send(LOCAL_CONNECTION_ID, to->GetHandle(), UWORD(PARAMETER_BASE + parameter), data);
+        Pump();
+    };
+    send(compressorIntermediate, cCompressor::RATIO, QByteArray("\x00\x10", 2));
+    EXPECT_EQ(first->GetRatio(), 16);
+    EXPECT_EQ(second->GetRatio(), 16);
+    send(compressorIntermediate, cCompressor::SC_BYPASSED, QByteArray(1, '\0'));
+    EXPECT_FALSE(second->SideChain().IsBypassed());
+    send(filterIntermediate, 8 + 1, QByteArray("\xA1\x62", 2));   // band 1 at 2 kHz
+    EXPECT_EQ(filter2->Unit().GetBandFrequency(1), 0xA162);
+    sSideChainBand const b = filter2->Unit().GetBand(1);
+    auto* filter1 = dynamic_cast<cSideChainPEQNetObject*>(object("SCF Gate, Input Channel 01"));
+    ASSERT_NE(filter1, nullptr);
+    sSideChainBand const a = filter1->Unit().GetBand(1);
+    EXPECT_TRUE(std::equal(std::begin(a.mWords), std::end(a.mWords), std::begin(b.mWords)));
 }
 
 TEST_F(AudioCoreReconfiguration, RecallFiltersReachTheirObjects)

@@ -1,8 +1,8 @@
 // The unit's input, routing and mixing objects in their least form: values answered, passed
 // on and kept in the store across a rebuild on the same file, new links given the current
 // value, a stereo pair's channel objects, the intermediates' relaying to one or two
-// channel objects, the crossover intermediate's starting state, the stored layout of each
-// object (cell order and sizes), the stored mixer configuration and the channel mapper.
+// channel objects, the stored layout of each object (cell order and sizes), the stored
+// mixer configuration and the channel mapper.
 #include "RecordingMixerConfigurationOwner.h"
 #include "UnitFirmware/Core/ExpansionModuleType.h"
 #include "UnitFirmware/Core/Inputs/DigitalAttenuator.h"
@@ -11,7 +11,6 @@
 #include "UnitFirmware/Core/Mixing/MixerConfigurationOwner.h"
 #include "UnitFirmware/Core/Mixing/MultiPriorityDucker.h"
 #include "UnitFirmware/Core/Processing/MixChannel.h"
-#include "UnitFirmware/Core/Processing/ProcessingChannelObjects.h"
 #include "UnitFirmware/Core/Routing/ChannelMapper.h"
 #include "UnitFirmware/Core/Routing/OutputPolarity.h"
 #include "UnitFirmware/Core/Inputs/ZerodBInput.h"
@@ -21,13 +20,12 @@
 #include "UnitFirmware/Core/Mirobus/YKDriver.h"
 #include "UnitFirmware/Core/Mixing/NameColourManager.h"
 #include "UnitFirmware/Core/Processing/Compressor.h"
-#include "UnitFirmware/Core/Processing/Crossover.h"
 #include "UnitFirmware/Core/Processing/Delay.h"
 #include "UnitFirmware/Core/Processing/DelaySettings.h"
+#include "UnitFirmware/Core/Processing/DirectOutputGlobal.h"
 #include "UnitFirmware/Core/Processing/Gate.h"
-#include "UnitFirmware/Core/Processing/GraphicEq.h"
+#include "UnitFirmware/Core/Processing/Insert.h"
 #include "UnitFirmware/Core/Processing/Limiter.h"
-#include "UnitFirmware/Core/Processing/ParametricEq.h"
 #include "UnitFirmware/Core/Processing/StereoImage.h"
 #include "UnitFirmware/Core/Processing/XOverLevelControl.h"
 
@@ -35,6 +33,7 @@
 #include "RecordingNetObject.h"
 #include "SyscallFixture.h"
 #include "TWNet/Core/RegistryRouter.h"
+#include "TWNet/Core/ValueConversions.h"
 
 #include <QTemporaryDir>
 #include <cstring>
@@ -173,12 +172,12 @@ TEST_F(StandInTest, ValuesSurviveARebuildOnTheSameFile)
         cXOverLevelControl levels("XOver Levels 01", *mStore, configuration, 0);
         cDigitalAttenuatorDriver attenuator("Digital Attenuator Input Channel 01", *mStore, nullptr, 3, false);
         cNameColourManager names("Input Channel Name Colour Manager", 64, 2, "Input ", *mStore, 1);
-        EXPECT_TRUE(delay.SentinelsWereCorrect());
-        EXPECT_EQ(delay.GetParameterWord(3), 0x8000 + 25 * 256);
-        EXPECT_EQ(delay.GetParameterByte(1), 2);
-        EXPECT_EQ(levels.GetParameterWord(2), 0x7000);
-        EXPECT_EQ(levels.GetParameterWord(1), 0x8000);
-        EXPECT_EQ(levels.GetParameterByte(6), 1);
+        EXPECT_TRUE(delay.Cells().WereValid());
+        EXPECT_EQ(delay.GetTemperature(), 0x8000 + 25 * 256);
+        EXPECT_EQ(delay.GetUnits(cDelaySettings::MIX_UNITS), 2);
+        EXPECT_EQ(levels.GetLevel(2), 0x7000);
+        EXPECT_EQ(levels.GetLevel(1), 0x8000);
+        EXPECT_TRUE(levels.GetPolarity(2));
         EXPECT_EQ(attenuator.GetTrim(), 0x8000 - 6 * 256);
         EXPECT_STREQ(names.GetChannelName(5), "Lectern");
         EXPECT_STREQ(names.GetChannelName(6), "Input 7");
@@ -209,37 +208,18 @@ TEST_F(StandInTest, DamagedSentinelGivesDefaultsAndStatusRecord)
         Link("Delay Settings", PARAMETER_BASE + 2, PARAMETER_BASE + 0);
         mPage->ClearReceived();
         Send(delay, M_ALL_SET_CURRENT_STORE, Bytes({1, 3, 0, 1, 0x80, 0x00}));
-        EXPECT_EQ(delay.GetParameterByte(2), 1);
+        EXPECT_EQ(delay.GetUnits(cDelaySettings::XOVER_UNITS), 1);
         EXPECT_EQ(mPage->ReceivedWithMethod(PARAMETER_BASE + 0).size(), 1);
         // A wrong version changes nothing.
         Send(delay, M_ALL_SET_CURRENT_STORE, Bytes({2, 0, 0, 0, 0, 0}));
-        EXPECT_EQ(delay.GetParameterByte(0), 3);
+        EXPECT_EQ(delay.GetUnits(cDelaySettings::INPUT_UNITS), 3);
         mStore->StartAddress()[0] ^= 0xFF;   // the start sentinel
     }
     OpenStore();
     cDelaySettings delay(*mStore);
-    EXPECT_FALSE(delay.SentinelsWereCorrect());
-    EXPECT_EQ(delay.GetParameterByte(0), 0);
-    EXPECT_EQ(delay.GetParameterWord(3), 37888);
-}
-
-TEST_F(StandInTest, CrossoverLevelStatusVersions)
-{
-    cMixerConfiguration configuration(16, 16);
-    cXOverLevelControl levels("XOver Levels 02", *mStore, configuration, 1);
-    Send(levels, PARAMETER_BASE + 1, Word(0x7000));
-    Send(levels, PARAMETER_BASE + 5, Bytes({1}));
-    EXPECT_EQ(Status(levels), Bytes({2, 0x80, 0, 0, 0x70, 0, 1, 0x80, 0, 0, 0x80, 0, 0}));
-    // Protected from scenes until the audio core hands over the filter.
-    Send(levels, M_ALL_SET_CURRENT_STORE_IF_NOT_SAFED, Bytes({1, 0x60, 0, 0x60, 0, 0x60, 0, 0x60, 0}));
-    EXPECT_EQ(levels.GetParameterWord(0), 0x8000);
-    // Version 1 carries no polarity: every way becomes normal.
-    Send(levels, M_ALL_SET_CURRENT_STORE, Bytes({1, 0x60, 0, 0x60, 0, 0x60, 0, 0x60, 0}));
-    EXPECT_EQ(levels.GetParameterWord(3), 0x6000);
-    EXPECT_EQ(levels.GetParameterByte(5), 0);
-    mLog.Clear();
-    Send(levels, M_ALL_SET_CURRENT_STORE, Bytes({3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
-    EXPECT_TRUE(mLog.HasError("Mismatched version numbers"));
+    EXPECT_FALSE(delay.Cells().WereValid());
+    EXPECT_EQ(delay.GetUnits(cDelaySettings::INPUT_UNITS), 0);
+    EXPECT_EQ(delay.GetTemperature(), 37888);
 }
 
 TEST_F(StandInTest, ShortParameterMessageIsRefused)
@@ -249,7 +229,7 @@ TEST_F(StandInTest, ShortParameterMessageIsRefused)
     mPage->ClearReceived();
     mLog.Clear();
     Send(delay, PARAMETER_BASE + 3, Bytes({0x81}));
-    EXPECT_EQ(delay.GetParameterWord(3), 37888);
+    EXPECT_EQ(delay.GetTemperature(), 37888);
     EXPECT_TRUE(mPage->ReceivedWithMethod(PARAMETER_BASE + 0).isEmpty());
     EXPECT_TRUE(mLog.HasError("too short"));
 }
@@ -259,18 +239,27 @@ TEST_F(StandInTest, ShortParameterMessageIsRefused)
 
 TEST_F(StandInTest, StereoPairChannelObjectsAndIntermediates)
 {
+    // The direct outputs follow the zone mixer's input gains.
+    cRecordingNetObject mixer("Mixer", 33504);
     cInputChannel left(nullptr, 0, *mStore, true, nullptr, nullptr, nullptr);
     cInputChannel right(nullptr, 1, *mStore, true, nullptr, nullptr, nullptr);
-    EXPECT_STREQ(StandIn(left.GetBlock(cInputChannel::BLOCK_GATE))->GetName(), "Gate Input Channel 01");
-    EXPECT_STREQ(StandIn(right.GetBlock(cInputChannel::BLOCK_GATE))->GetName(), "Gate Input Channel 02");
+    auto gateOf = [](cInputChannel const& channel) {
+        auto* driver = dynamic_cast<cGateDriver*>(channel.GetBlock(cInputChannel::BLOCK_GATE));
+        EXPECT_NE(driver, nullptr);
+        return driver ? driver->GetGate() : nullptr;
+    };
+    cGate* gate1 = gateOf(left);
+    cGate* gate2 = gateOf(right);
+    ASSERT_TRUE(gate1 && gate2);
+    EXPECT_STREQ(gate1->GetName(), "Gate Input Channel 01");
+    EXPECT_STREQ(gate2->GetName(), "Gate Input Channel 02");
     EXPECT_STREQ(right.GetDigitalAttenuatorDriver()->GetAudioObject()->GetName(),
                  "Digital Attenuator Input Channel 02");
-    EXPECT_EQ(StandIn(left.GetBlock(cInputChannel::BLOCK_COMPRESSOR))->GetNumberOfParameters(), 53);
-    EXPECT_EQ(StandIn(left.GetBlock(cInputChannel::BLOCK_SIDE_CHAIN_GATE_FILTER))->GetNumberOfParameters(), 18);
+    EXPECT_EQ(left.GetBlock(cInputChannel::BLOCK_COMPRESSOR)->GetAudioObject()->GetNumberOfParameters(), 53);
+    EXPECT_EQ(left.GetBlock(cInputChannel::BLOCK_SIDE_CHAIN_GATE_FILTER)->GetAudioObject()->GetNumberOfParameters(),
+              18);
 
     // Channel 1 has a gate threshold of its own before the pair is joined.
-    cStandInNetObject* gate1 = StandIn(left.GetBlock(cInputChannel::BLOCK_GATE));
-    cStandInNetObject* gate2 = StandIn(right.GetBlock(cInputChannel::BLOCK_GATE));
     Send(*gate1, PARAMETER_BASE + 1, Word(0x7000));
 
     cGateIntermediate gate("Gate Input Channel 01 - Intermediate");
@@ -278,88 +267,83 @@ TEST_F(StandInTest, StereoPairChannelObjectsAndIntermediates)
     gate.CreateAssignments("Gate Input Channel 01", "Gate Input Channel 02");
     ASSERT_TRUE(PumpUntilLinked());
     // The sync brings channel 1's value to the intermediate and through it to channel 2.
-    EXPECT_EQ(gate.GetParameterWord(1), 0x7000);
-    EXPECT_EQ(gate2->GetParameterWord(1), 0x7000);
+    EXPECT_EQ(gate.GetThreshold(), 0x7000);
+    EXPECT_EQ(gate2->GetThreshold(), UWORDToGain(0x7000));
 
     // A change from the application reaches both channel objects.
-    Send(gate, PARAMETER_BASE + 4, Word(0x9400));
-    EXPECT_EQ(gate1->GetParameterWord(4), 0x9400);
-    EXPECT_EQ(gate2->GetParameterWord(4), 0x9400);
+    Send(gate, PARAMETER_BASE + 4, Word(0x9800));
+    EXPECT_EQ(gate1->GetDepth(), UWORDToGain(0x9800));
+    EXPECT_EQ(gate2->GetDepth(), UWORDToGain(0x9800));
     // A change inside channel 1 reaches channel 2 through the intermediate.
     Send(*gate1, PARAMETER_BASE + 6, Bytes({1}));
-    EXPECT_EQ(gate.GetParameterByte(6), 1);
-    EXPECT_EQ(gate2->GetParameterByte(6), 1);
+    EXPECT_TRUE(gate.GetEnable());
+    EXPECT_TRUE(gate2->GetEnable());
 }
 
-TEST_F(StandInTest, MonoIntermediatesRelayToOneChannelObject)
+// A zone's compressor is the full block: its intermediate relays values to it and side-chain
+// edits come back from it as band records, words included.
+TEST_F(StandInTest, CompressorIntermediateRelaysToTheZonesCompressor)
 {
-    // Each case: intermediate factory, channel object kind, a relayed parameter and its payload.
-    struct sCase {
-        char const* channel;
-        eProcessingChannelObject kind;
-        std::function<cStandInNetObject*(char const*, char const*)> make;
-        UWORD parameter;
-        QByteArray payload;
-    };
-    std::vector<sCase> const cases = {
-        {"Limiter, Zone 01", CHANNEL_OBJECT_LIMITER,
-         [](char const* a, char const* b) { return new cLimiterIntermediate("Limiter, ZoneChannel 01 - Intermediate", a, b); },
-         3, Bytes({0})},
-        {"Mix Delay, Zone 01", CHANNEL_OBJECT_DELAY,
-         [](char const* a, char const* b) { return new cDelayIntermediate("Delay, ZoneChannel 01 - Intermediate", a, b); },
-         0, Word(480)},
-        {"Parametric EQ, Zone 01", CHANNEL_OBJECT_PARAMETRIC_EQ,
-         [](char const* a, char const* b) {
-             return new cParametricEqIntermediate("Parametric EQ, Zone Channel 01 - Intermediate", 8, a, b, 1.0, true,
-                                                  false, 96000.0, 1.0 / 96000.0, 0x10000000);
-         },
-         2, Bytes({1})},
-        {"GEQ, Zone 01", CHANNEL_OBJECT_GRAPHIC_EQ,
-         [](char const* a, char const* b) { return new cGraphicEqIntermediate("GEQ, Zone Channel 01 - Intermediate", a, b); },
-         5 + 28, Word(0x8300)},   // fader of band 0: 4129 here, 4128 on the graphic EQ
-        {"Compressor, Zone 01", CHANNEL_OBJECT_COMPRESSOR,
-         [](char const* a, char const* b) { return new cCompressorIntermediate("Compressor, Zone Channel 01 - Intermediate", a, b); },
-         1, Word(0x7800)},
-    };
-    for (sCase const& c : cases) {
-        SCOPED_TRACE(c.channel);
-        std::unique_ptr<cStandInNetObject> channel(CreateProcessingChannelObject(c.kind, c.channel, *mStore, false));
-        std::unique_ptr<cStandInNetObject> intermediate(c.make(c.channel, nullptr));
-        ASSERT_TRUE(PumpUntilLinked());
-        mLog.Clear();
-        Send(*intermediate, UWORD(PARAMETER_BASE + c.parameter), c.payload);
-        UWORD const channelParameter = c.kind == CHANNEL_OBJECT_GRAPHIC_EQ ? UWORD(c.parameter - 1) : c.parameter;
-        EXPECT_EQ(channel->GetParameterPayload(channelParameter), c.payload);
-        EXPECT_FALSE(mLog.HasError("out of range"));
-    }
+    cMixChannel zone("Zone 01", 0, *mStore, false, nullptr, nullptr, nullptr, false, false, 0, 0);
+    auto* compressor = dynamic_cast<cCompressor*>(zone.GetBlock(cMixChannel::BLOCK_COMPRESSOR)->GetAudioObject());
+    ASSERT_NE(compressor, nullptr);
+    EXPECT_STREQ(compressor->GetName(), "Compressor, Zone 01");
+    cCompressorIntermediate intermediate("Compressor, Zone Channel 01 - Intermediate", "Compressor, Zone 01", nullptr);
+    ASSERT_TRUE(PumpUntilLinked());
+    mLog.Clear();
+    Send(intermediate, PARAMETER_BASE + cCompressor::THRESHOLD, Word(0x7800));
+    EXPECT_EQ(compressor->GetThreshold(), GAIN(0x7800 - 0x8000));
+    Send(intermediate, PARAMETER_BASE + cCompressor::SC_BAND_FREQUENCY + 1, Word(41314));
+    EXPECT_EQ(compressor->SideChain().GetBandFrequency(1), 41314);
+    EXPECT_FALSE(mLog.HasError("out of range"));
+    // The zone's reset is the compressor's: manual RMS at -6 dB.
+    zone.Reset();
+    Pump();
+    EXPECT_EQ(compressor->GetThreshold(), -1536);
+    EXPECT_EQ(intermediate.GetCachedValue(cCompressor::THRESHOLD), GainToUWORD(-1536));
+}
+
+// A zone's own limiter behind its mono intermediate: a bypass change from the application
+// reaches it.
+TEST_F(StandInTest, MonoLimiterIntermediateRelaysToTheZonesLimiter)
+{
+    cMixChannel zone("Zone 01", 0, *mStore, false, nullptr, nullptr, nullptr, false, false, 0, 0);
+    auto* limiter = dynamic_cast<cLimiterDriver*>(zone.GetBlock(cMixChannel::BLOCK_LIMITER));
+    ASSERT_NE(limiter, nullptr);
+    EXPECT_STREQ(limiter->GetLimiter()->GetName(), "Limiter, Zone 01");
+    EXPECT_TRUE(limiter->GetLimiter()->IsBypassed());
+    cLimiterIntermediate intermediate("Limiter, ZoneChannel 01 - Intermediate", "Limiter, Zone 01", nullptr);
+    ASSERT_TRUE(PumpUntilLinked());
+    mLog.Clear();
+    Send(intermediate, PARAMETER_BASE + 3, Bytes({0}));
+    EXPECT_FALSE(limiter->GetLimiter()->IsBypassed());
+    EXPECT_FALSE(mLog.HasError("out of range"));
 }
 
 TEST_F(StandInTest, StereoImageIntermediateFollowsBothSides)
 {
+    cRecordingNetObject mixer("Mixer", 33504);
     cInputChannel left(nullptr, 2, *mStore, true, nullptr, nullptr, nullptr);
     cInputChannel right(nullptr, 3, *mStore, true, nullptr, nullptr, nullptr);
-    Send(*StandIn(right.GetBlock(cInputChannel::BLOCK_STEREO_IMAGE)), PARAMETER_BASE + 0, Word(40));
+    auto driver = [](cInputChannel& channel) {
+        return dynamic_cast<cStereoImageDriver*>(channel.GetBlock(cInputChannel::BLOCK_STEREO_IMAGE));
+    };
+    ASSERT_NE(driver(left), nullptr);
+    ASSERT_NE(driver(right), nullptr);
+    // The even channel is the pair's left side.
+    EXPECT_TRUE(driver(left)->IsLeft());
+    EXPECT_FALSE(driver(right)->IsLeft());
+    cStereoImage& leftImage = *driver(left)->GetStereoImage();
+    cStereoImage& rightImage = *driver(right)->GetStereoImage();
+    Send(rightImage, PARAMETER_BASE + 0, Word(40));
     cStereoImageIntermediate image("Stereo Image Input Channel 03 - Intermediate", 2);
     ASSERT_TRUE(PumpUntilLinked());
-    EXPECT_EQ(image.GetParameterWord(3), 100);   // left width, synced
-    EXPECT_EQ(image.GetParameterWord(5), 40);    // right width, synced
-    Send(image, PARAMETER_BASE + 4, Bytes({2}));
-    EXPECT_EQ(StandIn(left.GetBlock(cInputChannel::BLOCK_STEREO_IMAGE))->GetParameterByte(1), 2);
-    EXPECT_EQ(StandIn(right.GetBlock(cInputChannel::BLOCK_STEREO_IMAGE))->GetParameterByte(1), 0);
-}
-
-TEST_F(StandInTest, CrossoverIntermediateStartsAt400HzSlope8)
-{
-    // No ways: no way PEQs to link to in this test.
-    cXOverIntermediate xover("XOver 01 - Intermediate", 0, 0, false);
-    EXPECT_EQ(xover.GetNumberOfParameters(), 21);
-    EXPECT_EQ(xover.GetStateBytes(), Bytes({0x97, 0x77, 0x97, 0x77, 0x97, 0x77, 8, 8, 8, 8, 8, 8, 0}));
-    Link("XOver 01 - Intermediate", PARAMETER_BASE + 17, PARAMETER_BASE + 0);
-    Link("XOver 01 - Intermediate", PARAMETER_BASE + 11, PARAMETER_BASE + 1);
-    EXPECT_EQ(LastTo(*mPage, PARAMETER_BASE + 0), Bytes({0x77, 0x97}));   // 30615 on the wire
-    EXPECT_EQ(LastTo(*mPage, PARAMETER_BASE + 1), Bytes({8}));
-    Send(xover, PARAMETER_BASE + 18, Word(36000));
-    EXPECT_EQ(xover.GetFrequency(1), 36000);
+    // One width for both sides: the right side follows the left one's.
+    EXPECT_EQ(image.GetWidth(), 100);
+    EXPECT_EQ(rightImage.GetWidth(), 100);
+    Send(image, PARAMETER_BASE + 2, Bytes({2}));
+    EXPECT_EQ(leftImage.GetMode(), 2);
+    EXPECT_EQ(rightImage.GetMode(), 2);
 }
 
 TEST_F(StandInTest, ZeroDbMicPreRestoresItsValues)
@@ -439,11 +423,13 @@ TEST_F(StandInTest, CellAllocationOrder)
          input, 21555},
         {"zone mix channel",
          [&] { return std::make_shared<cMixChannel>("Zone 01", 0, *mStore, false, nullptr, nullptr, nullptr, false, false, 0, 0); },
-         mix, 0},
+         mix, 17553},   // the insert's start sentinel
         {"name and colour manager",
          [&] { return std::make_shared<cNameColourManager>("Input Channel Name Colour Manager", 64, 2, "Input ", *mStore, 1); },
          names, 49622},
         {"delay settings", [&] { return std::make_shared<cDelaySettings>(*mStore); }, {2, 4, 4, 4, 2, 2}, 54890},
+        {"direct output global", [&] { return std::make_shared<cDirectOutputGlobal>(*mStore, 0); },
+         {2, 4, 1, 1, 1, 2}, 0x982C},
         {"crossover levels",
          [&] { return std::make_shared<cXOverLevelControl>("XOver Levels 01", *mStore, configuration, 0); },
          {2, 8, 4, 2}, 4908},
@@ -572,9 +558,11 @@ TEST_F(StandInTest, ChannelMapperStatusHonoursTheRecallFilter)
 
 TEST_F(StandInTest, ChannelResetAndAttenuatorStatus)
 {
+    cRecordingNetObject mixer("Mixer", 33504);
     cInputChannel channel(nullptr, 4, *mStore, false, nullptr, nullptr, nullptr);
-    cStandInNetObject* image = StandIn(channel.GetBlock(cInputChannel::BLOCK_STEREO_IMAGE));
-    cStandInNetObject* delay = StandIn(channel.GetBlock(cInputChannel::BLOCK_DELAY));
+    cStereoImage* image =
+        dynamic_cast<cStereoImageDriver&>(*channel.GetBlock(cInputChannel::BLOCK_STEREO_IMAGE)).GetStereoImage();
+    cDelay* delay = dynamic_cast<cDelayDriver&>(*channel.GetBlock(cInputChannel::BLOCK_DELAY)).GetDelay();
     cNetObject* attenuator = channel.GetDigitalAttenuatorDriver()->GetAudioObject();
     Send(*image, PARAMETER_BASE + 0, Word(30));
     Send(*delay, PARAMETER_BASE + 1, Bytes({0}));
@@ -590,8 +578,8 @@ TEST_F(StandInTest, ChannelResetAndAttenuatorStatus)
 
     channel.Reset();
     Pump();
-    EXPECT_EQ(image->GetParameterWord(0), 100);
-    EXPECT_EQ(delay->GetParameterByte(1), 1);
+    EXPECT_EQ(image->GetWidth(), 100);
+    EXPECT_TRUE(delay->GetBypass());
     EXPECT_EQ(channel.GetTrim(), 0x8000);
     EXPECT_EQ(Status(*attenuator), Bytes({1, 0, 0, 0, 0, 0, 0}));
 }
@@ -682,6 +670,7 @@ TEST_F(StandInTest, InsertReturnsAssignTheChannelsInserts)
     cMixerConfiguration configuration(32, 32);
     configuration.SetNumberOfZones(2);
     cChannelMapper mapper(*mStore, configuration, nullptr, 32, 32, false, EXPANSION_MODULE_NONE, false);
+    cRecordingNetObject mixer("Mixer", 33504);
     cInputChannel input(nullptr, 1, *mStore, false, nullptr, nullptr, &mapper);
     cMixChannel zone("Zone 02", 1, *mStore, false, nullptr, nullptr, &mapper, false, false, 0, 0);
     mapper.SetInsertAssignments();
@@ -695,7 +684,8 @@ TEST_F(StandInTest, InsertReturnsAssignTheChannelsInserts)
     Send(mapper, PARAMETER_BASE + 1, returns);
     EXPECT_TRUE(input.IsInsert1Assigned());
     EXPECT_FALSE(input.IsInsert2Assigned());
-    EXPECT_EQ(StandIn(input.GetBlock(cInputChannel::BLOCK_INSERT_1))->GetParameterByte(0), 1);
+    auto& insert1 = dynamic_cast<cInsertDriver&>(*input.GetBlock(cInputChannel::BLOCK_INSERT_1));
+    EXPECT_TRUE(insert1.GetInsert()->GetAssigned());
     Send(mapper, PARAMETER_BASE + 3, returns);
     EXPECT_TRUE(zone.IsInsertAssigned());
 }

@@ -2,6 +2,7 @@
 // command queue the test reads: which blocks each byte of the channel's recall filter
 // protects.
 #include "RecordingMixerEngine.h"
+#include "RecordingNetObject.h"
 #include "SyscallFixture.h"
 
 #include "Common/Qt/NonVolatileStorageManager.h"
@@ -27,10 +28,13 @@ protected:
         ASSERT_TRUE(mDir.isValid());
         mStore = std::make_unique<cNonVolatileStorageManager>(mDir.filePath("nv.bin"), 0x40000, false, true);
         mProcessor = std::make_unique<cFPGAInputProc>(&mFDSP);
+        // The direct output follows the zone mixer's input gain, mute and total.
+        mMixer = std::make_unique<cRecordingNetObject>("Mixer", 33504);
     }
     void TearDown() override
     {
         mChannel.reset();
+        mMixer.reset();
         mProcessor.reset();
         mStore.reset();
         cSyscallFixture::TearDown();
@@ -57,6 +61,7 @@ protected:
     cRecordingFDSPDriver mFDSP;
     std::unique_ptr<cNonVolatileStorageManager> mStore;
     std::unique_ptr<cFPGAInputProc> mProcessor;
+    std::unique_ptr<cRecordingNetObject> mMixer;
     std::unique_ptr<cInputChannel> mChannel;
 };
 
