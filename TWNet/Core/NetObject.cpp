@@ -1,4 +1,5 @@
 #include "NetObject.h"
+#include "SystemBuilder.h"
 #include "RegistryRouter.h"
 #include "Syscall.h"
 #include "Trace.h"
@@ -60,6 +61,8 @@ void cNetObject::Unregister()
         if (gRegistryRouter)
             gRegistryRouter->UnRegisterNetworkObject(this);
         mRegistered = false;
+        if (gSystemBuilder && gSystemBuilder != this)
+            gSystemBuilder->ObjectUnregistered(GetName());
     }
     while (mDeleteList) {
         sDeleteEntry* e = mDeleteList;

@@ -48,6 +48,13 @@ bool cObjectHandleCache::TryCacheFind(char const* name, UWORD& connectionId, UWO
 
 void cObjectHandleCache::ClearObjectCache(UWORD) { mItems.clear(); }
 
+void cObjectHandleCache::RemoveObjectFromCache(char const* name)
+{
+    sObjectHandleCacheItem key;
+    strlcpy(key.name, name, sizeof(key.name));
+    mItems.erase(key);
+}
+
 cSeekObject::cSeekObject(char const* name, int numberOfParameters, bool scan, UWORD cacheSize)
     : cNetObject(name, static_cast<UWORD>(numberOfParameters), scan, false), mCacheSize(cacheSize)
 {
@@ -100,6 +107,12 @@ void cSeekObject::ClearObjectCache(UWORD connectionId)
 {
     if (mHandleCache)
         mHandleCache->ClearObjectCache(connectionId);
+}
+
+void cSeekObject::RemoveObjectFromCache(char const* name)
+{
+    if (mHandleCache)
+        mHandleCache->RemoveObjectFromCache(name);
 }
 
 bool cSeekObject::TryCacheFind(char const* name, UWORD& connectionId, UWORD& handle)

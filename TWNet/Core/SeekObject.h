@@ -25,6 +25,8 @@ public:
     void AddObjectToCache(char const* name, UWORD connectionId, UWORD handle);
     bool TryCacheFind(char const* name, UWORD& connectionId, UWORD& handle) const;
     void ClearObjectCache(UWORD connectionId);
+    // Forgets one name (an object that has gone).
+    void RemoveObjectFromCache(char const* name);
     size_t Size() const { return mItems.size(); }
 
 private:
@@ -46,6 +48,7 @@ public:
     virtual void ClearObjectCache(UWORD connectionId);
     virtual bool TryCacheFind(char const* name, UWORD& connectionId, UWORD& handle);
     virtual void AddObjectToCache(char const* name, UWORD connectionId, UWORD handle);
+    void RemoveObjectFromCache(char const* name);
 
     void EntrypointMessage(cTWNetMessage& message) override;
     void ConnectionTerminated(UWORD connectionId, bool lostComms) override;

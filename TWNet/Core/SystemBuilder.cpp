@@ -108,6 +108,7 @@ void cSystemBuilder::AddLinkCommandToList(sParameterLinkingCommand const& comman
     sQueuedCommand queued;
     queued.command = command;
     queued.command.Bidirect = bidirect;
+    queued.sequence = ++mSequence;
     mQueue.push_back(queued);
     if (!wasEmpty)
         return;
@@ -118,6 +119,24 @@ void cSystemBuilder::AddLinkCommandToList(sParameterLinkingCommand const& comman
     ClearObjectCache(INVALID_CONNECTION_ID);
     EnterBusy();
     RunNextCommand();
+}
+
+void cSystemBuilder::ObjectUnregistered(char const* name)
+{
+    if (!name || !*name)
+        return;
+    cBuilderLock lock(*this);
+    cSeekObject::RemoveObjectFromCache(name);
+    if (!mQueue.empty())
+        mGone[name] = mSequence;
+}
+
+bool cSystemBuilder::GoneSinceHeadWasQueued(char const* name) const
+{
+    if (mQueue.empty() || !name || IsRemotePath(name))
+        return false;
+    auto const it = mGone.find(name);
+    return it != mGone.end() && mQueue.front().sequence <= it->second;
 }
 
 void cSystemBuilder::RunNextCommand()
@@ -326,6 +345,7 @@ void cSystemBuilder::FinishCommand()
         RunNextCommand();
     } else {
         ClearObjectCache(INVALID_CONNECTION_ID);
+        mGone.clear();
         ExitBusy();
     }
 }
@@ -382,6 +402,13 @@ void cSystemBuilder::ObjectNotFound(char const* name, UWORD connectionId, UWORD 
         return;
     }
     if (connectionEnded) {
+        mState = STATE_IDLE;
+        FinishCommand();
+        return;
+    }
+    if (GoneSinceHeadWasQueued(name)) {
+        TRACE_NOTIF("Link from \"%s\" to \"%s\" given up: \"%s\" was deleted", head.mSourcePath,
+                    head.mDestinationPath, name);
         mState = STATE_IDLE;
         FinishCommand();
         return;

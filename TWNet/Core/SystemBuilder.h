@@ -15,6 +15,8 @@
 #include <QString>
 #include <atomic>
 #include <deque>
+#include <string>
+#include <unordered_map>
 #include <functional>
 #include <vector>
 
@@ -56,6 +58,11 @@ public:
     ~cSystemBuilder() override;
 
     void AddLinkCommandToList(sParameterLinkingCommand const& command, bool bidirect);
+    // A local object has been deleted: a queued link that names it was asked for the object
+    // that has gone, so when it cannot be found it is given up instead of being looked for
+    // until an object of that name appears (which held back every later link); its handle
+    // is forgotten, so a new object of the same name is looked up afresh.
+    void ObjectUnregistered(char const* name);
     void AbortAllLinksAndExitbusy();
     sParameterLinkingCommand GetHead();
     void ReportCurrentLinkAsAnError();
@@ -100,7 +107,10 @@ private:
     struct sQueuedCommand {
         sParameterLinkingCommand command;
         bool precached = false;
+        quint64 sequence = 0;   // order in which the commands were asked for
     };
+    // Whether the named local object went after the head command was asked for.
+    bool GoneSinceHeadWasQueued(char const* name) const;
     void SendLinkMessage(UWORD toConnection, UWORD toHandle, UWORD method, UWORD subscriberConnection,
                          UWORD subscriberHandle, UWORD destMethod, UWORD sourceMethod, bool datagram, bool sync);
     void FinishCommand();
@@ -130,4 +140,8 @@ private:
     u32 mMade = 0;
     bool mInNextCommand = false;
     bool mNextCommandRequested = false;
+    quint64 mSequence = 0;
+    // Local objects deleted while links were queued, with the sequence number of the last
+    // command queued before each went; cleared whenever the queue runs empty.
+    std::unordered_map<std::string, quint64> mGone;
 };

@@ -26,7 +26,7 @@
 #include "UnitFirmware/Core/PortBPlus/PortBSocketType.h"
 #include "UnitFirmware/Core/Processing/AECController.h"
 #include "UnitFirmware/Core/Mixing/AmbientNoiseCompensator.h"
-#include "UnitFirmware/Core/Processing/AutoMicMixer.h"
+#include "UnitFirmware/Core/Mixing/AutoMicMixer.h"
 #include "UnitFirmware/Core/Processing/Crossover.h"
 #include "UnitFirmware/Core/Processing/DelaySettings.h"
 #include "UnitFirmware/Core/Processing/XOverLevelControl.h"

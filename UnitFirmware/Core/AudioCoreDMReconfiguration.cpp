@@ -21,7 +21,7 @@
 #include "UnitFirmware/Core/Mixing/MixMixer.h"
 #include "UnitFirmware/Core/Mixing/Mixer.h"
 #include "UnitFirmware/Core/Mixing/AmbientNoiseCompensator.h"
-#include "UnitFirmware/Core/Processing/AutoMicMixer.h"
+#include "UnitFirmware/Core/Mixing/AutoMicMixer.h"
 #include "UnitFirmware/Core/Processing/XOverLevelControl.h"
 #include "UnitFirmware/Core/Mirobus/YKDriver.h"
 #include "UnitFirmware/Core/Mixing/NameColourManager.h"

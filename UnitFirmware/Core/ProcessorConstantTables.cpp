@@ -100,7 +100,7 @@ cMeterLevelTodBConvertLookup const gMeterTodBLookup;
 
 namespace {
 
-SWORD const FIXED_METER_ENTRIES[63] = {
+SWORD const FIXED_METER_ENTRIES[cMeterLevelTodBConvertLookup::FIXED_ENTRIES] = {
     -32767, -21551, -20038, -19109, -18497, -18025, -17602, -17174, -16927, -16695, -16476, -16271, -16078,
     -15896, -15726, -15565, -15414, -15272, -15139, -15014, -14895, -14784, -14678, -14579, -14485, -14395,
     -14310, -14230, -14152, -14078, -14007, -13939, -13873, -13809, -13747, -13686, -13627, -13569, -13512,
@@ -132,13 +132,16 @@ SWORD ClampToSWORD(float value)
 
 cMeterLevelTodBConvertLookup::cMeterLevelTodBConvertLookup()
 {
-    static float const low[5] = {-15669583872.0f, 1354736384.0f, -44888940.0f, 782648.94f, -14753.224f};
-    static float const mid[5] = {-3825582.3f, 2645969.5f, -701389.7f, 97831.12f, -10129.402f};
-    static float const high[4] = {4465.517f, -11887.314f, 13108.215f, -5671.63f};
-    for (int i = 0; i < 63; ++i)
+    // Three fits of 256 x 20 log10(x), joined near 1/256, 1/32 and 1/4 of full scale. The
+    // literals are exact single-precision values, and the table is the one every unit
+    // builds only when each product and sum is rounded on its own (no fused multiply-add).
+    static float const low[5] = {-15669583872.0f, 1354736384.0f, -44888940.0f, 782648.9375f, -14753.2236328125f};
+    static float const mid[5] = {-3825582.25f, 2645969.5f, -701389.6875f, 97831.1171875f, -10129.40234375f};
+    static float const high[4] = {4465.51708984375f, -11887.314453125f, 13108.21484375f, -5671.6298828125f};
+    for (int i = 0; i < FIXED_ENTRIES; ++i)
         mTable[i] = FIXED_METER_ENTRIES[i];
-    for (int i = 63; i < ENTRIES - 1; ++i) {
-        float const x = static_cast<float>(i) * 6.1035156e-5f;
+    for (int i = FIXED_ENTRIES; i < ENTRIES - 1; ++i) {
+        float const x = static_cast<float>(i) * (1.0f / 16384.0f);   // exact: a power of two
         float v;
         if (i <= 510)
             v = Horner(x, low, 5);
@@ -149,6 +152,11 @@ cMeterLevelTodBConvertLookup::cMeterLevelTodBConvertLookup()
         mTable[i] = ClampToSWORD(v);
     }
     mTable[ENTRIES - 1] = 14;
+}
+
+SWORD cMeterLevelTodBConvertLookup::GetdBFromMeter(ULONG value) const
+{
+    return value < 2 * ENTRIES ? mTable[value / 2] : 0;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -34,13 +34,19 @@ int MicPreLookupIndex(GAIN gain);
 sMicPreLookup const* MicPreLookupTableA();
 sMicPreLookup const* MicPreLookupTableB();
 
-// 14-bit linear meter level to its level in 1/256 dB (-32767 is off).
+// 14-bit linear meter level (entry i is i / 16384 of full scale) to its level in 1/256 dB
+// (-32767 is off), without a logarithm: the metering sources and the automatic mic mixer
+// convert every raw meter through it.
 class cMeterLevelTodBConvertLookup
 {
 public:
     static constexpr int ENTRIES = 16384;
+    static constexpr int FIXED_ENTRIES = 63;   // the quietest levels, too coarse for a fit
     cMeterLevelTodBConvertLookup();
+    // A level outside the table reads its nearest end.
     SWORD operator[](int level) const { return mTable[level < 0 ? 0 : (level >= ENTRIES ? ENTRIES - 1 : level)]; }
+    // A 15-bit meter value (0-32767); anything larger is full scale and reads 0 dB.
+    SWORD GetdBFromMeter(ULONG value) const;
 
 private:
     SWORD mTable[ENTRIES];

@@ -220,3 +220,39 @@ TEST_F(Builder, AbortLeavesItIdle)
     EXPECT_EQ(gSystemBuilder->GetQueued(), 0);
     EXPECT_EQ(gSystemBuilder->GetState(), 0);
 }
+
+// Links asked for an object that is deleted before the builder reaches them are given up, so
+// the links after them are made; a new object of the deleted one's name is found afresh
+// (not at the deleted one's handle), and a link asked for after the deletion still waits
+// for its object as before.
+TEST_F(Builder, LinksOfADeletedObjectAreGivenUpAndTheLaterOnesMade)
+{
+    cRecordingObject a("A", 1);
+    auto* old = new cRecordingObject("Relay", 1);
+    // The first link is made and the old relay's handle is cached for the burst.
+    gSystemBuilder->AddLinkCommandToList(Link("A", 0x1000, "Relay", 0x1000), false);
+    gSystemBuilder->AddLinkCommandToList(Link("Relay", 0x1000, "A", 0x1000), false);
+    // The relay goes before its second link is made, and one of the same name comes back
+    // only after a link to a relay that is deleted for good.
+    delete old;
+    gSystemBuilder->AddLinkCommandToList(Link("A", 0x1000, "Temporary", 0x1000), false);
+    auto* temporary = new cRecordingObject("Temporary", 1);
+    delete temporary;
+    cRecordingObject relay("Relay", 1);
+    gSystemBuilder->AddLinkCommandToList(Link("A", 0x1000, "Relay", 0x1000), false);
+    ASSERT_TRUE(PumpUntilLinked(1000));
+    EXPECT_EQ(gSystemBuilder->GetQueued(), 0);
+    EXPECT_FALSE(mLog.HasError("Can't find"));
+    // The links of the new relay reach it, not the deleted one's handle.
+    a.Change(0, 7);
+    Pump();
+    ASSERT_EQ(relay.Count(0x1000), 1);
+    EXPECT_EQ(relay.mReceived.back().Word(), 7);
+
+    // A link asked for after a deletion waits for an object of that name (the builder keeps
+    // looking for it through the queue, so it is made once the object is there).
+    gSystemBuilder->AddLinkCommandToList(Link("A", 0x1000, "Temporary", 0x1000), false);
+    cRecordingObject later("Temporary", 1);
+    ASSERT_TRUE(PumpUntilLinked(1000));
+    EXPECT_EQ(a.GetNumberOfInformListItems(0x1000), 2);
+}

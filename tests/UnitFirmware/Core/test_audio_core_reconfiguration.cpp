@@ -21,7 +21,7 @@
 #include "UnitFirmware/Core/Routing/OutputPolarity.h"
 #include "UnitFirmware/Core/Mixing/SourceSelectorController.h"
 #include "UnitFirmware/Core/Mixing/AmbientNoiseCompensator.h"
-#include "UnitFirmware/Core/Processing/AutoMicMixer.h"
+#include "UnitFirmware/Core/Mixing/AutoMicMixer.h"
 #include "UnitFirmware/Core/Processing/XOverLevelControl.h"
 
 #include "Common/SceneSafesOrRecallFilter.h"

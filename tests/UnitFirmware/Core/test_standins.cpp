@@ -599,27 +599,6 @@ TEST_F(StandInTest, AttenuatorCompensationStopsAt24dB)
     EXPECT_EQ(driver.GetTrim(), 0x8000 - 20 * 256);
 }
 
-TEST_F(StandInTest, ChromaticMeterStepsAreStored)
-{
-    {
-        cChromaticMeter meter("Chromatic Meter", *mStore);
-        Link("Chromatic Meter", PARAMETER_BASE + 5, PARAMETER_BASE + 0);
-        EXPECT_EQ(LastTo(*mPage, PARAMETER_BASE + 0), Bytes({255, 102, 0}));
-        EXPECT_EQ(meter.GetParameterWord(4), 0x8000 - 17408);
-        Send(meter, PARAMETER_BASE + 6, Bytes({1, 2, 3}));
-        Send(meter, PARAMETER_BASE + 11, Bytes({1}));
-        mLog.Clear();
-        Send(meter, 256, Word(UWORD(SWORD(-2560))));   // a level from the metering repeater
-        EXPECT_FALSE(mLog.HasError("Unknown Method"));
-    }
-    OpenStore();
-    cChromaticMeter meter("Chromatic Meter", *mStore);
-    EXPECT_TRUE(meter.SentinelsWereCorrect());
-    EXPECT_EQ(meter.GetParameterPayload(6), Bytes({1, 2, 3}));
-    EXPECT_EQ(meter.GetParameterByte(11), 1);
-    EXPECT_EQ(meter.GetParameterByte(10), 2);
-}
-
 TEST_F(StandInTest, StereoPairRule)
 {
     struct sCase {

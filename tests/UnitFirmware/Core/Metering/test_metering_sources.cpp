@@ -1,24 +1,24 @@
-// "Metering Sources": the two scales of the raw levels, the five blocks as a linked object
-// receives them (lengths per unit size, every value at its place), the enable switch, and
-// the block of the echo-canceller module only when one is attached.
+// The meter-level table (its listed entries word for word, the 15-bit reader) and "Metering
+// Sources": the two scales of the raw levels, the five blocks as a linked object receives
+// them (lengths per unit size, every value from its driver meter at its place), the enable
+// switch, and the block of the echo-canceller module only when one is attached.
 #include "RecordingNetObject.h"
+#include "ScriptedMeteringDriver.h"
 #include "SyscallFixture.h"
 
 #include "UnitFirmware/Core/MeteringDriver.h"
 #include "UnitFirmware/Core/Metering/MeteringSources.h"
+#include "UnitFirmware/Core/Processing/AECController.h"
 #include "UnitFirmware/Core/ProcessorConstantTables.h"
 
+#include "Common/Qt/NonVolatileStorageManager.h"
+
+#include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
-// A driver whose table the test fills.
-class cScriptedMeteringDriver : public cMeteringDriverBase
-{
-public:
-    using cMeteringDriverBase::cMeteringDriverBase;
-    void TickEvent() override {}
-    void Set(ULONG index, ULONG raw) { mMeterTable[index] = raw; }
-};
 
 SWORD At(QByteArray const& block, int offset)
 {
@@ -28,7 +28,63 @@ SWORD At(QByteArray const& block, int offset)
 class MeteringSourcesTest : public cSyscallFixture
 {
 };
+
+SWORD const LISTED_FIXED_ENTRIES[63] = {
+    -32767, -21551, -20038, -19109, -18497, -18025, -17602, -17174, // 0-7
+    -16927, -16695, -16476, -16271, -16078, -15896, -15726, -15565, // 8-15
+    -15414, -15272, -15139, -15014, -14895, -14784, -14678, -14579, // 16-23
+    -14485, -14395, -14310, -14230, -14152, -14078, -14007, -13939, // 24-31
+    -13873, -13809, -13747, -13686, -13627, -13569, -13512, -13456, // 32-39
+    -13401, -13346, -13292, -13239, -13186, -13133, -13081, -13029, // 40-47
+    -12978, -12928, -12878, -12829, -12781, -12734, -12688, -12644, // 48-55
+    -12602, -12561, -12523, -12487, -12454, -12424, -12397,         // 56-62
+};
 } // namespace
+
+TEST(MeterLevelTodB, ListedEntriesWordForWord)
+{
+    for (int i = 0; i < 63; ++i)
+        EXPECT_EQ(gMeterTodBLookup[i], LISTED_FIXED_ENTRIES[i]) << "entry " << i;
+    struct sCase {
+        int entry;
+        SWORD level;
+    } const cases[] = {
+        // Either side of each seam, and the top.
+        {62, -12397}, {63, -12333}, {510, -7736}, {511, -7683}, {4094, -3109}, {4095, -3068},
+        {16382, 14}, {16383, 14},
+        // Inside each polynomial.
+        {100, -11362}, {1000, -6222}, {8192, -1531},
+        // Entries where a fused multiply-add in the evaluation gives one more (-3254, -851,
+        // -69): each product and sum rounded to single precision on its own.
+        {3748, -3255}, {11134, -852}, {15867, -70},
+        // Reads outside the table take its ends.
+        {-5, -32767}, {20000, 14},
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(gMeterTodBLookup[c.entry], c.level) << "entry " << c.entry;
+    // Near 20 log10 of the level throughout the fitted range, and never falling by more
+    // than the fits' ripple.
+    for (int i = 64; i < 16383; ++i) {
+        ASSERT_GE(gMeterTodBLookup[i] + 8, gMeterTodBLookup[i - 1]) << i;
+        ASSERT_NEAR(gMeterTodBLookup[i], 256.0 * 20.0 * std::log10(i / 16384.0), 256.0) << i;
+    }
+}
+
+TEST(MeterLevelTodB, FifteenBitMeterValues)
+{
+    struct sCase {
+        ULONG value;
+        SWORD level;
+    } const cases[] = {
+        {0, -32767}, {1, -32767}, {2, -21551}, {125, -12397}, {126, -12333}, {32766, 14}, {32767, 14},
+        {32768, 0}, {0xFFFFFFFF, 0},
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(gMeterTodBLookup.GetdBFromMeter(c.value), c.level) << c.value;
+    // A 21-bit raw meter divided by 64 reads as the metering blocks convert it.
+    for (ULONG raw = 0; raw < 0x200000; raw += 61)
+        ASSERT_EQ(gMeterTodBLookup.GetdBFromMeter(raw / 64), cMeteringSources::Convert21Bit(raw)) << raw;
+}
 
 TEST(MeteringSourcesConversion, BothScalesAsATable)
 {
@@ -115,4 +171,101 @@ TEST_F(MeteringSourcesTest, DisabledSendsNothingUntilEnabledAgain)
         EXPECT_EQ(repeater.ReceivedWithMethod(0x1000).size(), s.blocks) << s.enable.toHex().toStdString();
     }
     EXPECT_TRUE(mLog.Errors().isEmpty());
+}
+
+TEST_F(MeteringSourcesTest, EveryDriverMeterReachesItsPlaceInItsBlock)
+{
+    QTemporaryDir dir;
+    cNonVolatileStorageManager store(dir.filePath("nv.bin"), 0x10000, false, true);
+    ASSERT_TRUE(store.IsValid());
+    constexpr UBYTE INPUTS = 64, MIXES = 32;
+    cScriptedMeteringDriver driver("Metering Sources", INPUTS, MIXES);
+    cAECController aec(nullptr, store, "AEC Channel %d");
+    driver.SetAECController(&aec);
+
+    // Every meter its own raw value, spread over the whole 21-bit or 23-bit range (and
+    // past it) so that neighbours read different entries.
+    ULONG next = 1;
+    auto raw = [&](ULONG fullScale) {
+        next = (next * 1103515245u + 12345u) & 0x7FFFFFFF;
+        return next % (fullScale + fullScale / 8);
+    };
+    auto conv = [](ULONG r, bool wide) {
+        return wide ? cMeteringSources::Convert23Bit(r) : cMeteringSources::Convert21Bit(r);
+    };
+    // The expected content of each block, built value by value from the driver's sets.
+    std::vector<SWORD> in1, in2, mix, monitor, aecBlock;
+    for (ULONG i = 0; i < INPUTS; ++i) {
+        for (ULONG set = 0; set < 11; ++set) {
+            bool const wide = set == 7 || set == 8;
+            ULONG const r = raw(wide ? 0x800000 : 0x200000);
+            driver.SetInput(set, i, r);
+            if (set < 5)
+                in1.push_back(conv(r, false));
+            else if (set < 9)
+                in2.push_back(conv(r, wide));
+        }
+    }
+    for (ULONG m = 0; m < MIXES; ++m)
+        for (ULONG set = 0; set < 10; ++set) {
+            bool const wide = set >= 8;
+            ULONG const r = raw(wide ? 0x800000 : 0x200000);
+            driver.SetMix(set, m, r);
+            mix.push_back(conv(r, wide));
+        }
+    for (ULONG k = 0; k < 8; ++k) {
+        ULONG const r = raw(0x800000);
+        driver.Set(cMeteringDriverBase::MONITOR_OFFSET + k, r);
+        monitor.push_back(conv(r, true));
+    }
+    std::vector<SWORD> right;
+    for (ULONG b = 0; b < 31; ++b) {
+        ULONG const a = raw(0x200000), c = raw(0x200000);
+        driver.Set(cMeteringDriverBase::RTA_A_OFFSET + b, a);
+        driver.Set(cMeteringDriverBase::RTA_B_OFFSET + b, c);
+        monitor.push_back(conv(a, false));
+        right.push_back(conv(c, false));
+    }
+    monitor.insert(monitor.end(), right.begin(), right.end());
+    UWORD* aecMeters = aec.GetMeterDataPointer();
+    for (int k = 0; k < 48; ++k) {
+        aecMeters[k] = UWORD(k == 0 ? 511 : k == 1 ? 512 : raw(0xFFFF));
+        aecBlock.push_back(conv(aecMeters[k], true));
+    }
+    EXPECT_EQ(aecBlock[0], -32767);
+    EXPECT_EQ(aecBlock[1], gMeterTodBLookup[1]);
+
+    cRecordingNetObject repeater("Unit Repeater", 8);
+    struct sLink {
+        UWORD source, destination;
+        std::vector<SWORD> const* expected;
+    } const links[] = {{0x1001, 0x1000, &in1}, {0x1002, 0x1001, &in2}, {0x1003, 0x1002, &mix},
+                       {0x1007, 0x1006, &monitor}, {0x1008, 0x1007, &aecBlock}};
+    for (auto const& l : links)
+        gSystemBuilder->AddLinkCommandToList(
+            sParameterLinkingCommand("Metering Sources", l.source, "Unit Repeater", l.destination), false);
+    ASSERT_TRUE(PumpUntilLinked());
+    Tick();
+    QVector<UWORD> order;
+    for (auto const& r : repeater.Received())
+        if (r.method >= PARAMETER_BASE)
+            order << r.method;
+    EXPECT_EQ(order, (QVector<UWORD>{0x1000, 0x1001, 0x1002, 0x1006, 0x1007}));
+    struct sLength {
+        UWORD method;
+        int bytes;
+    } const lengths[] = {{0x1000, 640}, {0x1001, 512}, {0x1002, 640}, {0x1006, 140}, {0x1007, 96}};
+    for (auto const& l : lengths) {
+        auto const got = repeater.ReceivedWithMethod(l.method);
+        ASSERT_EQ(got.size(), 1);
+        EXPECT_EQ(got[0].data.size(), l.bytes) << std::hex << l.method;
+    }
+    for (auto const& l : links) {
+        SCOPED_TRACE(testing::Message() << std::hex << l.source);
+        QByteArray const block = repeater.ReceivedWithMethod(l.destination).value(0).data;
+        ASSERT_EQ(block.size(), int(2 * l.expected->size()));
+        for (size_t k = 0; k < l.expected->size(); ++k)
+            ASSERT_EQ(At(block, int(2 * k)), (*l.expected)[k]) << "value " << k;
+    }
+    driver.SetAECController(nullptr);
 }
