@@ -23,6 +23,7 @@
 #include "UnitFirmware/Core/Mixing/AmbientNoiseCompensator.h"
 #include "UnitFirmware/Core/Mixing/AutoMicMixer.h"
 #include "UnitFirmware/Core/Processing/XOverLevelControl.h"
+#include "UnitFirmware/Core/StandInNetObject.h"
 
 #include "Common/SceneSafesOrRecallFilter.h"
 #include "TWNet/Core/ValueConversions.h"
