@@ -25,7 +25,7 @@
 #include "UnitFirmware/Core/PortBPlus/PortBPlusTavlexDriver.h"
 #include "UnitFirmware/Core/PortBPlus/PortBSocketType.h"
 #include "UnitFirmware/Core/Processing/AECController.h"
-#include "UnitFirmware/Core/Processing/AmbientNoiseCompensator.h"
+#include "UnitFirmware/Core/Mixing/AmbientNoiseCompensator.h"
 #include "UnitFirmware/Core/Mixing/AutoMicMixer.h"
 #include "UnitFirmware/Core/Processing/Crossover.h"
 #include "UnitFirmware/Core/Processing/DelaySettings.h"

@@ -20,7 +20,7 @@
 #include "UnitFirmware/Core/Mixing/ExpanderReturnMixer.h"
 #include "UnitFirmware/Core/Mixing/MixMixer.h"
 #include "UnitFirmware/Core/Mixing/Mixer.h"
-#include "UnitFirmware/Core/Processing/AmbientNoiseCompensator.h"
+#include "UnitFirmware/Core/Mixing/AmbientNoiseCompensator.h"
 #include "UnitFirmware/Core/Mixing/AutoMicMixer.h"
 #include "UnitFirmware/Core/Processing/XOverLevelControl.h"
 #include "UnitFirmware/Core/Mirobus/YKDriver.h"

@@ -20,9 +20,10 @@
 #include "UnitFirmware/Core/Routing/ChannelMapper.h"
 #include "UnitFirmware/Core/Routing/OutputPolarity.h"
 #include "UnitFirmware/Core/Mixing/SourceSelectorController.h"
-#include "UnitFirmware/Core/Processing/AmbientNoiseCompensator.h"
+#include "UnitFirmware/Core/Mixing/AmbientNoiseCompensator.h"
 #include "UnitFirmware/Core/Mixing/AutoMicMixer.h"
 #include "UnitFirmware/Core/Processing/XOverLevelControl.h"
+#include "UnitFirmware/Core/StandInNetObject.h"
 
 #include "Common/SceneSafesOrRecallFilter.h"
 #include "TWNet/Core/ValueConversions.h"
@@ -373,7 +374,7 @@ TEST_F(AudioCoreReconfiguration, RecallFiltersReachTheirObjects)
     filter.mOther.mFlags[sOtherSceneSafeRecallFilter::PRIORITY_INPUT_SETTINGS] = true;
     filter.mChannelMapper.mFlags[sChannelMapperSceneSafeRecallFilter::INSERT_PATCH] = true;
 
-    const bool spareBefore = mCore->GetSourceSelectorController(7)->IsRecallProtected();
+    const bool spareBefore = mCore->GetSourceSelectorController(7)->GetRecallFilter();
     SyscallMessagesPollLock();
     mCore->SetRecallFilters(filter);
     SyscallMessagesPollUnLock();
@@ -394,16 +395,16 @@ TEST_F(AudioCoreReconfiguration, RecallFiltersReachTheirObjects)
         {"input 2 PEQ (second of the pair)", inputPEQ(1), true},
         {"input 3 PEQ", inputPEQ(2), false},
         {"input 4 PEQ", inputPEQ(3), true},
-        {"source selector 3", mCore->GetSourceSelectorController(2)->IsRecallProtected(), true},
-        {"source selector 4 (second of the pair)", mCore->GetSourceSelectorController(3)->IsRecallProtected(), true},
-        {"source selector 6", mCore->GetSourceSelectorController(5)->IsRecallProtected(), true},
-        {"source selector 1", mCore->GetSourceSelectorController(0)->IsRecallProtected(), false},
-        {"source selector 8 (no zone: untouched)", mCore->GetSourceSelectorController(7)->IsRecallProtected(),
+        {"source selector 3", mCore->GetSourceSelectorController(2)->GetRecallFilter(), true},
+        {"source selector 4 (second of the pair)", mCore->GetSourceSelectorController(3)->GetRecallFilter(), true},
+        {"source selector 6", mCore->GetSourceSelectorController(5)->GetRecallFilter(), true},
+        {"source selector 1", mCore->GetSourceSelectorController(0)->GetRecallFilter(), false},
+        {"source selector 8 (no zone: untouched)", mCore->GetSourceSelectorController(7)->GetRecallFilter(),
          spareBefore},
         {"crossover levels 3", mCore->GetXOverLevelControl(2)->IsRecallProtected(), false},
         {"crossover levels 4 (own flag)", mCore->GetXOverLevelControl(3)->IsRecallProtected(), true},
-        {"noise compensator 41", mCore->GetAmbientNoiseCompensator(40)->IsRecallProtected(), true},
-        {"noise compensator 40", mCore->GetAmbientNoiseCompensator(39)->IsRecallProtected(), false},
+        {"noise compensator 41", mCore->GetAmbientNoiseCompensator(40)->GetRecallFilter(), true},
+        {"noise compensator 40", mCore->GetAmbientNoiseCompensator(39)->GetRecallFilter(), false},
         {"automatic mic mixer", mCore->GetAutoMicMixer()->IsRecallProtected(), true},
         {"output polarity", mCore->GetChannelMapper()->GetOutputPolarity()->IsRecallProtected(), true},
         {"ducker priority settings", mCore->GetMultiPriorityDucker()->IsOtherAreaProtected(), true},

@@ -28,6 +28,7 @@
 #include "UnitFirmware/Core/Processing/Limiter.h"
 #include "UnitFirmware/Core/Processing/StereoImage.h"
 #include "UnitFirmware/Core/Processing/XOverLevelControl.h"
+#include "UnitFirmware/Core/StandInNetObject.h"
 
 #include "Common/Qt/NonVolatileStorageManager.h"
 #include "RecordingNetObject.h"
