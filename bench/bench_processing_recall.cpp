@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -83,6 +84,13 @@ struct sUnit {
         {
             cSyscallMessagesPollLocker lock;
             mPeer = std::make_unique<cBenchPeer>();
+            // Nothing protected, so that every block takes the recall (14).
+            mFilter = std::make_unique<cUnitSceneSafesOrRecallFilter>();
+            for (auto& a : mFilter->mInputs)
+                std::fill(std::begin(a.mFlags), std::end(a.mFlags), false);
+            for (auto& a : mFilter->mMixes)
+                std::fill(std::begin(a.mFlags), std::end(a.mFlags), false);
+            mUnit->SetRecallFilters(*mFilter);
         }
         // Every block object of every input channel and mix channel of the unit.
         std::vector<QByteArray> names;
@@ -122,8 +130,11 @@ struct sUnit {
         }
         for (int k = 0; k < 20; ++k)
             Tick();
-        for (sBlock& block : mBlocks)
+        for (sBlock& block : mBlocks) {
             block.mRecord[1] = Status(block.mHandle);
+            if (block.mRecord[1] != block.mRecord[0])
+                ++mChanging;
+        }
     }
     ~sUnit()
     {
@@ -151,7 +162,9 @@ struct sUnit {
     cNullEventLogger mLogger;
     cVBBox* mUnit = nullptr;
     std::unique_ptr<cBenchPeer> mPeer;
+    std::unique_ptr<cUnitSceneSafesOrRecallFilter> mFilter;
     std::vector<sBlock> mBlocks;
+    int mChanging = 0;   // blocks whose two records differ
 };
 
 sUnit& Unit()
@@ -175,6 +188,12 @@ void SceneRecallOfEveryBlock(benchmark::State& state)
         set ^= 1;
     }
     state.counters["blocks"] = double(unit.mBlocks.size());
+    state.counters["changing"] = double(unit.mChanging);
+    // Every block holds the record of the last recall.
+    int applied = 0;
+    for (sBlock const& block : unit.mBlocks)
+        applied += unit.Status(block.mHandle) == block.mRecord[set ^ 1] ? 1 : 0;
+    state.counters["applied"] = double(applied);
     state.SetBytesProcessed(int64_t(bytes));
 }
 BENCHMARK(SceneRecallOfEveryBlock)->Unit(benchmark::kMillisecond);
