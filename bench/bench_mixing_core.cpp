@@ -7,13 +7,8 @@
 //   - the 20 ms action tick while every crosspoint crossfades at once: the time of a tick
 //     that ramps (one in four) and of the ticks between.
 // Run it inside scripts/netns-run.sh: the unit's servers bind the system's ports.
-#include "tests/fixtures/OfflineUnit.h"
-#include "tests/fixtures/TempHome.h"
+#include "bench/OfflineBenchUnit.h"
 
-#include "Common/FileLocations.h"
-#include "Common/SceneSafesOrRecallFilter.h"
-#include "TWNet/Core/SystemBuilder.h"
-#include "TWNet/Core/Trace.h"
 #include "TWNet/Core/ValueConversions.h"
 #include "UnitFirmware/Core/AudioCoreDM.h"
 #include "UnitFirmware/Core/Mixing/Mixer.h"
@@ -30,82 +25,14 @@ namespace {
 constexpr int CHANNELS = 64;
 constexpr int GROUPS = 32;
 
-// A network object that only collects the replies it is sent.
-class cBenchPeer : public cNetObject
-{
-public:
-    cBenchPeer() : cNetObject("Mixing Bench Peer", 1) {}
-    ~cBenchPeer() override { Unregister(); }
-    void EntrypointMessage(cTWNetMessage& message) override
-    {
-        if (message.mMethod == M_REPLY_OK)
-            mReply = QByteArray(reinterpret_cast<char const*>(message.GetDataBuffer()), message.GetLength());
-    }
-    void Send(UWORD destination, UWORD method, QByteArray const& data)
-    {
-        cTWNetMessage m(UWORD(data.size()));
-        for (int i = 0; i < data.size(); ++i)
-            m.SetDataBufferUBYTE(UBYTE(data[i]), i);
-        m.mConnectionId = LOCAL_CONNECTION_ID;
-        m.mDestination = destination;
-        m.mSource = GetHandle();
-        m.mMethod = method;
-        SyscallSendMessage(m);
-    }
-    QByteArray mReply;
-};
-
-void Pump()
-{
-    SyscallMessagesPollLock();
-    gRegistryRouter->SyscallPoll();
-    SyscallMessagesPollUnLock();
-}
-
-void Tick()
-{
-    SyscallMessagesPollLock();
-    gRegistryRouter->RegistryTick();
-    gRegistryRouter->SyscallPoll();
-    SyscallMessagesPollUnLock();
-}
-
-QByteArray Word(UWORD w)
-{
-    QByteArray b(2, '\0');
-    b[0] = char(w >> 8);
-    b[1] = char(w & 0xFF);
-    return b;
-}
+using nBench::Pump;
+using nBench::Tick;
+using nBench::Word;
 
 // The unit, its mixer and a peer, built once for every benchmark of the program.
 struct sUnit {
-    sUnit()
+    sUnit() : mBench(nZRXUnitType::ZRX_64_BRINDLET, "Mixing Bench Peer")
     {
-        cTempHome::Path();
-        cFileLocations::ConfigureForUnitType(nZRXUnitType::ZRX_64_BRINDLET);
-        cEventLogger::SetInstance(&mLogger);
-        InitialiseSyscall(cConnectionTerminatedBehaviourDelegate::GIVE_UP_CURRENT_COMMAND, true);
-        gRegistryRouter->SetSyscallPollCanRun(true);
-        mUnit = nOfflineUnit::Build(nZRXUnitType::ZRX_64_BRINDLET);
-        for (int round = 0; round < 100000 && gSystemBuilder->IsBusy(); ++round)
-            Pump();
-        {
-            cSyscallMessagesPollLocker lock;
-            mPeer = std::make_unique<cBenchPeer>();
-            // Nothing protected, so that a recall (14) takes every field.
-            mFilter = std::make_unique<cUnitSceneSafesOrRecallFilter>();
-            for (auto& a : mFilter->mInputs)
-                for (bool& f : a.mFlags)
-                    f = false;
-            for (auto& a : mFilter->mMixes)
-                for (bool& f : a.mFlags)
-                    f = false;
-            for (auto& a : mFilter->mGroups)
-                for (bool& f : a.mFlags)
-                    f = false;
-            mUnit->SetRecallFilters(*mFilter);
-        }
         mMixer = gRegistryRouter->FindHandle("Mixer");
         // Every input and crosspoint on at 0 dB, every zone at 0 dB, every input and zone in
         // group 0: a group change then recomputes and rewrites everything.
@@ -120,36 +47,11 @@ struct sUnit {
             Send(UWORD(31456 + 32 * i), QByteArray(1, '\1'));
         }
     }
-    ~sUnit()
-    {
-        {
-            cSyscallMessagesPollLocker lock;
-            mPeer.reset();
-        }
-        nOfflineUnit::TearDown(mUnit);
-        UninitialiseSyscall();
-        cEventLogger::SetInstance(nullptr);
-    }
-    void Send(UWORD method, QByteArray const& data)
-    {
-        {
-            cSyscallMessagesPollLocker lock;
-            mPeer->Send(mMixer, method, data);
-        }
-        Pump();
-    }
-    QByteArray Status()
-    {
-        mPeer->mReply.clear();
-        Send(M_ALL_GET_CURRENT_STORE, QByteArray());
-        return mPeer->mReply;
-    }
-    cMixer* Mixer() const { return mUnit->GetAudioCore()->GetMixerDriver()->GetMixer(); }
+    void Send(UWORD method, QByteArray const& data) { mBench.Send(mMixer, method, data); }
+    QByteArray Status() { return mBench.Status(mMixer); }
+    cMixer* Mixer() const { return mBench.GetUnit()->GetAudioCore()->GetMixerDriver()->GetMixer(); }
 
-    cNullEventLogger mLogger;
-    cVBBox* mUnit = nullptr;
-    std::unique_ptr<cBenchPeer> mPeer;
-    std::unique_ptr<cUnitSceneSafesOrRecallFilter> mFilter;
+    nBench::cOfflineBenchUnit mBench;
     UWORD mMixer = 0;
 };
 

@@ -6,64 +6,21 @@
 // hold: the current settings after start, and the settings after every parameter of every
 // block was sent a value.
 // Run it inside scripts/netns-run.sh: the unit's servers bind the system's ports.
-#include "tests/fixtures/OfflineUnit.h"
-#include "tests/fixtures/TempHome.h"
+#include "bench/OfflineBenchUnit.h"
 
-#include "Common/FileLocations.h"
-#include "Common/SceneSafesOrRecallFilter.h"
-#include "TWNet/Core/SystemBuilder.h"
-#include "TWNet/Core/Trace.h"
 #include "UnitFirmware/Core/Inputs/InputChannel.h"
 #include "UnitFirmware/Core/Processing/MixChannel.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 namespace {
 
-class cBenchPeer : public cNetObject
-{
-public:
-    cBenchPeer() : cNetObject("Processing Bench Peer", 1) {}
-    ~cBenchPeer() override { Unregister(); }
-    void EntrypointMessage(cTWNetMessage& message) override
-    {
-        if (message.mMethod == M_REPLY_OK)
-            mReply = QByteArray(reinterpret_cast<char const*>(message.GetDataBuffer()), message.GetLength());
-    }
-    void Post(UWORD destination, UWORD method, QByteArray const& data)
-    {
-        cTWNetMessage m(UWORD(data.size()));
-        for (int i = 0; i < data.size(); ++i)
-            m.SetDataBufferUBYTE(UBYTE(data[i]), i);
-        m.mConnectionId = LOCAL_CONNECTION_ID;
-        m.mDestination = destination;
-        m.mSource = GetHandle();
-        m.mMethod = method;
-        SyscallSendMessage(m);
-    }
-    QByteArray mReply;
-};
-
-void Pump()
-{
-    SyscallMessagesPollLock();
-    gRegistryRouter->SyscallPoll();
-    SyscallMessagesPollUnLock();
-}
-
-void Tick()
-{
-    SyscallMessagesPollLock();
-    gRegistryRouter->RegistryTick();
-    gRegistryRouter->SyscallPoll();
-    SyscallMessagesPollUnLock();
-}
+using nBench::Pump;
+using nBench::Tick;
 
 struct sBlock {
     UWORD mHandle;
@@ -71,27 +28,8 @@ struct sBlock {
 };
 
 struct sUnit {
-    sUnit()
+    sUnit() : mBench(nZRXUnitType::ZRX_64_BRINDLET, "Processing Bench Peer")
     {
-        cTempHome::Path();
-        cFileLocations::ConfigureForUnitType(nZRXUnitType::ZRX_64_BRINDLET);
-        cEventLogger::SetInstance(&mLogger);
-        InitialiseSyscall(cConnectionTerminatedBehaviourDelegate::GIVE_UP_CURRENT_COMMAND, true);
-        gRegistryRouter->SetSyscallPollCanRun(true);
-        mUnit = nOfflineUnit::Build(nZRXUnitType::ZRX_64_BRINDLET);
-        for (int round = 0; round < 100000 && gSystemBuilder->IsBusy(); ++round)
-            Pump();
-        {
-            cSyscallMessagesPollLocker lock;
-            mPeer = std::make_unique<cBenchPeer>();
-            // Nothing protected, so that every block takes the recall (14).
-            mFilter = std::make_unique<cUnitSceneSafesOrRecallFilter>();
-            for (auto& a : mFilter->mInputs)
-                std::fill(std::begin(a.mFlags), std::end(a.mFlags), false);
-            for (auto& a : mFilter->mMixes)
-                std::fill(std::begin(a.mFlags), std::end(a.mFlags), false);
-            mUnit->SetRecallFilters(*mFilter);
-        }
         // Every block object of every input channel and mix channel of the unit.
         std::vector<QByteArray> names;
         for (int n = 0; n < 64; ++n)
@@ -136,33 +74,10 @@ struct sUnit {
                 ++mChanging;
         }
     }
-    ~sUnit()
-    {
-        {
-            cSyscallMessagesPollLocker lock;
-            mPeer.reset();
-        }
-        nOfflineUnit::TearDown(mUnit);
-        UninitialiseSyscall();
-        cEventLogger::SetInstance(nullptr);
-    }
-    void Post(UWORD handle, UWORD method, QByteArray const& data)
-    {
-        cSyscallMessagesPollLocker lock;
-        mPeer->Post(handle, method, data);
-    }
-    QByteArray Status(UWORD handle)
-    {
-        mPeer->mReply.clear();
-        Post(handle, M_ALL_GET_CURRENT_STORE, QByteArray());
-        Pump();
-        return mPeer->mReply;
-    }
+    void Post(UWORD handle, UWORD method, QByteArray const& data) { mBench.Post(handle, method, data); }
+    QByteArray Status(UWORD handle) { return mBench.Status(handle); }
 
-    cNullEventLogger mLogger;
-    cVBBox* mUnit = nullptr;
-    std::unique_ptr<cBenchPeer> mPeer;
-    std::unique_ptr<cUnitSceneSafesOrRecallFilter> mFilter;
+    nBench::cOfflineBenchUnit mBench;
     std::vector<sBlock> mBlocks;
     int mChanging = 0;   // blocks whose two records differ
 };
