@@ -1,6 +1,7 @@
 #include "UnitFirmware/Core/ProcessingObject.h"
 
 #include "TWNet/Core/Syscall.h"
+#include "TWNet/Core/Trace.h"
 #include "TWNet/Core/ValueConversions.h"
 
 bool cRecordReader::Take(int n)
@@ -135,6 +136,15 @@ void cProcessingObject::InformWord(UWORD parameter, UWORD value)
     cRecordWriter w;
     w.Word(value);
     Inform(parameter, w.Bytes());
+}
+
+bool cProcessingObject::IsShortValue(UWORD parameter, cTWNetMessage const& message, bool word)
+{
+    if (word ? HasWord(message) : HasByte(message))
+        return false;
+    TRACE_ERR("%s - parameter %d of %d bytes; ignored", GetName(), parameter, message.GetLength());
+    DoNotEcho();
+    return true;
 }
 
 void cProcessingObject::InformGain(UWORD parameter, SWORD gain)

@@ -111,6 +111,10 @@ protected:
     // Whether the value of a one-byte or two-byte parameter message is there.
     static bool HasByte(cTWNetMessage const& message) { return message.HasBytes(0, 1); }
     static bool HasWord(cTWNetMessage const& message) { return message.HasBytes(0, 2); }
+    // From ParameterMessage: whether the message is too short for the parameter's value (a
+    // word, or else a byte). A short one is traced and not echoed; the caller takes it without
+    // changing anything.
+    bool IsShortValue(UWORD parameter, cTWNetMessage const& message, bool word);
 
 private:
     void SendValue(UWORD connectionId, UWORD destination, UWORD method, QByteArray const& value);

@@ -785,8 +785,7 @@ void cCompressorDriver::ChangeWetDry(GAIN dry, GAIN wet)
 
 void cCompressorDriver::UpdateCoefficients(UBYTE band, ULONG b0, ULONG b1, ULONG b2, ULONG a1, ULONG a2)
 {
-    if (mProcessor)
-        mProcessor->WriteOneBiquad(UWORD(mSideChainBase + 5u * band), b2, b1, b0, a2, a1);
+    WriteBandBiquad(mProcessor, mSideChainBase, band, b0, b1, b2, a1, a2);
 }
 
 void cCompressorDriver::Reset()

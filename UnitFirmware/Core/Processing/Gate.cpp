@@ -91,22 +91,46 @@ void cGate::StoreType(eGateType type) { WriteCellLong(mType, static_cast<ULONG>(
 void cGate::StoreThreshold(GAIN threshold) { WriteCellWord(mThreshold, static_cast<UWORD>(threshold)); }
 void cGate::StoreDepth(GAIN depth) { WriteCellWord(mDepth, static_cast<UWORD>(depth)); }
 
-void cGate::StoreHold(UWORD word, ULONG samples)
+ULONG cGate::ConvertTime(UWORD parameter, UWORD word)
 {
-    WriteCellWord(mHoldTime, word);
-    WriteCellLong(mHoldSamples, samples);
+    return parameter == HOLD ? ConvertHoldTimeToCoeff(word) : ConvertTimeToCoeff(word);
 }
 
-void cGate::StoreRelease(UWORD word, ULONG coefficient)
+cGate::sTimeCells cGate::TimeCells(UWORD parameter) const
 {
-    WriteCellWord(mReleaseTime, word);
-    WriteCellLong(mReleaseCoefficient, coefficient);
+    switch (parameter) {
+    case HOLD: return {mHoldTime, mHoldSamples};
+    case RELEASE: return {mReleaseTime, mReleaseCoefficient};
+    default: return {mAttackTime, mAttackCoefficient};
+    }
 }
 
-void cGate::StoreAttack(UWORD word, ULONG coefficient)
+void cGate::StoreTime(UWORD parameter, UWORD word, ULONG value)
 {
-    WriteCellWord(mAttackTime, word);
-    WriteCellLong(mAttackCoefficient, coefficient);
+    sTimeCells const cells = TimeCells(parameter);
+    WriteCellWord(cells.mWord, word);
+    WriteCellLong(cells.mValue, value);
+}
+
+void cGate::WriteTime(UWORD parameter)
+{
+    if (!mDriver)
+        return;
+    switch (parameter) {
+    case HOLD: mDriver->ChangeHold(GetHoldSamples()); break;
+    case RELEASE: mDriver->ChangeRelease(GetReleaseCoefficient()); break;
+    default: mDriver->ChangeAttack(GetAttackCoefficient()); break;
+    }
+}
+
+void cGate::TakeRecalledTime(UWORD parameter, UWORD word, ULONG value)
+{
+    bool const changed = word != ReadCellWord(TimeCells(parameter).mWord);
+    StoreTime(parameter, word, value);
+    if (changed) {
+        WriteTime(parameter);
+        InformWord(parameter, word);
+    }
 }
 
 void cGate::StoreDefaults(eGateType type)
@@ -115,9 +139,9 @@ void cGate::StoreDefaults(eGateType type)
     StoreType(type);
     StoreThreshold(d.mThreshold);
     StoreDepth(DEFAULT_DEPTH);
-    StoreHold(d.mHold, ConvertHoldTimeToCoeff(d.mHold));
-    StoreRelease(d.mRelease, ConvertTimeToCoeff(d.mRelease));
-    StoreAttack(d.mAttack, ConvertTimeToCoeff(d.mAttack));
+    StoreTime(HOLD, d.mHold, ConvertTime(HOLD, d.mHold));
+    StoreTime(RELEASE, d.mRelease, ConvertTime(RELEASE, d.mRelease));
+    StoreTime(ATTACK, d.mAttack, ConvertTime(ATTACK, d.mAttack));
     *mEnable = 0;
 }
 
@@ -173,11 +197,8 @@ bool cGate::ParameterMessage(UWORD parameter, cTWNetMessage const& message)
 {
     if (parameter >= NUMBER_OF_PARAMETERS)
         return false;
-    if (IsWordParameter(parameter) ? !HasWord(message) : !HasByte(message)) {
-        TRACE_ERR("%s - parameter %d of %d bytes; ignored", GetName(), parameter, message.GetLength());
-        DoNotEcho();
+    if (IsShortValue(parameter, message, IsWordParameter(parameter)))
         return true;
-    }
     UWORD const word = IsWordParameter(parameter) ? message.GetDataBufferUWORD(0) : 0;
     switch (parameter) {
     case TYPE:
@@ -190,23 +211,14 @@ bool cGate::ParameterMessage(UWORD parameter, cTWNetMessage const& message)
             mDriver->ChangeThreshold(GetThreshold());
         break;
     case ATTACK:
-        StoreAttack(word, ConvertTimeToCoeff(word));
-        if (mDriver)
-            mDriver->ChangeAttack(GetAttackCoefficient());
-        break;
     case HOLD:
-        StoreHold(word, ConvertHoldTimeToCoeff(word));
-        if (mDriver)
-            mDriver->ChangeHold(GetHoldSamples());
+    case RELEASE:
+        StoreTime(parameter, word, ConvertTime(parameter, word));
+        WriteTime(parameter);
         break;
     case DEPTH:
         StoreDepth(UWORDToGain(word));
         WriteDepth();
-        break;
-    case RELEASE:
-        StoreRelease(word, ConvertTimeToCoeff(word));
-        if (mDriver)
-            mDriver->ChangeRelease(GetReleaseCoefficient());
         break;
     default:
         *mEnable = BoolToUBYTE(UBYTEToBool(message.GetDataBufferUBYTE(0)));
@@ -295,27 +307,9 @@ bool cGate::SetStatus(cTWNetMessage const& message, bool)
         InformByte(TYPE, static_cast<UBYTE>(GetType()));
         InformGain(DEPTH, GetDepth());
     }
-    bool const holdChanged = holdTime != GetHoldTime();
-    StoreHold(holdChanged ? holdTime : GetHoldTime(), holdSamples);
-    if (holdChanged) {
-        if (mDriver)
-            mDriver->ChangeHold(GetHoldSamples());
-        InformWord(HOLD, GetHoldTime());
-    }
-    bool const releaseChanged = releaseTime != GetReleaseTime();
-    StoreRelease(releaseChanged ? releaseTime : GetReleaseTime(), releaseCoefficient);
-    if (releaseChanged) {
-        if (mDriver)
-            mDriver->ChangeRelease(GetReleaseCoefficient());
-        InformWord(RELEASE, GetReleaseTime());
-    }
-    bool const attackChanged = attackTime != GetAttackTime();
-    StoreAttack(attackChanged ? attackTime : GetAttackTime(), attackCoefficient);
-    if (attackChanged) {
-        if (mDriver)
-            mDriver->ChangeAttack(GetAttackCoefficient());
-        InformWord(ATTACK, GetAttackTime());
-    }
+    TakeRecalledTime(HOLD, holdTime, holdSamples);
+    TakeRecalledTime(RELEASE, releaseTime, releaseCoefficient);
+    TakeRecalledTime(ATTACK, attackTime, attackCoefficient);
     if (enable != GetEnable()) {
         *mEnable = BoolToUBYTE(enable);
         if (mDriver)
@@ -431,11 +425,8 @@ bool cGateIntermediate::ParameterMessage(UWORD parameter, cTWNetMessage const& m
 {
     if (parameter >= NUMBER_OF_PARAMETERS)
         return false;
-    if (IsWordParameter(parameter) ? !HasWord(message) : !HasByte(message)) {
-        TRACE_ERR("%s - parameter %d of %d bytes; ignored", GetName(), parameter, message.GetLength());
-        DoNotEcho();
+    if (IsShortValue(parameter, message, IsWordParameter(parameter)))
         return true;
-    }
     UWORD const word = IsWordParameter(parameter) ? message.GetDataBufferUWORD(0) : 0;
     switch (parameter) {
     case cGate::TYPE: mType = message.GetDataBufferUBYTE(0); break;

@@ -106,9 +106,19 @@ private:
     void StoreType(eGateType type);
     void StoreThreshold(GAIN threshold);
     void StoreDepth(GAIN depth);
-    void StoreHold(UWORD word, ULONG samples);
-    void StoreRelease(UWORD word, ULONG coefficient);
-    void StoreAttack(UWORD word, ULONG coefficient);
+    // The three time settings (HOLD, RELEASE, ATTACK) each keep a time word and the DSP
+    // value worked out from it: hold samples or a coefficient.
+    struct sTimeCells {
+        UBYTE* mWord;
+        UBYTE* mValue;
+    };
+    static ULONG ConvertTime(UWORD parameter, UWORD word);
+    sTimeCells TimeCells(UWORD parameter) const;
+    void StoreTime(UWORD parameter, UWORD word, ULONG value);
+    void WriteTime(UWORD parameter);
+    // A recalled time setting: the record's DSP value is kept as it comes, and goes to the
+    // DSP and the subscribers only when the time word changed.
+    void TakeRecalledTime(UWORD parameter, UWORD word, ULONG value);
     void WriteDepth();
 
     cGateDriver* mDriver;

@@ -125,11 +125,8 @@ bool cLimiter::ParameterMessage(UWORD parameter, cTWNetMessage const& message)
 {
     if (parameter >= NUMBER_OF_PARAMETERS)
         return false;
-    if (IsWordParameter(parameter) ? !HasWord(message) : !HasByte(message)) {
-        TRACE_ERR("%s - parameter %d of %d bytes; ignored", GetName(), parameter, message.GetLength());
-        DoNotEcho();
+    if (IsShortValue(parameter, message, IsWordParameter(parameter)))
         return true;
-    }
     switch (parameter) {
     case THRESHOLD: SetThreshold(UWORDToGain(message.GetDataBufferUWORD(0))); break;
     case ATTACK: SetAttack(message.GetDataBufferUWORD(0)); break;
@@ -278,11 +275,8 @@ bool cLimiterIntermediate::ParameterMessage(UWORD parameter, cTWNetMessage const
 {
     if (parameter >= NUMBER_OF_PARAMETERS)
         return false;
-    if (IsWordParameter(parameter) ? !HasWord(message) : !HasByte(message)) {
-        TRACE_ERR("%s - parameter %d of %d bytes; ignored", GetName(), parameter, message.GetLength());
-        DoNotEcho();
+    if (IsShortValue(parameter, message, IsWordParameter(parameter)))
         return true;
-    }
     switch (parameter) {
     case cLimiter::THRESHOLD: mThreshold = message.GetDataBufferUWORD(0); break;
     case cLimiter::ATTACK: mAttack = message.GetDataBufferUWORD(0); break;

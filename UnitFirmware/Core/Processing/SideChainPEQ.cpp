@@ -803,10 +803,16 @@ cSideChainPEQDriver::~cSideChainPEQDriver()
     DestroyAudioObject();
 }
 
+void cSideChainDriverInterface::WriteBandBiquad(cFPGAAudioProc* processor, ULONG base, UBYTE band, ULONG b0,
+                                                ULONG b1, ULONG b2, ULONG a1, ULONG a2)
+{
+    if (processor)
+        processor->WriteOneBiquad(UWORD(base + 5u * band), b2, b1, b0, a2, a1);
+}
+
 void cSideChainPEQDriver::UpdateCoefficients(UBYTE band, ULONG b0, ULONG b1, ULONG b2, ULONG a1, ULONG a2)
 {
-    if (mProcessor)
-        mProcessor->WriteOneBiquad(UWORD(mCoefficientBase + 5u * band), b2, b1, b0, a2, a1);
+    WriteBandBiquad(mProcessor, mCoefficientBase, band, b0, b1, b2, a1, a2);
 }
 
 void cSideChainPEQDriver::Reset()

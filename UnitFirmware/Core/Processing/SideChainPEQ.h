@@ -42,6 +42,12 @@ class cSideChainDriverInterface
 public:
     virtual ~cSideChainDriverInterface() = default;
     virtual void UpdateCoefficients(UBYTE band, ULONG b0, ULONG b1, ULONG b2, ULONG a1, ULONG a2) = 0;
+
+protected:
+    // The band's biquad at base + 5 x band, in the order the DSP takes it (b2, b1, b0, a2,
+    // a1); nothing without a processor.
+    static void WriteBandBiquad(cFPGAAudioProc* processor, ULONG base, UBYTE band, ULONG b0, ULONG b1, ULONG b2,
+                                ULONG a1, ULONG a2);
 };
 
 // One band as a band record or a status block carries it.

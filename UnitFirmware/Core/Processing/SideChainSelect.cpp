@@ -5,6 +5,21 @@
 
 #include "TWNet/Core/Trace.h"
 
+namespace {
+// The key source a source message carries: its type and channel bytes. False, traced, for a
+// message too short to hold both.
+bool ReadSource(cNetObject const& object, cTWNetMessage const& message, UBYTE& type, UBYTE& channel)
+{
+    cRecordReader reader(message);
+    type = reader.Byte();
+    channel = reader.Byte();
+    if (!reader.Failed())
+        return true;
+    TRACE_ERR("%s - source of %d bytes, 2 expected; ignored", object.GetName(), message.GetLength());
+    return false;
+}
+} // namespace
+
 cSideChainSelect::cSideChainSelect(char const* name, cSideChainSelectDriver* driver, cChannelMapper* mapper,
                                    eAudioChannelType ownType, UBYTE ownChannel, bool stereo, bool compressor,
                                    cNonVolatileStorageManager& storage, bool forceDefaults)
@@ -133,11 +148,9 @@ bool cSideChainSelect::ParameterMessage(UWORD parameter, cTWNetMessage const& me
 {
     if (parameter != SOURCE)
         return false;
-    cRecordReader reader(message);
-    UBYTE const type = reader.Byte();
-    UBYTE const channel = reader.Byte();
-    if (reader.Failed()) {
-        TRACE_ERR("%s - source of %d bytes, 2 expected; ignored", GetName(), message.GetLength());
+    UBYTE type = 0;
+    UBYTE channel = 0;
+    if (!ReadSource(*this, message, type, channel)) {
         DoNotEcho();
         return true;
     }
@@ -264,11 +277,9 @@ bool cSideChainSelectIntermediate::ParameterMessage(UWORD parameter, cTWNetMessa
 {
     if (parameter != cSideChainSelect::SOURCE)
         return false;
-    cRecordReader reader(message);
-    UBYTE const type = reader.Byte();
-    UBYTE const channel = reader.Byte();
-    if (reader.Failed()) {
-        TRACE_ERR("%s - source of %d bytes, 2 expected; ignored", GetName(), message.GetLength());
+    UBYTE type = 0;
+    UBYTE channel = 0;
+    if (!ReadSource(*this, message, type, channel)) {
         DoNotEcho();
         return true;
     }

@@ -12,6 +12,7 @@
 #include "UnitFirmware/Core/FPGAAudioProc.h"
 
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
@@ -44,6 +45,23 @@ inline UWORD WordAt(QByteArray const& b, int offset)
 inline ULONG LongAt(QByteArray const& b, int offset)
 {
     return (ULONG(WordAt(b, offset)) << 16) | WordAt(b, offset + 2);
+}
+
+// One field of a record: a byte or a big-endian word at an offset, and the value it holds.
+struct sRecordField {
+    char const* what;
+    int offset;
+    int size;
+    ULONG value;
+};
+
+template <size_t N>
+void ExpectFields(QByteArray const& record, sRecordField const (&fields)[N])
+{
+    for (sRecordField const& f : fields) {
+        ULONG const v = f.size == 1 ? UBYTE(record[f.offset]) : WordAt(record, f.offset);
+        EXPECT_EQ(v, f.value) << f.what;
+    }
 }
 
 // One section: b0, b1, b2, a1, a2 for y = b0 x + b1 x1 + b2 x2 + a1 y1 + a2 y2.

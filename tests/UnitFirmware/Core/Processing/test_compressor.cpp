@@ -403,12 +403,7 @@ TEST_F(CompressorTest, StatusRecordLayout)
     Send(Object(), PARAMETER_BASE + C::SC_BAND_GAIN + 1, Word(0));   // band 1 gain off
     QByteArray const status = Status();
     ASSERT_EQ(status.size(), 116);
-    struct sField {
-        char const* what;
-        int offset;
-        int size;
-        ULONG value;
-    } const fields[] = {
+    sRecordField const fields[] = {
         {"version", 0, 1, 1},       {"type", 1, 1, 1},           {"enable", 2, 1, 1},
         {"wet gain", 3, 2, 0},      {"dry gain", 5, 2, 0x8001},  {"parallel", 7, 1, 0},
         {"threshold", 8, 2, 0xF000}, {"attack", 10, 2, 12345},   {"release", 12, 2, 31374},
@@ -419,10 +414,7 @@ TEST_F(CompressorTest, StatusRecordLayout)
         {"band 1 gain as it stands", 83 + 20, 2, 0x8001}, {"band 1 type", 83 + 26, 1, 4},
         {"side-chain bypass", 112, 1, 1}, {"band-pass", 113, 1, 0}, {"band-pass frequency", 114, 2, 26007},
     };
-    for (sField const& f : fields) {
-        ULONG const v = f.size == 1 ? UBYTE(status[f.offset]) : WordAt(status, f.offset);
-        EXPECT_EQ(v, f.value) << f.what;
-    }
+    ExpectFields(status, fields);
     sSideChainBand const band0 = Object().SideChain().GetBand(0);
     EXPECT_EQ(LongAt(status, 54), band0.mWords[0]);
     EXPECT_EQ(LongAt(status, 54 + 16), band0.mWords[4]);

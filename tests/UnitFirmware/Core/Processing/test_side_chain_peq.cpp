@@ -141,12 +141,7 @@ TEST_F(SideChainFilterTest, NewFilterStartsFromItsDefaults)
 
     QByteArray const status = Status();
     ASSERT_EQ(status.size(), 63);
-    struct sField {
-        char const* what;
-        int offset;
-        int size;
-        ULONG value;
-    } const fields[] = {
+    sRecordField const fields[] = {
         {"version", 0, 1, 1},
         {"band 0 gain", 21, 2, 0},          {"band 0 frequency", 23, 2, 16791}, {"band 0 width", 25, 2, 3328},
         {"band 0 type", 27, 1, 10},         {"band 0 Q type", 28, 1, 0},        {"band 0 bypass", 29, 1, 0},
@@ -154,10 +149,7 @@ TEST_F(SideChainFilterTest, NewFilterStartsFromItsDefaults)
         {"band 1 type", 56, 1, 4},          {"band 1 Q type", 57, 1, 0},        {"band 1 bypass", 58, 1, 0},
         {"bypass", 59, 1, 1},               {"band-pass", 60, 1, 0},            {"band-pass frequency", 61, 2, 26007},
     };
-    for (sField const& f : fields) {
-        ULONG const v = f.size == 1 ? UBYTE(status[f.offset]) : WordAt(status, f.offset);
-        EXPECT_EQ(v, f.value) << f.what;
-    }
+    ExpectFields(status, fields);
     ULONG w[5];
     Words(0, w);
     for (int i = 0; i < 5; ++i)
