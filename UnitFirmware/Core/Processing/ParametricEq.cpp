@@ -228,16 +228,21 @@ SLONG cParametricEQ::Word(double coefficient) const
                                                             cBiquadFunctions::COEFF_WORD_SCALE));
 }
 
+void cParametricEQ::CacheWords(sBiquadCoeffs const& c, SLONG words[5]) const
+{
+    words[0] = Word(c.b0);
+    words[1] = Word(c.b1);
+    words[2] = Word(c.b2);
+    words[3] = Word(c.a1);
+    words[4] = Word(c.a2);
+}
+
 void cParametricEQ::UpdateCoeffCache(UBYTE band, sBiquadCoeffs const& c)
 {
     if (band >= mBands)
         return;
     sBand b = GetBand(band);
-    b.words[0] = Word(c.b0);
-    b.words[1] = Word(c.b1);
-    b.words[2] = Word(c.b2);
-    b.words[3] = Word(c.a1);
-    b.words[4] = Word(c.a2);
+    CacheWords(c, b.words);
     StoreBand(band, b);
 }
 
@@ -251,11 +256,7 @@ void cParametricEQ::FlatBellWords(double frequency, SLONG words[5]) const
     // A scale or sample period that leaves the bell unusable gives the library's flat section.
     if (!cBiquadFunctions::IsUsable(c))
         designs.CalculateXOverFlatCoeffs(c);
-    words[0] = Word(c.b0);
-    words[1] = Word(c.b1);
-    words[2] = Word(c.b2);
-    words[3] = Word(c.a1);
-    words[4] = Word(c.a2);
+    CacheWords(c, words);
 }
 
 void cParametricEQ::LoadDefaults()
@@ -320,11 +321,7 @@ void cParametricEQ::LoadXOverDefaults()
             b.frequency = cut->frequency;
             sBiquadCoeffs c;
             designs.CalculateXOverCoeffs(band, b.type, cut->design, c);
-            b.words[0] = Word(c.b0);
-            b.words[1] = Word(c.b1);
-            b.words[2] = Word(c.b2);
-            b.words[3] = Word(c.a1);
-            b.words[4] = Word(c.a2);
+            CacheWords(c, b.words);
         } else {
             b.type = nPEQ::PEQ_BELL;
             b.frequency = XOVER_MIDDLE_FREQUENCY;

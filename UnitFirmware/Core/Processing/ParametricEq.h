@@ -109,6 +109,8 @@ private:
     void SetAllBands(cTWNetMessage const& message);
     void WriteAllBandsRecord(cRecordWriter& record) const;
     SLONG Word(double coefficient) const;
+    // A design as words in cache order.
+    void CacheWords(sBiquadCoeffs const& coefficients, SLONG words[5]) const;
     void FlatBellWords(double frequency, SLONG words[5]) const;
 
     UBYTE mBands;
