@@ -3,6 +3,8 @@
 // a slope or frequency of a point beyond them is kept and shown, and sent nowhere.
 #include "UnitFirmware/Core/Processing/Crossover.h"
 
+#include "UnitFirmware/Core/Processing/ParametricEq.h"
+
 #include "TWNet/Core/AudioDriver.h"
 #include "TWNet/Core/NetObject.h"
 #include "TWNet/Core/TWNetMessage.h"
@@ -79,16 +81,12 @@ void cXOverIntermediate::RefreshBand(int way, int slope, int point, int band)
 {
     sBiquadWords words;
     BandWords(band, mSlopes[slope], mFrequencies[point], words);
-    cRecordWriter record;
-    record.Byte(static_cast<UBYTE>(band));
-    for (SLONG w : {words.b0, words.b1, words.b2, words.a1, words.a2})
-        record.Long(static_cast<ULONG>(w));
-    record.SignedWord(0);
-    record.Word(mFrequencies[point]);
-    record.Word(Q_WORD);
-    record.Byte(mSlopes[slope]);
-    record.Byte(0);
-    Inform(UWORD(FIRST_BAND_SET + way), record.Bytes());
+    cParametricEQ::sBand value;
+    cParametricEQ::ToCacheOrder(words, value.words);
+    value.frequency = mFrequencies[point];
+    value.q = Q_WORD;
+    value.type = mSlopes[slope];
+    Inform(UWORD(FIRST_BAND_SET + way), cParametricEQ::BandSetRecord(static_cast<UBYTE>(band), value));
 }
 
 void cXOverIntermediate::RefreshPoint(int point)

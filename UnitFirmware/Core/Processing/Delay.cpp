@@ -20,8 +20,7 @@ cDelay::cDelay(char const* name, cDelayDriver* driver, cNonVolatileStorageManage
     // Scene recalls wait until the channel hands over its filter.
     SetRecallFilter(true);
     // Whatever the defaults started, the stored delay goes out on the first ticks.
-    mState = COUNTING;
-    mFrames = CHANGE_FRAMES;
+    mChange.Start();
     mDelayChanged = true;
 }
 
@@ -29,11 +28,7 @@ cDelay::~cDelay() { Unregister(); }
 
 UWORD cDelay::GetDelay() const { return ReadCellWord(mDelay); }
 
-void cDelay::StartChange()
-{
-    mState = COUNTING;
-    mFrames = CHANGE_FRAMES;
-}
+void cDelay::StartChange() { mChange.Start(); }
 
 void cDelay::SetDelay(UWORD delay)
 {
@@ -75,29 +70,20 @@ void cDelay::ActionTick()
 {
     if (!mDelayChanged && !mBypassChanged)
         return;
-    switch (mState) {
-    case COUNTING:
-        if (!mChangeMuting) {
-            mState = APPLY;
-            return;
-        }
-        if (mFrames == CHANGE_FRAMES && mDriver)
+    switch (mChange.Tick(mChangeMuting)) {
+    case cMutedChange::MUTE:
+        if (mDriver)
             mDriver->MuteDelay(CHANGE_MUTE_GAIN);
-        if (mFrames <= 1)
-            mState = APPLY;
-        if (mFrames > 0)
-            --mFrames;
         return;
-    case APPLY:
+    case cMutedChange::WRITE:
         mDelayChanged = false;
         mBypassChanged = false;
-        mState = IDLE;
         if (mDriver) {
             mDriver->SetDelay(GetBypass() ? 0 : GetDelay());
             mDriver->UnMuteDelay();
         }
         return;
-    case IDLE:
+    case cMutedChange::WAIT:
         return;
     }
 }
@@ -195,43 +181,36 @@ void cDelayDriver::SetRecallFilter(bool protect)
         mDelay->SetRecallFilter(protect);
 }
 
-cInputDelayDriver::cInputDelayDriver(char const* name, cNonVolatileStorageManager* storage,
-                                     cFPGADelayUnitBase* delayUnit, UBYTE channel)
-    : cDelayDriver(channel), mDelayUnit(delayUnit)
-{
-    CreateDelay(name, storage, false);
-}
-
-cInputDelayDriver::~cInputDelayDriver() = default;
-
-// The delay unit has no mute of its own.
-void cInputDelayDriver::MuteDelay(SWORD) {}
-
-void cInputDelayDriver::UnMuteDelay() {}
-
-void cInputDelayDriver::SetDelay(UWORD delay)
-{
-    if (mDelayUnit)
-        mDelayUnit->WriteDelayAmount(GetChannel(), delay);
-}
-
-cMixDelayDriver::cMixDelayDriver(char const* name, cNonVolatileStorageManager* storage, cFPGADelayUnitBase* delayUnit,
-                                 UBYTE channel, bool forceDefaults)
-    : cDelayDriver(channel), mDelayUnit(delayUnit)
+cDelayUnitDriver::cDelayUnitDriver(char const* name, cNonVolatileStorageManager* storage,
+                                   cFPGADelayUnitBase* delayUnit, UBYTE channel, UWORD firstChannel,
+                                   bool forceDefaults)
+    : cDelayDriver(channel), mDelayUnit(delayUnit), mFirstChannel(firstChannel)
 {
     CreateDelay(name, storage, forceDefaults);
 }
 
-cMixDelayDriver::~cMixDelayDriver() = default;
+cDelayUnitDriver::~cDelayUnitDriver() = default;
 
-void cMixDelayDriver::MuteDelay(SWORD) {}
+void cDelayUnitDriver::MuteDelay(SWORD) {}
 
-void cMixDelayDriver::UnMuteDelay() {}
+void cDelayUnitDriver::UnMuteDelay() {}
 
-void cMixDelayDriver::SetDelay(UWORD delay)
+void cDelayUnitDriver::SetDelay(UWORD delay)
 {
     if (mDelayUnit)
-        mDelayUnit->WriteDelayAmount(static_cast<UWORD>(FIRST_MIX_DELAY_CHANNEL + GetChannel()), delay);
+        mDelayUnit->WriteDelayAmount(static_cast<UWORD>(mFirstChannel + GetChannel()), delay);
+}
+
+cInputDelayDriver::cInputDelayDriver(char const* name, cNonVolatileStorageManager* storage,
+                                     cFPGADelayUnitBase* delayUnit, UBYTE channel)
+    : cDelayUnitDriver(name, storage, delayUnit, channel, 0, false)
+{
+}
+
+cMixDelayDriver::cMixDelayDriver(char const* name, cNonVolatileStorageManager* storage, cFPGADelayUnitBase* delayUnit,
+                                 UBYTE channel, bool forceDefaults)
+    : cDelayUnitDriver(name, storage, delayUnit, channel, FIRST_MIX_DELAY_CHANNEL, forceDefaults)
+{
 }
 
 // ---------------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 // Status record (version 1, 4 bytes): version, delay word, bypass.
 #include "UnitFirmware/Core/ProcessingIntermediate.h"
 #include "UnitFirmware/Core/ProcessingObject.h"
+#include "UnitFirmware/Core/Processing/MutedChange.h"
 #include "UnitFirmware/Core/Processing/ProcessingBlocks.h"
 #include "UnitFirmware/Core/StoredCells.h"
 
@@ -36,7 +37,10 @@ public:
     static constexpr UBYTE CHANGE_FRAMES = 3;
 
     enum eParameter : UWORD { DELAY = 0, BYPASS = 1, CHANGE_MUTING = 2 };
-    enum eChangeState : UBYTE { IDLE = 0, COUNTING, APPLY };
+    using eChangeState = cMutedChange::eState;
+    static constexpr eChangeState IDLE = cMutedChange::IDLE;
+    static constexpr eChangeState COUNTING = cMutedChange::COUNTING;
+    static constexpr eChangeState APPLY = cMutedChange::APPLY;
 
     // forceDefaults: start from the defaults even over valid stored settings.
     cDelay(char const* name, cDelayDriver* driver, cNonVolatileStorageManager* storage, bool forceDefaults);
@@ -57,7 +61,7 @@ public:
     UWORD GetDelay() const;
     bool GetBypass() const { return *mBypass != 0; }
     bool GetChangeMuting() const { return mChangeMuting; }
-    eChangeState GetChangeState() const { return mState; }
+    eChangeState GetChangeState() const { return mChange.State(); }
     cStoredCells const& Cells() const { return mCells; }
 
 protected:
@@ -74,8 +78,7 @@ private:
     cStoredCells mCells;
     UBYTE* mDelay;
     UBYTE* mBypass;
-    eChangeState mState = COUNTING;
-    UBYTE mFrames = CHANGE_FRAMES;
+    cMutedChange mChange{CHANGE_FRAMES};
     // Built with the delay marked changed, so that the stored delay reaches the delay unit
     // on the first ticks after start-up.
     bool mDelayChanged = true;
@@ -110,39 +113,43 @@ private:
     cDelay* mDelay = nullptr;
 };
 
-// An input channel's delay: delay channel = input channel. Its stored settings are never
-// forced to the defaults.
-class cInputDelayDriver : public cDelayDriver
+// A delay on one channel of the DSP's delay unit, first + the driver's channel. The delay
+// unit has no mute of its own: a change is not muted there.
+class cDelayUnitDriver : public cDelayDriver
 {
 public:
-    cInputDelayDriver(char const* name, cNonVolatileStorageManager* storage, cFPGADelayUnitBase* delayUnit,
-                      UBYTE channel);
-    ~cInputDelayDriver() override;
+    ~cDelayUnitDriver() override;
 
     void MuteDelay(SWORD gain) override;
     void UnMuteDelay() override;
     void SetDelay(UWORD delay) override;
 
+protected:
+    cDelayUnitDriver(char const* name, cNonVolatileStorageManager* storage, cFPGADelayUnitBase* delayUnit,
+                     UBYTE channel, UWORD firstChannel, bool forceDefaults);
+
 private:
     cFPGADelayUnitBase* mDelayUnit;
+    UWORD mFirstChannel;
+};
+
+// An input channel's delay: delay channel = input channel. Its stored settings are never
+// forced to the defaults.
+class cInputDelayDriver : public cDelayUnitDriver
+{
+public:
+    cInputDelayDriver(char const* name, cNonVolatileStorageManager* storage, cFPGADelayUnitBase* delayUnit,
+                      UBYTE channel);
 };
 
 // A mix channel's delay: delay channel 64 + the mix channel.
-class cMixDelayDriver : public cDelayDriver
+class cMixDelayDriver : public cDelayUnitDriver
 {
 public:
     static constexpr UWORD FIRST_MIX_DELAY_CHANNEL = 64;
 
     cMixDelayDriver(char const* name, cNonVolatileStorageManager* storage, cFPGADelayUnitBase* delayUnit,
                     UBYTE channel, bool forceDefaults);
-    ~cMixDelayDriver() override;
-
-    void MuteDelay(SWORD gain) override;
-    void UnMuteDelay() override;
-    void SetDelay(UWORD delay) override;
-
-private:
-    cFPGADelayUnitBase* mDelayUnit;
 };
 
 // "Delay, Input Channel %02d - Intermediate", "Delay, ZoneChannel %02d - Intermediate",

@@ -22,26 +22,6 @@ cGraphicEqCorrection const& FlatDesigns()
     return designs;
 }
 
-void ToCacheOrder(sBiquadWords const& w, SLONG out[5])
-{
-    out[0] = w.b0;
-    out[1] = w.b1;
-    out[2] = w.b2;
-    out[3] = w.a1;
-    out[4] = w.a2;
-}
-
-sBiquadWords FromCacheOrder(SLONG const in[5])
-{
-    sBiquadWords w;
-    w.b0 = in[0];
-    w.b1 = in[1];
-    w.b2 = in[2];
-    w.a1 = in[3];
-    w.a2 = in[4];
-    return w;
-}
-
 void WriteWords(cRecordWriter& record, sBiquadWords const& w)
 {
     for (SLONG v : {w.b0, w.b1, w.b2, w.a1, w.a2})
@@ -53,7 +33,7 @@ sBiquadWords ReadWords(cRecordReader& reader)
     SLONG words[5];
     for (SLONG& v : words)
         v = static_cast<SLONG>(reader.Long());
-    return FromCacheOrder(words);
+    return cParametricEQ::FromCacheOrder(words);
 }
 
 bool SameWords(sBiquadWords const& a, sBiquadWords const& b)
@@ -109,7 +89,7 @@ sBiquadWords cGraphicEQUnit::GetBandWords(int band) const
     SLONG words[5];
     for (int k = 0; k < 5; ++k)
         words[k] = static_cast<SLONG>(ReadCellLong(mWords + 20 * band + 4 * k));
-    return FromCacheOrder(words);
+    return cParametricEQ::FromCacheOrder(words);
 }
 
 void cGraphicEQUnit::StoreFader(int band, UWORD fader) { WriteCellWord(mFaders + 2 * band, fader); }
@@ -117,7 +97,7 @@ void cGraphicEQUnit::StoreFader(int band, UWORD fader) { WriteCellWord(mFaders +
 void cGraphicEQUnit::StoreBandWords(int band, sBiquadWords const& words)
 {
     SLONG cache[5];
-    ToCacheOrder(words, cache);
+    cParametricEQ::ToCacheOrder(words, cache);
     for (int k = 0; k < 5; ++k)
         WriteCellLong(mWords + 20 * band + 4 * k, static_cast<ULONG>(cache[k]));
 }
@@ -524,11 +504,7 @@ void cGraphicEQDriver::SetRecallFilter(bool protect)
 
 void cGraphicEQDriver::UpdateCoeff(int band, sBiquadWords const& w)
 {
-    if (!mProcessor)
-        return;
-    mProcessor->WriteOneBiquad(static_cast<UWORD>(mCoefficientBase + 5 * band), static_cast<ULONG>(w.b2),
-                               static_cast<ULONG>(w.b1), static_cast<ULONG>(w.b0), static_cast<ULONG>(w.a2),
-                               static_cast<ULONG>(w.a1));
+    cParametricEQDriver::WriteBiquad(mProcessor, static_cast<UWORD>(mCoefficientBase + 5 * band), w);
 }
 
 void cGraphicEQDriver::SetBypass(bool bypass)
@@ -564,7 +540,7 @@ cGraphicEqIntermediate::cGraphicEqIntermediate(char const* name, char const* cha
 {
     for (int band = 0; band < BANDS; ++band) {
         mFaders[band] = cGraphicEQUnit::FLAT_FADER;
-        ToCacheOrder(cGraphicEQUnit::DefaultWords(band), mWords[band]);
+        cParametricEQ::ToCacheOrder(cGraphicEQUnit::DefaultWords(band), mWords[band]);
     }
     CreateAssignments(channel1, channel2);
 }
@@ -601,7 +577,7 @@ void cGraphicEqIntermediate::CreateAssignments(char const* channel1, char const*
 
 sBiquadWords cGraphicEqIntermediate::GetBandWords(int band) const
 {
-    return band >= 0 && band < BANDS ? FromCacheOrder(mWords[band]) : sBiquadWords();
+    return band >= 0 && band < BANDS ? cParametricEQ::FromCacheOrder(mWords[band]) : sBiquadWords();
 }
 
 QByteArray cGraphicEqIntermediate::GraphData(int band) const
@@ -647,7 +623,7 @@ void cGraphicEqIntermediate::GraphicSet(cTWNetMessage const& message)
             InformAs(message, UWORD(FIRST_FADER + band), value.Bytes());
         }
         if (!SameWords(words, GetBandWords(band))) {
-            ToCacheOrder(words, mWords[band]);
+            cParametricEQ::ToCacheOrder(words, mWords[band]);
             InformAs(message, BAND_DATA, GraphData(band));
             graphChanged = true;
         }
@@ -694,7 +670,7 @@ bool cGraphicEqIntermediate::ParameterMessage(UWORD parameter, cTWNetMessage con
         sBiquadWords const words = ReadWords(reader);
         if (SameWords(words, GetBandWords(band)))
             return true;
-        ToCacheOrder(words, mWords[band]);
+        cParametricEQ::ToCacheOrder(words, mWords[band]);
         InformOtherObjects(message);
         SendGraphInvalidate();
         return true;

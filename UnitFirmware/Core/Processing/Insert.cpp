@@ -35,29 +35,20 @@ UBYTE cInsertNetObject::GetLevelMode() const { return static_cast<UBYTE>(ReadCel
 
 void cInsertNetObject::StoreLevelMode(UBYTE mode) { WriteCellLong(mLevelMode, mode); }
 
-void cInsertNetObject::StartSwitching()
-{
-    mState = COUNTING;
-    mFrames = SWITCH_FRAMES;
-}
+void cInsertNetObject::StartSwitching() { mSwitch.Start(); }
 
 void cInsertNetObject::ActionTick()
 {
-    switch (mState) {
-    case COUNTING:
-        if (mFrames == SWITCH_FRAMES && mDriver)
+    switch (mSwitch.Tick()) {
+    case cMutedChange::MUTE:
+        if (mDriver)
             mDriver->MuteReturn(SWITCH_MUTE_GAIN);
-        if (mFrames <= 1)
-            mState = APPLY;
-        if (mFrames > 0)
-            --mFrames;
         return;
-    case APPLY:
-        mState = IDLE;
+    case cMutedChange::WRITE:
         if (mDriver)
             mDriver->SetBypassAndLevel(mAssigned, GetBypass(), mSecond ? INSERT_LEVEL_DIGITAL : GetLevelMode());
         return;
-    case IDLE:
+    case cMutedChange::WAIT:
         return;
     }
 }

@@ -15,6 +15,7 @@
 // engine's change tracking.
 #include "UnitFirmware/Core/ProcessingIntermediate.h"
 #include "UnitFirmware/Core/ProcessingObject.h"
+#include "UnitFirmware/Core/Processing/MutedChange.h"
 #include "UnitFirmware/Core/Processing/ProcessingBlocks.h"
 #include "UnitFirmware/Core/StoredCells.h"
 
@@ -44,7 +45,7 @@ public:
     static constexpr UBYTE SWITCH_FRAMES = 3;
 
     enum eParameter : UWORD { ASSIGNED = 0, BYPASS = 1, LEVEL_MODE = 2 };
-    enum eSwitchState : UBYTE { IDLE = 0, COUNTING, APPLY };
+    using eSwitchState = cMutedChange::eState;
 
     cInsertNetObject(char const* name, cInsertDriver* driver, cNonVolatileStorageManager* storage,
                      bool forceDefaults);
@@ -66,7 +67,7 @@ public:
     bool GetSecond() const { return mSecond; }
     bool GetBypass() const { return *mBypass != 0; }
     UBYTE GetLevelMode() const;
-    eSwitchState GetSwitchState() const { return mState; }
+    eSwitchState GetSwitchState() const { return mSwitch.State(); }
     bool IsTrackingChanges() const { return mTracking; }
     bool HasChangedSinceTracking() const { return mChanged; }
     cStoredCells const& Cells() const { return mCells; }
@@ -93,8 +94,7 @@ private:
     bool mAssigned = false;
     bool mSecond = false;
     // Built switching, so that the stored settings reach the processor on the fourth tick.
-    eSwitchState mState = COUNTING;
-    UBYTE mFrames = SWITCH_FRAMES;
+    cMutedChange mSwitch{SWITCH_FRAMES};
     bool mTracking = false;
     bool mChanged = false;
 };

@@ -63,15 +63,33 @@ constexpr UWORD Q_RANGE_HIGHEST = 1536;      // Q 6.0
 constexpr UWORD NOTCH_RANGE_HIGHEST = 896;   // depth 3.5
 constexpr UWORD BELL_WIDTH_SYNC_HIGHEST = 3968;
 
-sBiquadWords WordsInDSPOrder(SLONG const in[5])
+// A band's normal frequency range (frequency words) by band count; 3 and 4 bands share one
+// table, as do 6 and 8.
+struct sFrequencyRange {
+    UWORD lower;
+    UWORD upper;
+};
+constexpr sFrequencyRange RANGES_1[] = {{10699, 41314}};
+constexpr sFrequencyRange RANGES_2[] = {{10699, 47406}, {22611, 56622}};
+constexpr sFrequencyRange RANGES_4[] = {{10699, 26007}, {14420, 36707}, {32098, 54709}, {41314, 56622}};
+constexpr sFrequencyRange RANGES_8[] = {{10699, 30615}, {10699, 30615}, {19915, 39831}, {19915, 39831},
+                                        {36707, 56622}, {36707, 56622}, {36707, 56622}, {36707, 56622}};
+
+sFrequencyRange const* NormalFrequencyRange(UBYTE bands, UBYTE band)
 {
-    sBiquadWords w;
-    w.b0 = in[0];
-    w.b1 = in[1];
-    w.b2 = in[2];
-    w.a1 = in[3];
-    w.a2 = in[4];
-    return w;
+    if (band < bands) {
+        switch (bands) {
+        case 1: return &RANGES_1[band];
+        case 2: return &RANGES_2[band];
+        case 3:
+        case 4: return &RANGES_4[band];
+        case 6:
+        case 8: return &RANGES_8[band];
+        default: break;
+        }
+    }
+    TRACE_ERR("Unknown number of bands");
+    return nullptr;
 }
 
 } // namespace
@@ -115,6 +133,45 @@ cParametricEQ::cParametricEQ(char const* name, UBYTE bands, cParametricEQDriver*
 
 cParametricEQ::~cParametricEQ() { Unregister(); }
 
+void cParametricEQ::ToCacheOrder(sBiquadWords const& words, SLONG out[5])
+{
+    out[0] = words.b0;
+    out[1] = words.b1;
+    out[2] = words.b2;
+    out[3] = words.a1;
+    out[4] = words.a2;
+}
+
+sBiquadWords cParametricEQ::FromCacheOrder(SLONG const in[5])
+{
+    sBiquadWords w;
+    w.b0 = in[0];
+    w.b1 = in[1];
+    w.b2 = in[2];
+    w.a1 = in[3];
+    w.a2 = in[4];
+    return w;
+}
+
+void cParametricEQ::WriteBandRecord(cRecordWriter& record, sBand const& band)
+{
+    for (SLONG w : band.words)
+        record.Long(static_cast<ULONG>(w));
+    record.SignedWord(band.gain);
+    record.Word(band.frequency);
+    record.Word(band.q);
+    record.Byte(band.type);
+    record.Byte(band.bypass);
+}
+
+QByteArray cParametricEQ::BandSetRecord(UBYTE band, sBand const& value)
+{
+    cRecordWriter record;
+    record.Byte(band);
+    WriteBandRecord(record, value);
+    return record.Bytes();
+}
+
 cParametricEQ::sBand cParametricEQ::GetBand(UBYTE band) const
 {
     sBand b;
@@ -148,7 +205,7 @@ void cParametricEQ::WriteBand(UBYTE band) const
     if (!mEnabled || !mDriver || band >= mBands)
         return;
     sBand const b = GetBand(band);
-    mDriver->UpdateCoefficients(band, WordsInDSPOrder(b.words));
+    mDriver->UpdateCoefficients(band, FromCacheOrder(b.words));
 }
 
 void cParametricEQ::UpdateParametric()
@@ -171,16 +228,21 @@ SLONG cParametricEQ::Word(double coefficient) const
                                                             cBiquadFunctions::COEFF_WORD_SCALE));
 }
 
+void cParametricEQ::CacheWords(sBiquadCoeffs const& c, SLONG words[5]) const
+{
+    words[0] = Word(c.b0);
+    words[1] = Word(c.b1);
+    words[2] = Word(c.b2);
+    words[3] = Word(c.a1);
+    words[4] = Word(c.a2);
+}
+
 void cParametricEQ::UpdateCoeffCache(UBYTE band, sBiquadCoeffs const& c)
 {
     if (band >= mBands)
         return;
     sBand b = GetBand(band);
-    b.words[0] = Word(c.b0);
-    b.words[1] = Word(c.b1);
-    b.words[2] = Word(c.b2);
-    b.words[3] = Word(c.a1);
-    b.words[4] = Word(c.a2);
+    CacheWords(c, b.words);
     StoreBand(band, b);
 }
 
@@ -194,11 +256,7 @@ void cParametricEQ::FlatBellWords(double frequency, SLONG words[5]) const
     // A scale or sample period that leaves the bell unusable gives the library's flat section.
     if (!cBiquadFunctions::IsUsable(c))
         designs.CalculateXOverFlatCoeffs(c);
-    words[0] = Word(c.b0);
-    words[1] = Word(c.b1);
-    words[2] = Word(c.b2);
-    words[3] = Word(c.a1);
-    words[4] = Word(c.a2);
+    CacheWords(c, words);
 }
 
 void cParametricEQ::LoadDefaults()
@@ -263,11 +321,7 @@ void cParametricEQ::LoadXOverDefaults()
             b.frequency = cut->frequency;
             sBiquadCoeffs c;
             designs.CalculateXOverCoeffs(band, b.type, cut->design, c);
-            b.words[0] = Word(c.b0);
-            b.words[1] = Word(c.b1);
-            b.words[2] = Word(c.b2);
-            b.words[3] = Word(c.a1);
-            b.words[4] = Word(c.a2);
+            CacheWords(c, b.words);
         } else {
             b.type = nPEQ::PEQ_BELL;
             b.frequency = XOVER_MIDDLE_FREQUENCY;
@@ -291,16 +345,8 @@ bool cParametricEQ::CopyDefaults()
 
 void cParametricEQ::WriteAllBandsRecord(cRecordWriter& record) const
 {
-    for (UBYTE band = 0; band < mBands; ++band) {
-        sBand const b = GetBand(band);
-        for (SLONG w : b.words)
-            record.Long(static_cast<ULONG>(w));
-        record.SignedWord(b.gain);
-        record.Word(b.frequency);
-        record.Word(b.q);
-        record.Byte(b.type);
-        record.Byte(b.bypass);
-    }
+    for (UBYTE band = 0; band < mBands; ++band)
+        WriteBandRecord(record, GetBand(band));
     record.Byte(*mBypass);
 }
 
@@ -506,11 +552,16 @@ void cParametricEQDriver::SetRecallFilter(bool protect)
 
 void cParametricEQDriver::UpdateCoefficients(UBYTE band, sBiquadWords const& words)
 {
-    if (!mProcessor)
+    WriteBiquad(mProcessor, static_cast<UWORD>(mBaseAddress + 5 * band), words);
+}
+
+void cParametricEQDriver::WriteBiquad(cFPGAAudioProc* processor, UWORD address, sBiquadWords const& words)
+{
+    if (!processor)
         return;
-    mProcessor->WriteOneBiquad(static_cast<UWORD>(mBaseAddress + 5 * band), static_cast<ULONG>(words.b2),
-                               static_cast<ULONG>(words.b1), static_cast<ULONG>(words.b0),
-                               static_cast<ULONG>(words.a2), static_cast<ULONG>(words.a1));
+    processor->WriteOneBiquad(address, static_cast<ULONG>(words.b2), static_cast<ULONG>(words.b1),
+                              static_cast<ULONG>(words.b0), static_cast<ULONG>(words.a2),
+                              static_cast<ULONG>(words.a1));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -563,40 +614,14 @@ void cParametricEqIntermediate::CreateAssignments(char const* channel1, char con
 
 UWORD cParametricEqIntermediate::GetFrequencyRangesLower(UBYTE bands, UBYTE band)
 {
-    static UWORD const three[4] = {10699, 14420, 32098, 41314};
-    static UWORD const six[8] = {10699, 10699, 19915, 19915, 36707, 36707, 36707, 36707};
-    if (band < bands) {
-        switch (bands) {
-        case 1: return 10699;
-        case 2: return band == 0 ? 10699 : 22611;
-        case 3:
-        case 4: return three[band];
-        case 6:
-        case 8: return six[band];
-        default: break;
-        }
-    }
-    TRACE_ERR("Unknown number of bands");
-    return 0;
+    sFrequencyRange const* range = NormalFrequencyRange(bands, band);
+    return range ? range->lower : 0;
 }
 
 UWORD cParametricEqIntermediate::GetFrequencyRangesUpper(UBYTE bands, UBYTE band)
 {
-    static UWORD const three[4] = {26007, 36707, 54709, 56622};
-    static UWORD const six[8] = {30615, 30615, 39831, 39831, 56622, 56622, 56622, 56622};
-    if (band < bands) {
-        switch (bands) {
-        case 1: return 41314;
-        case 2: return band == 0 ? 47406 : 56622;
-        case 3:
-        case 4: return three[band];
-        case 6:
-        case 8: return six[band];
-        default: break;
-        }
-    }
-    TRACE_ERR("Unknown number of bands");
-    return 0;
+    sFrequencyRange const* range = NormalFrequencyRange(bands, band);
+    return range ? range->upper : 0;
 }
 
 void cParametricEqIntermediate::FrequencyRange(UBYTE band, UWORD& lower, UWORD& upper) const
@@ -687,16 +712,14 @@ void cParametricEqIntermediate::RefreshBand(UBYTE band)
         return;
     sBiquadWords words;
     BandWords(band, words);
-    cRecordWriter record;
-    record.Byte(band);
-    for (SLONG w : {words.b0, words.b1, words.b2, words.a1, words.a2})
-        record.Long(static_cast<ULONG>(w));
-    record.SignedWord(mGains[band]);
-    record.Word(mFrequencies[band]);
-    record.Word(mQs[band]);
-    record.Byte(mSelectSwitchValues[band]);
-    record.Byte(mBandBypass[band]);
-    Inform(BAND_SET, record.Bytes());
+    cParametricEQ::sBand value;
+    cParametricEQ::ToCacheOrder(words, value.words);
+    value.gain = mGains[band];
+    value.frequency = mFrequencies[band];
+    value.q = mQs[band];
+    value.type = mSelectSwitchValues[band];
+    value.bypass = mBandBypass[band];
+    Inform(BAND_SET, cParametricEQ::BandSetRecord(band, value));
 }
 
 void cParametricEqIntermediate::NewEQBandSet(cTWNetMessage const& message)

@@ -53,6 +53,14 @@ public:
         UBYTE bypass = 0;
     };
 
+    // A band's words between cache order (b0, b1, b2, a1, a2) and sBiquadWords.
+    static void ToCacheOrder(sBiquadWords const& words, SLONG out[5]);
+    static sBiquadWords FromCacheOrder(SLONG const in[5]);
+    // One band's 28 bytes as the band set and all-bands records carry them.
+    static void WriteBandRecord(cRecordWriter& record, sBand const& band);
+    // The band set record (4096) of one band.
+    static QByteArray BandSetRecord(UBYTE band, sBand const& value);
+
     cParametricEQ(char const* name, UBYTE bands, cParametricEQDriver* driver, cNonVolatileStorageManager& storage,
                   double scale, double samplePeriod, double sampleRate, ULONG scaleWord, bool forceDefaults,
                   bool enabled, bool xover, UBYTE ways, UBYTE way);
@@ -101,6 +109,8 @@ private:
     void SetAllBands(cTWNetMessage const& message);
     void WriteAllBandsRecord(cRecordWriter& record) const;
     SLONG Word(double coefficient) const;
+    // A design as words in cache order.
+    void CacheWords(sBiquadCoeffs const& coefficients, SLONG words[5]) const;
     void FlatBellWords(double frequency, SLONG words[5]) const;
 
     UBYTE mBands;
@@ -136,6 +146,8 @@ public:
     void SetRecallFilter(bool protect) override;
     // One band's words (b2, b1, b0, a2, a1 in DSP order) at base + 5 x band.
     void UpdateCoefficients(UBYTE band, sBiquadWords const& words);
+    // One biquad's words at address, in the DSP's order.
+    static void WriteBiquad(cFPGAAudioProc* processor, UWORD address, sBiquadWords const& words);
 
     cParametricEQ* GetParametricEQ() const { return mEQ; }
     UWORD GetBaseAddress() const { return mBaseAddress; }
