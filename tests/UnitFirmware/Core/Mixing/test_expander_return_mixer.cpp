@@ -463,6 +463,20 @@ TEST_F(ExpanderReturnMixerTest, ARecordOfSixtyFourMixesOnAThirtyTwoMixUnitTakesI
     EXPECT_EQ(Returns()->GetAppliedGain(7, 31), -256 * 8);
 }
 
+TEST_F(ExpanderReturnMixerTest, AStereoPairAtTheEndOfAShortRecordNeverReadsIntoTheNextReturn)
+{
+    mConfiguration.SetZoneStereoPair(1, true);   // mixes 2 and 3
+    Build(true);
+    // Three mixes a return: mix 2's record serves mix 3 too, and return 1 starts at entry 3.
+    Send(M_ALL_SET_CURRENT_STORE, StatusRecord(3, {{{0, 2}, {-512, 0, 0, 1}}, {{1, 0}, {-768, 0, 0, 1}},
+                                                   {{31, 2}, {-1024, 0, 0, 1}}}));
+    EXPECT_EQ(Returns()->GetAppliedGain(0, 2), -512);
+    EXPECT_EQ(Returns()->GetAppliedGain(0, 3), -512);
+    EXPECT_EQ(Returns()->GetAppliedGain(1, 0), -768);
+    EXPECT_EQ(Returns()->GetAppliedGain(31, 3), -1024);
+    EXPECT_EQ(Returns()->GetAppliedGain(1, 1), GAIN_OFF);
+}
+
 TEST_F(ExpanderReturnMixerTest, ASceneRecallLeavesProtectedSettingsAndUnconfiguredMixesAlone)
 {
     mConfiguration.SetNumberOfZones(6);
