@@ -3,6 +3,7 @@
 // driver stands in for the link's answers.
 #include "UnitFirmware/Core/Expanders/TavlexDeviceManager.h"
 #include "UnitFirmware/Core/Mirobus/TavlexDriverBase.h"
+#include "UnitFirmware/Core/Mirobus/TavlexStatusManager.h"
 
 #include "Common/Qt/NonVolatileStorageManager.h"
 #include "LogCapture.h"
@@ -63,6 +64,7 @@ public:
         for (size_t k = 0; k < cards.size() && k < 4; ++k)
             mSlots[slot].mCardKind[k] = cards[k];
     }
+    void SetHubPortLink(UBYTE slot, int port, bool up) { mSlots[slot].mHubPortLink[port] = up; }
     void SetSilence(UBYTE slot, ULONG ms) { mSlots[slot].mSilenceCounter = ms; }
     void StartUpdate(UBYTE slot)
     {
@@ -296,6 +298,29 @@ TEST_F(TavlexDeviceManagerTest, DualLinkDevicesTakeTheirDoubledPort)
     r = Tavlex(0x24, 1, 1);
     r.major = 53;
     EXPECT_EQ(Discover(r), -1);
+}
+
+TEST_F(TavlexDeviceManagerTest, InHubModeTheHubsPortLinksDecide)
+{
+    mManager.SetHubMode(true);
+    mManager.Place(8, KELVASTOR_QV_HUB);
+    mManager.Place(9, KELVASTOR_QV_HUB);
+    // The driver's own link flags do not count in hub mode.
+    EXPECT_EQ(Discover(Tavlex(0xC1, 4, 1)), -1);
+    mManager.SetHubPortLink(9, 1, true);
+    EXPECT_EQ(Discover(Tavlex(0xC2, 4, 1)), 2);
+    EXPECT_TRUE(mDriver->mProtocolRequests.empty());
+    // The hubs have four ports; a fifth link port is never up.
+    for (UBYTE p = 0; p < 5; ++p)
+        mDriver->SetLinkUp(p, true);
+    EXPECT_EQ(Discover(Tavlex(0xC3, 4, 4)), -1);
+
+    // Slots 8 and 9 exist in hub mode.
+    mManager.DisconnectDevice(9, cTavlexDeviceManager::LOST_QV_HUB);
+    EXPECT_FALSE(mLog.HasError("nonexistent slot"));
+    EXPECT_FALSE(mManager.GetDeviceDetails(9).IsOccupied());
+    mManager.DisconnectDevice(10, cTavlexDeviceManager::LOST_QV_HUB);
+    EXPECT_TRUE(mLog.HasError("nonexistent slot 10."));
 }
 
 TEST_F(TavlexDeviceManagerTest, RepliesThatAreIgnored)
@@ -653,4 +678,21 @@ TEST(KelvastorDeviceTable, RowsAndFamilies)
         EXPECT_EQ(cKelvastorDeviceTable::IsDualMasterDevice(c.type), c.dual);
         EXPECT_EQ(cKelvastorDeviceTable::HasLocalIO(c.type), c.local);
     }
+}
+
+TEST(KelvastorDeviceTable, WhatTheStatusPagesReadOfIt)
+{
+    cLogCapture log;
+    EXPECT_STREQ(cTavlexStatusManager::GetKelvastorDevice(KELVASTOR_DE4816)->mName, "DE4816");
+    EXPECT_EQ(cTavlexStatusManager::GetKelvastorDevice(KELVASTOR_NONE), nullptr);
+    EXPECT_TRUE(log.Errors().isEmpty());
+    EXPECT_EQ(cTavlexStatusManager::GetKelvastorDevice(eKelvastorProductType(13)), nullptr);
+    EXPECT_TRUE(log.HasError("Unhandled eKelvastorProductType 13"));
+    EXPECT_FALSE(cTavlexStatusManager::HasLocalIO(KELVASTOR_QV_HUB));
+    EXPECT_TRUE(cTavlexStatusManager::HasLocalIO(KELVASTOR_QV012));
+    EXPECT_EQ(cTavlexStatusManager::GetNumberOfCards(KELVASTOR_PXN_RO2412), 3);
+    EXPECT_EQ(cTavlexStatusManager::GetNumberOfInputsPerCard(KELVASTOR_PXN_RO2412), 8);
+    EXPECT_EQ(cTavlexStatusManager::GetNumberOfInputsPerCard(KELVASTOR_DE4816), 12);
+    EXPECT_EQ(cTavlexStatusManager::GetNumberOfCards(KELVASTOR_NONE), 0);
+    EXPECT_EQ(cTavlexStatusManager::GetNumberOfInputsPerCard(KELVASTOR_QV_HUB), 0);
 }
