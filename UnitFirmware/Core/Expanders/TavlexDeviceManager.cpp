@@ -6,6 +6,7 @@
 #include "TWNet/Core/Trace.h"
 
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -501,6 +502,7 @@ void cTavlexDeviceManager::ProcessTavlexReturnBytes(UBYTE const* bytes, int coun
 
     bool matched = false;
     sTavlexMessage request;
+    std::vector<UBYTE> freedIDs;
     if (command == CMD_CONFIRMATION || command == CMD_DEVICE_STATUS || command == CMD_QV_HUB_STATUS ||
         command == CMD_GET_YK_STATUS)
     {
@@ -517,13 +519,16 @@ void cTavlexDeviceManager::ProcessTavlexReturnBytes(UBYTE const* bytes, int coun
             matched = true;
             if (it->Destination() != ALL_DEVICES || IsRemovedWhenBroadcastMatched(it->Command()))
             {
-                ReturnMessageID(it->MessageID());
+                freedIDs.push_back(it->MessageID());
                 it = mTavlexMessagesAwaitingReply.erase(it);
             }
             else
                 ++it;
         }
     }
+    // The pump takes the id pool before the awaiting list, so the ids go back after it.
+    for (UBYTE id : freedIDs)
+        ReturnMessageID(id);
 
     switch (command)
     {
