@@ -548,6 +548,20 @@ TEST_F(TavlexDeviceManagerTest, DeviceNumbersNeverReachOutsideTheTables)
     EXPECT_FALSE(mManager.GetDevicePresent(10));
 }
 
+TEST_F(TavlexDeviceManagerTest, ADualLinkDeviceNeverTakesAnOccupiedSlot)
+{
+    // Both pairs of its two link ports full: the cascaded slot of the second pair is taken too.
+    for (UBYTE s = 4; s <= 7; ++s)
+        mManager.Place(s, KELVASTOR_QV1608);
+    sDiscoveredVezirDevice const before = mManager.GetDeviceDetails(7);
+    sReply r = Tavlex(0xD1, 4, 1);
+    r.major = 53;   // dual-link: port 1 doubled to 2
+    Receive(DiscoveryReply(r));
+    EXPECT_EQ(mManager.QueueSize(), 0u);
+    EXPECT_EQ(mManager.GetDeviceDetails(7).mMACAddress, before.mMACAddress);
+    EXPECT_EQ(mManager.GetDeviceDetails(7).mState, sDiscoveredVezirDevice::PRESENT);
+}
+
 TEST_F(TavlexDeviceManagerTest, AnUnsetMACAddressIsReported)
 {
     sReply r = Tavlex(0xA1, 4, 0);
