@@ -16,7 +16,11 @@ public:
     cYKDriverBase(cSPIMasterBase* spi, char const* statusName, cNonVolatileStorageManager& storage, uint64_t macAddress);
     ~cYKDriverBase() override;
 
-    bool IsFelcornLinkUp() const override { return mLinkUp && mProtocol == VEZIR_PROTOCOL_FELCORN; }
+    bool IsFelcornLinkUp(UBYTE linkPort) const override
+    {
+        return linkPort == 0 && mLinkUp && mProtocol == VEZIR_PROTOCOL_FELCORN;
+    }
+    eVezirProtocol GetProtocol() const override { return mProtocol; }
     bool IsPrellixLinkUp() const override { return mLinkUp && mProtocol == VEZIR_PROTOCOL_PRELLIX; }
     bool IsAnyLinkUp() const override { return mLinkUp; }
 
