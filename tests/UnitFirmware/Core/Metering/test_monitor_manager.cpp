@@ -4,7 +4,7 @@
 // point on inputs and zones with the words written or the refusal, the level and mute
 // (kept at zero until a pending switch is done), refused messages, and level and mute found
 // again after a restart of the store and of a whole offline unit, the tap point not.
-#include "OfflineUnit.h"
+#include "OfflineUnitFixture.h"
 #include "RecordingMixerEngine.h"
 #include "RecordingNetObject.h"
 #include "SyscallFixture.h"
@@ -535,31 +535,14 @@ TEST_F(MonitorManagerTest, LevelAndMuteSurviveARestartTheTapPointDoesNot)
 }
 
 // The same in a whole offline unit, with its own channel mapper.
-class MonitorManagerInAnOfflineUnit : public cSyscallFixture
+class MonitorManagerInAnOfflineUnit : public cOfflineUnitFixture
 {
 protected:
-    void SetUp() override
-    {
-        cTempHome::Path();
-        cFileLocations::ConfigureForUnitType(nZRXUnitType::ZRX_32_TOVEMARK);
-        cSyscallFixture::SetUp();
-        QFile::remove(cFileLocations::NonVolatileFilePath());
-    }
-    void TearDown() override
-    {
-        nOfflineUnit::TearDown(mUnit);
-        cSyscallFixture::TearDown();
-    }
+    MonitorManagerInAnOfflineUnit() : cOfflineUnitFixture(nZRXUnitType::ZRX_32_TOVEMARK) {}
     void Build()
     {
-        nOfflineUnit::TearDown(mUnit);
-        Pump();
-        mUnit = nOfflineUnit::Build(nZRXUnitType::ZRX_32_TOVEMARK);
-        ASSERT_NE(mUnit, nullptr);
-        ASSERT_TRUE(PumpUntilLinked());
-        cSyscallMessagesPollLocker lock;
-        UWORD const handle = gRegistryRouter->FindHandle("Monitor Manager");
-        mManager = handle == INVALID_HANDLE ? nullptr : dynamic_cast<cManager*>(gRegistryRouter->GetObject(handle));
+        ASSERT_TRUE(RebuildUnit());
+        mManager = FindRegistered<cManager>("Monitor Manager");
         ASSERT_NE(mManager, nullptr);
     }
     void Send(UWORD parameter, QByteArray const& data)
@@ -572,7 +555,6 @@ protected:
         Pump();
     }
 
-    cVBBox* mUnit = nullptr;
     cManager* mManager = nullptr;
 };
 

@@ -7,7 +7,7 @@
 // an audio core, and the settings found again after a restart of the store and of a whole
 // offline unit.
 #include "AudioCoreTestUnit.h"
-#include "OfflineUnit.h"
+#include "OfflineUnitFixture.h"
 #include "RecordingMixerEngine.h"
 #include "RecordingNetObject.h"
 #include "SyscallFixture.h"
@@ -619,36 +619,16 @@ TEST_F(SignalGeneratorsInAnAudioCore, EachSetsUpOnTheTick)
 
 // In a whole offline unit: the eight generators, their settings kept when the unit is built
 // again over its store, and each start silent until its set-up has run.
-class SignalGeneratorsInAnOfflineUnit : public cSyscallFixture
+class SignalGeneratorsInAnOfflineUnit : public cOfflineUnitFixture
 {
 protected:
-    void SetUp() override
-    {
-        cTempHome::Path();
-        cFileLocations::ConfigureForUnitType(nZRXUnitType::ZRX_16_DUNMOLE);
-        cSyscallFixture::SetUp();
-        QFile::remove(cFileLocations::NonVolatileFilePath());
-    }
-    void TearDown() override
-    {
-        nOfflineUnit::TearDown(mUnit);
-        cSyscallFixture::TearDown();
-    }
-    void Build()
-    {
-        nOfflineUnit::TearDown(mUnit);
-        Pump();
-        mUnit = nOfflineUnit::Build(nZRXUnitType::ZRX_16_DUNMOLE);
-        ASSERT_NE(mUnit, nullptr);
-        ASSERT_TRUE(PumpUntilLinked());
-    }
+    SignalGeneratorsInAnOfflineUnit() : cOfflineUnitFixture(nZRXUnitType::ZRX_16_DUNMOLE) {}
+    void Build() { ASSERT_TRUE(RebuildUnit()); }
     static cManager* Find(int n)
     {
         char name[32];
         std::snprintf(name, sizeof(name), "Signal Generator %02d", n);
-        cSyscallMessagesPollLocker lock;
-        UWORD const handle = gRegistryRouter->FindHandle(name);
-        return handle == INVALID_HANDLE ? nullptr : dynamic_cast<cManager*>(gRegistryRouter->GetObject(handle));
+        return FindRegistered<cManager>(name);
     }
     void Send(cNetObject const& to, UWORD parameter, QByteArray const& data)
     {
@@ -659,8 +639,6 @@ protected:
         }
         Pump();
     }
-
-    cVBBox* mUnit = nullptr;
 };
 
 TEST_F(SignalGeneratorsInAnOfflineUnit, SettingsSurviveARebuild)
