@@ -7,6 +7,7 @@
 #include "OfflineUnitFixture.h"
 #include "RecordingMixerEngine.h"
 #include "RecordingNetObject.h"
+#include "SyncAnswer.h"
 #include "SyscallFixture.h"
 #include "TempHome.h"
 
@@ -201,17 +202,7 @@ protected:
             Tick();
         ASSERT_EQ(Manager().GetPhase(), ULONG(cManager::PHASE_IDLE));
     }
-    QByteArray Synced(UWORD parameter)
-    {
-        cRecordingNetObject asker("Monitor Asker", 3);
-        gSystemBuilder->AddLinkCommandToList(sParameterLinkingCommand("Monitor Manager", UWORD(PARAMETER_BASE + parameter),
-                                                                      "Monitor Asker", UWORD(PARAMETER_BASE + parameter),
-                                                                      true),
-                                             false);
-        EXPECT_TRUE(PumpUntilLinked());
-        auto const r = asker.ReceivedWithMethod(UWORD(PARAMETER_BASE + parameter));
-        return r.isEmpty() ? QByteArray("none") : r.last().data;
-    }
+    QByteArray Synced(UWORD parameter) { return SyncAnswer("Monitor Manager", "Monitor Asker", 3, parameter); }
 
     QTemporaryDir mDir;
     cRecordingFDSPDriver mFDSP;

@@ -10,6 +10,7 @@
 #include "OfflineUnitFixture.h"
 #include "RecordingMixerEngine.h"
 #include "RecordingNetObject.h"
+#include "SyncAnswer.h"
 #include "SyscallFixture.h"
 #include "TempHome.h"
 
@@ -184,16 +185,7 @@ protected:
         Mark();
     }
     // The page's sync answer of a parameter.
-    QByteArray Synced(UWORD parameter)
-    {
-        cRecordingNetObject asker("Generator Asker", 4);
-        gSystemBuilder->AddLinkCommandToList(sParameterLinkingCommand(NAME, UWORD(PARAMETER_BASE + parameter),
-                                                                      "Generator Asker", UWORD(PARAMETER_BASE + parameter), true),
-                                             false);
-        EXPECT_TRUE(PumpUntilLinked());
-        auto const r = asker.ReceivedWithMethod(UWORD(PARAMETER_BASE + parameter));
-        return r.isEmpty() ? QByteArray("none") : r.last().data;
-    }
+    QByteArray Synced(UWORD parameter) { return SyncAnswer(NAME, "Generator Asker", 4, parameter); }
     QByteArray StatusRecord()
     {
         Send(M_ALL_GET_CURRENT_STORE);
