@@ -12,6 +12,8 @@
 // configuration are handed in through the Set... calls when the unit's backends are built,
 // as views over the system manager's own lists (the lists must outlive the views), and
 // cleared with Clear() at teardown. GUI thread only.
+#include "Common/MonitorSourcePoint.h"
+
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -20,27 +22,6 @@
 class cSystemManagerMixerConfigurationDiscovery;
 
 namespace nMonitor {
-Q_NAMESPACE
-// Tap points of the unit's listen bus (QML: "MonitorPointEnum", registered from
-// nMonitor::staticMetaObject).
-enum eMonitorSourcePoint : int {
-    MONITOR_OFF = 0,
-    MONITOR_PREAMP = 1,
-    MONITOR_TRIM = 2,
-    MONITOR_GATE = 3,
-    MONITOR_GATE_SC_FILTER = 4,
-    MONITOR_INSERT_RETURN_A = 5,
-    MONITOR_PEQ = 6,
-    MONITOR_COMP = 7,
-    MONITOR_COMP_SC_FILTER = 8,
-    MONITOR_INSERT_RETURN_B = 9,
-    MONITOR_GEQ_PEQ = 10,
-    MONITOR_DELAY = 11,
-    MONITOR_AMM = 12,
-    MONITOR_FADER = 13,
-    MONITOR_LIMITER = 14,
-};
-Q_ENUM_NS(eMonitorSourcePoint)
 // Channel types handed to the monitoring object.
 enum eMonitorChannelType : int { MONITOR_CHANNEL_INPUT = 0, MONITOR_CHANNEL_ZONE = 1 };
 }   // namespace nMonitor

@@ -1,14 +1,22 @@
 #pragma once
-// What the timing programs here share: the monotonic clock, waiting on the event loop, and
-// the GUI-thread stall meter.
+// What the timing programs here share: the monotonic clock, waiting on the event loop, the
+// GUI-thread stall meter, and for the programs that talk to a helper over loopback a quiet
+// event logger and the network stack they run on.
 #include "tests/fixtures/EventLoopWait.h"
+
+#include "TWNet/Core/RegistryRouter.h"
+#include "TWNet/Core/Syscall.h"
+#include "TWNet/Core/Trace.h"
+#include "TWNet/QT/NetworkConnection.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <functional>
 #include <utility>
@@ -79,6 +87,63 @@ private:
     qint64 mLast = 0;
     qint64 mWorst = 0;
     QString mWhere;
+};
+
+// An event logger that prints errors only, so that the figures stand alone.
+class cQuietLogger : public cEventLogger
+{
+public:
+    void EventLoggerReportEvent(char const*) override {}
+    void EventLoggerReportNotification(char const*) override {}
+    void EventLoggerReportErrorEvent(char const* text) override { std::fprintf(stderr, "error: %s\n", text); }
+    void EventLoggerReportExplicitErrorEvent(char const*) override {}
+    void EventLoggerReportHistory(char const*) override {}
+    bool ErrorEventsOccurred() override { return false; }
+    void PermanentlyRemoveAllLogs() override {}
+    void CopyEventLogs() override {}
+    void ArchiveEventLogs(char const*) override {}
+};
+
+// The quiet logger, the message system with its system builder, the connection table and
+// the syscall thread, for as long as the object lives (the QCoreApplication first).
+class cLoopbackNet
+{
+public:
+    cLoopbackNet()
+    {
+        cEventLogger::SetInstance(&mLogger);
+        InitialiseSyscall(cConnectionTerminatedBehaviourDelegate::GIVE_UP_CURRENT_COMMAND, true);
+        mTable = cNetworkConnection::Instance();
+        mTable->InitialiseLostComms();
+        mSyscall = new cSyscallThread;
+        mSyscall->StartSyscall();
+    }
+    ~cLoopbackNet()
+    {
+        mSyscall->QuitSyscallAndWait();
+        mTable->UninitialiseLostComms();
+        cNetworkConnection::DeleteInstance();
+        delete mSyscall;
+        UninitialiseSyscall();
+        cEventLogger::SetInstance(nullptr);
+    }
+    cLoopbackNet(cLoopbackNet const&) = delete;
+    cLoopbackNet& operator=(cLoopbackNet const&) = delete;
+
+    // Closes the connection to a host, giving it up to about 200 ms to go.
+    void Disconnect(char const* host)
+    {
+        mTable->DisconnectFromHost(host);
+        for (int i = 0; i < 200 && mTable->GetNumberOfConnections(); ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::usleep(1000);
+        }
+    }
+
+private:
+    cQuietLogger mLogger;
+    cNetworkConnection* mTable = nullptr;
+    cSyscallThread* mSyscall = nullptr;
 };
 
 } // namespace nBench

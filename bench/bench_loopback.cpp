@@ -4,6 +4,7 @@
 // peer's linked object passes it on → seen back here), against the same frames through a
 // bare pair of QTcpSockets. Run it in the private namespace:
 //   scripts/netns-run.sh build/<dir>/bench/bench_loopback [changes] [round trips]
+#include "bench/BenchSupport.h"
 #include "TWNet/Core/RegistryRouter.h"
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/SystemBuilder.h"
@@ -26,20 +27,6 @@ namespace {
 
 constexpr quint16 kBarePort = 51400;
 constexpr int kRounds = 4;
-
-class cQuietLogger : public cEventLogger
-{
-public:
-    void EventLoggerReportEvent(char const*) override {}
-    void EventLoggerReportNotification(char const*) override {}
-    void EventLoggerReportErrorEvent(char const* text) override { std::fprintf(stderr, "error: %s\n", text); }
-    void EventLoggerReportExplicitErrorEvent(char const*) override {}
-    void EventLoggerReportHistory(char const*) override {}
-    bool ErrorEventsOccurred() override { return false; }
-    void PermanentlyRemoveAllLogs() override {}
-    void CopyEventLogs() override {}
-    void ArchiveEventLogs(char const*) override {}
-};
 
 class cPeer
 {
@@ -248,16 +235,10 @@ sResult RunTWNet(cPeer& peer, long changes, int trips)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    cQuietLogger logger;
-    cEventLogger::SetInstance(&logger);
     long const changes = argc > 1 ? std::atol(argv[1]) : 100000;
     int const trips = argc > 2 ? std::atoi(argv[2]) : 2000;
 
-    InitialiseSyscall(cConnectionTerminatedBehaviourDelegate::GIVE_UP_CURRENT_COMMAND, true);
-    cNetworkConnection* table = cNetworkConnection::Instance();
-    table->InitialiseLostComms();
-    auto* syscall = new cSyscallThread;
-    syscall->StartSyscall();
+    nBench::cLoopbackNet net;
     {
         cPeer peer;
         sResult const bare = RunBare(peer, changes, trips);
@@ -267,17 +248,7 @@ int main(int argc, char** argv)
         std::printf("%-26s %14.0f %14.1f %14.1f\n", "TWNet link (TCP)", twnet.rate, twnet.median, twnet.p99);
         std::printf("rate ratio %.2f (aim >= 0.5); median RTT difference %.1f us (aim <= 1000)\n",
                     twnet.rate / bare.rate, twnet.median - bare.median);
-        table->DisconnectFromHost("127.0.0.1");
-        for (int i = 0; i < 200 && table->GetNumberOfConnections(); ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            QThread::usleep(1000);
-        }
+        net.Disconnect("127.0.0.1");
     }
-    syscall->QuitSyscallAndWait();
-    table->UninitialiseLostComms();
-    cNetworkConnection::DeleteInstance();
-    delete syscall;
-    UninitialiseSyscall();
-    cEventLogger::SetInstance(nullptr);
     return 0;
 }

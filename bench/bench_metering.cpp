@@ -9,6 +9,7 @@
 // Run it inside scripts/netns-run.sh (the unit binds the system's ports, and lo then carries
 // only this traffic):
 //   scripts/netns-run.sh build-rel/bench/bench_metering [--window_s=N] [benchmark flags]
+#include "bench/BenchSupport.h"
 #include "tests/fixtures/RecordingNetObject.h"
 #include "tests/fixtures/TempHome.h"
 
@@ -37,20 +38,6 @@
 namespace {
 
 double gWindowSeconds = 10.0;
-
-class cQuietLogger : public cEventLogger
-{
-public:
-    void EventLoggerReportEvent(char const*) override {}
-    void EventLoggerReportNotification(char const*) override {}
-    void EventLoggerReportErrorEvent(char const* text) override { std::fprintf(stderr, "error: %s\n", text); }
-    void EventLoggerReportExplicitErrorEvent(char const*) override {}
-    void EventLoggerReportHistory(char const*) override {}
-    bool ErrorEventsOccurred() override { return false; }
-    void PermanentlyRemoveAllLogs() override {}
-    void CopyEventLogs() override {}
-    void ArchiveEventLogs(char const*) override {}
-};
 
 void Spin(int ms)
 {
@@ -305,30 +292,14 @@ int main(int argc, char** argv)
             rest.push_back(argv[i]);
     }
     int restCount = int(rest.size());
-    cQuietLogger logger;
-    cEventLogger::SetInstance(&logger);
-    InitialiseSyscall(cConnectionTerminatedBehaviourDelegate::GIVE_UP_CURRENT_COMMAND, true);
-    cNetworkConnection* table = cNetworkConnection::Instance();
-    table->InitialiseLostComms();
-    auto* syscall = new cSyscallThread;
-    syscall->StartSyscall();
+    nBench::cLoopbackNet net;
 
     benchmark::Initialize(&restCount, rest.data());
     gUnit = std::make_unique<cUnit>();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    table->DisconnectFromHost("127.0.0.1");
-    for (int i = 0; i < 200 && table->GetNumberOfConnections(); ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(1000);
-    }
+    net.Disconnect("127.0.0.1");
     gUnit.reset();
-    syscall->QuitSyscallAndWait();
-    table->UninitialiseLostComms();
-    cNetworkConnection::DeleteInstance();
-    delete syscall;
-    UninitialiseSyscall();
-    cEventLogger::SetInstance(nullptr);
     return 0;
 }

@@ -15,6 +15,8 @@
 #include "UnitFirmware/Core/ProcessingObject.h"
 #include "UnitFirmware/Core/StoredCells.h"
 
+#include "Common/MonitorSourcePoint.h"
+
 #include "TWNet/Core/AudioDriver.h"
 #include "TWNet/Core/TWNetTypes.h"
 
@@ -25,27 +27,6 @@ class cFPGAMixProcManager;
 class cFPGAMonitorProc;
 class cNonVolatileStorageManager;
 class cMonitorManagerDriver;
-
-namespace nMonitor {
-// Tap points of the listen bus; the same numbers as the application's.
-enum eMonitorSourcePoint : int {
-    MONITOR_OFF = 0,
-    MONITOR_PREAMP = 1,
-    MONITOR_TRIM = 2,
-    MONITOR_GATE = 3,
-    MONITOR_GATE_SC_FILTER = 4,
-    MONITOR_INSERT_RETURN_A = 5,
-    MONITOR_PEQ = 6,
-    MONITOR_COMP = 7,
-    MONITOR_COMP_SC_FILTER = 8,
-    MONITOR_INSERT_RETURN_B = 9,
-    MONITOR_GEQ_PEQ = 10,
-    MONITOR_DELAY = 11,
-    MONITOR_AMM = 12,
-    MONITOR_FADER = 13,
-    MONITOR_LIMITER = 14,
-};
-} // namespace nMonitor
 
 class cMonitorManager : public cProcessingObject
 {

@@ -93,7 +93,7 @@ void cAutoMicMixer::sCrossThreadMembers::ClearTables()
     mChannelsPerAMM = mNumberOfInputs;
 }
 
-void cAutoMicMixer::sCrossThreadMembers::CopyMembers(sCrossThreadMembers const& other)
+void cAutoMicMixer::sCrossThreadMembers::CopySettings(sCrossThreadMembers const& other)
 {
     mMode.CopyFrom(other.mMode);
     mHoldTime.CopyFrom(other.mHoldTime);
@@ -104,10 +104,15 @@ void cAutoMicMixer::sCrossThreadMembers::CopyMembers(sCrossThreadMembers const& 
     mGateDepth.CopyFrom(other.mGateDepth);
     mChairThresholdIndex.CopyFrom(other.mChairThresholdIndex);
     mChairThreshold = other.mChairThreshold;
+    mChannelsPerAMM = other.mChannelsPerAMM;
     mAnyAMMActive = other.mAnyAMMActive;
+}
+
+void cAutoMicMixer::sCrossThreadMembers::CopyMembers(sCrossThreadMembers const& other)
+{
+    CopySettings(other);
     mResetIntermediates = other.mResetIntermediates;
     mSendGainsChanged = other.mSendGainsChanged;
-    mChannelsPerAMM = other.mChannelsPerAMM;
     mAMMChannels.CopyFrom(other.mAMMChannels);
     mActiveInputs.CopyFrom(other.mActiveInputs);
     mSoloChannel.CopyFrom(other.mSoloChannel);
@@ -169,17 +174,7 @@ void cAutoMicMixer::sCrossThreadMembers::GetDirtyMembers(sCrossThreadMembers& de
     sCrossThreadMembers& s = source;
     int const n = std::min(d.mNumberOfInputs, s.mNumberOfInputs);
     // Settings are single words: taken every time.
-    d.mMode.CopyFrom(s.mMode);
-    d.mHoldTime.CopyFrom(s.mHoldTime);
-    d.mAttenPerOpenMic.CopyFrom(s.mAttenPerOpenMic);
-    d.mChairOverrideGain.CopyFrom(s.mChairOverrideGain);
-    d.mFollowFaderMode.CopyFrom(s.mFollowFaderMode);
-    d.mNumberOfAMMs.CopyFrom(s.mNumberOfAMMs);
-    d.mGateDepth.CopyFrom(s.mGateDepth);
-    d.mChairThresholdIndex.CopyFrom(s.mChairThresholdIndex);
-    d.mChairThreshold = s.mChairThreshold;
-    d.mChannelsPerAMM = s.mChannelsPerAMM;
-    d.mAnyAMMActive = s.mAnyAMMActive;
+    d.CopySettings(s);
     Move(d.mResetIntermediates, s.mResetIntermediates);
     Move(d.mSendGainsChanged, s.mSendGainsChanged);
 
@@ -382,8 +377,8 @@ void cAutoMicMixer::TakeCells()
     r.mActiveInputs.Bind(mCells.Take(size_t(n)), n);
     r.mSoloChannel.Bind(mCells.Take(2 * MAX_AMMS), MAX_AMMS);
     r.mMode.Bind(mCells.Take(1), 1);
-    mHPFFrequency = mCells.Take(2);
-    mLPFFrequency = mCells.Take(2);
+    mHPFFrequency.Bind(mCells.Take(2), 1);
+    mLPFFrequency.Bind(mCells.Take(2), 1);
     r.mGateDepth.Bind(mCells.Take(2), 1);
     r.mHoldTime.Bind(mCells.Take(2), 1);
     r.mAttenPerOpenMic.Bind(mCells.Take(1), 1);
@@ -405,11 +400,8 @@ void cAutoMicMixer::Reset()
     r.mActiveInputs.Fill(0);
     r.mSoloChannel.Fill(NO_SOLO);
     r.mMode.Set(1);
-    tValueRun<UWORD> frequency;
-    frequency.Bind(mHPFFrequency, 1);
-    frequency.Set(DEFAULT_HPF_FREQUENCY);
-    frequency.Bind(mLPFFrequency, 1);
-    frequency.Set(DEFAULT_LPF_FREQUENCY);
+    mHPFFrequency.Set(DEFAULT_HPF_FREQUENCY);
+    mLPFFrequency.Set(DEFAULT_LPF_FREQUENCY);
     r.mGateDepth.Set(DEFAULT_GATE_DEPTH);
     r.mHoldTime.Set(DEFAULT_HOLD_TIME);
     r.mAttenPerOpenMic.Set(0);
@@ -456,6 +448,13 @@ void cAutoMicMixer::ValidateStoredSettings(sCrossThreadMembers& r)
     if (pafl != 0 && pafl != 3 && pafl != 4 && pafl != 7)
         *mPAFLSourcePoint = 0;
 
+    RepairAssignments(r);
+    r.CheckAreAnyAMMActive();
+}
+
+void cAutoMicMixer::RepairAssignments(sCrossThreadMembers& r)
+{
+    int const n = mNumberOfInputs;
     // A slot that names no input, or an input another slot already holds, is emptied.
     bool seen[MAX_INPUTS] = {};
     for (int slot = 0; slot < n; ++slot) {
@@ -468,6 +467,7 @@ void cAutoMicMixer::ValidateStoredSettings(sCrossThreadMembers& r)
             seen[input] = true;
     }
     r.ReCalculateAMMChannelIndex();
+    // Switches and solos only on inputs that take part.
     for (int i = 0; i < n; ++i)
         if (!r.IsAssigned(i)) {
             r.mActiveInputs.Set(i, 0);
@@ -479,7 +479,6 @@ void cAutoMicMixer::ValidateStoredSettings(sCrossThreadMembers& r)
         if (!valid)
             r.mSoloChannel.Set(m, NO_SOLO);
     }
-    r.CheckAreAnyAMMActive();
 }
 
 void cAutoMicMixer::CreateStaticAssignments()
@@ -498,16 +497,12 @@ void cAutoMicMixer::CreateStaticAssignments()
 
 UWORD cAutoMicMixer::GetHPFFrequency() const
 {
-    tValueRun<UWORD> run;
-    run.Bind(mHPFFrequency, 1);
-    return run.Get();
+    return mHPFFrequency.Get();
 }
 
 UWORD cAutoMicMixer::GetLPFFrequency() const
 {
-    tValueRun<UWORD> run;
-    run.Bind(mLPFFrequency, 1);
-    return run.Get();
+    return mLPFFrequency.Get();
 }
 
 SBYTE cAutoMicMixer::GetPAFLSourcePoint() const
@@ -694,162 +689,67 @@ void cAutoMicMixer::SendAMMChannelsMessageOnSyscall()
 bool cAutoMicMixer::ParameterMessage(UWORD parameter, cTWNetMessage const& message)
 {
     int const n = mNumberOfInputs;
-    // Per-input and per-mixer ranges: which one, and its index (-1 when beyond the unit).
-    auto indexIn = [&](UWORD first, int size, int valid) {
-        if (parameter < first || parameter >= first + size)
-            return -2;
-        int const index = parameter - first;
-        return index < valid ? index : -1;
-    };
-    // A value too short for its parameter changes nothing and is not passed on.
-    auto refuse = [&]() {
-        TRACE_ERR("AMM - parameter %d without its value (%d bytes)", int(parameter), int(message.GetLength()));
-        DoNotEcho();
-        return true;
-    };
     bool const hasByte = HasByte(message);
     bool const hasWord = HasWord(message);
     UBYTE const byte = hasByte ? message.GetDataBufferUBYTE(0) : 0;
     UWORD const word = hasWord ? message.GetDataBufferUWORD(0) : 0;
+    // A value too short for its parameter changes nothing and is not passed on.
+    auto apply = [&](bool hasValue, auto&& set) {
+        if (hasValue) {
+            set();
+        } else {
+            TRACE_ERR("AMM - parameter %d without its value (%d bytes)", int(parameter), int(message.GetLength()));
+            DoNotEcho();
+        }
+        return true;
+    };
 
     switch (parameter) {
-    case OUTPUT_GAINS:
-        return false;   // read-only
-    case NUMBER_OF_AMMS:
-        if (!hasByte)
-            return refuse();
-        SetNumberOfAMMsOnSyscall(message);
-        return true;
-    case AMM_CHANNELS:
-        SetAMMChannelsOnSyscall(message);
-        return true;
-    case GATE_DEPTH:
-        if (!hasWord)
-            return refuse();
-        SetGateDepth(word);
-        return true;
-    case HOLD_TIME:
-        if (!hasWord)
-            return refuse();
-        SetHoldTime(word);
-        return true;
-    case ATTENUATION_PER_OPEN_MIC:
-        if (!hasByte)
-            return refuse();
-        SetAttenuationPerOpenMic(byte);
-        return true;
-    case MODE:
-        if (!hasByte)
-            return refuse();
-        SetMode(UBYTEToBool(byte));
-        return true;
-    case HPF_FREQUENCY:
-        if (!hasWord)
-            return refuse();
-        SetHPFFreq(word);
-        return true;
-    case LPF_FREQUENCY:
-        if (!hasWord)
-            return refuse();
-        SetLPFFreq(word);
-        return true;
-    case CHAIR_OVERRIDE_GAIN:
-        if (!hasWord)
-            return refuse();
-        SetChairOverrideGain(word);
-        return true;
-    case CHAIR_THRESHOLD:
-        if (!hasWord)
-            return refuse();
-        SetChairThreshold(word);
-        return true;
-    case FOLLOW_FADER_MODE:
-        if (!hasByte)
-            return refuse();
-        SetFollowFaderMode(UBYTEToBool(byte));
-        return true;
-    case PAFL_SOURCE_POINT:
-        if (!hasByte)
-            return refuse();
-        SetAMMInputPAFLSource(SBYTE(byte));
-        return true;
-    default:
-        break;
+    case OUTPUT_GAINS: return false;   // read-only
+    case NUMBER_OF_AMMS: return apply(hasByte, [&] { SetNumberOfAMMsOnSyscall(message); });
+    case AMM_CHANNELS: SetAMMChannelsOnSyscall(message); return true;
+    case GATE_DEPTH: return apply(hasWord, [&] { SetGateDepth(word); });
+    case HOLD_TIME: return apply(hasWord, [&] { SetHoldTime(word); });
+    case ATTENUATION_PER_OPEN_MIC: return apply(hasByte, [&] { SetAttenuationPerOpenMic(byte); });
+    case MODE: return apply(hasByte, [&] { SetMode(UBYTEToBool(byte)); });
+    case HPF_FREQUENCY: return apply(hasWord, [&] { SetHPFFreq(word); });
+    case LPF_FREQUENCY: return apply(hasWord, [&] { SetLPFFreq(word); });
+    case CHAIR_OVERRIDE_GAIN: return apply(hasWord, [&] { SetChairOverrideGain(word); });
+    case CHAIR_THRESHOLD: return apply(hasWord, [&] { SetChairThreshold(word); });
+    case FOLLOW_FADER_MODE: return apply(hasByte, [&] { SetFollowFaderMode(UBYTEToBool(byte)); });
+    case PAFL_SOURCE_POINT: return apply(hasByte, [&] { SetAMMInputPAFLSource(SBYTE(byte)); });
+    default: break;
     }
 
-    int index;
-    if ((index = indexIn(ACTIVE, MAX_INPUTS, n)) != -2) {
-        if (index < 0)
-            return false;
-        if (!hasByte)
-            return refuse();
-        SetActiveIPsOnSyscall(index, UBYTEToBool(byte));
-        return true;
-    }
-    if ((index = indexIn(PRIORITY_LEVEL, MAX_INPUTS, n)) != -2) {
-        if (index < 0)
-            return false;
-        if (!hasWord)
-            return refuse();
-        SetPriorityLevel(index, word);
-        return true;
-    }
-    if ((index = indexIn(SOLO, MAX_INPUTS, n)) != -2) {
-        if (index < 0)
-            return false;
-        if (!hasByte)
-            return refuse();
-        SetChannelSoloFromMessage(index, UBYTEToBool(byte));
-        return true;
-    }
-    if ((index = indexIn(CHAIR, MAX_INPUTS, n)) != -2) {
-        if (index < 0)
-            return false;
-        if (!hasByte)
-            return refuse();
-        SetChairChannelFromMessage(index, UBYTEToBool(byte));
-        return true;
-    }
-    if ((index = indexIn(BEST_MIC_ON, MAX_AMMS, MAX_AMMS)) != -2) {
-        if (!hasByte)
-            return refuse();
-        SetBMO(index, UBYTEToBool(byte));
-        return true;
-    }
-    if ((index = indexIn(RELAY, MAX_INPUTS, n)) != -2)
-        return index >= 0;   // passed on as it came
-    if ((index = indexIn(BYPASS, MAX_AMMS, MAX_AMMS)) != -2) {
-        if (!hasByte)
-            return refuse();
-        SetBypass(index, UBYTEToBool(byte));
-        return true;
-    }
-    if (indexIn(EFFECTIVE_MUTE, MAX_INPUTS, n) != -2)
+    // Per-input and per-mixer ranges. An index beyond this unit's inputs is not ours and is
+    // not passed on.
+    int index = 0;
+    auto in = [&](UWORD first, int size) {
+        index = parameter - first;
+        return parameter >= first && index < size;
+    };
+    if (in(ACTIVE, MAX_INPUTS))
+        return index < n && apply(hasByte, [&] { SetActiveIPsOnSyscall(index, UBYTEToBool(byte)); });
+    if (in(PRIORITY_LEVEL, MAX_INPUTS))
+        return index < n && apply(hasWord, [&] { SetPriorityLevel(index, word); });
+    if (in(SOLO, MAX_INPUTS))
+        return index < n && apply(hasByte, [&] { SetChannelSoloFromMessage(index, UBYTEToBool(byte)); });
+    if (in(CHAIR, MAX_INPUTS))
+        return index < n && apply(hasByte, [&] { SetChairChannelFromMessage(index, UBYTEToBool(byte)); });
+    if (in(BEST_MIC_ON, MAX_AMMS))
+        return apply(hasByte, [&] { SetBMO(index, UBYTEToBool(byte)); });
+    if (in(RELAY, MAX_INPUTS))
+        return index < n;   // passed on as it came
+    if (in(BYPASS, MAX_AMMS))
+        return apply(hasByte, [&] { SetBypass(index, UBYTEToBool(byte)); });
+    if (in(EFFECTIVE_MUTE, MAX_INPUTS))
         return false;   // read-only
-    if ((index = indexIn(FADER_GAIN, MAX_INPUTS, n)) != -2) {
-        if (index < 0)
-            return false;
-        if (!hasWord)
-            return refuse();
-        SetAMMFaderGain(index, word);
-        return true;
-    }
-    if ((index = indexIn(SECOND_MUTE, MAX_INPUTS, n)) != -2) {
-        if (index < 0)
-            return false;
-        if (!hasByte)
-            return refuse();
-        SetChannelMute(index, UBYTEToBool(byte), true);
-        return true;
-    }
-    if ((index = indexIn(MIXER_MUTE, MAX_INPUTS, n)) != -2) {
-        if (index < 0)
-            return false;
-        if (!hasByte)
-            return refuse();
-        SetChannelMute(index, UBYTEToBool(byte), false);
-        return true;
-    }
+    if (in(FADER_GAIN, MAX_INPUTS))
+        return index < n && apply(hasWord, [&] { SetAMMFaderGain(index, word); });
+    if (in(SECOND_MUTE, MAX_INPUTS))
+        return index < n && apply(hasByte, [&] { SetChannelMute(index, UBYTEToBool(byte), true); });
+    if (in(MIXER_MUTE, MAX_INPUTS))
+        return index < n && apply(hasByte, [&] { SetChannelMute(index, UBYTEToBool(byte), false); });
     return false;
 }
 
@@ -1068,35 +968,13 @@ bool cAutoMicMixer::SetStatus(cTWNetMessage const& message, bool ignoreFilter)
     if (!ReadStatus(message, r, hpf, lpf))
         return true;   // refused as a whole: the copy goes, nothing changed
 
-    tValueRun<UWORD> frequency;
-    frequency.Bind(mHPFFrequency, 1);
-    frequency.Set(hpf);
-    frequency.Bind(mLPFFrequency, 1);
-    frequency.Set(lpf);
+    mHPFFrequency.Set(hpf);
+    mLPFFrequency.Set(lpf);
 
     int const n = mNumberOfInputs;
     r.mChannelsPerAMM = UBYTE(n / r.NumberOfAMMs());
-    // The same repairs as for stored settings: one slot per input, solos and switches only
-    // on inputs that take part.
-    bool seen[MAX_INPUTS] = {};
-    for (int slot = 0; slot < n; ++slot) {
-        UWORD const input = r.mAMMChannels[slot];
-        if (input < n && seen[input])
-            r.mAMMChannels.Set(slot, EMPTY_SLOT);
-        else if (input < n)
-            seen[input] = true;
-    }
-    r.ReCalculateAMMChannelIndex();
-    for (int i = 0; i < n; ++i)
-        if (!r.IsAssigned(i)) {
-            r.mActiveInputs.Set(i, 0);
-            r.mChairChannel.Set(i, 0);
-        }
-    for (int m = 0; m < MAX_AMMS; ++m) {
-        SWORD const solo = r.mSoloChannel[m];
-        if (!(solo >= 0 && solo < n && r.mInputAMMNumber[solo] == m && r.IsActive(solo)))
-            r.mSoloChannel.Set(m, NO_SOLO);
-    }
+    // The same repairs as for stored settings.
+    RepairAssignments(r);
     r.mAMMChannelsDirty = r.mActiveInputsDirty = r.mSoloChannelDirty = r.mPriorityLevelDirty = true;
     r.mBestMicOnDirty = r.mBypassDirty = r.mChairChannelDirty = true;
     r.mAllSendGainsDirty = true;

@@ -167,6 +167,8 @@ public:
         // mSendGainsChanged, mChannelsPerAMM, every array and table and the mSendGainChanged
         // flags; no dirty flags.
         void CopyMembers(sCrossThreadMembers const& other);
+        // Copies every setting, mChairThreshold, mChannelsPerAMM and mAnyAMMActive.
+        void CopySettings(sCrossThreadMembers const& other);
         // Copies the dirty flags only.
         void CopyDirty(sCrossThreadMembers const& other);
         // The hand-over: what source changed moves into destination, and source's flags are
@@ -307,6 +309,9 @@ private:
     // other than 1, 2, 4, 8, slots naming no input or an input twice, an index out of its
     // table, a solo that is not an active input of its mixer.
     void ValidateStoredSettings(sCrossThreadMembers& record);
+    // One slot per input at most, and switches and solos only on inputs that take part
+    // (shared by the stored settings and a status record).
+    void RepairAssignments(sCrossThreadMembers& record);
     void CreateStaticAssignments();
 
     // The hand-over.
@@ -385,8 +390,8 @@ private:
     bool mSecondMute[MAX_INPUTS] = {};
 
     cStoredCells mCells;
-    UBYTE* mHPFFrequency = nullptr;   // frequency words and the PAFL source point: message half only
-    UBYTE* mLPFFrequency = nullptr;
+    tValueRun<UWORD> mHPFFrequency;   // frequency words and the PAFL source point: message half only
+    tValueRun<UWORD> mLPFFrequency;
     UBYTE* mPAFLSourcePoint = nullptr;
 
     sCrossThreadMembers mShared;     // the message half's, in the cells

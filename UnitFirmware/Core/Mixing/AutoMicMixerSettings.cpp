@@ -431,9 +431,7 @@ void cAutoMicMixer::SetHPFFreq(UWORD word)
 {
     if (word == GetHPFFrequency())
         return;
-    tValueRun<UWORD> cell;
-    cell.Bind(mHPFFrequency, 1);
-    cell.Set(word);
+    mHPFFrequency.Set(word);
     UpdateAndCalculateSCCoeffsOnSyscall();
 }
 
@@ -441,9 +439,7 @@ void cAutoMicMixer::SetLPFFreq(UWORD word)
 {
     if (word == GetLPFFrequency())
         return;
-    tValueRun<UWORD> cell;
-    cell.Bind(mLPFFrequency, 1);
-    cell.Set(word);
+    mLPFFrequency.Set(word);
     UpdateAndCalculateSCCoeffsOnSyscall();
 }
 

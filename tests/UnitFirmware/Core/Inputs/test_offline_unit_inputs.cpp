@@ -3,12 +3,8 @@
 // socket (and MIDI changes are not sent back to MIDI), a mic-pre gain step is taken back out
 // of a compensating trim, and every setting is found again after the unit is torn down and
 // built again over the same store file.
-#include "OfflineUnit.h"
-#include "RecordingNetObject.h"
-#include "SyscallFixture.h"
-#include "TempHome.h"
+#include "OfflineUnitFixture.h"
 
-#include "Common/FileLocations.h"
 #include "TWNet/Core/ValueConversions.h"
 #include "UnitFirmware/Core/AudioCoreDM.h"
 #include "UnitFirmware/Core/Inputs/AnalogueInput.h"
@@ -17,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <memory>
 
 namespace {
@@ -30,53 +25,27 @@ QByteArray Word(UWORD w)
     return b;
 }
 
-template <typename T>
-T* Find(char const* name)
-{
-    cSyscallMessagesPollLocker lock;
-    UWORD const handle = gRegistryRouter->FindHandle(name);
-    return handle == INVALID_HANDLE ? nullptr : dynamic_cast<T*>(gRegistryRouter->GetObject(handle));
-}
-
-class OfflineUnitInputs : public cSyscallFixture
+class OfflineUnitInputs : public cOfflineUnitFixture
 {
 protected:
+    OfflineUnitInputs() : cOfflineUnitFixture(nZRXUnitType::ZRX_16_DUNMOLE) {}
     void SetUp() override
     {
-        cTempHome::Path();
-        cFileLocations::ConfigureForUnitType(nZRXUnitType::ZRX_16_DUNMOLE);
-        cSyscallFixture::SetUp();
-        QFile::remove(cFileLocations::NonVolatileFilePath());
+        cOfflineUnitFixture::SetUp();
         Build();
-    }
-    void TearDown() override
-    {
-        {
-            cSyscallMessagesPollLocker lock;
-            mPage.reset();
-        }
-        nOfflineUnit::TearDown(mUnit);
-        cSyscallFixture::TearDown();
     }
     void Build()
     {
-        {
-            cSyscallMessagesPollLocker lock;
-            mPage.reset();
-        }
-        nOfflineUnit::TearDown(mUnit);
-        mUnit = nOfflineUnit::Build(nZRXUnitType::ZRX_16_DUNMOLE);
-        ASSERT_NE(mUnit, nullptr);
-        ASSERT_TRUE(PumpUntilLinked());
+        ASSERT_TRUE(RebuildUnit());
         {
             cSyscallMessagesPollLocker lock;
             mPage = std::make_unique<cRecordingNetObject>("Inputs Page", 0);
         }
         mMIDI = mUnit->GetAudioCore()->GetMIDIManager();
         ASSERT_NE(mMIDI, nullptr);
-        mMicPre = Find<cAnalogueInput>("Unit Analogue Input, Number 01");
-        mTrim1 = Find<cDigitalAttenuator>("Digital Attenuator Input Channel 01");
-        mTrim3 = Find<cDigitalAttenuator>("Digital Attenuator Input Channel 03");
+        mMicPre = FindRegistered<cAnalogueInput>("Unit Analogue Input, Number 01");
+        mTrim1 = FindRegistered<cDigitalAttenuator>("Digital Attenuator Input Channel 01");
+        mTrim3 = FindRegistered<cDigitalAttenuator>("Digital Attenuator Input Channel 03");
         ASSERT_NE(mMicPre, nullptr);
         ASSERT_NE(mTrim1, nullptr);
         ASSERT_NE(mTrim3, nullptr);
@@ -90,8 +59,6 @@ protected:
         Pump();
     }
 
-    cVBBox* mUnit = nullptr;
-    std::unique_ptr<cRecordingNetObject> mPage;
     cUnitMIDIManager* mMIDI = nullptr;
     cAnalogueInput* mMicPre = nullptr;
     cDigitalAttenuator* mTrim1 = nullptr;

@@ -4,9 +4,10 @@
 // point on inputs and zones with the words written or the refusal, the level and mute
 // (kept at zero until a pending switch is done), refused messages, and level and mute found
 // again after a restart of the store and of a whole offline unit, the tap point not.
-#include "OfflineUnit.h"
+#include "OfflineUnitFixture.h"
 #include "RecordingMixerEngine.h"
 #include "RecordingNetObject.h"
+#include "SyncAnswer.h"
 #include "SyscallFixture.h"
 #include "TempHome.h"
 
@@ -201,17 +202,7 @@ protected:
             Tick();
         ASSERT_EQ(Manager().GetPhase(), ULONG(cManager::PHASE_IDLE));
     }
-    QByteArray Synced(UWORD parameter)
-    {
-        cRecordingNetObject asker("Monitor Asker", 3);
-        gSystemBuilder->AddLinkCommandToList(sParameterLinkingCommand("Monitor Manager", UWORD(PARAMETER_BASE + parameter),
-                                                                      "Monitor Asker", UWORD(PARAMETER_BASE + parameter),
-                                                                      true),
-                                             false);
-        EXPECT_TRUE(PumpUntilLinked());
-        auto const r = asker.ReceivedWithMethod(UWORD(PARAMETER_BASE + parameter));
-        return r.isEmpty() ? QByteArray("none") : r.last().data;
-    }
+    QByteArray Synced(UWORD parameter) { return SyncAnswer("Monitor Manager", "Monitor Asker", 3, parameter); }
 
     QTemporaryDir mDir;
     cRecordingFDSPDriver mFDSP;
@@ -535,31 +526,14 @@ TEST_F(MonitorManagerTest, LevelAndMuteSurviveARestartTheTapPointDoesNot)
 }
 
 // The same in a whole offline unit, with its own channel mapper.
-class MonitorManagerInAnOfflineUnit : public cSyscallFixture
+class MonitorManagerInAnOfflineUnit : public cOfflineUnitFixture
 {
 protected:
-    void SetUp() override
-    {
-        cTempHome::Path();
-        cFileLocations::ConfigureForUnitType(nZRXUnitType::ZRX_32_TOVEMARK);
-        cSyscallFixture::SetUp();
-        QFile::remove(cFileLocations::NonVolatileFilePath());
-    }
-    void TearDown() override
-    {
-        nOfflineUnit::TearDown(mUnit);
-        cSyscallFixture::TearDown();
-    }
+    MonitorManagerInAnOfflineUnit() : cOfflineUnitFixture(nZRXUnitType::ZRX_32_TOVEMARK) {}
     void Build()
     {
-        nOfflineUnit::TearDown(mUnit);
-        Pump();
-        mUnit = nOfflineUnit::Build(nZRXUnitType::ZRX_32_TOVEMARK);
-        ASSERT_NE(mUnit, nullptr);
-        ASSERT_TRUE(PumpUntilLinked());
-        cSyscallMessagesPollLocker lock;
-        UWORD const handle = gRegistryRouter->FindHandle("Monitor Manager");
-        mManager = handle == INVALID_HANDLE ? nullptr : dynamic_cast<cManager*>(gRegistryRouter->GetObject(handle));
+        ASSERT_TRUE(RebuildUnit());
+        mManager = FindRegistered<cManager>("Monitor Manager");
         ASSERT_NE(mManager, nullptr);
     }
     void Send(UWORD parameter, QByteArray const& data)
@@ -572,7 +546,6 @@ protected:
         Pump();
     }
 
-    cVBBox* mUnit = nullptr;
     cManager* mManager = nullptr;
 };
 

@@ -7,9 +7,10 @@
 // an audio core, and the settings found again after a restart of the store and of a whole
 // offline unit.
 #include "AudioCoreTestUnit.h"
-#include "OfflineUnit.h"
+#include "OfflineUnitFixture.h"
 #include "RecordingMixerEngine.h"
 #include "RecordingNetObject.h"
+#include "SyncAnswer.h"
 #include "SyscallFixture.h"
 #include "TempHome.h"
 
@@ -184,16 +185,7 @@ protected:
         Mark();
     }
     // The page's sync answer of a parameter.
-    QByteArray Synced(UWORD parameter)
-    {
-        cRecordingNetObject asker("Generator Asker", 4);
-        gSystemBuilder->AddLinkCommandToList(sParameterLinkingCommand(NAME, UWORD(PARAMETER_BASE + parameter),
-                                                                      "Generator Asker", UWORD(PARAMETER_BASE + parameter), true),
-                                             false);
-        EXPECT_TRUE(PumpUntilLinked());
-        auto const r = asker.ReceivedWithMethod(UWORD(PARAMETER_BASE + parameter));
-        return r.isEmpty() ? QByteArray("none") : r.last().data;
-    }
+    QByteArray Synced(UWORD parameter) { return SyncAnswer(NAME, "Generator Asker", 4, parameter); }
     QByteArray StatusRecord()
     {
         Send(M_ALL_GET_CURRENT_STORE);
@@ -619,36 +611,16 @@ TEST_F(SignalGeneratorsInAnAudioCore, EachSetsUpOnTheTick)
 
 // In a whole offline unit: the eight generators, their settings kept when the unit is built
 // again over its store, and each start silent until its set-up has run.
-class SignalGeneratorsInAnOfflineUnit : public cSyscallFixture
+class SignalGeneratorsInAnOfflineUnit : public cOfflineUnitFixture
 {
 protected:
-    void SetUp() override
-    {
-        cTempHome::Path();
-        cFileLocations::ConfigureForUnitType(nZRXUnitType::ZRX_16_DUNMOLE);
-        cSyscallFixture::SetUp();
-        QFile::remove(cFileLocations::NonVolatileFilePath());
-    }
-    void TearDown() override
-    {
-        nOfflineUnit::TearDown(mUnit);
-        cSyscallFixture::TearDown();
-    }
-    void Build()
-    {
-        nOfflineUnit::TearDown(mUnit);
-        Pump();
-        mUnit = nOfflineUnit::Build(nZRXUnitType::ZRX_16_DUNMOLE);
-        ASSERT_NE(mUnit, nullptr);
-        ASSERT_TRUE(PumpUntilLinked());
-    }
+    SignalGeneratorsInAnOfflineUnit() : cOfflineUnitFixture(nZRXUnitType::ZRX_16_DUNMOLE) {}
+    void Build() { ASSERT_TRUE(RebuildUnit()); }
     static cManager* Find(int n)
     {
         char name[32];
         std::snprintf(name, sizeof(name), "Signal Generator %02d", n);
-        cSyscallMessagesPollLocker lock;
-        UWORD const handle = gRegistryRouter->FindHandle(name);
-        return handle == INVALID_HANDLE ? nullptr : dynamic_cast<cManager*>(gRegistryRouter->GetObject(handle));
+        return FindRegistered<cManager>(name);
     }
     void Send(cNetObject const& to, UWORD parameter, QByteArray const& data)
     {
@@ -659,8 +631,6 @@ protected:
         }
         Pump();
     }
-
-    cVBBox* mUnit = nullptr;
 };
 
 TEST_F(SignalGeneratorsInAnOfflineUnit, SettingsSurviveARebuild)

@@ -8,8 +8,7 @@
 // again, do not), also in a real offline unit and through the audio core's tick.
 #include "AudioCoreTestUnit.h"
 #include "AutoMicMixerFixture.h"
-#include "OfflineUnit.h"
-#include "TempHome.h"
+#include "OfflineUnitFixture.h"
 
 #include "Common/FileLocations.h"
 #include "UnitFirmware/Core/AudioCoreDM.h"
@@ -1323,35 +1322,13 @@ TEST_F(AutoMicMixerTest, DamagedCellsStartFromTheDefaultsAndImpossibleSettingsAr
 
 namespace {
 
-class AutoMicMixerInUnit : public cSyscallFixture
+class AutoMicMixerInUnit : public cOfflineUnitFixture
 {
 protected:
-    void SetUp() override
-    {
-        cTempHome::Path();
-        cFileLocations::ConfigureForUnitType(nZRXUnitType::ZRX_16_DUNMOLE);
-        cSyscallFixture::SetUp();
-        QFile::remove(cFileLocations::NonVolatileFilePath());
-    }
-    void TearDown() override
-    {
-        {
-            cSyscallMessagesPollLocker lock;
-            mPage.reset();
-        }
-        nOfflineUnit::TearDown(mUnit);
-        cSyscallFixture::TearDown();
-    }
+    AutoMicMixerInUnit() : cOfflineUnitFixture(nZRXUnitType::ZRX_16_DUNMOLE) {}
     void Build()
     {
-        {
-            cSyscallMessagesPollLocker lock;
-            mPage.reset();
-        }
-        nOfflineUnit::TearDown(mUnit);
-        mUnit = nOfflineUnit::Build(nZRXUnitType::ZRX_16_DUNMOLE);
-        ASSERT_NE(mUnit, nullptr);
-        ASSERT_TRUE(PumpUntilLinked());
+        ASSERT_TRUE(RebuildUnit());
         {
             cSyscallMessagesPollLocker lock;
             mPage.reset(new cRecordingNetObject("AMM Unit Page", cAutoMicMixer::NUMBER_OF_PARAMETERS));
@@ -1377,10 +1354,8 @@ protected:
         return replies.isEmpty() ? QByteArray() : replies.back().data;
     }
 
-    cVBBox* mUnit = nullptr;
     cAutoMicMixer* mAMM = nullptr;
     UWORD mHandle = 0;
-    std::unique_ptr<cRecordingNetObject> mPage;
 };
 
 } // namespace
