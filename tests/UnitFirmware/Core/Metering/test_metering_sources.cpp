@@ -227,9 +227,9 @@ TEST_F(MeteringSourcesTest, EveryDriverMeterReachesItsPlaceInItsBlock)
         right.push_back(conv(c, false));
     }
     monitor.insert(monitor.end(), right.begin(), right.end());
-    UWORD* aecMeters = aec.GetMeterDataPointer();
+    ULONG* aecMeters = aec.GetMeterDataPointer();
     for (int k = 0; k < 48; ++k) {
-        aecMeters[k] = UWORD(k == 0 ? 511 : k == 1 ? 512 : raw(0xFFFF));
+        aecMeters[k] = k == 0 ? 511 : k == 1 ? 512 : raw(0x800000);
         aecBlock.push_back(conv(aecMeters[k], true));
     }
     EXPECT_EQ(aecBlock[0], -32767);
