@@ -180,6 +180,8 @@ TEST_F(MeteringSourcesTest, EveryDriverMeterReachesItsPlaceInItsBlock)
     ASSERT_TRUE(store.IsValid());
     constexpr UBYTE INPUTS = 64, MIXES = 32;
     cScriptedMeteringDriver driver("Metering Sources", INPUTS, MIXES);
+    // The controller's ganging object links itself to the channel mapper.
+    cRecordingNetObject mapper("Channel Mapper", 9);
     cAECController aec(nullptr, store, "AEC Channel %d");
     driver.SetAECController(&aec);
 
