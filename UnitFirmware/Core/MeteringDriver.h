@@ -34,9 +34,9 @@ public:
 
     virtual void TickEvent() = 0;
 
-    // Echo-canceller meter data (the controller's 48 meter words); null without a controller.
+    // Echo-canceller meter data (the controller's 48 raw meter values); null without a controller.
     void* GetMeterAECDataPointer() const;
-    UWORD const* GetMeterAECData() const { return static_cast<UWORD const*>(GetMeterAECDataPointer()); }
+    ULONG const* GetMeterAECData() const { return static_cast<ULONG const*>(GetMeterAECDataPointer()); }
     void SetAECController(cAECController* controller) { mAECController = controller; }
 
     const ULONG* GetMeterTable() const { return mMeterTable; }

@@ -86,7 +86,7 @@ void cMeteringSources::GetMeters()
     }
     Send(M_MONITOR_METERS, MONITOR_BLOCK_LENGTH);
 
-    if (UWORD const* aec = d.GetMeterAECData()) {
+    if (ULONG const* aec = d.GetMeterAECData()) {
         mBlock.SetLength(2 * AEC_METERS);
         for (int k = 0; k < AEC_METERS; ++k)
             mBlock.SetDataBufferSWORD(Convert23Bit(aec[k]), 2 * k);

@@ -180,6 +180,8 @@ TEST_F(MeteringSourcesTest, EveryDriverMeterReachesItsPlaceInItsBlock)
     ASSERT_TRUE(store.IsValid());
     constexpr UBYTE INPUTS = 64, MIXES = 32;
     cScriptedMeteringDriver driver("Metering Sources", INPUTS, MIXES);
+    // The controller's ganging object links itself to the channel mapper.
+    cRecordingNetObject mapper("Channel Mapper", 9);
     cAECController aec(nullptr, store, "AEC Channel %d");
     driver.SetAECController(&aec);
 
@@ -227,9 +229,9 @@ TEST_F(MeteringSourcesTest, EveryDriverMeterReachesItsPlaceInItsBlock)
         right.push_back(conv(c, false));
     }
     monitor.insert(monitor.end(), right.begin(), right.end());
-    UWORD* aecMeters = aec.GetMeterDataPointer();
+    ULONG* aecMeters = aec.GetMeterDataPointer();
     for (int k = 0; k < 48; ++k) {
-        aecMeters[k] = UWORD(k == 0 ? 511 : k == 1 ? 512 : raw(0xFFFF));
+        aecMeters[k] = k == 0 ? 511 : k == 1 ? 512 : raw(0x800000);
         aecBlock.push_back(conv(aecMeters[k], true));
     }
     EXPECT_EQ(aecBlock[0], -32767);
