@@ -168,3 +168,26 @@ SWORD AddGains(SWORD a, SLONG b)
         return 32767;
     return static_cast<SWORD>(sum);
 }
+
+void cProcessingObject::SetTrackingChanges(cTWNetMessage const& request)
+{
+    cRecordReader reader(request);
+    UBYTE const on = reader.Byte();
+    if (reader.Failed()) {
+        TRACE_ERR("%s - tracking request without data; ignored", GetName());
+        return;
+    }
+    mTrackingChanges = on != 0;
+    mChangedSinceTracking = false;
+}
+
+void cProcessingObject::UpdateCurrentStore(cTWNetMessage const& request)
+{
+    if (mTrackingChanges && !mChangedSinceTracking) {
+        ReplyFail(request);
+        return;
+    }
+    cRecordWriter record;
+    GetStatusRecord(record);
+    SendReply(request, record.Bytes());
+}

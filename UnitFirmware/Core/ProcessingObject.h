@@ -74,6 +74,12 @@ public:
     void SetRecallFilter(bool protect) { mRecallFilter = protect; }
     bool GetRecallFilter() const { return mRecallFilter; }
 
+    // Scene change tracking, for the objects that take part in it (they send 18 and 15 here):
+    // 18 turns tracking on or off and clears the changed flag; 15 answers method 3 while
+    // tracking with nothing changed since, otherwise the status record.
+    bool IsTrackingChanges() const { return mTrackingChanges; }
+    bool HasChangedSinceTracking() const { return mChangedSinceTracking; }
+
 protected:
     // A message for parameter n (below the parameter count). Returns true when the parameter
     // takes messages (the message is then echoed, applied or refused); false hands the
@@ -104,6 +110,10 @@ protected:
     // Sends the bytes as reply 2 to the asker of request.
     void SendReply(cTWNetMessage const& request, QByteArray const& data);
 
+    void SetTrackingChanges(cTWNetMessage const& request);
+    void UpdateCurrentStore(cTWNetMessage const& request);
+    void MarkChangedSinceTracking() { mChangedSinceTracking = true; }
+
     // From ParameterMessage: the message is taken but not passed on to the other subscribers
     // (a value the object refuses or keeps to itself).
     void DoNotEcho() { mEcho = false; }
@@ -120,6 +130,8 @@ private:
     void SendValue(UWORD connectionId, UWORD destination, UWORD method, QByteArray const& value);
     bool mRecallFilter = false;
     bool mEcho = true;
+    bool mTrackingChanges = false;
+    bool mChangedSinceTracking = false;
     cTWNetMessage mOutgoing;
 };
 

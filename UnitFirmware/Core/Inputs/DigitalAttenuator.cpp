@@ -50,8 +50,6 @@ cDigitalAttenuator::cDigitalAttenuator(char const* name, cDigitalAttenuatorDrive
     } else {
         WriteCoefficient();
     }
-    mTracking = false;
-    mChanged = false;
     mRunningTrim = GetTrimGain();
 }
 
@@ -115,7 +113,7 @@ bool cDigitalAttenuator::ParameterMessage(UWORD parameter, cTWNetMessage const& 
     }
     switch (parameter) {
     case TRIM:
-        mChanged = true;
+        MarkChangedSinceTracking();
         StoreTrim(UWORDToGain(message.GetDataBufferUWORD(0)));
         mRunningTrim = GetTrimGain();
         if (!GetMute())
@@ -124,13 +122,13 @@ bool cDigitalAttenuator::ParameterMessage(UWORD parameter, cTWNetMessage const& 
             mDriver->NewAttenuation();
         break;
     case POLARITY:
-        mChanged = true;
+        MarkChangedSinceTracking();
         *mPolarity = BoolToUBYTE(message.GetDataBufferUBYTE(0) != 0);
         if (!GetMute())
             WriteCoefficient();
         break;
     case MUTE:
-        mChanged = true;
+        MarkChangedSinceTracking();
         *mMute = BoolToUBYTE(UBYTEToBool(message.GetDataBufferUBYTE(0)));
         WriteCoefficient();
         break;
@@ -177,7 +175,7 @@ bool cDigitalAttenuator::SetStatus(cTWNetMessage const& message, bool)
     GAIN const trim = AsGain(reader.SignedWord());
     bool const polarity = UBYTEToBool(reader.Byte());
     bool const mute = UBYTEToBool(reader.Byte());
-    mChanged = true;
+    MarkChangedSinceTracking();
     if (trim == GetTrimGain() && polarity == GetPolarity() && mute == GetMute())
         return true;
     StoreTrim(trim);
@@ -231,28 +229,6 @@ void cDigitalAttenuator::NewPreAmpCompensationDelta(cTWNetMessage const& message
         WriteCoefficient();
 }
 
-void cDigitalAttenuator::UpdateCurrentStore(cTWNetMessage const& request)
-{
-    if (mTracking && !mChanged) {
-        ReplyFail(request);
-        return;
-    }
-    cRecordWriter record;
-    GetStatusRecord(record);
-    SendReply(request, record.Bytes());
-}
-
-void cDigitalAttenuator::SetTrackingChanges(cTWNetMessage const& request)
-{
-    cRecordReader reader(request);
-    UBYTE const on = reader.Byte();
-    if (reader.Failed()) {
-        TRACE_ERR("%s - tracking request without data; ignored", GetName());
-        return;
-    }
-    mTracking = on != 0;
-    mChanged = false;
-}
 
 // ---------------------------------------------------------------------------------------
 

@@ -57,8 +57,6 @@ public:
     bool GetPolarity() const { return *mPolarity != 0; }
     bool GetMute() const { return *mMute != 0; }
     bool GetPreAmpCompensation() const { return *mCompensation != 0; }
-    bool IsTrackingChanges() const { return mTracking; }
-    bool HasChangedSinceTracking() const { return mChanged; }
     cStoredCells const& Cells() const { return mCells; }
 
     // The coefficient word of a trim, polarity and mute, its four lowest bits cleared: 0 when
@@ -79,8 +77,6 @@ private:
     void WriteCoefficient();
     void InformObjectsOfNewSettings();
     void NewPreAmpCompensationDelta(cTWNetMessage const& message);
-    void UpdateCurrentStore(cTWNetMessage const& request);
-    void SetTrackingChanges(cTWNetMessage const& request);
 
     cDigitalAttenuatorDriver* mDriver;
     cStoredCells mCells;
@@ -89,8 +85,6 @@ private:
     UBYTE* mMute;
     UBYTE* mCompensation;
     SWORD mRunningTrim = 0;   // the trim before the compensation limit
-    bool mTracking = false;
-    bool mChanged = false;
 };
 
 class cDigitalAttenuatorDriver : public cAudioDriver

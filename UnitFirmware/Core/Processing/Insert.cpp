@@ -24,8 +24,6 @@ cInsertNetObject::cInsertNetObject(char const* name, cInsertDriver* driver, cNon
         // Not a mode any message could have stored: the insert starts digital.
         WriteCellLong(mLevelMode, INSERT_LEVEL_DIGITAL);
     }
-    mTracking = false;
-    mChanged = false;
     StartSwitching();
 }
 
@@ -57,7 +55,7 @@ void cInsertNetObject::Reset()
 {
     if (!GetBypass() && GetLevelMode() == INSERT_LEVEL_DIGITAL)
         return;
-    mChanged = true;
+    MarkChangedSinceTracking();
     *mBypass = 0;
     StoreLevelMode(INSERT_LEVEL_DIGITAL);
     StartSwitching();
@@ -82,7 +80,7 @@ void cInsertNetObject::InsertBypass(bool bypass)
     if (bypass == GetBypass())
         return;
     *mBypass = BoolToUBYTE(bypass);
-    mChanged = true;
+    MarkChangedSinceTracking();
     StartSwitching();
 }
 
@@ -94,7 +92,7 @@ bool cInsertNetObject::InsertLevelMode(UBYTE mode)
     }
     if (mode != GetLevelMode()) {
         StoreLevelMode(mode);
-        mChanged = true;
+        MarkChangedSinceTracking();
         StartSwitching();
     }
     return true;
@@ -171,7 +169,7 @@ bool cInsertNetObject::SetStatus(cTWNetMessage const& message, bool)
         InformByte(BYPASS, *mBypass);
         InformByte(LEVEL_MODE, mode);
     }
-    mChanged = true;
+    MarkChangedSinceTracking();
     return true;
 }
 
@@ -184,28 +182,6 @@ void cInsertNetObject::OtherMessage(cTWNetMessage& message)
     }
 }
 
-void cInsertNetObject::UpdateCurrentStore(cTWNetMessage const& request)
-{
-    if (mTracking && !mChanged) {
-        ReplyFail(request);
-        return;
-    }
-    cRecordWriter record;
-    GetStatusRecord(record);
-    SendReply(request, record.Bytes());
-}
-
-void cInsertNetObject::SetTrackingChanges(cTWNetMessage const& request)
-{
-    cRecordReader reader(request);
-    UBYTE const on = reader.Byte();
-    if (reader.Failed()) {
-        TRACE_ERR("%s - tracking request without data; ignored", GetName());
-        return;
-    }
-    mTracking = on != 0;
-    mChanged = false;
-}
 
 // ---------------------------------------------------------------------------------------
 

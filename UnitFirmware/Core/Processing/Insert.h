@@ -68,8 +68,6 @@ public:
     bool GetBypass() const { return *mBypass != 0; }
     UBYTE GetLevelMode() const;
     eSwitchState GetSwitchState() const { return mSwitch.State(); }
-    bool IsTrackingChanges() const { return mTracking; }
-    bool HasChangedSinceTracking() const { return mChanged; }
     cStoredCells const& Cells() const { return mCells; }
 
     static bool IsLevelMode(ULONG mode) { return mode <= INSERT_LEVEL_MINUS_10_DBV; }
@@ -84,8 +82,6 @@ protected:
 private:
     void StartSwitching();
     void StoreLevelMode(UBYTE mode);
-    void UpdateCurrentStore(cTWNetMessage const& request);
-    void SetTrackingChanges(cTWNetMessage const& request);
 
     cInsertDriver* mDriver;
     cStoredCells mCells;
@@ -95,8 +91,6 @@ private:
     bool mSecond = false;
     // Built switching, so that the stored settings reach the processor on the fourth tick.
     cMutedChange mSwitch{SWITCH_FRAMES};
-    bool mTracking = false;
-    bool mChanged = false;
 };
 
 class cInsertDriver : public cProcessingBlock
