@@ -8,9 +8,42 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
+// Root passes permission checks through its file capabilities. For as long as this lives the
+// calling thread (capabilities are per thread) runs without them, as any other user would,
+// so a read-only folder holds its files; the permitted set is left alone and they come back.
+class cWithoutFileCapabilities
+{
+public:
+    cWithoutFileCapabilities()
+    {
+        mHeader.version = _LINUX_CAPABILITY_VERSION_3;
+        mHeader.pid = 0;
+        mOk = syscall(SYS_capget, &mHeader, mSaved) == 0;
+        if (!mOk)
+            return;
+        __user_cap_data_struct dropped[2] = {mSaved[0], mSaved[1]};
+        for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+            dropped[cap / 32].effective &= ~(1u << (cap % 32));
+        mOk = syscall(SYS_capset, &mHeader, dropped) == 0;
+    }
+    ~cWithoutFileCapabilities()
+    {
+        if (mOk)
+            syscall(SYS_capset, &mHeader, mSaved);
+    }
+    bool Ok() const { return mOk; }
+
+private:
+    __user_cap_header_struct mHeader{};
+    __user_cap_data_struct mSaved[2]{};
+    bool mOk = false;
+};
+
 void Touch(QString const& path)
 {
     QFile f(path);
@@ -57,15 +90,17 @@ TEST(DiskUtilities, RemovesATreeAndItsEmptyParent)
 
 TEST(DiskUtilities, AFileThatCannotBeRemovedIsReportedAndItsFoldersStay)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root removes files from read-only folders";
     cLogCapture log;
     QTemporaryDir root;
     QString const tree = root.filePath("tree");
     ASSERT_TRUE(QDir().mkpath(tree + "/locked"));
     Touch(tree + "/locked/file");
     QFile::setPermissions(tree + "/locked", QFile::ReadOwner | QFile::ExeOwner);
-    RecursivelyRemoveDirectory(tree);
+    {
+        cWithoutFileCapabilities asAnyUser;
+        ASSERT_TRUE(asAnyUser.Ok());
+        RecursivelyRemoveDirectory(tree);
+    }
     EXPECT_TRUE(log.HasError("Unable to remove file: "));
     EXPECT_TRUE(log.HasError("Unable to remove directory: "));
     EXPECT_TRUE(QDir(tree + "/locked").exists());

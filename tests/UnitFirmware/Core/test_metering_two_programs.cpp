@@ -130,6 +130,17 @@ TEST_P(MeteringTwoPrograms, EveryTickBringsEachBlockInOrderAtTheOfflineFloorUnti
     ASSERT_TRUE(LinkBlocks());
     auto const cycle = ExpectedCycle();
     constexpr int CYCLES = 8;
+    // The unit makes its half of the links one after another, so the first ticks may bring
+    // only some blocks. Once every block has come at least once, whole cycles follow.
+    ASSERT_TRUE(TickUntil(
+        [&] {
+            for (auto const& c : cycle)
+                if (Count(c.first) == 0)
+                    return false;
+            return true;
+        },
+        1000000, 20000));
+    Clear();
     ASSERT_TRUE(TickUntil([&] { return Count(0x1001) >= CYCLES + 1; }, 1000000, 20000));
     QVector<sRecordedMessage> const blocks = Blocks();
     // From the first block 1 on, the blocks come as whole cycles in the unit's order; the
