@@ -1130,3 +1130,40 @@ void cTavlexDeviceManager::MarkChanged(UBYTE slot)
     if (mParent && slot < SLOTS)
         mParent->MarkDeviceChanged(slot);
 }
+
+// Not yet pumped or configured: the link drivers never tick on an emulated unit.
+bool cTavlexDeviceManager::SetupUSBMessageIfRequired(bool tick)
+{
+    (void)tick;
+    return false;
+}
+
+void cTavlexDeviceManager::AddTavlexMicPreMessage(UBYTE port)
+{
+    (void)port;
+}
+
+void cTavlexDeviceManager::AddPrellixMicPreMessage(UBYTE port)
+{
+    (void)port;
+}
+
+void cTavlexDeviceManager::AddSRCBypassMessage(UBYTE port)
+{
+    (void)port;
+}
+
+void cTavlexDeviceManager::AddDigitalOutputSampleRateMessage(UBYTE port)
+{
+    (void)port;
+}
+
+void cTavlexDeviceManager::AddLineOutMessage(UBYTE port)
+{
+    (void)port;
+}
+
+void cTavlexDeviceManager::ResetUpdateState(UBYTE slot)
+{
+    (void)slot;
+}

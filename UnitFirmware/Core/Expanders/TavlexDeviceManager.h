@@ -172,6 +172,18 @@ public:
     void AddAwaitingReply(sTavlexMessage const& sent);
     std::list<sTavlexMessage> AwaitingReply() const;
 
+    // The pump, run from the link driver's hardware tick: once with tick, then again while it
+    // answers that it made a transaction.
+    bool SetupUSBMessageIfRequired(bool tick);
+    // Card messages built from the driver's current port settings for the device owning the port.
+    void AddTavlexMicPreMessage(UBYTE port);
+    void AddPrellixMicPreMessage(UBYTE port);
+    void AddSRCBypassMessage(UBYTE port);
+    void AddDigitalOutputSampleRateMessage(UBYTE port);
+    void AddLineOutMessage(UBYTE port);
+    // The status object has published a slot's completed update.
+    void ResetUpdateState(UBYTE slot);
+
     // A message read from the link: count bytes from byte 0 on.
     void ProcessTavlexReturnBytes(UBYTE const* bytes, int count);
 

@@ -1,5 +1,6 @@
 #include "UnitFirmware/Core/Mirobus/TavlexDriverBase.h"
 
+#include "UnitFirmware/Core/Expanders/TavlexLinkFrames.h"
 #include "UnitFirmware/Core/SPIMasterBase.h"
 #include "UnitFirmware/Core/StandInNetObject.h"
 
@@ -74,4 +75,26 @@ bool cTavlexDriverBase::MIDIGetPhantomPower(UWORD input) const
 {
     (void)input;
     return false;
+}
+
+bool cTavlexDriverBase::SendTavlexMessage(cTavlexDeviceManager::sTavlexMessage const& message)
+{
+    return mSPI != nullptr &&
+           cTavlexLinkFrames::SendMessage(*mSPI, eSPIChipSelect(mChipSelect), mTransmitWindow, message);
+}
+
+UBYTE cTavlexDriverBase::CheckForNewMessage()
+{
+    return mSPI ? cTavlexLinkFrames::CheckForNewMessage(*mSPI, eSPIChipSelect(mChipSelect), mReceiveWindow) : 0;
+}
+
+UBYTE cTavlexDriverBase::RecoveryRead()
+{
+    return mSPI ? cTavlexLinkFrames::RecoveryRead(*mSPI, eSPIChipSelect(mChipSelect), mReceiveWindow) : 0;
+}
+
+bool cTavlexDriverBase::ReadTavlexMessage(UBYTE waiting, UBYTE out[cTavlexDeviceManager::WIRE_BYTES])
+{
+    return mSPI != nullptr &&
+           cTavlexLinkFrames::ReadMessage(*mSPI, eSPIChipSelect(mChipSelect), mReceiveWindow, waiting, out);
 }
