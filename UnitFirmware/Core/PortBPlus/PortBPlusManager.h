@@ -5,6 +5,7 @@
 #include "TWNet/Core/TWNetTypes.h"
 
 class cEthernetSwitchSetup;
+class cOptionCardDriverBase;
 class cHWGPIODriverBase;
 class cPortBSocketType;
 class cSPIMasterBase;
@@ -22,6 +23,7 @@ public:
 
     int GetHardwareFailure() const { return 0; }
     bool IsCardPresent() const { return false; }
+    cOptionCardDriverBase* GetCardDriver() const { return nullptr; }
     void CreateNetObjects() {}
     void SetRecallFilter(bool protect) { mRecallProtected = protect; }
     void TickEvent() {}

@@ -16,6 +16,9 @@ public:
                                cNonVolatileStorageManager& storage, UBYTE socket);
     ~cPortBPlusTavlexDriverBase() override;
     bool IsAnyLinkUp() const override { return true; }
+    // Called by the Mirobus card driver of the slot.
+    void SetProtocol(eVezirProtocol protocol) { (void)protocol; }
+    void LinkDown() {}
 
 protected:
     UBYTE mSocket;

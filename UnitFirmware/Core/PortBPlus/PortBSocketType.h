@@ -12,4 +12,9 @@ public:
     static constexpr UWORD NUMBER_OF_PARAMETERS = 128;
     explicit cPortBSocketType(char const* name);
     ~cPortBSocketType() override;
+    void SetInputSocketType(UWORD channel, UBYTE type)
+    {
+        (void)channel;
+        (void)type;
+    }
 };
