@@ -1,12 +1,18 @@
 #include "UnitFirmware/Core/PortBPlus/PortBPlusTavlexDriver.h"
 
 #include "UnitFirmware/Core/AudioCoreDM.h"
-#include "UnitFirmware/Core/PortBPlus/PortBPlusManager.h"
+#include "UnitFirmware/Core/Mirobus/DigitalInput.h"
+#include "UnitFirmware/Core/Mirobus/TavlexStatusManager.h"
 #include "UnitFirmware/Core/PortBPlus/PortBSocketType.h"
 #include "UnitFirmware/Core/Routing/ChannelMapper.h"
-#include "UnitFirmware/Core/SPIMasterBase.h"
 
-#include "Common/Qt/NonVolatileStorageManager.h"
+#include "Common/ChannelMapperDiscovery.h"
+#include "TWNet/Core/Trace.h"
+
+namespace
+{
+constexpr SWORD kInputOff = -32767;
+}
 
 cPortBPlusTavlexDriver::cPortBPlusTavlexDriver(cSPIMasterBase* spi, ULONG chipSelect,
                                                cNonVolatileStorageManager& storage, cChannelMapper* mapper,
@@ -14,15 +20,144 @@ cPortBPlusTavlexDriver::cPortBPlusTavlexDriver(cSPIMasterBase* spi, ULONG chipSe
                                                char const* analogueInputFormat, char const* digitalInputFormat,
                                                char const* digitalOutputFormat, cPortBPlusManager* slotManager,
                                                cPortBSocketType* socketType)
-    : cPortBPlusTavlexDriverBase(spi, chipSelect, name, storage, socket),
+    : cPortBPlusTavlexDriverBase(spi, chipSelect, name, audioCore, storage, socket, slotManager),
       mChannelMapper(mapper),
       mAudioCore(audioCore),
-      mSlotManager(slotManager),
       mSocketType(socketType)
 {
-    (void)analogueInputFormat;
-    (void)digitalInputFormat;
-    (void)digitalOutputFormat;
+    mPortObjects.Build(storage, this, this, analogueInputFormat, digitalInputFormat, digitalOutputFormat);
+    Initialised();
 }
 
 cPortBPlusTavlexDriver::~cPortBPlusTavlexDriver() = default;
+
+void cPortBPlusTavlexDriver::SetGain(UWORD port, SWORD gain)
+{
+    if (port >= INPUT_PORTS)
+        return;
+    cTavlexDriverBase::SetGain(UBYTE(port), gain);
+    if (mAudioCore)
+        mAudioCore->NewMicPreGain(AUDIO_SOURCE_IO_PORT_INPUT, port, ClampGain(gain));
+}
+
+void cPortBPlusTavlexDriver::SetPad(UWORD port, bool on)
+{
+    if (port < INPUT_PORTS)
+        cTavlexDriverBase::SetPad(UBYTE(port), on);
+}
+
+void cPortBPlusTavlexDriver::SetPhPwr(UWORD port, bool on)
+{
+    if (port < INPUT_PORTS)
+        cTavlexDriverBase::SetPhPwr(UBYTE(port), on);
+}
+
+void cPortBPlusTavlexDriver::SendMIDIPad(UWORD port, bool on)
+{
+    if (mAudioCore)
+        mAudioCore->NewMicPrePad(AUDIO_SOURCE_IO_PORT_INPUT, port, on);
+}
+
+void cPortBPlusTavlexDriver::SendMIDIPhPwr(UWORD port, bool on)
+{
+    if (mAudioCore)
+        mAudioCore->NewMicPrePP(AUDIO_SOURCE_IO_PORT_INPUT, port, on);
+}
+
+void cPortBPlusTavlexDriver::SetSRCBypass(UWORD pair, bool on)
+{
+    if (pair < PAIRS)
+        cTavlexDriverBase::SetSRCBypass(UBYTE(pair), on);
+}
+
+void cPortBPlusTavlexDriver::MuteInput(UWORD port)
+{
+    if (port >= INPUT_PORTS || !mDeviceManager || !mDeviceManager->IsAnalogueInput(UBYTE(port)))
+        return;
+    if (mChannelMapper)
+        mChannelMapper->SetPortBTavlexInputGain(UBYTE(port), kInputOff);
+}
+
+void cPortBPlusTavlexDriver::UnMuteInput(UWORD port)
+{
+    if (port >= INPUT_PORTS || !mDeviceManager || !mDeviceManager->IsAnalogueInput(UBYTE(port)))
+        return;
+    if (mChannelMapper)
+        mChannelMapper->SetPortBTavlexInputGain(UBYTE(port), mPortObjects.GetTrim(port));
+}
+
+void cPortBPlusTavlexDriver::SetDigitalInputRecallFilter(UWORD pair, bool protect)
+{
+    if (cDigitalInput* input = GetDigitalInput(pair))
+        input->SetRecallFilter(protect);
+}
+
+void cPortBPlusTavlexDriver::SetSampleRate(UWORD pair, eDigitalOutputSampleRate rate)
+{
+    if (pair < PAIRS)
+        cTavlexDriverBase::SetSampleRate(UBYTE(pair), rate);
+}
+
+void cPortBPlusTavlexDriver::UpdateDigitalGain(UWORD port)
+{
+    if (port >= INPUT_PORTS)
+        return;
+    SWORD gain = 0;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mPortMutex);
+        gain = mPorts.mUserGain[port];
+    }
+    SWORD const trim = MicPreTrim(GetMicPreLookup(UBYTE(port), gain));
+    mPortObjects.SetTrim(port, trim);
+    if (mDeviceManager && mDeviceManager->PortHasDigitalAssistance(UBYTE(port)) && mChannelMapper)
+        mChannelMapper->SetPortBTavlexInputGain(UBYTE(port), trim);
+}
+
+void cPortBPlusTavlexDriver::DeviceStatusChanged()
+{
+    for (UWORD port = 0; port < INPUT_PORTS; ++port)
+        UpdateDigitalGain(port);
+}
+
+void cPortBPlusTavlexDriver::NewDeviceStatus(sDiscoveredVezirDevice& device)
+{
+    UpdatePortBSocketTypes(device);
+}
+
+void cPortBPlusTavlexDriver::UpdatePortBSocketTypes(sDiscoveredVezirDevice const& device)
+{
+    if (mSocketType == nullptr)
+        return;
+    auto const type = eKelvastorProductType(device.ProductType());
+    if (!cTavlexStatusManager::HasLocalIO(type))
+        return;
+    UBYTE const cards = cTavlexStatusManager::GetNumberOfCards(type);
+    if (cards == 0)
+        return;
+
+    int socket = device.mDeviceID * 16;
+    if (type == KELVASTOR_DE4816)
+        socket = 0;
+    else if ((type == KELVASTOR_PXN_DA84 || type == KELVASTOR_PXN_UW168) && device.mDeviceID == 1)
+        socket = 24;
+
+    // The socket-type object has 128 sockets; a card reaching past them sets only those inside.
+    auto set = [&](int count, UBYTE socketType) {
+        for (int k = 0; k < count; ++k, ++socket)
+            if (socket >= 0 && socket < SOCKETS)
+                mSocketType->SetInputSocketType(UWORD(socket), socketType);
+    };
+    for (UBYTE card = 0; card < cards && card < 4; ++card) {
+        UBYTE const kind = device.mCardKind[card];
+        switch (kind) {
+        case 0: set(cTavlexStatusManager::GetNumberOfInputsPerCard(type), 0); break;
+        case 3: set(8, 1); break;
+        case 7: set(8, 3); break;
+        case 11: case 16: set(12, 2); break;
+        case 12: case 15: break;
+        case 0xFD: case 2: case 4: case 6: set(8, 0); break;
+        case 0xFE: case 1: case 9: case 10: case 13: case 17: set(8, 2); break;
+        default: TRACE_ERR("Unknown Card ID = 0x%X", kind); break;
+        }
+    }
+}

@@ -17,7 +17,6 @@
 #include "UnitFirmware/Core/Metering/ChromaticMeter.h"
 #include "UnitFirmware/Core/Metering/SignalGenerator.h"
 #include "UnitFirmware/Core/Metering/UnitMeteringRepeater.h"
-#include "UnitFirmware/Core/Mirobus/YKDriver.h"
 #include "UnitFirmware/Core/Mixing/NameColourManager.h"
 #include "UnitFirmware/Core/Processing/Compressor.h"
 #include "UnitFirmware/Core/Processing/Delay.h"
@@ -444,9 +443,6 @@ TEST_F(StandInTest, CellAllocationOrder)
          26293},
         {"signal generator", [&] { return std::make_shared<cSignalGeneratorDriver>(nullptr, *mStore, 0); },
          {2, 4, 2, 2, 1, 2}, 61423},
-        {"expander port status", [&] { return std::make_shared<cYKDriver>(nullptr, "YK Net Object", nullptr, *mStore,
-                                                                          nullptr, 0, "a %02d", "b %02d", "c %02d"); },
-         {2, 20, 2}, 43862},
     };
     for (sCase const& c : cases) {
         SCOPED_TRACE(c.what);
