@@ -128,12 +128,20 @@ void cPortBPlusTavlexDriver::UpdatePortBSocketTypes(sDiscoveredVezirDevice const
 {
     if (mSocketType == nullptr)
         return;
+    for (sSocketType const& s : SocketTypesFor(device))
+        mSocketType->SetInputSocketType(s.mSocket, s.mType);
+}
+
+std::vector<cPortBPlusTavlexDriver::sSocketType> cPortBPlusTavlexDriver::SocketTypesFor(
+    sDiscoveredVezirDevice const& device)
+{
+    std::vector<sSocketType> out;
     auto const type = eKelvastorProductType(device.ProductType());
     if (!cTavlexStatusManager::HasLocalIO(type))
-        return;
+        return out;
     UBYTE const cards = cTavlexStatusManager::GetNumberOfCards(type);
     if (cards == 0)
-        return;
+        return out;
 
     int socket = device.mDeviceID * 16;
     if (type == KELVASTOR_DE4816)
@@ -145,7 +153,7 @@ void cPortBPlusTavlexDriver::UpdatePortBSocketTypes(sDiscoveredVezirDevice const
     auto set = [&](int count, UBYTE socketType) {
         for (int k = 0; k < count; ++k, ++socket)
             if (socket >= 0 && socket < SOCKETS)
-                mSocketType->SetInputSocketType(UWORD(socket), socketType);
+                out.push_back({UWORD(socket), socketType});
     };
     for (UBYTE card = 0; card < cards && card < 4; ++card) {
         UBYTE const kind = device.mCardKind[card];
@@ -160,4 +168,5 @@ void cPortBPlusTavlexDriver::UpdatePortBSocketTypes(sDiscoveredVezirDevice const
         default: TRACE_ERR("Unknown Card ID = 0x%X", kind); break;
         }
     }
+    return out;
 }

@@ -10,6 +10,8 @@
 
 #include "TWNet/Core/TWNetTypes.h"
 
+#include <vector>
+
 class cAudioCoreDM;
 class cChannelMapper;
 class cNonVolatileStorageManager;
@@ -51,6 +53,12 @@ public:
     // A slot's new record: the input socket types of its device's cards.
     void NewDeviceStatus(sDiscoveredVezirDevice& device) override;
     void UpdatePortBSocketTypes(sDiscoveredVezirDevice const& device);
+    // The input sockets a device's cards give, with their types, in order (sockets 0-127 only).
+    struct sSocketType {
+        UWORD mSocket;
+        UBYTE mType;
+    };
+    static std::vector<sSocketType> SocketTypesFor(sDiscoveredVezirDevice const& device);
 
     SWORD GetDigitalTrim(UWORD port) const { return mPortObjects.GetTrim(port); }
     cAudioCoreDM* GetAudioCore() const { return mAudioCore; }
