@@ -22,6 +22,7 @@
 #include "UnitFirmware/Core/Mixing/SourceSelectorController.h"
 #include "UnitFirmware/Core/Mixing/AmbientNoiseCompensator.h"
 #include "UnitFirmware/Core/Mixing/AutoMicMixer.h"
+#include "UnitFirmware/Core/PortBPlus/PortBPlusTavlexDriver.h"
 #include "UnitFirmware/Core/Processing/XOverLevelControl.h"
 #include "UnitFirmware/Core/StandInNetObject.h"
 
@@ -482,9 +483,14 @@ TEST_F(AudioCoreReconfiguration, MIDIMicPreRequestsGoThroughTheRouter)
     EXPECT_FALSE(midi->GetLastMicPrePad(1));
     EXPECT_FALSE(mMicPre->GetAnalogueInput(1)->GetPad());
 
-    // Input 4 is fed by the option card, which has no analogue input there: the "none" answer.
+    // Input 4 is fed by port 6 of the Port B expander link: that analogue input answers.
+    cPortBPlusTavlexDriver* portB = mCore->GetPortBPlusTavlexDriver();
+    ASSERT_NE(portB, nullptr);
+    ASSERT_NE(portB->GetAnalogueInput(5), nullptr);
+    mCore->MIDIInputMicPrePad(3, true);
     mCore->MIDIGetMicPreGain(3);
-    EXPECT_EQ(UWORD(midi->GetLastMicPreGain(3)), cAudioCoreDM::NO_MIC_PRE_GAIN);
+    EXPECT_EQ(midi->GetLastMicPreGain(3), portB->GetAnalogueInput(5)->GetGain());
+    EXPECT_TRUE(portB->GetAnalogueInput(5)->GetPad());
 
     // A change on mic pre 1 is reported for every input it feeds (inputs 1, 13, 25, ...).
     mCore->NewMicPreGain(AUDIO_SOURCE_LOCAL_INPUT, 0, 1234);
