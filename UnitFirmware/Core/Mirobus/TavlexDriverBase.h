@@ -17,6 +17,7 @@
 
 #include "TWNet/Core/TWNetTypes.h"
 
+#include <atomic>
 #include <mutex>
 
 class cAudioCoreDM;
@@ -141,9 +142,10 @@ protected:
     cTavlexDeviceManager* mDeviceManager = nullptr;
     UBYTE mTransferLength = 0;
     bool mLocalStatusRequested = false;
-    bool mLinkUpFlags[LINK_PORTS] = {};
+    // Written on the hardware tick, read by the status object on the message thread.
+    std::atomic<bool> mLinkUpFlags[LINK_PORTS] = {};
     cTavlexNetObject* mTavlexNetObject = nullptr;
-    eVezirProtocol mProtocol = VEZIR_PROTOCOL_NONE;
+    std::atomic<eVezirProtocol> mProtocol{VEZIR_PROTOCOL_NONE};
     mutable std::recursive_mutex mPortMutex;
     cSPIMasterBase* mSPI;
     eSPIChipSelect mChipSelect;

@@ -7,7 +7,10 @@
 #include "SimulatedLinkFPGA.h"
 #include "SyscallFixture.h"
 
+#include "Common/MixerConfiguration.h"
 #include "Common/Qt/NonVolatileStorageManager.h"
+#include "UnitFirmware/Core/Mixing/CoeffLookup.h"
+#include "UnitFirmware/Core/Routing/ChannelMapper.h"
 #include "UnitFirmware/Core/Inputs/AnalogueInput.h"
 #include "UnitFirmware/Core/Mirobus/DigitalInput.h"
 #include "UnitFirmware/Core/Mirobus/DigitalOutput.h"
@@ -49,9 +52,9 @@ protected:
         mStore.reset();
         cSyscallFixture::TearDown();
     }
-    void BuildYK()
+    void BuildYK(cChannelMapper* mapper = nullptr)
     {
-        mYK = std::make_unique<cYKDriver>(&mFPGA, "YK Net Object", nullptr, *mStore, nullptr, OWN_MAC,
+        mYK = std::make_unique<cYKDriver>(&mFPGA, "YK Net Object", nullptr, *mStore, mapper, OWN_MAC,
                                           "Unit Mirobus Analogue Input, Number %02d",
                                           "Unit Mirobus Digital Input, Number %02d",
                                           "Unit Mirobus Digital Output, Number %02d");
@@ -231,6 +234,43 @@ TEST_F(LinkDriverTest, BothDriversBuildTheirPortsObjectsPortByPort)
     }
     for (int pair = 0; pair < 64; ++pair)
         EXPECT_EQ(mYK->GetPortSettings().mOutputRate[pair], 3);
+}
+
+TEST_F(LinkDriverTest, ADigitallyAssistedPortTakesItsTrimInTheRouter)
+{
+    cMixerConfiguration configuration(64, 64);
+    cChannelMapper mapper(*mStore, configuration, nullptr, 64, 64, true, EXPANSION_MODULE_NONE, false);
+    BuildYK(&mapper);
+    ReadLocalStatus(LINK_UP | SPEED_100);
+    ASSERT_TRUE(mYK->IsLinkUp(0));
+    // A QV-1608 (Tavlex firmware 48.0) answers discovery on link port 0: ports 0-15.
+    UBYTE reply[18] = {17, 0, 0, cTavlexDeviceManager::CMD_DISCOVERY_REPLY, 1, 2, 3, 4, 5, 6, 4, 48, 0, 0, 1, 1, 0, 0};
+    mYK->GetDeviceManager()->ProcessTavlexReturnBytes(reply, sizeof reply);
+    ASSERT_EQ(mYK->GetDeviceManager()->GetDeviceDetails(0).ProductType(), uint32_t(KELVASTOR_QV1608));
+    auto routerGain = [&](int port) { return mapper.GetCoefficientRAM()[26 + 2 * port].mCoefficient; };
+
+    mYK->SetGain(3, SWORD(5 * 256));
+    EXPECT_EQ(mYK->GetDigitalTrim(3), -691);
+    EXPECT_EQ(routerGain(3), COEFF_LOOKUP.GetCoeffS4d27(-691));
+    EXPECT_EQ(mYK->GetPortSettings().mMicPreWord[3], 0x0048);
+
+    // The short mute around a pad switch: off, then the trim again.
+    mYK->MuteInput(3);
+    EXPECT_EQ(routerGain(3), 0);
+    mYK->UnMuteInput(3);
+    EXPECT_EQ(routerGain(3), COEFF_LOOKUP.GetCoeffS4d27(-691));
+
+    // A port no device owns keeps the router as it is, and is neither muted nor trimmed.
+    SLONG const before = routerGain(40);
+    mYK->SetGain(40, SWORD(5 * 256));
+    mYK->MuteInput(40);
+    EXPECT_EQ(routerGain(40), before);
+    EXPECT_EQ(mYK->GetDigitalTrim(40), 0);
+
+    // Every port again, as when a device's cards change.
+    mYK->DeviceStatusChanged();
+    EXPECT_EQ(routerGain(3), COEFF_LOOKUP.GetCoeffS4d27(-691));
+    mYK.reset();
 }
 
 TEST_F(LinkDriverTest, WithoutAMirobusCardThePortBLinkIsNeverUpNorPumped)
