@@ -77,6 +77,11 @@ public:
     void SendMicPreMessage(UBYTE port);
     // The lookup of a gain for the device owning the port: 0 without one.
     sMicPreLookup GetMicPreLookup(UBYTE port, GAIN gain) const;
+    // The lookup of a gain for a device kind, as the unit's constant tables hold it.
+    static sMicPreLookup GetMicPreLookup(int deviceKind, SWORD gain, bool onInputCardType7)
+    {
+        return ::GetMicPreLookup(deviceKind, gain, onInputCardType7);
+    }
     static UWORD MicPreWord(sMicPreLookup const& lookup)
     {
         return UWORD(lookup.control[0] | (lookup.control[1] << 8));
