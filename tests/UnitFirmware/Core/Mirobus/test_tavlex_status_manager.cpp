@@ -95,6 +95,13 @@ TEST_F(TavlexStatusManagerTest, SlotRecordsArriveOnSyncAndOnEveryChange)
     EXPECT_EQ(d.mCardKind[0], 0xFE);
     EXPECT_EQ(mManager->GetDeviceStatus(1).mProductType, KELVASTOR_NONE);
 
+    // The link goes: the emptied slot is reported without its position.
+    manager.LinkDown();
+    Tick();
+    EXPECT_FALSE(mManager->GetDeviceStatus(0).mPresent);
+    EXPECT_EQ(mManager->GetDeviceStatus(0).mPosition, 255);
+    EXPECT_EQ(mManager->GetDeviceStatus(0).mUpdateState, 0);
+
     // Records that cannot be a slot's are refused and change nothing.
     QByteArray shortRecord(30, '\0');
     Send(PARAMETER_BASE + 0, shortRecord);
