@@ -190,8 +190,10 @@ void cTessunModuleDriver::DoNextTransaction()
         if (version == mImageVersion) {
             mState = STATE_START;
         } else {
-            mState = STATE_WRITE_ENABLE;
-            mNextState = STATE_ERASE_VERSION;
+            // The flash may still be busy with what it was doing when the module was reset (a
+            // restarted unit, a boot restart): a busy flash ignores the erase, and the old
+            // version byte would stay under the new one.
+            Wait(STATE_ERASE_VERSION);
         }
         break;
     }
@@ -292,7 +294,7 @@ void cTessunModuleDriver::WaitForFlash()
     // A whole image takes longer than one boot may: while the flash is written and read
     // back, the limit counts from its last finished operation or verified page.
     mBootStart = Now();
-    if (mNextState == STATE_ERASE || mNextState == STATE_PROGRAM)
+    if (mNextState == STATE_ERASE_VERSION || mNextState == STATE_ERASE || mNextState == STATE_PROGRAM)
         mState = STATE_WRITE_ENABLE;
     else
         mState = mNextState;

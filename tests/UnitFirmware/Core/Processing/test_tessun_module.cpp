@@ -275,6 +275,20 @@ TEST_P(TessunModuleReprogram, AnotherVersionIsErasedProgrammedAndVerifiedFromThe
 INSTANTIATE_TEST_SUITE_P(FlashHolds, TessunModuleReprogram, ::testing::Values(0xFF, 24, 253, 254),
                          [](auto const& info) { return "Version" + std::to_string(info.param); });
 
+TEST_F(TessunModule, AFlashStillBusyWhenTheModuleStartsIsWaitedForBeforeItIsErased)
+{
+    // The unit restarted while the flash was busy: the version read finds nothing, and the
+    // erase of the version sector must wait until the flash takes it.
+    mModule.LoadFlash(Operational(), 24);
+    mModule.mFlash.mBusyReads = 6;
+    ASSERT_GE(StepUntil(tDriver::STATE_WAIT_READY, 200000), 0) << Errors().join('\n').toStdString();
+    auto const sectors = mModule.FlashOperations(0x20);
+    ASSERT_EQ(sectors.size(), 1u);
+    EXPECT_TRUE(sectors[0].mEnabled);
+    EXPECT_EQ(mModule.FlashVersion(), tDriver::CURRENT_FLASH_VERSION);
+    EXPECT_TRUE(Errors().isEmpty());
+}
+
 TEST_F(TessunModule, AFlashThatDoesNotReadBackAsWrittenEndsTheBoot)
 {
     struct sCase {
