@@ -75,10 +75,10 @@ public:
 
 protected:
     void SetupDeviceAtPosition(UBYTE slot) override { mSetUp.push_back(slot); }
-    void HandleOtherMasterDiscovery(sTavlexMessage const& m) override { mHandled.push_back(m.Command()); }
-    void HandleDeviceStatus(sTavlexMessage const& m) override { mHandled.push_back(m.Command()); }
-    void HandleHubStatus(sTavlexMessage const& m) override { mHandled.push_back(m.Command()); }
-    void HandleYKStatus(sTavlexMessage const& m) override { mHandled.push_back(m.Command()); }
+    void ProcessDiscoveryCommand(sTavlexMessage const& m) override { mHandled.push_back(m.Command()); }
+    void ProcessDeviceStatus(sTavlexMessage const& m) override { mHandled.push_back(m.Command()); }
+    void ProcessQVHubStatus(sTavlexMessage const& m) override { mHandled.push_back(m.Command()); }
+    void ProcessYKStatus(sTavlexMessage const& m) override { mHandled.push_back(m.Command()); }
     void HandleUpdateConfirmation(sTavlexMessage const& request, sTavlexMessage const&) override
     {
         mHandled.push_back(request.Command());
@@ -129,6 +129,8 @@ protected:
         ASSERT_TRUE(mStore->IsValid());
         mDriver = std::make_unique<cFakeLinkDriver>(*mStore);
         mManager.SetParent(mDriver.get());
+        // These cases are about the slots: no device is given an image to update to.
+        mManager.SetFirmwareTable(nullptr, 0);
         for (UBYTE p = 0; p < 5; ++p)
             mDriver->SetLinkUp(p, true);
     }
