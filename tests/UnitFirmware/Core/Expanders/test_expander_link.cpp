@@ -4,59 +4,11 @@
 // the device's restart.
 #include "UnitFirmware/Core/Expanders/TavlexDeviceManager.h"
 
-#include "Common/Qt/NonVolatileStorageManager.h"
-#include "SimulatedExpanderLink.h"
-#include "SyscallFixture.h"
-
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <vector>
 
-namespace
-{
-using tMessage = cTavlexDeviceManager::sTavlexMessage;
-using tManager = cTavlexDeviceManager;
-constexpr qint64 kStoreSize = 0x100000;
-constexpr long kSecond = 50;   // hardware ticks
-
-int Count(std::vector<tMessage> const& messages, UBYTE command, int destination = -1)
-{
-    int n = 0;
-    for (tMessage const& m : messages)
-        n += (m.Command() == command && (destination < 0 || m.Destination() == destination)) ? 1 : 0;
-    return n;
-}
-}
-
-class ExpanderLinkTest : public cSyscallFixture
-{
-protected:
-    void SetUp() override
-    {
-        cSyscallFixture::SetUp();
-        mStore = std::make_unique<cNonVolatileStorageManager>(mDir.filePath("nv.bin"), kStoreSize, false, true);
-        ASSERT_TRUE(mStore->IsValid());
-        mDriver = std::make_unique<cSimulatedLinkDriver>(mLink, *mStore);
-        Manager().SetFirmwareTable(nullptr, 0);
-    }
-    void TearDown() override
-    {
-        mDriver.reset();
-        mStore.reset();
-        cSyscallFixture::TearDown();
-    }
-    tManager& Manager() { return mDriver->Manager(); }
-    bool Present(UBYTE slot) { return Manager().GetDevicePresent(slot); }
-    long TickUntil(std::function<bool()> const& done, long limit) { return mDriver->TickUntil(done, limit); }
-
-    QTemporaryDir mDir;
-    std::unique_ptr<cNonVolatileStorageManager> mStore;
-    cSimulatedExpanderLink mLink;
-    std::unique_ptr<cSimulatedLinkDriver> mDriver;
-};
+#include "ExpanderLinkFixture.h"
 
 TEST_F(ExpanderLinkTest, DiscoveryOfTwoDevicesAssignsIdsAndPorts)
 {
