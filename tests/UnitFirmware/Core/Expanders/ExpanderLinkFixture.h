@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -68,7 +69,8 @@ protected:
         }
         return false;
     }
-    // Sends a status request to a slot and answers the message id it went with.
+    // Sends a status request to a slot and answers the message id it went with; a simulated
+    // device's own answer to it is taken away, so that the test gives the answer.
     UBYTE SendStatusRequest(UBYTE slot)
     {
         tMessage m = tManager::MakeGetDeviceStatus(slot);
@@ -79,7 +81,13 @@ protected:
             mDriver->Tick();
             for (size_t i = before; i < mLink.mSent.size(); ++i)
                 if (mLink.mSent[i].Command() == tManager::CMD_GET_DEVICE_STATUS && mLink.mSent[i].Destination() == slot)
-                    return mLink.mSent[i].MessageID();
+                {
+                    UBYTE const id = mLink.mSent[i].MessageID();
+                    auto& rx = mLink.mReceive;
+                    rx.erase(std::remove_if(rx.begin(), rx.end(), [id](std::vector<UBYTE> const& r) { return r[2] == id; }),
+                             rx.end());
+                    return id;
+                }
         }
         ADD_FAILURE() << "no status request went out";
         return tManager::NO_MESSAGE_ID;
@@ -87,10 +95,12 @@ protected:
     // A message from the link, read within the poll interval.
     void Receive(std::vector<UBYTE> const& bytes)
     {
-        mLink.mReceive.push_back(bytes);
-        for (int t = 0; t < 5 && !mLink.mReceive.empty(); ++t)
+        auto& rx = mLink.mReceive;
+        rx.push_back(bytes);
+        auto waiting = [&] { return std::find(rx.begin(), rx.end(), bytes) != rx.end(); };
+        for (int t = 0; t < 5 && waiting(); ++t)
             mDriver->Tick();
-        EXPECT_TRUE(mLink.mReceive.empty());
+        EXPECT_FALSE(waiting());
     }
 
     QTemporaryDir mDir;
