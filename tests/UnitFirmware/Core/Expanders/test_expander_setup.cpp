@@ -212,6 +212,9 @@ TEST_F(ExpanderSetupTest, DeviceStatusReports)
     EXPECT_TRUE(d.mLinkFlag[1]);
     mDriver->Tick();
     EXPECT_EQ(front.Received(tManager::CMD_MIC_PRE_SETTINGS).size(), 1u);   // card 0 again
+    // A line-out card 1 would be output 40, past the QV-1604's four outputs: nothing is sent.
+    EXPECT_TRUE(front.Received(tManager::CMD_CONFIGURE_LINE_OUT).empty());
+    EXPECT_TRUE(mLog.HasError("Card 1 (Line Out) of device 2 lies beyond its ports"));
 
     // The thru flag drops: the device behind it goes with "Redundant mode enabled".
     mDriver->mChanged.clear();

@@ -170,3 +170,26 @@ TEST_F(ExpanderUpdateTest, AWholeUpdateEndsAtItsTimeLimit)
     EXPECT_TRUE(mLog.HasError("Attempting to reset from invalid update state"));
     EXPECT_EQ(Manager().GetDeviceDetails(0).mUpdateState, sDiscoveredVezirDevice::UPDATE_FAILED);
 }
+
+TEST_F(ExpanderUpdateTest, AnOldProtocolDeviceThatTakesBothWaysIntoUpdateModeIsSentTheImageOnce)
+{
+    std::vector<UBYTE> image(100);
+    for (size_t i = 0; i < image.size(); ++i)
+        image[i] = UBYTE(200 - i);
+    sKelvastorFirmware const table[] = {{1, KELVASTOR_PXN_DA84, image.data(), 100, 360000, 0x040000, 12, 9}};
+    Manager().SetFirmwareTable(table, 1);
+    sSimulatedExpander& d = mLink.AddDevice(0x72, 1, 0, {});
+    d.mMajor = 12;
+    d.mFlashBase = 0x040000;
+    d.mUpdatedMajor = 12;
+    d.mUpdatedMinor = 9;
+    ASSERT_GT(TickUntil([&] { return d.mUpdated; }, 10 * kSecond), 0);
+    EXPECT_EQ(d.Received(tManager::CMD_ENTER_UPDATE_MODE_48K).size(), 1u);
+    EXPECT_EQ(d.Received(tManager::CMD_ENTER_UPDATE_MODE).size(), 1u);
+    EXPECT_EQ(d.mDataMessages, 7);   // six chunks of 16 bytes and one of 4, each once
+    ASSERT_GE(d.mFlash.size(), image.size());
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), d.mFlash.begin()));
+    ASSERT_GT(TickUntil([&] { return !Manager().IsUpdateRunning(); }, kSecond), 0);
+    EXPECT_EQ(Manager().GetDeviceDetails(0).mUpdateState, sDiscoveredVezirDevice::UPDATE_COMPLETE);
+    EXPECT_TRUE(mLog.Others().filter("Tavlex Device Update Failed.").isEmpty());
+}
