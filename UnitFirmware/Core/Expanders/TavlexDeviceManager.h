@@ -242,6 +242,9 @@ public:
     bool IsUpdateRunning() const { return mUpdatePhase != 0; }
     bool IsUpdateCompleteMarked(UBYTE slot) const { return slot < SLOTS && mUpdateComplete[slot]; }
 
+    // Sends a newly present device its card settings (and a Prellix rack its registers).
+    // The driver must not hold its settings lock when it calls the Add...Message functions:
+    // they copy the settings, and the pump asks for them while it holds the queue lock.
     virtual void SetupDeviceAtPosition(UBYTE slot);
 
 protected:
@@ -278,9 +281,8 @@ private:
     void StartPendingUpdate();
     void SendUpdateFinal();
     bool IsUpdateMessageInFlight() const;
-    // Stops the retries of waiting requests like this one (same command and destination, and
-    // byte 4 when card is set).
-    // (command < 0: any command).
+    // Stops the retries of waiting requests to the destination with the command (any when
+    // negative) and, when card is not negative, that byte 4.
     void CancelWaiting(int command, UBYTE destination, int card);
     void QueueSetDeviceConfig(UBYTE deviceID, UBYTE reg, UBYTE value);
     sTavlexPortSettings PortSettings() const;
