@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "ExpanderLinkFixture.h"
@@ -16,10 +18,17 @@ TEST_F(ExpanderLinkTest, DiscoveryOfTwoDevicesAssignsIdsAndPorts)
     sSimulatedExpander& b = mLink.AddDevice(0x02, 1, 2, {1, 2, 0, 0});    // QV-32 on port 2
     mDriver->EditPorts([](sTavlexPortSettings& p) { p.mMicPreWord[64] = 0x1234; });
 
-    // Nothing is asked before the first second has passed.
+    // Nothing is asked before the first second has passed; the local link status is asked for
+    // once a second.
     for (long t = 1; t < kSecond; ++t)
+    {
         mDriver->Tick();
+        EXPECT_FALSE(mDriver->TakeLocalStatusRequest()) << t;
+    }
     EXPECT_EQ(Count(mLink.mSent, tManager::CMD_DISCOVERY), 0);
+    mDriver->Tick();
+    EXPECT_TRUE(mDriver->TakeLocalStatusRequest());
+    EXPECT_EQ(Count(mLink.mSent, tManager::CMD_DISCOVERY), 1);
     ASSERT_GT(TickUntil([&] { return Present(0) && Present(4); }, 3 * kSecond), 0);
 
     EXPECT_EQ(a.mID, 0);
@@ -219,6 +228,66 @@ TEST_F(ExpanderLinkTest, LosingALinkDropsTheDeviceAndTheOneBehindIt)
     // Link 1 is odd: only the disconnections' own soft resets go out.
     EXPECT_EQ(Count(mLink.mSent, tManager::CMD_SOFT_RESET, 2), 1);
     EXPECT_EQ(Count(mLink.mSent, tManager::CMD_SOFT_RESET, 3), 1);
+}
+
+TEST_F(ExpanderLinkTest, InHubModeDevicesFollowTheHubsLinks)
+{
+    Manager().SetHubMode(true);
+    mLink.mGigabit[0] = true;
+    sSimulatedExpander& hub = mLink.AddDevice(0x60, 48, 0, {11, 0, 0, 0});   // DE4816 in slot 8
+    ASSERT_GT(TickUntil([&] { return Present(8); }, 3 * kSecond), 0);
+    hub.mSilent = true;   // its reports come from the test from here on
+    // The hub reports its ports 1 and 2 up: devices behind them can be taken.
+    Receive({12, 0xFF, SendStatusRequest(8), tManager::CMD_QV_HUB_STATUS, 8, 0, 1, 0, 0, 0, 0, 0, 0x0C});
+    ASSERT_TRUE(Manager().GetDeviceDetails(8).mHubPortLink[1]);
+    mLink.AddDevice(0x61, 4, 0, {1, 1, 0, 0});
+    mLink.AddDevice(0x62, 4, 1, {1, 1, 0, 0});
+    ASSERT_GT(TickUntil([&] { return Present(0) && Present(2); }, 3 * kSecond), 0);
+
+    // Port 1 goes down on the hub: its device goes, the other stays.
+    Receive({12, 0xFF, SendStatusRequest(8), tManager::CMD_QV_HUB_STATUS, 8, 0, 1, 0, 0, 0, 0, 0, 0x0E});
+    mDriver->Tick();
+    EXPECT_FALSE(Manager().GetDeviceDetails(2).IsOccupied());
+    EXPECT_TRUE(Present(0));
+    EXPECT_TRUE(Present(8));
+
+    // Both gigabit links down: the hub and everything behind it.
+    mLink.mGigabit[0] = false;
+    mDriver->Tick();
+    for (UBYTE s = 0; s < tManager::SLOTS; ++s)
+        EXPECT_FALSE(Manager().GetDeviceDetails(s).IsOccupied()) << int(s);
+}
+
+TEST_F(ExpanderLinkTest, SettingsQueuedFromAnotherThreadWhileThePumpRuns)
+{
+    sSimulatedExpander& d = mLink.AddDevice(0x70, 4, 0, {1, 1, 0, 0});
+    ASSERT_GT(TickUntil([&] { return Present(0); }, 3 * kSecond), 0);
+    mLink.mKeepFrames = false;
+
+    // The message thread changes gains while the tick thread pumps; the lock order of the
+    // queue, the transfer, the id pool and the awaiting list keeps them apart.
+    std::atomic<bool> done{false};
+    std::thread changes([&] {
+        for (int i = 0; i < 2000; ++i)
+        {
+            mDriver->EditPorts([i](sTavlexPortSettings& p) { p.mMicPreWord[3] = UWORD(i & 0xFF); });
+            Manager().AddTavlexMicPreMessage(3);
+            Manager().AddSRCBypassMessage(3);
+        }
+        done = true;
+    });
+    long ticks = 0;
+    while (!done && ticks < 1000000)
+    {
+        mDriver->Tick();
+        ++ticks;
+    }
+    changes.join();
+    ASSERT_GT(TickUntil([&] { return Manager().QueueSize() == 0; }, kSecond), 0);
+    // The device's last mic-pre message carries the last gain (port 3 is byte 10).
+    std::vector<tMessage> const pre = d.Received(tManager::CMD_MIC_PRE_SETTINGS);
+    ASSERT_FALSE(pre.empty());
+    EXPECT_EQ(pre.back().mBytes[10], UBYTE(1999 & 0xFF));
 }
 
 class ExpanderLinkUpdateTest : public ExpanderLinkTest
