@@ -1516,8 +1516,10 @@ bool cTavlexDeviceManager::Transaction()
     // and always at least one tick, so that every request is retried or dropped.
     if (m.mBaseTimeOut == 0)
         m.mBaseTimeOut = m.mTimeOut;
+    // The ceiling keeps the elapsed count, which stops at the time-out, from ever wrapping.
     long long const wait = (long long)m.mBaseTimeOut - kTickMs + (m.MessageID() % 5) * kTickMs;
-    m.mTimeOut = wait < (long long)kTickMs ? kTickMs : ULONG(wait);
+    long long const ceiling = (long long)ULONG(-1) - kTickMs;
+    m.mTimeOut = wait < (long long)kTickMs ? kTickMs : wait > ceiling ? ULONG(ceiling) : ULONG(wait);
     mParent->SendTavlexMessage(m);
     mBytesSent += m.mTransmitCount;
     if (m.mExpectsReply)

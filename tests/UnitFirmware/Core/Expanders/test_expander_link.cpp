@@ -156,6 +156,14 @@ TEST_F(ExpanderLinkTest, AnUnansweredRequestIsSentThreeTimesAndItsIdComesBack)
             EXPECT_EQ(sent.MessageID(), id);
         EXPECT_EQ(Manager().FreeMessageIDs(), 255u);
     }
+
+    // A wait near the top of the range stays where the tick's count can still reach it.
+    tMessage m = tManager::MakeGetDeviceStatus(6);
+    m.mTimeOut = m.mBaseTimeOut = 0xFFFFFFF0u;
+    Manager().AddMessageToQueue(m, false);
+    mDriver->Tick();
+    ASSERT_EQ(Manager().AwaitingReply().size(), 1u);
+    EXPECT_LE(Manager().AwaitingReply().front().mTimeOut, 0xFFFFFFFFu - 20u);
 }
 
 TEST_F(ExpanderLinkTest, WithEveryIdOutAFurtherRequestWaitsForOneToComeBack)
