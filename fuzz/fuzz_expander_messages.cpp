@@ -2,7 +2,8 @@
 // Messages from the devices on an expander link, as the link FPGA hands them over: each read
 // through the SPI frame of a message read (with the waiting length the poll reported) and
 // then handed to the device manager, which finds, assigns and drops devices from them.
-// Everything the manager queues is "sent" between messages, so that replies can match.
+// Everything the manager queues is "sent" between messages, so that replies can match, and a
+// hardware tick of the pump runs after each (retries, time-outs, the once-a-second work).
 //
 // Input: a sequence of records, each a waiting-length byte followed by that many + 1 bytes
 // (fewer at the end of the input).
@@ -61,8 +62,13 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
             if (queued.mExpectsReply)
                 manager.AddAwaitingReply(queued);
         }
+        manager.SetupUSBMessageIfRequired(true);
+        manager.AddUpdateDataMessage(false);
         for (UBYTE s = 0; s < cTavlexDeviceManager::SLOTS; ++s)
+        {
             (void)manager.GetDeviceDetails(s);
+            manager.ConfigureNewCard(s, UBYTE(s % 5), waiting);
+        }
         for (int port = 0; port < 256; port += 7)
         {
             (void)manager.IsAnalogueInput(UBYTE(port));

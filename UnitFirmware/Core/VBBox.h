@@ -139,6 +139,7 @@ public:
     cGPIODriver* GetGPIODriver() const { return mGPIODriver; }
     cChromaticMeter* GetChromaticMeter() const { return mChromaticMeter; }
     cUpdateUploader* GetUpdateUploader() const { return mUpdateUploader; }
+    cTessunModuleDriver* GetTessunModuleDriver() const { return mTessunModuleDriver; }
 
 protected:
     // As cVBBox(rescanScenes), with the DIP switch states given (a processor reads them from

@@ -1,10 +1,15 @@
-// The expander device manager: messages, discovery, id assignment, slots and port lookups.
+// The expander device manager: messages, discovery, id assignment, slots and port lookups,
+// the pump, firmware updates, device set-up and status reports.
 #include "UnitFirmware/Core/Expanders/TavlexDeviceManager.h"
 
+#include "UnitFirmware/Core/Expanders/KelvastorFirmwareImages.h"
+#include "UnitFirmware/Core/Expanders/TavlexLinkFrames.h"
 #include "UnitFirmware/Core/Mirobus/TavlexDriverBase.h"
 
 #include "TWNet/Core/Trace.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -84,6 +89,7 @@ tMessage MakeRequest(UBYTE command, UBYTE length, UBYTE destination, ULONG timeO
     m.mExpectsReply = true;
     m.mNeedsID = true;
     m.mTimeOut = timeOut;
+    m.mBaseTimeOut = timeOut;
     m.mRetryLimit = retryLimit;
     return m;
 }
@@ -108,6 +114,12 @@ UBYTE PairRate(sTavlexPortSettings const& ports, int pair)
 UBYTE RateCode(UBYTE rate)
 {
     return rate <= 3 ? UBYTE(3 - rate) : UBYTE(0);
+}
+
+bool IsUpdateCommand(UBYTE command)
+{
+    return command == cTavlexDeviceManager::CMD_ENTER_UPDATE_MODE || command == cTavlexDeviceManager::CMD_UPDATE_DATA ||
+           command == cTavlexDeviceManager::CMD_ENTER_UPDATE_MODE_48K;
 }
 
 bool IsRemovedWhenBroadcastMatched(UBYTE command)
@@ -166,6 +178,7 @@ void cTavlexDeviceManager::SetParent(cTavlexDriverBase* driver)
 
 void cTavlexDeviceManager::SetFirmwareTable(sKelvastorFirmware const* rows, int count)
 {
+    mBuiltInFirmware = false;
     mFirmware = rows;
     mFirmwareRows = rows ? count : 0;
 }
@@ -174,6 +187,15 @@ sKelvastorFirmware const* cTavlexDeviceManager::GetFirmware(sKelvastorDevice con
 {
     if (device == nullptr)
         return nullptr;
+    if (mBuiltInFirmware)
+    {
+        // Made here rather than at construction: an emulated unit never meets a device.
+        sKelvastorFirmware const* table = KelvastorFirmware();
+        for (int i = 0; i < FIRMWARE_ROWS; ++i)
+            if (table[i].mDeviceTypeCode == device->mDeviceTypeCode && table[i].mProductType == device->mProductType)
+                return &table[i];
+        return nullptr;
+    }
     for (int i = 0; i < mFirmwareRows; ++i)
         if (mFirmware[i].mDeviceTypeCode == device->mDeviceTypeCode && mFirmware[i].mProductType == device->mProductType)
             return &mFirmware[i];
@@ -387,6 +409,26 @@ tMessage cTavlexDeviceManager::MakeSetIOCardType(UBYTE deviceID, UBYTE value)
     return m;
 }
 
+tMessage cTavlexDeviceManager::MakeUpdateData(UBYTE deviceID, ULONG address, UBYTE const* chunk, int count)
+{
+    tMessage m = MakeRequest(CMD_UPDATE_DATA, 24, deviceID, 800, 7);
+    m.mBytes[4] = 0;
+    m.mBytes[5] = 2;
+    m.mBytes[6] = UBYTE(address >> 16);
+    m.mBytes[7] = UBYTE(address >> 8);
+    m.mBytes[8] = UBYTE(address);
+    if (chunk != nullptr && count > 0)
+        std::memcpy(m.mBytes + 9, chunk, size_t(count < 16 ? count : 16));
+    return m;
+}
+
+tMessage cTavlexDeviceManager::MakeUpdateFinal(UBYTE deviceID)
+{
+    tMessage m = MakeRequest(CMD_UPDATE_DATA, 24, deviceID, 800, 7);
+    m.mBytes[4] = 1;
+    return m;
+}
+
 // ---- Queue, ids and the awaiting-reply list
 
 void cTavlexDeviceManager::AddMessageToQueue(sTavlexMessage& message, bool front)
@@ -398,7 +440,12 @@ void cTavlexDeviceManager::AddMessageToQueue(sTavlexMessage& message, bool front
         return;
     }
     if (front)
+    {
         mTavlexMessageQueue.push_front(message);
+        std::lock_guard<std::recursive_mutex> count(mFrontMutex);
+        if (mFrontInsertions < 0xFF)
+            ++mFrontInsertions;
+    }
     else
         mTavlexMessageQueue.push_back(message);
 }
@@ -452,17 +499,18 @@ size_t cTavlexDeviceManager::FreeMessageIDs() const
     return mMessageIDs.size();
 }
 
-void cTavlexDeviceManager::AddAwaitingReply(sTavlexMessage const& sent)
+bool cTavlexDeviceManager::AddAwaitingReply(sTavlexMessage const& sent)
 {
     std::lock_guard<std::recursive_mutex> lock(mAwaitingMutex);
     if (mTavlexMessagesAwaitingReply.size() >= AWAITING_CAPACITY)
     {
         TRACE_ERR("mTavlexMessagesAwaitingReply is full with %d elements.", int(AWAITING_CAPACITY));
-        return;
+        return false;
     }
     sTavlexMessage waiting = sent;
     waiting.mElapsed = 0;
     mTavlexMessagesAwaitingReply.push_back(waiting);
+    return true;
 }
 
 std::list<tMessage> cTavlexDeviceManager::AwaitingReply() const
@@ -475,6 +523,8 @@ std::list<tMessage> cTavlexDeviceManager::AwaitingReply() const
 
 void cTavlexDeviceManager::ProcessTavlexReturnBytes(UBYTE const* bytes, int count)
 {
+    // Whatever came, the FPGA may hold another: the pump polls again at once.
+    mPollAgain = true;
     if (bytes == nullptr || count < 1)
         return;
     if (count > WIRE_BYTES || bytes[0] > MAX_LENGTH)
@@ -540,19 +590,19 @@ void cTavlexDeviceManager::ProcessTavlexReturnBytes(UBYTE const* bytes, int coun
             HandleConfirmation(request, m);
         break;
     case CMD_DISCOVERY:
-        HandleOtherMasterDiscovery(m);
+        ProcessDiscoveryCommand(m);
         break;
     case CMD_DEVICE_STATUS:
         if (matched)
-            HandleDeviceStatus(m);
+            ProcessDeviceStatus(m);
         break;
     case CMD_QV_HUB_STATUS:
         if (matched)
-            HandleHubStatus(m);
+            ProcessQVHubStatus(m);
         break;
     case CMD_GET_YK_STATUS:
         if (matched)
-            HandleYKStatus(m);
+            ProcessYKStatus(m);
         break;
     default:
         break;
@@ -1049,8 +1099,9 @@ void cTavlexDeviceManager::LinkDown()
             DisconnectDevice(s, LOST_LINK);
 }
 
-void cTavlexDeviceManager::UpdateFailed()
+void cTavlexDeviceManager::UpdateFailed(char const* why)
 {
+    TRACE_ERR("Update of the device in slot %d failed: %s", int(mUpdateSlot), why ? why : "");
     if (cEventLogger::Instance())
         cEventLogger::Instance()->EventLoggerReportEvent("Tavlex Device Update Failed.");
     {
@@ -1060,11 +1111,25 @@ void cTavlexDeviceManager::UpdateFailed()
                 waiting.Command() == CMD_ENTER_UPDATE_MODE_48K)
                 waiting.mRetryLimit = 0;
     }
+    // What is still queued of the update would only keep the device busy.
+    {
+        std::lock_guard<std::recursive_mutex> lock(mQueueMutex);
+        for (auto it = mTavlexMessageQueue.begin(); it != mTavlexMessageQueue.end();)
+            if (it->Destination() == mUpdateSlot && !it->IsPoll() && IsUpdateCommand(it->Command()))
+            {
+                ReturnMessageID(it->MessageID());
+                it = mTavlexMessageQueue.erase(it);
+            }
+            else
+                ++it;
+    }
     mUpdatePhase = 0;
+    mFinalSent = false;
     if (mUpdateSlot < SLOTS)
     {
         mSlots[mUpdateSlot].mUpdateState = sDiscoveredVezirDevice::UPDATE_FAILED;
         mSlots[mUpdateSlot].mUpdateTimeOutSeen = false;
+        mSlots[mUpdateSlot].mUpdateRequested = false;
         MarkChanged(mUpdateSlot);
     }
     mPollInterval = 5;
@@ -1072,11 +1137,11 @@ void cTavlexDeviceManager::UpdateFailed()
 
 void cTavlexDeviceManager::DisconnectDevice(int slot, eDisconnectReason reason)
 {
-    (void)reason;
     if (slot > 7 + 2 * (mHubMode ? 1 : 0))
         TRACE_ERR("Attempting to disconnect device in nonexistent slot %d.", slot);
     if (slot < 0 || slot >= SLOTS)
         return;
+    std::lock_guard<std::recursive_mutex> queueLock(mQueueMutex);
     sDiscoveredVezirDevice& device = mSlots[slot];
     if (!device.IsOccupied())
         return;
@@ -1094,7 +1159,7 @@ void cTavlexDeviceManager::DisconnectDevice(int slot, eDisconnectReason reason)
         device.mUpdateState = sDiscoveredVezirDevice::UPDATE_NONE;
 
     if (IsUpdateRunning() && mUpdateSlot == slot)
-        UpdateFailed();
+        UpdateFailed(GetDisconnectReasonString(reason));
 
     {
         std::lock_guard<std::recursive_mutex> lock(mAwaitingMutex);
@@ -1102,18 +1167,15 @@ void cTavlexDeviceManager::DisconnectDevice(int slot, eDisconnectReason reason)
             if (waiting.Destination() == slot)
                 waiting.mRetryLimit = 0;
     }
+    for (auto it = mTavlexMessageQueue.begin(); it != mTavlexMessageQueue.end();)
     {
-        std::lock_guard<std::recursive_mutex> lock(mQueueMutex);
-        for (auto it = mTavlexMessageQueue.begin(); it != mTavlexMessageQueue.end();)
+        if (it->Destination() == slot && it->Command() != CMD_SOFT_RESET && !it->IsPoll())
         {
-            if (it->Destination() == slot && it->Command() != CMD_SOFT_RESET && !it->IsPoll())
-            {
-                ReturnMessageID(it->MessageID());
-                it = mTavlexMessageQueue.erase(it);
-            }
-            else
-                ++it;
+            ReturnMessageID(it->MessageID());
+            it = mTavlexMessageQueue.erase(it);
         }
+        else
+            ++it;
     }
     sTavlexMessage reset = MakeSoftReset(UBYTE(slot));
     AddMessageToQueue(reset, false);
@@ -1131,39 +1193,956 @@ void cTavlexDeviceManager::MarkChanged(UBYTE slot)
         mParent->MarkDeviceChanged(slot);
 }
 
-// Not yet pumped or configured: the link drivers never tick on an emulated unit.
+// ---- The built-in firmware table
+
+sKelvastorFirmware const* cTavlexDeviceManager::KelvastorFirmware()
+{
+    static sKelvastorFirmware const* const table = [] {
+        using I = cKelvastorFirmwareImages;
+        struct sRow
+        {
+            ULONG code;
+            ULONG type;
+            int image;
+            ULONG timeOut;
+            ULONG start;
+            UBYTE major;
+            UBYTE minor;
+        };
+        // Prellix images keep a major below 48: a device's major tells the unit its protocol.
+        static sRow const rows[FIRMWARE_ROWS] = {
+            {0, KELVASTOR_QV32, I::QV32, 200000, 0x080000, 52, 10},
+            {1, KELVASTOR_QV32, I::QV32, 200000, 0x080000, 52, 10},
+            {2, KELVASTOR_QV32, I::QV32, 200000, 0x080000, 52, 10},
+            {4, KELVASTOR_QV1608, I::QV1608, 200000, 0x080000, 52, 14},
+            {12, KELVASTOR_QV1604, I::QV1604, 200000, 0x080000, 52, 12},
+            {40, KELVASTOR_QV012, I::QV012, 200000, 0x080000, 50, 6},
+            {8, KELVASTOR_QV_HUB, I::QV_HUB, 300000, 0x200000, 51, 2},
+            {9, KELVASTOR_QV_HUB, I::QV_HUB, 300000, 0x200000, 51, 2},
+            {0, KELVASTOR_PXN_RO2412, I::PRELLIX, 360000, 0x040000, 12, 5},
+            {1, KELVASTOR_PXN_DA84, I::PRELLIX, 360000, 0x040000, 12, 5},
+            {2, KELVASTOR_PXN_UW168, I::PRELLIX, 360000, 0x040000, 12, 5},
+            {48, KELVASTOR_DE4816, I::DE4816, 360000, 0x080000, 53, 1},
+            {49, KELVASTOR_DE4816, I::DE4816, 360000, 0x080000, 53, 1},
+            {44, KELVASTOR_QV1608, I::QV1608LE, 200000, 0x000000, 49, 3},
+        };
+        static sKelvastorFirmware out[FIRMWARE_ROWS];
+        for (int i = 0; i < FIRMWARE_ROWS; ++i)
+        {
+            sRow const& r = rows[i];
+            out[i] = {r.code, r.type, I::Image(r.image), I::Size(r.image), r.timeOut, r.start, r.major, r.minor};
+        }
+        return out;
+    }();
+    return table;
+}
+
+// ---- The pump
+
+namespace
+{
+constexpr ULONG kTickMs = 20;
+constexpr ULONG kByteBudget = 256;
+constexpr ULONG kTransactionLimit = 100;
+constexpr ULONG kTicksPerSecond = 50;
+constexpr ULONG kStatusTicks = 5;
+constexpr ULONG kSilenceLimit = 10000;
+constexpr size_t kDataQueueLimit = 50;
+constexpr UBYTE kDataWindow = 8;
+constexpr int kUpdateChunk = 16;
+
+}
+
 bool cTavlexDeviceManager::SetupUSBMessageIfRequired(bool tick)
 {
-    (void)tick;
+    std::lock_guard<std::recursive_mutex> queueLock(mQueueMutex);
+    std::lock_guard<std::recursive_mutex> transferLock(mTransferMutex);
+    if (tick)
+        TickPart();
+
+    if (mPollCounter >= mPollInterval || mPollAgain)
+    {
+        // One placeholder at the head is enough; a second would only poll twice in a row.
+        if (mTavlexMessageQueue.empty() || !mTavlexMessageQueue.front().IsPoll())
+        {
+            sTavlexMessage poll;
+            poll.mBytes[0] = 0;
+            poll.mBytes[1] = ALL_DEVICES;
+            poll.mBytes[2] = NO_MESSAGE_ID;
+            poll.mBytes[3] = POLL_COMMAND;
+            AddMessageToQueue(poll, true);
+        }
+        mPollCounter = 0;
+        mPollAgain = false;
+        if (mUpdatePhase == 2 && mTavlexMessageQueue.size() < kDataQueueLimit)
+            AddUpdateDataMessage(false);
+    }
+
+    bool const made = mConsecutiveTransactions < kTransactionLimit && Transaction();
+    mConsecutiveTransactions = made ? mConsecutiveTransactions + 1 : 0;
+    return made;
+}
+
+void cTavlexDeviceManager::TickPart()
+{
+    mBytesSent = 0;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mFrontMutex);
+        mFrontInsertions = 0;
+    }
+
+    if (IsUpdateRunning())
+    {
+        mUpdateTimer = mUpdateTimer > ULONG(-1) - kTickMs ? ULONG(-1) : mUpdateTimer + kTickMs;
+        if (mUpdateTimer >= mUpdateTimeOut)
+        {
+            DisconnectDevice(mUpdateSlot, UPDATE_TIMED_OUT);
+            // The updated slot was already empty: the update still ends here.
+            if (IsUpdateRunning())
+                UpdateFailed(GetDisconnectReasonString(UPDATE_TIMED_OUT));
+        }
+    }
+
+    WalkAwaitingReply();
+
+    if (mSecondCounter >= kTicksPerSecond)
+    {
+        mSecondCounter = 1;
+        OnceASecond();
+    }
+    else
+        ++mSecondCounter;
+
+    SuperviseLinks();
+
+    if (++mStatusCounter >= kStatusTicks)
+    {
+        mStatusCounter = 0;
+        mStatusSlot = UBYTE((mStatusSlot + 1) % SLOTS);
+        if (mStatusSlot == 0 && mParent)
+            mParent->TriggerGetLocalStatus();
+        sDiscoveredVezirDevice const& d = mSlots[mStatusSlot];
+        if (d.mState == sDiscoveredVezirDevice::PRESENT && d.mUpdateState != sDiscoveredVezirDevice::UPDATE_UPDATING)
+        {
+            sTavlexMessage status = MakeGetDeviceStatus(mStatusSlot);
+            AddOrReplaceCardMessage(status, true);
+        }
+    }
+
+    ++mPollCounter;
+}
+
+void cTavlexDeviceManager::WalkAwaitingReply()
+{
+    std::vector<sTavlexMessage> expired;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mAwaitingMutex);
+        for (auto it = mTavlexMessagesAwaitingReply.begin(); it != mTavlexMessagesAwaitingReply.end();)
+        {
+            if (it->mElapsed < it->mTimeOut)
+            {
+                it->mElapsed += kTickMs;
+                ++it;
+            }
+            else
+            {
+                expired.push_back(*it);
+                it = mTavlexMessagesAwaitingReply.erase(it);
+            }
+        }
+    }
+
+    bool failed = false;
+    for (sTavlexMessage& m : expired)
+    {
+        if (m.mRetriesDone < m.mRetryLimit)
+        {
+            ++m.mRetriesDone;
+            AddMessageToQueue(m, m.mRetriesDone == m.mRetryLimit);
+            continue;
+        }
+        UBYTE const slot = m.Destination();
+        if (IsUpdateCommand(m.Command()) && slot < SLOTS)
+        {
+            if (IsUpdateRunning() && (mSlots[slot].mUpdateTimeOutSeen || !mSlots[slot].mOldProtocol))
+                failed = true;
+            mSlots[slot].mUpdateTimeOutSeen = true;
+        }
+        else if (m.Command() == CMD_ASSIGN_ID)
+            DisconnectDevice(m.mBytes[10], ASSIGN_ID_TIMED_OUT);
+        ReturnMessageID(m.MessageID());
+    }
+    if (failed && IsUpdateRunning())
+        UpdateFailed("an update message went unanswered");
+}
+
+void cTavlexDeviceManager::OnceASecond()
+{
+    if (!IsUpdateRunning() && mParent && mParent->IsAnyLinkUp())
+    {
+        sTavlexMessage discovery = MakeDiscovery();
+        AddMessageToQueue(discovery, false);
+        StartPendingUpdate();
+    }
+
+    for (int k = 1; k < SLOTS; ++k)
+        mRecentMACs[k] = mRecentMACs[0];
+    mRecentMACs[0] = 0;
+
+    bool const bothGigabit = mParent && mParent->IsFelcornLinkUp(0) && mParent->IsFelcornLinkUp(1);
+    for (int s = 0; s < SLOTS; ++s)
+    {
+        sDiscoveredVezirDevice& d = mSlots[s];
+        if (!d.IsOccupied() || d.mUpdateRequested)
+            d.mSilenceCounter = 0;
+        else if (d.mSilenceCounter < kSilenceLimit)
+            d.mSilenceCounter += 1000;
+        else if (d.mPosition == 8 && mHubMode && !bothGigabit)
+            DisconnectDevice(s, TIMED_OUT);
+    }
+}
+
+void cTavlexDeviceManager::SuperviseLinks()
+{
+    if (mParent == nullptr)
+        return;
+    if (!mHubMode)
+    {
+        for (int s = 0; s < 8; s += 2)
+        {
+            sDiscoveredVezirDevice const& d = mSlots[s];
+            if (!d.IsOccupied() || mParent->IsLinkUp(d.mLink))
+                continue;
+            if (d.mLink % 2 == 0)
+            {
+                sTavlexMessage reset = MakeSoftReset(UBYTE(s));
+                AddMessageToQueue(reset, false);
+            }
+            DisconnectDevice(s, LOST_LINK);
+            DisconnectDevice(s + 1, CASCADED_DEVICE);
+        }
+        return;
+    }
+    if (!mParent->IsFelcornLinkUp(0) && !mParent->IsFelcornLinkUp(1))
+    {
+        for (int s = 0; s < SLOTS; ++s)
+            DisconnectDevice(s, s >= 8 ? LOST_LINK_TO_QV_HUB : LOST_QV_HUB);
+        return;
+    }
+    for (int s = 0; s < 8; s += 2)
+    {
+        sDiscoveredVezirDevice const& d = mSlots[s];
+        if (!d.IsOccupied() || cKelvastorDeviceTable::IsDualMasterDevice(d.ProductType()) || IsLinkPortUp(d.mLink))
+            continue;
+        DisconnectDevice(s, LOST_LINK_ON_QV_HUB);
+        DisconnectDevice(s + 1, CASCADED_DEVICE);
+    }
+}
+
+void cTavlexDeviceManager::HandlePollReply(UBYTE reply)
+{
+    if (reply == cTavlexLinkFrames::READ_ERROR)
+    {
+        mReadError = true;
+        return;
+    }
+    mWaitingLength = reply;
+    if (reply == 0)
+        mPollAgain = false;
+}
+
+bool cTavlexDeviceManager::Transaction()
+{
+    if (mParent == nullptr)
+        return false;
+    if (mReadError)
+    {
+        mReadError = false;
+        HandlePollReply(mParent->RecoveryRead());
+        mWaitingLength = 0;
+        return true;
+    }
+    if (mWaitingLength != 0)
+    {
+        UBYTE const waiting = mWaitingLength;
+        mExpectBody = true;
+        mWaitingLength = 0;
+        UBYTE bytes[WIRE_BYTES];
+        bool const read = mParent->ReadTavlexMessage(waiting, bytes);
+        mExpectBody = false;
+        mPollAgain = true;
+        if (read)
+            ProcessTavlexReturnBytes(bytes, waiting + 1);
+        return true;
+    }
+    if (mTavlexMessageQueue.empty())
+        return false;
+
+    auto needsID = [](sTavlexMessage const& m) { return m.MessageID() == NO_MESSAGE_ID && m.mNeedsID; };
+    std::lock_guard<std::recursive_mutex> idLock(mIDMutex);
+    if (needsID(mTavlexMessageQueue.front()) && mMessageIDs.empty())
+    {
+        // Every id may be held by queued retries behind the head: one of them goes first, or
+        // nothing would ever move again.
+        auto first = mTavlexMessageQueue.end();
+        int holding = 0;
+        for (auto it = mTavlexMessageQueue.begin() + 1; it != mTavlexMessageQueue.end(); ++it)
+            if (it->MessageID() != NO_MESSAGE_ID)
+            {
+                if (first == mTavlexMessageQueue.end())
+                    first = it;
+                ++holding;
+            }
+        if (holding == 255)
+            std::iter_swap(mTavlexMessageQueue.begin(), first);
+    }
+
+    sTavlexMessage& head = mTavlexMessageQueue.front();
+    if (head.IsPoll())
+    {
+        mTavlexMessageQueue.pop_front();
+        HandlePollReply(mParent->CheckForNewMessage());
+        return true;
+    }
+    bool const takesID = needsID(head);
+    if (mBytesSent + head.mTransmitCount >= kByteBudget || (takesID && mMessageIDs.empty()))
+        return false;
+
+    sTavlexMessage m = head;
+    mTavlexMessageQueue.pop_front();
+    if (takesID)
+        m.mBytes[2] = TakeMessageID();
+    // Each send waits from the time-out the message was built with, never from the last wait,
+    // and always at least one tick, so that every request is retried or dropped.
+    if (m.mBaseTimeOut == 0)
+        m.mBaseTimeOut = m.mTimeOut;
+    // The ceiling keeps the elapsed count, which stops at the time-out, from ever wrapping.
+    long long const wait = (long long)m.mBaseTimeOut - kTickMs + (m.MessageID() % 5) * kTickMs;
+    long long const ceiling = (long long)ULONG(-1) - kTickMs;
+    m.mTimeOut = wait < (long long)kTickMs ? kTickMs : wait > ceiling ? ULONG(ceiling) : ULONG(wait);
+    mParent->SendTavlexMessage(m);
+    mBytesSent += m.mTransmitCount;
+    if (m.mExpectsReply)
+    {
+        m.mElapsed = 0;
+        if (!AddAwaitingReply(m))
+            ReturnMessageID(m.MessageID());
+    }
+    else if (takesID)
+        ReturnMessageID(m.MessageID());
+    return true;
+}
+
+// ---- Firmware update
+
+void cTavlexDeviceManager::StartPendingUpdate()
+{
+    for (int s = 0; s < SLOTS; ++s)
+    {
+        sDiscoveredVezirDevice& d = mSlots[s];
+        if (d.mUpdateState != sDiscoveredVezirDevice::UPDATE_REQUIRED)
+            continue;
+        if (d.mOldProtocol)
+            AddEnterUpdateMessage(UBYTE(s), true);
+        AddEnterUpdateMessage(UBYTE(s), false);
+        d.mUpdateRequested = true;
+        return;
+    }
+}
+
+void cTavlexDeviceManager::AddEnterUpdateMessage(UBYTE slot, bool at48k)
+{
+    if (slot >= SLOTS)
+    {
+        TRACE_ERR("Enter Update Mode for nonexistent slot %d.", int(slot));
+        return;
+    }
+    std::lock_guard<std::recursive_mutex> queueLock(mQueueMutex);
+    sTavlexMessage enter = MakeEnterUpdateMode(slot, at48k);
+    AddMessageToQueue(enter, false);
+    mUpdateTimer = 0;
+    mUpdateSlot = slot;
+    sKelvastorFirmware const* firmware = GetFirmware(mSlots[slot].mDevice);
+    mUpdateTimeOut = firmware ? firmware->mUpdateTimeOut : 360000;
+    mUpdatePhase = 1;
+    mFinalSent = false;
+    mSlots[slot].mUpdateState = sDiscoveredVezirDevice::UPDATE_UPDATING;
+    MarkChanged(slot);
+}
+
+bool cTavlexDeviceManager::IsUpdateMessageInFlight() const
+{
+    for (sTavlexMessage const& m : mTavlexMessageQueue)
+        if (m.Command() == CMD_UPDATE_DATA && !m.IsPoll())
+            return true;
+    std::lock_guard<std::recursive_mutex> lock(mAwaitingMutex);
+    for (sTavlexMessage const& m : mTavlexMessagesAwaitingReply)
+        if (m.Command() == CMD_UPDATE_DATA)
+            return true;
     return false;
 }
 
-void cTavlexDeviceManager::AddTavlexMicPreMessage(UBYTE port)
+void cTavlexDeviceManager::AddUpdateDataMessage(bool front)
 {
-    (void)port;
+    std::lock_guard<std::recursive_mutex> queueLock(mQueueMutex);
+    if (mUpdatePhase == 2)
+    {
+        if (mUpdateRemaining > 0 && mUpdateRemaining <= mUpdateSize && mUpdateImage != nullptr)
+        {
+            ULONG const offset = mUpdateSize - mUpdateRemaining;
+            int const count = mUpdateRemaining < ULONG(kUpdateChunk) ? int(mUpdateRemaining) : kUpdateChunk;
+            sTavlexMessage data = MakeUpdateData(mUpdateSlot, mUpdateStartAddress + offset, mUpdateImage + offset, count);
+            mUpdateRemaining -= ULONG(count);
+            if (mUpdateRemaining == 0)
+                mUpdatePhase = 3;
+            AddMessageToQueue(data, front);
+            return;
+        }
+        mUpdatePhase = 3;
+    }
+    if (mUpdatePhase != 3 || mFinalSent || IsUpdateMessageInFlight())
+        return;
+    SendUpdateFinal();
 }
 
-void cTavlexDeviceManager::AddPrellixMicPreMessage(UBYTE port)
+void cTavlexDeviceManager::SendUpdateFinal()
 {
-    (void)port;
+    sTavlexMessage last = MakeUpdateFinal(mUpdateSlot);
+    AddMessageToQueue(last, false);
+    mFinalSent = true;
+    mPollInterval = 5;
 }
 
-void cTavlexDeviceManager::AddSRCBypassMessage(UBYTE port)
+void cTavlexDeviceManager::HandleUpdateConfirmation(sTavlexMessage const& request, sTavlexMessage const& reply)
 {
-    (void)port;
+    (void)reply;
+    UBYTE const slot = request.Destination();
+    if (!IsUpdateRunning() || slot != mUpdateSlot)
+        return;
+    if (request.Command() == CMD_ENTER_UPDATE_MODE || request.Command() == CMD_ENTER_UPDATE_MODE_48K)
+    {
+        // The other variant, still waiting or not yet sent, has done its work.
+        if (mUpdatePhase != 1)
+            return;
+        CancelWaiting(-1, slot, -1);
+        for (auto it = mTavlexMessageQueue.begin(); it != mTavlexMessageQueue.end();)
+            if (it->Destination() == slot && (it->Command() == CMD_ENTER_UPDATE_MODE ||
+                                              it->Command() == CMD_ENTER_UPDATE_MODE_48K))
+            {
+                ReturnMessageID(it->MessageID());
+                it = mTavlexMessageQueue.erase(it);
+            }
+            else
+                ++it;
+        if (!GetDevicePresent(slot))
+        {
+            sTavlexMessage reset = MakeSoftReset(slot);
+            AddMessageToQueue(reset, false);
+            UpdateFailed("the device left before its update began");
+            return;
+        }
+        mUpdatePhase = 2;
+        mSlots[slot].mUpdateRequested = false;
+        sKelvastorFirmware const* firmware = GetFirmware(mSlots[slot].mDevice);
+        if (firmware == nullptr || firmware->mImage == nullptr)
+        {
+            TRACE_ERR("Firmware update not supproted for this device.");
+            UpdateFailed("no image for the device");
+            return;
+        }
+        mUpdateImage = firmware->mImage;
+        mUpdateSize = firmware->mImageSize;
+        mUpdateTimeOut = firmware->mUpdateTimeOut;
+        mUpdateStartAddress = firmware->mStartAddress;
+        mUpdateRemaining = mUpdateSize;
+        mPollInterval = 1;
+        for (int i = 0; i < kDataWindow; ++i)
+            AddUpdateDataMessage(false);
+        return;
+    }
+    if (request.Command() != CMD_UPDATE_DATA)
+        return;
+    if (request.mBytes[4] == 0)
+    {
+        bool front;
+        {
+            std::lock_guard<std::recursive_mutex> lock(mFrontMutex);
+            front = mFrontInsertions < kDataWindow;
+        }
+        AddUpdateDataMessage(front);
+        return;
+    }
+    if (request.mBytes[4] == 1 && mFinalSent)
+    {
+        // Done only now that the device has taken the final message.
+        mSlots[slot].mUpdateState = sDiscoveredVezirDevice::UPDATE_COMPLETE;
+        mUpdateComplete[slot] = true;
+        mPollInterval = 5;
+        mUpdatePhase = 0;
+        mFinalSent = false;
+        DisconnectDevice(slot, UPDATE_COMPLETE);
+    }
 }
 
-void cTavlexDeviceManager::AddDigitalOutputSampleRateMessage(UBYTE port)
+void cTavlexDeviceManager::CancelUpdate()
 {
-    (void)port;
-}
-
-void cTavlexDeviceManager::AddLineOutMessage(UBYTE port)
-{
-    (void)port;
+    std::lock_guard<std::recursive_mutex> queueLock(mQueueMutex);
+    if (IsUpdateRunning())
+        UpdateFailed("cancelled");
 }
 
 void cTavlexDeviceManager::ResetUpdateState(UBYTE slot)
 {
-    (void)slot;
+    std::lock_guard<std::recursive_mutex> queueLock(mQueueMutex);
+    if (slot < SLOTS && mSlots[slot].mUpdateState == sDiscoveredVezirDevice::UPDATE_COMPLETE)
+    {
+        mSlots[slot].mUpdateState = sDiscoveredVezirDevice::UPDATE_NONE;
+        return;
+    }
+    TRACE_ERR("Attempting to reset from invalid update state");
+}
+
+// ---- Card messages and device set-up
+
+namespace
+{
+char const kCardKindNames[21][32] = {
+    "Not Fitted", "Mic In", "Line Out", "Digital In", "Digital Out", "Mic In DLX -Old", "Line Out DLX",
+    "Mic In DLX", "Reserved", "DE1608 IO", "ZO1604 IO", "DE4816 IO", "DO012", "DE1608 Type2 IO",
+    "DE1608 Type2B IO", "DO012 Type2", "DE4816 Type2 IO", "ZO1604 Type2 IO", "DI88 Mic In", "DI88 Line Out",
+    "Invalid",
+};
+constexpr UBYTE kPrellixCard = 0xFE;
+constexpr UBYTE kOtherMasterCard = 0xFD;
+}
+
+char const* cTavlexDeviceManager::GetCardKindString(UBYTE kind)
+{
+    return kind <= 20 ? kCardKindNames[kind] : kCardKindNames[20];
+}
+
+sTavlexPortSettings cTavlexDeviceManager::PortSettings() const
+{
+    return mParent ? mParent->GetPortSettings() : sTavlexPortSettings();
+}
+
+void cTavlexDeviceManager::CancelWaiting(int command, UBYTE destination, int card)
+{
+    std::lock_guard<std::recursive_mutex> lock(mAwaitingMutex);
+    for (sTavlexMessage& waiting : mTavlexMessagesAwaitingReply)
+        if ((command < 0 || waiting.Command() == command) && waiting.Destination() == destination &&
+            (card < 0 || waiting.mBytes[4] == card))
+            waiting.mRetryLimit = 0;
+}
+
+void cTavlexDeviceManager::AddOrReplaceCardMessage(sTavlexMessage& message, bool front)
+{
+    std::lock_guard<std::recursive_mutex> queueLock(mQueueMutex);
+    for (sTavlexMessage& queued : mTavlexMessageQueue)
+    {
+        if (queued.IsPoll() || queued.Command() != message.Command() || queued.Destination() != message.Destination() ||
+            queued.mBytes[4] != message.mBytes[4])
+            continue;
+        // The queued one carries the new settings; a retry keeps its id and its count.
+        UBYTE const id = queued.mBytes[2];
+        UBYTE const retries = queued.mRetriesDone;
+        queued = message;
+        queued.mBytes[2] = id;
+        queued.mRetriesDone = retries;
+        return;
+    }
+    CancelWaiting(message.Command(), message.Destination(), message.mBytes[4]);
+    AddMessageToQueue(message, front);
+}
+
+void cTavlexDeviceManager::AddTavlexMicPreMessage(UBYTE port)
+{
+    sTavlexPortSettings const ports = PortSettings();
+    std::lock_guard<std::recursive_mutex> queueLock(mQueueMutex);
+    sDiscoveredVezirDevice const* d = GetDeviceForInputPortNumber(port);
+    if (d == nullptr)
+        return;
+    uint32_t const type = d->ProductType();
+    if (type > KELVASTOR_NONE)
+    {
+        TRACE_ERR("Unhandled mKelvastorProductType %d", int(type));
+        return;
+    }
+    if (d->mState != sDiscoveredVezirDevice::PRESENT || !IsAnalogueInput(port))
+        return;
+    UBYTE const perCard = GetNumberOfInputsPerCard(type);
+    if (perCard == 0)
+        return;
+    UBYTE const card = UBYTE((port - d->mStartInputPort) / perCard);
+    UBYTE const first = UBYTE(d->mStartInputPort + card * perCard);
+    sTavlexMessage m = IsDeluxeMicPre(port) ? MakeDeluxeMicPreSettings(d->mDeviceID, card, first, ports)
+                                            : MakeTavlexMicPreSettings(d->mDeviceID, card, perCard, first, ports);
+    AddOrReplaceCardMessage(m, false);
+}
+
+void cTavlexDeviceManager::AddPrellixMicPreMessage(UBYTE port)
+{
+    sTavlexPortSettings const ports = PortSettings();
+    std::lock_guard<std::recursive_mutex> queueLock(mQueueMutex);
+    sDiscoveredVezirDevice const* d = GetDeviceForInputPortNumber(port);
+    if (d == nullptr)
+        return;
+    if (d->ProductType() > KELVASTOR_NONE)
+    {
+        TRACE_ERR("Unhandled mKelvastorProductType %d", int(d->ProductType()));
+        return;
+    }
+    if (d->mState != sDiscoveredVezirDevice::PRESENT || !IsAnalogueInput(port))
+        return;
+    sTavlexMessage m = MakePrellixMicPreSettings(GetPrellixCardNumber(port), port, ports);
+    AddOrReplaceCardMessage(m, false);
+}
+
+void cTavlexDeviceManager::AddSRCBypassMessage(UBYTE port)
+{
+    sTavlexPortSettings const ports = PortSettings();
+    std::lock_guard<std::recursive_mutex> queueLock(mQueueMutex);
+    sDiscoveredVezirDevice const* d = GetDeviceForInputPortNumber(port);
+    if (d == nullptr || !cKelvastorDeviceTable::HasLocalIO(d->ProductType()))
+        return;
+    UBYTE const perCard = GetNumberOfInputsPerCard(d->ProductType());
+    if (perCard == 0)
+        return;
+    UBYTE const card = UBYTE((port - d->mStartInputPort) / perCard);
+    UBYTE const firstPair = UBYTE((d->mStartInputPort + card * perCard) / 2);
+    sTavlexMessage m = MakeSetSRCBypass(d->mDeviceID, card, firstPair, UBYTE(perCard / 2), ports);
+    AddOrReplaceCardMessage(m, false);
+}
+
+void cTavlexDeviceManager::AddDigitalOutputSampleRateMessage(UBYTE port)
+{
+    sTavlexPortSettings const ports = PortSettings();
+    std::lock_guard<std::recursive_mutex> queueLock(mQueueMutex);
+    sDiscoveredVezirDevice const* d = GetDeviceForOutputPortNumber(port);
+    if (d == nullptr || !cKelvastorDeviceTable::HasLocalIO(d->ProductType()))
+        return;
+    UBYTE const perCard = cKelvastorDeviceTable::OutputsPerCard(d->mDevice);
+    if (perCard == 0)
+        return;
+    UBYTE const card = UBYTE((port - d->mStartOutputPort) / perCard);
+    UBYTE const firstPair = UBYTE((d->mStartOutputPort + card * perCard) / 2);
+    sTavlexMessage m = MakeSetDigitalOutputRate(d->mDeviceID, card, firstPair, UBYTE(perCard / 2), ports);
+    AddOrReplaceCardMessage(m, false);
+}
+
+void cTavlexDeviceManager::AddLineOutMessage(UBYTE port)
+{
+    std::lock_guard<std::recursive_mutex> queueLock(mQueueMutex);
+    sDiscoveredVezirDevice const* d = GetDeviceForOutputPortNumber(port);
+    if (d == nullptr || !cKelvastorDeviceTable::HasLocalIO(d->ProductType()))
+        return;
+    UBYTE const perCard = cKelvastorDeviceTable::OutputsPerCard(d->mDevice);
+    if (perCard == 0)
+        return;
+    sTavlexMessage m = MakeConfigureLineOut(d->mDeviceID, UBYTE((port - d->mStartOutputPort) / perCard));
+    AddMessageToQueue(m, false);
+}
+
+void cTavlexDeviceManager::ConfigureNewCard(UBYTE slot, UBYTE card, UBYTE kind)
+{
+    if (slot >= SLOTS || card >= 4)
+    {
+        TRACE_ERR("Card %d of device %d does not exist; not configured", int(card), int(slot));
+        return;
+    }
+    std::lock_guard<std::recursive_mutex> queueLock(mQueueMutex);
+    sDiscoveredVezirDevice const& d = mSlots[slot];
+    if (d.mDevice == nullptr)
+        return;
+    int const input = d.mStartInputPort + 8 * card;
+    int const wideInput = d.mStartInputPort + 12 * card;
+    int const output = d.mStartOutputPort + 8 * card;
+    // A card the device reports beyond its own ports would reach another device's.
+    auto ownInput = [&](int port) {
+        return port >= d.mStartInputPort && port < d.mStartInputPort + d.mDevice->mInputs;
+    };
+    auto ownOutput = [&](int port) {
+        return port >= d.mStartOutputPort && port < d.mStartOutputPort + d.mDevice->mOutputs;
+    };
+    auto refuse = [&] {
+        TRACE_ERR("Card %d (%s) of device %d lies beyond its ports; not configured", int(card),
+                  GetCardKindString(kind), int(slot));
+    };
+    switch (kind)
+    {
+    case 1: case 7: case 9: case 10: case 13: case 17:
+        ownInput(input) ? AddTavlexMicPreMessage(UBYTE(input)) : refuse();
+        break;
+    case 11: case 16:
+        ownInput(wideInput) ? AddTavlexMicPreMessage(UBYTE(wideInput)) : refuse();
+        break;
+    case 2: case 6:
+        ownOutput(output) ? AddLineOutMessage(UBYTE(output)) : refuse();
+        break;
+    case 3:
+        ownInput(input) ? AddSRCBypassMessage(UBYTE(input)) : refuse();
+        break;
+    case 4:
+        ownOutput(output) ? AddDigitalOutputSampleRateMessage(UBYTE(output)) : refuse();
+        break;
+    case kPrellixCard:
+        ownInput(input) ? AddPrellixMicPreMessage(UBYTE(input)) : refuse();
+        break;
+    case 0: case 12: case 15: case kOtherMasterCard:
+        break;
+    default:
+        TRACE_ERR("Unknown Card Type %d ", int(kind));
+        break;
+    }
+}
+
+void cTavlexDeviceManager::QueueSetDeviceConfig(UBYTE deviceID, UBYTE reg, UBYTE value)
+{
+    CancelWaiting(CMD_SET_DEVICE_CONFIG, deviceID, reg);
+    sTavlexMessage m = MakeSetDeviceConfig(deviceID, reg, value);
+    AddMessageToQueue(m, false);
+}
+
+void cTavlexDeviceManager::SetupDeviceAtPosition(UBYTE slot)
+{
+    if (slot >= SLOTS)
+        return;
+    std::lock_guard<std::recursive_mutex> queueLock(mQueueMutex);
+    sDiscoveredVezirDevice const& d = mSlots[slot];
+    if (d.mDevice == nullptr)
+        return;
+    uint32_t const type = d.ProductType();
+    if (type == KELVASTOR_QV_HUB)
+        return;
+
+    UBYTE const first = d.mCardKind[0];
+    if (first == 13 || first == 15 || first == 16 || first == 17)
+    {
+        sTavlexMessage m = MakeSetIOCardType(slot, 1);
+        AddMessageToQueue(m, false);
+    }
+    else if ((first == 5 || (first >= 8 && first <= 12) || first == 14 || first >= 18) && !d.mOldProtocol)
+    {
+        sTavlexMessage m = MakeSetIOCardType(slot, 0);
+        AddMessageToQueue(m, false);
+    }
+
+    for (UBYTE k = 0; k < 4; ++k)
+        ConfigureNewCard(slot, k, d.mCardKind[k]);
+
+    if (cEventLogger::Instance())
+    {
+        char device[48];
+        std::snprintf(device, sizeof(device), "Device%d %s", slot / 2 + 1, (slot % 2) ? "Expander" : "");
+        char mac[24];
+        uint64_t const a = d.mMACAddress;
+        std::snprintf(mac, sizeof(mac), "%02X:%02X:%02X:%02X:%02X:%02X", unsigned(a >> 40) & 0xFF,
+                      unsigned(a >> 32) & 0xFF, unsigned(a >> 24) & 0xFF, unsigned(a >> 16) & 0xFF,
+                      unsigned(a >> 8) & 0xFF, unsigned(a) & 0xFF);
+        char text[160];
+        std::snprintf(text, sizeof(text), "Setting up device ID: %d which is a %s %s, MAC Address: %s", int(slot), device,
+                      d.mDevice->mName, mac);
+        cEventLogger::Instance()->EventLoggerReportEvent(text);
+    }
+
+    if (!cKelvastorDeviceTable::IsPrellixDevice(type))
+        return;
+    UBYTE g = UBYTE(d.mDevice->mInputs / 8);
+    UBYTE a = 0;
+    UBYTE b = 0;
+    if (slot == 1)
+    {
+        QueueSetDeviceConfig(1, 0x30, 1);
+        if (type == KELVASTOR_PXN_UW168)
+            a = 3;
+        else if (type == KELVASTOR_PXN_DA84)
+        {
+            a = 1;
+            g = UBYTE(g + 2);
+        }
+        b = a;
+    }
+    else if (slot == 0 && type == KELVASTOR_PXN_RO2412)
+    {
+        QueueSetDeviceConfig(0, 0x24, UBYTE(mParent ? mParent->GetPrellixConfig24() : 0));
+        QueueSetDeviceConfig(0, 0x0C, UBYTE(mParent ? mParent->GetPrellixConfig0C() : 0));
+    }
+    else if (slot == 0 && type == KELVASTOR_PXN_DA84)
+    {
+        g = UBYTE(g + 2);
+        a = 6;
+        b = 14;
+    }
+    QueueSetDeviceConfig(slot, 0x04, a);
+    QueueSetDeviceConfig(slot, 0x27, g);
+    QueueSetDeviceConfig(slot, 0x05, b);
+}
+
+// ---- Status reports
+
+bool cTavlexDeviceManager::IsStatusSlot(UBYTE slot, char const* what) const
+{
+    if (slot < SLOTS && mSlots[slot].IsOccupied())
+        return true;
+    TRACE_ERR("%s names slot %d, which holds no device; dropped", what, int(slot));
+    return false;
+}
+
+void cTavlexDeviceManager::ProcessDeviceStatus(sTavlexMessage const& m)
+{
+    UBYTE const slot = m.mBytes[4];
+    if (!IsStatusSlot(slot, GetCommandString(CMD_DEVICE_STATUS)))
+        return;
+    sDiscoveredVezirDevice& d = mSlots[slot];
+    uint32_t const type = d.ProductType();
+    UBYTE const bits = m.mBytes[6];
+    bool changed = false;
+    auto set = [&changed](bool& field, bool value) {
+        changed = changed || field != value;
+        field = value;
+    };
+
+    int flagBit;
+    int linkShift;
+    int cascadeBit;
+    if (cKelvastorDeviceTable::IsTavlexDevice(type))
+    {
+        for (UBYTE k = 0; k < 4; ++k)
+        {
+            UBYTE const kind = m.mBytes[7 + k];
+            if (kind != d.mCardKind[k])
+            {
+                d.mCardKind[k] = kind;
+                changed = true;
+                if (mParent)
+                    mParent->UpdateMicPreData(mParent->GetProtocol());
+                ConfigureNewCard(slot, k, kind);
+            }
+            else if (((m.mBytes[11] >> k) & 1) && kind != 0)
+                ConfigureNewCard(slot, k, kind);
+        }
+        set(d.mStatusFlag[1], (bits >> 5) & 1);
+        set(d.mStatusFlag[2], (bits >> 6) & 1);
+        changed = changed || d.mStatusByte != m.mBytes[13];
+        d.mStatusByte = m.mBytes[13];
+        flagBit = 4;
+        linkShift = 0;
+        cascadeBit = 1;
+    }
+    else
+    {
+        flagBit = 6;
+        linkShift = 4;
+        cascadeBit = 4;
+    }
+    set(d.mStatusFlag[0], (bits >> flagBit) & 1);
+    int const cascadeFlag = cascadeBit - linkShift;
+    bool const cascadeWas = d.mLinkFlag[cascadeFlag];
+    for (int i = 0; i < 4; ++i)
+        set(d.mLinkFlag[i], (bits >> (linkShift + i)) & 1);
+    auto dropNext = [this, slot](eDisconnectReason reason) {
+        if (slot + 1 < SLOTS)
+            DisconnectDevice(slot + 1, reason);
+        else
+            TRACE_ERR("Device %d names a device behind it past the last slot; ignored", int(slot));
+    };
+    if (cascadeWas && !d.mLinkFlag[cascadeFlag] && slot % 2 == 0)
+        dropNext(CASCADED_DEVICE);
+
+    bool thruDiffered = false;
+    if (type == KELVASTOR_QV1608 || type == KELVASTOR_QV1604 || type == KELVASTOR_QV012)
+    {
+        UBYTE const thru = m.mBytes[12];
+        if (thru != UBYTE(d.mThru ? 1 : 0))
+        {
+            thruDiffered = true;
+            d.mThru = thru != 0;
+            if (!d.mThru)
+                dropNext(REDUNDANT_MODE_ENABLED);
+        }
+    }
+    if (changed || thruDiffered)
+        MarkChanged(slot);
+}
+
+void cTavlexDeviceManager::ProcessQVHubStatus(sTavlexMessage const& m)
+{
+    UBYTE const slot = m.mBytes[4];
+    if (!IsStatusSlot(slot, GetCommandString(CMD_QV_HUB_STATUS)))
+        return;
+    sDiscoveredVezirDevice& d = mSlots[slot];
+    bool changed = false;
+    for (int k = 0; k < 4; ++k)
+    {
+        bool const up = ((m.mBytes[12] >> k) & 1) == 0;
+        changed = changed || d.mHubPortLink[k] != up;
+        d.mHubPortLink[k] = up;
+    }
+    bool const locked = m.mBytes[6] & 1;
+    changed = changed || d.mStatusFlag[0] != locked;
+    d.mStatusFlag[0] = locked;
+    if (changed)
+        MarkChanged(slot);
+}
+
+void cTavlexDeviceManager::ProcessYKStatus(sTavlexMessage const& m)
+{
+    UBYTE const slot = m.mBytes[4];
+    if (!IsStatusSlot(slot, GetCommandString(CMD_GET_YK_STATUS)))
+        return;
+    sDiscoveredVezirDevice& d = mSlots[slot];
+    bool const flag1 = (m.mBytes[6] >> 4) & 1;
+    bool const flag4 = (m.mBytes[6] >> 7) & 1;
+    bool const link3 = ((m.mBytes[17] >> 2) & 1) == 0;
+    bool const link4 = ((m.mBytes[17] >> 3) & 1) == 0;
+    bool const changed = d.mStatusFlag[0] != flag1 || d.mStatusFlag[3] != flag4 || d.mHubPortLink[2] != link3 ||
+                         d.mHubPortLink[3] != link4;
+    // A fault bit that has just set drops the devices on that side.
+    bool const lost3 = d.mHubPortLink[2] && !link3;
+    bool const lost4 = d.mHubPortLink[3] && !link4;
+    d.mStatusFlag[0] = flag1;
+    d.mStatusFlag[3] = flag4;
+    d.mHubPortLink[2] = link3;
+    d.mHubPortLink[3] = link4;
+    if (lost3)
+    {
+        DisconnectDevice(4, LOST_LINK);
+        DisconnectDevice(5, LOST_LINK);
+    }
+    if (lost4)
+    {
+        DisconnectDevice(6, LOST_LINK);
+        DisconnectDevice(7, LOST_LINK);
+    }
+    if (changed)
+        MarkChanged(slot);
+}
+
+void cTavlexDeviceManager::ProcessDiscoveryCommand(sTavlexMessage const& m)
+{
+    sDiscoveredVezirDevice& d = mSlots[0];
+    if (d.IsOccupied())
+    {
+        d.mSilenceCounter = 0;
+        return;
+    }
+    bool const v2 = std::memcmp(m.mBytes + 4, kDiscoveryText, sizeof(kDiscoveryText)) == 0;
+    bool const gigabit = mParent && (mParent->IsFelcornLinkUp(0) || mParent->IsFelcornLinkUp(1));
+    char const* name = v2 ? (gigabit ? "YK-DualMaster" : "QV-DualMaster") : "Prellix-DualMaster";
+    sKelvastorDevice const* row = cKelvastorDeviceTable::ForName(name);
+    d.mDevice = row;
+    d.mDeviceID = 0;
+    d.mPosition = 0;
+    d.mStartInputPort = 0;
+    d.mStartOutputPort = 0;
+    d.mMACAddress = 0;
+    d.mSilenceCounter = 0;
+    d.mUpdateRequested = false;
+    d.mThru = false;
+    d.mStatusFlag[3] = false;
+    d.mState = sDiscoveredVezirDevice::PRESENT;
+    for (int k = 0; k < 4; ++k)
+        if (row && k < row->mCards)
+            d.mCardKind[k] = kOtherMasterCard;
+    MarkChanged(0);
 }

@@ -2,8 +2,9 @@
 // The device manager of one expander link: the message record and the messages the unit sends
 // to its expanders, the handling of what comes back, the ten device slots with discovery, id
 // assignment and disconnection, and the questions the link driver asks about its ports.
-// The queue, id pool and awaiting-reply list live here too; the pump that empties them runs
-// from the link driver's hardware tick.
+// The queue, id pool and awaiting-reply list live here too, with the pump that empties them
+// from the link driver's hardware tick, the firmware update of a device, and the set-up and
+// status reports of the devices' cards.
 
 #include "UnitFirmware/Core/Expanders/DiscoveredVezirDevice.h"
 #include "UnitFirmware/Core/Expanders/KelvastorDevice.h"
@@ -110,6 +111,9 @@ public:
         UBYTE mRetriesDone = 0;
         ULONG mTimeOut = 0;
         UBYTE mRetryLimit = 0;
+        // The time-out the message was built with: each send derives its wait from it, so that
+        // repeated sends never wear the wait down.
+        ULONG mBaseTimeOut = 0;
 
         UBYTE Length() const { return mBytes[0]; }
         UBYTE Destination() const { return mBytes[1]; }
@@ -129,8 +133,12 @@ public:
     cAudioCoreDM* GetAudioCore() const { return mAudioCore; }
     void SetHubMode(bool on) { mHubMode = on; }
     bool IsHubMode() const { return mHubMode; }
-    // The images the unit carries; without one for a device kind, devices keep their firmware.
+    // The images the unit carries (the built-in table until this is called); without one for a
+    // device kind, devices keep their firmware.
     void SetFirmwareTable(sKelvastorFirmware const* rows, int count);
+    static constexpr int FIRMWARE_ROWS = 14;
+    // The built-in table: its images are made the first time it is asked for.
+    static sKelvastorFirmware const* KelvastorFirmware();
     sKelvastorFirmware const* GetFirmware(sKelvastorDevice const* device) const;
 
     static char const* GetCommandString(UBYTE command);
@@ -156,6 +164,9 @@ public:
                                                    sTavlexPortSettings const& ports);
     static sTavlexMessage MakeConfigureLineOut(UBYTE deviceID, UBYTE card);
     static sTavlexMessage MakeSetIOCardType(UBYTE deviceID, UBYTE value);
+    // Update Data: a chunk of up to 16 image bytes for a device address, or the final message.
+    static sTavlexMessage MakeUpdateData(UBYTE deviceID, ULONG address, UBYTE const* chunk, int count);
+    static sTavlexMessage MakeUpdateFinal(UBYTE deviceID);
     // The phantom-power and pad byte of four ports; ports outside the tables read as off.
     static UBYTE GetTavlexPPAndPad(sTavlexPortSettings const& ports, int a, int b, int c, int d);
 
@@ -168,8 +179,8 @@ public:
     // Takes the head of the queue; false when the queue is empty.
     bool TakeQueuedMessage(sTavlexMessage& out);
     size_t FreeMessageIDs() const;
-    // A sent message that expects a reply starts waiting for it.
-    void AddAwaitingReply(sTavlexMessage const& sent);
+    // A sent message that expects a reply starts waiting for it; false when the list is full.
+    bool AddAwaitingReply(sTavlexMessage const& sent);
     std::list<sTavlexMessage> AwaitingReply() const;
 
     // The pump, run from the link driver's hardware tick: once with tick, then again while it
@@ -181,8 +192,26 @@ public:
     void AddSRCBypassMessage(UBYTE port);
     void AddDigitalOutputSampleRateMessage(UBYTE port);
     void AddLineOutMessage(UBYTE port);
+    void AddOrReplaceCardMessage(sTavlexMessage& message, bool front);
+    void ConfigureNewCard(UBYTE slot, UBYTE card, UBYTE kind);
+    static char const* GetCardKindString(UBYTE kind);
+
+    // Firmware update of one device at a time.
+    void AddEnterUpdateMessage(UBYTE slot, bool at48k);
+    void AddUpdateDataMessage(bool front);
+    void CancelUpdate();
     // The status object has published a slot's completed update.
     void ResetUpdateState(UBYTE slot);
+    ULONG GetUpdatePhase() const { return mUpdatePhase; }
+    UBYTE GetUpdateSlot() const { return mUpdateSlot; }
+    ULONG GetUpdateRemaining() const { return mUpdateRemaining; }
+    ULONG GetPollInterval() const { return mPollInterval; }
+
+    // Reports from the devices and from another master on the link, each a received message.
+    virtual void ProcessDeviceStatus(sTavlexMessage const& message);
+    virtual void ProcessQVHubStatus(sTavlexMessage const& message);
+    virtual void ProcessYKStatus(sTavlexMessage const& message);
+    virtual void ProcessDiscoveryCommand(sTavlexMessage const& message);
 
     // A message read from the link: count bytes from byte 0 on.
     void ProcessTavlexReturnBytes(UBYTE const* bytes, int count);
@@ -213,20 +242,16 @@ public:
     bool IsUpdateRunning() const { return mUpdatePhase != 0; }
     bool IsUpdateCompleteMarked(UBYTE slot) const { return slot < SLOTS && mUpdateComplete[slot]; }
 
-protected:
-    // Hooks for the device set-up, status reports and firmware update that build on this.
-    virtual void SetupDeviceAtPosition(UBYTE slot) { (void)slot; }
-    virtual void HandleOtherMasterDiscovery(sTavlexMessage const& message) { (void)message; }
-    virtual void HandleDeviceStatus(sTavlexMessage const& message) { (void)message; }
-    virtual void HandleHubStatus(sTavlexMessage const& message) { (void)message; }
-    virtual void HandleYKStatus(sTavlexMessage const& message) { (void)message; }
-    virtual void HandleUpdateConfirmation(sTavlexMessage const& request, sTavlexMessage const& reply)
-    {
-        (void)request;
-        (void)reply;
-    }
+    // Sends a newly present device its card settings (and a Prellix rack its registers).
+    // The driver must not hold its settings lock when it calls the Add...Message functions:
+    // they copy the settings, and the pump asks for them while it holds the queue lock.
+    virtual void SetupDeviceAtPosition(UBYTE slot);
 
-    void UpdateFailed();
+protected:
+    virtual void HandleUpdateConfirmation(sTavlexMessage const& request, sTavlexMessage const& reply);
+
+    // The failure actions of an update; why tells the trace what ended it.
+    void UpdateFailed(char const* why);
     // Start ports of a device in a slot; false when its ports would pass the driver's tables.
     bool SetPortNumbers(sDiscoveredVezirDevice& device, UBYTE slot) const;
 
@@ -237,9 +262,31 @@ protected:
     ULONG mUpdatePhase = 0;   // 0 idle, 1 entering, 2 data, 3 final
     UBYTE mUpdateSlot = 0;
     ULONG mPollInterval = 5;
+    ULONG mUpdateTimer = 0;     // ms since the update began, counted by the tick
+    ULONG mUpdateTimeOut = 0;   // ms
+    UBYTE const* mUpdateImage = nullptr;
+    ULONG mUpdateSize = 0;
+    ULONG mUpdateStartAddress = 0;
+    ULONG mUpdateRemaining = 0;
+    bool mFinalSent = false;    // the final message is out; the update ends with its confirmation
 
 private:
     void HandleDiscoveryReply(sTavlexMessage const& m);
+    void TickPart();
+    bool Transaction();
+    void HandlePollReply(UBYTE reply);
+    void WalkAwaitingReply();
+    void OnceASecond();
+    void SuperviseLinks();
+    void StartPendingUpdate();
+    void SendUpdateFinal();
+    bool IsUpdateMessageInFlight() const;
+    // Stops the retries of waiting requests to the destination with the command (any when
+    // negative) and, when card is not negative, that byte 4.
+    void CancelWaiting(int command, UBYTE destination, int card);
+    void QueueSetDeviceConfig(UBYTE deviceID, UBYTE reg, UBYTE value);
+    sTavlexPortSettings PortSettings() const;
+    bool IsStatusSlot(UBYTE slot, char const* what) const;
     void HandleConfirmation(sTavlexMessage const& request, sTavlexMessage const& reply);
     void ConfirmAssignID(UBYTE slot);
     bool IsPortUp(UBYTE port) const;
@@ -251,11 +298,28 @@ private:
     cTavlexDriverBase* mParent = nullptr;
     sKelvastorFirmware const* mFirmware = nullptr;
     int mFirmwareRows = 0;
+    bool mBuiltInFirmware = true;
+
+    ULONG mSecondCounter = 1;
+    ULONG mPollCounter = 0;
+    ULONG mStatusCounter = 0;
+    UBYTE mStatusSlot = 0;
+    ULONG mBytesSent = 0;
+    ULONG mConsecutiveTransactions = 0;
+    UBYTE mWaitingLength = 0;
+    bool mExpectBody = false;
+    bool mPollAgain = false;
+    bool mReadError = false;
+    UBYTE mFrontInsertions = 0;
 
     std::deque<sTavlexMessage> mTavlexMessageQueue;
     std::list<sTavlexMessage> mTavlexMessagesAwaitingReply;
     std::deque<UBYTE> mMessageIDs;
+    // Taken in this order: queue, transfer, id pool, awaiting list; the front-insertion count
+    // on its own. The queue lock also keeps the slot records steady for the message thread.
     mutable std::recursive_mutex mQueueMutex;
+    mutable std::recursive_mutex mTransferMutex;
     mutable std::recursive_mutex mAwaitingMutex;
     mutable std::recursive_mutex mIDMutex;
+    mutable std::recursive_mutex mFrontMutex;
 };

@@ -1,8 +1,9 @@
 // The echo canceller in an offline unit of each type: the 64- and 32-channel units report the
 // echo-cancelling module and build its channels, which answer, keep their settings across a
 // rebuild of the unit on the same store and learn their far-end sources from the channel
-// mapper; the 16-channel unit has none. Nothing ticks the hardware offline, so the commands
-// stay queued and the meters stay 0.
+// mapper; the 16-channel unit has none. The module's own driver is built beside them and
+// left unstepped. Nothing ticks the hardware offline, so the commands stay queued and the
+// meters stay 0.
 #include "OfflineUnitTypeFixture.h"
 #include "RecordingNetObject.h"
 
@@ -11,6 +12,7 @@
 #include "UnitFirmware/Core/AudioCoreDM.h"
 #include "UnitFirmware/Core/MeteringDriver.h"
 #include "UnitFirmware/Core/Processing/AECController.h"
+#include "UnitFirmware/Core/Processing/TessunModuleDriver.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -35,8 +37,14 @@ TEST_P(AECInUnit, TheModuleUnitsBuildTwelveChannelsThatKeepTheirSettings)
     EXPECT_EQ(names.contains(QStringLiteral("AEC Ganging")), HasModule());
     if (!HasModule()) {
         EXPECT_EQ(Controller(), nullptr);
+        EXPECT_EQ(mUnit->GetTessunModuleDriver(), nullptr);
         return;
     }
+    // The module's own driver is there, but nothing steps it: it waits to reset the module.
+    cTessunModuleDriver const* module = mUnit->GetTessunModuleDriver();
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->GetState(), cTessunModuleDriver::STATE_RESET);
+    EXPECT_EQ(module->GetDeviceCoreTemperature(0), 0.0f);
     ASSERT_NE(Controller(), nullptr);
     EXPECT_EQ(mUnit->GetAudioCore()->GetMeteringDriver()->GetMeterAECDataPointer(), Controller()->GetMeterDataPointer());
     // The ganging object came through its link: the default patch gives no channel an

@@ -66,6 +66,8 @@ public:
     }
     void SetHubPortLink(UBYTE slot, int port, bool up) { mSlots[slot].mHubPortLink[port] = up; }
     void SetSilence(UBYTE slot, ULONG ms) { mSlots[slot].mSilenceCounter = ms; }
+    void SetThru(UBYTE slot, bool on) { mSlots[slot].mThru = on; }
+    void SetLinkFlag(UBYTE slot, int flag, bool on) { mSlots[slot].mLinkFlag[flag] = on; }
     void StartUpdate(UBYTE slot)
     {
         mUpdatePhase = 2;
@@ -75,10 +77,10 @@ public:
 
 protected:
     void SetupDeviceAtPosition(UBYTE slot) override { mSetUp.push_back(slot); }
-    void HandleOtherMasterDiscovery(sTavlexMessage const& m) override { mHandled.push_back(m.Command()); }
-    void HandleDeviceStatus(sTavlexMessage const& m) override { mHandled.push_back(m.Command()); }
-    void HandleHubStatus(sTavlexMessage const& m) override { mHandled.push_back(m.Command()); }
-    void HandleYKStatus(sTavlexMessage const& m) override { mHandled.push_back(m.Command()); }
+    void ProcessDiscoveryCommand(sTavlexMessage const& m) override { mHandled.push_back(m.Command()); }
+    void ProcessDeviceStatus(sTavlexMessage const& m) override { mHandled.push_back(m.Command()); }
+    void ProcessQVHubStatus(sTavlexMessage const& m) override { mHandled.push_back(m.Command()); }
+    void ProcessYKStatus(sTavlexMessage const& m) override { mHandled.push_back(m.Command()); }
     void HandleUpdateConfirmation(sTavlexMessage const& request, sTavlexMessage const&) override
     {
         mHandled.push_back(request.Command());
@@ -129,6 +131,8 @@ protected:
         ASSERT_TRUE(mStore->IsValid());
         mDriver = std::make_unique<cFakeLinkDriver>(*mStore);
         mManager.SetParent(mDriver.get());
+        // These cases are about the slots: no device is given an image to update to.
+        mManager.SetFirmwareTable(nullptr, 0);
         for (UBYTE p = 0; p < 5; ++p)
             mDriver->SetLinkUp(p, true);
     }
@@ -624,6 +628,29 @@ TEST_F(TavlexDeviceManagerTest, DisconnectingTheUpdatedDeviceFailsTheUpdate)
     EXPECT_FALSE(mManager.IsUpdateRunning());
     EXPECT_EQ(mManager.GetDeviceDetails(3).mUpdateState, sDiscoveredVezirDevice::UPDATE_FAILED);
     EXPECT_EQ(mLog.Others().filter("Tavlex Device Update Failed.").size(), 1);
+}
+
+TEST_F(TavlexDeviceManagerTest, AReportNeverNamesADeviceBehindTheLastSlot)
+{
+    // Only hubs reach slot 9 by discovery; a cascadable device there would name slot 10.
+    mManager.Place(9, KELVASTOR_QV1604);
+    mManager.SetThru(9, true);
+    tMessage status;
+    tBytes const bytes = {13, 0xFF, 0x01, cTavlexDeviceManager::CMD_DEVICE_STATUS, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    std::copy(bytes.begin(), bytes.end(), status.mBytes);
+    mManager.cTavlexDeviceManager::ProcessDeviceStatus(status);
+    EXPECT_FALSE(mManager.GetDeviceDetails(9).mThru);
+    EXPECT_TRUE(mLog.HasError("past the last slot"));
+    EXPECT_FALSE(mLog.HasError("nonexistent slot"));
+    EXPECT_EQ(mManager.QueueSize(), 0u);
+
+    // A cascade link lost on an odd slot names nobody either.
+    mManager.Place(3, KELVASTOR_QV1608);
+    mManager.Place(4, KELVASTOR_QV1608);
+    mManager.SetLinkFlag(3, 1, true);
+    status.mBytes[4] = 3;
+    mManager.cTavlexDeviceManager::ProcessDeviceStatus(status);
+    EXPECT_TRUE(mManager.GetDevicePresent(4));
 }
 
 TEST_F(TavlexDeviceManagerTest, LinkDownDropsEveryDevice)
