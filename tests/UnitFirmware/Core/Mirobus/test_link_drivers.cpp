@@ -66,7 +66,8 @@ protected:
             "Port B Analogue Input, Number %02d", "Port B Digital Input, Number %02d",
             "Port B Digital Output, Number %02d", nullptr, nullptr);
     }
-    // A local-status read as the pump asks for it: the request, then the tick that reads.
+    // A local-status read as the pump asks for it: the request, then the tick that reads;
+    // the frames of that read.
     std::vector<tBytes> ReadLocalStatus(UWORD phy)
     {
         mFPGA.mPHYValue = phy;
@@ -74,6 +75,7 @@ protected:
         mYK->TriggerGetLocalStatus();
         mYK->TickEvent();
         EXPECT_EQ(mYK->GetSetupMode(), cYKDriverBase::SETUP_READ_LOCAL_STATUS);
+        mFPGA.Take();   // what the pump sent on that tick
         mYK->TickEvent();
         EXPECT_EQ(mYK->GetSetupMode(), cYKDriverBase::SETUP_NORMAL);
         return mFPGA.TakeBytes();

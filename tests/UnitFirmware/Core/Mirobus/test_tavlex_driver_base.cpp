@@ -280,4 +280,73 @@ TEST_F(TavlexDriverBaseTest, ALocalStatusReadIsOneFrameWhoseTailComesBack)
     EXPECT_TRUE(mFPGA.Take().empty()) << "nothing to read";
 }
 
+// The same driver without its recording: what a port change queues reaches the device
+// manager's own queue.
+class cLinkUpDriver : public cTavlexDriverBase
+{
+public:
+    explicit cLinkUpDriver(cNonVolatileStorageManager& storage)
+        : cTavlexDriverBase(nullptr, SPI_CS_11, "Queueing Link", nullptr, storage)
+    {
+        mLinkUpFlags[0] = true;
+        mDeviceManager->SetParent(this);
+    }
+    bool RequestVezirProtocolChange(eVezirProtocol p) override
+    {
+        mProtocol = p;
+        return true;
+    }
+};
+
+TEST_F(TavlexDriverBaseTest, APadChangeReachesTheManagersQueueWithThePadBitClear)
+{
+    mDriver.reset();
+    cLinkUpDriver driver(*mStore);
+    cTavlexDeviceManager& manager = *driver.GetDeviceManager();
+    auto drain = [&] {
+        std::vector<tMessage> out;
+        tMessage m;
+        while (manager.TakeQueuedMessage(m))
+            if (!m.IsPoll())
+                out.push_back(m);
+        return out;
+    };
+
+    // Nothing is queued for a port no present device owns.
+    driver.SetPad(5, false);
+    driver.SetSRCBypass(2, true);
+    EXPECT_TRUE(drain().empty());
+
+    UBYTE reply[18] = {17, 0, 0, cTavlexDeviceManager::CMD_DISCOVERY_REPLY, 1, 2, 3, 4, 5, 6, 1, 48, 0, 0, 1, 1, 1, 1};
+    manager.ProcessTavlexReturnBytes(reply, sizeof reply);
+    tMessage assign;
+    ASSERT_TRUE(manager.TakeQueuedMessage(assign));
+    assign.mBytes[2] = manager.TakeMessageID();
+    manager.AddAwaitingReply(assign);
+    UBYTE confirmation[5] = {4, 0, assign.mBytes[2], cTavlexDeviceManager::CMD_CONFIRMATION, 0};
+    manager.ProcessTavlexReturnBytes(confirmation, sizeof confirmation);
+    ASSERT_TRUE(manager.GetDevicePresent(0));
+    drain();   // the device's set-up
+
+    driver.SetPad(5, true);
+    drain();
+    driver.SetPad(5, false);
+    std::vector<tMessage> const queued = drain();
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].Command(), cTavlexDeviceManager::CMD_MIC_PRE_SETTINGS);
+    tMessage const expected = cTavlexDeviceManager::MakeTavlexMicPreSettings(0, 0, 8, 0, driver.GetPortSettings());
+    EXPECT_EQ(std::vector<UBYTE>(queued[0].mBytes + 3, queued[0].mBytes + 26),
+              std::vector<UBYTE>(expected.mBytes + 3, expected.mBytes + 26));
+    sTavlexPortSettings padIn = driver.GetPortSettings();
+    padIn.mPad[5] = true;
+    EXPECT_NE(cTavlexDeviceManager::GetTavlexPPAndPad(driver.GetPortSettings(), 4, 5, 6, 7),
+              cTavlexDeviceManager::GetTavlexPPAndPad(padIn, 4, 5, 6, 7));
+
+    // With the device present the SRC bypass goes out too.
+    driver.SetSRCBypass(2, false);
+    std::vector<tMessage> const bypass = drain();
+    ASSERT_EQ(bypass.size(), 1u);
+    EXPECT_EQ(bypass[0].Command(), cTavlexDeviceManager::CMD_SET_SRC_BYPASS);
+}
+
 } // namespace
