@@ -18,6 +18,7 @@
 
 #include "TWNet/Core/TWNetTypes.h"
 
+#include <atomic>
 #include <mutex>
 
 class cPortBPlusTavlexDriverBase;
@@ -100,7 +101,7 @@ private:
     unsigned long long mMACAddress = 0;
     cPortBPlusTavlexDriverBase* mTavlexDriver = nullptr;
     int mTickCounter = 0;
-    bool mLinkUp = false;
+    std::atomic<bool> mLinkUp{false};   // also asked by the link driver
     bool mNotReadyLogged = false;
     mutable std::recursive_mutex mProtocolMutex;
     eVezirProtocol mNewVezirProtocol = VEZIR_PROTOCOL_NONE;

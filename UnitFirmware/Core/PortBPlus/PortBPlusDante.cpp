@@ -60,7 +60,11 @@ void cPortBPlusDante::SetupCard()
     case 37: image = &FPGAImage(); break;
     case 38:
     case 39: image = &FPGAImageDorvane(); break;
-    default: TRACE_ERR("Unknown card Id = 0x%X", mCardId); return;
+    default:
+        // Nothing is programmed: the card cannot run.
+        TRACE_ERR("Unknown card Id = 0x%X", mCardId);
+        mHardwareFailure = HW_FAILURE_FPGA_PROGRAMMING;
+        return;
     }
     if (ProgramFPGA(mProgramRegisterSelect, image->Data(), image->Size(), PROGRAM_REGISTER))
         return;

@@ -271,6 +271,31 @@ TEST_F(DanteCardTest, AModuleThatNeverStopsReportingDataCannotHoldTheTick)
     EXPECT_EQ(mSlot.On(7).size(), size_t(2 * cPortBPlusDante::MAX_WORDS_PER_TICK));
 }
 
+TEST_F(DanteCardTest, FramesNobodyTakesAreKeptUpToTheQueuesBoundOldestDroppedFirst)
+{
+    Start(39, 32);
+    size_t const bound = cPortBPlusDante::MAX_QUEUED_FRAMES;
+    for (size_t k = 0; k < bound + 3; ++k) {
+        mSlot.QueueDanteFrame(3, {UBYTE(k), 0});
+        mDriver->TickEvent();
+    }
+    EXPECT_EQ(mDriver->QueuedFrames(), bound);
+    EXPECT_EQ(mLog.ErrorCount("Dante frame queue full"), 3);
+    sDanteSPIMessage frame;
+    ASSERT_TRUE(mDriver->TakeFrame(frame));
+    EXPECT_EQ(frame.mData[0], 3);
+}
+
+TEST_F(DanteCardTest, AnIdThatIsNoDanteCardProgramsNothingAndReportsAFailure)
+{
+    cPortBPlusDante card(&mSlot, SPI_CS_6, SPI_CS_7, &mSwitch, nullptr, 41);
+    card.SetupCard();
+    EXPECT_EQ(mLog.ErrorCount("Unknown card Id = 0x29"), 1);
+    EXPECT_EQ(mSlot.mImageBytes, 0u);
+    EXPECT_EQ(card.GetHardwareFailure(), cOptionCardDriverBase::HW_FAILURE_FPGA_PROGRAMMING);
+    EXPECT_EQ(cPortBPlusDante::MicPreChannels(41), 0);
+}
+
 TEST_F(DanteCardTest, TheNetworkBridgeIsStoredAndSwitchesTheEthernetPort)
 {
     Start(39, 32);
