@@ -416,9 +416,8 @@ void cAudioCoreDM::CreateExpansionModuleObjects()
 
 void cAudioCoreDM::CreateNetObjects(cNonVolatileStorageManager& storage)
 {
-    (void)storage;
     if (mPortBPlusManager)
-        mPortBPlusManager->CreateNetObjects();
+        mPortBPlusManager->CreateNetObjects(storage);
 }
 
 void cAudioCoreDM::TickEvent()
