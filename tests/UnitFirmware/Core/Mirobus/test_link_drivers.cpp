@@ -293,7 +293,7 @@ TEST_F(LinkDriverTest, WithoutAMirobusCardThePortBLinkIsNeverUpNorPumped)
     EXPECT_FALSE(mPortB->RequestVezirProtocolChange(VEZIR_PROTOCOL_TAVLEX));
 
     // A Mirobus card is given the link driver; its link state is the link's.
-    cMirobusOptionCardDriver card(&mFPGA, SPI_CS_7);
+    cMirobusOptionCardDriver card(&mFPGA, SPI_CS_6, SPI_CS_7, false);
     mPortB->AttachCardDriver(&card);
     EXPECT_EQ(card.GetTavlexDriver(), mPortB.get());
     EXPECT_EQ(mPortB->IsLinkUp(0), card.IsLinkUp());

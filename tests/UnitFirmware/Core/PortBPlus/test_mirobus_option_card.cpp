@@ -129,7 +129,7 @@ TEST_F(MirobusOptionCardTest, OnePollReadsThePHYStatusWithTheCardsTransfers)
 TEST_F(MirobusOptionCardTest, TheProtocolFollowsTheLinkSpeedAndTheLinkDriverIsTold)
 {
     cNonVolatileStorageManager& store = *mStore;
-    cPortBPlusTavlexDriverBase link(&mSlot, SPI_CS_7, "Port B Plus Tavlex Option Card", store, 0);
+    cPortBPlusTavlexDriverBase link(&mSlot, SPI_CS_7, "Port B Plus Tavlex Option Card", nullptr, store, 0, nullptr);
     mCard->SetTavlexDriver(&link);
     EXPECT_EQ(mCard->GetTavlexDriver(), &link);
 
