@@ -69,9 +69,9 @@ TEST_F(ExpanderLinkTest, APollThatFindsAMessageIsFollowedByItsReadAndAnotherPoll
     for (long t = 1; t < 5; ++t)
         EXPECT_EQ(mDriver->Tick(), 0) << t;   // no poll before the fifth tick, nothing to send
     mLink.mReceive.push_back({4, 0xFF, 0x40, tManager::CMD_CONFIRMATION, 3});
-    mLink.mFrames.clear();
+    mLink.mFrameKinds.clear();
     EXPECT_EQ(mDriver->Tick(), 3);
-    EXPECT_EQ(mLink.mFrames, (std::vector<cSimulatedExpanderLink::eFrame>{
+    EXPECT_EQ(mLink.mFrameKinds, (std::vector<cSimulatedExpanderLink::eFrame>{
                                  cSimulatedExpanderLink::POLL, cSimulatedExpanderLink::READ,
                                  cSimulatedExpanderLink::POLL}));
 
@@ -80,9 +80,9 @@ TEST_F(ExpanderLinkTest, APollThatFindsAMessageIsFollowedByItsReadAndAnotherPoll
         mDriver->Tick();
     mLink.mReadErrors = 1;
     mLink.mReceive.push_back({4, 0xFF, 0x41, tManager::CMD_CONFIRMATION, 3});
-    mLink.mFrames.clear();
+    mLink.mFrameKinds.clear();
     mDriver->Tick();
-    EXPECT_EQ(mLink.mFrames, (std::vector<cSimulatedExpanderLink::eFrame>{cSimulatedExpanderLink::POLL,
+    EXPECT_EQ(mLink.mFrameKinds, (std::vector<cSimulatedExpanderLink::eFrame>{cSimulatedExpanderLink::POLL,
                                                                           cSimulatedExpanderLink::RECOVERY}));
     // The waiting message is found by the next poll.
     for (long t = 1; t <= 5; ++t)
