@@ -1,18 +1,10 @@
 #include "UnitFirmware/Core/PortBPlus/PortBPlusTavlexDriver.h"
 
-#include "UnitFirmware/Core/AudioCoreDM.h"
-#include "UnitFirmware/Core/Mirobus/DigitalInput.h"
 #include "UnitFirmware/Core/Mirobus/TavlexStatusManager.h"
 #include "UnitFirmware/Core/PortBPlus/PortBSocketType.h"
 #include "UnitFirmware/Core/Routing/ChannelMapper.h"
 
-#include "Common/ChannelMapperDiscovery.h"
 #include "TWNet/Core/Trace.h"
-
-namespace
-{
-constexpr SWORD kInputOff = -32767;
-}
 
 cPortBPlusTavlexDriver::cPortBPlusTavlexDriver(cSPIMasterBase* spi, ULONG chipSelect,
                                                cNonVolatileStorageManager& storage, cChannelMapper* mapper,
@@ -20,103 +12,18 @@ cPortBPlusTavlexDriver::cPortBPlusTavlexDriver(cSPIMasterBase* spi, ULONG chipSe
                                                char const* analogueInputFormat, char const* digitalInputFormat,
                                                char const* digitalOutputFormat, cPortBPlusManager* slotManager,
                                                cPortBSocketType* socketType)
-    : cPortBPlusTavlexDriverBase(spi, chipSelect, name, audioCore, storage, socket, slotManager),
-      mChannelMapper(mapper),
-      mAudioCore(audioCore),
+    : cTavlexLinkDriver(mapper, audioCore, spi, chipSelect, name, audioCore, storage, socket, slotManager),
       mSocketType(socketType)
 {
-    mPortObjects.Build(storage, this, this, analogueInputFormat, digitalInputFormat, digitalOutputFormat);
+    BuildPorts(storage, analogueInputFormat, digitalInputFormat, digitalOutputFormat);
     Initialised();
 }
 
 cPortBPlusTavlexDriver::~cPortBPlusTavlexDriver() = default;
 
-void cPortBPlusTavlexDriver::SetGain(UWORD port, SWORD gain)
+void cPortBPlusTavlexDriver::SetRouterInputGain(UBYTE port, SWORD gain)
 {
-    if (port >= INPUT_PORTS)
-        return;
-    cTavlexDriverBase::SetGain(UBYTE(port), gain);
-    if (mAudioCore)
-        mAudioCore->NewMicPreGain(AUDIO_SOURCE_IO_PORT_INPUT, port, ClampGain(gain));
-}
-
-void cPortBPlusTavlexDriver::SetPad(UWORD port, bool on)
-{
-    if (port < INPUT_PORTS)
-        cTavlexDriverBase::SetPad(UBYTE(port), on);
-}
-
-void cPortBPlusTavlexDriver::SetPhPwr(UWORD port, bool on)
-{
-    if (port < INPUT_PORTS)
-        cTavlexDriverBase::SetPhPwr(UBYTE(port), on);
-}
-
-void cPortBPlusTavlexDriver::SendMIDIPad(UWORD port, bool on)
-{
-    if (mAudioCore)
-        mAudioCore->NewMicPrePad(AUDIO_SOURCE_IO_PORT_INPUT, port, on);
-}
-
-void cPortBPlusTavlexDriver::SendMIDIPhPwr(UWORD port, bool on)
-{
-    if (mAudioCore)
-        mAudioCore->NewMicPrePP(AUDIO_SOURCE_IO_PORT_INPUT, port, on);
-}
-
-void cPortBPlusTavlexDriver::SetSRCBypass(UWORD pair, bool on)
-{
-    if (pair < PAIRS)
-        cTavlexDriverBase::SetSRCBypass(UBYTE(pair), on);
-}
-
-void cPortBPlusTavlexDriver::MuteInput(UWORD port)
-{
-    if (port >= INPUT_PORTS || !mDeviceManager || !mDeviceManager->IsAnalogueInput(UBYTE(port)))
-        return;
-    if (mChannelMapper)
-        mChannelMapper->SetPortBTavlexInputGain(UBYTE(port), kInputOff);
-}
-
-void cPortBPlusTavlexDriver::UnMuteInput(UWORD port)
-{
-    if (port >= INPUT_PORTS || !mDeviceManager || !mDeviceManager->IsAnalogueInput(UBYTE(port)))
-        return;
-    if (mChannelMapper)
-        mChannelMapper->SetPortBTavlexInputGain(UBYTE(port), mPortObjects.GetTrim(port));
-}
-
-void cPortBPlusTavlexDriver::SetDigitalInputRecallFilter(UWORD pair, bool protect)
-{
-    if (cDigitalInput* input = GetDigitalInput(pair))
-        input->SetRecallFilter(protect);
-}
-
-void cPortBPlusTavlexDriver::SetSampleRate(UWORD pair, eDigitalOutputSampleRate rate)
-{
-    if (pair < PAIRS)
-        cTavlexDriverBase::SetSampleRate(UBYTE(pair), rate);
-}
-
-void cPortBPlusTavlexDriver::UpdateDigitalGain(UWORD port)
-{
-    if (port >= INPUT_PORTS)
-        return;
-    SWORD gain = 0;
-    {
-        std::lock_guard<std::recursive_mutex> lock(mPortMutex);
-        gain = mPorts.mUserGain[port];
-    }
-    SWORD const trim = MicPreTrim(GetMicPreLookup(UBYTE(port), gain));
-    mPortObjects.SetTrim(port, trim);
-    if (mDeviceManager && mDeviceManager->PortHasDigitalAssistance(UBYTE(port)) && mChannelMapper)
-        mChannelMapper->SetPortBTavlexInputGain(UBYTE(port), trim);
-}
-
-void cPortBPlusTavlexDriver::DeviceStatusChanged()
-{
-    for (UWORD port = 0; port < INPUT_PORTS; ++port)
-        UpdateDigitalGain(port);
+    mChannelMapper->SetPortBTavlexInputGain(port, gain);
 }
 
 void cPortBPlusTavlexDriver::NewDeviceStatus(sDiscoveredVezirDevice& device)

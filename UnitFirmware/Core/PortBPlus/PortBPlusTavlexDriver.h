@@ -3,9 +3,7 @@
 // Analogue Input, Number %02d"), 64 digital inputs and 64 digital outputs, whose input and
 // output driver it is, and the input socket types of "Port B Socket Type", which follow the
 // cards of the devices found on the link.
-#include "UnitFirmware/Core/Inputs/InputDriverBase.h"
-#include "UnitFirmware/Core/Mirobus/OutputDriverBase.h"
-#include "UnitFirmware/Core/Mirobus/TavlexLinkPorts.h"
+#include "UnitFirmware/Core/Mirobus/TavlexLinkDriver.h"
 #include "UnitFirmware/Core/PortBPlus/PortBPlusTavlexDriverBase.h"
 
 #include "TWNet/Core/TWNetTypes.h"
@@ -19,7 +17,7 @@ class cPortBPlusManager;
 class cPortBSocketType;
 class cSPIMasterBase;
 
-class cPortBPlusTavlexDriver : public cInputDriverBase, public cOutputDriverBase, public cPortBPlusTavlexDriverBase
+class cPortBPlusTavlexDriver : public cTavlexLinkDriver<cPortBPlusTavlexDriverBase>
 {
 public:
     static constexpr UWORD SOCKETS = 128;
@@ -31,25 +29,6 @@ public:
                            cPortBSocketType* socketType);
     ~cPortBPlusTavlexDriver() override;
 
-    // Input driver.
-    void SetGain(UWORD port, SWORD gain) override;
-    void SetPad(UWORD port, bool on) override;
-    void SetPhPwr(UWORD port, bool on) override;
-    void MuteInput(UWORD port) override;
-    void UnMuteInput(UWORD port) override;
-    void SendMIDIPad(UWORD port, bool on) override;
-    void SendMIDIPhPwr(UWORD port, bool on) override;
-    void SetSRCBypass(UWORD pair, bool on) override;
-    cAnalogueInput* GetAnalogueInput(UWORD port) const override { return mPortObjects.GetAnalogueInput(port); }
-    cDigitalInput* GetDigitalInput(UWORD pair) const override { return mPortObjects.GetDigitalInput(pair); }
-    void SetDigitalInputRecallFilter(UWORD pair, bool protect);
-
-    // Output driver.
-    void SetSampleRate(UWORD pair, eDigitalOutputSampleRate rate) override;
-    cDigitalOutput* GetDigitalOutput(UWORD pair) const override { return mPortObjects.GetDigitalOutput(pair); }
-
-    void UpdateDigitalGain(UWORD port) override;
-    void DeviceStatusChanged();
     // A slot's new record: the input socket types of its device's cards.
     void NewDeviceStatus(sDiscoveredVezirDevice& device) override;
     void UpdatePortBSocketTypes(sDiscoveredVezirDevice const& device);
@@ -60,14 +39,12 @@ public:
     };
     static std::vector<sSocketType> SocketTypesFor(sDiscoveredVezirDevice const& device);
 
-    SWORD GetDigitalTrim(UWORD port) const { return mPortObjects.GetTrim(port); }
-    cAudioCoreDM* GetAudioCore() const { return mAudioCore; }
-    cChannelMapper* GetChannelMapper() const { return mChannelMapper; }
     cPortBSocketType* GetSocketType() const { return mSocketType; }
 
+protected:
+    eAudioSourceType InputSourceType() const override { return AUDIO_SOURCE_IO_PORT_INPUT; }
+    void SetRouterInputGain(UBYTE port, SWORD gain) override;
+
 private:
-    cChannelMapper* mChannelMapper;
-    cAudioCoreDM* mAudioCore;
     cPortBSocketType* mSocketType;
-    cTavlexLinkPorts mPortObjects;
 };
