@@ -1,10 +1,12 @@
 #pragma once
-// Stand-ins for the mixer pages' backends (strips, crosspoints, groups, assigns, patching).
+// Stand-ins for the mixer pages' backends (strips, crosspoints, groups, patching); the
+// assigns hub is real and comes in through its own header.
 // The strips make their unit links on their first becameVisible; the stand-ins make none and
 // report at once. The crosspoints make their gain and mute drivers on the system manager's
 // crosspoint hubs when they are confirmed. The channel mapper manager is the real patch
 // keeper: a network object on the unit's "Channel Mapper".
 #include "Common/ChannelMapperDiscovery.h"
+#include "SystemManager/MixerPages/AssignsHub.h"
 #include "SystemManager/StandIns/PageBackendStandIn.h"
 
 #include <QList>
@@ -226,13 +228,6 @@ private:
     bool mFromRHS = false;
     cParamHubCCDriver* mGain = nullptr;
     cParamHubBoolDriver* mMute = nullptr;
-};
-
-class cAssignsHub : public cPageBackendStandIn
-{
-    Q_OBJECT
-public:
-    explicit cAssignsHub(cSystemManager& systemManager) : cPageBackendStandIn(systemManager) {}
 };
 
 class cSceneCrossfadeBackend : public cPageBackendStandIn
