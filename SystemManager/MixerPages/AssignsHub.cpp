@@ -85,7 +85,8 @@ void cAssignsHub::FillTable(tDriverTable& table, cParamHub* hub, int rows, int c
 void cAssignsHub::CreateAssignments()
 {
     connect(this, &cAssignsHub::InternalCrosspointGroupsChangedSignal, this,
-            &cAssignsHub::InternalCrosspointGroupsChangedSlot, Qt::QueuedConnection);
+            &cAssignsHub::InternalCrosspointGroupsChangedSlot,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
     if (!gSystemBuilder) {
         TRACE_ERR("No system builder to link \"%s\"", GetName());
         return;

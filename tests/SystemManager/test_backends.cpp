@@ -101,7 +101,8 @@ QSet<QString> const OWN_OBJECT_NAMES = {
     "SM Meter Repeater",       "SM Mixer Hub",         "SM Mix Mixer Hub",          "SM ExpRet Mixer Hub",
     "SM Input Names and Colours", "SM Zone Names and Colours", "SM Group Names and Colours",
     "SM PortB Socket Type",    "SM Output Polarity",   "SM Clock Source Selector",  "SM Audio Sync Lock",
-    "SM Channel Mapper Manager", "SM DELAY SETTINGS HUB", "SM Priority Ducker Hub",  "SM PSUStatus Hub"};
+    "SM Channel Mapper Manager", "SM DELAY SETTINGS HUB", "SM Priority Ducker Hub",  "SM PSUStatus Hub",
+    "SM Assigns Hub"};
 
 QSet<QString> NameSet(QStringList const& names) { return QSet<QString>(names.begin(), names.end()); }
 
@@ -137,7 +138,8 @@ TEST_P(cBackendsPerType, OfflineUnitConnectsWithEveryBackendAndClearsToNothingOf
     int const returns = SM().unitNumberOfExpanderReturns();
     EXPECT_EQ(SM().ZoneExpanderCrossBackends().size(), n * returns);
     EXPECT_EQ(SM().aecBackend() != nullptr, SM().unitNumberOfAECChannels() > 0);
-    EXPECT_EQ(SM().MixerHub()->NumberOfDrivers(), n * n);
+    // The assign switch of every crosspoint, and the assigns hub's input and zone group members.
+    EXPECT_EQ(SM().MixerHub()->NumberOfDrivers(), n * n + 32 * n + 32 * n);
     EXPECT_EQ(SM().tavlexStatusBackendUnit() != nullptr, type == nZRXUnitType::ZRX_64_BRINDLET);
     EXPECT_EQ(SM().connectedUnitSupportsMirobus(), type == nZRXUnitType::ZRX_64_BRINDLET);
     EXPECT_FALSE(SM().inputChannelBackendsNoRHS().isEmpty());
@@ -250,7 +252,9 @@ TEST_F(cBackendsTest, ReportedCountsAboveTheHubsRoomBuildSixtyFourAndStillComple
 
     EXPECT_EQ(SM().inputChannelBackendsModel()->count(), 64);
     EXPECT_EQ(SM().ZoneInputCrossBackends().size(), 64 * 64);
-    EXPECT_EQ(SM().MixerHub()->NumberOfDrivers(), 64 * 64);
+    EXPECT_EQ(SM().MixerHub()->NumberOfDrivers(), 64 * 64 + 32 * 64 + 32 * 64);
+    EXPECT_EQ(SM().AssignsHub()->NumberOfInputs(), 64);
+    EXPECT_EQ(SM().AssignsHub()->NumberOfMixes(), 64);
     EXPECT_NE(SM().inputChannelBackend(63), nullptr);
     EXPECT_EQ(SM().inputChannelBackend(64), nullptr);
     EXPECT_EQ(SM().zoneInputCrossBackend(69, 0), nullptr);
