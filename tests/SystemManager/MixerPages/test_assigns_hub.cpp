@@ -2,9 +2,11 @@
 // the rest of the unit's backends: the unit's assignments show in the hub (its signals on the
 // GUI thread), the hub's edits reach the unit's mixers, group flags go out only when they
 // change and always whole, and what is out of range — a short message, a crosspoint beyond
-// the unit, an index a caller got wrong — changes nothing.
+// the unit, an index a caller got wrong — changes nothing. Last, the same hub on a unit in
+// another program, reached over loopback.
 #include "AppCoreFixture.h"
 #include "ConnectingSystemManager.h"
+#include "HelperProcess.h"
 #include "LogCapture.h"
 #include "OfflineUnit.h"
 #include "RecordingNetObject.h"
@@ -22,6 +24,7 @@
 #include <QSignalSpy>
 #include <QThread>
 #include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -497,3 +500,73 @@ TEST_F(cAssignsHubTest, CountsBeyondTheParameterRoomAreBoundedAndRetirementUnreg
 }
 
 } // namespace
+
+// ---- a unit in another program, over loopback
+
+class cAssignsHubNetworkTest : public cAppCoreFixture
+{
+protected:
+    bool WithDiscovery() const override { return false; }
+
+    void TearDown() override
+    {
+        {
+            cSyscallMessagesPollLocker lock;
+            delete mClient;
+            mClient = nullptr;
+        }
+        cAppCoreFixture::TearDown();
+        mUnit.reset();
+    }
+
+    std::unique_ptr<cHelperProcess> mUnit;
+    cTestClient* mClient = nullptr;
+};
+
+TEST_F(cAssignsHubNetworkTest, TheHubFollowsAndEditsANetworkUnitsMixer)
+{
+    mUnit = std::make_unique<cHelperProcess>("offline_unit", QStringList{"3"});
+    ASSERT_FALSE(mUnit->WaitForLine("^READY", 60000).isEmpty());
+    SM().connectToUnit("127.0.0.1", "Admin", "");
+    ASSERT_TRUE(WaitFor([this] { return SM().connectedToUnit(); }, 60000));
+    ASSERT_TRUE(WaitFor([] { return !gSystemBuilder->IsBusy(); }, 60000));
+    cAssignsHub* hub = SM().AssignsHub();
+    ASSERT_NE(hub, nullptr);
+    ASSERT_EQ(hub->NumberOfInputs(), INPUTS);
+
+    // Another client of the unit's "Mixer", in this program too but linked through the
+    // connection as the hub is: it sees what the unit passes on and makes changes of its own.
+    QByteArray const mixer = SM().ConnectedUnitPath("Mixer");
+    ASSERT_NE(mixer, QByteArray("Mixer"));
+    {
+        cSyscallMessagesPollLocker lock;
+        mClient = new cTestClient("Test Remote Mixer Client");
+        QList<UWORD> const ids = {CrosspointGroupsParam(2, 4), CrosspointGroupsParam(7, 1), UWORD(0x5000 + 64 * 9 + 3)};
+        for (int k = 0; k < ids.size(); ++k) {
+            sParameterLinkingCommand command(mixer.constData(), ids.at(k), "Test Remote Mixer Client",
+                                             UWORD(PARAMETER_BASE + k), false, false, false);
+            gSystemBuilder->AddLinkCommandToList(command, true);
+        }
+    }
+    ASSERT_TRUE(WaitFor([] { return !gSystemBuilder->IsBusy(); }, 60000));
+
+    // The hub's edit reaches the unit, which passes it on to its other client.
+    hub->setCrosspointToGroup(2, 4, 17, true);
+    ASSERT_TRUE(WaitFor([this] { return !mClient->ReceivedWithMethod(PARAMETER_BASE).isEmpty(); }, 10000));
+    EXPECT_EQ(mClient->ReceivedWithMethod(PARAMETER_BASE).last().data, Flags({17}));
+    hub->setInputToZone(9, 3, true);
+    ASSERT_TRUE(WaitFor([this] { return !mClient->ReceivedWithMethod(PARAMETER_BASE + 2).isEmpty(); }, 10000));
+    EXPECT_EQ(mClient->ReceivedWithMethod(PARAMETER_BASE + 2).last().data, QByteArray(1, '\1'));
+
+    // A change made by the other client reaches the hub and its listeners.
+    QSignalSpy changed(hub, &cAssignsHub::crosspointToGroupsChanged);
+    mClient->Tell(1, Flags({0, 8}));
+    ASSERT_TRUE(WaitFor([&] { return changed.count() > 0; }, 10000));
+    EXPECT_EQ(changed.last(), (QList<QVariant>{7, 1}));
+    EXPECT_EQ(hub->crosspointToGroupsVector(7, 1), FlagVector({0, 8}));
+    QSignalSpy zones(hub, &cAssignsHub::inputToZoneChanged);
+    mClient->Tell(2, QByteArray(1, '\0'));
+    ASSERT_TRUE(WaitFor([&] { return zones.count() > 0; }, 10000));
+    EXPECT_EQ(zones.last(), (QList<QVariant>{9, 3}));
+    EXPECT_FALSE(hub->inputToZone(9, 3));
+}
