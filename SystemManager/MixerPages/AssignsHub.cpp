@@ -349,7 +349,7 @@ void cAssignsHub::EntrypointMessage(cTWNetMessage& message)
 
 void cAssignsHub::InternalCrosspointGroupsChangedSlot(int Input, int Zone, QVector<bool> Flags)
 {
-    // The unit's counts bound the tables; a crosspoint beyond them is the unit's own.
+    // The message-poll thread passes on every crosspoint id; those beyond the tables stop here.
     if (Input < 0 || Zone < 0 || Input >= mInputs || Zone >= mMixes || Flags.size() != GROUPS)
         return;
     std::vector<bool>& stored = mCrosspointGroups[size_t(Input) * size_t(mMixes) + size_t(Zone)];
