@@ -8,7 +8,8 @@
 // The class is written in sections, one per area, each implemented in its own source file:
 // the object itself (SystemManager.cpp), connecting and logging in, disconnecting and the
 // offline unit (SystemManagerConnect.cpp, SystemManagerDisconnect.cpp,
-// SystemManagerOffline.cpp), the unit's backends (SystemManagerBackends.cpp), unit settings
+// SystemManagerOffline.cpp), the unit's backends (SystemManagerBackends.cpp, and their table
+// in SystemManagerBackendTable.cpp), unit settings
 // and event logs (SystemManagerUnitSettings.cpp, SystemManagerEventLogs.cpp), the mixer
 // configuration, grid selections, message texts and monitor points
 // (SystemManagerMixerConfiguration.cpp) and show files (SystemManagerShowFileSave.cpp,
@@ -34,6 +35,7 @@
 #include "TWNet/Core/TWNetTypes.h"
 
 #include <QAbstractSocket>
+#include <QByteArray>
 #include <QColor>
 #include <QList>
 #include <QUrl>
@@ -45,6 +47,7 @@
 #include <atomic>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 class QThread;
 
@@ -406,7 +409,7 @@ private:
 
     // =====================================================================================
     // [backends] The unit's backends: built after login, cleared on disconnection
-    // (SystemManagerBackends.cpp).
+    // (SystemManagerBackends.cpp); a new one is a row of the table (SystemManagerBackendTable.cpp).
     // =====================================================================================
 public:
     Q_PROPERTY(int connectionCompletionPercent READ connectionCompletionPercent NOTIFY connectionCompletionPercentChanged)
@@ -514,6 +517,29 @@ public:
     // The unit prefix of the objects that take one: the unit path and "/", empty while the
     // offline unit runs in this process.
     QByteArray UnitPrefix() const;
+
+    // What one connection's backends are built with: the unit prefix and the counts built.
+    struct sUnitBuild {
+        QByteArray prefix;
+        int inputs = 0;
+        int mixes = 0;
+        int returns = 0;
+    };
+    // One row of the unit's backend set (SystemManagerBackendTable.cpp): a backend, or a step
+    // of the build that belongs to no one backend. make builds it into its member, link makes
+    // its connections and links, publish tells QML (ownership, change signal); retire takes it
+    // down and tells QML. A null step does nothing. CreateStripsAndBanks walks the rows in
+    // table order (make, link, publish each), ClearModels by retireOrder.
+    struct sUnitBackendRow {
+        char const* name;
+        void (*make)(cSystemManager&, sUnitBuild const&);
+        void (*link)(cSystemManager&, sUnitBuild const&);
+        void (*publish)(cSystemManager&);
+        int retireOrder;
+        void (*retire)(cSystemManager&);
+    };
+    static std::vector<sUnitBackendRow> const& UnitBackends();
+    static std::vector<sUnitBackendRow const*> const& UnitBackendsInRetireOrder();
 
     void CreateStripsAndBanks();
     void ClearModels();

@@ -239,6 +239,79 @@ TEST_F(cBackendsTest, ExpanderAndAECBackendsAndConfirmedDriversLeaveOnlyTheUnits
     EXPECT_EQ(nOfflineUnit::RegisteredNames(), mUnitNames);
 }
 
+// ---- the order in which QML hears of the backends
+
+// Writes down, in order, every notify signal of the system manager's properties it is told
+// of (the name of the property it announces).
+class cNotifyRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    explicit cNotifyRecorder(QObject& object)
+    {
+        QMetaObject const* meta = object.metaObject();
+        int const slot = metaObject()->indexOfSlot("Notified()");
+        for (int i = 0; i < meta->propertyCount(); ++i) {
+            QMetaProperty const property = meta->property(i);
+            if (!property.hasNotifySignal() || mNames.contains(property.notifySignalIndex()))
+                continue;
+            mNames.insert(property.notifySignalIndex(), property.notifySignal().name());
+            QMetaObject::connect(&object, property.notifySignalIndex(), this, slot);
+        }
+    }
+    QStringList mHeard;
+
+public slots:
+    void Notified() { mHeard << QString::fromLatin1(mNames.value(senderSignalIndex())); }
+
+private:
+    QMap<int, QByteArray> mNames;
+};
+
+// The backends are announced while they are built and cleared in the order the pages have
+// always seen them (a page that follows one backend may read another announced before it).
+TEST_F(cBackendsTest, BackendsAreAnnouncedInTheirBuildAndClearOrder)
+{
+    // The 32-channel unit has a front panel (made on demand) and no expander status of its own.
+    BuildUnit(nZRXUnitType::ZRX_32_TOVEMARK, 0, 8);
+    QStringList const buildOrder = {
+        "copyResetBackendChanged", "dateTimeManagerChanged", "ipcHubChanged", "internalGPIOManagerChanged",
+        "ipcPopoutManagerChanged", "audioPlaybackBackendChanged", "sceneManagerChanged",
+        "scheduledEventsManagerChanged", "emailNotificationBackendChanged", "clockSourceSelectorDriverChanged",
+        "audioSyncLockDriverChanged", "signalGeneratorBackendChanged", "sceneCrossfadeBackendChanged",
+        "delaySettingsUnitInputDriverChanged", "delaySettingsUnitZoneDriverChanged",
+        "delaySettingsUnitXOverDriverChanged", "delaySettingsTemperatureDriverChanged", "monitorPointInfoChanged",
+        "chromaticMeterBackendChanged", "vevMIDIBackendChanged", "portBBackendChanged",
+        "tavlexStatusBackendUnitChanged", "rtaBackendChanged", "ammManagerBackendChanged",
+        "directOutFormBackendChanged", "aecBackendChanged", "meteringBallisticsBackendChanged", "ioGridChanged",
+        "assignGridChanged", "selectedInputChanged", "selectedGroupChanged"};
+    QStringList const clearOrder = {
+        "frontPanelBackendChanged", "ammManagerBackendChanged", "aecBackendChanged", "directOutFormBackendChanged",
+        "rtaBackendChanged", "portBBackendChanged", "vevMIDIBackendChanged",
+        "emailNotificationBackendChanged", "meteringBallisticsBackendChanged", "chromaticMeterBackendChanged",
+        "monitorPointInfoChanged", "delaySettingsUnitInputDriverChanged", "delaySettingsUnitZoneDriverChanged",
+        "delaySettingsUnitXOverDriverChanged", "delaySettingsTemperatureDriverChanged", "ipcHubChanged",
+        "internalGPIOManagerChanged", "ipcPopoutManagerChanged", "audioPlaybackBackendChanged",
+        "sceneManagerChanged", "scheduledEventsManagerChanged", "dateTimeManagerChanged",
+        "clockSourceSelectorDriverChanged", "audioSyncLockDriverChanged", "signalGeneratorBackendChanged",
+        "sceneCrossfadeBackendChanged", "ioGridChanged", "assignGridChanged", "copyResetBackendChanged",
+        "inputChannelBackendsNoRHSChanged", "zoneChannelBackendsNoRHSChanged"};
+
+    {
+        // Only the build itself: what the connection's progress and the unit's answers
+        // announce comes later, from the event loop.
+        cNotifyRecorder recorder(SM());
+        SM().CreateStripsAndBanks();
+        EXPECT_EQ(recorder.mHeard, buildOrder);
+    }
+    SM().createFrontPanelBackend();
+    ASSERT_NE(SM().frontPanelBackend(), nullptr);
+    ASSERT_TRUE(WaitForBuilder());
+    cNotifyRecorder recorder(SM());
+    SM().ClearModels();
+    EXPECT_EQ(recorder.mHeard, clearOrder);
+}
+
 // ---- a unit that reports more channels than the hubs have room for
 
 TEST_F(cBackendsTest, ReportedCountsAboveTheHubsRoomBuildSixtyFourAndStillComplete)
@@ -525,3 +598,5 @@ TEST_F(cBackendsTest, ZoneOutputsSceneLabelsAndMonitorPointFollowTheirState)
 }
 
 } // namespace
+
+#include "test_backends.moc"
