@@ -14,12 +14,17 @@
 // configuration, grid selections, message texts and monitor points
 // (SystemManagerMixerConfiguration.cpp) and show files (SystemManagerShowFileSave.cpp,
 // SystemManagerShowFileRestore.cpp).
+// What QML asks of it that is no work of its own it forwards to helpers: the message texts
+// (cMessageTexts), the unit settings' texts (cUnitSettingTexts), the show files' names
+// (cShowFileNames), the recent-units file (cRecentUnitsFile) and the channel colours
+// (cChannelColours).
 #include "Common/FileLocations.h"
 #include "QtGUIComponents/QQmlObjectListModel.h"
 #include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/QtBooleanSwitchDriver.h"
 #include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/QtIntegerSwitchDriver.h"
 #include "SystemManager/ApplicationConstants.h"
 #include "SystemManager/AvailableUnits.h"
+#include "SystemManager/ChannelColours.h"
 #include "SystemManager/CrosspointDrivers.h"
 #include "SystemManager/EventLogBackend.h"
 #include "SystemManager/GridSelectionBuilders.h"
@@ -111,7 +116,7 @@ public:
     static constexpr int MAX_RECENT_UNITS = 10;
     // Unit object paths: host text, "/", object name (at most 127 characters and the end).
     static constexpr std::size_t UNIT_PATH_BUFFER_SIZE = 128;
-    static constexpr int CHANNEL_COLOUR_COUNT = 8;
+    static constexpr int CHANNEL_COLOUR_COUNT = cChannelColours::COUNT;
     static constexpr int CHANNEL_CHANGE_DEBOUNCE_MS = 100;
     static constexpr int AUTO_TIME_SYNC_MAX_DISCREPANCY_SECONDS = 120;
     // Told to the user when help is asked for and none is installed beside the program.
