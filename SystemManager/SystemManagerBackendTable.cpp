@@ -5,9 +5,9 @@
 // build runs the rows top to bottom; the teardown runs them by retireOrder, which takes the
 // pages down before the hubs they borrow drivers from, and the strips before the grids and
 // the channel mapper that point into them. Both run under the message-poll lock. A new
-// backend is one row here (and its member and, when QML reaches it through the system
-// manager, its property); hubs that several rows use are made by the first row that needs
-// them.
+// backend is one row here, with a retire place of its own (and its member and, when QML
+// reaches it through the system manager, its property); a common page backend's row is one
+// line (PageBackend). Hubs that several rows use are made by the first row that needs them.
 #include "SystemManager/SystemManager.h"
 
 #include "Common/EventLogServer.h"
@@ -66,6 +66,22 @@ template <class T> T* Take(T*& member)
     T* backend = member;
     member = nullptr;
     return backend;
+}
+
+// The common page backend: made on the system manager, announced by its change signal, and
+// retired with UnregisterAndDeleteLater and announced again. Its row is one line.
+template <class T, T* cSystemManager::*Member, void (cSystemManager::*Changed)()>
+cSystemManager::sUnitBackendRow PageBackend(char const* name, int retireOrder)
+{
+    return {name,
+            [](cSystemManager& sm, cSystemManager::sUnitBuild const&) { sm.*Member = new T(sm); },
+            nullptr,
+            [](cSystemManager& sm) { emit(sm.*Changed)(); },
+            retireOrder,
+            [](cSystemManager& sm) {
+                if (Retire(sm.*Member))
+                    emit(sm.*Changed)();
+            }};
 }
 
 template <class T> void DeleteAll(QList<T*>& list)
@@ -140,7 +156,7 @@ std::vector<cSystemManager::sUnitBackendRow> const& cSystemManager::UnitBackends
 
         // Its ballistics settings are shared with the unit's repeater.
         {"meter repeater",
-         [](cSM&sm, sBuild const& build) {
+         [](cSM& sm, sBuild const& build) {
              sm.mMeterRepeater = new cMeteringRepeaterBase(METERING_REPEATER_APP_NAME, true, build.prefix.constData(),
                                                            static_cast<UBYTE>(build.inputs),
                                                            static_cast<UBYTE>(build.mixes));
@@ -186,7 +202,9 @@ std::vector<cSystemManager::sUnitBackendRow> const& cSystemManager::UnitBackends
          }},
 
         {"IP controller pop-outs",
-         [](cSM& sm, sBuild const& build) { sm.mIPCPopoutManager = new cIPCPopoutManager(build.prefix.constData(), &sm); },
+         [](cSM& sm, sBuild const& build) {
+             sm.mIPCPopoutManager = new cIPCPopoutManager(build.prefix.constData(), &sm);
+         },
          nullptr,
          [](cSM& sm) { emit sm.ipcPopoutManagerChanged(); },
          RETIRE_IP_CONTROLLERS + 2,
@@ -271,15 +289,8 @@ std::vector<cSystemManager::sUnitBackendRow> const& cSystemManager::UnitBackends
              }
          }},
 
-        {"e-mail notification",
-         [](cSM& sm, sBuild const&) { sm.mEmailNotificationBackend = new cEmailNotificationBackend(sm); },
-         nullptr,
-         [](cSM& sm) { emit sm.emailNotificationBackendChanged(); },
-         RETIRE_PAGES + 10,
-         [](cSM& sm) {
-             if (Retire(sm.mEmailNotificationBackend))
-                 emit sm.emailNotificationBackendChanged();
-         }},
+        PageBackend<cEmailNotificationBackend, &cSM::mEmailNotificationBackend,
+                    &cSM::emailNotificationBackendChanged>("e-mail notification", RETIRE_PAGES + 10),
 
         // A network unit's event log (the offline unit's log is this process's own).
         {"unit event log",
@@ -382,7 +393,8 @@ std::vector<cSystemManager::sUnitBackendRow> const& cSystemManager::UnitBackends
                  new cQtIntegerSwitchDriver("SM Clock Source Selector", SWITCH_POLL_DIVISOR, true, nullptr);
          },
          [](cSM& sm, sBuild const&) {
-             sm.mClockSourceSelectorDriver->Link(sm.ConnectedUnitPath("Audio Clock Source"), PARAMETER_BASE, 0, 1, true);
+             sm.mClockSourceSelectorDriver->Link(sm.ConnectedUnitPath("Audio Clock Source"), PARAMETER_BASE, 0, 1,
+                                                 true);
          },
          [](cSM& sm) { emit sm.clockSourceSelectorDriverChanged(); },
          RETIRE_CLOCK_AND_GENERATOR + 0,
@@ -396,7 +408,8 @@ std::vector<cSystemManager::sUnitBackendRow> const& cSystemManager::UnitBackends
 
         {"audio sync lock",
          [](cSM& sm, sBuild const&) {
-             sm.mAudioSyncLockDriver = new cQtBooleanSwitchDriver("SM Audio Sync Lock", SWITCH_POLL_DIVISOR, true, nullptr);
+             sm.mAudioSyncLockDriver =
+                 new cQtBooleanSwitchDriver("SM Audio Sync Lock", SWITCH_POLL_DIVISOR, true, nullptr);
          },
          [](cSM& sm, sBuild const&) {
              sm.mAudioSyncLockDriver->Link(sm.ConnectedUnitPath("PLL Locked"), PARAMETER_BASE, 0, 1, true);
@@ -478,8 +491,9 @@ std::vector<cSystemManager::sUnitBackendRow> const& cSystemManager::UnitBackends
 
         {"priority ducker hub",
          [](cSM& sm, sBuild const&) {
-             sm.mPriorityDuckerHub = new cParamHub("SM Priority Ducker Hub", sm.ConnectedUnitPath("Multi Priority Ducker"),
-                                                   PRIORITY_DUCKER_HUB_PARAMETERS);
+             sm.mPriorityDuckerHub = new cParamHub(
+                 "SM Priority Ducker Hub", sm.ConnectedUnitPath("Multi Priority Ducker"),
+                 PRIORITY_DUCKER_HUB_PARAMETERS);
          },
          nullptr,
          nullptr,
@@ -501,25 +515,11 @@ std::vector<cSystemManager::sUnitBackendRow> const& cSystemManager::UnitBackends
              }
          }},
 
-        {"chromatic meter",
-         [](cSM& sm, sBuild const&) { sm.mChromaticMeterBackend = new cChromaticMeterBackend(sm); },
-         nullptr,
-         [](cSM& sm) { emit sm.chromaticMeterBackendChanged(); },
-         RETIRE_PAGES + 12,
-         [](cSM& sm) {
-             if (Retire(sm.mChromaticMeterBackend))
-                 emit sm.chromaticMeterBackendChanged();
-         }},
+        PageBackend<cChromaticMeterBackend, &cSM::mChromaticMeterBackend,
+                    &cSM::chromaticMeterBackendChanged>("chromatic meter", RETIRE_PAGES + 12),
 
-        {"MIDI",
-         [](cSM& sm, sBuild const&) { sm.mVevMIDIBackend = new cSSLMIDIBackend(sm); },
-         nullptr,
-         [](cSM& sm) { emit sm.vevMIDIBackendChanged(); },
-         RETIRE_PAGES + 9,
-         [](cSM& sm) {
-             if (Retire(sm.mVevMIDIBackend))
-                 emit sm.vevMIDIBackendChanged();
-         }},
+        PageBackend<cSSLMIDIBackend, &cSM::mVevMIDIBackend,
+                    &cSM::vevMIDIBackendChanged>("MIDI", RETIRE_PAGES + 9),
 
         {"port B",
          [](cSM& sm, sBuild const&) { sm.mPortBBackend = new cPortBBackend(sm); },
@@ -546,15 +546,8 @@ std::vector<cSystemManager::sUnitBackendRow> const& cSystemManager::UnitBackends
                  emit sm.tavlexStatusBackendUnitChanged();
          }},
 
-        {"analyser",
-         [](cSM& sm, sBuild const&) { sm.mRTABackend = new cRTABackend(sm); },
-         nullptr,
-         [](cSM& sm) { emit sm.rtaBackendChanged(); },
-         RETIRE_PAGES + 6,
-         [](cSM& sm) {
-             if (Retire(sm.mRTABackend))
-                 emit sm.rtaBackendChanged();
-         }},
+        PageBackend<cRTABackend, &cSM::mRTABackend,
+                    &cSM::rtaBackendChanged>("analyser", RETIRE_PAGES + 6),
 
         {"channel status",
          [](cSM& sm, sBuild const&) { sm.mChannelStatusBackend = new cChannelStatusBackend(sm); },
@@ -582,15 +575,8 @@ std::vector<cSystemManager::sUnitBackendRow> const& cSystemManager::UnitBackends
          RETIRE_STRIPS + 0,
          [](cSM& sm) { DeleteModelItems(sm.mInputChannelBackends); }},
 
-        {"automatic mic mixer",
-         [](cSM& sm, sBuild const&) { sm.mAMMManagerBackend = new cAMMManagerBackend(sm); },
-         nullptr,
-         [](cSM& sm) { emit sm.ammManagerBackendChanged(); },
-         RETIRE_PAGES + 3,
-         [](cSM& sm) {
-             if (Retire(sm.mAMMManagerBackend))
-                 emit sm.ammManagerBackendChanged();
-         }},
+        PageBackend<cAMMManagerBackend, &cSM::mAMMManagerBackend,
+                    &cSM::ammManagerBackendChanged>("automatic mic mixer", RETIRE_PAGES + 3),
 
         {"direct outputs",
          [](cSM& sm, sBuild const& build) {
@@ -627,15 +613,8 @@ std::vector<cSystemManager::sUnitBackendRow> const& cSystemManager::UnitBackends
              }
          }},
 
-        {"metering ballistics",
-         [](cSM& sm, sBuild const&) { sm.mMeteringBallisticsBackend = new cMeteringBallisticsBackend(sm); },
-         nullptr,
-         [](cSM& sm) { emit sm.meteringBallisticsBackendChanged(); },
-         RETIRE_PAGES + 11,
-         [](cSM& sm) {
-             if (Retire(sm.mMeteringBallisticsBackend))
-                 emit sm.meteringBallisticsBackendChanged();
-         }},
+        PageBackend<cMeteringBallisticsBackend, &cSM::mMeteringBallisticsBackend,
+                    &cSM::meteringBallisticsBackendChanged>("metering ballistics", RETIRE_PAGES + 11),
 
         {"zone strips",
          [](cSM& sm, sBuild const& build) {

@@ -312,6 +312,29 @@ TEST_F(cBackendsTest, BackendsAreAnnouncedInTheirBuildAndClearOrder)
     EXPECT_EQ(recorder.mHeard, clearOrder);
 }
 
+// A row that shared its place in the teardown with another would be retired in whichever
+// order the table happens to list them: every row that retires has a place of its own.
+TEST(UnitBackendTable, EveryRowThatRetiresHasAPlaceOfItsOwnInTheTeardown)
+{
+    QMap<int, QString> places;
+    for (cSystemManager::sUnitBackendRow const& row : cSystemManager::UnitBackends()) {
+        ASSERT_NE(row.name, nullptr);
+        EXPECT_TRUE(row.make || row.link || row.retire) << row.name;
+        if (!row.retire) {
+            EXPECT_EQ(row.retireOrder, 0) << row.name;
+            continue;
+        }
+        EXPECT_GT(row.retireOrder, 0) << row.name;
+        EXPECT_FALSE(places.contains(row.retireOrder))
+            << row.name << " and " << places.value(row.retireOrder).toStdString() << " share " << row.retireOrder;
+        places.insert(row.retireOrder, QString::fromLatin1(row.name));
+    }
+    std::vector<cSystemManager::sUnitBackendRow const*> const order = cSystemManager::UnitBackendsInRetireOrder();
+    ASSERT_EQ(order.size(), std::size_t(places.size()));
+    for (std::size_t i = 1; i < order.size(); ++i)
+        EXPECT_LT(order[i - 1]->retireOrder, order[i]->retireOrder);
+}
+
 // ---- a unit that reports more channels than the hubs have room for
 
 TEST_F(cBackendsTest, ReportedCountsAboveTheHubsRoomBuildSixtyFourAndStillComplete)
