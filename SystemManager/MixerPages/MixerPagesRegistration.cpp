@@ -2,6 +2,7 @@
 
 #include "QtGUIComponents/QQmlObjectListModel.h"
 #include "SystemManager/BackendRegistration.h"
+#include "SystemManager/MixerPages/GridPageBackend.h"
 #include "SystemManager/StandIns/MixerPagesStandIns.h"
 #include "SystemManager/StandIns/StatusPagesStandIns.h"
 
@@ -33,4 +34,12 @@ void MixerPages::RegisterQmlTypes()
     RegisterBackend<cSceneCrossfadeBackend>("SceneCrossfadeBackend");
     RegisterBackend<cIOGridBackend>("IOGridBackend");
     RegisterBackend<cAssignGridBackend>("AssignGridBackend");
+    qRegisterMetaType<cGridPageBackend*>("cGridPageBackend*");
+    qRegisterMetaType<cIOGridCellBackend*>("cIOGridCellBackend*");
+    qRegisterMetaType<cIOGridLeftAxisItemBackend*>("cIOGridLeftAxisItemBackend*");
+    qRegisterMetaType<cIOGridTopAxisItemBackend*>("cIOGridTopAxisItemBackend*");
+    RegisterBackend<cGridPageBackend>("GridPageBackend");
+    RegisterBackend<cIOGridCellBackend>("IOGridCellBackend");
+    RegisterBackend<cIOGridLeftAxisItemBackend>("IOGridLeftAxisItemBackend");
+    RegisterBackend<cIOGridTopAxisItemBackend>("IOGridTopAxisItemBackend");
 }
