@@ -79,6 +79,14 @@ cGridSelectionTabsBackend* cGridSelectionPicker::Finish()
     if (!mPicker)
         return nullptr;
     CloseTab();
+    // The popup opens on the initial tab: one past the last would show no grid at all.
+    int const tabs = mTabs.size();
+    int const initialTab = mPicker->initialTab();
+    if (tabs > 0 && (initialTab < 0 || initialTab >= tabs)) {
+        TRACE_ERR("Grid selection initial tab %d of %d tabs; opening on tab %d", initialTab, tabs,
+                  initialTab < 0 ? 0 : tabs - 1);
+        mPicker->setInitialTab(initialTab < 0 ? 0 : tabs - 1);
+    }
     mPicker->grids()->append(mTabs);
     mTabs.clear();
     cGridSelectionTabsBackend* picker = mPicker;

@@ -94,7 +94,8 @@ public:
 
     // The picker being built (its tabs so far are not yet in its list).
     cGridSelectionTabsBackend* Picker() const { return mPicker; }
-    // Hands the tabs to the picker and gives it up; a second call gives null.
+    // Hands the tabs to the picker and gives it up; a second call gives null. An initial tab
+    // outside the tabs is logged and taken as the nearest one.
     cGridSelectionTabsBackend* Finish();
 
     // ---- labels

@@ -157,6 +157,23 @@ TEST(GridSelectionPicker, RefusesWhatWouldBreakThePopup)
     builder.AddCell("b", false, true, false, 1, 0);
     tPicker picker(builder.Finish());
     EXPECT_EQ(grid->rows(), 2);
+
+    // The popup opens on the initial tab, which must be one of the tabs.
+    struct sTabCase {
+        int initialTab, tabs, opened, errors;
+    };
+    sTabCase const tabCases[] = {{0, 1, 0, 0}, {2, 3, 2, 0}, {3, 3, 2, 1}, {-1, 2, 0, 1}, {4, 0, 4, 0}};
+    for (sTabCase const& c : tabCases) {
+        log.Clear();
+        cPicker::sOptions options;
+        options.initialTab = c.initialTab;
+        cPicker tabbed(3, 0, "Pick", &result, options);
+        for (int t = 0; t < c.tabs; ++t)
+            tabbed.AddTab(QString::number(t), 2, 100, 30);
+        tPicker done(tabbed.Finish());
+        EXPECT_EQ(done->initialTab(), c.opened) << c.initialTab << " of " << c.tabs;
+        EXPECT_EQ(log.ErrorCount("initial tab"), c.errors) << c.initialTab << " of " << c.tabs;
+    }
 }
 
 TEST(GridSelectionPicker, AnUnfinishedPickerIsDeletedWithItsTabs)
