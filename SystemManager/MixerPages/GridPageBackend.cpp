@@ -161,20 +161,30 @@ bool cGridPageBackend::Inside(int row, int column, char const* caller) const
     return false;
 }
 
+bool cGridPageBackend::CellValue(int row, int column) const
+{
+    cIOGridCellBackend const* cell = CellAt(row, column);
+    return cell && cell->displayed() && cell->active();
+}
+
+QString cGridPageBackend::CellText(int row, int column) const
+{
+    cIOGridCellBackend const* cell = CellAt(row, column);
+    return cell ? cell->text() : QString();
+}
+
 bool cGridPageBackend::valueAt(int row, int column) const
 {
     if (!Inside(row, column, "valueAt"))
         return false;
-    cIOGridCellBackend const* cell = CellAt(row, column);
-    return cell && cell->active();
+    return CellValue(row, column);
 }
 
 QString cGridPageBackend::textAt(int row, int column) const
 {
     if (!Inside(row, column, "textAt"))
         return QString();
-    cIOGridCellBackend const* cell = CellAt(row, column);
-    return cell ? cell->text() : QString();
+    return CellText(row, column);
 }
 
 bool cGridPageBackend::clicked(int row, int column)
@@ -223,11 +233,9 @@ bool cGridPageBackend::BoxCells(int minRow, int minColumn, int rows, int columns
 
 int cGridPageBackend::CellsColour(QList<QPoint> const& cells) const
 {
-    for (QPoint const& p : cells) {
-        cIOGridCellBackend const* cell = CellAt(p.y(), p.x());
-        if (!cell || !cell->active())
+    for (QPoint const& p : cells)
+        if (!CellValue(p.y(), p.x()))
             return LINE_SWITCHES_ON;
-    }
     return LINE_SWITCHES_OFF;
 }
 
@@ -238,12 +246,9 @@ cGridSelectionTabsBackend* cGridPageBackend::ApplyCells(QList<QPoint> const& cel
     bool const on = colour == LINE_SWITCHES_ON;
     // The states are read first: switching one cell may rebuild or change others.
     QList<QPoint> toSwitch;
-    for (QPoint const& p : cells) {
-        cIOGridCellBackend const* cell = CellAt(p.y(), p.x());
-        bool const isOn = cell && cell->active();
-        if (isOn != on)
+    for (QPoint const& p : cells)
+        if (CellValue(p.y(), p.x()) != on)
             toSwitch.append(p);
-    }
     for (QPoint const& p : toSwitch)
         SetCellValue(p.y(), p.x(), on);
     return nullptr;

@@ -108,7 +108,11 @@ protected:
     virtual bool CellClicked(int row, int column) = 0;
     // Switches one cell inside the grid on or off (what that means is the grid's).
     virtual void SetCellValue(int row, int column, bool on) = 0;
-    // The preview colour of a line or box (cells inside the grid); by the common rule.
+    // Whether the place (inside the grid) is on: by default, a displayed cell there is on.
+    virtual bool CellValue(int row, int column) const;
+    // The text of the place (inside the grid): by default, that of the cell there.
+    virtual QString CellText(int row, int column) const;
+    // The preview colour of a line or box (places inside the grid); by the common rule.
     virtual int CellsColour(QList<QPoint> const& cells) const;
     // Applies a line or box of that colour: by the common rule, no picker.
     virtual cGridSelectionTabsBackend* ApplyCells(QList<QPoint> const& cells, int colour);

@@ -9,9 +9,13 @@
 #include "OfflineUnit.h"
 
 #include "SystemManager/MixerPages/GridPageBackend.h"
+#include "SystemManager/SystemManagerRegistration.h"
 #include "TWNet/Core/SystemBuilder.h"
 
 #include <QPointer>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlExpression>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -43,6 +47,8 @@ public:
     int mClicks = 0;
     int mSwitched = 0;
     bool mBoxes = false;
+    // Cells only where a switch is on, as a grid of one moving cell per patch point has.
+    bool mSparse = false;
     QString mLeftLabel;
 
 protected:
@@ -55,7 +61,8 @@ protected:
             AddTopAxisItem(100 + c, QString(), "dest");
         for (int r = 0; r < mRows; ++r)
             for (int c = 0; c < mColumns; ++c)
-                AddCell(r, c, On(r, c), QString("%1.%2").arg(r).arg(c));
+                if (!mSparse || On(r, c))
+                    AddCell(r, c, On(r, c), QString("%1.%2").arg(r).arg(c));
     }
     bool CellClicked(int row, int column) override
     {
@@ -67,7 +74,9 @@ protected:
     {
         ++mSwitched;
         Set(row, column, on);
-        if (cIOGridCellBackend* cell = CellAt(row, column))
+        if (mSparse)
+            Rebuild();
+        else if (cIOGridCellBackend* cell = CellAt(row, column))
             SetCellState(*cell, on);
     }
 
@@ -221,8 +230,10 @@ TEST_F(cGridPageTest, LinesSwitchEveryCellOnWhenOneIsOffAndOffWhenAllAreOn)
         {"all off: all on", {2, 2}, {1, 2}, {}, 1, 2, true},
         {"empty line", {}, {}, {}, 0, 0, false},
     };
+    for (bool sparse : {false, true})
     for (sLineCase const& c : cases) {
         cSwitchGrid grid(SM(), 3, 4);
+        grid.mSparse = sparse;
         for (QPoint const& p : c.onBefore)
             grid.Set(p.y(), p.x(), true);
         grid.setShowing(true);
@@ -235,7 +246,21 @@ TEST_F(cGridPageTest, LinesSwitchEveryCellOnWhenOneIsOffAndOffWhenAllAreOn)
         }
         // Cells off the line keep their state.
         EXPECT_EQ(grid.On(1, 3), false) << c.what;
+        EXPECT_EQ(grid.cells().size(), sparse ? int(c.allOnAfter ? c.onBefore.size() + c.switched : 0) : 12)
+            << c.what;
     }
+}
+
+TEST_F(cGridPageTest, AHiddenCellIsNotOn)
+{
+    cSwitchGrid grid(SM(), 1, 2);
+    grid.Set(0, 0, true);
+    grid.Set(0, 1, true);
+    grid.setShowing(true);
+    EXPECT_EQ(grid.getLineColour({0, 0}, {0, 1}), 0);
+    grid.CellAt(0, 1)->SetDisplayed(false);
+    EXPECT_FALSE(grid.valueAt(0, 1));
+    EXPECT_EQ(grid.getLineColour({0, 0}, {0, 1}), 1);
 }
 
 TEST_F(cGridPageTest, BoxesWhereAGridPermitsThemAreCutToTheGrid)
@@ -301,6 +326,47 @@ TEST_F(cGridPageTest, RefreshesCoalesceWhileShowingAndNeverRunWhileHidden)
     EXPECT_FALSE(timer->isActive());
     grid.ScheduleRefresh();
     EXPECT_TRUE(grid.RefreshPending());
+}
+
+// What GridControl asks, asked from QML: the lists of a line cross as script arrays.
+TEST_F(cGridPageTest, TheControlReachesTheGridFromQml)
+{
+    cSwitchGrid grid(SM(), 3, 4);
+    grid.Set(0, 0, true);
+    grid.setShowing(true);
+    RegisterMetaTypes();   // as the program does before its engine loads
+    QQmlEngine engine;
+    engine.rootContext()->setContextProperty("grid", &grid);
+    auto evaluate = [&](char const* script) {
+        QQmlExpression expression(engine.rootContext(), nullptr, QString::fromLatin1(script));
+        QVariant const value = expression.evaluate();
+        EXPECT_FALSE(expression.hasError()) << script << ": " << expression.error().toString().toStdString();
+        return value;
+    };
+    EXPECT_EQ(evaluate("grid.leftAxis.count").toInt(), 3);
+    EXPECT_EQ(evaluate("grid.topAxis.count").toInt(), 4);
+    EXPECT_EQ(evaluate("grid.cells.length").toInt(), 12);
+    EXPECT_EQ(evaluate("grid.cells[6].row * 10 + grid.cells[6].column").toInt(), 12);
+    EXPECT_EQ(evaluate("grid.leftAxis.get(2).label").toString(), "Src 3");
+    EXPECT_EQ(evaluate("grid.leftAxis.get(1).extraText").toString(), "x");
+    EXPECT_TRUE(evaluate("grid.topAxis.get(1).available").toBool());
+    EXPECT_TRUE(evaluate("grid.showText").toBool());
+    EXPECT_FALSE(evaluate("grid.allowControls").toBool());
+    EXPECT_FALSE(evaluate("grid.shiftBoxPermitted()").toBool());
+    EXPECT_EQ(evaluate("grid.getLineColour([0, 1, 2], [0, 1, 2])").toInt(), 1);
+    EXPECT_TRUE(evaluate("grid.shiftLineClick([0, 1, 2], [0, 1, 2]) === null").toBool());
+    EXPECT_TRUE(grid.On(1, 1) && grid.On(2, 2));
+    EXPECT_EQ(evaluate("grid.getLineColour([0, 1, 2], [0, 1, 2])").toInt(), 0);
+    EXPECT_TRUE(evaluate("grid.valueAt(2, 2)").toBool());
+    EXPECT_EQ(evaluate("grid.textAt(2, 1)").toString(), "2.1");
+    EXPECT_FALSE(evaluate("grid.clicked(2, 1)").toBool());
+    EXPECT_TRUE(grid.On(2, 1));
+    cLogCapture log;
+    EXPECT_EQ(evaluate("grid.getLineColour([0, 1], [0])").toInt(), 0);
+    EXPECT_FALSE(evaluate("grid.clicked(3, 0)").toBool());
+    EXPECT_EQ(log.Errors().size(), 2);
+    evaluate("grid.showing = false");
+    EXPECT_FALSE(grid.showing());
 }
 
 TEST_F(cGridPageTest, WithoutAChannelStatusEveryItemIsAvailable)
