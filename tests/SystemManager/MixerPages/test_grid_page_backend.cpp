@@ -49,12 +49,15 @@ public:
     bool mBoxes = false;
     // Cells only where a switch is on, as a grid of one moving cell per patch point has.
     bool mSparse = false;
+    bool mRebuildWhileBuilding = false;
     QString mLeftLabel;
 
 protected:
     void BuildCurrentMode() override
     {
         ++mBuilds;
+        if (mRebuildWhileBuilding)
+            Rebuild();
         for (int r = 0; r < mRows; ++r)
             AddLeftAxisItem(r, r == 0 ? mLeftLabel : QString("Src %1").arg(r + 1), "name", r == 1, Qt::red, "x");
         for (int c = 0; c < mColumns; ++c)
@@ -148,6 +151,19 @@ TEST_F(cGridPageTest, ShowingRebuildsAxisItemsAndCellsWithCellsChangedLast)
     EXPECT_TRUE(oldCell.isNull());
     EXPECT_TRUE(oldRow.isNull());
     EXPECT_EQ(grid.cells().size(), 12);
+}
+
+TEST_F(cGridPageTest, ARebuildAskedForWhileBuildingIsRefused)
+{
+    cSwitchGrid grid(SM(), 2, 2);
+    grid.mRebuildWhileBuilding = true;
+    cLogCapture log;
+    QSignalSpy cells(&grid, &cGridPageBackend::cellsChanged);
+    grid.setShowing(true);
+    EXPECT_EQ(grid.mBuilds, 1);
+    EXPECT_EQ(cells.count(), 1);
+    EXPECT_EQ(grid.cells().size(), 4);
+    EXPECT_EQ(log.ErrorCount("while the grid is being built"), 1);
 }
 
 TEST_F(cGridPageTest, CellColoursFollowTheStateWithTheirSignals)
