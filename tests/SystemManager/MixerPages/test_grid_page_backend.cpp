@@ -9,6 +9,7 @@
 #include "OfflineUnit.h"
 
 #include "SystemManager/MixerPages/GridPageBackend.h"
+#include "SystemManager/MixerPages/GridSelectionPicker.h"
 #include "SystemManager/SystemManagerRegistration.h"
 #include "TWNet/Core/SystemBuilder.h"
 
@@ -480,6 +481,26 @@ TEST_F(cGridPageOnUnitTest, HeaderShadingFollowsTheChannelStatus)
     status->SetAudioSourcePresent(portInput, true);
     EXPECT_TRUE(source->available());
     EXPECT_EQ(sourceShading.count(), 2);
+}
+
+// A picker whose cells depend on the hardware asks the popup to refresh when the unit's
+// channel status changes, until it is gone.
+TEST_F(cGridPageOnUnitTest, PickersRefreshOnTheChannelStatus)
+{
+    cChannelStatusBackend* status = SM().ChannelStatusBackend();
+    ASSERT_NE(status, nullptr);
+    QObject result;
+    cGridSelectionPicker builder(1, cGridSelectionTabsBackend::SINGLE_SELECTION, "Source", &result);
+    builder.AddTab("I/O Port", 8, 100, 30);
+    builder.AddCell("I/O Port Input 1", false, true, false, AUDIO_SOURCE_IO_PORT_INPUT, 0);
+    ASSERT_TRUE(builder.RefreshOn(status, SIGNAL(combinedStatusChanged())));
+    cGridSelectionTabsBackend* picker = builder.Finish();
+    QSignalSpy refreshes(picker, &cGridSelectionTabsBackend::updateGridItems);
+    status->SetAudioSourcePresent(sAudioSource(AUDIO_SOURCE_IO_PORT_INPUT, 0), false);
+    status->SetOutputChannelPresent(cChannelMapperDiscovery::IO_PORT_OUTPUT_PATCH, 0, false);
+    EXPECT_EQ(refreshes.count(), 2);
+    delete picker;
+    status->SetAudioSourcePresent(sAudioSource(AUDIO_SOURCE_IO_PORT_INPUT, 0), true);
 }
 
 }   // namespace
