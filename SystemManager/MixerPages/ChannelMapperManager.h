@@ -48,6 +48,8 @@ public:
     void UnregisterAndDeleteLater();
     // True while a combinedChanged is due.
     bool ChangesPending() const { return mChangesPending; }
+    // True while the unit's status is asked for and not yet taken (message-poll lock).
+    bool UnitStatusPending() const { return mStatusRequested; }
 
 signals:
     void PatchSourceChanged(int PatchType, int IndexNumber, int SourceType, int SourceNumber, int PriorSourceType,

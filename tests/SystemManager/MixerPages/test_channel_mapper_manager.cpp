@@ -51,12 +51,17 @@ protected:
     void SetUp() override
     {
         cAppCoreFixture::SetUp();
-        SM().runOfflineDunmole();
+        if (RunsTheLargeUnit()) {
+            mInputs = 64;
+            SM().runOfflineBrindlet();
+        } else {
+            SM().runOfflineDunmole();
+        }
         ASSERT_TRUE(WaitFor([this] { return SM().connectedToUnit(); }, 60000));
         ASSERT_TRUE(WaitForBuilder());
         mManager = SM().ChannelMapperManager();
         ASSERT_NE(mManager, nullptr);
-        ASSERT_EQ(SM().unitNumberOfMicPres(), MIC_PRES);
+        ASSERT_EQ(SM().unitNumberOfMicPres(), RunsTheLargeUnit() ? 12 : MIC_PRES);
         ASSERT_NE(UnitMapper(), nullptr);
         // The sync link has delivered the unit's tables.
         ASSERT_TRUE(WaitFor([this] { return InputsAgree(); }, 10000));
@@ -75,6 +80,8 @@ protected:
         }
         cAppCoreFixture::TearDown();
     }
+
+    virtual bool RunsTheLargeUnit() const { return false; }
 
     static bool WaitForBuilder()
     {
@@ -98,7 +105,7 @@ protected:
     sAudioSource Ours(int type, int index) { return mManager->GetSourceForPatch(ePatch(type), UWORD(index)); }
     bool InputsAgree()
     {
-        for (int i = 0; i < INPUTS; ++i)
+        for (int i = 0; i < mInputs; ++i)
             if (Ours(ePatch::INPUT_CHANNEL_PATCH, i) != UnitInput(i))
                 return false;
         return true;
@@ -133,7 +140,7 @@ protected:
             {
                 cSyscallMessagesPollLocker lock;
                 mPeer = std::make_unique<cChannelMapperDiscovery>("Test Patch Client", CHANNEL_MAPPER_OBJECT_NAME,
-                                                                  INPUTS, INPUTS);
+                                                                  UBYTE(mInputs), UBYTE(mInputs));
             }
             EXPECT_TRUE(WaitForBuilder());
         }
@@ -166,6 +173,7 @@ protected:
         return found;
     }
 
+    int mInputs = INPUTS;
     cChannelMapperManager* mManager = nullptr;
     std::unique_ptr<cChannelMapperDiscovery> mPeer;
     std::unique_ptr<QSignalSpy> mChanges;
@@ -232,6 +240,51 @@ TEST_F(cChannelMapperManagerTest, APatchSetThroughTheManagerReachesTheUnitForBot
     EXPECT_TRUE(WaitFor([] { return UnitInput(0) == Src(AUDIO_SOURCE_LOCAL_INPUT, 5); }));
     EXPECT_EQ(Ours(ePatch::INPUT_CHANNEL_PATCH, 1), neighbour);
     EXPECT_EQ(UnitInput(1), neighbour);
+}
+
+// The 64-channel unit's status carries the Mirobus outputs between the I/O port outputs and
+// the echo-canceller channels: every table keeps its own entries once the status is taken.
+class cChannelMapperManager64Test : public cChannelMapperManagerTest
+{
+protected:
+    bool RunsTheLargeUnit() const override { return true; }
+};
+
+TEST_F(cChannelMapperManager64Test, TheStatusOfAUnitWithMirobusOutputsKeepsEveryTableInPlace)
+{
+    struct sCase {
+        int type;
+        int index;
+        sAudioSource source;
+    };
+    sCase const cases[] = {
+        {ePatch::MIROBUS_OUTPUT_PATCH, 5, Src(AUDIO_SOURCE_MIXER_OUTPUT, 40)},
+        {ePatch::AEC_CHANNEL_PATCH, 7, Src(AUDIO_SOURCE_LOCAL_INPUT, 11)},
+        {ePatch::IO_PORT_OUTPUT_PATCH, 3, Src(AUDIO_SOURCE_MIROBUS_INPUT, 100)},
+        {ePatch::ZONE_INSERT_RETURN_PATCH, 63, Src(AUDIO_SOURCE_ZONE_INSERT_SEND, 63)},
+        {ePatch::INPUT_CHANNEL_PATCH, 60, Src(AUDIO_SOURCE_MIROBUS_INPUT, 127)},
+    };
+    std::vector<sAudioSource> expected = Snapshot();
+    auto position = [this](int type, int index) {
+        size_t p = 0;
+        for (int t = 0; t < type; ++t)
+            p += mManager->GetNumberOfEntries(t);
+        return p + size_t(index);
+    };
+    for (sCase const& c : cases) {
+        ASSERT_TRUE(mManager->SetSourceForPatch(ePatch(c.type), UWORD(c.index), c.source));
+        expected[position(c.type, c.index)] = c.source;
+    }
+    ASSERT_TRUE(WaitFor([] { return UnitInput(60) == Src(AUDIO_SOURCE_MIROBUS_INPUT, 127); }));
+    ASSERT_TRUE(WaitFor([this] {
+        cSyscallMessagesPollLocker lock;
+        return !mManager->UnitStatusPending();
+    }));
+    std::vector<sAudioSource> const after = Snapshot();
+    ASSERT_EQ(after.size(), expected.size());
+    for (size_t p = 0; p < after.size(); ++p)
+        EXPECT_EQ(after[p], expected[p]) << p << ": " << Text(after[p]) << " for " << Text(expected[p]);
+    EXPECT_TRUE(InputsAgree());
 }
 
 // ---- mends
