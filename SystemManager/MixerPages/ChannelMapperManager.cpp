@@ -243,9 +243,10 @@ void cChannelMapperManager::EntrypointMessage(cTWNetMessage& message)
     bool const table = PatchTypeForMethod(message.mMethod) < NUMBER_OF_PATCH_TYPES;
     cChannelMapperDiscovery::EntrypointMessage(message);
     // A table the unit relays from another client shows what was asked for, which the unit
-    // may have refused.
-    if (table && message.mConnectionId != INVALID_CONNECTION_ID && message.mSource != INVALID_HANDLE)
-        RequestUnitStatus(message.mConnectionId, message.mSource);
+    // may have refused. The status is asked of the linked unit object only, whoever sent the
+    // table, so that a sender that never answers cannot hold the requests up.
+    if (table)
+        RequestUnitStatusFor(message.mMethod);
 }
 
 void cChannelMapperManager::RequestUnitStatusFor(UWORD method)

@@ -1,8 +1,10 @@
-// The channel mapper manager of a connected offline ZRX-16 (run in this process as the program
-// runs it): its tables follow the unit's "Channel Mapper", its patches reach the unit with the
-// stereo rule, a source the unit refuses ends as what the unit holds, bad requests change
-// nothing, and its combined change signal is coalesced.
+// The channel mapper manager of a connected offline ZRX-16 or ZRX-64 (run in this process as
+// the program runs it), and of a ZRX-16 in another program over loopback: its tables follow
+// the unit's "Channel Mapper", its patches reach the unit with the stereo rule, a source the
+// unit refuses ends as what the unit holds, bad requests change nothing, and its combined
+// change signal is coalesced.
 #include "AppCoreFixture.h"
+#include "HelperProcess.h"
 #include "LogCapture.h"
 
 #include "Common/ChannelMapperDiscovery.h"
@@ -468,6 +470,46 @@ TEST_F(cChannelMapperManagerTest, ZonesAreToldWhenAPatchTakesOrLeavesTheirOutput
             more << after[z] - before[z];
         EXPECT_EQ(more, c.more);
     }
+}
+
+// ---- a unit in another program, over loopback
+
+class cChannelMapperManagerNetworkTest : public cAppCoreFixture
+{
+protected:
+    bool WithDiscovery() const override { return false; }
+    void TearDown() override
+    {
+        cAppCoreFixture::TearDown();
+        mUnit.reset();
+    }
+    std::unique_ptr<cHelperProcess> mUnit;
+};
+
+TEST_F(cChannelMapperManagerNetworkTest, PatchesOfARemoteUnitEndAsTheUnitHoldsThem)
+{
+    mUnit = std::make_unique<cHelperProcess>("offline_unit", QStringList{"3"});
+    ASSERT_FALSE(mUnit->WaitForLine("^READY", 60000).isEmpty());
+    SM().connectToUnit("127.0.0.1", "Admin", "");
+    ASSERT_TRUE(WaitFor([this] { return SM().connectedToUnit(); }, 60000));
+    ASSERT_TRUE(WaitFor([] { return !gSystemBuilder || !gSystemBuilder->IsBusy(); }, 60000));
+    cChannelMapperManager* manager = SM().ChannelMapperManager();
+    ASSERT_NE(manager, nullptr);
+    auto ours = [manager](int index) { return manager->GetSourceForPatch(ePatch::INPUT_CHANNEL_PATCH, UWORD(index)); };
+    auto settled = [manager] {
+        cSyscallMessagesPollLocker lock;
+        return !manager->UnitStatusPending();
+    };
+
+    // One the unit takes, and one a ZRX-16 refuses (it has no Mirobus inputs). The tables the
+    // links' sync brings may still be on their way, so only the end is checked: the unit's.
+    ASSERT_TRUE(manager->SetSourceForPatch(ePatch::INPUT_CHANNEL_PATCH, 2, Src(AUDIO_SOURCE_LOCAL_INPUT, 5)));
+    ASSERT_TRUE(manager->SetSourceForPatch(ePatch::INPUT_CHANNEL_PATCH, 3, Src(AUDIO_SOURCE_MIROBUS_INPUT, 3)));
+    EXPECT_TRUE(WaitFor([&] { return ours(3) == sAudioSource() && settled(); }, 10000)) << Text(ours(3));
+    EXPECT_EQ(ours(2), Src(AUDIO_SOURCE_LOCAL_INPUT, 5));
+    cInputChannelBackend* strip = SM().inputChannelBackend(3);
+    ASSERT_NE(strip, nullptr);
+    EXPECT_TRUE(WaitFor([strip] { return strip->sourceType() == AUDIO_SOURCE_NONE; }));
 }
 
 // ---- labels
