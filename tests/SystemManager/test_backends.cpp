@@ -461,9 +461,11 @@ TEST_F(cBackendsTest, PatchChangesReachTheStripsInsertsAndEchoCancellers)
     sAudioSource table[16];
     for (UWORD i = 0; i < 16; ++i)
         table[i] = other->GetSourceForPatch(cChannelMapperBase::INPUT_CHANNEL_PATCH, i);
-    table[3] = sAudioSource(AUDIO_SOURCE_LOCAL_INPUT, 11);
+    // A source the ZRX-16 has (it refuses local inputs from 8 on, and the manager then shows
+    // what the unit holds).
+    table[3] = sAudioSource(AUDIO_SOURCE_LOCAL_INPUT, 6);
     other->SendNewPatch(cChannelMapperBase::MethodForPatchType(cChannelMapperBase::INPUT_CHANNEL_PATCH), table, 16);
-    EXPECT_TRUE(WaitFor([strip] { return strip->sourceNumber() == 11; }, 5000));
+    EXPECT_TRUE(WaitFor([strip] { return strip->sourceNumber() == 6; }, 5000));
     {
         cSyscallMessagesPollLocker lock;
         delete other;
