@@ -1,5 +1,7 @@
 #include "SystemManager/SystemManager.h"
 
+#include "SystemManager/ChannelColours.h"
+#include "SystemManager/RecentUnitsFile.h"
 #include "TWNet/Core/Trace.h"
 #include "TWNet/QT/UnitFinder.h"
 
@@ -9,24 +11,12 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QQmlEngine>
-#include <QSaveFile>
-#include <QTextStream>
 #include <cstdio>
 
 cMultiUnitFinder* gMultiUnitFinder = nullptr;
 
 char const* const cSystemManager::RECENT_UNITS_FIND_STRING = "Brindlet Find";
 QString cSystemManager::mANGLERegistryPath;
-
-namespace
-{
-struct sRGB {
-    int Red, Green, Blue;
-};
-constexpr sRGB CHANNEL_COLOURS[cSystemManager::CHANNEL_COLOUR_COUNT] = {
-    {50, 50, 50}, {116, 0, 0}, {0, 78, 0}, {110, 110, 0}, {0, 99, 150}, {61, 34, 134}, {22, 114, 114}, {220, 220, 220},
-};
-} // namespace
 
 cSystemManager::cSystemManager() : QObject(nullptr)
 {
@@ -162,38 +152,19 @@ void cSystemManager::AvailableUnitsForConnectionChangedSlot()
 
 void cSystemManager::ReadLastConnectedUnits()
 {
-    QFile file(cFileLocations::RecentUnitsFilePath());
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return;
-    QTextStream in(&file);
-    in.setCodec("UTF-8");
-    while (!in.atEnd())
-        mLastConnectedUnits.append(in.readLine());
-    emit lastConnectedUnitsChanged();
+    if (cRecentUnitsFile::Read(cFileLocations::RecentUnitsFilePath(), mLastConnectedUnits))
+        emit lastConnectedUnitsChanged();
 }
 
 void cSystemManager::WriteLastConnectedUnits()
 {
-    // Written whole to a temporary file and renamed over the old one: a failure part-way
-    // leaves the previous list in place.
-    QString const path = cFileLocations::RecentUnitsFilePath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        TRACE_ERR("Could not open file %s", path.toLocal8Bit().constData());
-        return;
-    }
-    QByteArray text;
-    for (QString const& name : qAsConst(mLastConnectedUnits))
-        text += name.toUtf8() + '\n';
-    if (file.write(text) != text.size() || !file.commit())
-        TRACE_ERR("Could not write file %s", path.toLocal8Bit().constData());
+    cRecentUnitsFile::Write(cFileLocations::RecentUnitsFilePath(), mLastConnectedUnits);
 }
 
 void cSystemManager::UpdateLastConnected(QString name)
 {
     // One name a line: a name that would break the file's lines is never stored.
-    if (name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('\r'))) {
+    if (!cRecentUnitsFile::CanHold(name)) {
         TRACE_ERR("Unit name with a line break not added to the recent units");
         return;
     }
@@ -287,21 +258,6 @@ bool cSystemManager::eventFilter(QObject* object, QEvent* event)
 
 // ---- colours
 
-QColor cSystemManager::colourForIndex(int index) const
-{
-    if (index < 0 || index >= CHANNEL_COLOUR_COUNT) {
-        TRACE_ERR("Invalid colour index requested");
-        return QColor(50, 50, 50);
-    }
-    sRGB const& c = CHANNEL_COLOURS[index];
-    return QColor(c.Red, c.Green, c.Blue);
-}
+QColor cSystemManager::colourForIndex(int index) const { return cChannelColours::Colour(index); }
 
-QColor cSystemManager::contrastColourForIndex(int index) const
-{
-    if (index < 0 || index >= CHANNEL_COLOUR_COUNT) {
-        TRACE_ERR("Invalid colour index requested");
-        return QColor(255, 255, 255);
-    }
-    return index == CHANNEL_COLOUR_COUNT - 1 ? QColor(0, 0, 0) : QColor(255, 255, 255);
-}
+QColor cSystemManager::contrastColourForIndex(int index) const { return cChannelColours::ContrastColour(index); }

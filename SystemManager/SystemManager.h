@@ -8,17 +8,23 @@
 // The class is written in sections, one per area, each implemented in its own source file:
 // the object itself (SystemManager.cpp), connecting and logging in, disconnecting and the
 // offline unit (SystemManagerConnect.cpp, SystemManagerDisconnect.cpp,
-// SystemManagerOffline.cpp), the unit's backends (SystemManagerBackends.cpp), unit settings
+// SystemManagerOffline.cpp), the unit's backends (SystemManagerBackends.cpp, and their table
+// in SystemManagerBackendTable.cpp), unit settings
 // and event logs (SystemManagerUnitSettings.cpp, SystemManagerEventLogs.cpp), the mixer
 // configuration, grid selections, message texts and monitor points
 // (SystemManagerMixerConfiguration.cpp) and show files (SystemManagerShowFileSave.cpp,
 // SystemManagerShowFileRestore.cpp).
+// What QML asks of it that is no work of its own it forwards to helpers: the message texts
+// (cMessageTexts), the unit settings' texts (cUnitSettingTexts), the show files' names
+// (cShowFileNames), the recent-units file (cRecentUnitsFile) and the channel colours
+// (cChannelColours).
 #include "Common/FileLocations.h"
 #include "QtGUIComponents/QQmlObjectListModel.h"
 #include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/QtBooleanSwitchDriver.h"
 #include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/QtIntegerSwitchDriver.h"
 #include "SystemManager/ApplicationConstants.h"
 #include "SystemManager/AvailableUnits.h"
+#include "SystemManager/ChannelColours.h"
 #include "SystemManager/CrosspointDrivers.h"
 #include "SystemManager/EventLogBackend.h"
 #include "SystemManager/GridSelectionBuilders.h"
@@ -34,6 +40,7 @@
 #include "TWNet/Core/TWNetTypes.h"
 
 #include <QAbstractSocket>
+#include <QByteArray>
 #include <QColor>
 #include <QList>
 #include <QUrl>
@@ -45,6 +52,7 @@
 #include <atomic>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 class QThread;
 
@@ -108,7 +116,7 @@ public:
     static constexpr int MAX_RECENT_UNITS = 10;
     // Unit object paths: host text, "/", object name (at most 127 characters and the end).
     static constexpr std::size_t UNIT_PATH_BUFFER_SIZE = 128;
-    static constexpr int CHANNEL_COLOUR_COUNT = 8;
+    static constexpr int CHANNEL_COLOUR_COUNT = cChannelColours::COUNT;
     static constexpr int CHANNEL_CHANGE_DEBOUNCE_MS = 100;
     static constexpr int AUTO_TIME_SYNC_MAX_DISCREPANCY_SECONDS = 120;
     // Told to the user when help is asked for and none is installed beside the program.
@@ -406,7 +414,7 @@ private:
 
     // =====================================================================================
     // [backends] The unit's backends: built after login, cleared on disconnection
-    // (SystemManagerBackends.cpp).
+    // (SystemManagerBackends.cpp); a new one is a row of the table (SystemManagerBackendTable.cpp).
     // =====================================================================================
 public:
     Q_PROPERTY(int connectionCompletionPercent READ connectionCompletionPercent NOTIFY connectionCompletionPercentChanged)
@@ -514,6 +522,29 @@ public:
     // The unit prefix of the objects that take one: the unit path and "/", empty while the
     // offline unit runs in this process.
     QByteArray UnitPrefix() const;
+
+    // What one connection's backends are built with: the unit prefix and the counts built.
+    struct sUnitBuild {
+        QByteArray prefix;
+        int inputs = 0;
+        int mixes = 0;
+        int returns = 0;
+    };
+    // One row of the unit's backend set (SystemManagerBackendTable.cpp): a backend, or a step
+    // of the build that belongs to no one backend. make builds it into its member, link makes
+    // its connections and links, publish tells QML (ownership, change signal); retire takes it
+    // down and tells QML. A null step does nothing. CreateStripsAndBanks walks the rows in
+    // table order (make, link, publish each), ClearModels by retireOrder.
+    struct sUnitBackendRow {
+        char const* name;
+        void (*make)(cSystemManager&, sUnitBuild const&);
+        void (*link)(cSystemManager&, sUnitBuild const&);
+        void (*publish)(cSystemManager&);
+        int retireOrder;
+        void (*retire)(cSystemManager&);
+    };
+    static std::vector<sUnitBackendRow> const& UnitBackends();
+    static std::vector<sUnitBackendRow const*> const& UnitBackendsInRetireOrder();
 
     void CreateStripsAndBanks();
     void ClearModels();

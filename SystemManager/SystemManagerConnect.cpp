@@ -5,6 +5,7 @@
 #include "Common/Encryption.h"
 #include "Common/EventLogServer.h"
 #include "SystemManager/DottedIPAddressConnectionCheck.h"
+#include "SystemManager/ShowFileNames.h"
 #include "TWNet/QT/NetworkConnection.h"
 #include "TWNet/Core/RegistryRouter.h"
 #include "TWNet/Core/Syscall.h"
@@ -125,8 +126,8 @@ void cSystemManager::NotifyOfCurrentUserPermissionsChanged()
 
 void cSystemManager::UpdateTemplateConfigs()
 {
-    QDir const folder(cFileLocations::TemplateShowPath(static_cast<nZRXUnitType::eZRXUnitType>(mUnitType)));
-    mTemplateConfigList = folder.entryList(QStringList{QStringLiteral("*.cfg")}, QDir::Files, QDir::Unsorted);
+    mTemplateConfigList = cShowFileNames::TemplateShows(
+        cFileLocations::TemplateShowPath(static_cast<nZRXUnitType::eZRXUnitType>(mUnitType)));
     emit templateConfigsChanged();
 }
 

@@ -12,6 +12,7 @@
 #include "Common/ScenesArchiverRestorer.h"
 #include "SystemManager/ShowFileConfigOptions.h"
 #include "SystemManager/ShowFileFormat.h"
+#include "SystemManager/ShowFileNames.h"
 #include "SystemManager/ShowFileNeighbours.h"
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/Trace.h"
@@ -107,12 +108,7 @@ void cSystemManager::StopScenesArchiver(bool* failed)
 
 int cSystemManager::configOptions() const { return mConfigOptions; }
 
-QString cSystemManager::fileNameForQUrl(QUrl Url) const
-{
-    if (!Url.isLocalFile())
-        return QString();
-    return QFileInfo(Url.toLocalFile()).fileName();
-}
+QString cSystemManager::fileNameForQUrl(QUrl Url) const { return cShowFileNames::FileNameOf(Url); }
 
 int cSystemManager::configProgress() const
 {

@@ -1,45 +1,25 @@
-// The connected unit's identity and settings, the address and name checks, the unit's clock,
-// the power supplies, and help.
+// The connected unit's identity and settings, the address and name checks (cUnitSettingTexts),
+// the unit's clock, the power supplies, and help.
 #include "SystemManager/SystemManager.h"
 
 #include "Common/DiscoveryObject.h"
 #include "SystemManager/StandIns/HelpViewer.h"
+#include "SystemManager/UnitSettingTexts.h"
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/Trace.h"
 
 #include <QDateTime>
-#include <QRegExp>
 #include <cstdlib>
 #include <cstring>
 
 namespace
 {
-constexpr int MAX_UNIT_NAME_LENGTH = 16;
-constexpr int MAX_ADDRESS_LENGTH = 15;
+constexpr int MAX_UNIT_NAME_LENGTH = cUnitSettingTexts::MAX_NAME_LENGTH;
+constexpr int MAX_ADDRESS_LENGTH = cUnitSettingTexts::MAX_ADDRESS_LENGTH;
 constexpr UWORD PSU1_PARAMETER = 4096;
 constexpr UWORD PSU2_PARAMETER = 4097;
 
-// The first maxLength characters in Latin-1 into dst (maxLength + 1 bytes); a character
-// outside Latin-1 becomes the end of the text.
-void ToLatin1(QString const& text, int maxLength, char* dst)
-{
-    int n = 0;
-    for (; n < maxLength && n < text.size(); ++n) {
-        ushort const code = text.at(n).unicode();
-        if (code > 255 || code == 0)
-            break;
-        dst[n] = static_cast<char>(code);
-    }
-    dst[n] = '\0';
-}
-
 QString Latin1(char const* text) { return QString::fromLatin1(text); }
-
-bool ValidName(QString const& name)
-{
-    return !name.isEmpty() && name.size() <= MAX_UNIT_NAME_LENGTH && !name.contains(QLatin1Char('/')) &&
-           !name.contains(QLatin1Char('\\'));
-}
 } // namespace
 
 // ---- identity of the connected unit: only while a connection is complete
@@ -108,9 +88,9 @@ void cSystemManager::changeUnitName(QString name)
     if (name == connectedUnitName())
         return;
     char latin1[MAX_UNIT_NAME_LENGTH + 1];
-    ToLatin1(name, MAX_UNIT_NAME_LENGTH, latin1);
+    cUnitSettingTexts::ToLatin1(name, MAX_UNIT_NAME_LENGTH, latin1);
     // A name the unit paths cannot carry (empty, or with a slash) is never sent.
-    if (!ValidName(QString::fromLatin1(latin1))) {
+    if (!cUnitSettingTexts::IsName(QString::fromLatin1(latin1))) {
         TRACE_ERR("Unit name not changed: \"%s\" is not a valid unit name", name.toUtf8().constData());
         return;
     }
@@ -129,7 +109,7 @@ void cSystemManager::changeNetworkConfig(bool DHCPEnabled, QString NewIPAddress,
         return;
     char latin1[5][MAX_ADDRESS_LENGTH + 1];
     for (int f = 0; f < 5; ++f)
-        ToLatin1(texts[f], MAX_ADDRESS_LENGTH, latin1[f]);
+        cUnitSettingTexts::ToLatin1(texts[f], MAX_ADDRESS_LENGTH, latin1[f]);
 
     cSyscallMessagesPollLocker lock;
     char const* const current[5] = {discovery->GetIPAddress(), discovery->GetSubnetMask(), discovery->GetGateway(),
@@ -192,20 +172,11 @@ void cSystemManager::CheckUnitTimeAutoSync()
 
 // ---- input checks of the QML forms
 
-bool cSystemManager::isIPAddressValid(QString IPAddress) const
-{
-    static QRegExp const address(
-        QStringLiteral("((25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)\\.){3}(25[0-4]|2[0-4][0-9]|[01]?[0-9][0-9]?)"),
-        Qt::CaseSensitive, QRegExp::RegExp);
-    // exactMatch changes the expression's match state: a copy per call keeps the shared
-    // expression untouched.
-    QRegExp matcher(address);
-    return matcher.exactMatch(IPAddress);
-}
+bool cSystemManager::isIPAddressValid(QString IPAddress) const { return cUnitSettingTexts::IsIPAddress(IPAddress); }
 
-bool cSystemManager::isUnitNameValid(QString name) const { return ValidName(name); }
+bool cSystemManager::isUnitNameValid(QString name) const { return cUnitSettingTexts::IsName(name); }
 
-bool cSystemManager::isIPControllerNameValid(QString name) const { return ValidName(name); }
+bool cSystemManager::isIPControllerNameValid(QString name) const { return cUnitSettingTexts::IsName(name); }
 
 // ---- help
 

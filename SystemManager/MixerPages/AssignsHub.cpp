@@ -11,7 +11,6 @@
 #include "UnitFirmware/Core/ProcessingObject.h"
 
 #include <QMetaType>
-#include <QQmlEngine>
 #include <algorithm>
 
 namespace
@@ -27,13 +26,12 @@ int Bounded(int count, int room, char const* what)
 } // namespace
 
 cAssignsHub::cAssignsHub(cSystemManager& systemManager)
-    : QObject(&systemManager), cNetObject(OBJECT_NAME, NUMBER_OF_PARAMETERS, false, false),
+    : cQObjectCppOwned(&systemManager), cNetObject(OBJECT_NAME, NUMBER_OF_PARAMETERS, false, false),
       mSystemManager(systemManager),
       mInputs(Bounded(systemManager.unitNumberOfInputs(), MAX_CHANNELS, "inputs")),
       mMixes(Bounded(systemManager.unitNumberOfMixes(), MAX_CHANNELS, "mixes")),
       mReturns(Bounded(systemManager.unitNumberOfExpanderReturns(), MAX_EXPANDER_RETURNS, "expander returns"))
 {
-    QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
     setObjectName(QString::fromLatin1(OBJECT_NAME));
     qRegisterMetaType<QVector<bool>>("QVector<bool>");
 

@@ -12,11 +12,11 @@
 // flags reach the GUI thread through the queued internal signal/slot pair. Every table is read
 // and written on the GUI thread. Tables are packed with the unit's mix count as row stride;
 // parameter ids reserve 64 places per input, zone or return.
+#include "SystemManager/QObjectCppOwned.h"
 #include "TWNet/Core/NetObject.h"
 #include "TWNet/Core/TWNetMessage.h"
 #include "TWNet/Core/TWNetTypes.h"
 
-#include <QObject>
 #include <QPointer>
 #include <QVector>
 #include <vector>
@@ -25,7 +25,7 @@ class cParamHub;
 class cParamHubBoolDriver;
 class cSystemManager;
 
-class cAssignsHub : public QObject, public cNetObject
+class cAssignsHub : public cQObjectCppOwned, public cNetObject
 {
     Q_OBJECT
 public:

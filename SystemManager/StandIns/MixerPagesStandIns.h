@@ -1,12 +1,13 @@
 #pragma once
-// Stand-ins for the mixer pages' backends (strips, crosspoints, groups, patching); the
-// assigns hub is real and comes in through its own header.
+// Stand-ins for the mixer pages' backends (strips, crosspoints, groups, crossfades, grids).
 // The strips make their unit links on their first becameVisible; the stand-ins make none and
 // report at once. The crosspoints make their gain and mute drivers on the system manager's
-// crosspoint hubs when they are confirmed. The channel mapper manager is the real patch
-// keeper: a network object on the unit's "Channel Mapper".
+// crosspoint hubs when they are confirmed. The assigns hub and the channel mapper manager have
+// their own files (SystemManager/MixerPages); they are included here for the code that builds
+// the backends.
 #include "Common/ChannelMapperDiscovery.h"
 #include "SystemManager/MixerPages/AssignsHub.h"
+#include "SystemManager/MixerPages/ChannelMapperManager.h"
 #include "SystemManager/StandIns/PageBackendStandIn.h"
 
 #include <QList>
@@ -107,6 +108,9 @@ public:
     void SetCrosspointBackends();
     // stereo is the left flag for an even zone and the right flag for an odd one.
     void SetActiveStatusAndXOvers(bool active, int ways, bool stereo, bool waysChanged);
+    // The channel mapper manager: a patch from or to one of this zone's outputs changed.
+    void OutputChangedNotification() { ++mOutputChanges; }
+    int OutputChanges() const { return mOutputChanges; }
 
 signals:
     void activeChanged();
@@ -116,6 +120,7 @@ private:
     bool mActive = false;
     int mWays = 0;
     bool mVisibleOnce = false;
+    int mOutputChanges = 0;
 };
 
 class cGroupBackend : public cPageBackendStandIn
@@ -235,28 +240,6 @@ class cSceneCrossfadeBackend : public cPageBackendStandIn
     Q_OBJECT
 public:
     explicit cSceneCrossfadeBackend(cSystemManager& systemManager) : cPageBackendStandIn(systemManager) {}
-};
-
-// The application's patch keeper: "SM Channel Mapper Manager" mirrors the nine patch tables
-// of the connected unit's "Channel Mapper" and re-emits every changed entry, queued, to the
-// system manager's PatchSourceChangedSlot. Build and retire it under the message-poll lock.
-class cChannelMapperManager : public cPageBackendStandIn, public cChannelMapperDiscovery
-{
-    Q_OBJECT
-public:
-    explicit cChannelMapperManager(cSystemManager& systemManager);
-    ~cChannelMapperManager() override;
-
-    // Checks the source against the unit's counts, stores it and sends the whole table.
-    // False (logged) for an unknown patch type, index or source.
-    bool SetSourceForPatch(ePatchType type, UWORD index, sAudioSource source);
-    // Message-poll thread: one changed entry.
-    void SourceChanged(ePatchType type, UWORD index, sAudioSource newSource, sAudioSource oldSource) override;
-    void UnregisterAndDeleteLater() override;
-
-signals:
-    void patchSourceChangedSignal(int PatchType, int IndexNumber, int SourceType, int SourceNumber,
-                                  int PriorSourceType, int PriorSourceNumber);
 };
 
 class cIOGridBackend : public cPageBackendStandIn

@@ -1,9 +1,12 @@
 #pragma once
 // Stand-ins for the controller and I/O status pages' backends.
+#include "Common/ChannelMapperDiscovery.h"
 #include "SystemManager/StandIns/PageBackendStandIn.h"
 
 #include "TWNet/Core/TWNetTypes.h"
 
+#include <QPair>
+#include <QSet>
 #include <QString>
 
 class cParamHubBoolDriver;
@@ -87,11 +90,30 @@ private:
     QString const mTarget;
 };
 
+// Every source and output patch point counts as present until it is told otherwise (the real
+// backend follows the option card and the expander status).
 class cChannelStatusBackend : public cPageBackendStandIn
 {
     Q_OBJECT
 public:
     explicit cChannelStatusBackend(cSystemManager& systemManager) : cPageBackendStandIn(systemManager) {}
+
+    bool AudioSourcePresent(sAudioSource source) const;
+    bool OutputChannelPresent(cChannelMapperDiscovery::ePatchType patchType, int index) const;
+    // What the hardware status would report; each emits its presence signal and
+    // combinedStatusChanged on a change.
+    void SetAudioSourcePresent(sAudioSource source, bool present);
+    void SetOutputChannelPresent(cChannelMapperDiscovery::ePatchType patchType, int index, bool present);
+
+signals:
+    void audioSourcePresencesChanged();
+    void audioSourceInputTypesChanged();
+    void outputChannelPresencesChanged();
+    void combinedStatusChanged();
+
+private:
+    QSet<QPair<int, int>> mAbsentSources;
+    QSet<QPair<int, int>> mAbsentOutputs;
 };
 
 class cZoneExpanderCrossBackend : public cPageBackendStandIn

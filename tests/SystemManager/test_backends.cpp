@@ -241,6 +241,102 @@ TEST_F(cBackendsTest, ExpanderAndAECBackendsAndConfirmedDriversLeaveOnlyTheUnits
     EXPECT_EQ(nOfflineUnit::RegisteredNames(), mUnitNames);
 }
 
+// ---- the order in which QML hears of the backends
+
+// Writes down, in order, every notify signal of the system manager's properties it is told
+// of (the name of the property it announces).
+class cNotifyRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    explicit cNotifyRecorder(QObject& object)
+    {
+        QMetaObject const* meta = object.metaObject();
+        int const slot = metaObject()->indexOfSlot("Notified()");
+        for (int i = 0; i < meta->propertyCount(); ++i) {
+            QMetaProperty const property = meta->property(i);
+            if (!property.hasNotifySignal() || mNames.contains(property.notifySignalIndex()))
+                continue;
+            mNames.insert(property.notifySignalIndex(), property.notifySignal().name());
+            QMetaObject::connect(&object, property.notifySignalIndex(), this, slot);
+        }
+    }
+    QStringList mHeard;
+
+public slots:
+    void Notified() { mHeard << QString::fromLatin1(mNames.value(senderSignalIndex())); }
+
+private:
+    QMap<int, QByteArray> mNames;
+};
+
+// The backends are announced while they are built and cleared in the order the pages have
+// always seen them (a page that follows one backend may read another announced before it).
+TEST_F(cBackendsTest, BackendsAreAnnouncedInTheirBuildAndClearOrder)
+{
+    // The 32-channel unit has a front panel (made on demand) and no expander status of its own.
+    BuildUnit(nZRXUnitType::ZRX_32_TOVEMARK, 0, 8);
+    QStringList const buildOrder = {
+        "copyResetBackendChanged", "dateTimeManagerChanged", "ipcHubChanged", "internalGPIOManagerChanged",
+        "ipcPopoutManagerChanged", "audioPlaybackBackendChanged", "sceneManagerChanged",
+        "scheduledEventsManagerChanged", "emailNotificationBackendChanged", "clockSourceSelectorDriverChanged",
+        "audioSyncLockDriverChanged", "signalGeneratorBackendChanged", "sceneCrossfadeBackendChanged",
+        "delaySettingsUnitInputDriverChanged", "delaySettingsUnitZoneDriverChanged",
+        "delaySettingsUnitXOverDriverChanged", "delaySettingsTemperatureDriverChanged", "monitorPointInfoChanged",
+        "chromaticMeterBackendChanged", "vevMIDIBackendChanged", "portBBackendChanged",
+        "tavlexStatusBackendUnitChanged", "rtaBackendChanged", "ammManagerBackendChanged",
+        "directOutFormBackendChanged", "aecBackendChanged", "meteringBallisticsBackendChanged", "ioGridChanged",
+        "assignGridChanged", "selectedInputChanged", "selectedGroupChanged"};
+    QStringList const clearOrder = {
+        "frontPanelBackendChanged", "ammManagerBackendChanged", "aecBackendChanged", "directOutFormBackendChanged",
+        "rtaBackendChanged", "portBBackendChanged", "vevMIDIBackendChanged",
+        "emailNotificationBackendChanged", "meteringBallisticsBackendChanged", "chromaticMeterBackendChanged",
+        "monitorPointInfoChanged", "delaySettingsUnitInputDriverChanged", "delaySettingsUnitZoneDriverChanged",
+        "delaySettingsUnitXOverDriverChanged", "delaySettingsTemperatureDriverChanged", "ipcHubChanged",
+        "internalGPIOManagerChanged", "ipcPopoutManagerChanged", "audioPlaybackBackendChanged",
+        "sceneManagerChanged", "scheduledEventsManagerChanged", "dateTimeManagerChanged",
+        "clockSourceSelectorDriverChanged", "audioSyncLockDriverChanged", "signalGeneratorBackendChanged",
+        "sceneCrossfadeBackendChanged", "ioGridChanged", "assignGridChanged", "copyResetBackendChanged",
+        "inputChannelBackendsNoRHSChanged", "zoneChannelBackendsNoRHSChanged"};
+
+    {
+        // Only the build itself: what the connection's progress and the unit's answers
+        // announce comes later, from the event loop.
+        cNotifyRecorder recorder(SM());
+        SM().CreateStripsAndBanks();
+        EXPECT_EQ(recorder.mHeard, buildOrder);
+    }
+    SM().createFrontPanelBackend();
+    ASSERT_NE(SM().frontPanelBackend(), nullptr);
+    ASSERT_TRUE(WaitForBuilder());
+    cNotifyRecorder recorder(SM());
+    SM().ClearModels();
+    EXPECT_EQ(recorder.mHeard, clearOrder);
+}
+
+// A row that shared its place in the teardown with another would be retired in whichever
+// order the table happens to list them: every row that retires has a place of its own.
+TEST(UnitBackendTable, EveryRowThatRetiresHasAPlaceOfItsOwnInTheTeardown)
+{
+    QMap<int, QString> places;
+    for (cSystemManager::sUnitBackendRow const& row : cSystemManager::UnitBackends()) {
+        ASSERT_NE(row.name, nullptr);
+        EXPECT_TRUE(row.make || row.link || row.retire) << row.name;
+        if (!row.retire) {
+            EXPECT_EQ(row.retireOrder, 0) << row.name;
+            continue;
+        }
+        EXPECT_GT(row.retireOrder, 0) << row.name;
+        EXPECT_FALSE(places.contains(row.retireOrder))
+            << row.name << " and " << places.value(row.retireOrder).toStdString() << " share " << row.retireOrder;
+        places.insert(row.retireOrder, QString::fromLatin1(row.name));
+    }
+    std::vector<cSystemManager::sUnitBackendRow const*> const order = cSystemManager::UnitBackendsInRetireOrder();
+    ASSERT_EQ(order.size(), std::size_t(places.size()));
+    for (std::size_t i = 1; i < order.size(); ++i)
+        EXPECT_LT(order[i - 1]->retireOrder, order[i]->retireOrder);
+}
+
 // ---- a unit that reports more channels than the hubs have room for
 
 TEST_F(cBackendsTest, ReportedCountsAboveTheHubsRoomBuildSixtyFourAndStillComplete)
@@ -369,9 +465,11 @@ TEST_F(cBackendsTest, PatchChangesReachTheStripsInsertsAndEchoCancellers)
     sAudioSource table[16];
     for (UWORD i = 0; i < 16; ++i)
         table[i] = other->GetSourceForPatch(cChannelMapperBase::INPUT_CHANNEL_PATCH, i);
-    table[3] = sAudioSource(AUDIO_SOURCE_LOCAL_INPUT, 11);
+    // A source the ZRX-16 has (it refuses local inputs from 8 on, and the manager then shows
+    // what the unit holds).
+    table[3] = sAudioSource(AUDIO_SOURCE_LOCAL_INPUT, 6);
     other->SendNewPatch(cChannelMapperBase::MethodForPatchType(cChannelMapperBase::INPUT_CHANNEL_PATCH), table, 16);
-    EXPECT_TRUE(WaitFor([strip] { return strip->sourceNumber() == 11; }, 5000));
+    EXPECT_TRUE(WaitFor([strip] { return strip->sourceNumber() == 6; }, 5000));
     {
         cSyscallMessagesPollLocker lock;
         delete other;
@@ -529,3 +627,5 @@ TEST_F(cBackendsTest, ZoneOutputsSceneLabelsAndMonitorPointFollowTheirState)
 }
 
 } // namespace
+
+#include "test_backends.moc"

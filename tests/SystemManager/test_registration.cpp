@@ -102,12 +102,31 @@ TEST_F(RegistrationTest, BackendsAndEnumerationsCannotBeCreatedInQml)
         {"Brindlet 1.0", "MonitorPointEnum", "Monitor Enum definitions only"},
         {"BrindletEnums 1.0", "UserPermissions", "Not creatable as it is an enum type"},
         {"BrindletEnums 1.0", "ChannelCopyResetMode", "Not creatable as it is an enum type"},
+        // One of each page area's.
+        {"Brindlet 1.0", "InputChannelBackend", "Created and owned by System Manager"},
+        {"Brindlet 1.0", "ZoneExpanderCrossBackend", "Created and owned by System Manager"},
+        {"Brindlet 1.0", "XOverGraphBackend", "Created and owned by System Manager"},
+        {"Brindlet 1.0", "EmailNotificationBackend", "Created and owned by System Manager"},
+        {"Brindlet 1.0", "IPCStatusHub", "Created and owned by System Manager"},
+        {"Brindlet 1.0", "PortBBackend", "Created and owned by System Manager"},
+        {"Brindlet 1.0", "EventLogItem", "Created and owned by the event log"},
     };
     for (auto const& c : cases) {
         QByteArray const qml = QByteArray("import QtQuick 2.15\nimport ") + c.import + "\nItem { " + c.type + " {} }\n";
         EXPECT_EQ(Load(qml), nullptr) << c.type;
         EXPECT_TRUE(mErrors.contains(c.message)) << c.type << ": " << mErrors.toStdString();
     }
+}
+
+// Queued signals and QML properties name the objects by these types, whichever area they are of.
+TEST_F(RegistrationTest, EveryAreasObjectTypesAreKnownByName)
+{
+    for (char const* name :
+         {"QQmlObjectListModel<cInputChannelBackend>*", "cZoneExpanderCrossBackend*", "cAssignGridBackend*",
+          "cCopyResetBackend*", "cDirectOutFormBackend*", "cLibraryManager*", "cSceneNameBackend*",
+          "cEmailNotificationBackend*", "cIPCUnitManager*", "cIPCPopoutManager", "cChannelStatusBackend*",
+          "cTavlexStatusBackend*", "cAvailableUnit*", "cSystemManager*", "QList<sTraceEvent>"})
+        EXPECT_NE(QMetaType::type(name), int(QMetaType::UnknownType)) << name;
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The system manager object: the recent-units file across a fresh object, the available-unit
-// lists fed by real announcements on the discovery port (and shown by the main window's own
-// QML), the announcement info text, the colour invokables with bad indices, the busy flag and
-// the unit path; and the program itself started and stopped as a separate process.
+// lists fed by real announcements on the discovery port, the announcement info text, the
+// colour invokables with bad indices, the busy flag and the unit path. The main window's own
+// listing and the program run as a process are end-to-end cases (E2E).
 #include "EventLoopWait.h"
 #include "LogCapture.h"
 #include "TempHome.h"
@@ -235,53 +235,6 @@ TEST_F(SystemManagerTest, AnnouncedUnitIsListedAndLeavesWhenAnnouncementsStop)
     EXPECT_EQ(manager.unavailableRecentUnits(), QStringList{"Stage"});
 }
 
-TEST_F(SystemManagerTest, MainWindowListsTheDetectedAndRecentUnits)
-{
-    StartFinder();
-    RegisterMetaTypes();
-    QtGUIComponents::CreateGuiSingletons();
-    cSystemManager manager;
-    manager.UpdateLastConnected(QStringLiteral("Lobby"));
-
-    QQmlApplicationEngine engine;
-    PrepareQmlEngine(engine, manager);
-    QStringList warnings;
-    QObject::connect(&engine, &QQmlApplicationEngine::warnings, [&](QList<QQmlError> const& list) {
-        for (QQmlError const& e : list)
-            warnings << e.toString();
-    });
-    engine.load(QUrl(QStringLiteral("qrc:/main.qml")));
-    ASSERT_EQ(engine.rootObjects().size(), 1);
-    QObject* loader = engine.rootObjects().first()->findChild<QObject*>(QStringLiteral("mainWindowLoader"));
-    ASSERT_NE(loader, nullptr);
-    // The main window follows the splash.
-    ASSERT_TRUE(WaitFor([&] { return loader->property("item").value<QObject*>() != nullptr; }, 10000));
-    auto* window = qobject_cast<QQuickWindow*>(loader->property("item").value<QObject*>());
-    ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->title(), "ZRX System Manager");
-    EXPECT_TRUE(WaitFor([&] { return window->isVisible(); }, 2000));
-
-    auto find = [&](char const* name) { return window->findChild<QObject*>(QLatin1String(name)); };
-    ASSERT_NE(find("detectedRepeater"), nullptr);
-    EXPECT_EQ(find("detectedRepeater")->property("count").toInt(), 0);
-    EXPECT_TRUE(find("noDetectedUnitsText")->property("visible").toBool());
-    EXPECT_EQ(find("noDetectedUnitsText")->property("text").toString(), "No units detected");
-    EXPECT_EQ(find("unavailableRecentRepeater")->property("count").toInt(), 1);
-    EXPECT_FALSE(find("noRecentUnitsText")->property("visible").toBool());
-    EXPECT_EQ(find("statusBarConnectionText")->property("text").toString(), "Not Connected");
-
-    bool shown = false;
-    for (int i = 0; i < 100 && !shown; ++i) {
-        Announce(QStringLiteral("Hall"), Info('1', '3', '1', "ZRX-64", "ZRX-64-Unit"));
-        WaitFor([] { return false; }, 25);
-        shown = find("detectedRepeater")->property("count").toInt() == 1;
-    }
-    ASSERT_TRUE(shown);
-    EXPECT_FALSE(find("noDetectedUnitsText")->property("visible").toBool());
-    ASSERT_TRUE(WaitFor([&] { return find("detectedRepeater")->property("count").toInt() == 0; }, 3000));
-    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
-}
-
 TEST_F(SystemManagerTest, ColourInvokablesIgnoreAndReportBadIndices)
 {
     cLogCapture log;
@@ -329,129 +282,6 @@ TEST_F(SystemManagerTest, BusyFlagNotifiesOnlyOnChangeAndUnitPathIsBounded)
     EXPECT_TRUE(debounced.wait(1000));
     WaitFor([] { return false; }, 200);
     EXPECT_EQ(debounced.count(), 1);
-}
-
-// ---- the program
-
-namespace {
-struct sRun {
-    int ExitCode = 0;
-    QProcess::ExitStatus Status = QProcess::NormalExit;
-    QString Output;
-    bool Booted = false;
-};
-
-// Starts the program with a home of its own; once it has booted (or ended), asks it to quit.
-// With xvfb it runs as the README's run command runs it without a display, on a virtual X
-// server (xvfb-run), where a script reports "MAIN WINDOW VIEWABLE" once the X server maps the
-// main window and then asks the program to quit.
-sRun RunProgram(QString const& program, QTemporaryDir const& home, bool xvfb = false)
-{
-    sRun run;
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/.local/share"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/.cache"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    // Qt's platform plugin keeps a few objects until exit, which the leak checker would report.
-    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:halt_on_error=1:abort_on_error=1"));
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    if (xvfb) {
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        env.remove(QStringLiteral("DISPLAY"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        QString const script = QStringLiteral(
-            "\"$0\" & pid=$!; i=0; while [ $i -lt 300 ]; do "
-            "if xwininfo -name 'ZRX System Manager' 2>/dev/null | grep -q IsViewable; then "
-            "echo 'MAIN WINDOW VIEWABLE'; break; fi; i=$((i+1)); sleep 0.1; done; "
-            "kill -TERM $pid; wait $pid; echo \"PROGRAM EXIT $?\"");
-        process.setProcessEnvironment(env);
-        // Display numbers from one of our own, so that servers started at the same time by
-        // other test processes are not raced for the same number.
-        QString const firstDisplay = QString::number(100 + QCoreApplication::applicationPid() % 800);
-        process.start(QStringLiteral("xvfb-run"), {QStringLiteral("-a"), QStringLiteral("-n"), firstDisplay, QStringLiteral("sh"),
-                                                   QStringLiteral("-c"), script, program});
-    } else {
-        process.setProcessEnvironment(env);
-        process.start(program, QStringList());
-    }
-    EXPECT_TRUE(process.waitForStarted(10000));
-    QRegularExpression const booted(QStringLiteral("Booted in: \\d+ms"));
-    QElapsedTimer timer;
-    timer.start();
-    while (process.state() != QProcess::NotRunning && timer.elapsed() < 60000) {
-        process.waitForReadyRead(100);
-        run.Output += QString::fromLocal8Bit(process.readAll());
-        if (!xvfb && booted.match(run.Output).hasMatch()) {
-            run.Booted = true;
-            process.waitForFinished(500);   // the main window comes up meanwhile
-            run.Output += QString::fromLocal8Bit(process.readAll());
-            process.terminate();
-            break;
-        }
-    }
-    if (!process.waitForFinished(30000)) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-    run.Output += QString::fromLocal8Bit(process.readAll());
-    run.ExitCode = process.exitCode();
-    run.Status = process.exitStatus();
-    run.Booted = booted.match(run.Output).hasMatch();
-    return run;
-}
-} // namespace
-
-TEST(Program, BootsIntoTheMainWindowAndEndsInOrderOnATerminationSignal)
-{
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    sRun const run = RunProgram(QStringLiteral(ZRX_PROGRAM), home);
-    EXPECT_TRUE(run.Booted) << run.Output.toStdString();
-    EXPECT_EQ(run.Status, QProcess::NormalExit) << run.Output.toStdString();
-    EXPECT_EQ(run.ExitCode, 0) << run.Output.toStdString();
-    // The main window's QML loads without a warning, the views' own among them.
-    EXPECT_FALSE(run.Output.contains(QStringLiteral("qrc:/"))) << run.Output.toStdString();
-    EXPECT_FALSE(run.Output.contains(QStringLiteral("Model size of"))) << run.Output.toStdString();
-    // The launch reached the program's own event log.
-    QByteArray log;
-    QDirIterator it(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QString const path = it.next();
-        log += path.toUtf8() + "\n";
-        if (!path.endsWith(QLatin1String("SystemManagerEventLog.log")))
-            continue;
-        QFile f(path);
-        if (f.open(QIODevice::ReadOnly))
-            log += f.readAll();
-    }
-    EXPECT_TRUE(log.contains("ZRX SystemManager launched - V1.31 - Rev. 76070")) << log.toStdString();
-}
-
-TEST(Program, UnderXvfbItShowsTheMainWindowAndLogsItsBootTime)
-{
-    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty()) << "package xvfb";
-    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty()) << "package x11-utils";
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    sRun const run = RunProgram(QStringLiteral(ZRX_PROGRAM), home, true);
-    EXPECT_TRUE(run.Booted) << run.Output.toStdString();
-    EXPECT_TRUE(run.Output.contains(QStringLiteral("MAIN WINDOW VIEWABLE"))) << run.Output.toStdString();
-    EXPECT_TRUE(run.Output.contains(QStringLiteral("PROGRAM EXIT 0"))) << run.Output.toStdString();
-}
-
-TEST(Program, BrokenMainWindowQmlEndsWithMinusOne)
-{
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    sRun const run = RunProgram(QStringLiteral(ZRX_BROKEN_MAIN_QML_PROGRAM), home);
-    EXPECT_FALSE(run.Booted) << run.Output.toStdString();
-    EXPECT_EQ(run.Status, QProcess::NormalExit) << run.Output.toStdString();
-    EXPECT_EQ(run.ExitCode, 255) << run.Output.toStdString();   // -1
-    EXPECT_TRUE(run.Output.contains(QStringLiteral("Unable to load the main window"))) << run.Output.toStdString();
 }
 
 TEST_F(SystemManagerTest, ModifierKeysAreTrackedWithoutSwallowingEvents)

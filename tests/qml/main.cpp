@@ -28,6 +28,8 @@
 //   testNet.create("Peer"); testNet.link("QML Switch", 4096, "Peer", 4096, true)  // both ways
 //   sw.value = true; verify(testNet.waitTicks(1)); compare(testNet.last("Peer", 4096), 1)
 //   testNet.sendByte("Peer", 4096, 0) ... tryCompare(sw, "value", false)
+// The picker popup's tests reach a C++ page backend's side of a picker through the QML type
+// TestPickerOwner of the module "TestPickers" 1.0 (QmlTestPickerOwner.h).
 // Test objects live until the end of the run: give each test its own names. waitTicks blocks
 // the GUI thread, so values that come back to QML need tryCompare after it. A driver's property
 // can read a new value before its queued notification has arrived: wait on a SignalSpy's count
@@ -38,6 +40,7 @@
 // geometry nodes render only with OpenGL: run the runner under xvfb-run for those).
 #include "LogCapture.h"
 #include "QmlTestNet.h"
+#include "QmlTestPickerOwner.h"
 #include "SanitizerDefaults.h"
 #include "TWNet/Core/ActionTick.h"
 #include "TWNet/Core/RegistryRouter.h"
@@ -58,6 +61,7 @@ public slots:
     void applicationAvailable()
     {
         RegisterMetaTypes();   // the library's QML types and the application's enumerations
+        qmlRegisterType<cQmlTestPickerOwner>("TestPickers", 1, 0, "TestPickerOwner");
         // Fonts with their metrics, UI settings, theme; the software scene graph offscreen.
         QtGUIComponents::CreateGuiSingletons();
         mLog = new cLogCapture;

@@ -1,0 +1,17 @@
+#include "SystemManager/IPController/IPControllerRegistration.h"
+
+#include "SystemManager/BackendRegistration.h"
+#include "SystemManager/StandIns/StatusPagesStandIns.h"
+
+#include <QMetaType>
+
+void IPController::RegisterQmlTypes()
+{
+    using namespace nBackendRegistration;
+    qRegisterMetaType<cIPCStatusHub*>("cIPCStatusHub*");
+    qRegisterMetaType<cIPCUnitManager*>("cIPCUnitManager*");
+    qRegisterMetaType<cIPCPopoutManager*>("cIPCPopoutManager");
+    RegisterBackend<cIPCPopoutManager>("IPCPopoutManager", "Created and owned by system manager");
+    RegisterBackend<cIPCStatusHub>("IPCStatusHub");
+    RegisterBackend<cIPCUnitManager>("IPCUnitManager");
+}

@@ -1,0 +1,30 @@
+#include "SystemManager/ProcessingPages/ProcessingPagesRegistration.h"
+
+#include "SystemManager/BackendRegistration.h"
+#include "SystemManager/StandIns/ProcessingPagesStandIns.h"
+
+#include <QMetaType>
+
+void ProcessingPages::RegisterQmlTypes()
+{
+    using namespace nBackendRegistration;
+    qRegisterMetaType<cCopyResetBackend*>("cCopyResetBackend*");
+    qRegisterMetaType<cXOverGraphBackend*>("cXOverGraphBackend*");
+    qRegisterMetaType<cSignalGeneratorBackend*>("cSignalGeneratorBackend*");
+    qRegisterMetaType<cChromaticMeterBackend*>("cChromaticMeterBackend*");
+    qRegisterMetaType<cMeteringBallisticsBackend*>("cMeteringBallisticsBackend*");
+    qRegisterMetaType<cRTABackend*>("cRTABackend*");
+    qRegisterMetaType<cAMMManagerBackend*>("cAMMManagerBackend*");
+    qRegisterMetaType<cAECBackend*>("cAECBackend*");
+    qRegisterMetaType<cDirectOutFormBackend*>("cDirectOutFormBackend*");
+    qmlRegisterUncreatableType<cCopyResetBackend>(ENUMS_MODULE, 1, 0, "ChannelCopyResetMode",
+                                                  QString::fromLatin1(ENUM_TYPE_TEXT));
+    RegisterBackend<cDirectOutFormBackend>("DirectOutFormBackend");
+    RegisterBackend<cSignalGeneratorBackend>("SignalGeneratorBackend");
+    RegisterBackend<cChromaticMeterBackend>("ChromaticMeterBackend");
+    RegisterBackend<cRTABackend>("RTABackend");
+    RegisterBackend<cAMMManagerBackend>("AMMManagerBackend");
+    RegisterBackend<cAECBackend>("AECBackend");
+    RegisterBackend<cMeteringBallisticsBackend>("MeteringBallisticsBackend");
+    RegisterBackend<cXOverGraphBackend>("XOverGraphBackend");
+}

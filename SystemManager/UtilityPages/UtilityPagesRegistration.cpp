@@ -1,0 +1,34 @@
+#include "SystemManager/UtilityPages/UtilityPagesRegistration.h"
+
+#include "QtGUIComponents/QQmlObjectListModel.h"
+#include "SystemManager/BackendRegistration.h"
+#include "SystemManager/StandIns/UnitServicesPagesStandIns.h"
+#include "SystemManager/StandIns/UtilityPagesStandIns.h"
+
+#include <QMetaType>
+
+void UtilityPages::RegisterQmlTypes()
+{
+    using namespace nBackendRegistration;
+    qRegisterMetaType<cDateTimeUIManager*>("cDateTimeUIManager*");
+    qRegisterMetaType<cAudioPlaybackBackend*>("cAudioPlaybackBackend*");
+    qRegisterMetaType<cAudioPlaybackTrack*>("cAudioPlaybackTrack*");
+    qRegisterMetaType<QQmlObjectListModel<cAudioPlaybackTrack>*>("QQmlObjectListModel<cAudioPlaybackTrack>*");
+    qRegisterMetaType<cSceneManagerBackend*>("cSceneManagerBackend*");
+    qRegisterMetaType<cScheduledEventsManagerBackend*>("cScheduledEventsManagerBackend*");
+    qRegisterMetaType<cUpdaterBackend*>("cUpdaterBackend*");
+    qRegisterMetaType<cLibraryManager*>("cLibraryManager*");
+    qRegisterMetaType<cFrontPanelBackend*>("cFrontPanelBackend*");
+    qRegisterMetaType<cSceneNameBackend*>("cSceneNameBackend*");
+    qRegisterMetaType<cEmailNotificationBackend*>("cEmailNotificationBackend*");
+    RegisterBackend<cEmailNotificationBackend>("EmailNotificationBackend");
+    RegisterBackend<cDateTimeUIManager>("DateTimeUIManager");
+    RegisterBackend<cAudioPlaybackBackend>("AudioPlaybackBackend");
+    RegisterBackend<cAudioPlaybackTrack>("AudioPlaybackTrack");
+    RegisterBackend<cSceneManagerBackend>("SceneManagerBackend");
+    RegisterBackend<cSceneNameBackend>("SceneNameBackend");
+    RegisterBackend<cScheduledEventsManagerBackend>("ScheduledEventsManagerBackend");
+    RegisterBackend<cUpdaterBackend>("UpdaterBackend");
+    RegisterBackend<cLibraryManager>("LibraryManager");
+    RegisterBackend<cFrontPanelBackend>("FrontPanelBackend");
+}
