@@ -1,5 +1,6 @@
 #pragma once
 // Stand-ins for the controller and I/O status pages' backends.
+#include "Common/ChannelMapperDiscovery.h"
 #include "SystemManager/StandIns/PageBackendStandIn.h"
 
 #include "TWNet/Core/TWNetTypes.h"
@@ -92,6 +93,15 @@ class cChannelStatusBackend : public cPageBackendStandIn
     Q_OBJECT
 public:
     explicit cChannelStatusBackend(cSystemManager& systemManager) : cPageBackendStandIn(systemManager) {}
+    // 0 none, 1 digital, 2 or 3 analogue with a mic pre. Local inputs have a mic pre; the
+    // stand-in follows no option card or expander, so their inputs have none.
+    int AudioSourceInputType(sAudioSource source) const
+    {
+        return source.mSourceType == AUDIO_SOURCE_LOCAL_INPUT ? 2 : 0;
+    }
+
+signals:
+    void audioSourceInputTypesChanged();
 };
 
 class cZoneExpanderCrossBackend : public cPageBackendStandIn
