@@ -190,9 +190,32 @@ cInputChannelBackend::~cInputChannelBackend()
     delete mMeterPostFader;
     delete mGateBackend;
     delete mCompressor;
-    mMicPreHub->UnregisterAndDeleteLater();
-    for (cParamHub* hub : mInsertHub)
-        hub->UnregisterAndDeleteLater();
+    if (!mRetired) {
+        mMicPreHub->UnregisterAndDeleteLater();
+        for (cParamHub* hub : mInsertHub)
+            hub->UnregisterAndDeleteLater();
+    }
+}
+
+void cInputChannelBackend::UnregisterAndDeleteLater()
+{
+    if (!mRetired) {
+        mRetired = true;
+        cSyscallMessagesPollLocker lock;
+        for (cQtSignalSlotSwitchDriver* driver : {mSRCBypass, mPolarity, mDelayBypass})
+            driver->DestroyDriver();
+        for (cQtSignalSlotContinuousControllerDriver* driver : {mTrim, mDelayValue, mStereoImageWidth, mDirectOutLevel})
+            driver->DestroyDriver();
+        mStereoImageMode->DestroyDriver();
+        for (cQtSignalSlotMeterDriver* meter :
+             {mMeterPostPEQ, mMeterPostDigAtt, mMeterPostComp, mMeterPostDelay, mMeterPostFader})
+            meter->DestroyDriver();
+        mCompressor->Retire();
+        mMicPreHub->UnregisterAndDeleteLater();
+        for (cParamHub* hub : mInsertHub)
+            hub->UnregisterAndDeleteLater();
+    }
+    deleteLater();
 }
 
 // ---- paths
@@ -436,6 +459,8 @@ void cInputChannelBackend::SetStereoRHS(bool right)
 
 void cInputChannelBackend::CreateIntermediateLinks()
 {
+    if (mRetired)
+        return;
     mIntermediateLinksMade = true;
     if (mStereoRHS) {
         mChannelConnectionCompleted = true;
@@ -461,7 +486,7 @@ void cInputChannelBackend::CreateIntermediateLinks()
 
 void cInputChannelBackend::becameVisible(bool)
 {
-    if (mIntermediateLinksMade)
+    if (mIntermediateLinksMade || mRetired)
         return;
     CreateIntermediateLinks();
     if (mChannelConnectionCompleted)
@@ -470,6 +495,8 @@ void cInputChannelBackend::becameVisible(bool)
 
 void cInputChannelBackend::initialLinksCompletedSlot()
 {
+    if (mRetired)
+        return;
     mChannelConnectionCompleted = true;
     emit channelConnectionCompletedChanged();
     mSystemManager.NotifyInputChannelLinkCompleted(*this);

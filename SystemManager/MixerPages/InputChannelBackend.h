@@ -163,6 +163,9 @@ public:
     void HandleMicPreLinks();
     // The first call links the intermediates; a right half reports its completion at once.
     Q_INVOKABLE void becameVisible(bool ShowBusy);
+    // Takes every network object of the strip off the network at once and deletes the strip
+    // later (a new connection's strips take the same names meanwhile).
+    void UnregisterAndDeleteLater();
 
 signals:
     void isAESChanged();
@@ -226,4 +229,5 @@ private:
     QObject* mAMMInputBackend = nullptr;
     bool mIntermediateLinksMade = false;
     bool mChannelConnectionCompleted = false;
+    bool mRetired = false;
 };

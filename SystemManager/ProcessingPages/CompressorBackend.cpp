@@ -125,6 +125,16 @@ cCompressorBackend::~cCompressorBackend()
     // The filter view reads the hub's drivers: it goes before them.
     delete mSideChainFilter;
     mSideChainFilter = nullptr;
+    Retire();
+}
+
+void cCompressorBackend::Retire()
+{
+    if (mRetired)
+        return;
+    mRetired = true;
+    mMeterSCDriver->DestroyDriver();
+    mMeterGRDriver->DestroyDriver();
     mCompressorHub->UnregisterAndDeleteLater();
     mSelectHub->UnregisterAndDeleteLater();
 }
@@ -149,7 +159,7 @@ int cCompressorBackend::Channel() const
 void cCompressorBackend::RecreateLinks()
 {
     cChannelStripBackend const* owner = Owner();
-    if (!owner || owner->isStereoRHS())
+    if (mRetired || !owner || owner->isStereoRHS())
         return;
     int const number = Channel() + 1;
     char object[NAME_SIZE];

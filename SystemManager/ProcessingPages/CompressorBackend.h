@@ -72,6 +72,9 @@ public:
     // Retargets both hubs at the owning channel's intermediates (not for a right half, nor
     // for a zone outside the configured zones).
     void RecreateLinks();
+    // Takes the hubs and meters off the network at once (the backend itself goes later, with
+    // its strip), so that a new connection's backends can take their names.
+    void Retire();
 
     // A key source chosen in the picker: param1 the channel index, param2 its type. A type or
     // index the unit does not have is logged and ignored.
@@ -113,4 +116,5 @@ private:
     cParamHub* mSelectHub = nullptr;
     cParamHubMultiValDriver* mSideChainSourceDriver = nullptr;
     cSideChainPEQDriverInterface* mSideChainFilter = nullptr;
+    bool mRetired = false;
 };
