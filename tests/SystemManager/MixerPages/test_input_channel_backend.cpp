@@ -5,6 +5,7 @@
 
 #include "SystemManager/MixerPages/InputChannelBackend.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QStringList>
 
@@ -130,6 +131,41 @@ TEST_F(cInputStripTest, AStereoPairsRightHalfLinksNothingAndShowsItsPartnersName
     right->micPre48VDriver()->SetValue(true);
     EXPECT_FALSE(left->MicPre48VHubDriver()->value());
 
+}
+
+// Inputs 1/2 as a pair: the left half's direct-out level is written to both halves' direct
+// outputs, and the right half's own link is gone.
+TEST_F(cInputStripTest, APairsDirectOutLevelReachesBothHalvesDirectOutputs)
+{
+    mUnitStereoPairs = {0};
+    ASSERT_TRUE(Connect(nZRXUnitType::ZRX_64_BRINDLET, [this] { SM().InputStereoChanged(0, true); }));
+    cParamHubCCDriver* first = Mirror("Direct Output, Input Channel 01", 2)->CCDriverForParam(0x1001, 0, 65535,
+                                                                                               false, false);
+    cParamHubCCDriver* second = Mirror("Direct Output, Input Channel 02", 2)->CCDriverForParam(0x1001, 0, 65535,
+                                                                                                false, false);
+    ASSERT_TRUE(WaitForBuilder());
+    UWORD const level = first->networkValue() == 30000 ? 31000 : 30000;
+    Strip(0)->directOutLevelDriver()->SetNetworkValue(level);
+    EXPECT_TRUE(WaitFor([first, level] { return first->networkValue() == level; }, 5000));
+    EXPECT_TRUE(WaitFor([second, level] { return second->networkValue() == level; }, 5000));
+}
+
+// A new connection's strips take the same names at once: the retired ones leave the network
+// when they are cleared, not when they are deleted.
+TEST_F(cInputStripTest, ClearedStripsLeaveTheNetworkBeforeTheyAreDeleted)
+{
+    ASSERT_TRUE(Connect(nZRXUnitType::ZRX_16_DUNMOLE));
+    QPointer<cInputChannelBackend> strip = Strip(0);
+    SM().ClearModels();
+    ASSERT_FALSE(strip.isNull());   // deleted later
+    QStringList const names = nOfflineUnit::RegisteredNames();
+    for (QString const& name : names)
+        EXPECT_FALSE(name.startsWith(QStringLiteral("SM Input")) || name.startsWith(QStringLiteral("SM Comp")) ||
+                     name.startsWith(QStringLiteral("SM Insert")))
+            << name.toStdString();
+    strip->becameVisible(false);   // a retired strip links nothing
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(strip.isNull());
 }
 
 // Names, sizes and hub parameters as the unit's objects and the pages expect them.

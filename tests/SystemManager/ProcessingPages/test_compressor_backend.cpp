@@ -165,6 +165,18 @@ TEST_F(cCompressorTest, KeyFilterShowsAsTwoBandsWithBandPassTakingBandZero)
     EXPECT_EQ(bandPass->networkValue(), 31000);
 }
 
+// A zone's compressor links only while its zone is one of the configured zones (none here).
+TEST_F(cCompressorTest, AZoneOutsideTheConfiguredZonesGetsNoLinks)
+{
+    ASSERT_TRUE(Connect(nZRXUnitType::ZRX_16_DUNMOLE));
+    ASSERT_EQ(SM().numberOfZones(), 0);
+    cCompressorBackend zone(SM(), nullptr, SM().zoneChannelBackend(0));
+    EXPECT_EQ(zone.meterSCDriver()->netObjectName(), QStringLiteral("SM Zone Meter CompSC 01"));
+    zone.RecreateLinks();
+    EXPECT_FALSE(zone.CompressorHub()->HasTarget());
+    EXPECT_FALSE(zone.SideChainSelectHub()->HasTarget());
+}
+
 TEST_F(cCompressorTest, HistoryMeterTakesALevelOnTheGuiThreadAndDrawsItFromTheRight)
 {
     ASSERT_TRUE(Connect(nZRXUnitType::ZRX_16_DUNMOLE));
