@@ -1,6 +1,7 @@
 #include "SystemManager/ProcessingPages/CompressorBackend.h"
 
 #include "Common/MeteringRepeater.h"
+#include "QtGUIComponents/GridSelectionBackend.h"
 #include "SystemManager/MixerPages/InputChannelBackend.h"
 #include "SystemManager/ProcessingPages/HistoryMeterDriver.h"
 #include "SystemManager/ProcessingPages/SideChainPEQDriverInterface.h"
@@ -199,6 +200,43 @@ QString cCompressorBackend::sideChainSourceString() const
     TRACE_ERR("%s %d: Compressor for SideChainSelectDriver received bad data: Channel Type %d, Channel Number %d",
               IsInput() ? "INPUT" : "ZONE", Channel(), type, index);
     return QString();
+}
+
+cGridSelectionTabsBackend* cCompressorBackend::createSideChainSelectGrid()
+{
+    constexpr int GRID_TYPE = 2;
+    constexpr int COLUMNS = 8, ITEM_WIDTH = 100, ITEM_HEIGHT = 30, WIDTH = 200, HEIGHT = 100;
+    QList<int> const source = mSideChainSourceDriver ? mSideChainSourceDriver->value() : QList<int>();
+    int const currentType = source.size() >= 2 ? source.at(0) : -1;
+    int const currentIndex = source.size() >= 2 ? source.at(1) : -1;
+    int const ownType = IsInput() ? KEY_SOURCE_INPUT : KEY_SOURCE_ZONE;
+    QString const title = QStringLiteral("Side Chain Source for %1 %2 Compressor")
+                              .arg(IsInput() ? QStringLiteral("Input") : QStringLiteral("Zone"))
+                              .arg(Channel() + 1);
+    auto* dialog = new cGridSelectionTabsBackend(
+        nullptr, GRID_TYPE, cGridSelectionTabsBackend::SINGLE_SELECTION, title, this,
+        currentType != KEY_SOURCE_INPUT ? 1 : 0, QStringLiteral("Self Keyed"),
+        currentType == ownType && currentIndex == Channel(), Channel(), ownType, WIDTH, HEIGHT);
+    QQmlEngine::setObjectOwnership(dialog, QQmlEngine::JavaScriptOwnership);
+
+    auto addTab = [&](QString const& tabTitle, int type, int count, auto strip) {
+        cGridSelectionBackend* grid = dialog->AddGrid(tabTitle, COLUMNS, ITEM_WIDTH, ITEM_HEIGHT, QString(), true);
+        for (int i = 0; i < count; ++i) {
+            cChannelStripBackend const* channel = strip(i);
+            // A right half keeps its place as an invisible, empty cell.
+            if (!channel || (channel->isStereoRHS() && !channel->isStereoLHS())) {
+                grid->AddItem(QString(), false, false, false, i, type, false);
+                continue;
+            }
+            grid->AddItem(channel->numberedName(), false, true, currentType == type && currentIndex == i, i, type,
+                          true);
+        }
+    };
+    addTab(QStringLiteral("Inputs"), KEY_SOURCE_INPUT, mSystemManager.unitNumberOfInputs(),
+           [this](int i) -> cChannelStripBackend const* { return mSystemManager.inputChannelBackend(i); });
+    addTab(QStringLiteral("Zones"), KEY_SOURCE_ZONE, mSystemManager.numberOfZones(),
+           [this](int i) -> cChannelStripBackend const* { return mSystemManager.zoneChannelBackend(i); });
+    return dialog;
 }
 
 void cCompressorBackend::gridItemChosen(int, int param1, int param2)

@@ -15,6 +15,7 @@
 #include <array>
 
 class cChannelStripBackend;
+class cGridSelectionTabsBackend;
 class cHistoryMeterDriver;
 class cInputChannelBackend;
 class cSideChainPEQDriverInterface;
@@ -76,6 +77,9 @@ public:
     // its strip), so that a new connection's backends can take their names.
     void Retire();
 
+    // The key-source picker (owned by QML once returned): a tab of inputs and one of the
+    // configured zones, the current source highlighted, "Self Keyed" on top.
+    Q_INVOKABLE cGridSelectionTabsBackend* createSideChainSelectGrid();
     // A key source chosen in the picker: param1 the channel index, param2 its type. A type or
     // index the unit does not have is logged and ignored.
     Q_INVOKABLE void gridItemChosen(int gridType, int param1, int param2);

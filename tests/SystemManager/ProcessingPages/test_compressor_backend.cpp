@@ -9,10 +9,13 @@
 #include "SystemManager/ProcessingPages/QPainterPathWrapper.h"
 #include "SystemManager/ProcessingPages/SideChainPEQDriverInterface.h"
 
+#include "QtGUIComponents/GridSelectionBackend.h"
+
 #include <QPainterPath>
 #include <QSignalSpy>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -163,6 +166,50 @@ TEST_F(cCompressorTest, KeyFilterShowsAsTwoBandsWithBandPassTakingBandZero)
     filter->SetBandFreq(2, 40000);
     EXPECT_EQ(lpf->networkValue(), 50000);
     EXPECT_EQ(bandPass->networkValue(), 31000);
+}
+
+// The key-source picker: every input in place (a right half an invisible empty cell), the
+// current source highlighted, "Self Keyed" on top; a choice in it reaches the unit.
+TEST_F(cCompressorTest, KeySourcePickerOffersTheInputsInPlaceAndItsChoiceReachesTheUnit)
+{
+    mUnitStereoPairs = {3};
+    ASSERT_TRUE(Connect(nZRXUnitType::ZRX_16_DUNMOLE, [this] { SM().InputStereoChanged(3, true); }));
+    cCompressorBackend* compressor = Strip(4)->compressorBackend();
+    compressor->SideChainSourceDriver()->setValueFromHub({0, 2});
+    std::unique_ptr<cGridSelectionTabsBackend> picker(compressor->createSideChainSelectGrid());
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->title(), QStringLiteral("Side Chain Source for Input 5 Compressor"));
+    EXPECT_EQ(picker->gridType(), 2);
+    EXPECT_TRUE(picker->isSingleSelectionMode());
+    EXPECT_EQ(picker->initialTab(), 0);
+    EXPECT_EQ(picker->topLevelChoice(), QStringLiteral("Self Keyed"));
+    EXPECT_FALSE(picker->topLevelChoiceActive());
+    EXPECT_EQ(picker->topLevelChoiceParam1(), 4);
+    EXPECT_EQ(picker->topLevelChoiceParam2(), 0);
+    ASSERT_EQ(picker->grids()->count(), 2);
+    cGridSelectionBackend* inputs = picker->grids()->at(0);
+    EXPECT_EQ(inputs->title(), QStringLiteral("Inputs"));
+    EXPECT_EQ(inputs->columns(), 8);
+    EXPECT_EQ(inputs->itemWidth(), 100);
+    ASSERT_EQ(inputs->items()->count(), 16);
+    EXPECT_TRUE(inputs->items()->at(2)->highlighted());
+    EXPECT_FALSE(inputs->items()->at(3)->highlighted());
+    EXPECT_EQ(inputs->items()->at(6)->text(), Strip(6)->numberedName());
+    EXPECT_TRUE(inputs->items()->at(6)->text().startsWith(QStringLiteral("7/8: ")));
+    EXPECT_FALSE(inputs->items()->at(7)->visible());
+    EXPECT_TRUE(inputs->items()->at(7)->text().isEmpty());
+    EXPECT_EQ(inputs->items()->at(9)->param1(), 9);
+    EXPECT_EQ(picker->grids()->at(1)->items()->count(), 0);   // no zones configured
+
+    cParamHub* unitSelect = Mirror("SC Select Compressor, Input Channel 05 - Intermediate", 1);
+    cParamHubMultiValDriver* key = unitSelect->MultiUBYTEDriverForParam(0x1000, 2);
+    ASSERT_TRUE(WaitForBuilder());
+    compressor->gridItemChosen(2, 4, 0);   // "Self Keyed"
+    EXPECT_TRUE(WaitFor([key] { return key->value() == QList<int>({0, 4}); }, 5000));
+    EXPECT_TRUE(WaitFor([compressor] { return compressor->sideChainSourceString() == QStringLiteral("Self Keyed"); },
+                        5000));
+    std::unique_ptr<cGridSelectionTabsBackend> again(compressor->createSideChainSelectGrid());
+    EXPECT_TRUE(again->topLevelChoiceActive());
 }
 
 // A zone's compressor links only while its zone is one of the configured zones (none here).
