@@ -1,8 +1,8 @@
 #pragma once
 // Stand-ins for the mixer pages' backends (the zone strip, crosspoints, groups, assigns,
-// patching). The zone strip builds on the real strip base (its name and colour are the unit's)
-// and makes no unit links of its own. The crosspoints make their gain and mute drivers on the system manager's
-// crosspoint hubs when they are confirmed. The channel mapper manager is the real patch
+// patching). The zone strip builds on the real strip base (its name and colour are the
+// unit's) and makes no unit links of its own. The crosspoints make their gain and mute
+// drivers on the system manager's crosspoint hubs when they are confirmed. The channel mapper manager is the real patch
 // keeper: a network object on the unit's "Channel Mapper".
 #include "Common/ChannelMapperDiscovery.h"
 #include "SystemManager/MixerPages/ChannelStripBackend.h"
