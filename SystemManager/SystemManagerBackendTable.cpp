@@ -573,7 +573,13 @@ std::vector<cSystemManager::sUnitBackendRow> const& cSystemManager::UnitBackends
          },
          nullptr,
          RETIRE_STRIPS + 0,
-         [](cSM& sm) { DeleteModelItems(sm.mInputChannelBackends); }},
+         // Off the network at once: a new connection's strips take the same names.
+         [](cSM& sm) {
+             for (cInputChannelBackend* strip : sm.mInputChannelBackends->toList())
+                 if (strip)
+                     strip->UnregisterAndDeleteLater();
+             sm.mInputChannelBackends->clear();
+         }},
 
         PageBackend<cAMMManagerBackend, &cSM::mAMMManagerBackend,
                     &cSM::ammManagerBackendChanged>("automatic mic mixer", RETIRE_PAGES + 3),

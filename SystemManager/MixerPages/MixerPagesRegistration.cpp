@@ -1,5 +1,7 @@
 #include "SystemManager/MixerPages/MixerPagesRegistration.h"
 
+#include "QtGUIComponents/AdaptingBoolDriver.h"
+#include "QtGUIComponents/AdaptingCCDriver.h"
 #include "QtGUIComponents/QQmlObjectListModel.h"
 #include "SystemManager/BackendRegistration.h"
 #include "SystemManager/MixerPages/GridPageBackend.h"
@@ -13,6 +15,8 @@ void MixerPages::RegisterQmlTypes()
     using namespace nBackendRegistration;
     qRegisterMetaType<QQmlObjectListModel<cInputChannelBackend>*>("QQmlObjectListModel<cInputChannelBackend>*");
     qRegisterMetaType<cInputChannelBackend*>("cInputChannelBackend*");
+    qRegisterMetaType<cAdaptingBoolDriver*>("cAdaptingBoolDriver*");
+    qRegisterMetaType<cAdaptingCCDriver*>("cAdaptingCCDriver*");
     qRegisterMetaType<cZoneChannelBackend*>("cZoneChannelBackend*");
     qRegisterMetaType<QQmlObjectListModel<cZoneChannelBackend>*>("QQmlObjectListModel<cZoneChannelBackend>*");
     qRegisterMetaType<QQmlObjectListModel<cGroupBackend>*>("QQmlObjectListModel<cGroupBackend>*");
@@ -26,6 +30,8 @@ void MixerPages::RegisterQmlTypes()
     qRegisterMetaType<cZoneZoneCrossBackend*>("cZoneZoneCrossBackend*");
     qRegisterMetaType<cZoneExpanderCrossBackend*>("cZoneExpanderCrossBackend*");
     RegisterBackend<cInputChannelBackend>("InputChannelBackend");
+    RegisterBackend<cAdaptingBoolDriver>("AdaptingBoolDriver");
+    RegisterBackend<cAdaptingCCDriver>("AdaptingCCDriver");
     RegisterBackend<cZoneChannelBackend>("ZoneChannelBackend");
     RegisterBackend<cGroupBackend>("GroupBackend");
     RegisterBackend<cZoneInputCrossBackend>("ZoneInputCrossBackend");

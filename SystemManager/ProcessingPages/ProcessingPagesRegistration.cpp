@@ -1,6 +1,9 @@
 #include "SystemManager/ProcessingPages/ProcessingPagesRegistration.h"
 
 #include "SystemManager/BackendRegistration.h"
+#include "SystemManager/ProcessingPages/CompressorBackend.h"
+#include "SystemManager/ProcessingPages/HistoryMeterDriver.h"
+#include "SystemManager/ProcessingPages/SideChainPEQDriverInterface.h"
 #include "SystemManager/StandIns/ProcessingPagesStandIns.h"
 
 #include <QMetaType>
@@ -17,6 +20,9 @@ void ProcessingPages::RegisterQmlTypes()
     qRegisterMetaType<cAMMManagerBackend*>("cAMMManagerBackend*");
     qRegisterMetaType<cAECBackend*>("cAECBackend*");
     qRegisterMetaType<cDirectOutFormBackend*>("cDirectOutFormBackend*");
+    qRegisterMetaType<cCompressorBackend*>("cCompressorBackend*");
+    qRegisterMetaType<cHistoryMeterDriver*>("cHistoryMeterDriver*");
+    qRegisterMetaType<cSideChainPEQDriverInterface*>("cSideChainPEQDriverInterface*");
     qmlRegisterUncreatableType<cCopyResetBackend>(ENUMS_MODULE, 1, 0, "ChannelCopyResetMode",
                                                   QString::fromLatin1(ENUM_TYPE_TEXT));
     RegisterBackend<cDirectOutFormBackend>("DirectOutFormBackend");
@@ -27,4 +33,7 @@ void ProcessingPages::RegisterQmlTypes()
     RegisterBackend<cAECBackend>("AECBackend");
     RegisterBackend<cMeteringBallisticsBackend>("MeteringBallisticsBackend");
     RegisterBackend<cXOverGraphBackend>("XOverGraphBackend");
+    RegisterBackend<cCompressorBackend>("CompressorBackend");
+    RegisterBackend<cHistoryMeterDriver>("HistoryMeterDriver");
+    RegisterBackend<cSideChainPEQDriverInterface>("SideChainPEQDriverInterface");
 }

@@ -10,92 +10,14 @@ namespace
 constexpr int GRID_REFRESH_DELAY_MS = 50;
 }
 
-// ---- strip common part
-
-cChannelStripBackend::cChannelStripBackend(cSystemManager& systemManager, int index, QString const& name)
-    : cPageBackendStandIn(systemManager), mIndex(index), mName(name)
-{
-}
-
-void cChannelStripBackend::NotifyInsertsChanged()
-{
-    ++mInsertChanges;
-    emit insertsChanged();
-}
-
-void cChannelStripBackend::SetName(QString const& name)
-{
-    if (name == mName)
-        return;
-    mName = name;
-    emit nameChanged();
-}
-
-// ---- input strip
-
-cInputChannelBackend::cInputChannelBackend(cSystemManager& systemManager, int index, cInputChannelBackend* leftOfPair)
-    : cChannelStripBackend(systemManager, index, QStringLiteral("Input %1").arg(index + 1)), mLeftOfPair(leftOfPair)
-{
-}
-
-void cInputChannelBackend::InitialiseSource()
-{
-    mSourceType = AUDIO_SOURCE_LOCAL_INPUT;
-    mSourceNumber = mIndex;
-    emit sourceChanged();
-}
-
-void cInputChannelBackend::SetCrosspointBackends()
-{
-    mCrosspoints.clear();
-    int const mixes = mSystemManager.unitNumberOfMixes();
-    for (int zone = 0; zone < mixes; ++zone)
-        if (cZoneInputCrossBackend* crosspoint = mSystemManager.zoneInputCrossBackend(zone, mIndex))
-            mCrosspoints.append(crosspoint);
-}
-
-void cInputChannelBackend::SetSourceFromNW(int sourceType, int sourceNumber)
-{
-    if (sourceType == mSourceType && sourceNumber == mSourceNumber)
-        return;
-    mSourceType = sourceType;
-    mSourceNumber = sourceNumber;
-    emit sourceChanged();
-}
-
-void cInputChannelBackend::SetStereoLHS(bool stereo)
-{
-    if (stereo == mStereoLHS)
-        return;
-    mStereoLHS = stereo;
-    emit stereoChanged();
-    emit nameChanged();
-}
-
-void cInputChannelBackend::SetStereoRHS(bool stereo)
-{
-    if (stereo == mStereoRHS)
-        return;
-    mStereoRHS = stereo;
-    emit stereoChanged();
-    emit nameChanged();
-}
-
-void cInputChannelBackend::becameVisible(bool)
-{
-    if (mLinked || IsRetired())
-        return;
-    // This strip has no unit links of its own yet: it is linked as soon as it is asked to be
-    // (a right half of a pair reports at once in any case).
-    mLinked = true;
-    mSystemManager.NotifyInputChannelLinkCompleted(*this);
-}
-
 // ---- zone strip
 
 cZoneChannelBackend::cZoneChannelBackend(cSystemManager& systemManager, int mix, cZoneChannelBackend* leftOfPair)
-    : cChannelStripBackend(systemManager, mix, QStringLiteral("Zone %1").arg(mix + 1)), mLeftOfPair(leftOfPair)
+    : cChannelStripBackend(systemManager, mix), mLeftOfPair(leftOfPair)
 {
+    if (leftOfPair)
+        PairWith(leftOfPair);
+    BorrowNameAndColour(systemManager.ZoneNamesHub(), 0x1000, 0x1040);
 }
 
 QStringList cZoneChannelBackend::zoneOutputs() const
@@ -120,7 +42,7 @@ void cZoneChannelBackend::SetCrosspointBackends()
     mCrosspoints.clear();
     int const inputs = mSystemManager.unitNumberOfInputs();
     for (int input = 0; input < inputs; ++input)
-        if (cZoneInputCrossBackend* crosspoint = mSystemManager.zoneInputCrossBackend(mIndex, input))
+        if (cZoneInputCrossBackend* crosspoint = mSystemManager.zoneInputCrossBackend(mChannel, input))
             mCrosspoints.append(crosspoint);
 }
 
@@ -130,13 +52,16 @@ void cZoneChannelBackend::SetActiveStatusAndXOvers(bool active, int ways, bool s
     mActive = active;
     if (waysChanged || ways != mWays)
         mWays = (ways == 2 || ways == 3 || ways == 4) ? ways : 0;
-    bool& flag = (mIndex % 2 == 0) ? mStereoLHS : mStereoRHS;
+    bool& flag = (mChannel % 2 == 0) ? mStereoLHS : mStereoRHS;
     bool const stereoChanged_ = flag != stereo;
     flag = stereo;
     if (changed || waysChanged)
         emit activeChanged();
     if (stereoChanged_) {
-        emit stereoChanged();
+        if (mChannel % 2 == 0)
+            emit isStereoLHSChanged();
+        else
+            emit isStereoRHSChanged();
         emit nameChanged();
     }
 }

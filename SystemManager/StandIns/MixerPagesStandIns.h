@@ -1,13 +1,14 @@
 #pragma once
-// Stand-ins for the mixer pages' backends (strips, crosspoints, groups, crossfades, grids).
-// The strips make their unit links on their first becameVisible; the stand-ins make none and
-// report at once. The crosspoints make their gain and mute drivers on the system manager's
-// crosspoint hubs when they are confirmed. The assigns hub and the channel mapper manager have
-// their own files (SystemManager/MixerPages); they are included here for the code that builds
-// the backends.
+// Stand-ins for the mixer pages' backends (the zone strip, crosspoints, groups, crossfades,
+// grids). The zone strip builds on the real strip base (its name and colour are the unit's)
+// and makes no unit links of its own. The crosspoints make their gain and mute drivers on the
+// system manager's crosspoint hubs when they are confirmed. The real backends that have their
+// own files (SystemManager/MixerPages) are included here for the code that builds them.
 #include "Common/ChannelMapperDiscovery.h"
 #include "SystemManager/MixerPages/AssignsHub.h"
 #include "SystemManager/MixerPages/ChannelMapperManager.h"
+#include "SystemManager/MixerPages/ChannelStripBackend.h"
+#include "SystemManager/MixerPages/InputChannelBackend.h"
 #include "SystemManager/StandIns/PageBackendStandIn.h"
 
 #include <QList>
@@ -20,75 +21,7 @@ class cParamHubCCDriver;
 class cZoneInputCrossBackend;
 class cZoneZoneCrossBackend;
 
-// What the input and zone strips have in common: the channel number, the name, the stereo
-// flags, the insert change count and the strip's input-to-zone crosspoints.
-class cChannelStripBackend : public cPageBackendStandIn
-{
-    Q_OBJECT
-    Q_PROPERTY(int channelNumber READ channelNumber CONSTANT)
-    Q_PROPERTY(QString name READ name NOTIFY nameChanged)
-    Q_PROPERTY(bool isStereoLHS READ isStereoLHS NOTIFY stereoChanged)
-    Q_PROPERTY(bool isStereoRHS READ isStereoRHS NOTIFY stereoChanged)
-public:
-    int channelNumber() const { return mIndex; }
-    QString name() const { return mName; }
-    bool isStereoLHS() const { return mStereoLHS; }
-    bool isStereoRHS() const { return mStereoRHS; }
-    int InsertChanges() const { return mInsertChanges; }
-    QList<cZoneInputCrossBackend*> const& CrosspointBackends() const { return mCrosspoints; }
-
-    void NotifyInsertsChanged();
-    void SetName(QString const& name);
-
-signals:
-    void nameChanged();
-    void stereoChanged();
-    void insertsChanged();
-
-protected:
-    cChannelStripBackend(cSystemManager& systemManager, int index, QString const& name);
-
-    int const mIndex;
-    QString mName;
-    bool mStereoLHS = false;
-    bool mStereoRHS = false;
-    int mInsertChanges = 0;
-    QList<cZoneInputCrossBackend*> mCrosspoints;
-};
-
-class cInputChannelBackend : public cChannelStripBackend
-{
-    Q_OBJECT
-    Q_PROPERTY(int sourceType READ sourceType NOTIFY sourceChanged)
-    Q_PROPERTY(int sourceNumber READ sourceNumber NOTIFY sourceChanged)
-public:
-    // leftOfPair: for an odd index the backend of the input before it, else null.
-    cInputChannelBackend(cSystemManager& systemManager, int index, cInputChannelBackend* leftOfPair);
-    int sourceType() const { return mSourceType; }
-    int sourceNumber() const { return mSourceNumber; }
-    cInputChannelBackend* LeftOfPair() const { return mLeftOfPair; }
-    bool IsLinked() const { return mLinked; }
-
-    // The strip's source selection: its own local input until the unit reports another.
-    void InitialiseSource();
-    // The input-to-zone crosspoints of this input, one per mix, from the system manager.
-    void SetCrosspointBackends();
-    void SetSourceFromNW(int sourceType, int sourceNumber);
-    void SetStereoLHS(bool stereo);
-    void SetStereoRHS(bool stereo);
-    // First call: the strip's links are made and reported to the system manager.
-    Q_INVOKABLE void becameVisible(bool visible);
-
-signals:
-    void sourceChanged();
-
-private:
-    cInputChannelBackend* const mLeftOfPair;
-    int mSourceType = AUDIO_SOURCE_NONE;
-    int mSourceNumber = 0;
-    bool mLinked = false;
-};
-
+// stand-in: the zone channel backend replaces it.
 class cZoneChannelBackend : public cChannelStripBackend
 {
     Q_OBJECT
@@ -100,6 +33,7 @@ public:
     int numberOfXOvers() const { return mWays; }
     cZoneChannelBackend* LeftOfPair() const { return mLeftOfPair; }
     bool IsVisibleOnce() const { return mVisibleOnce; }
+    bool isZoneChannel() const override { return true; }
 
     // The zone's outputs by its crossover ways.
     Q_INVOKABLE QStringList zoneOutputs() const;

@@ -104,6 +104,12 @@ public:
     // combinedStatusChanged on a change.
     void SetAudioSourcePresent(sAudioSource source, bool present);
     void SetOutputChannelPresent(cChannelMapperDiscovery::ePatchType patchType, int index, bool present);
+    // 0 none, 1 digital, 2 or 3 analogue with a mic pre. Local inputs have a mic pre; the
+    // stand-in follows no option card or expander, so their inputs have none.
+    int AudioSourceInputType(sAudioSource source) const
+    {
+        return source.mSourceType == AUDIO_SOURCE_LOCAL_INPUT ? 2 : 0;
+    }
 
 signals:
     void audioSourcePresencesChanged();

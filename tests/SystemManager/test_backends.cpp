@@ -106,6 +106,31 @@ QSet<QString> const OWN_OBJECT_NAMES = {
 
 QSet<QString> NameSet(QStringList const& names) { return QSet<QString>(names.begin(), names.end()); }
 
+// The network objects each input strip makes of its own (its drivers, hubs and compressor).
+QSet<QString> StripObjectNames(int inputs)
+{
+    QSet<QString> names;
+    for (int n = 1; n <= inputs; ++n) {
+        QString const two = QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+        for (char const* format :
+             {"SM Input MicPreHub %1", "SM Input SRCBypass %1", "SM Input Polarity %1", "SM Input Trim %1",
+              "SM Input Delay Bypass %1", "SM Input Delay Value %1", "SM Input Meter PostPEQ %1",
+              "SM Input Meter PostDigAtt %1", "SM Input Meter PostComp %1", "SM Input Meter PostDelay %1",
+              "SM Input Meter PostFader %1", "SM Input StereoImage Width %1", "SM Input StereoImage Mode %1",
+              "SM Input Meter CompSC %1", "SM Input Meter CompGR %1", "SM Input %1 Direct Out Level"})
+            names.insert(QString::fromLatin1(format).arg(two));
+        for (char const* format : {"SM Comp Intermediate I %1", "SM CompSCSelect Inter Hub Input %1",
+                                   "SM Insert Intermediate Input A %1", "SM Insert Intermediate Input B %1"})
+            names.insert(QString::fromLatin1(format).arg(n));
+    }
+    return names;
+}
+
+// The mixer hub's drivers: one assign switch per crosspoint, per input strip its fader, mute,
+// total gain and 32 group assignments, and the assigns hub's group members of every input and
+// zone.
+int MixerHubDrivers(int inputs, int mixes) { return inputs * mixes + inputs * (3 + 32) + 32 * inputs + 32 * mixes; }
+
 // ---- running each offline unit type: completion, counts, bounds, clearing
 
 class cBackendsPerType : public cAppCoreFixture, public ::testing::WithParamInterface<nZRXUnitType::eZRXUnitType>
@@ -138,8 +163,7 @@ TEST_P(cBackendsPerType, OfflineUnitConnectsWithEveryBackendAndClearsToNothingOf
     int const returns = SM().unitNumberOfExpanderReturns();
     EXPECT_EQ(SM().ZoneExpanderCrossBackends().size(), n * returns);
     EXPECT_EQ(SM().aecBackend() != nullptr, SM().unitNumberOfAECChannels() > 0);
-    // The assign switch of every crosspoint, and the assigns hub's input and zone group members.
-    EXPECT_EQ(SM().MixerHub()->NumberOfDrivers(), n * n + 32 * n + 32 * n);
+    EXPECT_EQ(SM().MixerHub()->NumberOfDrivers(), MixerHubDrivers(n, n));
     EXPECT_EQ(SM().tavlexStatusBackendUnit() != nullptr, type == nZRXUnitType::ZRX_64_BRINDLET);
     EXPECT_EQ(SM().connectedUnitSupportsMirobus(), type == nZRXUnitType::ZRX_64_BRINDLET);
     EXPECT_FALSE(SM().inputChannelBackendsNoRHS().isEmpty());
@@ -191,7 +215,7 @@ TEST_P(cBackendsPerType, OfflineUnitConnectsWithEveryBackendAndClearsToNothingOf
     EXPECT_EQ(SM().inputChannelBackend(0), nullptr);
     EXPECT_EQ(SM().zoneInputCrossBackend(0, 0), nullptr);
     EXPECT_EQ(SM().MeterRepeater(), nullptr);
-    EXPECT_EQ(connectedNames - NameSet(nOfflineUnit::RegisteredNames()), OWN_OBJECT_NAMES);
+    EXPECT_EQ(connectedNames - NameSet(nOfflineUnit::RegisteredNames()), OWN_OBJECT_NAMES + StripObjectNames(n));
 }
 
 INSTANTIATE_TEST_SUITE_P(UnitTypes, cBackendsPerType,
@@ -339,16 +363,17 @@ TEST(UnitBackendTable, EveryRowThatRetiresHasAPlaceOfItsOwnInTheTeardown)
 
 // ---- a unit that reports more channels than the hubs have room for
 
+// (A unit with 64 inputs' objects: every strip built links to its own.)
 TEST_F(cBackendsTest, ReportedCountsAboveTheHubsRoomBuildSixtyFourAndStillComplete)
 {
-    BuildUnit(nZRXUnitType::ZRX_16_DUNMOLE);
-    TSM().PretendConnecting(mUnit, nZRXUnitType::ZRX_16_DUNMOLE, 80, 70, 0, 0);
+    BuildUnit(nZRXUnitType::ZRX_64_BRINDLET);
+    TSM().PretendConnecting(mUnit, nZRXUnitType::ZRX_64_BRINDLET, 80, 70, 0, 0);
     SM().CreateStripsAndBanks();
     ASSERT_TRUE(WaitFor([this] { return SM().connectedToUnit(); }, 60000));
 
     EXPECT_EQ(SM().inputChannelBackendsModel()->count(), 64);
     EXPECT_EQ(SM().ZoneInputCrossBackends().size(), 64 * 64);
-    EXPECT_EQ(SM().MixerHub()->NumberOfDrivers(), 64 * 64 + 32 * 64 + 32 * 64);
+    EXPECT_EQ(SM().MixerHub()->NumberOfDrivers(), MixerHubDrivers(64, 64));
     EXPECT_EQ(SM().AssignsHub()->NumberOfInputs(), 64);
     EXPECT_EQ(SM().AssignsHub()->NumberOfMixes(), 64);
     EXPECT_NE(SM().inputChannelBackend(63), nullptr);

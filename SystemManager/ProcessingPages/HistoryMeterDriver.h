@@ -1,0 +1,60 @@
+#pragma once
+// A meter driver that also keeps the last 500 levels it received, drawn as a filled path
+// (newest at the right edge, 0 dB at the top, -25 dB at the bottom of the drawing height):
+// the compressor's, gate's and limiter's gain-reduction and key-level histories.
+//
+// Levels arrive on the message-poll thread; the meter's value and peak change at once, the
+// history is appended on the GUI thread through a queued signal.
+#include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/QtSignalSlotMeterDriver.h"
+
+#include <QVector>
+
+class QPainterPathWrapper;
+
+class cHistoryMeterDriver : public cQtSignalSlotMeterDriver
+{
+    Q_OBJECT
+    Q_PROPERTY(QObject* path READ path NOTIFY painterPathChanged)
+    Q_PROPERTY(double width READ width WRITE setWidth NOTIFY widthChanged)
+    Q_PROPERTY(double height READ height WRITE setHeight NOTIFY heightChanged)
+public:
+    static constexpr int HISTORY_LENGTH = 500;
+    // The level drawn at the full height below the top.
+    static constexpr double FULL_HEIGHT_LEVEL = -6400.0;
+
+    cHistoryMeterDriver(char const* name, GAIN bottom, GAIN top, GAIN attackStep, GAIN decayStep, bool startFlag,
+                        eBallisticsSetting ballisticsSetting, QObject* parent = nullptr);
+    ~cHistoryMeterDriver() override;
+
+    QObject* path() const;
+    QPainterPathWrapper* PathWrapper() const { return mPath; }
+    double width() const { return mWidth; }
+    double height() const { return mHeight; }
+    void setWidth(double width);
+    void setHeight(double height);
+    // The held levels, oldest first.
+    QVector<GAIN> History() const;
+
+    // Message-poll thread: the meter's own handling, then the level goes to the history.
+    void NewMeterValueLog(GAIN level, GAIN peak) override;
+    // Rebuilds the path from the history and the drawing size.
+    void Update();
+
+signals:
+    void meterReceivedSignal(GAIN Value);
+    void painterPathChanged();
+    void widthChanged();
+    void heightChanged();
+
+public slots:
+    void meterReceivedSlot(GAIN value);
+
+private:
+    QVector<GAIN> mRing;
+    int mStart = 1;
+    int mWrite = 0;
+    int mCount = 0;
+    double mWidth = 0.0;
+    double mHeight = 0.0;
+    QPainterPathWrapper* mPath = nullptr;
+};
