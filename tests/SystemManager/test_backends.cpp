@@ -126,10 +126,10 @@ QSet<QString> StripObjectNames(int inputs)
     return names;
 }
 
-// The mixer hub's drivers: one assign switch per crosspoint, per input strip its fader, mute,
-// total gain and 32 group assignments, and the assigns hub's group members of every input and
-// zone.
-int MixerHubDrivers(int inputs, int mixes) { return inputs * mixes + inputs * (3 + 32) + 32 * inputs + 32 * mixes; }
+// The mixer hub's drivers: one assign switch per crosspoint, per input strip its fader, mute
+// and total gain, and the 32 group memberships of every input and zone (an input strip's
+// group assignments are the assigns hub's drivers of the same parameters).
+int MixerHubDrivers(int inputs, int mixes) { return inputs * mixes + inputs * 3 + 32 * (inputs + mixes); }
 
 // ---- running each offline unit type: completion, counts, bounds, clearing
 

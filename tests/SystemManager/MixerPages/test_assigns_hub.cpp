@@ -478,7 +478,13 @@ TEST_F(cAssignsHubTest, IndicesOutsideTheUnitAreLoggedAndIgnored)
 
 TEST_F(cAssignsHubTest, CountsBeyondTheParameterRoomAreBoundedAndRetirementUnregisters)
 {
-    TSM().PretendConnecting(mUnit, nZRXUnitType::ZRX_16_DUNMOLE, 80, 70, 40, 0);
+    // The input strips link their unit objects too, so the over-reporting unit is a ZRX-64,
+    // which has an object for every input and zone the hub can hold.
+    TSM().PretendNotConnected();
+    nOfflineUnit::TearDown(mUnit);
+    mUnit = nOfflineUnit::Build(nZRXUnitType::ZRX_64_BRINDLET);
+    ASSERT_TRUE(WaitForBuilder());
+    TSM().PretendConnecting(mUnit, nZRXUnitType::ZRX_64_BRINDLET, 80, 70, 40, 0);
     cAssignsHub& hub = Connect();
     EXPECT_EQ(hub.NumberOfInputs(), 64);
     EXPECT_EQ(hub.NumberOfMixes(), 64);
