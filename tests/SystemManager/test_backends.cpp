@@ -1,7 +1,6 @@
 // The unit's backends: built for a real offline unit in this process, completed by the unit's
 // first PSU answer and the strips' links, and taken down to nothing of ours.
-#include "AppCoreFixture.h"
-#include "ConnectingSystemManager.h"
+#include "ConnectedUnitFixture.h"
 #include "OfflineUnit.h"
 
 #include "SystemManager/SystemManager.h"
@@ -50,49 +49,17 @@ QMap<QByteArray, QObject*> BackendProperties(QObject const& object)
     return values;
 }
 
-class cBackendsTest : public cAppCoreFixture
+class cBackendsTest : public cConnectedUnitFixture<cTestSystemManager>
 {
 protected:
-    bool WithDiscovery() const override { return false; }
-
-    void SetUp() override
-    {
-        cTempHome::Path();
-        mLogger = cEventLoggerController::InitEventLogger();
-        mFramework.Start(WithDiscovery());
-        mSystemManager = std::make_unique<cTestSystemManager>();
-        mFramework.StartPolling();
-    }
-
-    void TearDown() override
-    {
-        if (mUnit) {
-            TSM().ClearModels();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            WaitForBuilder();
-            nOfflineUnit::TearDown(mUnit);
-            TSM().PretendNotConnected();
-        }
-        cAppCoreFixture::TearDown();
-    }
-
-    cTestSystemManager& TSM() { return static_cast<cTestSystemManager&>(SM()); }
-
     // An offline unit of the type built here, the system manager connecting to it.
     void BuildUnit(nZRXUnitType::eZRXUnitType type, int expanderReturns = 0, int aecChannels = 0)
     {
-        mUnit = nOfflineUnit::Build(type);
-        ASSERT_TRUE(WaitForBuilder());
+        ASSERT_TRUE(cConnectedUnitFixture::BuildUnit(type));
         mUnitNames = nOfflineUnit::RegisteredNames();
         TSM().PretendConnecting(mUnit, type, Inputs(type), Inputs(type), expanderReturns, aecChannels);
     }
 
-    static bool WaitForBuilder()
-    {
-        return WaitFor([] { return !gSystemBuilder || !gSystemBuilder->IsBusy(); }, 60000);
-    }
-
-    cVBBox* mUnit = nullptr;
     QStringList mUnitNames;
 };
 

@@ -4,8 +4,7 @@
 // change and always whole, and what is out of range — a short message, a crosspoint beyond
 // the unit, an index a caller got wrong — changes nothing. Last, the same hub on a unit in
 // another program, reached over loopback.
-#include "AppCoreFixture.h"
-#include "ConnectingSystemManager.h"
+#include "ConnectedUnitFixture.h"
 #include "HelperProcess.h"
 #include "LogCapture.h"
 #include "OfflineUnit.h"
@@ -74,46 +73,20 @@ public:
     }
 };
 
-class cAssignsHubTest : public cAppCoreFixture
+class cAssignsHubTest : public cConnectedUnitFixture<>
 {
 protected:
-    bool WithDiscovery() const override { return false; }
-
     void SetUp() override
     {
-        cTempHome::Path();
-        mLogger = cEventLoggerController::InitEventLogger();
-        mFramework.Start(WithDiscovery());
-        mSystemManager = std::make_unique<cConnectingSystemManager>();
-        mFramework.StartPolling();
-        mUnit = nOfflineUnit::Build(nZRXUnitType::ZRX_16_DUNMOLE);
-        ASSERT_TRUE(WaitForBuilder());
+        cConnectedUnitFixture::SetUp();
+        ASSERT_TRUE(BuildUnit(nZRXUnitType::ZRX_16_DUNMOLE));
         TSM().PretendConnecting(mUnit, nZRXUnitType::ZRX_16_DUNMOLE, INPUTS, MIXES, RETURNS, 0);
     }
-
-    void TearDown() override
+    void ReleaseTestObjects() override
     {
-        if (mUnit) {
-            TSM().ClearModels();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            WaitForBuilder();
-            {
-                cSyscallMessagesPollLocker lock;
-                for (cTestClient* client : mClients)
-                    delete client;
-                mClients.clear();
-            }
-            nOfflineUnit::TearDown(mUnit);
-            TSM().PretendNotConnected();
-        }
-        cAppCoreFixture::TearDown();
-    }
-
-    cConnectingSystemManager& TSM() { return static_cast<cConnectingSystemManager&>(SM()); }
-
-    static bool WaitForBuilder()
-    {
-        return WaitFor([] { return !gSystemBuilder || !gSystemBuilder->IsBusy(); }, 60000);
+        for (cTestClient* client : mClients)
+            delete client;
+        mClients.clear();
     }
 
     // The unit's backends built and linked, and every queued answer taken on this thread.
@@ -168,7 +141,6 @@ protected:
         return read();
     }
 
-    cVBBox* mUnit = nullptr;
     QList<cTestClient*> mClients;
 };
 
@@ -480,10 +452,7 @@ TEST_F(cAssignsHubTest, CountsBeyondTheParameterRoomAreBoundedAndRetirementUnreg
 {
     // The input strips link their unit objects too, so the over-reporting unit is a ZRX-64,
     // which has an object for every input and zone the hub can hold.
-    TSM().PretendNotConnected();
-    nOfflineUnit::TearDown(mUnit);
-    mUnit = nOfflineUnit::Build(nZRXUnitType::ZRX_64_BRINDLET);
-    ASSERT_TRUE(WaitForBuilder());
+    ASSERT_TRUE(RebuildUnit(nZRXUnitType::ZRX_64_BRINDLET));
     TSM().PretendConnecting(mUnit, nZRXUnitType::ZRX_64_BRINDLET, 80, 70, 40, 0);
     cAssignsHub& hub = Connect();
     EXPECT_EQ(hub.NumberOfInputs(), 64);

@@ -3,10 +3,8 @@
 // rule, and the coalescing of refreshes while the grid shows (counted rebuilds, the timer's
 // slot run by hand). The axis items' availability follows the channel status of a real
 // system manager connected to an offline unit in this process.
-#include "AppCoreFixture.h"
-#include "ConnectingSystemManager.h"
+#include "ConnectedUnitFixture.h"
 #include "LogCapture.h"
-#include "OfflineUnit.h"
 
 #include "SystemManager/MixerPages/GridPageBackend.h"
 #include "SystemManager/MixerPages/GridSelectionPicker.h"
@@ -405,43 +403,16 @@ TEST_F(cGridPageTest, WithoutAChannelStatusEveryItemIsAvailable)
 
 // ---- availability on a connected offline unit
 
-class cGridPageOnUnitTest : public cAppCoreFixture
+class cGridPageOnUnitTest : public cConnectedUnitFixture<>
 {
 protected:
-    bool WithDiscovery() const override { return false; }
-
     void SetUp() override
     {
-        cTempHome::Path();
-        mLogger = cEventLoggerController::InitEventLogger();
-        mFramework.Start(WithDiscovery());
-        mSystemManager = std::make_unique<cConnectingSystemManager>();
-        mFramework.StartPolling();
-        mUnit = nOfflineUnit::Build(nZRXUnitType::ZRX_16_DUNMOLE);
-        ASSERT_TRUE(WaitForBuilder());
-        CSM().PretendConnecting(mUnit, nZRXUnitType::ZRX_16_DUNMOLE, 16, 16, 0, 0);
+        cConnectedUnitFixture::SetUp();
+        ASSERT_TRUE(BuildUnit(nZRXUnitType::ZRX_16_DUNMOLE));
+        TSM().PretendConnecting(mUnit, nZRXUnitType::ZRX_16_DUNMOLE, 16, 16, 0, 0);
         SM().CreateStripsAndBanks();
     }
-
-    void TearDown() override
-    {
-        if (mUnit) {
-            SM().ClearModels();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            WaitForBuilder();
-            nOfflineUnit::TearDown(mUnit);
-            CSM().PretendNotConnected();
-        }
-        cAppCoreFixture::TearDown();
-    }
-
-    cConnectingSystemManager& CSM() { return static_cast<cConnectingSystemManager&>(SM()); }
-    static bool WaitForBuilder()
-    {
-        return WaitFor([] { return !gSystemBuilder || !gSystemBuilder->IsBusy(); }, 60000);
-    }
-
-    cVBBox* mUnit = nullptr;
 };
 
 TEST_F(cGridPageOnUnitTest, HeaderShadingFollowsTheChannelStatus)
