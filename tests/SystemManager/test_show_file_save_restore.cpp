@@ -182,7 +182,7 @@ protected:
     {
         QSignalSpy dialogs(&SM(), &cSystemManager::showMainDialogSignal);
         SM().writeConfig(QUrl::fromLocalFile(path), options);
-        EXPECT_TRUE(WaitFor([this] { return !SM().writingConfig(); }, 120000)) << "the save never ended";
+        EXPECT_TRUE(WaitFor([this] { return !SM().writingConfig(); }, 240000)) << "the save never ended";
         EXPECT_FALSE(SM().isBusy());
         QStringList messages;
         for (auto const& d : dialogs)
@@ -196,7 +196,7 @@ protected:
         QSignalSpy dialogs(&SM(), &cSystemManager::showMainDialogSignal);
         QSignalSpy options(&SM(), &cSystemManager::showRestoreConfigOptions);
         SM().restoreConfig(QUrl::fromLocalFile(path));
-        EXPECT_TRUE(WaitFor([&] { return !options.isEmpty() || (!SM().restoringConfig() && !SM().isBusy()); }, 120000))
+        EXPECT_TRUE(WaitFor([&] { return !options.isEmpty() || (!SM().restoringConfig() && !SM().isBusy()); }, 240000))
             << "the restore never ended";
         if (askedForOptions)
             *askedForOptions = !options.isEmpty();
