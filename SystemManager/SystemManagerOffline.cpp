@@ -54,17 +54,26 @@ bool cSystemManager::GrabUniqueInstanceLockForOfflineUnit(nZRXUnitType::eZRXUnit
     if (mOfflineLock.isAttached())
         mOfflineLock.detach();
     mOfflineLock.setKey(QString::fromLatin1(key));
-    // A segment left by a process that ended without detaching goes with the last detach:
-    // attach and detach once, so that only a segment of a running process remains.
-    if (mOfflineLock.attach())
-        mOfflineLock.detach();
-    if (mOfflineLock.attach()) {
-        mOfflineLock.detach();
-        return false;
+    // The lock's semaphore is made from a key file that another copy, letting go of its own
+    // handle at the same moment, may just have removed: a key error is no sign of a running
+    // copy, so the attempt is made again a few times.
+    constexpr int KEY_ATTEMPTS = 5;
+    for (int attempt = 1;; ++attempt) {
+        // A segment left by a process that ended without detaching goes with the last detach:
+        // attach and detach once, so that only a segment of a running process remains.
+        if (mOfflineLock.attach())
+            mOfflineLock.detach();
+        if (mOfflineLock.attach()) {
+            mOfflineLock.detach();
+            return false;
+        }
+        // Fails with AlreadyExists when another copy took the lock at the same moment.
+        if (mOfflineLock.create(1, QSharedMemory::ReadWrite))
+            return true;
+        if (mOfflineLock.error() != QSharedMemory::KeyError || attempt == KEY_ATTEMPTS)
+            break;
+        QThread::msleep(20);
     }
-    // Fails with AlreadyExists when another copy took the lock at the same moment.
-    if (mOfflineLock.create(1, QSharedMemory::ReadWrite))
-        return true;
     TRACE_ERR("Offline unit lock %s not taken: %s", key, qPrintable(mOfflineLock.errorString()));
     return false;
 }
