@@ -30,7 +30,7 @@
 #include "SystemManager/GridSelectionBuilders.h"
 #include "SystemManager/ParamHub.h"
 #include "SystemManager/StandIns/CustomControllerClientStandIn.h"
-#include "SystemManager/StandIns/MixerPagesStandIns.h"
+#include "SystemManager/MixerPages/MixerPagesBackends.h"
 #include "SystemManager/StandIns/ProcessingPagesStandIns.h"
 #include "SystemManager/StandIns/StatusPagesStandIns.h"
 #include "SystemManager/StandIns/UnitServicesPagesStandIns.h"

@@ -1,7 +1,7 @@
 #include "SystemManager/MixerPages/ChannelMapperManager.h"
 
 #include "SystemManager/SourceLabels.h"
-#include "SystemManager/StandIns/MixerPagesStandIns.h"
+#include "SystemManager/MixerPages/MixerPagesBackends.h"
 #include "SystemManager/SystemManager.h"
 #include "SystemManager/SystemManagerMixerConfigurationDiscovery.h"
 #include "TWNet/Core/Syscall.h"

@@ -5,7 +5,7 @@
 #include "QtGUIComponents/QQmlObjectListModel.h"
 #include "SystemManager/BackendRegistration.h"
 #include "SystemManager/MixerPages/GridPageBackend.h"
-#include "SystemManager/StandIns/MixerPagesStandIns.h"
+#include "SystemManager/MixerPages/MixerPagesBackends.h"
 #include "SystemManager/StandIns/StatusPagesStandIns.h"
 
 #include <QMetaType>

@@ -273,6 +273,26 @@ protected:
         return buttons ? buttons->button(which) : nullptr;
     }
 
+    // ---- an offline unit
+
+    // Runs an offline unit from the connect page ("runOfflineZRX64Button", ...32..., ...16...)
+    // and waits until the unit page shows with the connection complete; false (with the
+    // connection texts traced) when it never did.
+    bool RunOffline(QString const& button, int ms = 60000)
+    {
+        if (!WaitShown(QStringLiteral("connectPage")) || !Click(button))
+            return false;
+        bool const connected = WaitFor(
+            [&] {
+                return SM().ConnectionState() == cSystemManager::CONNECTED && !SM().isBusy() &&
+                       Shown(QStringLiteral("unitStatusPage"));
+            },
+            ms);
+        if (!connected)
+            ADD_FAILURE() << "not connected: " << Text(QStringLiteral("statusBarConnectionText")).toStdString();
+        return connected && WaitGone(QStringLiteral("busyOverlay"), 5000);
+    }
+
     // ---- screenshots
 
     static QString ScreenshotDir()
