@@ -60,14 +60,11 @@ Item {
         id: tabBar
         objectName: "channelTabBar"
         width: parent.width
-        height: 26
-        font.pixelSize: 16
         Repeater {
             model: ["Inputs", "Zones", "Control Groups", "I/P Direct Outs"]
             TabButton {
                 objectName: "channelTab" + index
                 text: modelData
-                height: tabBar.height
                 font.pixelSize: 16
             }
         }
@@ -100,6 +97,7 @@ Item {
         property int entryType: -1
         parent: Overlay.overlay
         Material.theme: Material.Dark
+        Overlay.modal: Rectangle { color: "#99000000" }
         width: 550; height: 600
         x: parent ? (parent.width - width) / 2 : 0
         y: parent ? (parent.height - height) / 2 : 0

@@ -73,10 +73,10 @@ Item {
 
     Item {
         id: meterArea
-        readonly property real top: inButton.y + inButton.height + 10
-        readonly property real bottom: buttons.y - 10
-        y: top + (bottom - top) * 0.1
-        height: Math.max(0, (bottom - top) * 0.8)
+        readonly property real topY: inButton.y + inButton.height + 10
+        readonly property real bottomY: buttons.y - 10
+        y: topY + (bottomY - topY) * 0.1
+        height: Math.max(0, (bottomY - topY) * 0.8)
         width: parent.width
         BrindletMeter {
             objectName: "toolsetLeftMeter"

@@ -62,6 +62,10 @@ Item {
             return cross.zoneNumber
         return cross.zone !== undefined ? cross.zone : -1
     }
+    // Whether a processing block's bypass driver is on (false without one).
+    function bypassOf(block) {
+        return !!(block && block.bypassDriver && block.bypassDriver.value)
+    }
     function meterOf(name) { return channel ? channel[name] : null }
     function partnerMeterOf(name) { return partner ? partner[name] : null }
 
@@ -89,24 +93,30 @@ Item {
         lineColour: "#DDDDDD"
         isBypass: true
     }
-    // A small sketch of a block's curve, standing for the block's own graph.
-    component CurveSketch: Canvas {
+    // A small sketch of a block's curve, standing for the block's own graph: straight
+    // segments between points given as fractions of the box.
+    component CurveSketch: Item {
+        id: sketch
         property var points: []
         property color colour: BrindletEnums.tintBright
         anchors.fill: parent
         anchors.margins: 4
-        onPointsChanged: requestPaint()
-        onPaint: {
-            var c = getContext("2d")
-            c.reset()
-            c.strokeStyle = colour
-            c.lineWidth = 1.5
-            c.beginPath()
-            for (var i = 0; i < points.length; ++i) {
-                var px = points[i][0] * width, py = points[i][1] * height
-                if (i === 0) c.moveTo(px, py); else c.lineTo(px, py)
+        Repeater {
+            model: Math.max(0, sketch.points.length - 1)
+            Rectangle {
+                readonly property var a: sketch.points[index]
+                readonly property var b: sketch.points[index + 1]
+                readonly property real dx: (b[0] - a[0]) * sketch.width
+                readonly property real dy: (b[1] - a[1]) * sketch.height
+                x: a[0] * sketch.width
+                y: a[1] * sketch.height - height / 2
+                width: Math.sqrt(dx * dx + dy * dy)
+                height: 1.5
+                antialiasing: true
+                transformOrigin: Item.Left
+                rotation: Math.atan2(dy, dx) * 180 / Math.PI
+                color: sketch.colour
             }
-            c.stroke()
         }
     }
 
@@ -237,9 +247,12 @@ Item {
 
     // 2: gate
     Box {
+        id: gateBox
         objectName: "gateBox"
         column: 2
-        CurveSketch { points: [[0, 1], [0.35, 0.75], [0.4, 0.4], [1, 0]] }
+        readonly property bool bypassed: strip.bypassOf(strip.channel ? strip.channel.gateBackend : null)
+        CurveSketch { visible: !gateBox.bypassed; points: [[0, 1], [0.35, 0.75], [0.4, 0.4], [1, 0]] }
+        BypassLine { visible: gateBox.bypassed }
     }
 
     // 3 and 6: the inserts
@@ -264,11 +277,18 @@ Item {
 
     // 4: PEQ
     Box {
+        id: peqBox
         objectName: "peqBox"
         column: 4
         meterDriver: strip.meterOf("meterPostPEQDriver")
         meterDriverRHS: strip.partnerMeterOf("meterPostPEQDriver")
-        CurveSketch { points: [[0, 0.5], [0.3, 0.5], [0.45, 0.3], [0.6, 0.5], [1, 0.5]]; colour: "white" }
+        readonly property bool bypassed: strip.bypassOf(strip.channel ? strip.channel.bandDriverInterface : null)
+        CurveSketch {
+            visible: !peqBox.bypassed
+            points: [[0, 0.5], [0.3, 0.5], [0.45, 0.3], [0.6, 0.5], [1, 0.5]]
+            colour: "white"
+        }
+        BypassLine { visible: peqBox.bypassed }
     }
 
     // 5: compressor

@@ -11,6 +11,7 @@ BrindletPopup {
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? (parent.height - height) / 2 : 0
     padding: 0
+    Overlay.modal: Rectangle { color: "#99000000" }
 
     property var driver: null
     property var meterDriver: null
@@ -83,13 +84,13 @@ BrindletPopup {
             width: 8; height: 280
             visible: levelPopup.meterDriver !== null
             driver: levelPopup.meterDriver
+            labelScale: true
         }
         BrindletMeter {
             objectName: "levelPopupMeterRHS"
             width: 8; height: 280
             visible: levelPopup.meterDriverRHS !== null
             driver: levelPopup.meterDriverRHS
-            labelScale: true
         }
     }
     BrindletButton {

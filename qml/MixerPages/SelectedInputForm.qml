@@ -145,14 +145,32 @@ Item {
     Component {
         id: nameComponent
         Item {
+            Text {
+                x: 20; y: 30
+                width: 120; height: 30
+                text: "Name:"
+                color: "white"
+                font.pixelSize: 18
+                horizontalAlignment: Text.AlignRight
+                verticalAlignment: Text.AlignVCenter
+            }
+            Text {
+                x: 20; y: 64
+                width: 120; height: 40
+                text: "Colour:"
+                color: "white"
+                font.pixelSize: 18
+                horizontalAlignment: Text.AlignRight
+                verticalAlignment: Text.AlignVCenter
+            }
             NameColourEdit {
                 objectName: "nameColourEdit"
-                x: 40; y: 30
+                x: 160; y: 30
                 driver: selectedForm.channel
             }
         }
     }
-    Component { id: inputComponent; Item { InputSource { x: 20; y: 10; inputChannelBackend: selectedForm.channel; gridPopup: gridPopup } } }
+    Component { id: inputComponent; Item { InputSource { x: 20; y: 10; inputChannelBackend: selectedForm.channel; gridPopup: selectedForm.gridSelection } } }
     Component { id: gateComponent; ProcessingPlaceholder { title: "Gate / Ducker" } }
     Component {
         id: insertAComponent
