@@ -182,6 +182,28 @@ TEST_F(cInputSourceTest, ThePickerOffersTheUnitsSourcesSinglyOrInPairs)
     }
 }
 
+// A unit without a Mirobus port offers no Mirobus inputs, and the tabs after it move up.
+TEST_F(cInputSourceTest, AUnitWithoutAMirobusPortOffersNoMirobusInputs)
+{
+    ASSERT_TRUE(Connect(nZRXUnitType::ZRX_16_DUNMOLE));
+    ASSERT_FALSE(SM().connectedUnitSupportsMirobus());
+    int const micPres = SM().unitNumberOfMicPres();
+    cInputChannelBackend* strip = Strip(MONO);
+    strip->SetSourceShared(Src(AUDIO_SOURCE_IO_PORT_INPUT, 9));
+    cGridSelectionTabsBackend* picker = Picker(MONO);
+    EXPECT_EQ(Titles(picker), (QStringList{"Local Inputs", "Playback", "I/O Port Inputs", "SigGen"}));
+    EXPECT_EQ(picker->initialTab(), 2);
+    cGridSelectionBackend const* local = Tab(picker, "Local Inputs");
+    ASSERT_NE(local, nullptr);
+    EXPECT_EQ(local->columns(), micPres / 2);
+    EXPECT_EQ(local->items()->count(), micPres);
+    cGridSelectionBackendItem const* current = Cell(Tab(picker, "I/O Port Inputs"), 9);
+    ASSERT_NE(current, nullptr);
+    EXPECT_TRUE(current->highlighted());
+    strip->SetSourceShared(Src(AUDIO_SOURCE_SIGNAL_GENERATOR, 0));
+    EXPECT_EQ(Picker(MONO)->initialTab(), 3);
+}
+
 TEST_F(cInputSourceTest, AChoiceReachesTheUnitsChannelMapperForBothHalvesOfAPair)
 {
     ASSERT_TRUE(ConnectWithPair());

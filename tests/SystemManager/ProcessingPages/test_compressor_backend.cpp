@@ -261,4 +261,22 @@ TEST_F(cCompressorTest, HistoryMeterTakesALevelOnTheGuiThreadAndDrawsItFromTheRi
     EXPECT_EQ(held.last(), -599);
 }
 
+// A history no page shows (no width yet) keeps its levels but draws nothing until it is given
+// a width, so that the unseen meters of a large unit cost the GUI thread no drawing.
+TEST_F(cCompressorTest, HistoryMeterWithoutAWidthDrawsWhenItGetsOne)
+{
+    ASSERT_TRUE(Connect(nZRXUnitType::ZRX_16_DUNMOLE));
+    cHistoryMeterDriver* meter = Strip(1)->compressorBackend()->meterSCDriver();
+    QSignalSpy drawn(meter, &cHistoryMeterDriver::painterPathChanged);
+    meter->meterReceivedSlot(-640);
+    meter->meterReceivedSlot(-3200);
+    EXPECT_EQ(meter->History(), QVector<GAIN>({-640, -3200}));
+    EXPECT_EQ(drawn.count(), 0);
+    EXPECT_TRUE(meter->PathWrapper()->path().isEmpty());
+    meter->setHeight(100);
+    meter->setWidth(500);
+    EXPECT_GE(drawn.count(), 1);
+    EXPECT_EQ(meter->PathWrapper()->path().elementCount(), 5);
+}
+
 } // namespace
