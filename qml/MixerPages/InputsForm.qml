@@ -15,7 +15,7 @@ Item {
     // The selected form asks for the library popup of the page.
     signal libraryRequested(int input, int entryType)
 
-    readonly property var rows: systemManager.inputChannelBackendsNoRHS
+    readonly property var rows: systemManager.inputChannelBackendsNoRHS || []
     readonly property int rowPitch: 53
     readonly property int headHeight: 40
     readonly property int dragThreshold: 15
@@ -44,15 +44,24 @@ Item {
     readonly property real maxContentY: Math.max(0, rows.length * rowPitch - headHeight)
     function clampY(y) { return Math.max(0, Math.min(maxContentY, y)) }
 
+    // The unit's monitor: a point of an input, or nothing.
+    function monitorPoint(input, column) {
+        if (typeof systemManager.monitorInputPoint === "function")
+            systemManager.monitorInputPoint(input, columns.monitorPoints[column])
+    }
+    function monitorClear() {
+        if (typeof systemManager.monitorClear === "function")
+            systemManager.monitorClear()
+    }
     function monitorSelected() {
         if (selectedChannel)
-            systemManager.monitorInputPoint(selectedChannel.channelNumber, columns.monitorPoints[selectedTab])
+            monitorPoint(selectedChannel.channelNumber, selectedTab)
         else
-            systemManager.monitorClear()
+            monitorClear()
     }
     function monitorHovered() {
         if (hoveredRow >= 0 && hoveredColumn >= 0 && linkedRow(hoveredRow))
-            systemManager.monitorInputPoint(rows[hoveredRow].channelNumber, columns.monitorPoints[hoveredColumn])
+            monitorPoint(rows[hoveredRow].channelNumber, hoveredColumn)
         else
             monitorSelected()
     }
@@ -92,7 +101,7 @@ Item {
         hoveredRow = -1
         hoveredColumn = -1
         list.contentY = clampY(savedContentY)
-        systemManager.monitorClear()
+        monitorClear()
     }
     function dropSelection() {
         selectedChannel = null
@@ -131,6 +140,7 @@ Item {
     onVisibleChanged: if (visible) monitorSelected()
     Connections {
         target: systemManager
+        ignoreUnknownSignals: true
         function onConnectionStatusChanged() { inputsForm.dropSelection() }
         function onInputStereosChanged() { inputsForm.dropSelection() }
     }
