@@ -73,7 +73,7 @@ Rectangle {
         height: 34
         radius: 4
         readonly property var owner: channelStrip.isExpanderCross ? null : channelStrip.shownChannel
-        color: owner ? owner.colour : "#505050"
+        color: owner && owner.colour !== undefined ? owner.colour : "#505050"
         border.width: channelStrip.selected ? 4 : 2
         border.color: channelStrip.selected ? "#E0E0E0" : "#808080"
         Text {

@@ -44,6 +44,9 @@ Item {
         property QtObject delayValueDriver: Word { networkValue: 0 }
         property QtObject stereoImageWidthDriver: Word { min: 0; max: 100; networkValue: 50 }
         property QtObject stereoImageModeDriver: QtObject { property int integerValue: 0 }
+        property string groupGainSummaryText: ""
+        readonly property string groupGainSummary: groupGainSummaryText
+        property QtObject totalGainDriver: Word {}
         property int visibleCalls: 0
         function becameVisible(busy) { visibleCalls += 1 }
         function createSourceSelectGrid() { return null }
@@ -63,7 +66,13 @@ Item {
         signal inputStereosChanged()
         function monitorInputPoint(input, point) { calls = calls.concat([["monitorInputPoint", input, point]]) }
         function monitorClear() { calls = calls.concat([["monitorClear"]]) }
-        function inputChannelBackend(i) { return [mono, pair, linking][i] || null }
+        function inputChannelBackend(i) {
+            var all = [mono, pair, right, linking]
+            for (var k = 0; k < all.length; ++k)
+                if (all[k].channelNumber === i)
+                    return all[k]
+            return null
+        }
         function zoneChannelBackend(i) { return null }
         function contrastColourForIndex(i) { return "white" }
     }
@@ -74,6 +83,17 @@ Item {
     Channel { id: linking; channelNumber: 6; channelConnectionCompleted: false }
 
     InputsForm { id: form; anchors.fill: parent }
+
+    // The strip controls, away from the list.
+    Item {
+        id: controls
+        x: root.width
+        LevelForm { id: levelForm; channel: mono }
+        StripFaderMute { id: faderMute; channel: mono }
+        ChannelStrip { id: channelStrip }
+    }
+    QtObject { id: inputCross; property bool isZoneInputCross: true; property int zone: 1; property int input: 2
+        property QtObject faderDriver: Word {}; property QtObject muteSwitchDriver: Bool {} }
 
     TestCase {
         name: "InputPages"
@@ -195,6 +215,52 @@ Item {
             var close = child(tools, "toolsetClose")
             mouseClick(close, close.width / 2, close.height / 2)
             compare(form.selectedChannel, null)
+        }
+
+        function test_theLevelFormShowsTheGroupSummaryOnlyForAGroupMember() {
+            var fader = findChild(levelForm, "levelFader")
+            compare(fader.totalGainDriver, null)
+            verify(!findChild(levelForm, "groupGainSummary").visible)
+            mono.groupGainSummaryText = "G1: -6.0 dB"
+            compare(fader.totalGainDriver, mono.totalGainDriver)
+            verify(findChild(levelForm, "groupGainSummary").visible)
+            mono.groupGainSummaryText = ""
+            compare(fader.totalGainDriver, null)
+        }
+
+        function test_theRowFaderShowsWhereTheFaderIsAndTheMute() {
+            var knob = findChild(faderMute, "faderKnob")
+            var travel = faderMute.trackHeight - knob.height
+            var cases = [[0, travel], [1, 0], [0.5, travel / 2]]
+            for (var i = 0; i < cases.length; ++i) {
+                mono.faderDriver.value = cases[i][0]
+                compare(knob.y, cases[i][1], "fader at " + cases[i][0])
+            }
+            mono.faderDriver.networkValue = mono.faderDriver.min
+            compare(findChild(faderMute, "faderText").text, "-Inf")
+            mono.faderDriver.networkValue = 32768
+            compare(findChild(faderMute, "faderText").text, "0.0")
+            mono.muteSwitchDriver.value = true
+            compare(String(findChild(faderMute, "muteLamp").color), String(BrindletEnums.muteRed))
+            mono.muteSwitchDriver.value = false
+            mono.faderDriver.value = 0.5
+        }
+
+        function test_aChannelStripHidesRightHalvesAndUnusedZones() {
+            // [channel, zones in use, visible]
+            var cases = [[mono, 0, true], [right, 0, false], [inputCross, 1, false], [null, 2, false], [inputCross, 2, true]]
+            for (var i = 0; i < cases.length; ++i) {
+                channelStrip.channel = cases[i][0]
+                systemManager.numberOfZones = cases[i][1]
+                compare(channelStrip.visible, cases[i][2], "case " + i)
+            }
+            // A crosspoint shown by its input: the input's numbers and name in the header.
+            compare(channelStrip.shownChannel, mono)
+            compare(findChild(channelStrip, "stripHeader").children[0].text, "3\nVox")
+            channelStrip.channel = pair
+            compare(findChild(channelStrip, "stripHeader").children[0].text, "5/6\nKeys")
+            channelStrip.channel = null
+            systemManager.numberOfZones = 0
         }
 
         function test_theDelayPanelShowsTheTemperatureForDistancesOnly() {
