@@ -82,6 +82,7 @@ Item {
         currentIndex: tabBar.currentIndex
         InputsForm {
             id: inputsForm
+            popupOpen: libraryPopup.opened || levelPopup.opened
             onLibraryRequested: channelForm.openLibraryPopup(input, -1, -1, entryType, true)
         }
         ZonesForm { id: zonesForm }
@@ -119,6 +120,7 @@ Item {
     LevelPopup {
         id: levelPopup
         parent: Overlay.overlay
+        focusReturn: channelForm
         Material.theme: Material.Dark
     }
 }

@@ -6,6 +6,7 @@
 // the wheel, by the scroll bar and by the up and down buttons; rows are pooled by the view.
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import QtQuick.Window 2.15
 import BrindletComponents 1.0
 
 Item {
@@ -19,6 +20,8 @@ Item {
     readonly property int rowPitch: 53
     readonly property int headHeight: 40
     readonly property int dragThreshold: 15
+    // True while a popup of the page is up: Escape is the popup's then.
+    property bool popupOpen: false
     property var selectedChannel: null
     property int selectedTab: 0
     property real savedContentY: 0
@@ -152,7 +155,13 @@ Item {
     Shortcut {
         sequence: "Escape"
         enabled: inputsForm.visible && inputsForm.hasSelection && !selectedForm.gridSelection.opened
+                 && !inputsForm.popupOpen && !inputsForm.editingText
         onActivated: inputsForm.exitSelection()
+    }
+    // A text field being edited keeps Escape for itself (the name editor puts its name back).
+    readonly property bool editingText: {
+        var item = Window.activeFocusItem
+        return !!item && item.cursorPosition !== undefined
     }
 
     // ---- column heads

@@ -19,7 +19,8 @@ BrindletPopup {
     property var polarityDriver: null
     property string title: ""
     property string levelTitle: ""
-    property Item focusReturn: null
+    // The item that gets the focus back when the dialog closes (by default its parent).
+    property Item focusReturn: parent
 
     function openLevelDialog(levelDriver, meter, meterRHS, wayTitle, levelTitleText, polarity) {
         driver = levelDriver || null
@@ -28,7 +29,6 @@ BrindletPopup {
         polarityDriver = polarity || null
         title = wayTitle + " Level"
         levelTitle = levelTitleText || ""
-        focusReturn = parent
         open()
     }
     onClosed: if (focusReturn) focusReturn.forceActiveFocus()
