@@ -124,6 +124,9 @@ TEST_F(E2EInputPages, TheLevelColumnMutesAndMovesTheUnitsFaderAndFollowsTheUnit)
 
     ASSERT_TRUE(OpenColumn(INPUT, QStringLiteral("levelBox")));
     EXPECT_TRUE(WaitShown("levelForm"));
+    // The selected column is what the unit's monitor listens to: input 3 after its fader.
+    EXPECT_TRUE(WaitFor([this] { return Text("monitorPointText") == QStringLiteral("Monitor Point:\nInput 3 - point 13"); }))
+        << Text("monitorPointText").toStdString();
     Screenshot(QStringLiteral("inputs_selected_level"));
 
     // "MUTE" mutes the input on the unit, and again un-mutes it.
@@ -164,6 +167,8 @@ TEST_F(E2EInputPages, TheLevelColumnMutesAndMovesTheUnitsFaderAndFollowsTheUnit)
     ASSERT_TRUE(Click("head2"));
     EXPECT_TRUE(WaitShown("inputList"));
     EXPECT_FALSE(Shown("selectedInputForm"));
+    EXPECT_TRUE(WaitFor([this] { return Text("monitorPointText") == QStringLiteral("Monitor Point:\nOff"); }))
+        << Text("monitorPointText").toStdString();
     EXPECT_TRUE(mWarnings.isEmpty()) << mWarnings.join('\n').toStdString();
 }
 
