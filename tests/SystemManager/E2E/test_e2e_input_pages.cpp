@@ -162,8 +162,12 @@ TEST_F(E2EInputPages, TheLevelColumnMutesAndMovesTheUnitsFaderAndFollowsTheUnit)
     ASSERT_TRUE(Click("head0"));
     EXPECT_TRUE(WaitShown("nameColourEdit"));
     Screenshot(QStringLiteral("inputs_selected_name"));
+    ASSERT_TRUE(Click("head10"));
+    EXPECT_TRUE(WaitShown("processingPlaceholder"));
+    Screenshot(QStringLiteral("inputs_selected_xpoint"));
     ASSERT_TRUE(Click("head2"));
     EXPECT_TRUE(WaitShown("processingPlaceholder"));
+    Screenshot(QStringLiteral("inputs_selected_gate"));
     ASSERT_TRUE(Click("head2"));
     EXPECT_TRUE(WaitShown("inputList"));
     EXPECT_FALSE(Shown("selectedInputForm"));
