@@ -34,6 +34,9 @@ protected:
         SM().runOfflineBrindlet();
         ASSERT_TRUE(WaitFor([this] { return SM().connectedToUnit() && !SM().isBusy(); }, 60000));
         ASSERT_TRUE(WaitForBuilder());
+        // No meters: 64 inputs' meter traffic would only keep this thread busy on a loaded
+        // machine, and nothing here reads a meter.
+        SM().DisableMetering();
         ASSERT_NE(SM().ChannelMapperManager(), nullptr);
         ASSERT_NE(SM().MixerConfigurationHub(), nullptr);
         ASSERT_TRUE(WaitFor([this] { return !SM().ChannelMapperManager()->ChangesPending(); }, 10000));
@@ -119,13 +122,15 @@ protected:
     }
     sAudioSource OnUnit(ePatch type, int index) { return Peer().GetSourceForPatch(type, UWORD(index)); }
     // Patches on the unit as another client; true once the application's tables show it.
+    // The table sent is the application's copy (what the unit holds) with the entries
+    // changed: the client's own copy does not hear of what it sent itself.
     bool PatchOnUnit(ePatch type, std::vector<std::pair<int, sAudioSource>> const& entries)
     {
         cChannelMapperDiscovery& peer = Peer();
         UWORD const count = peer.GetNumberOfEntries(type);
         std::vector<sAudioSource> table(count);
         for (UWORD i = 0; i < count; ++i)
-            table[i] = peer.GetSourceForPatch(type, i);
+            table[i] = Ours(type, i);
         for (auto const& e : entries)
             table[size_t(e.first)] = e.second;
         peer.SendNewPatch(cChannelMapperBase::MethodForPatchType(type), table.data(), count);

@@ -132,13 +132,14 @@ TEST_F(cZoneMixRoutingTest, TheReportSwitchesTheUnitsCrosspointsLeftHalvesOnly)
     ASSERT_TRUE(SendToUnit("Mixer", UWORD(0x5000 + 64 * 2 + ZONE), On(false)));
     ASSERT_TRUE(WaitFor([&] { return !InputOn(2, ZONE); }));
     bool const rightBefore = InputOn(3, ZONE);
+    bool const rightZoneBefore = ZoneOn(5, ZONE);   // the unit copies a pair's left half to its right
     // Input 12 goes on the same action tick: once it is on, the rest has been sent.
-    Zone().gridItemsChanged(2, {3, 0, 5, 1, 11, 0}, {!rightBefore, true, true});
+    Zone().gridItemsChanged(2, {3, 0, 5, 1, 11, 0}, {!rightBefore, !rightZoneBefore, true});
     ASSERT_TRUE(WaitFor([&] { return InputOn(11, ZONE); }));
     Settle();
     EXPECT_EQ(InputOn(3, ZONE), rightBefore);
     EXPECT_FALSE(InputOn(2, ZONE));
-    EXPECT_FALSE(ZoneOn(5, ZONE));
+    EXPECT_EQ(ZoneOn(5, ZONE), rightZoneBefore);
 
     // And off again.
     Zone().gridItemsChanged(2, {9, 0, 4, 1}, {false, false});

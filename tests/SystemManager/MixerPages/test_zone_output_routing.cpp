@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-void PrintTo(QString const& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace
 {
@@ -29,6 +28,10 @@ constexpr auto MIROBUS = cChannelMapperBase::MIROBUS_OUTPUT_PATCH;
 constexpr auto IO_PORT = cChannelMapperBase::IO_PORT_OUTPUT_PATCH;
 constexpr auto AEC = cChannelMapperBase::AEC_CHANNEL_PATCH;
 
+// Lists and texts compared as plain strings, so that a failure shows them.
+std::string S(QString const& text) { return text.toStdString(); }
+std::string S(QStringList const& texts) { return texts.join(QStringLiteral(" | ")).toStdString(); }
+
 class cZoneOutputRoutingTest : public cZoneRoutingUnitFixture
 {
 protected:
@@ -36,6 +39,11 @@ protected:
     {
         cZoneRoutingUnitFixture::SetUp();
         ASSERT_TRUE(SetZones(ZONES, {false, false, true}, {3, 0, 0, 0, 2, 2}));
+        // The unit starts with zones on its local outputs: every test starts from none.
+        std::vector<std::pair<int, sAudioSource>> none;
+        for (int n = 0; n < 12; ++n)
+            none.push_back({n, None()});
+        ASSERT_TRUE(PatchOnUnit(LOCAL, none));
         Settle();
     }
     cZoneChannelBackend& Zone(int z) { return *SM().zoneChannelBackend(z); }
@@ -78,7 +86,7 @@ TEST_F(cZoneOutputRoutingTest, TitlesAndOutputsFollowTheZoneConfiguration)
     for (sCase const& c : cases) {
         auto picker = Picker(c.zone, c.output);
         ASSERT_NE(picker, nullptr) << c.zone;
-        EXPECT_EQ(picker->title(), c.title);
+        EXPECT_EQ(S(picker->title()), S(c.title));
         EXPECT_EQ(picker->gridType(), 4 + c.output);
         EXPECT_TRUE(picker->isChangedOnlyMode());
         EXPECT_FALSE(picker->isSingleParamMode());
@@ -148,10 +156,10 @@ TEST_F(cZoneOutputRoutingTest, ThePickersCellsShowTheUnitsPatchBay)
     };
     for (sCell const& c : cells) {
         cGridSelectionBackendItem* cell = Cell(*picker, c.tab, c.socket);
-        EXPECT_EQ(cell->text(), c.text) << c.tab << "/" << c.socket;
+        EXPECT_EQ(S(cell->text()), S(c.text)) << c.tab << "/" << c.socket;
         EXPECT_EQ(cell->selected(), c.selected) << c.tab << "/" << c.socket;
         EXPECT_EQ(cell->initialSelected(), c.selected) << c.tab << "/" << c.socket;
-        EXPECT_EQ(cell->hoveredInfoString(), c.hover) << c.tab << "/" << c.socket;
+        EXPECT_EQ(S(cell->hoveredInfoString()), S(c.hover)) << c.tab << "/" << c.socket;
         EXPECT_FALSE(cell->dimmedText());
         EXPECT_TRUE(cell->selectable());
     }
@@ -240,7 +248,7 @@ TEST_F(cZoneOutputRoutingTest, TheWarningNamesTakenAndMissingSocketsSwitchedOn)
         {"lengths that do not match", 4, {4, 0, 4}, {true, true}, QString()},
     };
     for (sCase const& c : cases)
-        EXPECT_EQ(zone.shouldConfirmGridItemsChanged(c.gridType, c.params, c.states), c.text) << c.what;
+        EXPECT_EQ(S(zone.shouldConfirmGridItemsChanged(c.gridType, c.params, c.states)), S(c.text)) << c.what;
 }
 
 TEST_F(cZoneOutputRoutingTest, AnOpenPickersCellsFollowSocketsAndPatchesButKeepTheChoice)
@@ -263,16 +271,15 @@ TEST_F(cZoneOutputRoutingTest, AnOpenPickersCellsFollowSocketsAndPatchesButKeepT
     Zone(MONO).updateGridItem(picker.get(), picker->gridType());
 
     EXPECT_TRUE(mirobus->dimmedText());
-    EXPECT_EQ(mirobus->hoveredInfoString(), QStringLiteral("Mirobus Output 3: Unavailable"));
+    EXPECT_EQ(S(mirobus->hoveredInfoString()), "Mirobus Output 3: Unavailable");
     EXPECT_TRUE(mirobus->selected());
-    EXPECT_EQ(local->text(), QStringLiteral("2*"));
-    EXPECT_EQ(local->hoveredInfoString(), QStringLiteral("Local Output 2 currently assigned to Playback 4"));
+    EXPECT_EQ(S(local->text()), "2*");
+    EXPECT_EQ(S(local->hoveredInfoString()), "Local Output 2 currently assigned to Playback 4");
     EXPECT_FALSE(local->selected());
     // Both at once: unavailable first, then who has it.
     SM().ChannelStatusBackend()->SetOutputChannelPresent(LOCAL, 1, false);
     Zone(MONO).updateGridItem(local, picker->gridType());
-    EXPECT_EQ(local->hoveredInfoString(),
-              QStringLiteral("Local Output 2: Unavailable\nLocal Output 2 currently assigned to Playback 4"));
+    EXPECT_EQ(S(local->hoveredInfoString()), "Local Output 2: Unavailable\nLocal Output 2 currently assigned to Playback 4");
     SM().ChannelStatusBackend()->SetOutputChannelPresent(LOCAL, 1, true);
 }
 
@@ -284,15 +291,12 @@ TEST_F(cZoneOutputRoutingTest, ThePageAndStripListsFollowTheUnitsPatches)
     ASSERT_TRUE(PatchOnUnit(AEC, {{0, WayOut(WAYS_ZONE, 1)}}));
     ASSERT_TRUE(WaitFor([&] { return monoChanged.count() > 0; }));
 
-    EXPECT_EQ(Zone(MONO).zoneOutputTargets(),
-              QList<QString>{QStringLiteral("Local Output 1, Local Output 2... (3 Total)")});
-    EXPECT_EQ(Zone(MONO).stripOutputs(), QStringList{QStringLiteral("Local Output 1...")});
+    EXPECT_EQ(S(Zone(MONO).zoneOutputTargets()), "Local Output 1, Local Output 2... (3 Total)");
+    EXPECT_EQ(S(Zone(MONO).stripOutputs()), "Local Output 1...");
     EXPECT_EQ(Zone(MONO).zoneOutputPolarityDrivers(), QList<QObject*>{nullptr});
 
-    EXPECT_EQ(Zone(WAYS_ZONE).zoneOutputTargets(),
-              (QList<QString>{QStringLiteral("Unassigned"), QStringLiteral("Local Output 4"), QStringLiteral("AEC 1"),
-                              QStringLiteral("Unassigned")}));
-    EXPECT_EQ(Zone(WAYS_ZONE).stripOutputs(), (QStringList{QStringLiteral("Local Output 4"), QStringLiteral("AEC 1")}));
+    EXPECT_EQ(S(Zone(WAYS_ZONE).zoneOutputTargets()), "Unassigned | Local Output 4 | AEC 1 | Unassigned");
+    EXPECT_EQ(S(Zone(WAYS_ZONE).stripOutputs()), "Local Output 4 | AEC 1");
     QList<QObject*> const polarity = Zone(WAYS_ZONE).zoneOutputPolarityDrivers();
     ASSERT_EQ(polarity.size(), 4);
     EXPECT_EQ(polarity.at(0), nullptr);
@@ -302,19 +306,16 @@ TEST_F(cZoneOutputRoutingTest, ThePageAndStripListsFollowTheUnitsPatches)
 
     // A pair's left strip lists both halves' sockets, left first.
     ASSERT_TRUE(PatchOnUnit(LOCAL, {{7, ZoneOut(LEFT + 1)}, {6, ZoneOut(LEFT)}}));
-    ASSERT_TRUE(WaitFor([&] {
-        return Zone(LEFT).stripOutputs() ==
-               QStringList{QStringLiteral("Local Output 7"), QStringLiteral("Local Output 8")};
-    }));
+    EXPECT_TRUE(WaitFor([&] { return S(Zone(LEFT).stripOutputs()) == "Local Output 7 | Local Output 8"; }))
+        << S(Zone(LEFT).stripOutputs()) << " / right: " << S(Zone(LEFT + 1).stripOutputs());
 
     // One socket moved from zone 3's output to zone 1's Low way: both zones hear of it.
     QSignalSpy ways(&Zone(WAYS_ZONE), &cZoneChannelBackend::outputChangedSignal);
     monoChanged.clear();
     ASSERT_TRUE(PatchOnUnit(LOCAL, {{0, WayOut(WAYS_ZONE, 0)}}));
     ASSERT_TRUE(WaitFor([&] { return ways.count() > 0 && monoChanged.count() > 0; }));
-    EXPECT_EQ(Zone(MONO).stripOutputs(), QStringList{QStringLiteral("Local Output 2...")});
-    EXPECT_EQ(Zone(WAYS_ZONE).stripOutputs(),
-              (QStringList{QStringLiteral("Local Output 1..."), QStringLiteral("AEC 1")}));
+    EXPECT_EQ(S(Zone(MONO).stripOutputs()), "Local Output 2...");
+    EXPECT_EQ(S(Zone(WAYS_ZONE).stripOutputs()), "Local Output 1... | AEC 1");
 }
 
 } // namespace
