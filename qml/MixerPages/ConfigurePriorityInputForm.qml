@@ -54,30 +54,33 @@ Item {
                 channel: form.channel
             }
         }
+        // The gain reduction the zone's ducker applies for this input, drawn down from the
+        // top over its 50 dB range, marked at 10, 20, 30 and 40 dB.
         Item {
-            width: 15 + grLabels.width
+            width: 15 + 25
             height: parent.height
-            BrindletMeter {
+            Rectangle {
                 id: grMeter
                 objectName: "priorityGainReductionMeter"
                 width: 15
                 height: parent.height
-                driver: form.grDriver
+                color: "#283c3c"
+                readonly property real reduction: form.grDriver ? Math.max(0, -form.grDriver.valueSWORD) : 0
+                Rectangle {
+                    objectName: "priorityGainReductionBar"
+                    width: parent.width
+                    height: parent.height * Math.min(1, grMeter.reduction / 12800)
+                    color: "#ffb000"
+                }
             }
-            // Marks at 10, 20, 30 and 40 dB of reduction (the driver's range is 0 to -50 dB).
-            Column {
-                id: grLabels
-                anchors.left: grMeter.right
-                anchors.leftMargin: 3
-                width: 22
-                Repeater {
-                    model: [10, 20, 30, 40]
-                    Text {
-                        y: grMeter.height * modelData / 50 - height / 2
-                        text: modelData
-                        color: BrindletEnums.plainMid
-                        font.pixelSize: 10
-                    }
+            Repeater {
+                model: [10, 20, 30, 40]
+                Text {
+                    x: grMeter.width + 4
+                    y: grMeter.height * modelData / 50 - height / 2
+                    text: modelData
+                    color: BrindletEnums.plainMid
+                    font.pixelSize: 11
                 }
             }
         }
@@ -109,6 +112,7 @@ Item {
                     height: 40
                     valueType: BrindletEnums.Gain
                     gainUnitString: modelData.unit
+                    pixelSize: 15
                     driver: form.channel ? form.channel[modelData.driver] : null
                 }
             }

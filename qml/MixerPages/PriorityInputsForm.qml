@@ -100,6 +100,9 @@ Item {
         x: parent ? (parent.width - width) / 2 : 0
         y: parent ? (parent.height - height) / 2 : 0
         closePolicy: Popup.CloseOnEscape
+        padding: 20
+        background: Rectangle { color: BrindletEnums.background; border.color: BrindletEnums.tintMid }
+        Overlay.modal: Rectangle { color: "#99000000" }
         onClosed: {
             configureForm.channel = null
             configureForm.grDriver = null

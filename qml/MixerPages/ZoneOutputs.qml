@@ -84,7 +84,11 @@ Item {
         return BrindletEnums.tintBright
     }
 
-    onVisibleChanged: refresh()
+    onVisibleChanged: {
+        if (!visible)
+            hoveredRow = -1
+        refresh()
+    }
     onZoneChannelBackendChanged: refresh()
     onRightBackendChanged: refresh()
     Component.onCompleted: refresh()
@@ -153,6 +157,8 @@ Item {
         Repeater {
             id: rows
             model: page.outputNames.length
+            // A row that goes while hovered is no longer hovered.
+            onItemRemoved: if (page.hoveredRow === index) page.hoveredRow = -1
             Item {
                 id: outputRow
                 objectName: "zoneOutputRow" + index
@@ -215,7 +221,7 @@ Item {
                             Text {
                                 anchors.centerIn: parent
                                 visible: !parent.limiter
-                                text: "Limiter"
+                                text: "\u2013"
                                 color: BrindletEnums.plainDim
                                 font.pixelSize: 11
                             }
@@ -264,33 +270,33 @@ Item {
                         Row {
                             height: outputRow.height
                             spacing: 10
-                            readonly property bool right: index === 1
-                            readonly property var targets: right ? page.rightTargets : page.leftTargets
-                            readonly property var polarity: right ? page.rightPolarity : page.leftPolarity
+                            readonly property bool isRight: index === 1
+                            readonly property var targets: isRight ? page.rightTargets : page.leftTargets
+                            readonly property var polarity: isRight ? page.rightPolarity : page.leftPolarity
                             readonly property var polarityDriver: polarity.length > outputRow.row
                                                                   ? polarity[outputRow.row] : null
                             BrindletButton {
-                                objectName: "zoneOutputTargetButton" + outputRow.row + (parent.right ? "Right" : "")
+                                objectName: "zoneOutputTargetButton" + outputRow.row + (parent.isRight ? "Right" : "")
                                 anchors.verticalCenter: parent.verticalCenter
                                 width: 220
                                 height: 35
                                 showPopupIndicator: true
                                 elideText: true
                                 text: parent.targets.length > outputRow.row ? parent.targets[outputRow.row] : ""
-                                onClicked: page.openPicker(parent.right ? page.rightBackend : page.zoneChannelBackend,
+                                onClicked: page.openPicker(parent.isRight ? page.rightBackend : page.zoneChannelBackend,
                                                            outputRow.row)
                             }
                             Item {
                                 width: 45
                                 height: parent.height
                                 BrindletToggleButton {
-                                    objectName: "zoneOutputPolarity" + outputRow.row + (parent.parent.right ? "Right" : "")
+                                    objectName: "zoneOutputPolarity" + outputRow.row + (parent.parent.isRight ? "Right" : "")
                                     anchors.verticalCenter: parent.verticalCenter
                                     width: 45
                                     height: 28
                                     visible: !!parent.parent.polarityDriver
                                     text: "Polarity"
-                                    pixelSizeScale: 0.35
+                                    pixelSizeScale: 0.3
                                     mainColour: "yellow"
                                     driver: parent.parent.polarityDriver
                                 }
