@@ -71,11 +71,11 @@ cZoneOutputRouting::sSocketStatus cZoneOutputRouting::Status(sAudioSource source
     if (cChannelStatusBackend const* channels = mSystemManager.ChannelStatusBackend())
         status.available = channels->OutputChannelPresent(patchType, index);
     cChannelMapperManager* mapper = mSystemManager.ChannelMapperManager();
-    if (!mapper)
+    // A socket outside the table holds the empty source (the table traces it), no one's.
+    if (!mapper || index < 0)
         return status;
-    // Out of the table: the empty source, which is no one's.
-    sAudioSource const current = mapper->GetSourceForPatch(patchType, static_cast<UWORD>(qMax(0, index)));
-    if (index < 0 || current == source || current.mSourceType == AUDIO_SOURCE_NONE)
+    sAudioSource const current = mapper->GetSourceForPatch(patchType, static_cast<UWORD>(index));
+    if (current == source || current.mSourceType == AUDIO_SOURCE_NONE)
         return status;
     int const zones = mSystemManager.numberOfZones();
     if (current.mSourceType == AUDIO_SOURCE_ZONE_OUTPUT) {

@@ -55,6 +55,14 @@ Item {
     StandInZone { id: rightZone; channelNumber: 5 }
     QtObject { id: input3; property string name: "Lectern"; property string numberedName: "3: Lectern" }
 
+    QtObject { id: thresholdDriver; property int networkValue: 32768 - 30 * 256; property int min: 32768 - 80 * 256
+               property int max: 32768 }
+    QtObject { id: depthDriver; property int networkValue: 32768 + 30 * 256; property real value: 0.3
+               property int min: 32768; property int max: 32768 + 100 * 256; property int range: max - min }
+    QtObject { id: duckedInput; property var priorityThresholdDriver: thresholdDriver
+               property var priorityDepthDriver: depthDriver }
+    PriorityThresholdGraph { id: graph; x: 600; y: 300; width: 250; height: 250; visible: false; channel: duckedInput }
+
     ZoneOutputs { id: outputs; visible: false; manager: manager; gridSelection: picker; anchors.fill: parent }
     PriorityInputsForm { id: priority; visible: false; manager: manager; gridSelection: picker }
 
@@ -162,6 +170,25 @@ Item {
             compare(manager.monitored[manager.monitored.length - 1], "zone 4 14")
             outputs.visible = false
             compare(outputs.monitorStatus, -1)
+        }
+
+        function test_theThresholdHandleStaysWithinTheDriversRange() {
+            graph.visible = true
+            waitForRendering(graph)
+            var handle = findChild(graph, "priorityThresholdHandle")
+            verify(handle !== null)
+            // Dragged far past either edge: the driver's minimum, then its maximum.
+            mousePress(handle, handle.width / 2, handle.height / 2)
+            mouseMove(handle, -400, handle.height / 2)
+            compare(thresholdDriver.networkValue, thresholdDriver.min)
+            mouseMove(graph, graph.width + 300, handle.y)
+            compare(thresholdDriver.networkValue, thresholdDriver.max)
+            mouseRelease(graph, graph.width + 300, handle.y)
+            compare(graph.selectedHandle, 0)
+            // The depth handle's share of the graph range, over the depth driver's range.
+            compare(graph.depthPositionAt(graph.height / 2), 0.6)
+            compare(graph.depthPositionAt(-10), 0)
+            graph.visible = false
         }
 
         function test_thePriorityRowsShowTheInputsAndOfferTheSecondOnlyWhereTheUnitHasIt() {
