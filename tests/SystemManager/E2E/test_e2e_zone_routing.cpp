@@ -40,6 +40,9 @@ protected:
         if (!RunOffline(QStringLiteral("runOfflineZRX64Button")) || !Click(QStringLiteral("tabChannels")) ||
             !WaitShown(QStringLiteral("channelsPage")))
             return false;
+        // No meters: the 64 inputs' meter traffic only keeps the window busy on a loaded
+        // machine, and these pages show none that a case reads.
+        SM().DisableMetering();
         QQuickItem* channels = Item(QStringLiteral("channelsPage"));
         QObject* popup = Find(QStringLiteral("gridSelectionPopup"));
         cZoneChannelBackend* zone = SM().zoneChannelBackend(ZONE);
