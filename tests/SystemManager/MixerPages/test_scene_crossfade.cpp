@@ -114,6 +114,19 @@ protected:
                        60000);
     }
 
+    // Until the unit's answers to new links have reached the drivers on this thread.
+    static bool Settle()
+    {
+        if (!WaitForBuilder())
+            return false;
+        for (int i = 0; i < 20; ++i) {
+            SyscallMessagesPollLock();
+            SyscallMessagesPollUnLock();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return true;
+    }
+
     cSceneCrossfadeBackend* Backend() { return SM().sceneCrossfadeBackend(); }
 
     // A parameter word sent to a unit object by another client.
@@ -185,8 +198,9 @@ TEST_F(cSceneCrossfadeTest, TimesSetInTheBackendAreStoredInTheUnitAndSurviveItsR
             cCrossfadeGridBackend* grid = c.kind == INPUT_ZONE  ? backend->createInputZoneGrid()
                                           : c.kind == ZONE_ZONE ? backend->createZoneZoneGrid()
                                                                 : backend->createExpanderZoneGrid();
-            // The first grid of a kind links its drivers; a time sent before that would be lost.
-            ASSERT_TRUE(WaitForBuilder());
+            // The first grid of a kind links its drivers; the unit answers each new link with
+            // its value, which would overwrite a time set before the answer came.
+            ASSERT_TRUE(Settle());
             ASSERT_FALSE(grid->valueAt(grid->RowOf(c.row), grid->ColumnOf(c.column)));
             EXPECT_FALSE(grid->clicked(grid->RowOf(c.row), grid->ColumnOf(c.column)));
             ASSERT_TRUE(grid->valueAt(grid->RowOf(c.row), grid->ColumnOf(c.column)));
@@ -245,6 +259,7 @@ TEST_F(cSceneCrossfadeTest, AChangeOnTheUnitShowsInTheOpenGrid)
 
     // On the crosspoint grid a time makes an unpicked crosspoint's cell show, off, with its time.
     cCrossfadeGridBackend* grid = backend->createZoneZoneGrid();
+    ASSERT_TRUE(Settle());
     int const row = grid->RowOf(2), column = grid->ColumnOf(5);
     cIOGridCellBackend* cell = grid->CellAt(row, column);
     ASSERT_NE(cell, nullptr);
@@ -350,7 +365,7 @@ TEST_F(cSceneCrossfadeTest, TheCrosspointGridPicksInPlaceAndTimesOnlyItsDrawnPic
     cCrossfadeGridBackend* grid = backend->createInputZoneGrid();
     int const drivers = backend->Drivers(CROSSFADE_INPUT_ZONE).size();
     EXPECT_EQ(drivers, SM().unitNumberOfInputs() * mixes);
-    ASSERT_TRUE(WaitForBuilder());
+    ASSERT_TRUE(Settle());
 
     EXPECT_EQ(grid->Rows(), SM().unitNumberOfInputs() - 1);
     EXPECT_EQ(grid->Columns(), zones);
