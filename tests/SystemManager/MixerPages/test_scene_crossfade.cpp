@@ -264,11 +264,18 @@ TEST_F(cSceneCrossfadeTest, AChangeOnTheUnitShowsInTheOpenGrid)
     cIOGridCellBackend* cell = grid->CellAt(row, column);
     ASSERT_NE(cell, nullptr);
     EXPECT_FALSE(cell->displayed());
+    // Picked and unpicked again first: the cell goes out of view with the colours of a cell
+    // that is on, and must not come back with them.
+    grid->clicked(row, column);
+    EXPECT_EQ(cell->colour(), cGridPageBackend::OnColour());
+    grid->clicked(row, column);
+    EXPECT_FALSE(cell->displayed());
     ASSERT_TRUE(SendToUnit("Mix Mixer", UWORD(cSceneCrossfadeBackend::ZONE_ZONE_TIME_BASE + 64 * 2 + 5), 3));
     EXPECT_TRUE(WaitFor([&] { return cell->displayed() && cell->text() == QStringLiteral("0.1s"); }, 5000))
         << cell->text().toStdString();
     EXPECT_FALSE(cell->active());
     EXPECT_EQ(cell->colour(), cGridPageBackend::OffColour());
+    EXPECT_EQ(cell->textColour(), cGridPageBackend::OnColour());
     EXPECT_EQ(grid->textAt(row, column), QStringLiteral("0.1s"));
     // A time of 0 leaves an unpicked cell undrawn again.
     ASSERT_TRUE(SendToUnit("Mix Mixer", UWORD(cSceneCrossfadeBackend::ZONE_ZONE_TIME_BASE + 64 * 2 + 5), 0));
