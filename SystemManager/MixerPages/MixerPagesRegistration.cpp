@@ -4,6 +4,7 @@
 #include "QtGUIComponents/AdaptingCCDriver.h"
 #include "QtGUIComponents/QQmlObjectListModel.h"
 #include "SystemManager/BackendRegistration.h"
+#include "SystemManager/MixerPages/CrossfadeGridBackend.h"
 #include "SystemManager/MixerPages/GridPageBackend.h"
 #include "SystemManager/MixerPages/MixerPagesBackends.h"
 #include "SystemManager/StandIns/StatusPagesStandIns.h"
@@ -48,4 +49,7 @@ void MixerPages::RegisterQmlTypes()
     RegisterBackend<cIOGridCellBackend>("IOGridCellBackend");
     RegisterBackend<cIOGridLeftAxisItemBackend>("IOGridLeftAxisItemBackend");
     RegisterBackend<cIOGridTopAxisItemBackend>("IOGridTopAxisItemBackend");
+    // scene crossfades: the crosspoint grid the crossfade backend hands out
+    qRegisterMetaType<cCrossfadeGridBackend*>("cCrossfadeGridBackend*");
+    RegisterBackend<cCrossfadeGridBackend>("CrossfadeGridBackend");
 }

@@ -95,8 +95,12 @@ QSet<QString> StripObjectNames(int inputs)
 
 // The mixer hub's drivers: one assign switch per crosspoint, per input strip its fader, mute
 // and total gain, and the 32 group memberships of every input and zone (an input strip's
-// group assignments are the assigns hub's drivers of the same parameters).
-int MixerHubDrivers(int inputs, int mixes) { return inputs * mixes + inputs * 3 + 32 * (inputs + mixes); }
+// group assignments are the assigns hub's drivers of the same parameters), and the scene
+// crossfade time of every input, mix and group.
+int MixerHubDrivers(int inputs, int mixes)
+{
+    return inputs * mixes + inputs * 3 + 32 * (inputs + mixes) + (inputs + mixes + 32);
+}
 
 // ---- running each offline unit type: completion, counts, bounds, clearing
 
