@@ -629,13 +629,14 @@ Item {
 
     Menu {
         id: contextMenu
+        objectName: "gridContextMenu"
         property int row: -1
         property int column: -1
         width: 150
         font.pixelSize: 14
-        MenuItem { text: "Set to 0dB"; onTriggered: grid.interfaceObject.set0dB(contextMenu.row, contextMenu.column) }
-        MenuItem { text: "Set to -Inf"; onTriggered: grid.interfaceObject.setMInfdB(contextMenu.row, contextMenu.column) }
-        MenuItem { text: "Toggle Mute"; onTriggered: grid.interfaceObject.toggleMute(contextMenu.row, contextMenu.column) }
-        MenuItem { text: "Close Menu"; onTriggered: contextMenu.close() }
+        MenuItem { objectName: "gridMenuSet0dB"; text: "Set to 0dB"; onTriggered: grid.interfaceObject.set0dB(contextMenu.row, contextMenu.column) }
+        MenuItem { objectName: "gridMenuSetMInf"; text: "Set to -Inf"; onTriggered: grid.interfaceObject.setMInfdB(contextMenu.row, contextMenu.column) }
+        MenuItem { objectName: "gridMenuToggleMute"; text: "Toggle Mute"; onTriggered: grid.interfaceObject.toggleMute(contextMenu.row, contextMenu.column) }
+        MenuItem { objectName: "gridMenuClose"; text: "Close Menu"; onTriggered: contextMenu.close() }
     }
 }
