@@ -613,7 +613,8 @@ Item {
             if (r >= 0 && c >= 0 && grid._allowControls && grid.showFaderMute) {
                 contextMenu.row = r
                 contextMenu.column = c
-                contextMenu.popup()
+                // At the pointer, in this control's own coordinates.
+                contextMenu.popup(mouse.x, mouse.y)
             }
         }
         onWheel: {
@@ -634,6 +635,13 @@ Item {
         property int column: -1
         width: 150
         font.pixelSize: 14
+        background: Rectangle {
+            implicitWidth: 150
+            color: "#1e1e1e"
+            border.color: "#466e6e"
+            border.width: 1
+            radius: 3
+        }
         MenuItem { objectName: "gridMenuSet0dB"; text: "Set to 0dB"; onTriggered: grid.interfaceObject.set0dB(contextMenu.row, contextMenu.column) }
         MenuItem { objectName: "gridMenuSetMInf"; text: "Set to -Inf"; onTriggered: grid.interfaceObject.setMInfdB(contextMenu.row, contextMenu.column) }
         MenuItem { objectName: "gridMenuToggleMute"; text: "Toggle Mute"; onTriggered: grid.interfaceObject.toggleMute(contextMenu.row, contextMenu.column) }

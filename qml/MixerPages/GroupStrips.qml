@@ -4,6 +4,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Controls.Material 2.15
 import BrindletComponents 1.0
+import "qrc:/qml"
 
 Item {
     id: groupStrips

@@ -115,10 +115,12 @@ TEST_F(E2EAssignGrid, CrosspointAndControlGroupGridsEditTheUnitByMouse)
     ASSERT_TRUE(Click("gridMenuSet0dB"));
     EXPECT_TRUE(MixerWaits([&](cMixer const& m) { return m.GetInput(UBYTE(input))->mXPointGain[zone].mTargetGain == 0; }));
     bool const muted = OnMixer([&](cMixer const& m) { return m.GetInput(UBYTE(input))->mXPointMute[zone] != 0; });
+    ASSERT_TRUE(WaitGone("gridContextMenu"));
     ClickCell(xpoints, 2, 1, Qt::RightButton);
     ASSERT_TRUE(WaitShown("gridContextMenu"));
     ASSERT_TRUE(Click("gridMenuToggleMute"));
     EXPECT_TRUE(MixerWaits([&](cMixer const& m) { return (m.GetInput(UBYTE(input))->mXPointMute[zone] != 0) == !muted; }));
+    ASSERT_TRUE(WaitGone("gridContextMenu"));
     ClickCell(xpoints, 2, 1, Qt::RightButton);
     ASSERT_TRUE(WaitShown("gridContextMenu"));
     ASSERT_TRUE(Click("gridMenuSetMInf"));
