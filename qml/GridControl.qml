@@ -522,7 +522,9 @@ Item {
                     minimumPixelSize: Math.max(1, 8 * grid.gridScale)
                 }
                 Text {
+                    // Centred above the number, so that a long name does not run into it.
                     anchors.centerIn: parent
+                    anchors.verticalCenterOffset: -grid.scaledCell / 2
                     rotation: -90
                     text: model.name !== undefined ? model.name : ""
                     color: "white"

@@ -34,6 +34,16 @@ cAssignGridBackend::cAssignGridBackend(cSystemManager& systemManager) : cGridPag
     } else {
         TRACE_ERR("Assign grid built without an assigns hub: it shows nothing");
     }
+    // The group columns show the groups' names and colours: a change of one (the unit's first
+    // answer included) rebuilds the grid once, like a channel's.
+    if (cParamHub* names = systemManager.GroupNamesHub()) {
+        for (int g = 0; g < GROUPS; ++g) {
+            if (cParamHubStringDriver* name = names->StringDriverForParam(UWORD(GROUP_NAME_BASE + g)))
+                connect(name, &cParamHubStringDriver::valueChanged, this, &cGridPageBackend::ScheduleRefresh);
+            if (cParamHubUBYTEDriver* colour = names->UBYTEDriverForParam(UWORD(GROUP_COLOUR_BASE + g)))
+                connect(colour, &cParamHubUBYTEDriver::valueChanged, this, &cGridPageBackend::ScheduleRefresh);
+        }
+    }
 }
 
 cAssignGridBackend::~cAssignGridBackend() = default;

@@ -49,6 +49,22 @@ QVector<GAIN> cHistoryMeterDriver::History() const
 
 void cHistoryMeterDriver::Update()
 {
+    // A meter that is not laid out (no width or no height) shows no area whatever it holds:
+    // its path is drawn once, empty, instead of for every level. Every strip's meters get
+    // levels many times a second while their pages are hidden, and a full path for each
+    // would keep the GUI thread from anything else.
+    if (mWidth <= 0.0 || mHeight <= 0.0) {
+        if (mDrawnEmpty)
+            return;
+        mDrawnEmpty = true;
+        QPainterPath empty(QPointF(0.0, 0.0));
+        empty.lineTo(mWidth, 0.0);
+        empty.closeSubpath();
+        mPath->setPath(empty);
+        emit painterPathChanged();
+        return;
+    }
+    mDrawnEmpty = false;
     QPainterPath path(QPointF(0.0, 0.0));
     double const step = mWidth / HISTORY_LENGTH;
     QVector<GAIN> const held = History();

@@ -57,4 +57,6 @@ private:
     double mWidth = 0.0;
     double mHeight = 0.0;
     QPainterPathWrapper* mPath = nullptr;
+    // The empty path of a meter without a size has been drawn.
+    bool mDrawnEmpty = false;
 };

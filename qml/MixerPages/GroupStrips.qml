@@ -49,7 +49,7 @@ Item {
         model: groupStrips.groups
         delegate: ChannelStrip {
             objectName: "groupStrip" + index
-            channel: model.qtObject !== undefined ? model.qtObject : modelData
+            channel: model.qtObject !== undefined ? model.qtObject : model
             height: 325
             onClickedOnHeader: systemManager.groupSelected(channel.channelNumber)
         }

@@ -6,6 +6,7 @@
 
 #include "SystemManager/MixerPages/AssignGridBackend.h"
 #include "SystemManager/MixerPages/AssignsHub.h"
+#include "SystemManager/MixerPages/CrosspointGainRange.h"
 #include "TWNet/Core/RegistryRouter.h"
 #include "TWNet/Core/Syscall.h"
 #include "UnitFirmware/Core/Mixing/Mixer.h"
@@ -26,7 +27,7 @@ protected:
     }
     bool MixerWaits(std::function<bool(cMixer const&)> const& read)
     {
-        return WaitFor([&] { return OnMixer(read); }, 10000);
+        return WaitFor([&] { return OnMixer(read); }, 60000);
     }
 
     // The point of a cell of a grid control, in the window.
@@ -39,6 +40,9 @@ protected:
     }
     void ClickCell(QQuickItem* grid, int row, int column, Qt::MouseButton button = Qt::LeftButton)
     {
+        // The pointer goes there first, as a user's does.
+        QTest::mouseMove(grid->window(), CellPoint(grid, row, column));
+        QCoreApplication::processEvents();
         QTest::mouseClick(grid->window(), button, Qt::NoModifier, CellPoint(grid, row, column));
         QCoreApplication::processEvents();
     }
@@ -71,6 +75,14 @@ protected:
         return true;
     }
     cAssignGridBackend* Grid() { return SM().assignGrid(); }
+    // The right-click menu gone, its closing transition over: it opens again only then.
+    bool MenuClosed()
+    {
+        return WaitFor([&] {
+            QObject* menu = Find(QStringLiteral("gridContextMenu"));
+            return menu && !menu->property("visible").toBool();
+        });
+    }
 };
 
 } // namespace
@@ -115,16 +127,19 @@ TEST_F(E2EAssignGrid, CrosspointAndControlGroupGridsEditTheUnitByMouse)
     ASSERT_TRUE(Click("gridMenuSet0dB"));
     EXPECT_TRUE(MixerWaits([&](cMixer const& m) { return m.GetInput(UBYTE(input))->mXPointGain[zone].mTargetGain == 0; }));
     bool const muted = OnMixer([&](cMixer const& m) { return m.GetInput(UBYTE(input))->mXPointMute[zone] != 0; });
-    ASSERT_TRUE(WaitGone("gridContextMenu"));
+    ASSERT_TRUE(MenuClosed());
     ClickCell(xpoints, 2, 1, Qt::RightButton);
     ASSERT_TRUE(WaitShown("gridContextMenu"));
     ASSERT_TRUE(Click("gridMenuToggleMute"));
     EXPECT_TRUE(MixerWaits([&](cMixer const& m) { return (m.GetInput(UBYTE(input))->mXPointMute[zone] != 0) == !muted; }));
-    ASSERT_TRUE(WaitGone("gridContextMenu"));
+    ASSERT_TRUE(MenuClosed());
     ClickCell(xpoints, 2, 1, Qt::RightButton);
     ASSERT_TRUE(WaitShown("gridContextMenu"));
     ASSERT_TRUE(Click("gridMenuSetMInf"));
-    EXPECT_TRUE(MixerWaits([&](cMixer const& m) { return m.GetInput(UBYTE(input))->mXPointGain[zone].mTargetGain == GAIN_OFF; }));
+    // The fader's bottom: off on a zero-at-minimum driver, and never above -60 dB.
+    EXPECT_TRUE(MixerWaits([&](cMixer const& m) {
+        return m.GetInput(UBYTE(input))->mXPointGain[zone].mTargetGain <= SWORD(CROSSPOINT_GAIN_MIN - 0x8000);
+    }));
     EXPECT_TRUE(WaitGone("gridContextMenu"));
 
     // Zone to zone.

@@ -28,7 +28,7 @@ constexpr int ZONES = 8;
 
 class cAssignGridTest : public cInputStripUnitFixture
 {
-protected:
+public:
     // An offline ZRX-64 run and connected as the program connects to it, with eight mono
     // zones and, when asked, inputs 3 and 4 as a stereo pair.
     void ConnectUnit(bool pairInputs3And4 = false)
@@ -87,7 +87,8 @@ protected:
         cSyscallMessagesPollLocker lock;
         return read();
     }
-    bool UnitWaits(std::function<bool()> const& read) { return WaitFor([&] { return OnUnit(read); }, 10000); }
+    // Long enough for a loaded machine: a burst of new links holds the action tick back.
+    bool UnitWaits(std::function<bool()> const& read) { return WaitFor([&] { return OnUnit(read); }, 60000); }
 
     static QByteArray Flags(std::initializer_list<int> groups)
     {
@@ -115,30 +116,21 @@ public:
 
 // ---- edits reach the unit
 
-TEST_F(cAssignGridTest, ACellOfEachMatrixSwitchesItsRelationOnTheUnit)
+// A cell of a matrix: how big the matrix is, and where the relation shows on the unit.
+struct sCellCase {
+    char const* what;
+    void (cAssignGridBackend::*setMode)();
+    int rows, columns;
+    int row, column;   // the channels are the same numbers: every channel is mono
+    std::function<bool(cAssignGridTest&, int a, int b)> onUnit;
+};
+
+// Clicking an off cell switches its relation on at once and on the unit; clicking it again
+// switches it off.
+void ClickEachCell(cAssignGridTest& t, std::vector<sCellCase> const& cases)
 {
-    ASSERT_NO_FATAL_FAILURE(ConnectUnit());
-    struct sCase {
-        char const* what;
-        void (cAssignGridBackend::*setMode)();
-        int rows, columns;
-        int row, column;   // the channels are the same numbers: every channel is mono
-        std::function<bool(cAssignGridTest&, int a, int b)> onUnit;
-    };
-    std::vector<sCase> const cases = {
-        {"input in group", &cAssignGridBackend::setForInputToGroup, INPUTS, 32, 5, 17,
-         [](cAssignGridTest& t, int a, int b) { return t.mMixer->GetInput(UBYTE(a))->mGroups[b] != 0; }},
-        {"zone in group", &cAssignGridBackend::setForZoneToGroup, ZONES, 32, 3, 30,
-         [](cAssignGridTest& t, int a, int b) { return t.mMixer->GetZone(UBYTE(a))->mGroups[b] != 0; }},
-        {"input to zone", &cAssignGridBackend::setForInputToZone, INPUTS, ZONES, 40, 6,
-         [](cAssignGridTest& t, int a, int b) { return t.mMixer->GetInput(UBYTE(a))->mXPointOn[b] != 0; }},
-        {"zone to zone", &cAssignGridBackend::setForZoneToZone, ZONES, ZONES, 1, 4,
-         [](cAssignGridTest& t, int a, int b) { return t.mMixMixer->GetSendOn(UBYTE(a), UBYTE(b)); }},
-        {"return to zone", &cAssignGridBackend::setForExpanderToZone, RETURNS, ZONES, 2, 7,
-         [](cAssignGridTest& t, int a, int b) { return t.mReturns->GetOn(UBYTE(a), UBYTE(b)); }},
-    };
-    for (sCase const& c : cases) {
-        cAssignGridBackend& grid = Show(c.setMode);
+    for (sCellCase const& c : cases) {
+        cAssignGridBackend& grid = t.Show(c.setMode);
         ASSERT_EQ(grid.Rows(), c.rows) << c.what;
         ASSERT_EQ(grid.Columns(), c.columns) << c.what;
         ASSERT_EQ(grid.Cells().size(), c.rows * c.columns) << c.what;
@@ -151,14 +143,25 @@ TEST_F(cAssignGridTest, ACellOfEachMatrixSwitchesItsRelationOnTheUnit)
         EXPECT_EQ(active.count(), 1) << c.what;
         EXPECT_TRUE(grid.CellAt(c.row, c.column)->displayed()) << c.what;
         EXPECT_EQ(grid.CellAt(c.row, c.column)->colour(), QColor(221, 221, 221)) << c.what;
-        EXPECT_TRUE(UnitWaits([&] { return c.onUnit(*this, c.row, c.column); })) << c.what;
-        EXPECT_FALSE(OnUnit([&] { return c.onUnit(*this, c.column, c.row); })) << c.what;
+        EXPECT_TRUE(t.UnitWaits([&] { return c.onUnit(t, c.row, c.column); })) << c.what;
+        EXPECT_FALSE(t.OnUnit([&] { return c.onUnit(t, c.column, c.row); })) << c.what;
 
         grid.clicked(c.row, c.column);
         EXPECT_FALSE(grid.valueAt(c.row, c.column)) << c.what;
         EXPECT_FALSE(grid.CellAt(c.row, c.column)->displayed()) << c.what;
-        EXPECT_TRUE(UnitWaits([&] { return !c.onUnit(*this, c.row, c.column); })) << c.what;
+        EXPECT_TRUE(t.UnitWaits([&] { return !c.onUnit(t, c.row, c.column); })) << c.what;
     }
+}
+
+TEST_F(cAssignGridTest, ACellOfEachGroupMatrixSwitchesItsRelationOnTheUnit)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectUnit());
+    ClickEachCell(*this, {
+        {"input in group", &cAssignGridBackend::setForInputToGroup, INPUTS, 32, 5, 17,
+         [](cAssignGridTest& t, int a, int b) { return t.mMixer->GetInput(UBYTE(a))->mGroups[b] != 0; }},
+        {"zone in group", &cAssignGridBackend::setForZoneToGroup, ZONES, 32, 3, 30,
+         [](cAssignGridTest& t, int a, int b) { return t.mMixer->GetZone(UBYTE(a))->mGroups[b] != 0; }},
+    });
 
     // One control group shown: a cell switches that group of its crosspoint, sent at once.
     cAssignGridBackend& grid = Show(&cAssignGridBackend::setForCrosspointGroup);
@@ -171,6 +174,19 @@ TEST_F(cAssignGridTest, ACellOfEachMatrixSwitchesItsRelationOnTheUnit)
     EXPECT_FALSE(grid.clicked(9, 2));
     EXPECT_TRUE(grid.valueAt(9, 2));
     EXPECT_TRUE(UnitWaits([&] { return UnitXPointGroups(9, 2, {6}); }));
+}
+
+TEST_F(cAssignGridTest, ACellOfEachRoutingMatrixSwitchesItsRelationOnTheUnit)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectUnit());
+    ClickEachCell(*this, {
+        {"input to zone", &cAssignGridBackend::setForInputToZone, INPUTS, ZONES, 40, 6,
+         [](cAssignGridTest& t, int a, int b) { return t.mMixer->GetInput(UBYTE(a))->mXPointOn[b] != 0; }},
+        {"zone to zone", &cAssignGridBackend::setForZoneToZone, ZONES, ZONES, 1, 4,
+         [](cAssignGridTest& t, int a, int b) { return t.mMixMixer->GetSendOn(UBYTE(a), UBYTE(b)); }},
+        {"return to zone", &cAssignGridBackend::setForExpanderToZone, RETURNS, ZONES, 2, 7,
+         [](cAssignGridTest& t, int a, int b) { return t.mReturns->GetOn(UBYTE(a), UBYTE(b)); }},
+    });
 }
 
 TEST_F(cAssignGridTest, LinesAndBoxesSwitchOnWhatIsOffOrSwitchOffWhatIsAllOn)
