@@ -522,7 +522,9 @@ Item {
                     minimumPixelSize: Math.max(1, 8 * grid.gridScale)
                 }
                 Text {
+                    // Centred above the number, so that a long name does not run into it.
                     anchors.centerIn: parent
+                    anchors.verticalCenterOffset: -grid.scaledCell / 2
                     rotation: -90
                     text: model.name !== undefined ? model.name : ""
                     color: "white"
@@ -613,7 +615,8 @@ Item {
             if (r >= 0 && c >= 0 && grid._allowControls && grid.showFaderMute) {
                 contextMenu.row = r
                 contextMenu.column = c
-                contextMenu.popup()
+                // At the pointer, in this control's own coordinates.
+                contextMenu.popup(mouse.x, mouse.y)
             }
         }
         onWheel: {
@@ -629,13 +632,21 @@ Item {
 
     Menu {
         id: contextMenu
+        objectName: "gridContextMenu"
         property int row: -1
         property int column: -1
         width: 150
         font.pixelSize: 14
-        MenuItem { text: "Set to 0dB"; onTriggered: grid.interfaceObject.set0dB(contextMenu.row, contextMenu.column) }
-        MenuItem { text: "Set to -Inf"; onTriggered: grid.interfaceObject.setMInfdB(contextMenu.row, contextMenu.column) }
-        MenuItem { text: "Toggle Mute"; onTriggered: grid.interfaceObject.toggleMute(contextMenu.row, contextMenu.column) }
-        MenuItem { text: "Close Menu"; onTriggered: contextMenu.close() }
+        background: Rectangle {
+            implicitWidth: 150
+            color: "#1e1e1e"
+            border.color: "#466e6e"
+            border.width: 1
+            radius: 3
+        }
+        MenuItem { objectName: "gridMenuSet0dB"; text: "Set to 0dB"; onTriggered: grid.interfaceObject.set0dB(contextMenu.row, contextMenu.column) }
+        MenuItem { objectName: "gridMenuSetMInf"; text: "Set to -Inf"; onTriggered: grid.interfaceObject.setMInfdB(contextMenu.row, contextMenu.column) }
+        MenuItem { objectName: "gridMenuToggleMute"; text: "Toggle Mute"; onTriggered: grid.interfaceObject.toggleMute(contextMenu.row, contextMenu.column) }
+        MenuItem { objectName: "gridMenuClose"; text: "Close Menu"; onTriggered: contextMenu.close() }
     }
 }

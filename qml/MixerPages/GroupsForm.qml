@@ -1,8 +1,20 @@
-// stand-in: assigngrid replaces it.
-// The Control Groups tab of the Channels page.
+// The Channels page's control-group tab: the group strips on the channel pages' background.
 import QtQuick 2.15
+import BrindletComponents 1.0
 
-ProcessingPlaceholder {
+Item {
+    id: groupsForm
     objectName: "groupsForm"
-    title: "Control Groups"
+
+    Rectangle {
+        anchors.fill: parent
+        gradient: Gradient {
+            GradientStop { position: 0.0; color: BrindletEnums.tintDark }
+            GradientStop { position: 1.0; color: BrindletEnums.background }
+        }
+    }
+    GroupStrips {
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.verticalCenter: parent.verticalCenter
+    }
 }
