@@ -65,6 +65,14 @@ protected:
                                                                          CHANNEL_MAPPER_OBJECT_NAME, 64, 64);
             }
             ASSERT_TRUE(WaitForBuilder());
+            // Linked once the unit's tables have reached it (the builder may not have
+            // started on the link when it was first asked).
+            cChannelMapperDiscovery* client = mPatchClient.get();
+            ASSERT_NE(UnitPatch(cChannelMapperBase::INPUT_CHANNEL_PATCH, 0), None());
+            ASSERT_TRUE(WaitFor([client] {
+                return client->GetSourceForPatch(cChannelMapperBase::INPUT_CHANNEL_PATCH, 0) ==
+                       UnitPatch(cChannelMapperBase::INPUT_CHANNEL_PATCH, 0);
+            }, 10000));
         }
         UWORD const count = mPatchClient->GetNumberOfEntries(type);
         std::vector<sAudioSource> table(count);
