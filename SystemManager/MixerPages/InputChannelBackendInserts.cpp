@@ -2,8 +2,6 @@
 // after checking the insert index QML hands them.
 #include "SystemManager/MixerPages/InputChannelBackend.h"
 
-#include "TWNet/Core/Trace.h"
-
 QString cInputChannelBackend::insertSendLabel(int InsertIndex) const
 {
     return mInserts.ValidInsert(InsertIndex, "insertSendLabel") ? mInserts.SendLabel(InsertIndex) : QString();
@@ -48,23 +46,4 @@ void cInputChannelBackend::unassignInsertSend(int InsertIndex)
 {
     if (mInserts.ValidInsert(InsertIndex, "unassignInsertSend"))
         mInserts.UnassignSend(InsertIndex);
-}
-
-void cInputChannelBackend::gridItemChosen(int gridType, int param1, int param2)
-{
-    if (!mInserts.GridItemChosen(gridType, param1, param2))
-        TRACE_ERR("Input %d: a choice of grid type %d (%d, %d) has no picker here; ignored", mChannel + 1, gridType,
-                  param1, param2);
-}
-
-QString cInputChannelBackend::shouldConfirmGridItemChosen(int gridType, int param1, int param2)
-{
-    QString text;
-    mInserts.ShouldConfirmGridItemChosen(gridType, param1, param2, text);
-    return text;
-}
-
-void cInputChannelBackend::updateGridItem(QObject* gridItem, int gridType)
-{
-    mInserts.UpdateGridItem(gridItem, gridType);
 }
