@@ -61,8 +61,9 @@ protected:
         if (!mPatchClient) {
             {
                 cSyscallMessagesPollLocker lock;
-                mPatchClient = std::make_unique<cChannelMapperDiscovery>("Test Patch Client",
-                                                                         CHANNEL_MAPPER_OBJECT_NAME, 64, 64);
+                mPatchClient = std::make_unique<cChannelMapperDiscovery>(
+                    "Test Patch Client", CHANNEL_MAPPER_OBJECT_NAME, UBYTE(SM().unitNumberOfInputs()),
+                    UBYTE(SM().unitNumberOfMixes()));
             }
             ASSERT_TRUE(WaitForBuilder());
             // Linked once the unit's tables have reached it (the builder may not have
