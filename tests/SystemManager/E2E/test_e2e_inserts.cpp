@@ -1,8 +1,6 @@
-// The insert page in the main window of an offline ZRX-16 run from the connect page: the page
-// (from the program's resources) shows input 3's insert A with the window's own picker popup,
-// and a send, a return and an unassign made with the mouse end in the unit's router. The
-// Channels page places the page on its insert tabs; here the test places it over the window,
-// with the strip backend the connection built.
+// The insert page in the main window of an offline ZRX-16 run from the connect page: input 3's
+// insert A box on the Channels page opens its insert tab, and a send, a return and an unassign
+// made there with the mouse end in the unit's router, and the box follows them.
 #include "E2EMainWindow.h"
 
 #include "Common/ChannelMapperDiscovery.h"
@@ -11,8 +9,6 @@
 #include "TWNet/Core/Syscall.h"
 #include "UnitFirmware/Core/Routing/ChannelMapper.h"
 
-#include <QQmlComponent>
-#include <QQmlContext>
 
 namespace
 {
@@ -20,13 +16,6 @@ namespace
 class E2EInserts : public cE2EMainWindow
 {
 protected:
-    void TearDown() override
-    {
-        delete mHost;
-        mHost = nullptr;
-        cE2EMainWindow::TearDown();
-    }
-
     static sAudioSource UnitPatch(int type, int index)
     {
         cSyscallMessagesPollLocker lock;
@@ -41,37 +30,29 @@ protected:
         return WaitFor([&] { return UnitPatch(type, index) == source; }, 5000);
     }
 
-    // The insert page of a channel with a picker popup, over the window's content.
-    bool ShowInsertPage(QObject* channel, int insertIndex)
+    QQuickItem* In(QObject* root, QString const& name) const
     {
-        QQmlComponent component(mEngine.get());
-        component.setData("import QtQuick 2.15\n"
-                          "import \"qrc:/qml\"\n"
-                          "import \"qrc:/\"\n"
-                          "Rectangle {\n"
-                          "    objectName: \"insertPageHost\"\n"
-                          "    anchors.fill: parent\n"
-                          "    color: \"black\"\n"
-                          "    property alias form: form\n"
-                          "    InsertForm { id: form; x: 60; y: 60; gridSelection: picker }\n"
-                          "    GridSelectionTabs {\n"
-                          "        id: picker; objectName: \"insertPicker\"\n"
-                          "        x: (parent.width - width) / 2; y: (parent.height - height) / 2\n"
-                          "    }\n"
-                          "}\n",
-                          QUrl(QStringLiteral("qrc:/InsertPageHost.qml")));
-        QObject* made = component.create(mEngine->rootContext());
-        mHost = qobject_cast<QQuickItem*>(made);
-        if (!mHost) {
-            ADD_FAILURE() << component.errorString().toStdString();
-            delete made;
+        return qobject_cast<QQuickItem*>(FindIn(root, [&](QObject* o) { return o->objectName() == name; }));
+    }
+    // Input 3's row on the Channels page, once linked, and its insert A column.
+    bool OpenInsertA()
+    {
+        if (!RunOffline(QStringLiteral("runOfflineZRX16Button")) || !Click(QStringLiteral("tabChannels")) ||
+            !WaitShown(QStringLiteral("inputsForm")))
             return false;
-        }
-        mHost->setParentItem(Window()->contentItem());
-        QObject* form = mHost->property("form").value<QObject*>();
-        form->setProperty("insertIndex", insertIndex);
-        form->setProperty("channelBackend", QVariant::fromValue(channel));
-        return WaitShown(QStringLiteral("insertForm"));
+        QQuickItem* row = nullptr;
+        if (!WaitFor([&] { return (row = Item(QStringLiteral("inputRow2"))) && row->property("linked").toBool(); }))
+            return false;
+        mRow = row;
+        QQuickItem* box = In(row, QStringLiteral("insertABox"));
+        if (!box || !Shown(box))
+            return false;
+        Screenshot(QStringLiteral("channels_inputs_insert_boxes"));
+        QPointF const centre = box->mapToScene(QPointF(box->width() / 2, box->height() / 2));
+        QTest::mouseMove(box->window(), centre.toPoint());
+        QTest::mouseClick(box->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        QCoreApplication::processEvents();
+        return WaitShown(QStringLiteral("selectedInputForm")) && WaitShown(QStringLiteral("insertForm"));
     }
 
     // Moves the mouse over the item before clicking it, as a hand does (the buttons take a
@@ -101,15 +82,12 @@ protected:
         return true;
     }
 
-    QQuickItem* mHost = nullptr;
+    QQuickItem* mRow = nullptr;
 };
 
 TEST_F(E2EInserts, ASendAndAReturnChosenWithTheMouseReachTheUnitAndUnassignClearsThem)
 {
-    ASSERT_TRUE(RunOffline(QStringLiteral("runOfflineZRX16Button")));
-    cInputChannelBackend* strip = SM().inputChannelBackend(2);
-    ASSERT_NE(strip, nullptr);
-    ASSERT_TRUE(ShowInsertPage(strip, 0));
+    ASSERT_TRUE(OpenInsertA());
     EXPECT_EQ(Text(QStringLiteral("insertSendButton")), QStringLiteral("Unassigned"));
     EXPECT_FALSE(Item(QStringLiteral("insertUnassignButton"))->isEnabled());
     Screenshot(QStringLiteral("channels_insert_page_unassigned"));
@@ -117,7 +95,7 @@ TEST_F(E2EInserts, ASendAndAReturnChosenWithTheMouseReachTheUnitAndUnassignClear
     // The send: local output 3, the third cell of the first tab. The unit's zones feed the
     // local outputs, so the picker warns first.
     ASSERT_TRUE(HoverAndClick(QStringLiteral("insertSendButton")));
-    ASSERT_TRUE(WaitShown(QStringLiteral("insertPicker")));
+    ASSERT_TRUE(WaitShown(QStringLiteral("inputGridSelection")));
     EXPECT_EQ(Text(QStringLiteral("title")), QStringLiteral("Insert A Send for Input 3\n(*: currently assigned elsewhere)"));
     Screenshot(QStringLiteral("channels_insert_send_picker"));
     ASSERT_TRUE(HoverAndClick(QStringLiteral("cell2")));
@@ -128,15 +106,20 @@ TEST_F(E2EInserts, ASendAndAReturnChosenWithTheMouseReachTheUnitAndUnassignClear
     EXPECT_TRUE(WaitFor([&] { return Text(QStringLiteral("insertSendButton")) == QStringLiteral("Local Output 3"); }, 5000));
 
     // The return: local input 5.
-    ASSERT_TRUE(WaitGone(QStringLiteral("insertPicker")));
+    ASSERT_TRUE(WaitGone(QStringLiteral("inputGridSelection")));
     ASSERT_TRUE(HoverAndClick(QStringLiteral("insertReturnButton")));
-    ASSERT_TRUE(WaitShown(QStringLiteral("insertPicker")));
+    ASSERT_TRUE(WaitShown(QStringLiteral("inputGridSelection")));
     Screenshot(QStringLiteral("channels_insert_return_picker"));
     ASSERT_TRUE(HoverAndClick(QStringLiteral("cell4")));
     EXPECT_TRUE(UnitHolds(cChannelMapperBase::INPUT_INSERT_RETURN_A_PATCH, 2, sAudioSource(AUDIO_SOURCE_LOCAL_INPUT, 4)));
     EXPECT_TRUE(WaitFor([&] { return Text(QStringLiteral("insertReturnButton")) == QStringLiteral("Local Input 5"); }, 5000));
-    ASSERT_TRUE(WaitGone(QStringLiteral("insertPicker")));
+    ASSERT_TRUE(WaitGone(QStringLiteral("inputGridSelection")));
     Screenshot(QStringLiteral("channels_insert_page_assigned"));
+    // The strip's box shows both ends patched.
+    QQuickItem* image = In(Find(QStringLiteral("selectedInputStrip")), QStringLiteral("insertBoxImage"));
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return image->property("source").toString() == QStringLiteral("qrc:/InsertAssigned.png"); }, 5000))
+        << image->property("source").toString().toStdString();
 
     // Unassign, confirmed.
     ASSERT_TRUE(HoverAndClick(QStringLiteral("insertUnassignButton")));
