@@ -76,6 +76,9 @@ void cChannelStripBackend::NotifyInsertsChanged()
 {
     ++mInsertChanges;
     emit insertsChanged();
+    // The left half of a pair reports its right half's send as well.
+    if (mStereoRHS && mPartner && !mPartner->mStereoRHS)
+        mPartner->NotifyInsertsChanged();
 }
 
 void cChannelStripBackend::colourChangedSlot()

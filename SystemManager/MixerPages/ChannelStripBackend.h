@@ -72,7 +72,8 @@ public:
     // The other channel of this pair position (inputs or mixes 2k and 2k+1), or null.
     cChannelStripBackend* PairPartner() const { return mPartner; }
 
-    // The inserts of the channel may have changed: counted and signalled.
+    // The inserts of the channel may have changed: counted and signalled; a right half of a
+    // stereo pair tells its left half as well.
     virtual void NotifyInsertsChanged();
     int InsertChanges() const { return mInsertChanges; }
     QList<cZoneInputCrossBackend*> const& CrosspointBackends() const { return mCrosspoints; }

@@ -21,6 +21,7 @@
 #include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/QtSignalSlotContinuousControllerDriver.h"
 #include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/QtSignalSlotMeterDriver.h"
 #include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/QtSignalSlotSwitchDriver.h"
+#include "SystemManager/MixerPages/InsertRouting.h"
 #include "SystemManager/ProcessingPages/CompressorBackend.h"
 
 #include <QList>
@@ -249,4 +250,42 @@ private:
     bool mIntermediateLinksMade = false;
     bool mChannelConnectionCompleted = false;
     bool mRetired = false;
+
+    // ---- inserts A and B: where the sends go, what feeds the returns, their pickers
+    // (InputChannelBackendInserts.cpp). Computed on each read; insertsChanged tells QML.
+    Q_PROPERTY(QString insertASendLabel READ insertASendLabel NOTIFY insertsChanged)
+    Q_PROPERTY(QString insertBSendLabel READ insertBSendLabel NOTIFY insertsChanged)
+    Q_PROPERTY(bool insertASendAssigned READ insertASendAssigned NOTIFY insertsChanged)
+    Q_PROPERTY(bool insertBSendAssigned READ insertBSendAssigned NOTIFY insertsChanged)
+    Q_PROPERTY(QString insertAReturnLabel READ insertAReturnLabel NOTIFY insertsChanged)
+    Q_PROPERTY(QString insertBReturnLabel READ insertBReturnLabel NOTIFY insertsChanged)
+    Q_PROPERTY(bool insertAReturnAssigned READ insertAReturnAssigned NOTIFY insertsChanged)
+    Q_PROPERTY(bool insertBReturnAssigned READ insertBReturnAssigned NOTIFY insertsChanged)
+public:
+    QString insertASendLabel() const { return insertSendLabel(0); }
+    QString insertBSendLabel() const { return insertSendLabel(1); }
+    bool insertASendAssigned() const { return insertSendAssigned(0); }
+    bool insertBSendAssigned() const { return insertSendAssigned(1); }
+    QString insertAReturnLabel() const { return insertReturnLabel(0); }
+    QString insertBReturnLabel() const { return insertReturnLabel(1); }
+    bool insertAReturnAssigned() const { return insertReturnAssigned(0); }
+    bool insertBReturnAssigned() const { return insertReturnAssigned(1); }
+    // Insert 0 is A, 1 is B; any other index is traced and answers empty or false.
+    QString insertSendLabel(int InsertIndex) const;
+    bool insertSendAssigned(int InsertIndex) const;
+    QString insertReturnLabel(int InsertIndex) const;
+    bool insertReturnAssigned(int InsertIndex) const;
+    // New pickers, owned by the QML engine; null for an index other than 0 or 1.
+    Q_INVOKABLE cGridSelectionTabsBackend* createInsertSendGridSelection(int InsertIndex);
+    Q_INVOKABLE cGridSelectionTabsBackend* createInsertReturnGridSelection(int InsertIndex);
+    // The send and the return, and for the left of a pair its right half's as well.
+    Q_INVOKABLE void unassignInsert(int InsertIndex);
+    // Every destination of the send.
+    void unassignInsertSend(int InsertIndex);
+    // The pickers' reports (gridItemChosen, updateGridItem, shouldConfirmGridItemChosen) hand
+    // grid types 1-4, the insert pickers (send A, send B, return A, return B), to mInserts.
+    cInsertRouting& Inserts() { return mInserts; }
+
+private:
+    cInsertRouting mInserts{*this, cInsertRouting::INPUT_STRIP};
 };

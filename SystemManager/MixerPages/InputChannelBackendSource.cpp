@@ -113,7 +113,8 @@ void cInputChannelBackend::gridItemChosen(int gridType, int param1, int param2)
         ChooseSource(param1, param2);
         return;
     }
-    TRACE_ERR("Input %d: the insert pickers (%d) are not handled by this strip", mChannel + 1, gridType);
+    if (!mInserts.GridItemChosen(gridType, param1, param2))
+        TRACE_ERR("Input %d: choice of picker %d has no picker here; ignored", mChannel + 1, gridType);
 }
 
 void cInputChannelBackend::ChooseSource(int type, int number)
@@ -150,11 +151,14 @@ void cInputChannelBackend::ChooseSource(int type, int number)
 
 void cInputChannelBackend::updateGridItem(QObject* gridItem, int gridType)
 {
+    // The insert pickers' cells follow the insert rules.
+    if (mInserts.UpdateGridItem(gridItem, gridType))
+        return;
     cGridSelectionBackendItem* cell = cGridSelectionPicker::CellOf(gridItem);
     if (!cell)
         return;
-    // The source pickers (this one and the insert returns) dim what the hardware lacks.
-    if (gridType != SOURCE_GRID && gridType != 3 && gridType != 4)
+    // The source picker dims what the hardware lacks.
+    if (gridType != SOURCE_GRID)
         return;
     int const type = cell->param1();
     if (type != AUDIO_SOURCE_IO_PORT_INPUT && type != AUDIO_SOURCE_MIROBUS_INPUT)
@@ -175,12 +179,12 @@ void cInputChannelBackend::updateGridItem(QObject* gridItem, int gridType)
 
 QString cInputChannelBackend::shouldConfirmGridItemChosen(int gridType, int param1, int param2)
 {
-    Q_UNUSED(param2)
     if (gridType < SOURCE_GRID || gridType > HIGHEST_PICKER_GRID) {
         TRACE_ERR("Input %d: confirmation asked of unknown picker %d", mChannel + 1, gridType);
         return QString();
     }
-    // No source choice needs confirming; the top-level choice of any picker neither.
-    Q_UNUSED(param1)
-    return QString();
+    // An insert send choice may need confirming; no source choice does.
+    QString text;
+    mInserts.ShouldConfirmGridItemChosen(gridType, param1, param2, text);
+    return text;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A zone strip: name and colour from the unit; no unit links of its own yet.
 #include "SystemManager/MixerPages/ChannelStripBackend.h"
+#include "SystemManager/MixerPages/InsertRouting.h"
 #include <QStringList>
 // routing: priority inputs, mix routing, output routing
 #include "QtGUIComponents/GridSelectionBackend.h"
@@ -88,4 +89,34 @@ private:
     int mWays = 0;
     bool mVisibleOnce = false;
     int mOutputChanges = 0;
+
+    // ---- the zone's insert: where its send goes, what feeds its return, their pickers
+    // (ZoneChannelBackendInserts.cpp). Computed on each read; insertLabelsChanged tells QML.
+    Q_PROPERTY(QString insertASendLabel READ insertASendLabel NOTIFY insertLabelsChanged)
+    Q_PROPERTY(bool insertASendAssigned READ insertASendAssigned NOTIFY insertLabelsChanged)
+    Q_PROPERTY(QString insertAReturnLabel READ insertAReturnLabel NOTIFY insertLabelsChanged)
+    Q_PROPERTY(bool insertAReturnAssigned READ insertAReturnAssigned NOTIFY insertLabelsChanged)
+public:
+    QString insertASendLabel() const { return mInserts.SendLabel(0); }
+    bool insertASendAssigned() const { return mInserts.SendAssigned(0); }
+    QString insertAReturnLabel() const { return mInserts.ReturnLabel(0); }
+    bool insertAReturnAssigned() const { return mInserts.ReturnAssigned(0); }
+    // The zone has one insert: 0 and 1 both name it, any other index is traced and ignored.
+    Q_INVOKABLE cGridSelectionTabsBackend* createInsertSendGridSelection(int InsertIndex);
+    Q_INVOKABLE cGridSelectionTabsBackend* createInsertReturnGridSelection(int InsertIndex);
+    Q_INVOKABLE void unassignInsert(int InsertIndex);
+    void unassignInsertSend();
+    // The pickers' reports: grid type 0 is the insert send picker, 1 the insert return picker.
+    Q_INVOKABLE void gridItemChosen(int gridType, int param1, int param2);
+    Q_INVOKABLE QString shouldConfirmGridItemChosen(int gridType, int param1, int param2);
+    Q_INVOKABLE void updateGridItem(QObject* gridItem, int gridType);
+    // Counted, and signalled as insertsChanged and insertLabelsChanged.
+    void NotifyInsertsChanged() override;
+    cInsertRouting& Inserts() { return mInserts; }
+
+signals:
+    void insertLabelsChanged();
+
+private:
+    cInsertRouting mInserts{*this, cInsertRouting::ZONE_STRIP};
 };
