@@ -106,10 +106,9 @@ public:
     Q_INVOKABLE cGridSelectionTabsBackend* createInsertReturnGridSelection(int InsertIndex);
     Q_INVOKABLE void unassignInsert(int InsertIndex);
     void unassignInsertSend();
-    // The pickers' reports: grid type 0 is the insert send picker, 1 the insert return picker.
-    Q_INVOKABLE void gridItemChosen(int gridType, int param1, int param2);
+    // The insert pickers' reports (grid type 0 the send picker, 1 the return picker) reach
+    // gridItemChosen and updateGridItem with the routing pickers' above.
     Q_INVOKABLE QString shouldConfirmGridItemChosen(int gridType, int param1, int param2);
-    Q_INVOKABLE void updateGridItem(QObject* gridItem, int gridType);
     // Counted, and signalled as insertsChanged and insertLabelsChanged.
     void NotifyInsertsChanged() override;
     cInsertRouting& Inserts() { return mInserts; }

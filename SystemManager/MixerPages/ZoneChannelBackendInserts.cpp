@@ -26,23 +26,11 @@ void cZoneChannelBackend::unassignInsert(int InsertIndex)
 
 void cZoneChannelBackend::unassignInsertSend() { mInserts.UnassignSend(0); }
 
-void cZoneChannelBackend::gridItemChosen(int gridType, int param1, int param2)
-{
-    if (!mInserts.GridItemChosen(gridType, param1, param2))
-        TRACE_ERR("Zone %d: a choice of grid type %d (%d, %d) has no picker here; ignored", mChannel + 1, gridType,
-                  param1, param2);
-}
-
 QString cZoneChannelBackend::shouldConfirmGridItemChosen(int gridType, int param1, int param2)
 {
     QString text;
     mInserts.ShouldConfirmGridItemChosen(gridType, param1, param2, text);
     return text;
-}
-
-void cZoneChannelBackend::updateGridItem(QObject* gridItem, int gridType)
-{
-    mInserts.UpdateGridItem(gridItem, gridType);
 }
 
 void cZoneChannelBackend::NotifyInsertsChanged()

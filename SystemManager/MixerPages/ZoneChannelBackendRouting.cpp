@@ -39,8 +39,10 @@ cGridSelectionTabsBackend* cZoneChannelBackend::createMixRoutingGridSelection()
     return cZoneMixRouting(mSystemManager, mChannel).CreatePicker(numberedName(), this);
 }
 
-void cZoneChannelBackend::gridItemChosen(int gridType, int param1, int /*param2*/)
+void cZoneChannelBackend::gridItemChosen(int gridType, int param1, int param2)
 {
+    if (mInserts.GridItemChosen(gridType, param1, param2))
+        return;
     if (cZonePriorityInputs::IsPriorityGridType(gridType)) {
         mPriorityInputs->Choose(gridType, param1);
         return;
@@ -58,8 +60,12 @@ void cZoneChannelBackend::gridItemsChanged(int gridType, QList<int> params, QLis
 
 void cZoneChannelBackend::updateGridItem(QObject* gridItem, int gridType)
 {
+    if (gridType < cZoneOutputRouting::FIRST_GRID_TYPE) {
+        mInserts.UpdateGridItem(gridItem, gridType);
+        return;
+    }
     cGridSelectionBackendItem* cell = cGridSelectionPicker::CellOf(gridItem);
-    if (!cell || gridType < cZoneOutputRouting::FIRST_GRID_TYPE)
+    if (!cell)
         return;
     int const output = gridType - cZoneOutputRouting::FIRST_GRID_TYPE;
     cZoneOutputRouting const routing(mSystemManager, mChannel);
