@@ -49,6 +49,10 @@ QVector<GAIN> cHistoryMeterDriver::History() const
 
 void cHistoryMeterDriver::Update()
 {
+    // Nothing draws a history without a size: its values arrive many times a second for every
+    // channel, and the path is built once a page gives it one.
+    if (mWidth <= 0.0 || mHeight <= 0.0)
+        return;
     QPainterPath path(QPointF(0.0, 0.0));
     double const step = mWidth / HISTORY_LENGTH;
     QVector<GAIN> const held = History();

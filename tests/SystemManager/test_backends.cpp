@@ -94,9 +94,10 @@ QSet<QString> StripObjectNames(int inputs)
 }
 
 // The mixer hub's drivers: one assign switch per crosspoint, per input strip its fader, mute
-// and total gain, and the 32 group memberships of every input and zone (an input strip's
-// group assignments are the assigns hub's drivers of the same parameters).
-int MixerHubDrivers(int inputs, int mixes) { return inputs * mixes + inputs * 3 + 32 * (inputs + mixes); }
+// and total gain, per zone strip its fader, mute, total gain and balance, and the 32 group
+// memberships of every input and zone (a strip's group assignments are the assigns hub's
+// drivers of the same parameters).
+int MixerHubDrivers(int inputs, int mixes) { return inputs * mixes + inputs * 3 + mixes * 4 + 32 * (inputs + mixes); }
 
 // ---- running each offline unit type: completion, counts, bounds, clearing
 
