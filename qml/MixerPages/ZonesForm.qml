@@ -329,7 +329,7 @@ FocusScope {
 
         BrindletButton {
             id: upButton
-            objectName: "zonesUpButton"
+            objectName: "zonesListUpButton"
             width: parent.width
             height: 34
             text: "\u25B2"
@@ -358,7 +358,7 @@ FocusScope {
         }
         BrindletButton {
             id: downButton
-            objectName: "zonesDownButton"
+            objectName: "zonesListDownButton"
             anchors.bottom: parent.bottom
             width: parent.width
             height: 34

@@ -97,7 +97,7 @@ Item {
             var zonesNow = systemManager.zoneChannelBackendsNoRHS
             // Scroll down by four strips first: that position comes back.
             for (var i = 0; i < 4; ++i)
-                mouseClick(findChild(form, "zonesDownButton"))
+                mouseClick(findChild(form, "zonesListDownButton"))
             tryCompare(list(), "contentY", 4 * pitch)
             mouseClick(list(), boxCentre(8), pitch + 24)    // the second visible strip, Delay
             compare(form.selectedEntry, 5)
