@@ -636,7 +636,13 @@ std::vector<cSystemManager::sUnitBackendRow> const& cSystemManager::UnitBackends
          },
          nullptr,
          RETIRE_STRIPS + 1,
-         [](cSM& sm) { DeleteModelItems(sm.mZoneChannelBackends); }},
+         // Off the network at once: a new connection's strips take the same names.
+         [](cSM& sm) {
+             for (cZoneChannelBackend* strip : sm.mZoneChannelBackends->toList())
+                 if (strip)
+                     strip->UnregisterAndDeleteLater();
+             sm.mZoneChannelBackends->clear();
+         }},
 
         // Zone-major; each right half of a zone pair or an input pair knows its left.
         {"input-to-zone crosspoints",

@@ -27,8 +27,8 @@ BrindletPopup {
     readonly property int spareChannels: mixes - channelsUsed
     readonly property bool fits: zones >= 0 && zones <= mixes && channelsUsed <= mixes
 
-    width: 800
-    height: 560
+    width: 960
+    height: 650
     anchors.centerIn: Overlay.overlay
 
     // The ways of every zone with the right zone of each stereo pair taking its left zone's.
@@ -147,7 +147,7 @@ BrindletPopup {
         Row {
             spacing: 12
             anchors.horizontalCenter: parent.horizontalCenter
-            Text { text: "Number of Zones:"; color: "white"; font.pixelSize: 16; anchors.verticalCenter: parent.verticalCenter }
+            Text { text: "Number of Zones: "; color: "white"; font.pixelSize: 16; anchors.verticalCenter: parent.verticalCenter }
             BrindletButton {
                 objectName: "zonesDownButton"
                 width: 40; height: 30; text: "-"
@@ -170,9 +170,8 @@ BrindletPopup {
             }
             Text {
                 objectName: "spareChannelsText"
-                text: dialog.fits ? "Spare Channels: " + dialog.spareChannels
-                                  : "Needs " + dialog.channelsUsed + " of the unit's " + dialog.mixes + " mix channels"
-                color: dialog.fits ? "white" : "#ff5050"
+                text: "Unused processing outputs available:  " + dialog.spareChannels
+                color: dialog.spareChannels < 0 ? "#ff5050" : "white"
                 font.pixelSize: 16
                 anchors.verticalCenter: parent.verticalCenter
             }

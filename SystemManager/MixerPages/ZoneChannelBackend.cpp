@@ -1,16 +1,227 @@
+// The zone strip: construction with its drivers and hubs, the deferred linking, the stereo
+// pairing and the configuration changes, names and colours, and the strip's retirement.
 #include "SystemManager/MixerPages/ZoneChannelBackend.h"
 
+#include "Common/MeteringRepeater.h"
 #include "SystemManager/MixerPages/ZoneInputCrossBackend.h"
 #include "SystemManager/SystemManager.h"
+#include "TWNet/Core/Syscall.h"
+#include "TWNet/Core/Trace.h"
 
-cZoneChannelBackend::cZoneChannelBackend(cSystemManager& systemManager, int mix, cZoneChannelBackend* leftOfPair)
-    : cChannelStripBackend(systemManager, mix), mLeftOfPair(leftOfPair)
+#include <cstdio>
+
+namespace
 {
-    if (leftOfPair)
-        PairWith(leftOfPair);
-    BorrowNameAndColour(systemManager.ZoneNamesHub(), 0x1000, 0x1040);
+constexpr UBYTE POLL_DIVISOR = 50;
+constexpr UWORD DELAY_VALUE = 0x1000, DELAY_BYPASS = 0x1001;
+constexpr UWORD LEVEL_MIN = 17408, LEVEL_MAX = 35328;   // -60 dB .. +10 dB, bottom = off
+
+constexpr GAIN METER_BOTTOM = -12288;   // -48 dB
+constexpr GAIN METER_TOP = 0;
+constexpr GAIN METER_ATTACK = 32767;
+constexpr GAIN METER_DECAY = -768;
+constexpr UWORD METER_POST_EXT_IN = 0x1288, METER_POST_MATRIX = 0x12C8, METER_POST_PEQ = 0x1308,
+                METER_POST_COMP = 0x1388, METER_POST_FADER = 0x13C8, METER_POST_LIMITER = 0x1408,
+                METER_POST_GEQ = 0x1348;
+
+constexpr UWORD MIXER_FADER = 0x7100, MIXER_MUTE = 0x71C0, MIXER_TOTAL_GAIN = 0x7200, MIXER_BALANCE = 0x7240,
+                MIXER_GROUPS = 0x7AE0;
+constexpr UWORD NAME_BASE = 0x1000, COLOUR_BASE = 0x1040;
+constexpr UWORD PRIORITY_INPUT_1 = 0x10C0, PRIORITY_INPUT_2 = 0x1100, PRIORITY_GR_1 = 0x1140,
+                PRIORITY_GR_2 = 0x1180;
+constexpr SWORD PRIORITY_GR_MIN = -12800, PRIORITY_GR_MAX = 0;
+constexpr UWORD INSERT_ASSIGNED = 0x1000, INSERT_BYPASS = 0x1001, INSERT_LEVEL = 0x1002;
+
+constexpr int NAME_SIZE = 128;
+} // namespace
+
+cZoneChannelBackend::cZoneChannelBackend(cSystemManager& systemManager, int zone, cZoneChannelBackend* leftPartner)
+    : cChannelStripBackend(systemManager, zone)
+{
+    // Building network objects needs the message-poll lock (held already by the build).
+    cSyscallMessagesPollLocker lock;
+    if (cSystemManagerMixerConfigurationDiscovery const* configuration = systemManager.MixerConfigurationHub()) {
+        mStereoLHS = configuration->IsZoneStereoLeft(zone);
+        mStereoRHS = configuration->IsZoneStereoRight(zone);
+        int const ways = configuration->GetZoneXOvers(zone);
+        mWays = (ways == 2 || ways == 3 || ways == 4) ? ways : 0;
+    }
+    mActive = zone < systemManager.numberOfZones();
+    int const number = zone + 1;
+
+    auto meter = [this, number](char const* word) {
+        char name[NAME_SIZE];
+        std::snprintf(name, sizeof name, "SM Zone Meter %s %02d", word, number);
+        return new cQtSignalSlotMeterDriver(this, name, METER_BOTTOM, METER_TOP, METER_ATTACK, METER_DECAY, false,
+                                            cQtSignalSlotMeterDriver::NO_BALLISTICS);
+    };
+    mMeterPostExtIn = meter("PostExtIn");
+    mMeterPostMatrix = meter("PostMatrix");
+    mMeterPostPEQ = meter("PostPEQ");
+    mMeterPostComp = meter("PostComp");
+    mMeterPostFader = meter("PostFader");
+    mMeterPostLimiter = meter("PostLimiter");
+    mMeterPostGEQ = meter("PostGeq");
+    std::pair<cQtSignalSlotMeterDriver*, UWORD> const meters[] = {
+        {mMeterPostExtIn, METER_POST_EXT_IN}, {mMeterPostMatrix, METER_POST_MATRIX},
+        {mMeterPostPEQ, METER_POST_PEQ},      {mMeterPostComp, METER_POST_COMP},
+        {mMeterPostFader, METER_POST_FADER},  {mMeterPostLimiter, METER_POST_LIMITER},
+        {mMeterPostGEQ, METER_POST_GEQ}};
+    for (auto const& m : meters)
+        m.first->Link(METERING_REPEATER_APP_NAME, static_cast<UWORD>(m.second + zone), false);
+
+    if (leftPartner)
+        PairWith(leftPartner);
+
+    cParamHub* mixer = systemManager.MixerHub();
+    if (mixer) {
+        mFaderDriver = mixer->GainDriverForParam(static_cast<UWORD>(MIXER_FADER + zone), LEVEL_MIN, LEVEL_MAX, true);
+        mMuteDriver = mixer->BoolDriverForParam(static_cast<UWORD>(MIXER_MUTE + zone));
+        mTotalGain = mixer->CCDriverForParam(static_cast<UWORD>(MIXER_TOTAL_GAIN + zone), 0, 65535, false, false);
+    } else {
+        TRACE_ERR("Zone %d: no mixer hub for the fader, mute, balance and group drivers", number);
+    }
+
+    BuildXOverSection();
+
+    BorrowNameAndColour(systemManager.ZoneNamesHub(), NAME_BASE, COLOUR_BASE);
+    if (mixer)
+        mBalance = mixer->BalanceDriverForParam(static_cast<UWORD>(MIXER_BALANCE + zone));
+
+    char name[NAME_SIZE];
+    std::snprintf(name, sizeof name, "SM Zone Delay Bypass %02d", number);
+    mDelayBypass = new cQtSignalSlotSwitchDriver(name, POLL_DIVISOR, true);
+    std::snprintf(name, sizeof name, "SM Zone Delay Value %02d", number);
+    mDelayValue = new cQtSignalSlotContinuousControllerDriver(this, name, 0, 65535, false, POLL_DIVISOR);
+
+    // The source selector and the ambient compensator belong to the processing pages.
+    mCompressor = new cCompressorBackend(systemManager, nullptr, this);
+    connect(mCompressor, &cCompressorBackend::initialLinksCompleted, this,
+            &cZoneChannelBackend::initialLinksCompletedSlot);
+
+    std::snprintf(name, sizeof name, "SM Insert Intermediate %s %d", "Zone", number);
+    mInsertHub = new cParamHub(name, nullptr, INSERT_HUB_PARAMETERS);
+    mInsertLevel = mInsertHub->UBYTEDriverForParam(INSERT_LEVEL);
+    mInsertBypass = mInsertHub->BoolDriverForParam(INSERT_BYPASS);
+    mInsertAssigned = mInsertHub->BoolDriverForParam(INSERT_ASSIGNED);
+
+    if (mixer)
+        for (int g = 0; g < NUMBER_OF_GROUPS; ++g) {
+            cParamHubBoolDriver* group =
+                mixer->BoolDriverForParam(static_cast<UWORD>(MIXER_GROUPS + NUMBER_OF_GROUPS * zone + g));
+            mGroupAssignments.append(group);
+            if (group)
+                connect(group, &cParamHubBoolDriver::valueChanged, this, &cZoneChannelBackend::groupGainSummaryChanged);
+        }
+
+    if (cParamHub* ducker = systemManager.PriorityDuckerHub()) {
+        mPriorityInput[0] = ducker->UBYTEDriverForParam(static_cast<UWORD>(PRIORITY_INPUT_1 + zone));
+        mPriorityInput[1] = ducker->UBYTEDriverForParam(static_cast<UWORD>(PRIORITY_INPUT_2 + zone));
+        mPriorityGR[0] = ducker->SWORDDriverForParam(static_cast<UWORD>(PRIORITY_GR_1 + zone), PRIORITY_GR_MIN,
+                                                     PRIORITY_GR_MAX);
+        mPriorityGR[1] = ducker->SWORDDriverForParam(static_cast<UWORD>(PRIORITY_GR_2 + zone), PRIORITY_GR_MIN,
+                                                     PRIORITY_GR_MAX);
+        if (mPriorityInput[0])
+            connect(mPriorityInput[0], &cParamHubUBYTEDriver::valueChanged, this,
+                    &cZoneChannelBackend::priorityInput1Changed);
+        if (mPriorityInput[1])
+            connect(mPriorityInput[1], &cParamHubUBYTEDriver::valueChanged, this,
+                    &cZoneChannelBackend::priorityInput2Changed);
+    } else {
+        TRACE_ERR("Zone %d: no priority ducker hub for the priority inputs", number);
+    }
     CreateRoutingMembers();
 }
+
+cZoneChannelBackend::~cZoneChannelBackend()
+{
+    if (!mRetired) {
+        cSyscallMessagesPollLocker lock;
+        mXOverHub->UnregisterAndDeleteLater();
+        mInsertHub->UnregisterAndDeleteLater();
+    }
+    DeleteWayDelayDrivers();
+    delete mDelayBypass;
+    delete mCompressor;
+    // The meters and the delay value driver are children of the strip and go with it.
+}
+
+void cZoneChannelBackend::UnregisterAndDeleteLater()
+{
+    if (!mRetired) {
+        mRetired = true;
+        cSyscallMessagesPollLocker lock;
+        mDelayBypass->DestroyDriver();
+        mDelayValue->DestroyDriver();
+        for (int w = 0; w < MAX_XOVER_WAYS; ++w) {
+            if (mWayDelayValue[w])
+                mWayDelayValue[w]->DestroyDriver();
+            if (mWayDelayBypass[w])
+                mWayDelayBypass[w]->DestroyDriver();
+        }
+        for (cQtSignalSlotMeterDriver* meter : {mMeterPostExtIn, mMeterPostMatrix, mMeterPostPEQ, mMeterPostComp,
+                                                mMeterPostFader, mMeterPostLimiter, mMeterPostGEQ})
+            meter->DestroyDriver();
+        mCompressor->Retire();
+        mXOverHub->UnregisterAndDeleteLater();
+        mInsertHub->UnregisterAndDeleteLater();
+    }
+    deleteLater();
+}
+
+// ---- paths and partners
+
+QByteArray cZoneChannelBackend::UnitPathForThisZone(char const* format) const
+{
+    char object[NAME_SIZE];
+    std::snprintf(object, sizeof object, format, mChannel + 1);
+    char path[cSystemManager::UNIT_PATH_BUFFER_SIZE];
+    mSystemManager.SetConnectedUnitPath(path, object, sizeof path);
+    return QByteArray(path);
+}
+
+cZoneChannelBackend* cZoneChannelBackend::Partner() const { return static_cast<cZoneChannelBackend*>(mPartner); }
+
+cQtSignalSlotMeterDriver* cZoneChannelBackend::rhsMeterDriver() const
+{
+    return mStereoLHS && Partner() ? Partner()->meterPostFaderDriver() : nullptr;
+}
+
+cZoneChannelBackend* cZoneChannelBackend::stereoRHSBackend() const { return mStereoLHS ? Partner() : nullptr; }
+
+cParamHubBoolDriver* cZoneChannelBackend::GroupAssignmentDriver(int group) const
+{
+    if (group < 0 || group >= mGroupAssignments.size()) {
+        TRACE_ERR("Zone %d: group %d has no assignment driver", mChannel + 1, group);
+        return nullptr;
+    }
+    return mGroupAssignments.at(group);
+}
+
+// ---- priority inputs
+
+cParamHubUBYTEDriver* cZoneChannelBackend::PriorityInputDriver(int which) const
+{
+    if (which < 0 || which > 1) {
+        TRACE_ERR("Zone %d: priority input %d does not exist", mChannel + 1, which);
+        return nullptr;
+    }
+    return mPriorityInput[which];
+}
+
+cInputChannelBackend* cZoneChannelBackend::PriorityInput(int which) const
+{
+    cParamHubUBYTEDriver const* driver = mPriorityInput[which];
+    if (!driver || driver->value() == NO_PRIORITY_INPUT)
+        return nullptr;
+    // An input the unit does not have answers null from the system manager.
+    return mSystemManager.inputChannelBackend(driver->value());
+}
+
+cInputChannelBackend* cZoneChannelBackend::priorityInput1() const { return PriorityInput(0); }
+cInputChannelBackend* cZoneChannelBackend::priorityInput2() const { return PriorityInput(1); }
+
+// ---- outputs
 
 QStringList cZoneChannelBackend::zoneOutputs() const
 {
@@ -24,10 +235,7 @@ QStringList cZoneChannelBackend::zoneOutputs() const
     }
 }
 
-void cZoneChannelBackend::becameVisible(bool)
-{
-    mVisibleOnce = true;
-}
+// ---- crosspoints
 
 void cZoneChannelBackend::SetCrosspointBackends()
 {
@@ -38,23 +246,98 @@ void cZoneChannelBackend::SetCrosspointBackends()
             mCrosspoints.append(crosspoint);
 }
 
-void cZoneChannelBackend::SetActiveStatusAndXOvers(bool active, int ways, bool stereo, bool waysChanged)
+// ---- linking
+
+void cZoneChannelBackend::becameVisible(bool)
 {
-    bool changed = active != mActive || (waysChanged && ways != mWays);
-    mActive = active;
-    if (waysChanged || ways != mWays)
-        mWays = (ways == 2 || ways == 3 || ways == 4) ? ways : 0;
-    bool& flag = (mChannel % 2 == 0) ? mStereoLHS : mStereoRHS;
-    bool const stereoChanged_ = flag != stereo;
-    flag = stereo;
-    if (changed || waysChanged)
-        emit activeChanged();
-    if (stereoChanged_) {
-        if (mChannel % 2 == 0)
-            emit isStereoLHSChanged();
-        else
-            emit isStereoRHSChanged();
-        emit nameChanged();
+    if (mRetired || mFirstShown)
+        return;
+    // The ambient compensator (the processing pages') is told on every call once it exists.
+    mFirstShown = true;
+    if (mActive && !mStereoRHS) {
+        CreateIntermediateLinks();
+        if (mWays > 0)
+            setXOverDrivers();
+    } else {
+        // Linked as soon as a configuration makes it an active zone of its own.
+        mChannelConnectionCompleted = true;
     }
-    RoutingConfigurationChanged();
 }
+
+void cZoneChannelBackend::CreateIntermediateLinks()
+{
+    if (mRetired || !mActive || mStereoRHS)
+        return;
+    mIntermediateLinksMade = true;
+    // The PEQ band interface, limiters and EQ forms are linked here once the strip has them.
+    QByteArray const delay = UnitPathForThisZone("Delay, ZoneChannel %02d - Intermediate");
+    mDelayBypass->Link(delay.constData(), DELAY_BYPASS, false, true, true);
+    mDelayValue->Link(delay.constData(), DELAY_VALUE, false, true);
+    mCompressor->RecreateLinks();
+    QByteArray const insert = UnitPathForThisZone("Insert, Zone Channel %02d - Intermediate");
+    mInsertHub->Retarget(insert.constData(), false);
+    // The crosspoints confirm their own gain and mute drivers once they are routed.
+}
+
+void cZoneChannelBackend::SetActiveStatusAndXOvers(bool active, int ways, bool stereo, bool)
+{
+    if (mRetired)
+        return;
+    bool leftChanged = false;
+    bool rightChanged = false;
+    if (mChannel % 2 == 0) {
+        leftChanged = mStereoLHS != stereo;
+        mStereoLHS = stereo;
+    } else {
+        rightChanged = mStereoRHS != stereo;
+        mStereoRHS = stereo;
+        if (rightChanged && !stereo && mFirstShown) {
+            // The left half's values were shown meanwhile: fetch the zone's own again.
+            if (cParamHub* mixer = mSystemManager.MixerHub()) {
+                mixer->RefreshLink(static_cast<UWORD>(MIXER_FADER + mChannel));
+                mixer->RefreshLink(static_cast<UWORD>(MIXER_MUTE + mChannel));
+                for (int g = 0; g < NUMBER_OF_GROUPS; ++g)
+                    mixer->RefreshLink(static_cast<UWORD>(MIXER_GROUPS + NUMBER_OF_GROUPS * mChannel + g));
+            }
+        }
+    }
+    bool const activeChanged_ = mActive != active;
+    mActive = active;
+    int const oldWays = mWays;
+    if (ways != 0 && ways != 2 && ways != 3 && ways != 4) {
+        TRACE_ERR("Zone %d: %d crossover ways taken as none", mChannel + 1, ways);
+        ways = 0;
+    }
+    mWays = ways;
+
+    // Every report reaches every zone: only a zone whose own part changed links again, as
+    // relinking all of them each time floods the unit with link requests.
+    if (mActive && mChannelConnectionCompleted) {
+        bool const relink = activeChanged_ || leftChanged || rightChanged || !mIntermediateLinksMade;
+        if (relink)
+            CreateIntermediateLinks();
+        if (relink || mWays != oldWays)
+            setXOverDrivers();
+    }
+    if (mWays != oldWays)
+        emit xOversChanged();
+    if (activeChanged_)
+        emit activeChanged();
+    // The strips' socket lists (both halves of the pair position) are rebuilt.
+    RoutingConfigurationChanged();
+    if (leftChanged)
+        emit isStereoLHSChanged();
+    if (rightChanged)
+        emit isStereoRHSChanged();
+    emit nameChanged();
+}
+
+void cZoneChannelBackend::initialLinksCompletedSlot()
+{
+    if (mRetired)
+        return;
+    mChannelConnectionCompleted = true;
+    emit channelConnectionCompletedChanged();
+}
+
+void cZoneChannelBackend::NameOrColourChanged() { mSystemManager.ZoneNameColourChanged(mChannel); }

@@ -1,63 +1,335 @@
 #pragma once
-// A zone strip: name and colour from the unit; no unit links of its own yet.
+// One zone strip of the connected unit, that is one of its mixes: every control the zone pages
+// show for it. Drivers that own a network object of their own are linked to unit objects by
+// name (the delay, the crossover ways' delays, the seven meters on the meter repeater);
+// private hubs are retargeted at unit objects (the crossover, the insert); and drivers are
+// borrowed from the system manager's hubs (fader, mute, total gain, balance, the 32 group
+// assignments, the priority inputs, name and colour). The strip owns the zone's compressor.
+//
+// The unit's mixer configuration decides which mixes are zones, which pairs are stereo and how
+// many crossover ways each zone has. A mix beyond the configured zones is inactive and links
+// nothing until a new configuration takes it in. The intermediates are linked late, the first
+// time the strip is shown or the system manager walks all strips (becameVisible). A right half
+// of a stereo pair links no processing of its own: the unit relays the left half's settings.
+//
+// The crossover section lives in ZoneChannelBackendXOvers.cpp.
 #include "SystemManager/MixerPages/ChannelStripBackend.h"
 #include "SystemManager/MixerPages/InsertRouting.h"
-#include <QStringList>
-// routing: priority inputs, mix routing, output routing
 #include "QtGUIComponents/GridSelectionBackend.h"
+
+#include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/QtSignalSlotContinuousControllerDriver.h"
+#include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/QtSignalSlotMeterDriver.h"
+#include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/QtSignalSlotSwitchDriver.h"
 #include "SystemManager/MixerPages/InputChannelBackend.h"
+#include "SystemManager/ProcessingPages/CompressorBackend.h"
+
 #include <QList>
+#include <QStringList>
+
 class cZonePriorityInputs;
 
-// stand-in: the zone channel backend replaces it.
 class cZoneChannelBackend : public cChannelStripBackend
 {
     Q_OBJECT
     Q_PROPERTY(bool isActive READ isActive NOTIFY activeChanged)
-    Q_PROPERTY(int numberOfXOvers READ numberOfXOvers NOTIFY activeChanged)
-public:
-    cZoneChannelBackend(cSystemManager& systemManager, int mix, cZoneChannelBackend* leftOfPair);
-    bool isActive() const { return mActive; }
-    int numberOfXOvers() const { return mWays; }
-    cZoneChannelBackend* LeftOfPair() const { return mLeftOfPair; }
-    bool IsVisibleOnce() const { return mVisibleOnce; }
-    bool isZoneChannel() const override { return true; }
-
-    // The zone's outputs by its crossover ways.
-    Q_INVOKABLE QStringList zoneOutputs() const;
-    // The zone defers its links until it is active.
-    Q_INVOKABLE void becameVisible(bool visible);
-    void SetCrosspointBackends();
-    // stereo is the left flag for an even zone and the right flag for an odd one.
-    void SetActiveStatusAndXOvers(bool active, int ways, bool stereo, bool waysChanged);
-    // The channel mapper manager: a patch from or to one of this zone's outputs changed.
-    void OutputChangedNotification();
-    int OutputChanges() const { return mOutputChanges; }
-
-    // ---- routing: the zone's priority inputs, what feeds its mix, where its outputs go
-    // (ZoneChannelBackendRouting.cpp, ZoneChannelBackendOutputs.cpp)
+    Q_PROPERTY(int numberOfXOvers READ numberOfXOvers NOTIFY xOversChanged)
+    Q_PROPERTY(QObject* bandDriverInterface READ bandDriverInterface NOTIFY isStereoRHSChanged)
+    Q_PROPERTY(cQtSignalSlotMeterDriver* meterDriver READ meterPostFaderDriver CONSTANT)
+    Q_PROPERTY(cQtSignalSlotMeterDriver* rhsMeterDriver READ rhsMeterDriver NOTIFY isStereoLHSChanged)
+    Q_PROPERTY(cQtSignalSlotMeterDriver* meterPostExtInDriver READ meterPostExtInDriver CONSTANT)
+    Q_PROPERTY(cQtSignalSlotMeterDriver* meterPostMatrixDriver READ meterPostMatrixDriver CONSTANT)
+    Q_PROPERTY(cQtSignalSlotMeterDriver* meterPostPEQDriver READ meterPostPEQDriver CONSTANT)
+    Q_PROPERTY(cQtSignalSlotMeterDriver* meterPostCompDriver READ meterPostCompDriver CONSTANT)
+    Q_PROPERTY(cQtSignalSlotMeterDriver* meterPostFaderDriver READ meterPostFaderDriver CONSTANT)
+    Q_PROPERTY(cQtSignalSlotMeterDriver* meterPostLimiterDriver READ meterPostLimiterDriver CONSTANT)
+    Q_PROPERTY(cQtSignalSlotMeterDriver* meterPostGEQDriver READ meterPostGEQDriver CONSTANT)
+    Q_PROPERTY(cZoneChannelBackend* stereoRHSBackend READ stereoRHSBackend NOTIFY isStereoLHSChanged)
     Q_PROPERTY(cInputChannelBackend* priorityInput1 READ priorityInput1 NOTIFY priorityInput1Changed)
     Q_PROPERTY(cInputChannelBackend* priorityInput2 READ priorityInput2 NOTIFY priorityInput2Changed)
     Q_PROPERTY(cParamHubSWORDDriver* priorityInput1MeterGRDriver READ priorityInput1MeterGRDriver CONSTANT)
     Q_PROPERTY(cParamHubSWORDDriver* priorityInput2MeterGRDriver READ priorityInput2MeterGRDriver CONSTANT)
-    Q_PROPERTY(QStringList stripOutputs READ stripOutputs NOTIFY outputChangedSignal)
+    Q_PROPERTY(cParamHubCCDriver* totalGainDriver READ totalGainDriver CONSTANT)
+    Q_PROPERTY(cParamHubCCDriver* balanceDriver READ balanceDriver CONSTANT)
+    Q_PROPERTY(cQtSignalSlotSwitchDriver* delayBypassDriver READ delayBypassDriver CONSTANT)
+    Q_PROPERTY(cQtSignalSlotContinuousControllerDriver* delayValueDriver READ delayValueDriver CONSTANT)
+    Q_PROPERTY(QObject* sourceSelector READ sourceSelector CONSTANT)
+    Q_PROPERTY(QObject* ambientCompensatorBackend READ ambientCompensatorBackend CONSTANT)
+    Q_PROPERTY(cCompressorBackend* compressorBackend READ compressorBackend CONSTANT)
+    Q_PROPERTY(QObject* limiterBackend READ limiterBackend CONSTANT)
+    Q_PROPERTY(QObject* xover0LimiterBackend READ xover0LimiterBackend CONSTANT)
+    Q_PROPERTY(QObject* xover1LimiterBackend READ xover1LimiterBackend CONSTANT)
+    Q_PROPERTY(QObject* xover2LimiterBackend READ xover2LimiterBackend CONSTANT)
+    Q_PROPERTY(QObject* xover3LimiterBackend READ xover3LimiterBackend CONSTANT)
+    Q_PROPERTY(QObject* geqFormBackend READ geqFormBackend CONSTANT)
+    Q_PROPERTY(QObject* xover0GEQFormBackend READ xover0GEQFormBackend CONSTANT)
+    Q_PROPERTY(QObject* xover1GEQFormBackend READ xover1GEQFormBackend CONSTANT)
+    Q_PROPERTY(QObject* xover2GEQFormBackend READ xover2GEQFormBackend CONSTANT)
+    Q_PROPERTY(QObject* xover3GEQFormBackend READ xover3GEQFormBackend CONSTANT)
+    Q_PROPERTY(cParamHubUBYTEDriver* insertAOperatingLevelDriver READ insertAOperatingLevelDriver CONSTANT)
+    Q_PROPERTY(cParamHubBoolDriver* insertABypassDriver READ insertABypassDriver CONSTANT)
+    Q_PROPERTY(cParamHubBoolDriver* insertAAssignedStatus READ insertAAssignedStatus CONSTANT)
+    Q_PROPERTY(bool channelConnectionCompleted READ channelConnectionCompleted NOTIFY channelConnectionCompletedChanged)
+
+    // Crossovers
+    Q_PROPERTY(cParamHubBoolDriver* bypassXOversDriver READ bypassXOversDriver CONSTANT)
+    Q_PROPERTY(cParamHubCCDriver* xoverFreq0Driver READ xoverFreq0Driver CONSTANT)
+    Q_PROPERTY(cParamHubCCDriver* xoverFreq1Driver READ xoverFreq1Driver CONSTANT)
+    Q_PROPERTY(cParamHubCCDriver* xoverFreq2Driver READ xoverFreq2Driver CONSTANT)
+    Q_PROPERTY(int xover0LowerSlope READ xover0LowerSlope WRITE setXOver0LowerSlope NOTIFY xover0LowerSlopeChanged)
+    Q_PROPERTY(int xover0HigherSlope READ xover0HigherSlope WRITE setXOver0HigherSlope NOTIFY xover0HigherSlopeChanged)
+    Q_PROPERTY(int xover1LowerSlope READ xover1LowerSlope WRITE setXOver1LowerSlope NOTIFY xover1LowerSlopeChanged)
+    Q_PROPERTY(int xover1HigherSlope READ xover1HigherSlope WRITE setXOver1HigherSlope NOTIFY xover1HigherSlopeChanged)
+    Q_PROPERTY(int xover2LowerSlope READ xover2LowerSlope WRITE setXOver2LowerSlope NOTIFY xover2LowerSlopeChanged)
+    Q_PROPERTY(int xover2HigherSlope READ xover2HigherSlope WRITE setXOver2HigherSlope NOTIFY xover2HigherSlopeChanged)
+    Q_PROPERTY(cQtSignalSlotContinuousControllerDriver* xover0DelayValueDriver READ xover0DelayValueDriver NOTIFY xoverDelaysAndLimitersChanged)
+    Q_PROPERTY(cQtSignalSlotContinuousControllerDriver* xover1DelayValueDriver READ xover1DelayValueDriver NOTIFY xoverDelaysAndLimitersChanged)
+    Q_PROPERTY(cQtSignalSlotContinuousControllerDriver* xover2DelayValueDriver READ xover2DelayValueDriver NOTIFY xoverDelaysAndLimitersChanged)
+    Q_PROPERTY(cQtSignalSlotContinuousControllerDriver* xover3DelayValueDriver READ xover3DelayValueDriver NOTIFY xoverDelaysAndLimitersChanged)
+    Q_PROPERTY(cQtSignalSlotSwitchDriver* xover0DelayBypassDriver READ xover0DelayBypassDriver NOTIFY xoverDelaysAndLimitersChanged)
+    Q_PROPERTY(cQtSignalSlotSwitchDriver* xover1DelayBypassDriver READ xover1DelayBypassDriver NOTIFY xoverDelaysAndLimitersChanged)
+    Q_PROPERTY(cQtSignalSlotSwitchDriver* xover2DelayBypassDriver READ xover2DelayBypassDriver NOTIFY xoverDelaysAndLimitersChanged)
+    Q_PROPERTY(cQtSignalSlotSwitchDriver* xover3DelayBypassDriver READ xover3DelayBypassDriver NOTIFY xoverDelaysAndLimitersChanged)
 public:
+    static constexpr int NUMBER_OF_GROUPS = 32;
+    static constexpr int MAX_XOVER_WAYS = 4;
+    static constexpr int XOVER_POINTS = 3;
+    static constexpr int XOVER_SLOPES = 6;
+    static constexpr int XOVER_HUB_PARAMETERS = 21;
+    static constexpr int INSERT_HUB_PARAMETERS = 3;
+    // A priority input driver's value for "no input".
+    static constexpr UBYTE NO_PRIORITY_INPUT = 255;
+
+    // leftPartner: for an odd mix the backend of the mix before it (the two then point at each
+    // other), else null.
+    cZoneChannelBackend(cSystemManager& systemManager, int zone, cZoneChannelBackend* leftPartner);
+    ~cZoneChannelBackend() override;
+
+    bool isZoneChannel() const override { return true; }
+    // The mix is one of the configured zones.
+    bool isActive() const { return mActive; }
+    int numberOfXOvers() const { return mWays; }
+
+    // ---- drivers and sub-backends
+    // The PEQ band interface, source selector, ambient compensator, limiters and EQ forms
+    // belong to the processing pages; until they are built the strip offers none.
+    QObject* bandDriverInterface() const { return nullptr; }
+    QObject* sourceSelector() const { return nullptr; }
+    QObject* ambientCompensatorBackend() const { return nullptr; }
+    QObject* limiterBackend() const { return nullptr; }
+    QObject* xover0LimiterBackend() const { return nullptr; }
+    QObject* xover1LimiterBackend() const { return nullptr; }
+    QObject* xover2LimiterBackend() const { return nullptr; }
+    QObject* xover3LimiterBackend() const { return nullptr; }
+    QObject* geqFormBackend() const { return nullptr; }
+    QObject* xover0GEQFormBackend() const { return nullptr; }
+    QObject* xover1GEQFormBackend() const { return nullptr; }
+    QObject* xover2GEQFormBackend() const { return nullptr; }
+    QObject* xover3GEQFormBackend() const { return nullptr; }
+    cCompressorBackend* compressorBackend() const { return mCompressor; }
+
+    cQtSignalSlotMeterDriver* meterPostExtInDriver() const { return mMeterPostExtIn; }
+    cQtSignalSlotMeterDriver* meterPostMatrixDriver() const { return mMeterPostMatrix; }
+    cQtSignalSlotMeterDriver* meterPostPEQDriver() const { return mMeterPostPEQ; }
+    cQtSignalSlotMeterDriver* meterPostCompDriver() const { return mMeterPostComp; }
+    cQtSignalSlotMeterDriver* meterPostFaderDriver() const { return mMeterPostFader; }
+    cQtSignalSlotMeterDriver* meterPostLimiterDriver() const { return mMeterPostLimiter; }
+    cQtSignalSlotMeterDriver* meterPostGEQDriver() const { return mMeterPostGEQ; }
+    // The partner's post-fader meter for a stereo left with a partner, else null.
+    cQtSignalSlotMeterDriver* rhsMeterDriver() const;
+    // The partner for a stereo left, else null.
+    cZoneChannelBackend* stereoRHSBackend() const;
+    cParamHubCCDriver* totalGainDriver() const { return mTotalGain; }
+    cParamHubCCDriver* balanceDriver() const { return mBalance; }
+    // Group g's assignment driver; null (logged) outside 0..31.
+    cParamHubBoolDriver* GroupAssignmentDriver(int group) const;
+    cQtSignalSlotSwitchDriver* delayBypassDriver() const { return mDelayBypass; }
+    cQtSignalSlotContinuousControllerDriver* delayValueDriver() const { return mDelayValue; }
+
+    // ---- priority inputs: the input backend of the unit's choice, null for none
     cInputChannelBackend* priorityInput1() const;
     cInputChannelBackend* priorityInput2() const;
-    cParamHubSWORDDriver* priorityInput1MeterGRDriver() const;
-    cParamHubSWORDDriver* priorityInput2MeterGRDriver() const;
+    cParamHubSWORDDriver* priorityInput1MeterGRDriver() const { return mPriorityGR[0]; }
+    cParamHubSWORDDriver* priorityInput2MeterGRDriver() const { return mPriorityGR[1]; }
+    // Priority input which (0 or 1) as the unit holds it; null (logged) otherwise.
+    cParamHubUBYTEDriver* PriorityInputDriver(int which) const;
+
+    // ---- insert
+    cParamHub* InsertHub() const { return mInsertHub; }
+    cParamHubUBYTEDriver* insertAOperatingLevelDriver() const { return mInsertLevel; }
+    cParamHubBoolDriver* insertABypassDriver() const { return mInsertBypass; }
+    cParamHubBoolDriver* insertAAssignedStatus() const { return mInsertAssigned; }
+
+    bool channelConnectionCompleted() const { return mChannelConnectionCompleted; }
+    bool IntermediateLinksMade() const { return mIntermediateLinksMade; }
+    bool IsVisibleOnce() const { return mFirstShown; }
+
+    // The other mix of this pair position, whether or not the pair is stereo.
+    cZoneChannelBackend* Partner() const;
+    // The left of the pair for an odd mix, else null.
+    cZoneChannelBackend* LeftOfPair() const { return mChannel % 2 == 1 ? Partner() : nullptr; }
+
+    // The zone's outputs by its crossover ways.
+    Q_INVOKABLE QStringList zoneOutputs() const;
+
+    // ---- linking
+    // The first call links the intermediates of an active zone that is no right half; later
+    // calls link nothing. Its argument is not used.
+    Q_INVOKABLE void becameVisible(bool ShowBusy);
+    void SetCrosspointBackends();
+    // A new mixer configuration for this mix: stereo is the left flag for an even mix and the
+    // right flag for an odd one; the fourth argument is not used.
+    void SetActiveStatusAndXOvers(bool active, int ways, bool stereo, bool waysChanged);
+    // Links the delay, compressor and insert (only for an active zone that is no right half).
+    void CreateIntermediateLinks();
+    // The channel mapper manager: a patch from or to one of this pair position's outputs
+    // changed. Both backends of the pair position drop their output lists and signal.
+    void OutputChangedNotification();
+    // Direct notifications of this backend.
+    int OutputChanges() const { return mOutputChanges; }
+    // Takes every network object of the strip off the network at once and deletes the strip
+    // later (a new connection's strips take the same names meanwhile).
+    void UnregisterAndDeleteLater();
+
+    // ---- crossovers
+    cParamHub* XOverHub() const { return mXOverHub; }
+    cParamHubBoolDriver* bypassXOversDriver() const { return mXOverBypass; }
+    cParamHubCCDriver* xoverFreq0Driver() const { return mXOverFreq[0]; }
+    cParamHubCCDriver* xoverFreq1Driver() const { return mXOverFreq[1]; }
+    cParamHubCCDriver* xoverFreq2Driver() const { return mXOverFreq[2]; }
+    // The low-pass (lower) and high-pass (higher) slope of crossover point 0..2 as an index
+    // 0..5 into one filter family (a filter type below the family reads negative).
+    int xoverNLowerSlope(int point) const;
+    int xoverNHigherSlope(int point) const;
+    int xover0LowerSlope() const { return xoverNLowerSlope(0); }
+    int xover0HigherSlope() const { return xoverNHigherSlope(0); }
+    int xover1LowerSlope() const { return xoverNLowerSlope(1); }
+    int xover1HigherSlope() const { return xoverNHigherSlope(1); }
+    int xover2LowerSlope() const { return xoverNLowerSlope(2); }
+    int xover2HigherSlope() const { return xoverNHigherSlope(2); }
+    // Set the slope driver (sent on the next action tick); the property follows the unit.
+    void setXOverNLowerSlope(int point, int slope);
+    void setXOverNHigherSlope(int point, int slope);
+    void setXOver0LowerSlope(int slope) { setXOverNLowerSlope(0, slope); }
+    void setXOver0HigherSlope(int slope) { setXOverNHigherSlope(0, slope); }
+    void setXOver1LowerSlope(int slope) { setXOverNLowerSlope(1, slope); }
+    void setXOver1HigherSlope(int slope) { setXOverNHigherSlope(1, slope); }
+    void setXOver2LowerSlope(int slope) { setXOverNLowerSlope(2, slope); }
+    void setXOver2HigherSlope(int slope) { setXOverNHigherSlope(2, slope); }
+    // Slope driver 2k (low-pass of point k) or 2k + 1 (high-pass); null outside 0..5.
+    cParamHubUBYTEDriver* XOverSlopeDriver(int index) const;
+    cQtSignalSlotContinuousControllerDriver* XOverDelayValueDriver(int way) const;
+    cQtSignalSlotSwitchDriver* XOverDelayBypassDriver(int way) const;
+    cQtSignalSlotContinuousControllerDriver* xover0DelayValueDriver() const { return mWayDelayValue[0]; }
+    cQtSignalSlotContinuousControllerDriver* xover1DelayValueDriver() const { return mWayDelayValue[1]; }
+    cQtSignalSlotContinuousControllerDriver* xover2DelayValueDriver() const { return mWayDelayValue[2]; }
+    cQtSignalSlotContinuousControllerDriver* xover3DelayValueDriver() const { return mWayDelayValue[3]; }
+    cQtSignalSlotSwitchDriver* xover0DelayBypassDriver() const { return mWayDelayBypass[0]; }
+    cQtSignalSlotSwitchDriver* xover1DelayBypassDriver() const { return mWayDelayBypass[1]; }
+    cQtSignalSlotSwitchDriver* xover2DelayBypassDriver() const { return mWayDelayBypass[2]; }
+    cQtSignalSlotSwitchDriver* xover3DelayBypassDriver() const { return mWayDelayBypass[3]; }
+    // Rebuilds the ways' delay drivers for the current ways and points the crossover hub at
+    // the zone's crossover.
+    void setXOverDrivers();
+    // Sends the unit's zone configuration with this zone (and, for a stereo left, its right
+    // half) at 0, 2, 3 or 4 ways; any other count is logged and ignored.
+    Q_INVOKABLE void setXOversConfig(int XOvers);
+    // True when this mix carries a crossover way of some zone; zone and way written when given.
+    bool isXOverWay(int* zone, int* way) const;
+
+signals:
+    void activeChanged();
+    void priorityInput1Changed();
+    void priorityInput2Changed();
+    void xOversChanged();
+    void outputChangedSignal();
+    void xover0LowerSlopeChanged();
+    void xover0HigherSlopeChanged();
+    void xover1LowerSlopeChanged();
+    void xover1HigherSlopeChanged();
+    void xover2LowerSlopeChanged();
+    void xover2HigherSlopeChanged();
+    void xoverDetailsChanged();
+    void xoverDelaysAndLimitersChanged();
+    void groupGainSummaryChanged();
+    void channelConnectionCompletedChanged();
+
+public slots:
+    void xoverDetailsChangedPendingSlot();
+    void xoverDetailsChangedTimerSlot();
+    void initialLinksCompletedSlot();
+
+protected:
+    void NameOrColourChanged() override;
+
+private:
+    // The full path of a unit object named by the format and this zone's number.
+    QByteArray UnitPathForThisZone(char const* format) const;
+    // Drops the cached output list and signals it.
+    void InvalidateStripOutputs();
+    // The crossover hub and its drivers (construction).
+    void BuildXOverSection();
+    // Deletes the ways' delay drivers; true when there were any.
+    bool DeleteWayDelayDrivers();
+    void ScheduleXOverDetailsChanged();
+    cInputChannelBackend* PriorityInput(int which) const;
+
+    int mWays = 0;
+    bool mActive = false;
+    bool mFirstShown = false;
+    bool mChannelConnectionCompleted = false;
+    bool mIntermediateLinksMade = false;
+    bool mRetired = false;
+    int mOutputChanges = 0;
+
+    cQtSignalSlotMeterDriver* mMeterPostExtIn = nullptr;
+    cQtSignalSlotMeterDriver* mMeterPostMatrix = nullptr;
+    cQtSignalSlotMeterDriver* mMeterPostPEQ = nullptr;
+    cQtSignalSlotMeterDriver* mMeterPostComp = nullptr;
+    cQtSignalSlotMeterDriver* mMeterPostFader = nullptr;
+    cQtSignalSlotMeterDriver* mMeterPostLimiter = nullptr;
+    cQtSignalSlotMeterDriver* mMeterPostGEQ = nullptr;
+    cParamHubCCDriver* mTotalGain = nullptr;
+    cParamHubCCDriver* mBalance = nullptr;
+    QList<cParamHubBoolDriver*> mGroupAssignments;
+    cQtSignalSlotSwitchDriver* mDelayBypass = nullptr;
+    cQtSignalSlotContinuousControllerDriver* mDelayValue = nullptr;
+    cCompressorBackend* mCompressor = nullptr;
+    cParamHub* mInsertHub = nullptr;
+    cParamHubBoolDriver* mInsertAssigned = nullptr;
+    cParamHubBoolDriver* mInsertBypass = nullptr;
+    cParamHubUBYTEDriver* mInsertLevel = nullptr;
+    cParamHubUBYTEDriver* mPriorityInput[2] = {nullptr, nullptr};
+    cParamHubSWORDDriver* mPriorityGR[2] = {nullptr, nullptr};
+
+    // The cached list of the zone's output targets (kept by the outputs page's members).
+    QStringList mStripOutputs;
+    bool mStripOutputsValid = false;
+
+    // Crossovers
+    cParamHubBoolDriver* mXOverBypass = nullptr;
+    cParamHub* mXOverHub = nullptr;
+    cParamHubCCDriver* mXOverFreq[XOVER_POINTS] = {nullptr, nullptr, nullptr};
+    QList<cParamHubUBYTEDriver*> mXOverSlopes;
+    bool mXOverDetailsPending = false;
+    cQtSignalSlotContinuousControllerDriver* mWayDelayValue[MAX_XOVER_WAYS] = {nullptr, nullptr, nullptr, nullptr};
+    cQtSignalSlotSwitchDriver* mWayDelayBypass[MAX_XOVER_WAYS] = {nullptr, nullptr, nullptr, nullptr};
+
+    // ---- routing: the zone's pickers of its priority inputs, of what feeds its mix and of
+    // where its outputs go (ZoneChannelBackendRouting.cpp, ZoneChannelBackendOutputs.cpp)
+    Q_PROPERTY(QStringList stripOutputs READ stripOutputs NOTIFY outputChangedSignal)
+public:
     cZonePriorityInputs* PriorityInputs() const { return mPriorityInputs; }
     // Which is 0 or 1; anything else gives null (logged).
     Q_INVOKABLE cGridSelectionTabsBackend* createPriorityInputGridSelection(int Which);
     Q_INVOKABLE cGridSelectionTabsBackend* createMixRoutingGridSelection();
     // WhichOutput 0 to numberOfXOvers; anything else gives null (logged).
     Q_INVOKABLE cGridSelectionTabsBackend* createZoneOutputRoutingGridSelection(int WhichOutput);
-    // Grid types 2 and 3: the priority pickers (the insert pickers' types are the insert's).
+    // Grid types 0 and 1: the insert pickers; 2 and 3: the priority pickers.
     Q_INVOKABLE void gridItemChosen(int gridType, int param1, int param2);
     // Grid type 2: the mix routing; 4 and up: output gridType - 4. Others are ignored.
     Q_INVOKABLE void gridItemsChanged(int gridType, QList<int> params, QList<bool> states);
     Q_INVOKABLE QString shouldConfirmGridItemsChanged(int WhichOutput, QList<int> Params, QList<bool> RoutingState);
-    // Grid types 4 and up: a cell of an output picker.
+    // Grid types 0 and 1: a cell of an insert picker; 4 and up: of an output picker.
     Q_INVOKABLE void updateGridItem(QObject* gridItem, int gridType);
     Q_INVOKABLE QList<QString> zoneOutputTargets() const;
     Q_INVOKABLE QList<QObject*> zoneOutputPolarityDrivers() const;
@@ -65,30 +337,13 @@ public:
     // forStrip: the strip's short list; else the page's, one entry per output.
     QStringList ZoneOutputTargetsUtil(bool forStrip) const;
     void ApplyRoutingChanges(int whichOutput, QList<int> const& params, QList<bool> const& states);
-signals:
-    void priorityInput1Changed();
-    void priorityInput2Changed();
-    void outputChangedSignal();
 private:
     // Made by the constructor.
     void CreateRoutingMembers();
-    // The pairing or the crossover changed: the strip's socket list is rebuilt.
+    // The pairing or the crossover changed: the strips' socket lists are rebuilt.
     void RoutingConfigurationChanged();
-    void InvalidateStripOutputs();
     cZonePriorityInputs* mPriorityInputs = nullptr;
-    QStringList mStripOutputs;
-    bool mStripOutputsValid = false;
     // routing end
-
-signals:
-    void activeChanged();
-
-private:
-    cZoneChannelBackend* const mLeftOfPair;
-    bool mActive = false;
-    int mWays = 0;
-    bool mVisibleOnce = false;
-    int mOutputChanges = 0;
 
     // ---- the zone's insert: where its send goes, what feeds its return, their pickers
     // (ZoneChannelBackendInserts.cpp). Computed on each read; insertLabelsChanged tells QML.

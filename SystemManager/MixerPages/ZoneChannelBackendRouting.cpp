@@ -11,22 +11,8 @@
 
 void cZoneChannelBackend::CreateRoutingMembers()
 {
+    // The picker's half: the strip's own priority drivers tell QML of the unit's choice.
     mPriorityInputs = new cZonePriorityInputs(mSystemManager, mChannel, this);
-    connect(mPriorityInputs, &cZonePriorityInputs::input1Changed, this, &cZoneChannelBackend::priorityInput1Changed);
-    connect(mPriorityInputs, &cZonePriorityInputs::input2Changed, this, &cZoneChannelBackend::priorityInput2Changed);
-}
-
-cInputChannelBackend* cZoneChannelBackend::priorityInput1() const { return mPriorityInputs->Input(0); }
-cInputChannelBackend* cZoneChannelBackend::priorityInput2() const { return mPriorityInputs->Input(1); }
-
-cParamHubSWORDDriver* cZoneChannelBackend::priorityInput1MeterGRDriver() const
-{
-    return mPriorityInputs->GainReductionDriver(0);
-}
-
-cParamHubSWORDDriver* cZoneChannelBackend::priorityInput2MeterGRDriver() const
-{
-    return mPriorityInputs->GainReductionDriver(1);
 }
 
 cGridSelectionTabsBackend* cZoneChannelBackend::createPriorityInputGridSelection(int Which)

@@ -73,10 +73,24 @@ QSet<QString> const OWN_OBJECT_NAMES = {
 
 QSet<QString> NameSet(QStringList const& names) { return QSet<QString>(names.begin(), names.end()); }
 
-// The network objects each input strip makes of its own (its drivers, hubs and compressor).
+// The network objects each input strip and each zone strip makes of its own (its drivers,
+// hubs and compressor; a zone without crossover ways has no way delays). The units here have as
+// many mixes as inputs.
 QSet<QString> StripObjectNames(int inputs)
 {
     QSet<QString> names;
+    for (int n = 1; n <= inputs; ++n) {
+        QString const two = QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+        for (char const* format :
+             {"SM Zone Meter PostExtIn %1", "SM Zone Meter PostMatrix %1", "SM Zone Meter PostPEQ %1",
+              "SM Zone Meter PostComp %1", "SM Zone Meter PostFader %1", "SM Zone Meter PostLimiter %1",
+              "SM Zone Meter PostGeq %1", "SM Zone Meter CompSC %1", "SM Zone Meter CompGR %1",
+              "SM Zone Delay Bypass %1", "SM Zone Delay Value %1", "SM XOver Inter Hub %1"})
+            names.insert(QString::fromLatin1(format).arg(two));
+        for (char const* format :
+             {"SM Comp Intermediate Z %1", "SM CompSCSelect Inter Hub Zone %1", "SM Insert Intermediate Zone %1"})
+            names.insert(QString::fromLatin1(format).arg(n));
+    }
     for (int n = 1; n <= inputs; ++n) {
         QString const two = QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
         for (char const* format :
@@ -94,12 +108,12 @@ QSet<QString> StripObjectNames(int inputs)
 }
 
 // The mixer hub's drivers: one assign switch per crosspoint, per input strip its fader, mute
-// and total gain, and the 32 group memberships of every input and zone (an input strip's
-// group assignments are the assigns hub's drivers of the same parameters), and the scene
-// crossfade time of every input, mix and group.
+// and total gain, per zone strip its fader, mute, total gain and balance, the 32 group
+// memberships of every input and zone (a strip's group assignments are the assigns hub's
+// drivers of the same parameters), and the scene crossfade time of every input, mix and group.
 int MixerHubDrivers(int inputs, int mixes)
 {
-    return inputs * mixes + inputs * 3 + 32 * (inputs + mixes) + (inputs + mixes + 32);
+    return inputs * mixes + inputs * 3 + mixes * 4 + 32 * (inputs + mixes) + (inputs + mixes + 32);
 }
 
 // ---- running each offline unit type: completion, counts, bounds, clearing

@@ -57,6 +57,7 @@ Item {
                 { tag: "right zone of a pair counts its left zone's 3 ways", zones: 2, stereo: [true, false, false, false, false, false, false, false], ways: waysOf([3, 0]), used: 8, fits: true },
                 { tag: "four 4-way zones: 20 of 16", zones: 4, stereo: fill(8, false), ways: waysOf([4, 4, 4, 4]), used: 20, fits: false },
                 { tag: "all 16 zones without crossovers", zones: 16, stereo: fill(8, false), ways: waysOf([]), used: 16, fits: true },
+                { tag: "12 zones, a 2-way pair and a 4-way zone: 20 of 16", zones: 12, stereo: [true, false, false, false, false, false, false, false], ways: waysOf([2, 0, 4]), used: 20, fits: false },
             ]
         }
         function test_fit_rule(data) {
@@ -65,6 +66,10 @@ Item {
             dialog.ways = data.ways
             compare(dialog.channelsUsed, data.used)
             compare(dialog.fits, data.fits)
+            // The spare count, in red when the configuration does not fit.
+            var spare = findChild(dialog.contentItem, "spareChannelsText")
+            compare(spare.text, "Unused processing outputs available:  " + (16 - data.used))
+            compare(Qt.colorEqual(spare.color, "#ff5050"), !data.fits)
             var ok = findChild(dialog.contentItem, "okButton")
             compare(ok.enabled, data.fits)
             compare(dialog.apply(), data.fits)

@@ -1,0 +1,130 @@
+// The zone pages driven through the main window against an offline ZRX-64: the Channels page's
+// zones list, a zone selected by a click on one of its boxes, its fader dragged and its mute
+// pressed on the level tab (both reach the unit's mixer), the tabs switched by their titles and
+// the list again by the selected tab's title. Screenshots of the list and of the selected zone.
+#include "E2EMainWindow.h"
+
+#include "SystemManager/MixerPages/ZoneChannelBackend.h"
+#include "SystemManager/ParamHub.h"
+#include "TWNet/Core/Syscall.h"
+#include "TWNet/Core/SystemBuilder.h"
+
+namespace
+{
+
+class E2EZonePages : public cE2EMainWindow
+{
+protected:
+    void TearDown() override
+    {
+        if (mMirror) {
+            cSyscallMessagesPollLocker lock;
+            mMirror->UnregisterAndDeleteLater();
+            mMirror = nullptr;
+        }
+        cE2EMainWindow::TearDown();
+    }
+
+    // The first item under root whose QML type is that one (its class name holds it).
+    static QQuickItem* ItemOfType(QObject* root, char const* type, std::function<bool(QObject*)> const& also = {})
+    {
+        return qobject_cast<QQuickItem*>(FindIn(root, [&](QObject* o) {
+            return QString::fromLatin1(o->metaObject()->className()).contains(QLatin1String(type)) &&
+                   (!also || also(o));
+        }));
+    }
+
+    void ClickAt(QQuickItem* item, QPointF local)
+    {
+        QPointF const at = item->mapToScene(local);
+        QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
+        QCoreApplication::processEvents();
+    }
+    void ClickCentre(QQuickItem* item) { ClickAt(item, QPointF(item->width() / 2, item->height() / 2)); }
+
+    // The unit's own "Mixer", seen by a second client.
+    cParamHub* MirrorOfMixer()
+    {
+        {
+            cSyscallMessagesPollLocker lock;
+            mMirror = new cParamHub("Test Mixer Mirror", "Mixer", 33504);
+        }
+        WaitFor([] { return !gSystemBuilder || !gSystemBuilder->IsBusy(); }, 60000);
+        return mMirror;
+    }
+
+    cParamHub* mMirror = nullptr;
+};
+
+constexpr int ZONE = 2;   // zone 3, the third strip of the list
+
+TEST_F(E2EZonePages, AZoneIsSelectedFromTheListAndItsFaderAndMuteReachTheUnit)
+{
+    ASSERT_TRUE(RunOffline(QStringLiteral("runOfflineZRX64Button")));
+    ASSERT_TRUE(Click(QStringLiteral("tabChannels")));
+    ASSERT_TRUE(WaitShown(QStringLiteral("channelsPage"), 5000));
+    QQuickItem* zonesTab = ItemOfType(Find(QStringLiteral("channelsPage")), "TabButton",
+                                      [](QObject* o) { return o->property("text").toString() == QLatin1String("Zones"); });
+    ASSERT_NE(zonesTab, nullptr);
+    ClickCentre(zonesTab);
+    ASSERT_TRUE(WaitShown(QStringLiteral("zonesForm"), 5000));
+
+    cZoneChannelBackend* zone = SM().zoneChannelBackend(ZONE);
+    ASSERT_NE(zone, nullptr);
+    ASSERT_TRUE(WaitFor([zone] { return zone->channelConnectionCompleted(); }, 20000));
+    QQuickItem* strip = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (strip = Item(QStringLiteral("zoneStrip%1").arg(ZONE))) && Shown(strip); }, 5000));
+    EXPECT_EQ(SM().zoneChannelBackendsNoRHS().size(), 52);
+    Screenshot(QStringLiteral("zones_list"));
+
+    // A click on the strip's level box selects the zone on the level tab.
+    QQuickItem* level = ItemOfType(strip, "StripFaderMute");
+    ASSERT_NE(level, nullptr);
+    ClickCentre(level);
+    ASSERT_TRUE(WaitShown(QStringLiteral("selectedZoneForm"), 5000));
+    ASSERT_TRUE(WaitShown(QStringLiteral("zoneLevelForm"), 5000));
+    EXPECT_FALSE(Shown(QStringLiteral("zonesList")));
+    QQuickItem* form = Item(QStringLiteral("zoneLevelForm"));
+
+    cParamHub* mixer = MirrorOfMixer();
+    cParamHubBoolDriver* mute = mixer->BoolDriverForParam(UWORD(0x71C0 + ZONE));
+    cParamHubCCDriver* fader = mixer->CCDriverForParam(UWORD(0x7100 + ZONE), 0, 65535, false, false);
+    ASSERT_TRUE(WaitFor([zone, fader] { return fader->networkValue() == zone->faderDriver()->networkValue(); }, 5000));
+    bool const wasMuted = mute->value();
+    UWORD const before = fader->networkValue();
+
+    QQuickItem* muteButton = ItemOfType(form, "BrindletToggleButton",
+                                        [](QObject* o) { return o->property("text").toString() == QLatin1String("MUTE"); });
+    ASSERT_NE(muteButton, nullptr);
+    ClickCentre(muteButton);
+    EXPECT_TRUE(WaitFor([mute, wasMuted] { return mute->value() != wasMuted; }, 5000));
+    EXPECT_EQ(zone->muteSwitchDriver()->value(), !wasMuted);
+
+    // Drag the fader's knob up by 40 px: a louder level on the unit.
+    QQuickItem* faderItem = ItemOfType(form, "BrindletFader");
+    ASSERT_NE(faderItem, nullptr);
+    QPointF const knob = faderItem->mapToScene(
+        QPointF(faderItem->width() / 2, faderItem->property("knobCentreY").toReal()));
+    QTest::mousePress(Window(), Qt::LeftButton, Qt::NoModifier, knob.toPoint());
+    for (int dy = 4; dy <= 40; dy += 4)
+        QTest::mouseMove(Window(), (knob - QPointF(0, dy)).toPoint());
+    QTest::mouseRelease(Window(), Qt::LeftButton, Qt::NoModifier, (knob - QPointF(0, 40)).toPoint());
+    EXPECT_TRUE(WaitFor([fader, before] { return fader->networkValue() > before; }, 5000))
+        << before << " " << fader->networkValue();
+    // The drag's last value is the one the unit keeps.
+    EXPECT_TRUE(WaitFor([zone, fader] { return fader->networkValue() == zone->faderDriver()->networkValue(); }, 5000))
+        << zone->faderDriver()->networkValue() << " " << fader->networkValue();
+    Screenshot(QStringLiteral("zones_selected_level"));
+
+    // The titles switch the tab; the delay tab shows the zone's delay.
+    ASSERT_TRUE(Click(QStringLiteral("zoneTitle8")));
+    EXPECT_TRUE(WaitShown(QStringLiteral("delayForm"), 5000));
+    Screenshot(QStringLiteral("zones_selected_delay"));
+    // The selected tab's title again: back to the list.
+    ASSERT_TRUE(Click(QStringLiteral("zoneTitle8")));
+    EXPECT_TRUE(WaitShown(QStringLiteral("zonesList"), 5000));
+    EXPECT_FALSE(Shown(QStringLiteral("selectedZoneForm")));
+    EXPECT_TRUE(mWarnings.isEmpty()) << mWarnings.join('\n').toStdString();
+}
+
+} // namespace
