@@ -64,7 +64,13 @@ protected:
             SM().runOfflineBrindlet();
         else
             SM().runOfflineDunmole();
-        if (!WaitFor([this] { return SM().connectedToUnit(); }, 60000) || !WaitForBuilder())
+        if (!WaitFor([this] { return SM().connectedToUnit(); }, 60000))
+            return false;
+        // The grid shows no meters. Left on, the 64 inputs' history meters (each redrawn on
+        // every meter message) can outrun the GUI thread of an instrumented build on a busy
+        // machine, and every wait here would queue behind them.
+        SM().DisableMetering();
+        if (!WaitForBuilder())
             return false;
         mGrid = SM().ioGrid();
         mManager = SM().ChannelMapperManager();
