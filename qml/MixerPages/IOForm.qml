@@ -11,8 +11,9 @@ Item {
     id: ioForm
     objectName: "ioForm"
 
-    readonly property var grid: (typeof systemManager !== "undefined" && systemManager && systemManager.connectedToUnit)
-                                ? systemManager.ioGrid : null
+    // The system manager (a stand-in in tests).
+    property var manager: (typeof systemManager !== "undefined") ? systemManager : null
+    readonly property var grid: manager && manager.connectedToUnit ? manager.ioGrid : null
     readonly property var modeNames: ["Zones", "I/P Direct Outs", "Monitor Outs", "Input Channels", "Tie Lines"]
     readonly property var targetLabels: ["Zone Target: ", "I/P Direct Out Target: ", "Monitor Target: ",
                                          "Input Source: ", "Source: "]
@@ -22,6 +23,7 @@ Item {
     // Tie lines only: the chosen target.
     property int tieTargetIndex: 0
     property var gridSelectionPopup: null
+    readonly property alias informationPopup: ioPopup
 
     function contextualHelpString() { return "Assign.htm#Assign.IO.Patchbay" }
 
