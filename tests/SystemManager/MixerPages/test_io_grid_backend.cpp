@@ -593,6 +593,17 @@ TEST_F(cIOGridTest, BadPlacesNamesAndModesChangeNothingAndAreReported)
     // Changes for points beyond the grid's cells are dropped without a trace of damage.
     mGrid->PatchSourceChanged(4, 200, AUDIO_SOURCE_ZONE_OUTPUT, 0, 1, 0);
     mGrid->PatchSourceChanged(4, -1, AUDIO_SOURCE_ZONE_OUTPUT, 0, 1, 0);
+    // A point that moves to a zone the grid has no row for no longer shows its old zone.
+    mGrid->PatchSourceChanged(4, 3, AUDIO_SOURCE_ZONE_OUTPUT, 1, 1, 0);
+    ASSERT_TRUE(mGrid->valueAt(1, 3));
+    mGrid->PatchSourceChanged(4, 3, AUDIO_SOURCE_ZONE_OUTPUT, 20, AUDIO_SOURCE_ZONE_OUTPUT, 1);
+    EXPECT_FALSE(mGrid->Cells().at(3)->displayed());
+    EXPECT_FALSE(mGrid->valueAt(1, 3));
+    // A source channel beyond the grid's columns is not drawn outside it.
+    mGrid->setForInput("Local Inputs");
+    mGrid->PatchSourceChanged(0, 2, AUDIO_SOURCE_LOCAL_INPUT, 40, 1, 0);
+    EXPECT_FALSE(mGrid->Cells().at(2)->displayed());
+    mGrid->setForZone("Local Outputs");
     // A click that produced nothing: the unit still holds what it held.
     ASSERT_TRUE(Settle());
     for (int d = 0; d < 12; ++d)
