@@ -5,6 +5,8 @@ PlaceholderPage {
     // The system manager (a stand-in in tests).
     property var manager: (typeof systemManager !== "undefined") ? systemManager : null
     property var tavlexStatusBackend: null
+    // Shown for the expander behind a Mirobus option card rather than the unit's own port.
+    property bool optionCardMirobus: false
     width: 700
     height: 500
     title: "Mirobus"

@@ -110,6 +110,26 @@ public:
     {
         return source.mSourceType == AUDIO_SOURCE_LOCAL_INPUT ? 2 : 0;
     }
+    // [iogrid] Output sample-rate converters. Without a card no output has one; an output
+    // that has one shares it with the other output of its pair, never with the whole port.
+    bool OutputChannelSupportsSRC(cChannelMapperDiscovery::ePatchType patchType, int index) const
+    {
+        return mSRCOutputs.contains(qMakePair(int(patchType), index));
+    }
+    bool OutputChannelSRCSharedPair(cChannelMapperDiscovery::ePatchType patchType, int index) const
+    {
+        return OutputChannelSupportsSRC(patchType, index);
+    }
+    bool OutputChannelSRCSharedPort(cChannelMapperDiscovery::ePatchType, int) const { return false; }
+    // What a card with sample-rate converters would report for one output.
+    void SetOutputChannelSupportsSRC(cChannelMapperDiscovery::ePatchType patchType, int index, bool supports)
+    {
+        if (supports)
+            mSRCOutputs.insert(qMakePair(int(patchType), index));
+        else
+            mSRCOutputs.remove(qMakePair(int(patchType), index));
+    }
+    // [iogrid] end
 
 signals:
     void audioSourcePresencesChanged();
@@ -120,6 +140,7 @@ signals:
 private:
     QSet<QPair<int, int>> mAbsentSources;
     QSet<QPair<int, int>> mAbsentOutputs;
+    QSet<QPair<int, int>> mSRCOutputs;   // [iogrid]
 };
 
 class cZoneExpanderCrossBackend : public cPageBackendStandIn
