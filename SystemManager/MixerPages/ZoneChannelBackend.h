@@ -264,7 +264,7 @@ protected:
 private:
     // The full path of a unit object named by the format and this zone's number.
     QByteArray UnitPathForThisZone(char const* format) const;
-    // Drops the cached output list and signals it.
+    // Drops the cached output list (the callers signal the change).
     void InvalidateStripOutputs();
     // The crossover hub and its drivers (construction).
     void BuildXOverSection();
