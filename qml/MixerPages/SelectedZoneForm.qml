@@ -179,6 +179,7 @@ Item {
         id: delayTab
         Item {
             Delay {
+                objectName: "delayForm"
                 x: 20; y: 20
                 channelBackend: form.zoneBackend
                 delayUnitsDriver: typeof systemManager !== "undefined" ? systemManager.delaySettingsUnitZoneDriver : null

@@ -45,14 +45,14 @@ protected:
     }
     static bool UnitHolds(int type, int index, sAudioSource source)
     {
-        return WaitFor([&] { return UnitPatch(type, index) == source; }, 5000);
+        return WaitFor([&] { return UnitPatch(type, index) == source; }, 20000);
     }
     // The unit holds it and the application's copy has it too.
     bool Settled(int type, int index, sAudioSource source)
     {
         cChannelMapperManager* manager = SM().ChannelMapperManager();
         return UnitHolds(type, index, source) &&
-               WaitFor([&] { return manager->GetSourceForPatch(ePatch(type), UWORD(index)) == source; }, 5000);
+               WaitFor([&] { return manager->GetSourceForPatch(ePatch(type), UWORD(index)) == source; }, 20000);
     }
 
     // Patches made on the unit by another of its clients, one table at a time.

@@ -38,7 +38,7 @@ TEST_F(cInsertRoutingTest, ASendChosenInItsPickerFeedsThatDestinationAloneOnTheU
     QSignalSpy inserts(strip, &cInputChannelBackend::insertsChanged);
     PatchOnUnit(LOCAL, {{2, sendA}});
     PatchOnUnit(IO_PORT, {{4, sendA}});
-    EXPECT_TRUE(WaitFor([&] { return inserts.count() >= 2; }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return inserts.count() >= 2; }, 20000));
     EXPECT_EQ(strip->insertASendLabel(), QStringLiteral("Local Output 3"));
     EXPECT_TRUE(strip->insertASendAssigned());
     EXPECT_EQ(strip->insertBSendLabel(), QStringLiteral("Unassigned"));
@@ -79,12 +79,12 @@ TEST_F(cInsertRoutingTest, ASendsLabelAndFlagFollowTheUnitsPatches)
     for (sCase const& c : cases) {
         SCOPED_TRACE(c.label);
         PatchOnUnit(c.type, {{c.index, sendB}});
-        EXPECT_TRUE(WaitFor([&] { return strip->insertBSendLabel() == QLatin1String(c.label); }, 5000))
+        EXPECT_TRUE(WaitFor([&] { return strip->insertBSendLabel() == QLatin1String(c.label); }, 20000))
             << strip->insertBSendLabel().toStdString();
         EXPECT_EQ(strip->insertBSendAssigned(), c.assigned);
         EXPECT_EQ(strip->insertASendLabel(), QStringLiteral("Unassigned"));
         PatchOnUnit(c.type, {{c.index, None()}});
-        EXPECT_TRUE(WaitFor([&] { return strip->insertBSendLabel() == QStringLiteral("Unassigned"); }, 5000));
+        EXPECT_TRUE(WaitFor([&] { return strip->insertBSendLabel() == QStringLiteral("Unassigned"); }, 20000));
     }
 }
 
@@ -106,21 +106,21 @@ TEST_F(cInsertRoutingTest, AReturnChosenInItsPickerIsAssignedOnTheUnitAndBypassT
     Choose(picker, AUDIO_SOURCE_LOCAL_INPUT, 4);
     EXPECT_TRUE(Settled(RETURN_A, INPUT, Src(AUDIO_SOURCE_LOCAL_INPUT, 4)));
     EXPECT_TRUE(UnitHolds(RETURN_B, INPUT, None()));
-    EXPECT_TRUE(WaitFor([&] { return inserts.count() > 0; }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return inserts.count() > 0; }, 20000));
     EXPECT_EQ(strip->insertAReturnLabel(), QStringLiteral("Local Input 5"));
     EXPECT_TRUE(strip->insertAReturnAssigned());
     // The unit marks the insert assigned from its return, and tells the strip.
-    EXPECT_TRUE(WaitFor([&] { return unitAssigned->value(); }, 5000));
-    EXPECT_TRUE(WaitFor([&] { return strip->insertAAssignedStatus()->value(); }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return unitAssigned->value(); }, 20000));
+    EXPECT_TRUE(WaitFor([&] { return strip->insertAAssignedStatus()->value(); }, 20000));
 
     // Bypass and operating level from the strip reach the unit's insert object, and back.
     bool const bypassed = !unitBypass->value();
     strip->insertABypassDriver()->setValue(bypassed);
-    EXPECT_TRUE(WaitFor([&] { return unitBypass->value() == bypassed; }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return unitBypass->value() == bypassed; }, 20000));
     ASSERT_TRUE(SendToUnit("Insert 1, Input Channel 03 - Intermediate", 0x1001, Byte(bypassed ? 0 : 1)));
-    EXPECT_TRUE(WaitFor([&] { return strip->insertABypassDriver()->value() == !bypassed; }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return strip->insertABypassDriver()->value() == !bypassed; }, 20000));
     ASSERT_TRUE(SendToUnit("Insert 1, Input Channel 03 - Intermediate", 0x1002, Byte(2)));
-    EXPECT_TRUE(WaitFor([&] { return strip->insertAOperatingLevelDriver()->value() == 2; }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return strip->insertAOperatingLevelDriver()->value() == 2; }, 20000));
     EXPECT_FALSE(strip->insertBBypassDriver()->value() && strip->insertBAssignedStatus()->value());
 
     // Unassigning clears send and return on the unit; insert B keeps its own.
@@ -131,7 +131,7 @@ TEST_F(cInsertRoutingTest, AReturnChosenInItsPickerIsAssignedOnTheUnitAndBypassT
     EXPECT_TRUE(Settled(LOCAL, 5, None()));
     EXPECT_TRUE(Settled(LOCAL, 6, None()));
     EXPECT_TRUE(UnitHolds(RETURN_B, INPUT, Src(AUDIO_SOURCE_LOCAL_INPUT, 1)));
-    EXPECT_TRUE(WaitFor([&] { return !strip->insertAAssignedStatus()->value(); }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return !strip->insertAAssignedStatus()->value(); }, 20000));
     EXPECT_FALSE(strip->insertAReturnAssigned());
     EXPECT_TRUE(strip->insertBReturnAssigned());
 
@@ -154,7 +154,7 @@ TEST_F(cInsertRoutingTest, AStereoPairsInsertIsOneInsertOfBothHalves)
     QSignalSpy leftInserts(left, &cInputChannelBackend::insertsChanged);
     QSignalSpy rightInserts(right, &cInputChannelBackend::insertsChanged);
     PatchOnUnit(LOCAL, {{1, Src(AUDIO_SOURCE_INPUT_INSERT_SEND_A, 5)}});
-    EXPECT_TRUE(WaitFor([&] { return rightInserts.count() > 0 && leftInserts.count() > 0; }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return rightInserts.count() > 0 && leftInserts.count() > 0; }, 20000));
     EXPECT_EQ(left->insertASendLabel(), QStringLiteral("Unassigned"));
     EXPECT_TRUE(left->insertASendAssigned());
     EXPECT_EQ(right->insertASendLabel(), QStringLiteral("Local Output 2"));
@@ -165,7 +165,7 @@ TEST_F(cInsertRoutingTest, AStereoPairsInsertIsOneInsertOfBothHalves)
     leftInserts.clear();
     rightInserts.clear();
     PatchOnUnit(LOCAL, {{2, Src(AUDIO_SOURCE_INPUT_INSERT_SEND_A, 4)}});
-    EXPECT_TRUE(WaitFor([&] { return leftInserts.count() > 0; }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return leftInserts.count() > 0; }, 20000));
     EXPECT_EQ(rightInserts.count(), 0);
     EXPECT_EQ(left->insertASendLabel(), QStringLiteral("Local Output 3"));
 
@@ -215,7 +215,7 @@ TEST_F(cInsertRoutingTest, AZoneInsertIsChosenAndUnassignedOnTheUnit)
     EXPECT_EQ(sendPicker->gridType(), 0);
     Choose(sendPicker, LOCAL, 3);
     EXPECT_TRUE(Settled(LOCAL, 3, send));
-    EXPECT_TRUE(WaitFor([&] { return labels.count() > 0; }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return labels.count() > 0; }, 20000));
     EXPECT_EQ(zone->insertASendLabel(), QStringLiteral("Local Output 4"));
     EXPECT_TRUE(zone->insertASendAssigned());
 

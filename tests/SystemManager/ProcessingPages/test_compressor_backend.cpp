@@ -217,7 +217,9 @@ TEST_F(cCompressorTest, AZoneOutsideTheConfiguredZonesGetsNoLinks)
 {
     ASSERT_TRUE(Connect(nZRXUnitType::ZRX_16_DUNMOLE));
     ASSERT_EQ(SM().numberOfZones(), 0);
-    cCompressorBackend zone(SM(), nullptr, SM().zoneChannelBackend(0));
+    // The zone strip's own compressor.
+    ASSERT_NE(SM().zoneChannelBackend(0), nullptr);
+    cCompressorBackend& zone = *SM().zoneChannelBackend(0)->compressorBackend();
     EXPECT_EQ(zone.meterSCDriver()->netObjectName(), QStringLiteral("SM Zone Meter CompSC 01"));
     zone.RecreateLinks();
     EXPECT_FALSE(zone.CompressorHub()->HasTarget());
