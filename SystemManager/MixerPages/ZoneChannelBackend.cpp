@@ -1,6 +1,5 @@
 #include "SystemManager/MixerPages/ZoneChannelBackend.h"
 
-#include "SystemManager/MixerPages/ZoneInputCrossBackend.h"
 #include "SystemManager/SystemManager.h"
 
 cZoneChannelBackend::cZoneChannelBackend(cSystemManager& systemManager, int mix, cZoneChannelBackend* leftOfPair)
@@ -26,15 +25,7 @@ QStringList cZoneChannelBackend::zoneOutputs() const
 void cZoneChannelBackend::becameVisible(bool)
 {
     mVisibleOnce = true;
-}
-
-void cZoneChannelBackend::SetCrosspointBackends()
-{
-    mCrosspoints.clear();
-    int const inputs = mSystemManager.unitNumberOfInputs();
-    for (int input = 0; input < inputs; ++input)
-        if (cZoneInputCrossBackend* crosspoint = mSystemManager.zoneInputCrossBackend(mChannel, input))
-            mCrosspoints.append(crosspoint);
+    EnableCrosspointDrivers();
 }
 
 void cZoneChannelBackend::SetActiveStatusAndXOvers(bool active, int ways, bool stereo, bool waysChanged)
