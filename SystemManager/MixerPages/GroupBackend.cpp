@@ -10,6 +10,8 @@
 #include "SystemManager/SystemManager.h"
 #include "TWNet/Core/Trace.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr UWORD GROUP_FADER_MIN = 17408;   // -60 dB
@@ -91,8 +93,8 @@ void cGroupBackend::nameChangedSlot()
 
 void cGroupBackend::muteOrFaderChangedSlot()
 {
-    int const inputs = mSystemManager.unitNumberOfInputs();
-    int const mixes = mSystemManager.unitNumberOfMixes();
+    int const inputs = MemberCount(false);
+    int const mixes = MemberCount(true);
     for (int i = 0; i < inputs; ++i)
         if (InputIsMember(i))
             if (cInputChannelBackend* input = mSystemManager.inputChannelBackend(i))
@@ -115,9 +117,16 @@ void cGroupBackend::muteOrFaderChangedSlot()
 
 // ---- membership
 
+int cGroupBackend::MemberCount(bool zone) const
+{
+    // The flags' ids hold 64 channels: a unit reporting more would reach the next table's.
+    int const count = zone ? mSystemManager.unitNumberOfMixes() : mSystemManager.unitNumberOfInputs();
+    return std::max(0, std::min(count, int(cAssignsHub::MAX_CHANNELS)));
+}
+
 cParamHubBoolDriver* cGroupBackend::MemberDriver(bool zone, int channel) const
 {
-    int const count = zone ? mSystemManager.unitNumberOfMixes() : mSystemManager.unitNumberOfInputs();
+    int const count = MemberCount(zone);
     if (channel < 0 || channel >= count) {
         TRACE_ERR("Group %d: %s %d outside the unit's %d", mGroup + 1, zone ? "mix" : "input", channel, count);
         return nullptr;
@@ -160,7 +169,8 @@ cGridSelectionTabsBackend* cGroupBackend::CreateAssignGrid(bool zones)
     cGridSelectionPicker picker(zones ? ZONE_GRID : INPUT_GRID, cGridSelectionPicker::eMode::MULTI_SELECTION_SINGLE_PARAM,
                                 title, this);
     picker.AddTab(QString(), GRID_COLUMNS, CELL_WIDTH, CELL_HEIGHT, QString(), true);
-    int const count = zones ? mSystemManager.numberOfZones() : mSystemManager.unitNumberOfInputs();
+    int const count = std::min(zones ? mSystemManager.numberOfZones() : mSystemManager.unitNumberOfInputs(),
+                               MemberCount(zones));
     for (int k = 0; k < count; ++k) {
         cChannelStripBackend const* strip = zones ? static_cast<cChannelStripBackend const*>(mSystemManager.zoneChannelBackend(k))
                                                   : mSystemManager.inputChannelBackend(k);
@@ -189,7 +199,7 @@ void cGroupBackend::gridItemsChosen(int gridType, QList<int> params)
     if (!cGridSelectionPicker::ReadChosen(params, 1, chosen))
         return;
     bool const zones = gridType == ZONE_GRID;
-    int const n = zones ? mSystemManager.unitNumberOfMixes() : mSystemManager.unitNumberOfInputs();
+    int const n = MemberCount(zones);
     QList<bool> wanted;
     for (int k = 0; k < n; ++k)
         wanted.append(false);

@@ -102,6 +102,8 @@ public slots:
     void muteOrFaderChangedSlot();
 
 private:
+    // The inputs (zone false) or mixes (zone true) whose member flags exist.
+    int MemberCount(bool zone) const;
     // The member flag of an input (zone false) or a mix (zone true); null outside the unit.
     cParamHubBoolDriver* MemberDriver(bool zone, int channel) const;
     cGridSelectionTabsBackend* CreateAssignGrid(bool zones);
