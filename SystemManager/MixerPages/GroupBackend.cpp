@@ -193,8 +193,10 @@ cGridSelectionTabsBackend* cGroupBackend::CreateAssignGrid(bool zones)
 
 void cGroupBackend::gridItemsChosen(int gridType, QList<int> params)
 {
-    if (gridType != INPUT_GRID && gridType != ZONE_GRID)
+    if (gridType != INPUT_GRID && gridType != ZONE_GRID) {
+        TRACE_ERR("Group %d: no member picker of grid type %d", mGroup + 1, gridType);
         return;
+    }
     QList<cGridSelectionPicker::sChoice> chosen;
     if (!cGridSelectionPicker::ReadChosen(params, 1, chosen))
         return;

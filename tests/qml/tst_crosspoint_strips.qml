@@ -168,6 +168,20 @@ Item {
             compare(zoneJumps.signalArguments[1][0], 6)
         }
 
+        function test_hoveringAnInputCrosspointShowsItsGroupsUntilTheChannelChanges() {
+            page.channelBackend = zoneChannel(1, 1)
+            var summary = findChild(page, "crosspointGroupSummary")
+            compare(summary.text, "")
+            mouseMove(view(1), 40, 200)   // a zone crosspoint: nothing to name
+            compare(summary.text, "")
+            mouseMove(view(0), 40, 200)
+            compare(summary.text, "Control Groups Assigned to XPoint:  G1: MUTED")
+            compare(summary.font.pixelSize, 14)
+            page.channelBackend = zoneChannel(2, 0)
+            compare(summary.text, "")
+            mouseMove(root, 880, 480)
+        }
+
         function test_editRoutingOpensTheChannelsPicker() {
             var backend = channel.createObject(root, { activeCrosspoints: inputs(2) })
             page.channelBackend = backend
