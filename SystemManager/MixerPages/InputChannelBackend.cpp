@@ -296,11 +296,15 @@ void cInputChannelBackend::SetSourceFromNW(int type, int number)
     SetSourceShared(sAudioSource(static_cast<eAudioSourceType>(type), static_cast<UWORD>(number)));
 }
 
-void cInputChannelBackend::SetSource(sAudioSource source)
+bool cInputChannelBackend::SetSource(sAudioSource source)
 {
-    if (cChannelMapperManager* mapper = mSystemManager.ChannelMapperManager())
-        mapper->SetSourceForPatch(cChannelMapperBase::INPUT_CHANNEL_PATCH, static_cast<UWORD>(mChannel), source);
-    SetSourceShared(source);
+    cChannelMapperManager* mapper = mSystemManager.ChannelMapperManager();
+    auto const patch = cChannelMapperBase::INPUT_CHANNEL_PATCH;
+    // A source the manager refuses is never shown as this channel's.
+    if (!mapper || !mapper->SetSourceForPatch(patch, static_cast<UWORD>(mChannel), source))
+        return false;
+    SetSourceShared(mapper->GetSourceForPatch(patch, static_cast<UWORD>(mChannel)));
+    return true;
 }
 
 void cInputChannelBackend::SetSourceShared(sAudioSource source)

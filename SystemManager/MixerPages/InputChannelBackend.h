@@ -97,8 +97,9 @@ public:
     void InitialiseSource();
     // The unit reports a new patch for this channel.
     void SetSourceFromNW(int type, int number);
-    // Patches the channel through the channel mapper manager and applies the source.
-    void SetSource(sAudioSource source);
+    // Patches the channel through the channel mapper manager and shows what the manager then
+    // holds for it. False (nothing shown changes) when the manager refuses the source.
+    bool SetSource(sAudioSource source);
     // Applies a source here: the mic-pre and SRC links follow it.
     void SetSourceShared(sAudioSource source);
 
@@ -168,6 +169,20 @@ public:
     // later (a new connection's strips take the same names meanwhile).
     void UnregisterAndDeleteLater();
 
+    // ---- source picker (InputChannelBackendSource.cpp)
+    // The grid type the source picker reports with.
+    static constexpr int SOURCE_GRID = 0;
+    // The tabbed picker of this channel's source (a pair picks both halves at once).
+    Q_INVOKABLE cGridSelectionTabsBackend* createSourceSelectGrid();
+    // The choice of one of the strip's pickers; anything out of range is logged and ignored.
+    Q_INVOKABLE void gridItemChosen(int gridType, int param1, int param2);
+    // Live refresh of a picker cell: absent port and expander inputs are dimmed.
+    Q_INVOKABLE void updateGridItem(QObject* gridItem, int gridType);
+    // The source picker asks for no confirmation.
+    Q_INVOKABLE QString shouldConfirmGridItemChosen(int gridType, int param1, int param2);
+    // The tab the source picker opens on for the current source.
+    int SourcePickerInitialTab() const;
+
 signals:
     void isAESChanged();
     void sourceStringChanged();
@@ -184,6 +199,9 @@ protected:
     void NameOrColourChanged() override;
 
 private:
+    // Patches this channel (and, for a stereo left, its partner) from the source picker.
+    void ChooseSource(int type, int number);
+
     // The input type of the current source: 0 none, 1 digital, 2 or 3 analogue with a mic pre.
     int SourceInputType(sAudioSource source) const;
     // The digital input object that carries a port or expander input, or an empty text.

@@ -8,6 +8,7 @@ cZoneChannelBackend::cZoneChannelBackend(cSystemManager& systemManager, int mix,
     if (leftOfPair)
         PairWith(leftOfPair);
     BorrowNameAndColour(systemManager.ZoneNamesHub(), 0x1000, 0x1040);
+    CreateRoutingMembers();
 }
 
 QStringList cZoneChannelBackend::zoneOutputs() const
@@ -46,4 +47,5 @@ void cZoneChannelBackend::SetActiveStatusAndXOvers(bool active, int ways, bool s
             emit isStereoRHSChanged();
         emit nameChanged();
     }
+    RoutingConfigurationChanged();
 }

@@ -3,6 +3,11 @@
 #include "SystemManager/MixerPages/ChannelStripBackend.h"
 #include <QList>
 #include <QStringList>
+// routing: priority inputs, mix routing, output routing
+#include "QtGUIComponents/GridSelectionBackend.h"
+#include "SystemManager/MixerPages/InputChannelBackend.h"
+#include <QList>
+class cZonePriorityInputs;
 
 // stand-in: the zone channel backend replaces it.
 class cZoneChannelBackend : public cChannelStripBackend
@@ -25,8 +30,54 @@ public:
     // stereo is the left flag for an even zone and the right flag for an odd one.
     void SetActiveStatusAndXOvers(bool active, int ways, bool stereo, bool waysChanged);
     // The channel mapper manager: a patch from or to one of this zone's outputs changed.
-    void OutputChangedNotification() { ++mOutputChanges; }
+    void OutputChangedNotification();
     int OutputChanges() const { return mOutputChanges; }
+
+    // ---- routing: the zone's priority inputs, what feeds its mix, where its outputs go
+    // (ZoneChannelBackendRouting.cpp, ZoneChannelBackendOutputs.cpp)
+    Q_PROPERTY(cInputChannelBackend* priorityInput1 READ priorityInput1 NOTIFY priorityInput1Changed)
+    Q_PROPERTY(cInputChannelBackend* priorityInput2 READ priorityInput2 NOTIFY priorityInput2Changed)
+    Q_PROPERTY(cParamHubSWORDDriver* priorityInput1MeterGRDriver READ priorityInput1MeterGRDriver CONSTANT)
+    Q_PROPERTY(cParamHubSWORDDriver* priorityInput2MeterGRDriver READ priorityInput2MeterGRDriver CONSTANT)
+    Q_PROPERTY(QStringList stripOutputs READ stripOutputs NOTIFY outputChangedSignal)
+public:
+    cInputChannelBackend* priorityInput1() const;
+    cInputChannelBackend* priorityInput2() const;
+    cParamHubSWORDDriver* priorityInput1MeterGRDriver() const;
+    cParamHubSWORDDriver* priorityInput2MeterGRDriver() const;
+    cZonePriorityInputs* PriorityInputs() const { return mPriorityInputs; }
+    // Which is 0 or 1; anything else gives null (logged).
+    Q_INVOKABLE cGridSelectionTabsBackend* createPriorityInputGridSelection(int Which);
+    Q_INVOKABLE cGridSelectionTabsBackend* createMixRoutingGridSelection();
+    // WhichOutput 0 to numberOfXOvers; anything else gives null (logged).
+    Q_INVOKABLE cGridSelectionTabsBackend* createZoneOutputRoutingGridSelection(int WhichOutput);
+    // Grid types 2 and 3: the priority pickers (the insert pickers' types are the insert's).
+    Q_INVOKABLE void gridItemChosen(int gridType, int param1, int param2);
+    // Grid type 2: the mix routing; 4 and up: output gridType - 4. Others are ignored.
+    Q_INVOKABLE void gridItemsChanged(int gridType, QList<int> params, QList<bool> states);
+    Q_INVOKABLE QString shouldConfirmGridItemsChanged(int WhichOutput, QList<int> Params, QList<bool> RoutingState);
+    // Grid types 4 and up: a cell of an output picker.
+    Q_INVOKABLE void updateGridItem(QObject* gridItem, int gridType);
+    Q_INVOKABLE QList<QString> zoneOutputTargets() const;
+    Q_INVOKABLE QList<QObject*> zoneOutputPolarityDrivers() const;
+    QStringList stripOutputs();
+    // forStrip: the strip's short list; else the page's, one entry per output.
+    QStringList ZoneOutputTargetsUtil(bool forStrip) const;
+    void ApplyRoutingChanges(int whichOutput, QList<int> const& params, QList<bool> const& states);
+signals:
+    void priorityInput1Changed();
+    void priorityInput2Changed();
+    void outputChangedSignal();
+private:
+    // Made by the constructor.
+    void CreateRoutingMembers();
+    // The pairing or the crossover changed: the strip's socket list is rebuilt.
+    void RoutingConfigurationChanged();
+    void InvalidateStripOutputs();
+    cZonePriorityInputs* mPriorityInputs = nullptr;
+    QStringList mStripOutputs;
+    bool mStripOutputsValid = false;
+    // routing end
 
 signals:
     void activeChanged();

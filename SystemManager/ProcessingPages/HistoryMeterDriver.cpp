@@ -49,6 +49,10 @@ QVector<GAIN> cHistoryMeterDriver::History() const
 
 void cHistoryMeterDriver::Update()
 {
+    // Without a width no page shows the history: the path is made when the size arrives
+    // (setWidth updates), so that the many unseen meters of a large unit cost no drawing.
+    if (mWidth <= 0.0)
+        return;
     QPainterPath path(QPointF(0.0, 0.0));
     double const step = mWidth / HISTORY_LENGTH;
     QVector<GAIN> const held = History();

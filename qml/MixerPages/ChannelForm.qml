@@ -1,18 +1,126 @@
-// The Channels page: the input and zone strips of the connected unit.
+// The Channels page: the tabs "Inputs", "Zones", "Control Groups" and "I/P Direct Outs" over
+// their forms, and the library popup the input and zone forms open. Other pages jump to an
+// input or a zone through the main window, which calls jumpToInputStrip or jumpToZoneStrip
+// here. Any change of the connection brings the page back to the inputs.
 import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Controls.Material 2.15
+import QtQuick.Layouts 1.15
+import BrindletComponents 1.0
 
-PlaceholderPage {
+Item {
     id: channelForm
     objectName: "channelForm"
-    // 0 inputs, 1 zones.
-    property int tabBarIndex: 0
-    property int selectedStrip: -1
-    title: "Channels"
-    detail: systemManager.connectedToUnit
-            ? systemManager.unitNumberOfInputs + " inputs, " + systemManager.numberOfZones + " zones"
-            : "Not connected to unit"
 
-    function jumpToInputStrip(whichInput, whichTab) { tabBarIndex = 0; selectedStrip = whichInput }
-    function jumpToZoneStrip(whichZone, whichTab) { tabBarIndex = 1; selectedStrip = whichZone }
-    function contextualHelpString() { return tabBarIndex === 0 ? "Channels.htm#Channels.Inputs" : "Channels.htm#Channels.Zones" }
+    property alias tabBarIndex: tabBar.currentIndex
+    readonly property alias inputsForm: inputsForm
+    readonly property alias zonesForm: zonesForm
+    readonly property alias libraryPopup: libraryPopup
+    readonly property alias levelPopup: levelPopup
+
+    function goToInputStrip(input, column) {
+        tabBar.currentIndex = 0
+        inputsForm.goToInputStrip(input, column)
+    }
+    function goToZoneStrip(zone, column) {
+        tabBar.currentIndex = 1
+        if (typeof zonesForm.goToZoneStrip === "function")
+            zonesForm.goToZoneStrip(zone, column)
+    }
+    function jumpToInputStrip(input, column) { goToInputStrip(input, column) }
+    function jumpToZoneStrip(zone, column) { goToZoneStrip(zone, column) }
+    function contextualHelpString() {
+        switch (tabBar.currentIndex) {
+        case 0: return inputsForm.contextualHelpString()
+        case 1: return typeof zonesForm.contextualHelpString === "function" ? zonesForm.contextualHelpString()
+                                                                          : "Channels.htm#Channels.Zones"
+        case 2: return "Channels.htm#Channels.Control.Groups"
+        default: return "Channels.htm#Channels.IP.Direct.Outs"
+        }
+    }
+    // The preset library of one input (zone and crossover -1) or zone, for an entry type.
+    function openLibraryPopup(input, zone, xover, libraryType, isPrimaryPEQ) {
+        libraryPopup.input = input
+        libraryPopup.zone = zone
+        libraryPopup.entryType = libraryType
+        libraryPopup.open()
+    }
+
+    // The level dialog of an output or crossover way, for the pages of this page's tabs.
+    function openLevelDialog(driver, meterDriver, meterDriverRHS, wayTitle, levelTitle, polarity) {
+        levelPopup.openLevelDialog(driver, meterDriver, meterDriverRHS, wayTitle, levelTitle, polarity)
+    }
+
+    Connections {
+        target: systemManager
+        function onConnectionStatusChanged() { tabBar.currentIndex = 0 }
+    }
+
+    BrindletTabBar {
+        id: tabBar
+        objectName: "channelTabBar"
+        width: parent.width
+        Repeater {
+            model: ["Inputs", "Zones", "Control Groups", "I/P Direct Outs"]
+            TabButton {
+                objectName: "channelTab" + index
+                text: modelData
+                font.pixelSize: 16
+            }
+        }
+    }
+
+    StackLayout {
+        id: stack
+        anchors.top: tabBar.bottom
+        anchors.topMargin: 4
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.leftMargin: 6
+        anchors.rightMargin: 6
+        currentIndex: tabBar.currentIndex
+        InputsForm {
+            id: inputsForm
+            popupOpen: libraryPopup.opened || levelPopup.opened
+            onLibraryRequested: channelForm.openLibraryPopup(input, -1, -1, entryType, true)
+        }
+        ZonesForm { id: zonesForm }
+        GroupsForm { id: groupsForm }
+        ProcessingPlaceholder { objectName: "directOutsPlaceholder"; title: "I/P Direct Outs" }
+    }
+
+    BrindletPopup {
+        id: libraryPopup
+        objectName: "libraryPopup"
+        property int input: -1
+        property int zone: -1
+        property int entryType: -1
+        parent: Overlay.overlay
+        Material.theme: Material.Dark
+        Overlay.modal: Rectangle { color: "#99000000" }
+        width: 550; height: 600
+        x: parent ? (parent.width - width) / 2 : 0
+        y: parent ? (parent.height - height) / 2 : 0
+        background: Rectangle { color: "black"; border.color: BrindletEnums.tintMid; radius: 5 }
+        ProcessingPlaceholder {
+            anchors.fill: parent
+            title: "Library"
+        }
+        BrindletButton {
+            objectName: "libraryClose"
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: parent.bottom
+            width: 80; height: 35
+            text: "Close"
+            onClicked: libraryPopup.close()
+        }
+    }
+
+    LevelPopup {
+        id: levelPopup
+        parent: Overlay.overlay
+        focusReturn: channelForm
+        Material.theme: Material.Dark
+    }
 }

@@ -1,57 +1,106 @@
-// stand-in: inpages replaces it.
-// A fader strip for any strip backend (input, zone, group or crosspoint): a header in the
-// channel's colour with its number and name, a small fader with its meters, the gain as text
-// and a mute toggle.
+// A fader strip of any strip backend (input, zone, control group or crosspoint): a header in
+// the channel's colour with its number and name, a small fader with its meters, a gain entry
+// and a mute. A crosspoint is shown by its input or, with showInputIfCross false, by its
+// zone. The strip hides itself for a right half of a pair and for zones the unit does not use.
 import QtQuick 2.15
 import BrindletComponents 1.0
 
 Rectangle {
-    id: strip
+    id: channelStrip
+    objectName: "channelStrip"
+    width: 80; height: 360
+    color: BrindletEnums.formBackground
+    radius: 4
+
     property var channel: null
     property bool showInputIfCross: true
     property bool showMeters: true
+
     signal clickedOnHeader()
     signal requestClosePopup()
     onRequestClosePopup: fader.requestClosePopup()
 
-    readonly property bool byZone: !!channel && !!channel.isZoneInputCross && !showInputIfCross
-    readonly property int headerColourIndex: (!channel ? 0 : (byZone ? channel.zoneColourIndex : channel.colourIndex)) || 0
-    readonly property int headerNumber: (!channel ? 0 : (byZone ? channel.zoneNumber : channel.channelNumber)) || 0
-    readonly property string headerName: (!channel ? "" : (byZone ? channel.zoneName : channel.name)) || ""
-    readonly property bool headerPair: !channel ? false
-                                     : byZone ? !!channel.isZoneStereoLHS
-                                     : channel.isZoneInputCross ? !!channel.isInputStereoLHS
-                                     : channel.isZoneZoneCross ? !!channel.isZoneFromStereoLHS
-                                     : !!channel.isStereoLHS
+    function flag(name) { return channel && channel[name] !== undefined ? !!channel[name] : false }
+    function number(name) { return channel && channel[name] !== undefined ? channel[name] : -1 }
+    readonly property bool isInputCross: flag("isZoneInputCross")
+    readonly property bool isZoneCross: flag("isZoneZoneCross")
+    readonly property bool isExpanderCross: flag("isZoneExpanderCross")
+    readonly property bool isCross: isInputCross || isZoneCross || isExpanderCross
+    readonly property bool isGroup: flag("isGroup")
+    readonly property int zoneNumber: number("zoneNumber") >= 0 ? number("zoneNumber") : number("zone")
+    readonly property int inputNumber: number("inputNumber") >= 0 ? number("inputNumber") : number("input")
+    // The channel the header stands for: for a crosspoint its input or its zone.
+    readonly property var shownChannel: {
+        if (!channel)
+            return null
+        if (isInputCross)
+            return showInputIfCross ? systemManager.inputChannelBackend(inputNumber) : systemManager.zoneChannelBackend(zoneNumber)
+        if (isZoneCross)
+            return showInputIfCross ? systemManager.zoneChannelBackend(number("zoneFromNumber")) : systemManager.zoneChannelBackend(zoneNumber)
+        return channel
+    }
+    readonly property bool shownIsStereoRHS: shownChannel ? !!shownChannel.isStereoRHS : false
+    readonly property bool zoneInUse: zoneNumber >= 0 && zoneNumber < systemManager.numberOfZones
 
-    width: 80
-    height: 300
-    radius: 4
-    color: BrindletEnums.tintDark
+    visible: {
+        if (!channel)
+            return false
+        if (isInputCross || isZoneCross)
+            return zoneInUse && !shownIsStereoRHS
+        if (isExpanderCross)
+            return zoneInUse
+        if (flag("isZoneChannel"))
+            return !flag("isStereoRHS") && number("channelNumber") < systemManager.numberOfZones
+        return !flag("isStereoRHS")
+    }
+    readonly property bool selected: {
+        if (!channel || isCross)
+            return false
+        if (flag("isInputChannel"))
+            return number("channelNumber") === systemManager.selectedInput
+        if (flag("isZoneChannel"))
+            return systemManager.selectedZone !== undefined && number("channelNumber") === systemManager.selectedZone
+        if (isGroup)
+            return systemManager.selectedGroup !== undefined && number("channelNumber") === systemManager.selectedGroup
+        return false
+    }
+    readonly property string groupGainSummary: channel && channel.groupGainSummary !== undefined ? channel.groupGainSummary : ""
 
     Rectangle {
         id: header
         objectName: "stripHeader"
-        x: 2; y: 2
-        width: parent.width - 4; height: 34
-        radius: 3
-        color: systemManager.colourForIndex(strip.headerColourIndex)
-        border.width: 2
-        border.color: BrindletEnums.plainDim
+        width: parent.width
+        height: 34
+        radius: 4
+        readonly property var owner: channelStrip.isExpanderCross ? null : channelStrip.shownChannel
+        color: owner && owner.colour !== undefined ? owner.colour : "#505050"
+        border.width: channelStrip.selected ? 4 : 2
+        border.color: channelStrip.selected ? "#E0E0E0" : "#808080"
         Text {
             anchors.fill: parent
             anchors.margins: 3
-            text: (strip.headerPair ? (strip.headerNumber + 1) + "/" + (strip.headerNumber + 2) : (strip.headerNumber + 1))
-                  + "\n" + strip.headerName
-            color: systemManager.contrastColourForIndex(strip.headerColourIndex)
+            readonly property var owner: header.owner
+            text: {
+                if (channelStrip.isExpanderCross)
+                    return channelStrip.channel && channelStrip.channel.name !== undefined ? channelStrip.channel.name : ""
+                if (!owner)
+                    return ""
+                var n = owner.channelNumber + 1
+                var numbers = owner.isStereoLHS ? n + "/" + (n + 1) : String(n)
+                return numbers + "\n" + owner.name
+            }
+            color: owner ? systemManager.contrastColourForIndex(owner.colourIndex) : "white"
             font.pixelSize: 11
+            fontSizeMode: Text.Fit
+            minimumPixelSize: 7
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             elide: Text.ElideRight
         }
         MouseArea {
+            objectName: "stripHeaderArea"
             anchors.fill: parent
-            onClicked: strip.clickedOnHeader()
+            onClicked: channelStrip.clickedOnHeader()
         }
     }
 
@@ -59,37 +108,37 @@ Rectangle {
         id: fader
         objectName: "stripFader"
         smallVersion: true
-        trackHeight: 150
         anchors.horizontalCenter: parent.horizontalCenter
-        y: header.y + header.height + 4
-        driver: strip.channel ? strip.channel.faderDriver : null
-        meterDriver: strip.showMeters && strip.channel && strip.channel.meterDriver !== undefined ? strip.channel.meterDriver : null
-        rhsMeterDriver: strip.showMeters && strip.channel && strip.channel.rhsMeterDriver !== undefined ? strip.channel.rhsMeterDriver : null
-        showMeters: strip.showMeters
+        anchors.top: header.bottom
+        anchors.topMargin: 6
+        driver: channelStrip.channel ? channelStrip.channel.faderDriver : null
+        showMeters: channelStrip.showMeters && !channelStrip.isGroup
+        meterDriver: channelStrip.channel && channelStrip.channel.meterDriver !== undefined ? channelStrip.channel.meterDriver : null
+        rhsMeterDriver: channelStrip.channel && channelStrip.channel.rhsMeterDriver !== undefined ? channelStrip.channel.rhsMeterDriver : null
+        metersOnRight: true
+        totalGainDriver: channelStrip.visible && !channelStrip.isGroup && !channelStrip.isZoneCross
+                         && !channelStrip.isExpanderCross && channelStrip.groupGainSummary !== ""
+                         && channelStrip.channel.totalGainDriver !== undefined ? channelStrip.channel.totalGainDriver : null
     }
-
     BrindletValueEdit {
-        id: gainText
         objectName: "stripGain"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: fader.bottom
+        anchors.topMargin: 8
         width: 55; height: 30
-        anchors.horizontalCenter: parent.horizontalCenter
-        y: fader.y + fader.height + 4
-        driver: strip.channel ? strip.channel.faderDriver : null
-        valueType: BrindletEnums.Gain
         showBar: false
-        pixelSize: 12
+        valueType: BrindletEnums.Gain
+        driver: channelStrip.channel ? channelStrip.channel.faderDriver : null
     }
-
     BrindletToggleButton {
-        id: mute
         objectName: "stripMute"
-        width: 50; height: 30
         anchors.horizontalCenter: parent.horizontalCenter
-        y: gainText.y + gainText.height + 4
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 8
+        width: 50; height: 30
         text: "MUTE"
         mainColour: BrindletEnums.muteRed
         activeTextWhite: true
-        driver: strip.channel ? strip.channel.muteSwitchDriver : null
-        enabled: driver !== null
+        driver: channelStrip.channel ? channelStrip.channel.muteSwitchDriver : null
     }
 }

@@ -26,6 +26,8 @@ Item {
     readonly property int count: crosspoints.length
     readonly property bool zonePage: !!channelBackend && !!channelBackend.isZoneChannel
     readonly property int stripWidth: 85
+    // The height of the strips shown (their own).
+    readonly property real stripHeight: views.count > 0 && views.itemAt(0) ? views.itemAt(0).strip.height : 360
     readonly property int viewCount: 10
     readonly property int rowMaximumWidth: 700
     readonly property int rowWidth: count * stripWidth
@@ -92,7 +94,8 @@ Item {
         id: row
         objectName: "crosspointRow"
         width: page.fits ? page.rowWidth : page.rowMaximumWidth
-        height: 316
+        // The markers' line over strips of at most 360 px.
+        height: 12 + Math.min(360, page.stripHeight)
         x: (page.width - width) / 2
         y: 0
         clip: true
@@ -132,7 +135,7 @@ Item {
                 objectName: modelData.name
                 visible: modelData.first >= 0 && modelData.total > 0
                 x: modelData.first * page.stripWidth - 4 - page.scrolled
-                y: 1
+                y: 0
                 width: modelData.total * page.stripWidth + 3
                 height: 12
                 Rectangle { y: 5; width: parent.width; height: 2; color: "white" }
@@ -165,7 +168,7 @@ Item {
                 readonly property var crosspoint: entry < page.count ? page.crosspoints[entry] : null
                 property alias strip: strip
                 x: entry * page.stripWidth - page.scrolled
-                y: 16
+                y: 12
                 width: page.stripWidth
                 height: strip.height
                 visible: crosspoint !== null
@@ -199,9 +202,10 @@ Item {
         id: scrollBar
         objectName: "crosspointScrollBar"
         visible: page.count > 0 && !page.fits
+        // Beside the routing button, on the line under the row.
         x: row.x
         y: row.y + row.height
-        width: row.width
+        width: row.width - editRouting.width - 10
         height: 40
         from: 0
         to: page.maxScroll
@@ -216,8 +220,8 @@ Item {
         text: "Edit routing"
         width: 150
         height: 35
-        anchors.horizontalCenter: parent.horizontalCenter
-        y: page.height - height - summary.height - 4
+        x: scrollBar.visible ? row.x + row.width - width : (page.width - width) / 2
+        y: row.y + row.height + (40 - height) / 2
         enabled: !!page.channelBackend
         onClicked: page.openRouting()
     }

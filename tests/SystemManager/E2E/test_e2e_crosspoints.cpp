@@ -2,9 +2,8 @@
 // connect page: on the Channels page, an input's mix routing opened from the page's routing
 // button and a zone ticked in the picker routes the input on the unit's "Mixer"; a fader strip
 // for the new crosspoint appears, and moving its fader sets the crosspoint's gain on the unit.
-//
-// The page is placed on the Channels page here, with the input's backend, where the Channels
-// page's input tab places it.
+// The page is reached as a user reaches it: the input's crosspoint box in the inputs list opens
+// the selected input on its crosspoint routing column.
 #include "E2EMainWindow.h"
 
 #include "SystemManager/MixerPages/InputChannelBackend.h"
@@ -14,9 +13,6 @@
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/SystemBuilder.h"
 
-#include <QQmlComponent>
-#include <QQmlContext>
-#include <QQmlEngine>
 
 namespace
 {
@@ -30,7 +26,6 @@ class E2ECrosspoints : public cE2EMainWindow
 protected:
     void TearDown() override
     {
-        delete mPage;
         if (mUnitMixer) {
             cSyscallMessagesPollLocker lock;
             mUnitMixer->UnregisterAndDeleteLater();
@@ -39,30 +34,27 @@ protected:
         cE2EMainWindow::TearDown();
     }
 
-    // The crosspoint strip page of a channel, on the Channels page.
-    QQuickItem* PlacePage(QObject* channelBackend)
+    QQuickItem* In(QObject* root, QString const& name) const
     {
-        QQuickItem* channels = Item(QStringLiteral("channelsPage"));
-        if (!channels)
-            return nullptr;
-        QQmlComponent component(mEngine.get(), QUrl(QStringLiteral("qrc:/CrosspointStrips.qml")));
-        QObject* made = component.beginCreate(qmlContext(channels));
-        auto* page = qobject_cast<QQuickItem*>(made);
-        if (!page) {
-            ADD_FAILURE() << component.errorString().toStdString();
-            delete made;
-            return nullptr;
-        }
-        page->setProperty("channelBackend", QVariant::fromValue(channelBackend));
-        page->setProperty("gridSelection", QVariant::fromValue(Find(QStringLiteral("gridSelectionPopup"))));
-        // The placeholder's own texts give way, as the input tab's content would.
-        for (QQuickItem* child : channels->childItems())
-            child->setVisible(false);
-        page->setParentItem(channels);
-        page->setPosition(QPointF((channels->width() - page->width()) / 2, channels->height() - page->height()));
-        component.completeCreate();
-        mPage = page;
-        return page;
+        return qobject_cast<QQuickItem*>(FindIn(root, [&](QObject* o) { return o->objectName() == name; }));
+    }
+    // The inputs list, then the selected input on its crosspoint column.
+    bool OpenCrosspointColumn(int entry)
+    {
+        if (!WaitShown(QStringLiteral("inputsForm")))
+            return false;
+        QQuickItem* row = nullptr;
+        if (!WaitFor([&] {
+                row = qobject_cast<QQuickItem*>(Find(QStringLiteral("inputRow%1").arg(entry)));
+                return row && row->property("linked").toBool();
+            }))
+            return false;
+        QQuickItem* box = In(row, QStringLiteral("xpointBox"));
+        if (!box || !Shown(box))
+            return false;
+        QPointF const centre = box->mapToScene(QPointF(box->width() / 2, box->height() / 2));
+        QTest::mouseClick(box->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        return WaitShown(QStringLiteral("selectedInputForm")) && WaitShown(QStringLiteral("crosspointStrips"));
     }
 
     // A second client's view of the unit's "Mixer".
@@ -89,7 +81,6 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    QQuickItem* mPage = nullptr;
     cParamHub* mUnitMixer = nullptr;
 };
 
@@ -107,7 +98,7 @@ TEST_F(E2ECrosspoints, RoutingAnInputToAZoneShowsAStripWhoseFaderSetsTheUnitsGai
     ASSERT_TRUE(WaitFor([] { return !gSystemBuilder->IsBusy(); }, 60000));
     ASSERT_FALSE(unitAssign->value());
 
-    ASSERT_NE(PlacePage(input), nullptr);
+    ASSERT_TRUE(OpenCrosspointColumn(INPUT));   // no pairs: entry k is input k
     ASSERT_TRUE(WaitShown(QStringLiteral("noChannelsAssignedText")));
     EXPECT_FALSE(Shown(QStringLiteral("crosspointStrip0")));
     Screenshot(QStringLiteral("channels_crosspoints_none"));

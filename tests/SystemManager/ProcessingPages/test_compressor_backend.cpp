@@ -261,4 +261,26 @@ TEST_F(cCompressorTest, HistoryMeterTakesALevelOnTheGuiThreadAndDrawsItFromTheRi
     EXPECT_EQ(held.last(), -599);
 }
 
+// A history no page shows (no width yet) keeps its levels but draws nothing until it is given
+// a width, so that the unseen meters of a large unit cost the GUI thread no drawing.
+TEST_F(cCompressorTest, HistoryMeterWithoutAWidthDrawsWhenItGetsOne)
+{
+    ASSERT_TRUE(Connect(nZRXUnitType::ZRX_16_DUNMOLE));
+    cHistoryMeterDriver* meter = Strip(1)->compressorBackend()->meterSCDriver();
+    QSignalSpy drawn(meter, &cHistoryMeterDriver::painterPathChanged);
+    // (The unit's own meter values may arrive in between: only the newest two are ours.)
+    meter->meterReceivedSlot(-640);
+    meter->meterReceivedSlot(-3200);
+    QVector<GAIN> const held = meter->History();
+    ASSERT_GE(held.size(), 2);
+    EXPECT_EQ(held.mid(held.size() - 2), QVector<GAIN>({-640, -3200}));
+    EXPECT_EQ(drawn.count(), 0);
+    EXPECT_TRUE(meter->PathWrapper()->path().isEmpty());
+    meter->setHeight(100);
+    meter->setWidth(500);
+    EXPECT_GE(drawn.count(), 1);
+    // Start, every held level, the right edge and the close.
+    EXPECT_EQ(meter->PathWrapper()->path().elementCount(), meter->History().size() + 3);
+}
+
 } // namespace
