@@ -105,12 +105,12 @@ TEST_F(E2ECrosspoints, RoutingAnInputToAZoneShowsAStripWhoseFaderSetsTheUnitsGai
 
     // The routing picker: zone 2 ticked, OK.
     ASSERT_TRUE(Click(QStringLiteral("editRoutingButton")));
-    ASSERT_TRUE(WaitShown(QStringLiteral("gridSelectionPopup")));
+    ASSERT_TRUE(WaitShown(QStringLiteral("inputGridSelection")));
     EXPECT_EQ(Text(QStringLiteral("title")), QStringLiteral("Zones using ") + input->numberedName());
     Screenshot(QStringLiteral("channels_mix_routing_picker"));
     ASSERT_TRUE(Click(QStringLiteral("cell%1").arg(ZONE)));
     ASSERT_TRUE(Click(QStringLiteral("okButton")));
-    ASSERT_TRUE(WaitGone(QStringLiteral("gridSelectionPopup")));
+    ASSERT_TRUE(WaitGone(QStringLiteral("inputGridSelection")));
     EXPECT_TRUE(WaitFor([unitAssign] { return unitAssign->value(); }, 5000));
 
     // A fader strip for the new crosspoint.
