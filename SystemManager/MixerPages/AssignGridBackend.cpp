@@ -210,16 +210,16 @@ void cAssignGridBackend::SetCells()
             switch (mMode) {
             case MODE_INPUT_TO_ZONE:
                 if (cZoneInputCrossBackend* x = mSystemManager.zoneInputCrossBackend(b, a)) {
-                    mute = x->MuteDriver();
-                    fader = x->GainDriver();
+                    mute = x->muteSwitchDriver();
+                    fader = x->faderDriver();
                     connect(x, &cZoneInputCrossBackend::additionalDriversCreated, this,
                             &cGridPageBackend::ScheduleRefresh, Qt::UniqueConnection);
                 }
                 break;
             case MODE_ZONE_TO_ZONE:
                 if (cZoneZoneCrossBackend* x = mSystemManager.zoneZoneCrossBackend(b, a)) {
-                    mute = x->MuteDriver();
-                    fader = x->GainDriver();
+                    mute = x->muteSwitchDriver();
+                    fader = x->faderDriver();
                     connect(x, &cZoneZoneCrossBackend::additionalDriversCreated, this,
                             &cGridPageBackend::ScheduleRefresh, Qt::UniqueConnection);
                 }

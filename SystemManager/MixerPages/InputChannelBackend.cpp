@@ -400,17 +400,6 @@ void cInputChannelBackend::SetAMMInputBackend(QObject* backend)
 
 void cInputChannelBackend::NameOrColourChanged() { mSystemManager.InputNameColourChanged(mChannel); }
 
-// ---- crosspoints
-
-void cInputChannelBackend::SetCrosspointBackends()
-{
-    mCrosspoints.clear();
-    int const mixes = mSystemManager.unitNumberOfMixes();
-    for (int zone = 0; zone < mixes; ++zone)
-        if (cZoneInputCrossBackend* crosspoint = mSystemManager.zoneInputCrossBackend(zone, mChannel))
-            mCrosspoints.append(crosspoint);
-}
-
 // ---- stereo pairing and linking
 
 void cInputChannelBackend::CreateDirectOutLink(UBYTE remove)
@@ -483,8 +472,7 @@ void cInputChannelBackend::CreateIntermediateLinks()
     QByteArray const insertB = UnitPathForThisInput("Insert 2, Input Channel %02d - Intermediate", mChannel);
     mInsertHub[0]->Retarget(insertA.constData(), false);
     mInsertHub[1]->Retarget(insertB.constData(), false);
-    // The crosspoints confirm their own gain and mute drivers once they are routed (the
-    // assign grid's pass); the strip leaves them to it.
+    EnableCrosspointDrivers();
     mCompressor->RecreateLinks();
 }
 

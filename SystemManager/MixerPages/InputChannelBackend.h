@@ -288,4 +288,33 @@ public:
 
 private:
     cInsertRouting mInserts{*this, cInsertRouting::INPUT_STRIP};
+
+    // ---- mix routing and crosspoints (InputChannelBackendMixRouting.cpp)
+    Q_PROPERTY(QList<QObject*> inputCrossBackends READ inputCrossBackends NOTIFY inputCrossBackendsChanged)
+    Q_PROPERTY(QList<QObject*> activeCrosspoints READ activeCrosspoints NOTIFY activeCrosspointsChanged)
+    Q_PROPERTY(QString groupGainSummary READ groupGainSummary NOTIFY groupGainSummaryChanged)
+public:
+    // The routed crosspoints are gathered again at most once in this time.
+    static constexpr int ACTIVE_CROSSPOINTS_REFRESH_MS = 20;
+    QList<QObject*> inputCrossBackends() const { return mInputCrossBackends; }
+    QList<QObject*> activeCrosspoints() const { return mActiveCrosspoints; }
+    QString groupGainSummary() const;
+    void SetActiveCrosspoints();
+    // The picker of the zones this input feeds.
+    Q_INVOKABLE cGridSelectionTabsBackend* createMixRoutingGridSelection();
+    // OK in the mix-routing picker: params are zone indices, states their new assign states.
+    Q_INVOKABLE void gridItemsChanged(int gridType, QList<int> params, QList<bool> states);
+signals:
+    void activeCrosspointsChanged();
+    void inputCrossBackendsChanged();
+public slots:
+    void activeCrosspointsChangedNotify();
+    void activeCrosspointsChangedApply();
+private:
+    // The strip has linked: its routed crosspoints take their gain and mute drivers now, and
+    // those routed later at once.
+    void EnableCrosspointDrivers();
+    QList<QObject*> mInputCrossBackends;
+    QList<QObject*> mActiveCrosspoints;
+    bool mActiveCrosspointsRefreshPending = false;
 };

@@ -235,17 +235,6 @@ QStringList cZoneChannelBackend::zoneOutputs() const
     }
 }
 
-// ---- crosspoints
-
-void cZoneChannelBackend::SetCrosspointBackends()
-{
-    mCrosspoints.clear();
-    int const inputs = mSystemManager.unitNumberOfInputs();
-    for (int input = 0; input < inputs; ++input)
-        if (cZoneInputCrossBackend* crosspoint = mSystemManager.zoneInputCrossBackend(mChannel, input))
-            mCrosspoints.append(crosspoint);
-}
-
 // ---- linking
 
 void cZoneChannelBackend::becameVisible(bool)
@@ -276,7 +265,9 @@ void cZoneChannelBackend::CreateIntermediateLinks()
     mCompressor->RecreateLinks();
     QByteArray const insert = UnitPathForThisZone("Insert, Zone Channel %02d - Intermediate");
     mInsertHub->Retarget(insert.constData(), false);
-    // The crosspoints confirm their own gain and mute drivers once they are routed.
+    // The zone has linked: its routed crosspoints take their gain and mute drivers now, and
+    // those routed later at once.
+    EnableCrosspointDrivers();
 }
 
 void cZoneChannelBackend::SetActiveStatusAndXOvers(bool active, int ways, bool stereo, bool)

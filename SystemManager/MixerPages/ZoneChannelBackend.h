@@ -175,7 +175,6 @@ public:
     // The first call links the intermediates of an active zone that is no right half; later
     // calls link nothing. Its argument is not used.
     Q_INVOKABLE void becameVisible(bool ShowBusy);
-    void SetCrosspointBackends();
     // A new mixer configuration for this mix: stereo is the left flag for an even mix and the
     // right flag for an odd one; the fourth argument is not used.
     void SetActiveStatusAndXOvers(bool active, int ways, bool stereo, bool waysChanged);
@@ -250,7 +249,6 @@ signals:
     void xover2HigherSlopeChanged();
     void xoverDetailsChanged();
     void xoverDelaysAndLimitersChanged();
-    void groupGainSummaryChanged();
     void channelConnectionCompletedChanged();
 
 public slots:
@@ -373,4 +371,52 @@ signals:
 
 private:
     cInsertRouting mInserts{*this, cInsertRouting::ZONE_STRIP};
+
+    // ---- crosspoint lists and group summary (ZoneChannelBackendCrosspoints.cpp)
+    Q_PROPERTY(QList<QObject*> inputCrossBackends READ inputCrossBackends NOTIFY inputCrossBackendsChanged)
+    Q_PROPERTY(QList<QObject*> zoneCrossBackends READ zoneCrossBackends NOTIFY zoneCrossBackendsChanged)
+    Q_PROPERTY(QList<QObject*> activeCrosspoints READ activeCrosspoints NOTIFY allActiveCrosspointsChanged)
+    Q_PROPERTY(int firstActiveZoneZoneCrosspoint READ firstActiveZoneZoneCrosspoint NOTIFY allActiveCrosspointsChanged)
+    Q_PROPERTY(int totalActiveZoneZoneCrosspoints READ totalActiveZoneZoneCrosspoints NOTIFY allActiveCrosspointsChanged)
+    Q_PROPERTY(int firstActiveZoneExpanderCrosspoint READ firstActiveZoneExpanderCrosspoint NOTIFY allActiveCrosspointsChanged)
+    Q_PROPERTY(int totalActiveZoneExpanderCrosspoints READ totalActiveZoneExpanderCrosspoints NOTIFY allActiveCrosspointsChanged)
+    Q_PROPERTY(QString groupGainSummary READ groupGainSummary NOTIFY groupGainSummaryChanged)
+public:
+    static constexpr int ACTIVE_CROSSPOINTS_REFRESH_MS = 20;
+    QList<QObject*> inputCrossBackends() const { return mInputCrossBackends; }
+    QList<QObject*> zoneCrossBackends() const { return mZoneCrossBackends; }
+    QList<QObject*> ExpanderCrossBackends() const { return mExpanderCrossBackends; }
+    QList<QObject*> activeCrosspoints() const { return mActiveCrosspoints; }
+    int firstActiveZoneZoneCrosspoint() const { return mFirstActiveZoneZone; }
+    int totalActiveZoneZoneCrosspoints() const { return mTotalActiveZoneZone; }
+    int firstActiveZoneExpanderCrosspoint() const { return mFirstActiveZoneExpander; }
+    int totalActiveZoneExpanderCrosspoints() const { return mTotalActiveZoneExpander; }
+    QString groupGainSummary() const;
+    // Once every crosspoint backend exists.
+    void SetCrosspointBackends();
+    void SetActiveCrosspoints();
+    // The zone has linked: its crosspoints from the inputs and zones take their gain and mute
+    // drivers when routed (the zone's linking calls it).
+    void EnableCrosspointDrivers();
+signals:
+    void inputCrossBackendsChanged();
+    void zoneCrossBackendsChanged();
+    void expanderCrossBackendsChanged();
+    void allActiveCrosspointsChanged();
+    void groupGainSummaryChanged();
+public slots:
+    void allActiveCrosspointsChangedNotify();
+    void allActiveCrosspointsChangedApply();
+private:
+    // Whether the expander return's crosspoint into this zone is routed.
+    bool ExpanderCrosspointAssigned(QObject const* crosspoint) const;
+    QList<QObject*> mInputCrossBackends;
+    QList<QObject*> mZoneCrossBackends;
+    QList<QObject*> mExpanderCrossBackends;
+    QList<QObject*> mActiveCrosspoints;
+    bool mAllActiveCrosspointsRefreshPending = false;
+    int mFirstActiveZoneZone = -1;
+    int mTotalActiveZoneZone = 0;
+    int mFirstActiveZoneExpander = -1;
+    int mTotalActiveZoneExpander = 0;
 };

@@ -112,10 +112,11 @@ QSet<QString> StripObjectNames(int inputs)
 // The mixer hub's drivers: one assign switch per crosspoint, per input strip its fader, mute
 // and total gain, per zone strip its fader, mute, total gain and balance, the 32 group
 // memberships of every input and zone (a strip's group assignments are the assigns hub's
-// drivers of the same parameters), and the scene crossfade time of every input, mix and group.
+// drivers of the same parameters), the scene crossfade time of every input, mix and group,
+// and each control group's fader and mute.
 int MixerHubDrivers(int inputs, int mixes)
 {
-    return inputs * mixes + inputs * 3 + mixes * 4 + 32 * (inputs + mixes) + (inputs + mixes + 32);
+    return inputs * mixes + inputs * 3 + mixes * 4 + 32 * (inputs + mixes) + (inputs + mixes + 32) + 2 * 32;
 }
 
 // ---- running each offline unit type: completion, counts, bounds, clearing
@@ -170,8 +171,9 @@ TEST_P(cBackendsPerType, OfflineUnitConnectsWithEveryBackendAndClearsToNothingOf
     ASSERT_NE(x, nullptr);
     EXPECT_EQ(x->zone(), 3);
     EXPECT_EQ(x->input(), 5);
-    EXPECT_EQ(x->ZonePairLeft(), SM().zoneInputCrossBackend(2, 5));
-    EXPECT_EQ(x->InputPairLeft(), SM().zoneInputCrossBackend(3, 4));
+    EXPECT_EQ(x->ZonePartner(), SM().zoneInputCrossBackend(2, 5));
+    EXPECT_EQ(SM().zoneInputCrossBackend(2, 5)->ZonePartner(), x);
+    EXPECT_EQ(SM().zoneInputCrossBackend(3, 4)->ZonePartner(), SM().zoneInputCrossBackend(2, 4));
     EXPECT_EQ(SM().zoneZoneCrossBackend(2, 7)->toZone(), 2);
     EXPECT_EQ(SM().zoneZoneCrossBackend(2, 7)->fromZone(), 7);
     EXPECT_EQ(SM().inputChannelBackend(5)->LeftOfPair(), SM().inputChannelBackend(4));
@@ -225,20 +227,22 @@ TEST_F(cBackendsTest, ExpanderAndAECBackendsAndConfirmedDriversLeaveOnlyTheUnits
     EXPECT_EQ(e->expanderReturn(), 11);
     EXPECT_EQ(SM().zoneExpanderCrossBackend(3, 12), nullptr);
 
-    // Confirmed crosspoints get their drivers once, on the hub of their kind.
+    // Routed crosspoints confirmed get their drivers once, on the hub of their kind.
     cZoneInputCrossBackend* zi = SM().zoneInputCrossBackend(2, 9);
     cZoneZoneCrossBackend* zz = SM().zoneZoneCrossBackend(4, 1);
+    zi->assignSwitchDriver()->setValue(true);
+    zz->assignSwitchDriver()->setValue(true);
     zi->ConfirmAdditionalDrivers();
     zz->ConfirmAdditionalDrivers();
     e->ConfirmAdditionalDrivers();
-    ASSERT_NE(zi->GainDriver(), nullptr);
-    cParamHubCCDriver* gain = zi->GainDriver();
+    ASSERT_NE(zi->faderDriver(), nullptr);
+    cParamHubCCDriver* gain = zi->faderDriver();
     zi->ConfirmAdditionalDrivers();
-    EXPECT_EQ(zi->GainDriver(), gain);
+    EXPECT_EQ(zi->faderDriver(), gain);
     EXPECT_EQ(SM().MixerHub()->DriverOfParam(0x2000 + (9 << 6) + 2), gain);
-    EXPECT_EQ(SM().MixerHub()->DriverOfParam(0x4000 + (9 << 6) + 2), zi->MuteDriver());
-    EXPECT_EQ(SM().MixerHub()->DriverOfParam(0x6000 + (9 << 6) + 2), zi->WordDriver());
-    EXPECT_EQ(SM().MixMixerHub()->DriverOfParam(0x2000 + (1 << 6) + 4), zz->GainDriver());
+    EXPECT_EQ(SM().MixerHub()->DriverOfParam(0x4000 + (9 << 6) + 2), zi->muteSwitchDriver());
+    EXPECT_EQ(SM().MixerHub()->DriverOfParam(0x6000 + (9 << 6) + 2), zi->totalGainDriver());
+    EXPECT_EQ(SM().MixMixerHub()->DriverOfParam(0x2000 + (1 << 6) + 4), zz->faderDriver());
     EXPECT_EQ(SM().ExpanderReturnMixerHub()->DriverOfParam(6144 + 64 * 11 + 3), e->GainDriver());
     EXPECT_EQ(SM().ExpanderReturnMixerHub()->DriverOfParam(10240 + 64 * 11 + 3), e->OnDriver());
     EXPECT_EQ(gain->min(), 17408);

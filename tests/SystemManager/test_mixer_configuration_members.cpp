@@ -90,8 +90,8 @@ TEST_F(MixerConfigurationMembersTest, StereoAndZoneChangesReachEveryBackend)
         EXPECT_EQ(SM().inputChannelBackend(i)->isStereoLHS(), i == 4);
         EXPECT_EQ(SM().inputChannelBackend(i)->isStereoRHS(), i == 5);
         for (int z = 0; z < M; ++z) {
-            EXPECT_EQ(SM().zoneInputCrossBackend(z, i)->InputStereoLHS(), i == 4);
-            EXPECT_EQ(SM().zoneInputCrossBackend(z, i)->InputStereoRHS(), i == 5);
+            EXPECT_EQ(SM().zoneInputCrossBackend(z, i)->isInputStereoLHS(), i == 4);
+            EXPECT_EQ(SM().zoneInputCrossBackend(z, i)->isInputStereoRHS(), i == 5);
         }
     }
 
@@ -113,14 +113,14 @@ TEST_F(MixerConfigurationMembersTest, StereoAndZoneChangesReachEveryBackend)
         EXPECT_EQ(zone->isStereoLHS(), u == 2);
         EXPECT_EQ(zone->isStereoRHS(), u == 3);
         for (int i = 0; i < N; ++i) {
-            EXPECT_EQ(SM().zoneInputCrossBackend(u, i)->ZoneStereoLHS(), u == 2);
-            EXPECT_EQ(SM().zoneInputCrossBackend(u, i)->ZoneStereoRHS(), u == 3);
+            EXPECT_EQ(SM().zoneInputCrossBackend(u, i)->isZoneStereoLHS(), u == 2);
+            EXPECT_EQ(SM().zoneInputCrossBackend(u, i)->isZoneStereoRHS(), u == 3);
         }
         for (int j = 0; j < M; ++j) {
-            EXPECT_EQ(SM().zoneZoneCrossBackend(u, j)->ZoneToStereoLHS(), u == 2);
-            EXPECT_EQ(SM().zoneZoneCrossBackend(u, j)->ZoneToStereoRHS(), u == 3);
-            EXPECT_EQ(SM().zoneZoneCrossBackend(j, u)->ZoneFromStereoLHS(), u == 2);
-            EXPECT_EQ(SM().zoneZoneCrossBackend(j, u)->ZoneFromStereoRHS(), u == 3);
+            EXPECT_EQ(SM().zoneZoneCrossBackend(u, j)->isZoneToStereoLHS(), u == 2);
+            EXPECT_EQ(SM().zoneZoneCrossBackend(u, j)->isZoneToStereoRHS(), u == 3);
+            EXPECT_EQ(SM().zoneZoneCrossBackend(j, u)->isZoneFromStereoLHS(), u == 2);
+            EXPECT_EQ(SM().zoneZoneCrossBackend(j, u)->isZoneFromStereoRHS(), u == 3);
         }
     }
 
@@ -170,7 +170,7 @@ TEST_F(MixerConfigurationMembersTest, StereoAndZoneChangesReachEveryBackend)
     SM().setZonesConfig(4, Flags(M / 2, {}), Ways({2, 0, 3, 3}));
     EXPECT_FALSE(SM().isBusy());
     EXPECT_FALSE(SM().zoneChannelBackend(2)->isStereoLHS());
-    EXPECT_FALSE(SM().zoneInputCrossBackend(3, 0)->ZoneStereoRHS());
+    EXPECT_FALSE(SM().zoneInputCrossBackend(3, 0)->isZoneStereoRHS());
 }
 
 TEST_F(MixerConfigurationMembersTest, OutOfRangeInputIsIgnoredConnectedOrNot)

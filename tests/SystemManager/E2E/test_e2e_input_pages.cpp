@@ -163,7 +163,7 @@ TEST_F(E2EInputPages, TheLevelColumnMutesAndMovesTheUnitsFaderAndFollowsTheUnit)
     EXPECT_TRUE(WaitShown("nameColourEdit"));
     Screenshot(QStringLiteral("inputs_selected_name"));
     ASSERT_TRUE(Click("head10"));
-    EXPECT_TRUE(WaitShown("processingPlaceholder"));
+    EXPECT_TRUE(WaitShown("crosspointStrips"));
     Screenshot(QStringLiteral("inputs_selected_xpoint"));
     ASSERT_TRUE(Click("head2"));
     EXPECT_TRUE(WaitShown("processingPlaceholder"));
