@@ -334,22 +334,30 @@ TEST_F(cAssignGridTest, RightClickActionsReachTheCrosspointsFaderAndMuteOnTheUni
         cAssignGridBackend& grid = Show(c.setMode);
         ASSERT_TRUE(WaitForBuilder()) << c.what;
         ASSERT_TRUE(grid.allowControls()) << c.what;
-        cIOGridCellBackend* cell = grid.CellAt(c.row, c.column);
-        ASSERT_NE(cell, nullptr) << c.what;
-        ASSERT_NE(cell->faderDriver(), nullptr) << c.what;
-        ASSERT_NE(cell->muteSwitchDriver(), nullptr) << c.what;
+        // A crosspoint has its fader and mute once it is routed: a click routes it first, and
+        // the grid is rebuilt with the new drivers.
+        if (!grid.valueAt(c.row, c.column))
+            grid.clicked(c.row, c.column);
+        cParamHubCCDriver* fader = nullptr;
+        cParamHubBoolDriver* mute = nullptr;
+        ASSERT_TRUE(WaitFor([&] {
+            cIOGridCellBackend* cell = grid.CellAt(c.row, c.column);
+            fader = cell ? cell->faderDriver() : nullptr;
+            mute = cell ? cell->muteSwitchDriver() : nullptr;
+            return fader && mute;
+        }, 20000)) << c.what;
 
         grid.set0dB(c.row, c.column);
-        EXPECT_EQ(cell->faderDriver()->networkValue(), 0x8000) << c.what;
+        EXPECT_EQ(fader->networkValue(), 0x8000) << c.what;
         EXPECT_TRUE(UnitWaits([&] { return c.gain() == 0; })) << c.what;
         // The fader's bottom: off on a zero-at-minimum driver, and never above -60 dB.
         grid.setMInfdB(c.row, c.column);
-        EXPECT_LE(cell->faderDriver()->networkValue(), CROSSPOINT_GAIN_MIN) << c.what;
+        EXPECT_LE(fader->networkValue(), CROSSPOINT_GAIN_MIN) << c.what;
         EXPECT_TRUE(UnitWaits([&] { return c.gain() <= SWORD(CROSSPOINT_GAIN_MIN - 0x8000); })) << c.what;
         bool const muted = OnUnit(c.muted);
         grid.toggleMute(c.row, c.column);
         EXPECT_TRUE(UnitWaits([&] { return c.muted() == !muted; })) << c.what;
-        ASSERT_TRUE(WaitFor([&] { return cell->muteSwitchDriver()->value() == !muted; }, 10000)) << c.what;
+        ASSERT_TRUE(WaitFor([&] { return mute->value() == !muted; }, 10000)) << c.what;
         grid.toggleMute(c.row, c.column);
         EXPECT_TRUE(UnitWaits([&] { return c.muted() == muted; })) << c.what;
     }
@@ -357,9 +365,9 @@ TEST_F(cAssignGridTest, RightClickActionsReachTheCrosspointsFaderAndMuteOnTheUni
     cZoneInputCrossBackend* strip = SM().zoneInputCrossBackend(3, 12);
     ASSERT_NE(strip, nullptr);
     cAssignGridBackend& grid = Show(&cAssignGridBackend::setForInputToZone);
-    EXPECT_EQ(grid.CellAt(12, 3)->faderDriver(), strip->GainDriver());
+    EXPECT_EQ(grid.CellAt(12, 3)->faderDriver(), strip->faderDriver());
     grid.set0dB(12, 3);
-    EXPECT_EQ(strip->GainDriver()->networkValue(), 0x8000);
+    EXPECT_EQ(strip->faderDriver()->networkValue(), 0x8000);
 }
 
 // ---- what the unit reports shows
