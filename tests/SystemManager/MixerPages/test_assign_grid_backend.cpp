@@ -346,6 +346,14 @@ TEST_F(cAssignGridTest, RightClickActionsReachTheCrosspointsFaderAndMuteOnTheUni
             mute = cell ? cell->muteSwitchDriver() : nullptr;
             return fader && mute;
         }, 20000)) << c.what;
+        // The new drivers' links are made and the unit has answered them with what it holds,
+        // so that its answer cannot overwrite the action below.
+        ASSERT_TRUE(WaitForBuilder()) << c.what;
+        EXPECT_TRUE(WaitFor([&] {
+            int const unit = c.gain();   // off: the driver's bottom, 0
+            return unit <= -32767 ? fader->networkValue() == 0 : int(fader->networkValue()) == unit + 0x8000;
+        }, 20000))
+            << c.what << ": " << fader->networkValue() << " " << c.gain();
 
         grid.set0dB(c.row, c.column);
         EXPECT_EQ(fader->networkValue(), 0x8000) << c.what;
@@ -387,6 +395,12 @@ TEST_F(cAssignGridTest, ChangesOnTheUnitShowInTheCellsOfTheMatrixShown)
 
     ASSERT_TRUE(SendToUnit("Mixer", UWORD(0x5000 + 64 * 20 + 5), Byte(1)));
     EXPECT_TRUE(WaitFor([&] { return grid.valueAt(grid.RowOfChannel(20), 5); }, 10000));
+    // The routed crosspoint makes its fader and mute, and the grid takes them in a rebuild of
+    // its own: that one is over before the next change.
+    EXPECT_TRUE(WaitFor([&] {
+        cZoneInputCrossBackend* x = SM().zoneInputCrossBackend(5, 20);
+        return x && x->faderDriver() && !grid.RefreshPending();
+    }, 20000));
     // The pair's right half has no row: its change leaves every cell as it was.
     QSignalSpy rebuilt(&grid, &cGridPageBackend::cellsChanged);
     ASSERT_TRUE(SendToUnit("Mixer", UWORD(0x5000 + 64 * 3 + 1), Byte(1)));
