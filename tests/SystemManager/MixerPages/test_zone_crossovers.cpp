@@ -19,20 +19,6 @@ class cZoneCrossoverTest : public cInputStripUnitFixture
 protected:
     cZoneChannelBackend* Zone(int zone) { return SM().zoneChannelBackend(zone); }
 
-    // An offline unit of the type run as the connect page runs one: the whole connection, the
-    // unit's mixer configuration included.
-    bool RunOffline(nZRXUnitType::eZRXUnitType type)
-    {
-        if (type == nZRXUnitType::ZRX_64_BRINDLET)
-            SM().runOfflineBrindlet();
-        else if (type == nZRXUnitType::ZRX_32_TOVEMARK)
-            SM().runOfflineTovemark();
-        else
-            SM().runOfflineDunmole();
-        return WaitFor([this] { return SM().connectedToUnit() && !SM().isBusy() && SM().numberOfZones() > 0; }, 60000) &&
-               WaitForBuilder();
-    }
-
     bool ConnectAndLink(nZRXUnitType::eZRXUnitType type = nZRXUnitType::ZRX_64_BRINDLET)
     {
         if (!RunOffline(type))
