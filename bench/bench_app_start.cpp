@@ -4,7 +4,8 @@
 //   - cold start: from just before the process is started to the first frame swapped by the
 //     main window (the splash comes first, and the main window 100 ms after it);
 //   - run offline: from a mouse click on the connect page's "Run Offline" button to the first
-//     frame after the unit page is shown, for the ZRX-64, ZRX-32 and ZRX-16; and the same for
+//     frame after the unit page is shown (and to every input and zone strip linked), for the
+//     ZRX-64, ZRX-32 and ZRX-16; and the same for
 //     a connection by address to an offline ZRX-64 hosted by another copy of the program;
 //   - peak memory (VmHWM) with an offline ZRX-64 connected;
 //   - what blocks the GUI thread while connecting and disconnecting: how long the handler
@@ -234,10 +235,27 @@ int Child(int argc, char** argv, QString const& mode, qint64 parentStartNs)
             qint64 const shownAt = MonotonicNs();
             WaitFor([&] { return frames.LastMainFrame.load() > shownAt; }, 2000);
             stalls.Stop();
+            // Every input and zone strip has linked its unit objects (the system manager walks
+            // them after the unit's first answer; a strip reports when its links are answered).
+            auto allLinked = [sm] {
+                for (int i = 0; i < sm->unitNumberOfInputs(); ++i)
+                    if (cInputChannelBackend* input = sm->inputChannelBackend(i))
+                        if (!input->channelConnectionCompleted())
+                            return false;
+                for (int z = 0; z < sm->unitNumberOfMixes(); ++z)
+                    if (cZoneChannelBackend* zone = sm->zoneChannelBackend(z))
+                        if (!zone->channelConnectionCompleted())
+                            return false;
+                return true;
+            };
+            bool const linked = shown && WaitFor(allLinked, 120000);
+            qint64 const linkedAt = MonotonicNs();
             if (!shown) {
                 result = 5;
             } else {
                 figure("connect_to_unit_page_ms", Ms(frames.LastMainFrame - clicked));
+                if (linked)
+                    figure("connect_to_all_strips_linked_ms", Ms(linkedAt - clicked));
                 figure("connect_handler_ms", Ms(clickReturned - clicked));
                 if (connectingAt)
                     figure("connect_handler_to_state1_ms", Ms(connectingAt - clicked));
