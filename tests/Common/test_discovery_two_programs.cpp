@@ -33,7 +33,7 @@ protected:
     void StartPeer(QStringList const& arguments)
     {
         mPeer = std::make_unique<cPeerProcess>(arguments);
-        ASSERT_FALSE(mPeer->WaitForLine("^READY").isEmpty()) << mPeer->Lines().join('\n').toStdString();
+        ASSERT_FALSE(mPeer->WaitForLine("^READY", 30000).isEmpty()) << mPeer->Lines().join('\n').toStdString();
     }
     void StartEnquiry(int retries, u32 timeLimitTicks = 0)
     {

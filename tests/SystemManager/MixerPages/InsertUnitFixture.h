@@ -81,7 +81,18 @@ protected:
             table[i] = UnitPatch(type, i);
         for (auto const& e : entries)
             table[size_t(e.first)] = e.second;
-        mPatchClient->SendNewPatch(cChannelMapperBase::MethodForPatchType(type), table.data(), count);
+        // Sent again while the unit does not hold it yet: a table sent while the unit is still
+        // bringing up the module behind those patch points (the echo canceller) is not taken.
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            mPatchClient->SendNewPatch(cChannelMapperBase::MethodForPatchType(type), table.data(), count);
+            if (WaitFor([&] {
+                    for (auto const& e : entries)
+                        if (!(UnitPatch(type, e.first) == e.second))
+                            return false;
+                    return true;
+                }, 5000))
+                break;
+        }
         for (auto const& e : entries)
             ASSERT_TRUE(Settled(type, e.first, e.second))
                 << "patch type " << type << " index " << e.first << ": the unit holds "

@@ -36,6 +36,10 @@ TEST_F(cCrosspointBackendsTest, ARoutedCrosspointsGainAndMuteTravelBothWays)
 
     QSignalSpy created(crosspoint, &cZoneInputCrossBackend::additionalDriversCreated);
     QSignalSpy assigned(crosspoint, &cZoneInputCrossBackend::assignStatusChanged);
+    // The new mute's link is answered with what the unit holds; an edit made before that
+    // answer could be overwritten by it (the test edits only after it).
+    QSignalSpy firstMute(SM().MixerHub(), &cParamHub::firstMessageReceivedSignal);
+    SM().MixerHub()->RequestSignalOnFirstMessage(UWORD(0x4000 + x));
     crosspoint->assignSwitchDriver()->setValue(true);
     EXPECT_EQ(assigned.count(), 1);
     ASSERT_EQ(created.count(), 1);
@@ -50,6 +54,7 @@ TEST_F(cCrosspointBackendsTest, ARoutedCrosspointsGainAndMuteTravelBothWays)
 
     // Once linked, edits reach the unit on the next tick.
     ASSERT_TRUE(WatchUnit());
+    ASSERT_TRUE(WaitFor([&] { return firstMute.count() > 0; }, 20000));
     fader->setValueUWORD(33000);
     crosspoint->muteSwitchDriver()->setValue(true);
     EXPECT_TRUE(WaitFor([unitGain] { return unitGain->networkValue() == 33000; }, 5000));

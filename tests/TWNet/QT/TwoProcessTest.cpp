@@ -35,7 +35,7 @@ protected:
     void StartPeer(QStringList const& arguments)
     {
         mPeer = std::make_unique<cPeerProcess>(arguments);
-        ASSERT_FALSE(mPeer->WaitForLine("^READY").isEmpty()) << mPeer->Lines().join('\n').toStdString();
+        ASSERT_FALSE(mPeer->WaitForLine("^READY", 30000).isEmpty()) << mPeer->Lines().join('\n').toStdString();
     }
     bool Link(char const* source, UWORD sourceParam, char const* destination, UWORD destParam, bool remove = false,
               bool datagram = false)

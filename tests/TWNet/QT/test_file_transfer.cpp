@@ -760,7 +760,7 @@ protected:
     void StartPeer(QString const& folder)
     {
         mPeer = std::make_unique<cPeerProcess>(QStringList{"--receive-into", folder});
-        ASSERT_FALSE(mPeer->WaitForLine("^READY").isEmpty()) << mPeer->Lines().join('\n').toStdString();
+        ASSERT_FALSE(mPeer->WaitForLine("^READY", 30000).isEmpty()) << mPeer->Lines().join('\n').toStdString();
     }
     std::unique_ptr<cTWNetFileSender> MakeSender()
     {

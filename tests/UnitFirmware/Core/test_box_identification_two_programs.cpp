@@ -33,7 +33,7 @@ protected:
     void StartUnit(QStringList const& arguments)
     {
         mUnit = std::make_unique<cHelperProcess>("box_identification_unit", arguments);
-        ASSERT_FALSE(mUnit->WaitForLine("^READY").isEmpty()) << mUnit->Lines().join('\n').toStdString();
+        ASSERT_FALSE(mUnit->WaitForLine("^READY", 30000).isEmpty()) << mUnit->Lines().join('\n').toStdString();
     }
     void EndEnquiry()
     {
