@@ -5,7 +5,7 @@
 // second client of each), which the unit informs of every value it takes. What a backend sets
 // reaches the unit on the next tick; what the test sends the unit comes back to the backends.
 #include "AppCoreFixture.h"
-#include "RecordingNetObject.h"
+#include "UnitPeer.h"
 
 #include "QtGUIComponents/GridSelectionBackend.h"
 #include "SystemManager/MixerPages/AssignsHub.h"
@@ -25,7 +25,7 @@
 #include <memory>
 #include <vector>
 
-class cMixerUnitFixture : public cAppCoreFixture
+class cMixerUnitFixture : public cAppCoreFixture, protected cUnitPeer
 {
 protected:
     static constexpr int UNIT_MIXER_PARAMETERS = 33504;
@@ -37,10 +37,7 @@ protected:
     {
         {
             cSyscallMessagesPollLocker lock;
-            for (cParamHub* mirror : mMirrors)
-                mirror->UnregisterAndDeleteLater();
-            mMirrors.clear();
-            mPeer.reset();
+            ReleaseUnitPeer();
         }
         cAppCoreFixture::TearDown();
     }
@@ -59,14 +56,6 @@ protected:
 
     static unsigned InputCrosspoint(int input, int zone) { return (unsigned(input) << 6) + unsigned(zone); }
 
-    // A hub of the test's own on a unit object.
-    cParamHub* Mirror(char const* object, UWORD parameters)
-    {
-        cSyscallMessagesPollLocker lock;
-        QByteArray const name = QByteArray("Test Mirror ") + QByteArray::number(int(mMirrors.size()));
-        mMirrors.push_back(new cParamHub(name.constData(), object, parameters));
-        return mMirrors.back();
-    }
     // The unit's "Mixer" and "Mix Mixer" as the test sees them; drivers asked of them before
     // WatchUnit.
     cParamHub* UnitMixer()
@@ -90,20 +79,6 @@ protected:
     // and the unit's values in.
     bool WatchUnit() { return WaitForBuilder(); }
 
-    // A parameter message to a unit object, as another client sends it.
-    bool SendToUnit(char const* object, UWORD method, QByteArray const& data)
-    {
-        cSyscallMessagesPollLocker lock;
-        if (!mPeer)
-            mPeer = std::make_unique<cRecordingNetObject>("Test Unit Peer", 1);
-        UWORD const handle = gRegistryRouter ? gRegistryRouter->FindHandle(object) : 0;
-        if (handle == 0 || handle == 0xFFFF)
-            return false;
-        mPeer->Send(0, handle, method, data);
-        return true;
-    }
-    static QByteArray Word(UWORD value) { return QByteArray(1, char(value >> 8)) + QByteArray(1, char(value & 0xFF)); }
-    static QByteArray Byte(UBYTE value) { return QByteArray(1, char(value)); }
 
     cInputChannelBackend* Strip(int input) { return SM().inputChannelBackend(input); }
     cGroupBackend* Group(int g) { return SM().groupBackend(g); }
@@ -122,8 +97,6 @@ protected:
         return std::unique_ptr<cGridSelectionTabsBackend>(picker);
     }
 
-    std::vector<cParamHub*> mMirrors;
-    std::unique_ptr<cRecordingNetObject> mPeer;
     cParamHub* mUnitMixer = nullptr;
     cParamHub* mUnitMixMixer = nullptr;
 };

@@ -5,7 +5,7 @@
 // and the header popup points its hubs at the unit objects of the header it shows.
 #include "AppCoreFixture.h"
 #include "LogCapture.h"
-#include "RecordingNetObject.h"
+#include "UnitPeer.h"
 
 #include "Common/ChannelMapperDiscovery.h"
 #include "SystemManager/MixerPages/ChannelMapperManager.h"
@@ -35,7 +35,7 @@ sAudioSource const NONE;
 
 // The system manager connects to the offline unit as the program does (RunOffline), so that
 // the mixer configuration, the zones and the stereo pairs are the unit's own.
-class cIOGridTest : public cAppCoreFixture
+class cIOGridTest : public cAppCoreFixture, protected cUnitPeer
 {
 protected:
     bool WithDiscovery() const override { return false; }
@@ -44,11 +44,8 @@ protected:
     {
         {
             cSyscallMessagesPollLocker lock;
-            for (cParamHub* mirror : mMirrors)
-                mirror->UnregisterAndDeleteLater();
-            mMirrors.clear();
             mPeer.reset();
-            mSender.reset();
+            ReleaseUnitPeer();
         }
         cAppCoreFixture::TearDown();
     }
@@ -103,27 +100,6 @@ protected:
 
     cInputChannelBackend* Strip(int input) { return SM().inputChannelBackend(input); }
 
-    // A hub of the test's own on a unit object (a second client of it).
-    cParamHub* Mirror(char const* object, UWORD parameters)
-    {
-        cSyscallMessagesPollLocker lock;
-        QByteArray const name = QByteArray("Test Mirror ") + QByteArray::number(int(mMirrors.size()));
-        mMirrors.push_back(new cParamHub(name.constData(), object, parameters));
-        return mMirrors.back();
-    }
-    // A parameter message to a unit object, as another client sends it.
-    bool SendToUnit(char const* object, UWORD method, QByteArray const& data)
-    {
-        cSyscallMessagesPollLocker lock;
-        if (!mSender)
-            mSender = std::make_unique<cRecordingNetObject>("Test Unit Peer", 1);
-        UWORD const handle = gRegistryRouter ? gRegistryRouter->FindHandle(object) : 0;
-        if (handle == 0 || handle == 0xFFFF)
-            return false;
-        mSender->Send(0, handle, method, data);
-        return true;
-    }
-    static QByteArray Word(UWORD value) { return QByteArray(1, char(value >> 8)) + QByteArray(1, char(value & 0xFF)); }
 
     static cChannelMapper* UnitMapper()
     {
@@ -209,8 +185,6 @@ protected:
     cIOGridBackend* mGrid = nullptr;
     cChannelMapperManager* mManager = nullptr;
     std::unique_ptr<cChannelMapperDiscovery> mPeer;
-    std::vector<cParamHub*> mMirrors;
-    std::unique_ptr<cRecordingNetObject> mSender;
 };
 
 // ---- clicks reach the unit
