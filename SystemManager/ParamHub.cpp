@@ -6,9 +6,16 @@
 #include "TWNet/Core/ValueConversions.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QMetaType>
 #include <cmath>
 #include <cstring>
+
+namespace {
+// How long a value may wait for its parameter's link.
+constexpr int kLinkHoldMs = 3000;
+qint64 nowMs() { return QDeadlineTimer::current(Qt::PreciseTimer).deadline(); }
+}   // namespace
 
 std::atomic<cParamHubUpdateCallback*> cParamHub::mUpdateCallback{nullptr};
 
@@ -379,8 +386,14 @@ char const* cParamHub::NameForType(int type)
 cParamHub::cParamHub(char const* hubName, char const* targetPath, UWORD numberOfParameters)
     : QObject(nullptr), cNetObject(hubName, numberOfParameters, true, false),
       mDrivers(numberOfParameters, nullptr), mKinds(numberOfParameters, DRIVER_TYPE_NONE),
-      mNumberOfParams(numberOfParameters), mDirtyBits(numberOfParameters, false), mSyncFlags(numberOfParameters, 0xFF)
+      mNumberOfParams(numberOfParameters), mDirtyBits(numberOfParameters, false), mSyncFlags(numberOfParameters, 0xFF),
+      mLinkPendingUntil(new std::atomic<qint64>[numberOfParameters]),
+      mSentWhileLinkPending(new std::atomic<bool>[numberOfParameters])
 {
+    for (int i = 0; i < numberOfParameters; ++i) {
+        mLinkPendingUntil[size_t(i)] = 0;
+        mSentWhileLinkPending[size_t(i)] = false;
+    }
     RegisterHubMetaTypes();
     // The hand-over slots run on the application's thread, wherever the hub was built.
     if (QCoreApplication* app = QCoreApplication::instance())
@@ -437,6 +450,51 @@ void cParamHub::QueueLink(int index, bool remove)
     mLinkCommand.DataGram = false;
     gSystemBuilder->AddLinkCommandToList(mLinkCommand, true);
     mLinkCommand.Remove = false;
+    mLinkPendingUntil[size_t(index)] = remove ? 0 : nowMs() + kLinkHoldMs;
+    mSentWhileLinkPending[size_t(index)] = false;
+}
+
+bool cParamHub::TakeAnswer(int index)
+{
+    if (index < 0 || index >= mNumberOfParams)
+        return false;
+    qint64 const until = mLinkPendingUntil[size_t(index)].exchange(0);
+    bool const sent = mSentWhileLinkPending[size_t(index)].exchange(false);
+    if (until == 0 || nowMs() >= until)
+        return true;
+    // The unit's answer to a new link carries what it held before: a value set meanwhile is
+    // newer and goes out on the next tick. One sent meanwhile is sent once more, so that the
+    // unit and the driver agree even if the message was not the answer but another change.
+    if (sent) {
+        setDirty(index);
+        return false;
+    }
+    return !mDirtyBits[size_t(index)];
+}
+
+bool cParamHub::LinkStillPending(int index)
+{
+    qint64 const until = mLinkPendingUntil[size_t(index)].load();
+    if (until == 0)
+        return false;
+    if (nowMs() >= until) {
+        TRACE_ERR("%s: no link for param %d after %d ms; its value is sent anyway", GetName(),
+                  PARAMETER_BASE + index, kLinkHoldMs);
+        mLinkPendingUntil[size_t(index)] = 0;
+        return false;
+    }
+    {
+        cSyscallMessagesPollLocker lock;
+        if (GetNumberOfInformListItems(UWORD(PARAMETER_BASE + index)) == 0)
+            return true;
+    }
+    // The hub's side of the link is made, and the unit has the link request ahead of the
+    // value on the same connection. With Sync its answer (the old value) is still to come.
+    if (mSyncFlags[size_t(index)] != 0)
+        mSentWhileLinkPending[size_t(index)] = true;
+    else
+        mLinkPendingUntil[size_t(index)] = 0;
+    return false;
 }
 
 void cParamHub::Retarget(char const* targetPath, bool keepOldLinks)
@@ -448,6 +506,8 @@ void cParamHub::Retarget(char const* targetPath, bool keepOldLinks)
                 QueueLink(i, true);
     }
     if (!targetPath || !*targetPath) {
+        for (int i = 0; i < mNumberOfParams; ++i)
+            mLinkPendingUntil[size_t(i)] = 0;
         mHasTarget = false;
         mLinkCommand.SetSourcePath("");
         return;
@@ -484,6 +544,7 @@ void cParamHub::ClearParam(UWORD id)
         return;
     if (mHasTarget)
         QueueLink(index, true);
+    mLinkPendingUntil[size_t(index)] = 0;
     mDrivers[size_t(index)] = nullptr;
     mKinds[size_t(index)] = DRIVER_TYPE_NONE;
     driver->deleteLater();
@@ -824,8 +885,14 @@ void cParamHub::actionTickSlot()
     std::vector<int> dirty;
     dirty.swap(mDirtyList);
     for (int index : dirty) {
-        mDirtyBits[size_t(index)] = false;
         QObject* driver = mDrivers[size_t(index)];
+        if (driver && LinkStillPending(index)) {
+            // Held for the link: stays dirty, in its place, for a later tick.
+            mDirtyList.push_back(index);
+            mAnyDirty = true;
+            continue;
+        }
+        mDirtyBits[size_t(index)] = false;
         if (!driver)
             continue;
         switch (mKinds[size_t(index)]) {
@@ -937,36 +1004,48 @@ void cParamHub::EntrypointMessage(cTWNetMessage& message)
 
 void cParamHub::setValueForBoolFromNWSlot(int HubIndex, bool Value)
 {
+    if (!TakeAnswer(HubIndex))
+        return;
     if (auto* d = DriverAt<cParamHubBoolDriver>(HubIndex, DRIVER_TYPE_BOOL))
         d->setValueFromHub(Value);
 }
 
 void cParamHub::setValueForCCFromNWSlot(int CCHubIndex, UWORD Value)
 {
+    if (!TakeAnswer(CCHubIndex))
+        return;
     if (auto* d = DriverAt<cParamHubCCDriver>(CCHubIndex, DRIVER_TYPE_CC))
         d->setValueFromHub(Value);
 }
 
 void cParamHub::setValueForUBYTEFromNWSlot(int HubIndex, UBYTE Value)
 {
+    if (!TakeAnswer(HubIndex))
+        return;
     if (auto* d = DriverAt<cParamHubUBYTEDriver>(HubIndex, DRIVER_TYPE_UBYTE))
         d->setValueFromHub(Value);
 }
 
 void cParamHub::setValueForSWORDFromNWSlot(int HubIndex, SWORD Value)
 {
+    if (!TakeAnswer(HubIndex))
+        return;
     if (auto* d = DriverAt<cParamHubSWORDDriver>(HubIndex, DRIVER_TYPE_SWORD))
         d->setValueFromHub(Value);
 }
 
 void cParamHub::setValueForMultiValFromNWSlot(int HubIndex, QList<int> Value)
 {
+    if (!TakeAnswer(HubIndex))
+        return;
     if (auto* d = DriverAt<cParamHubMultiValDriver>(HubIndex, DRIVER_TYPE_MULTIVAL))
         d->setValueFromHub(Value);
 }
 
 void cParamHub::setValueForStringFromNWSlot(int HubIndex, QString Value)
 {
+    if (!TakeAnswer(HubIndex))
+        return;
     if (auto* d = DriverAt<cParamHubStringDriver>(HubIndex, DRIVER_TYPE_STRING))
         d->setValueFromHub(Value);
 }

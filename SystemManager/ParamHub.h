@@ -13,6 +13,10 @@
 // thread, where the driver takes it without marking anything dirty (no echo).
 // To the unit: a driver setter marks its parameter dirty; on the next action tick the hub
 // sends each dirty parameter once, with its newest value, in the order they became dirty.
+// A parameter whose link has been asked for but is not made yet holds its value back until
+// the hub's side of the link is there, and the unit's first answer to the link (its old
+// value) does not overwrite a value set meanwhile: an edit made just after a driver appears
+// is neither sent to nobody nor undone. After a few seconds without a link it is sent anyway.
 #include "TWNet/Core/NetObject.h"
 #include "TWNet/Core/SystemBuilder.h"
 #include "TWNet/Core/TWNetMessage.h"
@@ -23,6 +27,7 @@
 #include <QString>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class cParamHub;
@@ -370,6 +375,16 @@ private:
     std::vector<bool> mDirtyBits;
     std::vector<int> mDirtyList;
     std::vector<UBYTE> mSyncFlags;
+    // Per parameter: the steady-clock time (ms) until which a link asked for may hold back
+    // outgoing values; 0 when no link is pending. Written under the message-poll lock, read
+    // on the application's thread.
+    std::unique_ptr<std::atomic<qint64>[]> mLinkPendingUntil;
+    // A value went out while the link's first answer was still to come.
+    std::unique_ptr<std::atomic<bool>[]> mSentWhileLinkPending;
+    // Whether the parameter's dirty value must still wait for its link.
+    bool LinkStillPending(int index);
+    // Whether a value from the unit is to be taken by the driver (ends a pending link).
+    bool TakeAnswer(int index);
     bool mFirstMessageArmed = false;
     UWORD mFirstMessageParam = 0;
     bool mFirstMessageConnected = false;

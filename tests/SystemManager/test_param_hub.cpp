@@ -142,6 +142,32 @@ TEST_F(cParamHubTest, ChangesAreFlushedOncePerTickWithTheLastValue)
     EXPECT_EQ(mUnit->Received().size(), 2);
 }
 
+// A value set on a driver before its link is made waits for the link instead of going to
+// no one, and the unit's first answer to the link (its old value) does not undo it: the
+// value is sent once more, so unit and driver agree. Later messages are taken as usual.
+TEST_F(cParamHubTest, AValueSetBeforeItsLinkIsMadeWaitsForItAndOutlivesTheFirstAnswer)
+{
+    auto* fader = mHub->CCDriverForParam(P(3), 0, 1000, false, false);
+    ASSERT_NE(fader, nullptr);
+    fader->setValueUWORD(321);
+    mHub->actionTickSlot();   // the link is still queued
+    ASSERT_TRUE(PumpUntilLinked());
+    Flush();
+    EXPECT_EQ(Sent(3), QList<QByteArray>({QByteArray::fromHex("0141")}));
+
+    FromUnit(3, QByteArray::fromHex("0005"));
+    Deliver();
+    EXPECT_EQ(fader->networkValue(), 321);
+    Flush();
+    EXPECT_EQ(Sent(3), QList<QByteArray>({QByteArray::fromHex("0141"), QByteArray::fromHex("0141")}));
+
+    FromUnit(3, QByteArray::fromHex("0007"));
+    Deliver();
+    EXPECT_EQ(fader->networkValue(), 7);
+    Flush();
+    EXPECT_EQ(Sent(3).size(), 2);   // no echo
+}
+
 // QML writes the drivers' properties; each written parameter goes out once on the next tick.
 TEST_F(cParamHubTest, QmlWritesReachTheUnitOnTheNextTick)
 {
