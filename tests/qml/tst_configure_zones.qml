@@ -1,129 +1,322 @@
 import QtQuick 2.15
 import QtTest 1.15
+import Brindlet 1.0
 import "qrc:/"
+import "qrc:/qml" as Pages
 
-// The zone configuration dialog: a configuration is sent only when its zones and crossover
-// ways fit in the unit's mixes, the right zone of a stereo pair takes its left zone's ways, an
-// unchanged configuration sends nothing, and the dialog closes on the unit's report.
+// The zone configuration popup over a stand-in system manager, driven with the mouse: the
+// spare count and when OK is offered, the number of zones chosen in the real picker popup and
+// what it shows and hides, the right half of a stereo pair following its left half, what is
+// sent (nothing when unchanged) and when the popup closes, and a layout that fits at the
+// largest unit.
 Item {
     id: root
-    width: 1000
-    height: 700
+    width: 1024
+    height: 768
 
-    QtObject {
-        id: manager
+    GridSelectionBuilder { id: builder }
+
+    SystemManagerStandIn {
+        id: systemManager
         property int unitNumberOfMixes: 16
-        property int numberOfZones: 4
-        property var stereo: [false, false, false, false, false, false, false, false]
-        property var ways: [2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0]
-        property var sent: []
+        property var stereo: []
+        property var ways: []
         signal numberOfSpareChannelsChanged()
-        signal forceCloseAllPopups()
         function zonesStereoConfig() { return stereo }
         function zonesXOverConfig() { return ways }
         function setZonesConfig(zones, stereoFlags, wayList) {
-            sent.push({ zones: zones, stereo: stereoFlags.slice(), ways: wayList.slice() })
+            record(["setZonesConfig", zones, stereoFlags.slice(), wayList.slice()])
+        }
+        // The system's numbered picker: one grid of the numbers from min to max.
+        function createGenericNumberedGridSelection(result, title, gridID, min, max, columns, current, evenOnly,
+                                                    minWidth) {
+            record(["createGenericNumberedGridSelection", title, gridID, min, max, columns, current, evenOnly, minWidth])
+            var dialog = builder.create(gridID, GridSelectionTabsBackend.SINGLE_SELECTION, title, result, 0, "",
+                                        false, -1, -1, minWidth, 100)
+            var grid = dialog.AddGrid("", columns, 60, 35, "", true)
+            for (var v = min; v <= max; v += evenOnly ? 2 : 1)
+                grid.AddItem(String(v), false, true, v === current, v, v, true)
+            return dialog
         }
     }
 
-    ZonesConfig { id: dialog; manager: manager; width: 900 }
+    ZonesConfig { id: dialog; manager: systemManager; gridSelectionPopup: picker }
+    Pages.GridSelectionTabs { id: picker; parent: root; anchors.centerIn: parent }
 
     TestCase {
         name: "ZonesConfig"
         when: windowShown
 
-        function init() {
-            manager.sent = []
-            manager.numberOfZones = 4
-            manager.stereo = [false, false, false, false, false, false, false, false]
-            manager.ways = [2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0]
+        function fill(n, v) { var a = []; for (var i = 0; i < n; ++i) a.push(v); return a }
+        function padded(first, n, v) { var a = first.slice(); while (a.length < n) a.push(v); return a }
+
+        // Opens the popup on a unit holding that configuration.
+        function openOn(mixes, zones, stereoPairs, ways) {
+            dialog.close()
+            systemManager.unitNumberOfMixes = mixes
+            systemManager.numberOfZones = zones
+            systemManager.stereo = padded(stereoPairs, mixes / 2, false)
+            systemManager.ways = padded(ways, mixes, 0)
+            systemManager.calls = []
             dialog.showZoneConfigPopup()
             tryCompare(dialog, "opened", true)
             waitForRendering(dialog.contentItem)
         }
+        function init() { openOn(16, 4, [], [2]) }
         function cleanup() {
+            picker.closeAll()
             dialog.close()
+            dialog.width = 960
             tryCompare(dialog, "visible", false)
         }
 
-        function fill(n, v) { var a = []; for (var i = 0; i < n; ++i) a.push(v); return a }
-        function waysOf(first) { var a = first.slice(); while (a.length < 16) a.push(0); return a }
+        function item(name) { return findChild(dialog.contentItem, name) }
+        function click(it) {
+            verify(it, "no item to click")
+            verify(it.visible && it.enabled, it.objectName + " is not clickable")
+            mouseClick(it, it.width / 2, it.height / 2)
+        }
+        function showTab(name) {
+            click(item(name))
+            tryVerify(function() { return item(name === "stereoPairsTab" ? "stereoPairsPage" : "speakerProcessingPage").visible })
+        }
+        // Opens the zone's combo and clicks the entry with that text.
+        function chooseWays(zone, text) {
+            var combo = item("waysCombo_" + zone)
+            click(combo)
+            tryVerify(function() { return combo.popup && combo.popup.opened })
+            var entries = combo.popup.contentItem.children
+            for (var i = 0; i < entries.length; ++i) {
+                if (entries[i].children.length > 0 && entries[i].children[0].text === text) {
+                    click(entries[i])
+                    tryVerify(function() { return !combo.popup.opened })
+                    return
+                }
+            }
+            fail("zone " + zone + " offers no " + text)
+        }
+        // Chooses the number of zones in the picker, as a user does.
+        function chooseZones(count) {
+            click(item("numberOfZonesButton"))
+            tryCompare(picker, "opened", true)
+            waitForRendering(picker.contentItem)
+            var grid = findChild(picker.contentItem, "grid0")
+            for (var i = 0; i < 64; ++i) {
+                var cell = findChild(grid, "cell" + i)
+                if (cell && cell.item && cell.item.text === String(count)) {
+                    click(cell)
+                    tryCompare(picker, "opened", false)
+                    return
+                }
+            }
+            fail("the picker offers no " + count)
+        }
+        function shownToggles() {
+            showTab("stereoPairsTab")
+            var n = []
+            for (var p = 0; p < dialog.mixes / 2; ++p)
+                if (item("stereoPair_" + p).visible)
+                    n.push(p)
+            return n
+        }
+        function shownWayCells() {
+            showTab("speakerProcessingTab")
+            var n = []
+            for (var z = 0; z < dialog.mixes; ++z)
+                if (item("waysCell_" + z).visible)
+                    n.push(z)
+            return n
+        }
+        function range(from, to) { var a = []; for (var i = from; i < to; ++i) a.push(i); return a }
+        function sent() { return systemManager.callsOf("setZonesConfig") }
 
-        function test_fit_rule_data() {
+        // The unit's configuration as the popup counts it; OK is offered while nothing is short.
+        function test_spare_count_data() {
             return [
-                { tag: "14 zones, two 2-way crossovers: 18 of 16", zones: 14, stereo: fill(8, false), ways: waysOf([2, 2]), used: 18, fits: false },
-                { tag: "14 zones, one 2-way crossover: 16 of 16", zones: 14, stereo: fill(8, false), ways: waysOf([2]), used: 16, fits: true },
-                { tag: "ways beyond the zone count carry no weight", zones: 2, stereo: fill(8, false), ways: waysOf([0, 0, 4, 4]), used: 2, fits: true },
-                { tag: "right zone of a pair counts its left zone's 3 ways", zones: 2, stereo: [true, false, false, false, false, false, false, false], ways: waysOf([3, 0]), used: 8, fits: true },
-                { tag: "four 4-way zones: 20 of 16", zones: 4, stereo: fill(8, false), ways: waysOf([4, 4, 4, 4]), used: 20, fits: false },
-                { tag: "all 16 zones without crossovers", zones: 16, stereo: fill(8, false), ways: waysOf([]), used: 16, fits: true },
-                { tag: "12 zones, a 2-way pair and a 4-way zone: 20 of 16", zones: 12, stereo: [true, false, false, false, false, false, false, false], ways: waysOf([2, 0, 4]), used: 20, fits: false },
+                { tag: "12 zones, a 4-way zone and a 2-way pair need 20 of 16", zones: 12,
+                  stereo: [true], ways: [2, 0, 4], spare: -4 },
+                { tag: "14 zones and one 2-way zone use all 16", zones: 14, stereo: [], ways: [2], spare: 0 },
+                { tag: "14 zones and two 2-way zones need 18", zones: 14, stereo: [], ways: [2, 2], spare: -2 },
+                { tag: "ways of zones beyond the number are not counted", zones: 2, stereo: [], ways: [0, 0, 4, 4],
+                  spare: 14 },
+                { tag: "a right half counts its left half's 3 ways", zones: 2, stereo: [true], ways: [3, 0],
+                  spare: 8 },
+                { tag: "all 16 zones without crossovers", zones: 16, stereo: [], ways: [], spare: 0 },
             ]
         }
-        function test_fit_rule(data) {
-            dialog.zones = data.zones
-            dialog.stereo = data.stereo
-            dialog.ways = data.ways
-            compare(dialog.channelsUsed, data.used)
-            compare(dialog.fits, data.fits)
-            // The spare count, in red when the configuration does not fit.
-            var spare = findChild(dialog.contentItem, "spareChannelsText")
-            compare(spare.text, "Unused processing outputs available:  " + (16 - data.used))
-            compare(Qt.colorEqual(spare.color, "#ff5050"), !data.fits)
-            var ok = findChild(dialog.contentItem, "okButton")
-            compare(ok.enabled, data.fits)
-            compare(dialog.apply(), data.fits)
-            compare(manager.sent.length, data.fits ? 1 : 0)
-            if (data.fits) {
-                compare(manager.sent[0].zones, data.zones)
-                // What is sent: the right zone of each pair with its left zone's ways.
-                compare(manager.sent[0].ways, dialog.effectiveWays(data.stereo, data.ways))
-                verify(dialog.opened)   // waits for the unit's report
-                manager.numberOfSpareChannelsChanged()
-                tryCompare(dialog, "visible", false)
+        function test_spare_count(data) {
+            openOn(16, data.zones, data.stereo, data.ways)
+            var spare = item("spareChannelsText")
+            compare(spare.text, String(data.spare))
+            compare(item("spareChannelsLabel").text, "Unused processing outputs available:  ")
+            compare(Qt.colorEqual(spare.color, "red"), data.spare < 0)
+            var ok = item("zonesOkButton")
+            compare(ok.enabled, data.spare >= 0)
+            if (data.spare < 0) {
+                mouseClick(ok, ok.width / 2, ok.height / 2)
+                compare(sent().length, 0)
+                verify(dialog.opened)
             }
         }
 
-        function test_edit_by_clicks_then_report_closes() {
-            compare(dialog.zones, 4)
-            mouseClick(findChild(dialog.contentItem, "zonesUpButton"))
-            compare(dialog.zones, 5)
-            waitForRendering(dialog.contentItem)   // the zone cells are laid out
-            // Zones 1 and 2 (index 0, 1) as a pair; the right zone offers no ways of its own.
-            mouseClick(findChild(dialog.contentItem, "stereoToggle_0"))
-            compare(dialog.stereo[0], true)
-            mouseClick(findChild(dialog.contentItem, "ways_0_3"))
-            dialog.setWays(1, 4)
-            compare(dialog.ways[1], 0)
-            compare(dialog.channelsUsed, 5 + 3 + 3)
-            mouseClick(findChild(dialog.contentItem, "okButton"))
-            compare(manager.sent.length, 1)
-            compare(manager.sent[0].zones, 5)
-            compare(manager.sent[0].stereo[0], true)
-            compare(manager.sent[0].ways.slice(0, 3), [3, 3, 0])
-            verify(dialog.applying)
-            manager.numberOfSpareChannelsChanged()
+        // The picker's size follows the unit; the chosen number becomes the working number at
+        // once, with every pair toggle and way combo it brings.
+        function test_number_of_zones_from_the_picker_data() {
+            return [
+                { tag: "ZRX-16", mixes: 16, minimum: 8, rows: 4, cells: 5 },
+                { tag: "ZRX-32", mixes: 32, minimum: 10, rows: 4, cells: 12 },
+                { tag: "ZRX-64", mixes: 64, minimum: 12, rows: 8, cells: 27 },
+            ]
+        }
+        function test_number_of_zones_from_the_picker(data) {
+            openOn(data.mixes, data.minimum, [], [])
+            compare(shownToggles(), range(0, data.minimum / 2))
+            chooseZones(data.mixes)
+            compare(systemManager.callsOf("createGenericNumberedGridSelection"),
+                    [["createGenericNumberedGridSelection", "Select number of zones", 0, data.minimum, data.mixes,
+                      data.rows, data.minimum, true, 300]])
+            compare(dialog.numberOfZones, data.mixes)
+            compare(item("numberOfZonesButton").text, String(data.mixes))
+            compare(shownToggles(), range(0, data.mixes / 2))
+            compare(shownWayCells(), range(0, data.mixes))
+            compare(item("spareChannelsText").text, "0")
+            click(item("zonesOkButton"))
+            compare(sent().length, 1)
+            compare(sent()[0][1], data.mixes)
             tryCompare(dialog, "visible", false)
         }
 
+        // Lowering the number hides the toggles and combos of the zones dropped and drops
+        // their ways; raising it again shows them without ways.
+        function test_lowering_drops_the_ways_of_the_zones_gone() {
+            openOn(16, 16, [false, false, true], [0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 2])
+            compare(item("spareChannelsText").text, "-8")   // 16 zones, 3 + 3 (the pair 5/6), 2
+            chooseZones(12)
+            compare(shownToggles(), range(0, 6))
+            compare(shownWayCells(), [0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11])
+            compare(item("spareChannelsText").text, "-2")
+            chooseZones(8)
+            compare(item("spareChannelsText").text, "2")
+            chooseZones(16)
+            compare(item("waysCombo_12").button.text, "0")
+            compare(item("waysCombo_4").button.text, "3")
+            compare(item("spareChannelsText").text, "-6")
+        }
+
+        // A right half has neither label nor combo, takes its left half's ways in the count
+        // and in what is sent, and keeps them when the pair is split again.
+        function test_right_half_follows_left_half() {
+            openOn(16, 8, [], [])
+            showTab("speakerProcessingTab")
+            chooseWays(2, "3")
+            compare(item("spareChannelsText").text, "5")
+            var label = item("waysLabel_2")
+            compare(label.text, "3:")
+            verify(Qt.colorEqual(label.color, "yellow"))
+            verify(Qt.colorEqual(item("waysCell_2").border.color, "yellow"))
+            verify(!Qt.colorEqual(item("waysLabel_3").color, "yellow"))
+
+            showTab("stereoPairsTab")
+            compare(item("stereoPair_1").text, "3/4")
+            click(item("stereoPair_1"))
+            verify(item("stereoPair_1").value)
+            compare(item("spareChannelsText").text, "2")
+            showTab("speakerProcessingTab")
+            compare(label.text, "3/4:")
+            verify(!item("waysCell_3").visible)
+            chooseWays(2, "2")
+            compare(item("spareChannelsText").text, "4")
+
+            click(item("zonesOkButton"))
+            compare(sent().length, 1)
+            compare(sent()[0][1], 8)
+            compare(sent()[0][2], padded([false, true], 8, false))
+            compare(sent()[0][3], padded([0, 0, 2, 2], 16, 0))
+            tryCompare(dialog, "visible", false)
+
+            openOn(16, 8, [false, true], [0, 0, 2, 0])
+            compare(dialog.xoverSettings.slice(0, 4), [0, 0, 2, 2])   // the unit's right half follows too
+            showTab("stereoPairsTab")
+            click(item("stereoPair_1"))
+            showTab("speakerProcessingTab")
+            verify(item("waysCell_3").visible)
+            compare(item("waysCombo_3").button.text, "2")
+            compare(item("waysLabel_2").text, "3:")
+        }
+
         function test_unchanged_configuration_sends_nothing() {
-            verify(dialog.fits)
-            verify(dialog.apply())
-            compare(manager.sent.length, 0)
+            click(item("zonesOkButton"))
+            compare(sent().length, 0)
+            tryCompare(dialog, "visible", false)
+        }
+
+        function test_cancel_sends_nothing() {
+            showTab("speakerProcessingTab")
+            chooseWays(1, "4")
+            click(item("zonesCancelButton"))
+            compare(sent().length, 0)
+            tryCompare(dialog, "visible", false)
+        }
+
+        function test_the_units_report_closes_the_popup() {
+            systemManager.numberOfSpareChannelsChanged()
             tryCompare(dialog, "visible", false)
         }
 
         function test_short_lists_from_the_unit_are_filled_in() {
             dialog.close()
-            manager.stereo = []
-            manager.ways = [4]
-            manager.numberOfZones = 40
+            systemManager.stereo = []
+            systemManager.ways = [4]
+            systemManager.numberOfZones = 40
             dialog.showZoneConfigPopup()
-            compare(dialog.stereo.length, 8)
-            compare(dialog.ways.length, 16)
-            compare(dialog.zones, 16)   // never more zones than mixes
-            compare(dialog.channelsUsed, 20)
-            verify(!dialog.fits)
+            compare(dialog.stereoSettings.length, 8)
+            compare(dialog.xoverSettings.length, 16)
+            compare(dialog.numberOfZones, 16)   // never more zones than mixes
+            compare(item("spareChannelsText").text, "-4")
+            verify(!item("zonesOkButton").enabled)
+        }
+
+        // Everything shown lies inside the popup and nothing overlaps, at the popup's own
+        // width and at the narrower one the unit page gives it.
+        function test_layout_fits_the_largest_unit_data() {
+            return [ { tag: "960 wide", width: 960 }, { tag: "900 wide", width: 900 } ]
+        }
+        function test_layout_fits_the_largest_unit(data) {
+            dialog.width = data.width
+            openOn(64, 64, padded([true, false, true], 32, false), [4, 0, 0, 2])
+            var content = dialog.contentItem
+            function inside(it) {
+                var r = it.mapToItem(content, 0, 0)
+                return r.x >= 0 && r.y >= 0 && r.x + it.width <= content.width + 0.5
+                        && r.y + it.height <= content.height + 0.5
+            }
+            function apart(a, b) {
+                var p = a.mapToItem(content, 0, 0), q = b.mapToItem(content, 0, 0)
+                return p.x + a.width <= q.x || q.x + b.width <= p.x || p.y + a.height <= q.y || q.y + b.height <= p.y
+            }
+            var fixed = ["zonesConfigTitle", "numberOfZonesButton", "spareChannelsText", "zonesConfigTabBar",
+                         "zonesOkCancel"]
+            for (var f = 0; f < fixed.length; ++f)
+                verify(inside(item(fixed[f])), fixed[f] + " is cut")
+            verify(apart(item("zonesConfigTabBar"), item("zonesConfigHeader")))
+            var pages = [["stereoPairsTab", "stereoPair_", 32], ["speakerProcessingTab", "waysCell_", 64]]
+            for (var t = 0; t < pages.length; ++t) {
+                showTab(pages[t][0])
+                var shown = []
+                for (var i = 0; i < pages[t][2]; ++i) {
+                    var it = item(pages[t][1] + i)
+                    if (it.visible)
+                        shown.push(it)
+                }
+                verify(shown.length > 0)
+                for (var a = 0; a < shown.length; ++a) {
+                    verify(inside(shown[a]), shown[a].objectName + " is cut")
+                    verify(apart(shown[a], item("zonesOkCancel")), shown[a].objectName + " is under OK")
+                    for (var b = a + 1; b < shown.length; ++b)
+                        verify(apart(shown[a], shown[b]), shown[a].objectName + " overlaps " + shown[b].objectName)
+                }
+            }
+            verify(apart(item("waysCaption"), item("waysCell_0")))
         }
     }
 }
