@@ -1,9 +1,11 @@
 // The Configure page of the real main window with an offline ZRX-16 connected: the zone
-// configuration chosen in its dialog reaches the unit and comes back, and a show file saved
+// configuration chosen in its popup (the number of zones in the window's numbered picker, a
+// stereo pair, the ways per zone) reaches the unit and comes back, and a show file saved
 // through the page's own file dialog restores that configuration after it was changed. The
 // scenes of the show are the offline unit's own.
 #include "E2EMainWindow.h"
 
+#include <QColor>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -37,9 +39,60 @@ protected:
             first << 0;
         return first;
     }
-    bool Holds(int zones, QList<int> const& ways)
+    QList<bool> Pairs(QList<int> const& stereo)
     {
-        return SM().numberOfZones() == zones && SM().zonesXOverConfig() == ways;
+        QList<bool> flags;
+        for (int p = 0; p < M / 2; ++p)
+            flags << stereo.contains(p);
+        return flags;
+    }
+    bool Holds(int zones, QList<int> const& ways, QList<bool> const& pairs)
+    {
+        return SM().numberOfZones() == zones && SM().zonesXOverConfig() == ways && SM().zonesStereoConfig() == pairs;
+    }
+    // Clicks the centre of the first shown and enabled item under root for which the test holds.
+    bool ClickUnder(QObject* root, std::function<bool(QObject*)> const& test, int ms = 5000)
+    {
+        QQuickItem* item = nullptr;
+        bool const ready = WaitFor(
+            [&] {
+                item = qobject_cast<QQuickItem*>(
+                    FindIn(root, [&](QObject* o) { return test(o) && Shown(o) && o->property("enabled").toBool(); }));
+                return item != nullptr;
+            },
+            ms);
+        if (!ready)
+            return false;
+        QPointF const centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        QCoreApplication::processEvents();
+        return true;
+    }
+    // The number of zones, chosen in the window's numbered picker.
+    bool ChooseZones(int zones)
+    {
+        if (!Click("numberOfZonesButton") || !WaitShown("gridSelectionPopup", 5000))
+            return false;
+        QString const number = QString::number(zones);
+        bool const chosen = ClickUnder(Find("gridSelectionPopup"), [&](QObject* o) {
+            auto* cell = o->property("item").value<QObject*>();
+            return o->objectName().startsWith("cell") && cell && cell->property("text").toString() == number;
+        });
+        return chosen && WaitGone("gridSelectionPopup", 5000) && Text("numberOfZonesButton") == number;
+    }
+    // A zone's ways, chosen in its drop-down.
+    bool ChooseWays(int zone, int ways)
+    {
+        QString const combo = QStringLiteral("waysCombo_%1").arg(zone);
+        if (!Click(combo))
+            return false;
+        QObject* list = Find(combo)->property("popup").value<QObject*>();
+        QString const text = QString::number(ways);
+        if (!WaitFor([&] { return Shown(list); }, 2000) ||
+            !ClickUnder(list, [&](QObject* o) { return o->property("text").toString() == text; }))
+            return false;
+        return WaitFor([&] { return !Shown(list); }, 2000) &&
+               Find(combo)->property("button").value<QObject*>()->property("text").toString() == text;
     }
     // Answers the restore options dialog when the show offers optional parts.
     void FinishRestore()
@@ -58,21 +111,59 @@ TEST_F(ConfigurePagesWindow, ZonesFromTheDialogAndAShowFileSavedAndRestoredThrou
     ASSERT_TRUE(Click("tabConfigure"));
     ASSERT_TRUE(WaitShown("unitConfigManagement"));
 
-    // Four zones, the first with a two-way crossover, chosen with the mouse.
+    // Ten zones with zones 3/4 a pair, zone 1 and the pair with two-way crossovers, chosen
+    // with the mouse: all 16 mixes in use.
     ASSERT_TRUE(Click("zonesConfigButton"));
     ASSERT_TRUE(WaitShown("zonesConfigDialog"));
-    for (int guard = 0; guard < M && Text("zonesCountText") != "4"; ++guard) {
-        bool const up = Text("zonesCountText").toInt() < 4;
-        ASSERT_TRUE(Click(up ? "zonesUpButton" : "zonesDownButton"));
+    ASSERT_TRUE(ChooseZones(12));
+    ASSERT_TRUE(Click("numberOfZonesButton"));
+    ASSERT_TRUE(WaitShown("gridSelectionPopup"));
+    Screenshot("configure_zones_picker");
+    // The picker's Close leaves the number as it was.
+    ASSERT_TRUE(ClickUnder(Find("gridSelectionPopup"), [](QObject* o) { return o->objectName() == "cancelButton"; }));
+    ASSERT_TRUE(WaitGone("gridSelectionPopup"));
+    EXPECT_EQ(Text("numberOfZonesButton"), "12");
+    ASSERT_TRUE(ChooseZones(10));
+    EXPECT_TRUE(Shown("stereoPair_4"));
+    EXPECT_FALSE(Shown("stereoPair_5"));
+    for (int pair = 0; pair < 5; ++pair) {
+        QString const toggle = QStringLiteral("stereoPair_%1").arg(pair);
+        if (Item(toggle)->property("value").toBool() != (pair == 1))
+            ASSERT_TRUE(Click(toggle));
     }
-    ASSERT_EQ(Text("zonesCountText"), "4");
-    for (int zone = 0; zone < 4; ++zone)
-        ASSERT_TRUE(Click(QStringLiteral("ways_%1_%2").arg(zone).arg(zone == 0 ? 2 : 0)));
-    ASSERT_TRUE(Click("okButton"));
-    ASSERT_TRUE(WaitFor([&] { return Holds(4, Ways({2})); }, 10000));
+    Screenshot("configure_zones_stereo_pairs");
+
+    ASSERT_TRUE(Click("speakerProcessingTab"));
+    ASSERT_TRUE(WaitShown("waysCombo_0"));
+    EXPECT_EQ(Text("waysLabel_2"), "3/4:");
+    EXPECT_FALSE(Shown("waysCombo_3"));
+    EXPECT_FALSE(Shown("waysCombo_10"));
+    for (int zone : {0, 1, 2, 4, 5, 6, 7, 8, 9})
+        ASSERT_TRUE(ChooseWays(zone, zone == 0 || zone == 2 ? 2 : 0)) << "zone " << zone + 1;
+    EXPECT_EQ(Text("spareChannelsText"), "0");
+    // Four ways more on zone 5 do not fit: the count reads -4 in red and OK is not offered.
+    ASSERT_TRUE(ChooseWays(4, 4));
+    EXPECT_EQ(Text("spareChannelsText"), "-4");
+    EXPECT_EQ(Find("spareChannelsText")->property("color").value<QColor>(), QColor(Qt::red));
+    EXPECT_FALSE(Item("zonesOkButton")->isEnabled());
+    Screenshot("configure_zones_speaker_processing_short");
+    ASSERT_TRUE(ChooseWays(4, 0));
+    EXPECT_EQ(Text("spareChannelsText"), "0");
+    Screenshot("configure_zones_speaker_processing");
+    ASSERT_TRUE(Click("zonesOkButton"));
+    ASSERT_TRUE(WaitFor([&] { return Holds(10, Ways({2, 0, 2, 2}), Pairs({1})); }, 10000));
     EXPECT_TRUE(WaitGone("zonesConfigDialog", 5000));
     EXPECT_FALSE(SM().isBusy());
     Screenshot("configure_zones_applied");
+
+    // Opened again, the popup shows the unit's configuration.
+    ASSERT_TRUE(Click("zonesConfigButton"));
+    ASSERT_TRUE(WaitShown("zonesConfigDialog"));
+    EXPECT_EQ(Text("numberOfZonesButton"), "10");
+    EXPECT_EQ(Text("spareChannelsText"), "0");
+    EXPECT_EQ(Text("waysLabel_2"), "3/4:");
+    ASSERT_TRUE(Click("zonesCancelButton"));
+    EXPECT_TRUE(WaitGone("zonesConfigDialog", 5000));
 
     // Saved through the page: busy while the file is chosen, the name given the extension.
     QTemporaryDir folder;
@@ -108,17 +199,14 @@ TEST_F(ConfigurePagesWindow, ZonesFromTheDialogAndAShowFileSavedAndRestoredThrou
     EXPECT_EQ(Contents(show), saved);
 
     // Another configuration on the unit, then the show restored through the page.
-    QList<bool> mono;
-    for (int p = 0; p < M / 2; ++p)
-        mono << false;
-    SM().setZonesConfig(2, mono, Ways({0, 3}));
-    ASSERT_TRUE(WaitFor([&] { return Holds(2, Ways({0, 3})) && !SM().isBusy(); }, 10000));
+    SM().setZonesConfig(2, Pairs({}), Ways({0, 3}));
+    ASSERT_TRUE(WaitFor([&] { return Holds(2, Ways({0, 3}), Pairs({})) && !SM().isBusy(); }, 10000));
     ASSERT_TRUE(Click("restoreConfigButton"));
     EXPECT_TRUE(SM().isBusy());
     ASSERT_TRUE(WaitFileDialog());
     ASSERT_TRUE(ChooseInFileDialog(show));
     ASSERT_NO_FATAL_FAILURE(FinishRestore());
-    EXPECT_TRUE(WaitFor([&] { return Holds(4, Ways({2})); }, 10000))
+    EXPECT_TRUE(WaitFor([&] { return Holds(10, Ways({2, 0, 2, 2}), Pairs({1})); }, 10000))
         << SM().numberOfZones() << " zones";
 }
 
