@@ -222,7 +222,6 @@ Item {
     ZonesConfig {
         id: zonesConfig
         manager: page.manager
-        width: page.width * 0.9
     }
 
     // The main window's network dialog (it talks to the system manager itself).
