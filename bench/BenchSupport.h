@@ -1,6 +1,7 @@
 #pragma once
 // What the timing programs here share: the monotonic clock, waiting on the event loop, the
-// GUI-thread stall meter, and for the programs that talk to a helper over loopback a quiet
+// GUI-thread stall meter, calls made as an event handler makes them, the process's memory
+// figures, and for the programs that talk to a helper over loopback a quiet
 // event logger and the network stack they run on.
 #include "tests/fixtures/EventLoopWait.h"
 
@@ -11,6 +12,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
+#include <QFile>
 #include <QObject>
 #include <QString>
 #include <QThread>
@@ -32,6 +35,45 @@ inline qint64 MonotonicNs()
 }
 
 inline double Ms(qint64 ns) { return double(ns) / 1e6; }
+
+// Runs the call inside an event's delivery, as the program's clicks and timers run: what it
+// hands to deleteLater is deleted at the event loop's next turn. Called straight from main,
+// where no event loop is ever started, those objects would never go, and every later turn
+// of the loop would walk the growing list of their deletions.
+inline void AsHandler(std::function<void()> const& call)
+{
+    class cRunner : public QObject
+    {
+    public:
+        explicit cRunner(std::function<void()> const& call) : mCall(call) {}
+        bool event(QEvent* e) override
+        {
+            if (e->type() != QEvent::User)
+                return QObject::event(e);
+            mCall();
+            return true;
+        }
+
+    private:
+        std::function<void()> const& mCall;
+    };
+    cRunner runner(call);
+    QEvent event(QEvent::User);
+    QCoreApplication::sendEvent(&runner, &event);
+}
+
+// A figure of /proc/self/status in kB ("VmHWM:" the peak resident memory); -1 when unread.
+inline long VmKb(char const* key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (QByteArray const& line : f.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
 
 // Runs the event loop until the condition holds or the time is up.
 using nTestEvents::WaitFor;

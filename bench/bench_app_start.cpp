@@ -48,6 +48,7 @@ namespace {
 
 using nBench::MonotonicNs;
 using nBench::Ms;
+using nBench::VmKb;
 using nBench::WaitFor;
 
 void Emit(char const* key, double value, QString const& note = QString())
@@ -138,18 +139,6 @@ private:
     QSet<QQuickWindow*> mWatched;
 };
 
-long VmKb(char const* key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (QByteArray const& line : f.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
-
 int Child(int argc, char** argv, QString const& mode, qint64 parentStartNs)
 {
     // As the program's main, in its order.
@@ -223,7 +212,7 @@ int Child(int argc, char** argv, QString const& mode, qint64 parentStartNs)
             }, Qt::DirectConnection);
             qint64 const clicked = MonotonicNs();
             if (type == 0)
-                sm->connectToUnit(QStringLiteral("127.0.0.1"), QStringLiteral("Admin"), QString());   // the login's OK
+                nBench::AsHandler([sm] { sm->connectToUnit(QStringLiteral("127.0.0.1"), QStringLiteral("Admin"), QString()); });   // the login's OK
             else
                 Click(item);
             qint64 const clickReturned = MonotonicNs();
@@ -270,7 +259,7 @@ int Child(int argc, char** argv, QString const& mode, qint64 parentStartNs)
                 if (disconnect)
                     Click(disconnect);
                 else
-                    sm->disconnectFromUnit();
+                    nBench::AsHandler([sm] { sm->disconnectFromUnit(); });
                 qint64 const disconnectReturned = MonotonicNs();
                 stalls.Start();
                 bool const back = WaitFor([&] {
