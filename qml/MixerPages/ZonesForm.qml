@@ -3,8 +3,10 @@
 // buttons. Clicking a box of a linked zone selects that zone and tab and shows the selected-zone
 // form in place of the list; the titles then switch tabs, and the selected tab's title, the back
 // button or Escape return to the list where it was. Hovering a box sends its point to the
-// unit's monitor.
+// unit's monitor. The selected zone's pickers open in the form's own picker popup.
 import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Controls.Material 2.15
 import BrindletComponents 1.0
 import "qrc:/qml"
 import "ZoneStripTables.js" as Tables
@@ -13,7 +15,8 @@ FocusScope {
     id: zonesForm
     objectName: "zonesForm"
 
-    property var gridSelectionPopup: null
+    // The picker the selected zone's tabs open: the form's own unless a host gives one.
+    property var gridSelectionPopup: zonePicker
 
     readonly property var sm: typeof systemManager !== "undefined" ? systemManager : null
     readonly property var zones: sm ? sm.zoneChannelBackendsNoRHS : []
@@ -297,6 +300,16 @@ FocusScope {
         text: "No zones configured"
         color: BrindletEnums.plainDim
         font.pixelSize: 16
+    }
+
+    GridSelectionTabs {
+        id: zonePicker
+        objectName: "zoneGridSelection"
+        parent: Overlay.overlay
+        Material.theme: Material.Dark
+        Overlay.modal: Rectangle { color: "#99000000" }
+        x: parent ? (parent.width - width) / 2 : 0
+        y: parent ? (parent.height - height) / 2 : 0
     }
 
     // ---- the selected zone
