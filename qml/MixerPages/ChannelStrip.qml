@@ -111,6 +111,9 @@ Rectangle {
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.top: header.bottom
         anchors.topMargin: 6
+        // A strip shorter than the full size (the group row) shortens the track, so that the
+        // gain entry and the mute below still fit.
+        trackHeight: Math.max(100, Math.min(180, channelStrip.height - 160))
         driver: channelStrip.channel ? channelStrip.channel.faderDriver : null
         showMeters: channelStrip.showMeters && !channelStrip.isGroup
         meterDriver: channelStrip.channel && channelStrip.channel.meterDriver !== undefined ? channelStrip.channel.meterDriver : null
@@ -126,6 +129,8 @@ Rectangle {
         anchors.top: fader.bottom
         anchors.topMargin: 8
         width: 55; height: 30
+        // Small enough that "-23.5 dB" fits the narrow box.
+        pixelSize: 12
         showBar: false
         valueType: BrindletEnums.Gain
         driver: channelStrip.channel ? channelStrip.channel.faderDriver : null
