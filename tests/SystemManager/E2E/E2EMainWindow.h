@@ -10,6 +10,7 @@
 // its own (the test runner's), so that the offline unit's single-instance lock of one case
 // never meets that of a case running at the same time; helper programs inherit the folder.
 #include "AppCoreFixture.h"
+#include "HelperProcess.h"
 
 #include "QtGUIComponents/BasicSwitchImageFactory.h"
 #include "SystemManager/ApplicationCore.h"
@@ -33,6 +34,7 @@
 #include <QQmlError>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSet>
 #include <QWindow>
@@ -157,6 +159,20 @@ protected:
         return Shown(FindIn(Find(name), [&](QObject* o) { return o->property("text").toString() == text; }));
     }
     QQuickItem* Item(QString const& name) const { return qobject_cast<QQuickItem*>(Find(name)); }
+    // The first item of that name under root (searched as above).
+    static QQuickItem* In(QObject* root, QString const& name)
+    {
+        return qobject_cast<QQuickItem*>(FindIn(root, [&](QObject* o) { return o->objectName() == name; }));
+    }
+    // The first item under root whose QML type is that one (its class name holds it) and for
+    // which also holds.
+    static QQuickItem* ItemOfType(QObject* root, char const* type, std::function<bool(QObject*)> const& also = {})
+    {
+        return qobject_cast<QQuickItem*>(FindIn(root, [&](QObject* o) {
+            return QString::fromLatin1(o->metaObject()->className()).contains(QLatin1String(type)) &&
+                   (!also || also(o));
+        }));
+    }
 
     // Whether the user sees it: an item visible all the way up, a popup open.
     static bool Shown(QObject* o)
@@ -204,6 +220,32 @@ protected:
         QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
         QCoreApplication::processEvents();
         return true;
+    }
+    // Clicks the item at a point of its own, its centre when none is given; false when the item
+    // is not shown.
+    bool ClickItem(QQuickItem* item, QPointF const* at = nullptr)
+    {
+        if (!item || !Shown(item))
+            return false;
+        QPointF const local = at ? *at : QPointF(item->width() / 2, item->height() / 2);
+        QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, item->mapToScene(local).toPoint());
+        QCoreApplication::processEvents();
+        return true;
+    }
+    // Drags the item from its centre by dy pixels with the left button held, in ten moves (each
+    // says that the button is down, as a hand's moves do).
+    void DragItem(QQuickItem* item, int dy)
+    {
+        QPoint const from = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        QTest::mousePress(mWindow, Qt::LeftButton, Qt::NoModifier, from);
+        for (int step = 1; step <= 10; ++step) {
+            QPoint const at = from + QPoint(0, dy * step / 10);
+            QMouseEvent move(QEvent::MouseMove, at, mWindow->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QCoreApplication::sendEvent(mWindow, &move);
+        }
+        QTest::mouseRelease(mWindow, Qt::LeftButton, Qt::NoModifier, from + QPoint(0, dy));
+        QCoreApplication::processEvents();
     }
     // Clicks the field, selects what it holds and types the text over it.
     bool Type(QString const& name, QString const& text)
@@ -291,6 +333,84 @@ protected:
         if (!connected)
             ADD_FAILURE() << "not connected: " << Text(QStringLiteral("statusBarConnectionText")).toStdString();
         return connected && WaitGone(QStringLiteral("busyOverlay"), 5000);
+    }
+
+    // ---- the Channels page
+
+    // Runs the offline unit (its button on the connect page) and opens the Channels page.
+    bool OpenChannelsPage(QString const& unitButton = QStringLiteral("runOfflineZRX64Button"))
+    {
+        return RunOffline(unitButton) && Click(QStringLiteral("tabChannels")) &&
+               WaitShown(QStringLiteral("channelsPage"));
+    }
+    enum eChannelTab { INPUTS_TAB = 0, ZONES_TAB = 1, GROUPS_TAB = 2 };
+    // Clicks the page's tab and waits for its form.
+    bool OpenChannelTab(eChannelTab tab)
+    {
+        static char const* const forms[] = {"inputsForm", "zonesForm", "groupsForm"};
+        return Click(QStringLiteral("channelTab%1").arg(int(tab))) && WaitShown(QLatin1String(forms[tab]));
+    }
+    // On the Inputs tab: clicks the named box of the list's row once the row has linked, and
+    // waits for the selected input's form.
+    bool SelectInputBox(int entry, QString const& box)
+    {
+        QQuickItem* row = nullptr;
+        if (!WaitFor([&] {
+                row = Item(QStringLiteral("inputRow%1").arg(entry));
+                return row && row->property("linked").toBool();
+            }))
+            return false;
+        return ClickItem(In(row, box)) && WaitShown(QStringLiteral("selectedInputForm"));
+    }
+    // On the Zones tab: clicks box k (0 the name .. 12 the outputs) of the list's strip once
+    // its zone has linked, and waits for the selected zone's form.
+    bool SelectZoneBox(int entry, int box)
+    {
+        QQuickItem* strip = nullptr;
+        if (!WaitFor(
+                [&] {
+                    strip = Item(QStringLiteral("zoneStrip%1").arg(entry));
+                    return strip && Shown(strip) && strip->property("linked").toBool();
+                },
+                30000))
+            return false;
+        QVariant x;
+        QMetaObject::invokeMethod(strip, "boxX", Q_RETURN_ARG(QVariant, x), Q_ARG(QVariant, box));
+        qreal const width = strip->property("boxWidths").toList().value(box).toReal();
+        QPointF const centre(x.toReal() + width / 2, strip->height() / 2);
+        return width > 0 && ClickItem(strip, &centre) && WaitShown(QStringLiteral("selectedZoneForm"));
+    }
+    // The OK of the confirmation the shown picker asks for, the pointer moved over it first (the
+    // buttons take a click that follows a hover).
+    bool ConfirmInPicker()
+    {
+        QQuickItem* ok = nullptr;
+        if (!WaitFor([&] { return Shown(ok = In(Find(QStringLiteral("confirmButtons")), QStringLiteral("okButton"))); },
+                     5000))
+            return false;
+        QTest::mouseMove(ok->window(), ok->mapToScene(QPointF(ok->width() / 2, ok->height() / 2)).toPoint());
+        return ClickItem(ok);
+    }
+
+    // ---- helper programs beside the window
+
+    // Waits, running this copy's event loop only, for a line of the helper that matches.
+    static QString WaitLine(cHelperProcess& helper, QString const& pattern, int ms)
+    {
+        QRegularExpression const re(pattern);
+        QString found;
+        WaitFor(
+            [&] {
+                for (QString const& line : helper.Lines()) {
+                    if (re.match(line).hasMatch()) {
+                        found = line;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            ms);
+        return found;
     }
 
     // ---- screenshots

@@ -49,25 +49,6 @@ protected:
     {
         return Type("loginPasswordField", password) && Click("loginOkButton");
     }
-
-    // Waits (running this copy's event loop only) for a line of the helper that matches.
-    static QString WaitLine(cHelperProcess& helper, QString const& pattern, int ms)
-    {
-        QRegularExpression const re(pattern);
-        QString found;
-        WaitFor(
-            [&] {
-                for (QString const& line : helper.Lines()) {
-                    if (re.match(line).hasMatch()) {
-                        found = line;
-                        return true;
-                    }
-                }
-                return false;
-            },
-            ms);
-        return found;
-    }
 };
 
 // A unit on 127.0.0.1 in another process: the unit runtime alone, or a running copy of the

@@ -34,27 +34,11 @@ protected:
         cE2EMainWindow::TearDown();
     }
 
-    QQuickItem* In(QObject* root, QString const& name) const
-    {
-        return qobject_cast<QQuickItem*>(FindIn(root, [&](QObject* o) { return o->objectName() == name; }));
-    }
     // The inputs list, then the selected input on its crosspoint column.
     bool OpenCrosspointColumn(int entry)
     {
-        if (!WaitShown(QStringLiteral("inputsForm")))
-            return false;
-        QQuickItem* row = nullptr;
-        if (!WaitFor([&] {
-                row = qobject_cast<QQuickItem*>(Find(QStringLiteral("inputRow%1").arg(entry)));
-                return row && row->property("linked").toBool();
-            }))
-            return false;
-        QQuickItem* box = In(row, QStringLiteral("xpointBox"));
-        if (!box || !Shown(box))
-            return false;
-        QPointF const centre = box->mapToScene(QPointF(box->width() / 2, box->height() / 2));
-        QTest::mouseClick(box->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-        return WaitShown(QStringLiteral("selectedInputForm")) && WaitShown(QStringLiteral("crosspointStrips"));
+        return WaitShown(QStringLiteral("inputsForm")) && SelectInputBox(entry, QStringLiteral("xpointBox")) &&
+               WaitShown(QStringLiteral("crosspointStrips"));
     }
 
     // A second client's view of the unit's "Mixer".
@@ -66,21 +50,6 @@ protected:
         return mUnitMixer;
     }
 
-    // Drags the item from its centre by dy with the left button held.
-    void Drag(QQuickItem* item, int dy)
-    {
-        QPoint const from = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-        QTest::mousePress(mWindow, Qt::LeftButton, Qt::NoModifier, from);
-        for (int step = 1; step <= 10; ++step) {
-            QPoint const at = from + QPoint(0, dy * step / 10);
-            QMouseEvent move(QEvent::MouseMove, at, mWindow->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
-                             Qt::NoModifier);
-            QCoreApplication::sendEvent(mWindow, &move);
-        }
-        QTest::mouseRelease(mWindow, Qt::LeftButton, Qt::NoModifier, from + QPoint(0, dy));
-        QCoreApplication::processEvents();
-    }
-
     cParamHub* mUnitMixer = nullptr;
 };
 
@@ -88,9 +57,7 @@ protected:
 
 TEST_F(E2ECrosspoints, RoutingAnInputToAZoneShowsAStripWhoseFaderSetsTheUnitsGain)
 {
-    ASSERT_TRUE(RunOffline(QStringLiteral("runOfflineZRX64Button")));
-    ASSERT_TRUE(Click(QStringLiteral("tabChannels")));
-    ASSERT_TRUE(WaitShown(QStringLiteral("channelsPage")));
+    ASSERT_TRUE(OpenChannelsPage());
     cInputChannelBackend* input = SM().inputChannelBackend(INPUT);
     ASSERT_NE(input, nullptr);
     cParamHubBoolDriver* unitAssign = UnitMixer()->BoolDriverForParam(UWORD(0x5000 + CROSSPOINT));
@@ -130,7 +97,7 @@ TEST_F(E2ECrosspoints, RoutingAnInputToAZoneShowsAStripWhoseFaderSetsTheUnitsGai
     auto* knob = fader->property("knob").value<QQuickItem*>();
     ASSERT_NE(knob, nullptr);
     int const before = crosspoint->faderDriver()->networkValue();
-    Drag(knob, -60);
+    DragItem(knob, -60);
     int const after = crosspoint->faderDriver()->networkValue();
     EXPECT_GT(after, before);
     EXPECT_TRUE(WaitFor([unitGain, after] { return unitGain->networkValue() == after; }, 5000))

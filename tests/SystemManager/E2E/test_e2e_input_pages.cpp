@@ -36,36 +36,14 @@ protected:
     // The offline unit, and the Channels page on its inputs.
     bool OpenInputs()
     {
-        if (!RunOffline(QStringLiteral("runOfflineZRX64Button")) || !Click(QStringLiteral("tabChannels")))
-            return false;
-        return WaitShown(QStringLiteral("inputsForm")) && WaitFor([this] { return Row(0) && Row(3); });
+        return OpenChannelsPage() && WaitShown(QStringLiteral("inputsForm")) &&
+               WaitFor([this] { return Row(0) && Row(3); });
     }
 
     // The row of the list showing that entry (a stereo pair is one entry).
     QQuickItem* Row(int entry) const
     {
         return qobject_cast<QQuickItem*>(Find(QStringLiteral("inputRow%1").arg(entry)));
-    }
-    QQuickItem* In(QObject* root, QString const& name) const
-    {
-        return qobject_cast<QQuickItem*>(FindIn(root, [&](QObject* o) { return o->objectName() == name; }));
-    }
-    bool ClickItem(QQuickItem* item)
-    {
-        if (!item || !Shown(item))
-            return false;
-        QPointF const centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-        QCoreApplication::processEvents();
-        return true;
-    }
-    // Opens the selected-input form on a row's column by clicking its box.
-    bool OpenColumn(int entry, QString const& box)
-    {
-        QQuickItem* row = nullptr;
-        if (!WaitFor([&] { return (row = Row(entry)) && row->property("linked").toBool(); }))
-            return false;
-        return ClickItem(In(row, box)) && WaitShown(QStringLiteral("selectedInputForm"), 5000);
     }
     bool BackToList()
     {
@@ -122,7 +100,7 @@ TEST_F(E2EInputPages, TheLevelColumnMutesAndMovesTheUnitsFaderAndFollowsTheUnit)
     EXPECT_TRUE(ShowsText("columnHeads", "XPoint\nRouting"));
     Screenshot(QStringLiteral("inputs_list"));
 
-    ASSERT_TRUE(OpenColumn(INPUT, QStringLiteral("levelBox")));
+    ASSERT_TRUE(SelectInputBox(INPUT, QStringLiteral("levelBox")));
     EXPECT_TRUE(WaitShown("levelForm"));
     // The selected column is what the unit's monitor listens to: input 3 after its fader.
     EXPECT_TRUE(WaitFor([this] { return Text("monitorPointText") == QStringLiteral("Monitor Point:\nInput 3 - point 13"); }))
@@ -185,7 +163,7 @@ TEST_F(E2EInputPages, TheInputColumnPatchesBothHalvesOfAPairAndSetsPhantomPower)
     ASSERT_TRUE(WaitFor([this] { return ShowsText("inputRow4", "Local Input 5/6"); }));
     Screenshot(QStringLiteral("inputs_list_pair"));
 
-    ASSERT_TRUE(OpenColumn(4, QStringLiteral("inputBox")));
+    ASSERT_TRUE(SelectInputBox(4, QStringLiteral("inputBox")));
     ASSERT_TRUE(WaitShown("inputSource"));
     EXPECT_EQ(Text("sourceButton"), QStringLiteral("Local Input 5/6"));
     EXPECT_TRUE(Shown("stereoModeCombo"));

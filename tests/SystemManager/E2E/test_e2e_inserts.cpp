@@ -30,10 +30,6 @@ protected:
         return WaitFor([&] { return UnitPatch(type, index) == source; }, 5000);
     }
 
-    QQuickItem* In(QObject* root, QString const& name) const
-    {
-        return qobject_cast<QQuickItem*>(FindIn(root, [&](QObject* o) { return o->objectName() == name; }));
-    }
     // Input 3's row on the Channels page, once linked, and its insert A column.
     bool OpenInsertA()
     {
@@ -67,21 +63,6 @@ protected:
         QCoreApplication::processEvents();
         return Click(name);
     }
-    // The OK of the shown confirmation of the picker.
-    bool ConfirmInPicker()
-    {
-        QObject* buttons = Find(QStringLiteral("confirmButtons"));
-        auto* ok = qobject_cast<QQuickItem*>(
-            FindIn(buttons, [](QObject* o) { return o->objectName() == QLatin1String("okButton"); }));
-        if (!WaitFor([&] { return Shown(ok); }, 5000))
-            return false;
-        QPointF const centre = ok->mapToScene(QPointF(ok->width() / 2, ok->height() / 2));
-        QTest::mouseMove(ok->window(), centre.toPoint());
-        QTest::mouseClick(ok->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-        QCoreApplication::processEvents();
-        return true;
-    }
-
     QQuickItem* mRow = nullptr;
 };
 

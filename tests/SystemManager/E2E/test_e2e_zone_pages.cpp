@@ -25,23 +25,6 @@ protected:
         cE2EMainWindow::TearDown();
     }
 
-    // The first item under root whose QML type is that one (its class name holds it).
-    static QQuickItem* ItemOfType(QObject* root, char const* type, std::function<bool(QObject*)> const& also = {})
-    {
-        return qobject_cast<QQuickItem*>(FindIn(root, [&](QObject* o) {
-            return QString::fromLatin1(o->metaObject()->className()).contains(QLatin1String(type)) &&
-                   (!also || also(o));
-        }));
-    }
-
-    void ClickAt(QQuickItem* item, QPointF local)
-    {
-        QPointF const at = item->mapToScene(local);
-        QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
-        QCoreApplication::processEvents();
-    }
-    void ClickCentre(QQuickItem* item) { ClickAt(item, QPointF(item->width() / 2, item->height() / 2)); }
-
     // The unit's own "Mixer", seen by a second client.
     cParamHub* MirrorOfMixer()
     {
@@ -60,14 +43,8 @@ constexpr int ZONE = 2;   // zone 3, the third strip of the list
 
 TEST_F(E2EZonePages, AZoneIsSelectedFromTheListAndItsFaderAndMuteReachTheUnit)
 {
-    ASSERT_TRUE(RunOffline(QStringLiteral("runOfflineZRX64Button")));
-    ASSERT_TRUE(Click(QStringLiteral("tabChannels")));
-    ASSERT_TRUE(WaitShown(QStringLiteral("channelsPage"), 5000));
-    QQuickItem* zonesTab = ItemOfType(Find(QStringLiteral("channelsPage")), "TabButton",
-                                      [](QObject* o) { return o->property("text").toString() == QLatin1String("Zones"); });
-    ASSERT_NE(zonesTab, nullptr);
-    ClickCentre(zonesTab);
-    ASSERT_TRUE(WaitShown(QStringLiteral("zonesForm"), 5000));
+    ASSERT_TRUE(OpenChannelsPage());
+    ASSERT_TRUE(OpenChannelTab(ZONES_TAB));
 
     cZoneChannelBackend* zone = SM().zoneChannelBackend(ZONE);
     ASSERT_NE(zone, nullptr);
@@ -78,10 +55,7 @@ TEST_F(E2EZonePages, AZoneIsSelectedFromTheListAndItsFaderAndMuteReachTheUnit)
     Screenshot(QStringLiteral("zones_list"));
 
     // A click on the strip's level box selects the zone on the level tab.
-    QQuickItem* level = ItemOfType(strip, "StripFaderMute");
-    ASSERT_NE(level, nullptr);
-    ClickCentre(level);
-    ASSERT_TRUE(WaitShown(QStringLiteral("selectedZoneForm"), 5000));
+    ASSERT_TRUE(SelectZoneBox(ZONE, 10));
     ASSERT_TRUE(WaitShown(QStringLiteral("zoneLevelForm"), 5000));
     EXPECT_FALSE(Shown(QStringLiteral("zonesList")));
     QQuickItem* form = Item(QStringLiteral("zoneLevelForm"));
@@ -96,7 +70,7 @@ TEST_F(E2EZonePages, AZoneIsSelectedFromTheListAndItsFaderAndMuteReachTheUnit)
     QQuickItem* muteButton = ItemOfType(form, "BrindletToggleButton",
                                         [](QObject* o) { return o->property("text").toString() == QLatin1String("MUTE"); });
     ASSERT_NE(muteButton, nullptr);
-    ClickCentre(muteButton);
+    ASSERT_TRUE(ClickItem(muteButton));
     EXPECT_TRUE(WaitFor([mute, wasMuted] { return mute->value() != wasMuted; }, 5000));
     EXPECT_EQ(zone->muteSwitchDriver()->value(), !wasMuted);
 
