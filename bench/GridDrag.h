@@ -1,18 +1,70 @@
 #pragma once
-// A Shift-dragged line over the shared grid control (qml/GridControl.qml), as a user draws
-// one: a press on the first cell, a move onto every cell on the way, a release on the last;
-// the control previews the line on each move and hands it to its backend on the release.
-// Cell places come from the control's own geometry, so the grid may be zoomed or scrolled.
+// The grid pages driven by mouse, as the grid benches drive them: items found in a window and
+// clicked, and a Shift-dragged line over the shared grid control (qml/GridControl.qml) as a
+// user draws one: a press on the first cell, a move onto every cell on the way, a release on
+// the last; the control previews the line on each move and hands it to its backend on the
+// release. Cell places come from the control's own geometry, so the grid may be zoomed.
 #include "BenchSupport.h"
 
+#include <QList>
 #include <QMouseEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSet>
+#include <QVariant>
 #include <algorithm>
 #include <cstdlib>
 
 namespace nBench
 {
+
+// The first object under root (its children, child items and a control's content item, breadth
+// first) that matches.
+inline QObject* FindIn(QObject* root, std::function<bool(QObject*)> const& match)
+{
+    QList<QObject*> queue{root};
+    if (auto* window = qobject_cast<QQuickWindow*>(root))
+        queue << window->contentItem();
+    QSet<QObject*> seen;
+    while (!queue.isEmpty()) {
+        QObject* o = queue.takeFirst();
+        if (!o || seen.contains(o))
+            continue;
+        seen.insert(o);
+        if (o != root && match(o))
+            return o;
+        queue << o->children();
+        if (auto* item = qobject_cast<QQuickItem*>(o))
+            for (QQuickItem* c : item->childItems())
+                queue << c;
+        QVariant const content = o->property("contentItem");
+        if (content.isValid())
+            queue << content.value<QObject*>();
+    }
+    return nullptr;
+}
+
+inline QQuickItem* FindItem(QObject* root, QString const& name)
+{
+    return qobject_cast<QQuickItem*>(FindIn(root, [&](QObject* o) { return o->objectName() == name; }));
+}
+
+// A left click on the item's centre; the handling of it in ms, or -1 without an item.
+inline double ClickItem(QQuickItem* item)
+{
+    if (!item || !item->window())
+        return -1;
+    QQuickWindow* window = item->window();
+    QPointF const p = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QMouseEvent press(QEvent::MouseButtonPress, p, p, window->mapToGlobal(p.toPoint()), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, p, p, window->mapToGlobal(p.toPoint()), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    qint64 const start = MonotonicNs();
+    QCoreApplication::sendEvent(window, &press);
+    QCoreApplication::sendEvent(window, &release);
+    return Ms(MonotonicNs() - start);
+}
 
 // The centre of a cell of the grid control, in its window's coordinates.
 inline QPointF GridCellCentre(QQuickItem* grid, int row, int column)

@@ -1,17 +1,25 @@
-// How long the Assign page's crosspoint grid takes to open on an offline ZRX-64 with every
-// mix a zone: from asking the grid for its input-to-zone matrix (which also makes every
-// crosspoint's fader and mute) to the first frame of a window that shows it in the grid
-// control, 64 inputs by 64 zones; then the same for a rebuild of the matrix already shown;
-// then a Shift-dragged line over the 64 cells of the diagonal (each crosspoint off before it)
-// from its release until the unit's mixer has every one of them on.
+// How long the Assign page's crosspoint grid (64 inputs by 64 zones, on an offline ZRX-64 with
+// every mix a zone) takes to open and to take a dragged line, in one of two places:
+//   - by default a window of its own that holds only the grid control: open is from asking the
+//     grid for its input-to-zone matrix (which also makes every routed crosspoint's fader and
+//     mute) and handing it to the control, to the window's first frame after;
+//   - with "page", the program's main window: open is from a click on the Assign page's
+//     "XPoints" tab (coming from its "I/O Patchbay" tab) to the first frame after the grid
+//     shows the matrix. The page's two grid controls (crosspoints and control groups) share
+//     the one grid backend.
+// In both, then:
+//   - rebuild: the matrix already shown built again (what a refresh of the grid does), to the
+//     first frame after;
+//   - line: a Shift-dragged line over the 64 cells of the diagonal, each crosspoint switched
+//     off before the drag; from the release until the unit's mixer has every one on.
 // For each, the longest the GUI thread left a 10 ms timer waiting (as the start-up bench
-// measures it): for the open and the rebuild to their first frame, for the line from its
-// press until the grid has settled (the unit holds the line, the grid shows it and 500 ms have
-// passed for a rebuild the new crosspoints' drivers schedule). The open's and the line's
-// synchronous parts are timed on their own, to say where a stall lies.
-// The application core, the offline unit and the QML come up as the program brings them up.
-// Prints the minimum, median and maximum of each over the runs, and the peak memory.
-//   scripts/netns-run.sh build/<release dir>/bench/bench_assign_grid [runs]
+// measures it): for an open or a rebuild to its first frame, for a line from its press until
+// the grid has settled (the unit holds the line, the grid shows it, no rebuild is pending and
+// 500 ms more have passed; the note counts the grid's rebuilds in that time). The synchronous
+// parts are timed on their own (open_backend and open_qml, or open_click; rebuild_call; a
+// line's release and its longest press or move), to say where a stall lies. Prints the
+// minimum, median and maximum of each over the runs, and the peak memory.
+//   scripts/netns-run.sh build/<release dir>/bench/bench_assign_grid [runs] [page]
 #include "BenchSupport.h"
 #include "GridDrag.h"
 #include "tests/fixtures/SanitizerDefaults.h"
@@ -24,18 +32,28 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QMap>
+#include <QPoint>
+#include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSettings>
+#include <QVector>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace
 {
+
+using nBench::MonotonicNs;
+using nBench::Ms;
+using nBench::WaitFor;
 
 char const* const PAGE = R"(
 import QtQuick 2.15
@@ -55,51 +73,158 @@ constexpr int LINE_CELLS = 64;
 constexpr int DRAG_STEP_MS = 16;
 constexpr int SETTLE_MS = 500;
 
-void Print(char const* what, std::vector<double> values)
+// Every figure's values over the runs, in ms, and the note of each one's worst.
+class cFigures
 {
-    std::sort(values.begin(), values.end());
-    if (values.empty())
-        return;
-    std::printf("%-18s min %8.1f ms   median %8.1f ms   max %8.1f ms\n", what, values.front(),
-                values[values.size() / 2], values.back());
-}
+public:
+    void Add(QString const& key, double value, QString const& note = QString())
+    {
+        std::vector<double>& v = mValues[key];
+        if (!note.isEmpty() && (v.empty() || value > *std::max_element(v.begin(), v.end())))
+            mNotes[key] = note;
+        v.push_back(value);
+    }
+    void Print() const
+    {
+        for (auto it = mValues.begin(); it != mValues.end(); ++it) {
+            std::vector<double> v = it.value();
+            std::sort(v.begin(), v.end());
+            std::printf("%-22s min %8.1f ms   median %8.1f ms   max %8.1f ms  %s\n", qPrintable(it.key()), v.front(),
+                        v[v.size() / 2], v.back(), qPrintable(mNotes.value(it.key())));
+        }
+    }
 
-// Whether the unit's mixer has each crosspoint of the diagonal (input i to zone i) so.
-bool UnitDiagonal(bool on)
+private:
+    QMap<QString, std::vector<double>> mValues;
+    QMap<QString, QString> mNotes;
+};
+
+// Whether the unit's mixer has each crosspoint (input, zone as x, y) so.
+bool UnitHolds(QVector<QPoint> const& crosspoints, bool on)
 {
     cSyscallMessagesPollLocker lock;
-    auto const* mixer = gRegistryRouter ? dynamic_cast<cMixer*>(gRegistryRouter->GetObject(gRegistryRouter->FindHandle("Mixer")))
-                                        : nullptr;
+    auto const* mixer =
+        gRegistryRouter ? dynamic_cast<cMixer*>(gRegistryRouter->GetObject(gRegistryRouter->FindHandle("Mixer"))) : nullptr;
     if (!mixer)
         return false;
-    for (int i = 0; i < LINE_CELLS; ++i)
-        if ((mixer->GetInput(UBYTE(i))->mXPointOn[i] != 0) != on)
+    for (QPoint const& p : crosspoints)
+        if ((mixer->GetInput(UBYTE(p.x()))->mXPointOn[p.y()] != 0) != on)
             return false;
     return true;
 }
 
-} // namespace
+// What the runs share.
+struct sBench {
+    cSystemManager* SM = nullptr;
+    cAssignGridBackend* Grid = nullptr;
+    cAssignsHub* Hub = nullptr;
+    QQuickWindow* Window = nullptr;
+    QQuickItem* Control = nullptr;
+    std::atomic<bool> Swapped{false};
+    std::atomic<qint64> LastFrame{0};
+    // Where the worst late tick so far fell, from the start of the measuring.
+    nBench::cStallMeter Stalls{[](qint64 sinceStartNs) {
+        return QStringLiteral("ended_at=+%1ms").arg(Ms(sinceStartNs), 0, 'f', 0);
+    }};
+    cFigures Figures;
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_QUICK_CONTROLS_STYLE", "Material");
-    cApplicationCore::SetProgramFont();
-    QApplication app(argc, argv);
-    QSettings::setDefaultFormat(QSettings::IniFormat);
-    int const runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-
-    cApplicationCore core(app, false);
-    cSystemManager* sm = core.SystemManager();
-    // The core's shutdown deletes the engine.
-    auto* engine = new QQmlEngine;
-    PrepareQmlEngine(*engine, *sm);
-
-    nBench::AsHandler([&] { sm->runOfflineBrindlet(); });
-    if (!nBench::WaitFor([sm] { return sm->connectedToUnit() && !sm->isBusy(); }, 180000)) {
-        std::fprintf(stderr, "the offline unit did not connect\n");
-        return 1;
+    void WatchFrames()
+    {
+        QObject::connect(Window, &QQuickWindow::frameSwapped, Window, [this] {
+            Swapped = true;
+            LastFrame = MonotonicNs();
+        }, Qt::DirectConnection);
     }
+
+    // The matrix shown built again, to the first frame after.
+    void Rebuild()
+    {
+        Stalls.Start();
+        QElapsedTimer timer;
+        timer.start();
+        Swapped = false;
+        nBench::AsHandler([this] { Grid->setForInputToZone(); });
+        Figures.Add(QStringLiteral("rebuild_call"), double(timer.nsecsElapsed()) / 1e6);
+        Window->update();
+        WaitFor([this] { return Swapped.load(); }, 60000);
+        Figures.Add(QStringLiteral("rebuild"), double(timer.nsecsElapsed()) / 1e6);
+        double const worst = Stalls.Stop(true);
+        Figures.Add(QStringLiteral("rebuild_stall"), worst, Stalls.Where());
+    }
+
+    // A line of cells (rows and columns are inputs and zones: no channel is paired) switched
+    // off, then dragged on; false when the unit never takes it.
+    bool Line(QString const& name, int row0, int column0, int row1, int column1)
+    {
+        int const steps = std::max(std::abs(row1 - row0), std::abs(column1 - column0));
+        QVector<QPoint> crosspoints;
+        for (int k = 0; k <= steps; ++k)
+            crosspoints << QPoint(row0 + (row1 - row0) * k / steps, column0 + (column1 - column0) * k / steps);
+        nBench::AsHandler([&] {
+            for (QPoint const& p : qAsConst(crosspoints))
+                Hub->setInputToZone(p.x(), p.y(), false);
+        });
+        if (!WaitFor([&] { return UnitHolds(crosspoints, false); }, 60000))
+            return false;
+        WaitFor([] { return false; }, SETTLE_MS);
+        WaitFor([this] { return !Grid->RefreshPending(); }, 10000);
+        nBench::AsHandler([this] { nBench::FitGrid(Control); });
+        WaitFor([] { return false; }, 200);
+
+        int rebuilds = 0;
+        QMetaObject::Connection const counting =
+            QObject::connect(Grid, &cGridPageBackend::cellsChanged, Grid, [&rebuilds] { ++rebuilds; });
+        Stalls.Start();
+        qint64 const pressedAt = MonotonicNs();
+        nBench::sDragTimes const drag = nBench::ShiftDragLine(Control, row0, column0, row1, column1, DRAG_STEP_MS);
+        if (!WaitFor([&] { return UnitHolds(crosspoints, true); }, 60000)) {
+            Stalls.Stop();
+            QObject::disconnect(counting);
+            return false;
+        }
+        qint64 const heldAt = MonotonicNs();
+        WaitFor([&] {
+            for (QPoint const& p : qAsConst(crosspoints))
+                if (!Grid->valueAt(p.x(), p.y()))
+                    return false;
+            return !Grid->RefreshPending();
+        }, 60000);
+        WaitFor([] { return false; }, SETTLE_MS);
+        qint64 const settledAt = MonotonicNs();
+        WaitFor([&] { return LastFrame.load() > settledAt; }, 2000);
+        double const worst = Stalls.Stop(true);
+        QObject::disconnect(counting);
+        Figures.Add(name, Ms(heldAt - drag.ReleasedAt));
+        Figures.Add(name + QStringLiteral("_release"), drag.ReleaseMs);
+        Figures.Add(name + QStringLiteral("_longest_move"), drag.LongestMoveMs);
+        Figures.Add(name + QStringLiteral("_stall"), worst,
+                    Stalls.Where() + QStringLiteral(",released_at=+%1ms,unit_held_at=+%2ms,rebuilds=%3")
+                                         .arg(Ms(drag.ReleasedAt - pressedAt), 0, 'f', 0)
+                                         .arg(Ms(heldAt - pressedAt), 0, 'f', 0)
+                                         .arg(rebuilds));
+        nBench::AsHandler([this] { Control->setProperty("gridScale", 1.0); });
+        return true;
+    }
+
+    bool Diagonal() { return Line(QStringLiteral("line"), 0, 0, LINE_CELLS - 1, LINE_CELLS - 1); }
+};
+
+// The program's first steps, as its main takes them.
+void PrepareApplication()
+{
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    cApplicationCore::SetProgramFont();
+    qputenv("QT_QUICK_CONTROLS_STYLE", "Material");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// The offline ZRX-64 connected, every mix a zone; false when it does not come up so.
+bool ConnectOffline(cSystemManager* sm)
+{
+    nBench::AsHandler([sm] { sm->runOfflineBrindlet(); });
+    if (!WaitFor([sm] { return sm->connectedToUnit() && !sm->isBusy(); }, 180000))
+        return false;
     int const mixes = sm->unitNumberOfMixes();
     if (sm->numberOfZones() != mixes) {
         QList<bool> pairs;
@@ -110,146 +235,198 @@ int main(int argc, char** argv)
                 pairs << false;
         }
         nBench::AsHandler([&] { sm->setZonesConfig(mixes, pairs, ways); });
-        nBench::WaitFor([sm, mixes] { return sm->numberOfZones() == mixes && !sm->isBusy(); }, 180000);
+        WaitFor([sm, mixes] { return sm->numberOfZones() == mixes && !sm->isBusy(); }, 180000);
     }
-    cAssignGridBackend* grid = sm->assignGrid();
-    if (!grid) {
-        std::fprintf(stderr, "no assign grid\n");
+    return sm->numberOfZones() == mixes && sm->unitNumberOfInputs() >= LINE_CELLS && mixes >= LINE_CELLS;
+}
+
+bool GridReady(sBench const& b)
+{
+    return b.Grid->showing() && b.Grid->Mode() == cAssignGridBackend::MODE_INPUT_TO_ZONE &&
+           b.Grid->Rows() == LINE_CELLS && b.Grid->Columns() == LINE_CELLS;
+}
+
+// ---- the grid control in a window of its own
+
+int RunAlone(int runs)
+{
+    int argc = 1;
+    char name[] = "bench_assign_grid";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    cApplicationCore core(app, false);
+    sBench b;
+    b.SM = core.SystemManager();
+    // The core's shutdown deletes the engine.
+    auto* engine = new QQmlEngine;
+    PrepareQmlEngine(*engine, *b.SM);
+    if (!ConnectOffline(b.SM)) {
+        std::fprintf(stderr, "the offline unit did not connect with 64 inputs and zones\n");
+        core.Shutdown(engine);
         return 1;
     }
-
+    b.Grid = b.SM->assignGrid();
+    b.Hub = b.SM->AssignsHub();
     QQmlComponent component(engine);
     component.setData(PAGE, QUrl(QStringLiteral("qrc:/bench/AssignGridPage.qml")));
-    auto* window = qobject_cast<QQuickWindow*>(component.create());
-    if (!window) {
-        std::fprintf(stderr, "page did not load: %s\n", qPrintable(component.errorString()));
+    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(component.create()));
+    b.Window = window.get();
+    b.Control = b.Window ? b.Window->property("grid").value<QQuickItem*>() : nullptr;
+    if (!b.Grid || !b.Hub || !b.Control) {
+        std::fprintf(stderr, "no grid, assigns hub or grid control: %s\n", qPrintable(component.errorString()));
+        core.Shutdown(engine);
         return 1;
     }
-    auto* control = window->property("grid").value<QQuickItem*>();
-    cAssignsHub* hub = sm->AssignsHub();
-    if (!control || !hub || sm->unitNumberOfInputs() < LINE_CELLS || sm->numberOfZones() < LINE_CELLS) {
-        std::fprintf(stderr, "no grid control or assigns hub, or too few inputs\n");
-        return 1;
-    }
-    std::atomic<bool> swapped{false};
-    std::atomic<qint64> lastFrame{0};
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
-        swapped = true;
-        lastFrame = nBench::MonotonicNs();
-    }, Qt::DirectConnection);
-    // Where the worst late tick so far fell, from the start of the measuring.
-    nBench::cStallMeter stalls([](qint64 sinceStartNs) {
-        return QStringLiteral("ended_at=+%1ms").arg(nBench::Ms(sinceStartNs), 0, 'f', 0);
-    });
-    QString lineWorstNote;
-    double lineWorst = -1;
+    b.WatchFrames();
 
     int failures = 0;
-    std::vector<double> open, openBackend, openQml, openStall, rebuild, rebuildCall, rebuildStall;
-    std::vector<double> line, lineRelease, lineMove, lineStall;
     for (int run = 0; run < runs; ++run) {
-        // Hidden and on another matrix, as the page is before its tab is chosen; unzoomed.
+        // Hidden and on another matrix, as the page is before its tab is chosen.
         nBench::AsHandler([&] {
-            grid->setShowing(false);
-            control->setProperty("interfaceObject", QVariant::fromValue<QObject*>(nullptr));
-            control->setProperty("gridScale", 1.0);
-            grid->setForInputToGroup();
+            b.Grid->setShowing(false);
+            b.Control->setProperty("interfaceObject", QVariant::fromValue<QObject*>(nullptr));
+            b.Grid->setForInputToGroup();
         });
-        nBench::WaitFor([] { return false; }, 200);
+        WaitFor([] { return false; }, 200);
 
-        stalls.Start();
+        b.Stalls.Start();
         QElapsedTimer timer;
         timer.start();
         nBench::AsHandler([&] {
-            grid->setForInputToZone();
-            grid->setShowing(true);
+            b.Grid->setForInputToZone();
+            b.Grid->setShowing(true);
         });
-        openBackend.push_back(double(timer.nsecsElapsed()) / 1e6);
+        b.Figures.Add(QStringLiteral("open_backend"), double(timer.nsecsElapsed()) / 1e6);
         qint64 const qmlStart = timer.nsecsElapsed();
-        nBench::AsHandler([&] { control->setProperty("interfaceObject", QVariant::fromValue<QObject*>(grid)); });
-        openQml.push_back(double(timer.nsecsElapsed() - qmlStart) / 1e6);
-        swapped = false;
-        window->update();
-        nBench::WaitFor([&] { return swapped.load(); }, 60000);
-        open.push_back(double(timer.nsecsElapsed()) / 1e6);
-        openStall.push_back(stalls.Stop(true));
-
-        stalls.Start();
-        timer.restart();
-        swapped = false;
-        nBench::AsHandler([&] { grid->setForInputToZone(); });
-        rebuildCall.push_back(double(timer.nsecsElapsed()) / 1e6);
-        window->update();
-        nBench::WaitFor([&] { return swapped.load(); }, 60000);
-        rebuild.push_back(double(timer.nsecsElapsed()) / 1e6);
-        rebuildStall.push_back(stalls.Stop(true));
-
-        // The line: the diagonal off first, and the grid settled on it.
-        nBench::AsHandler([&] {
-            for (int i = 0; i < LINE_CELLS; ++i)
-                hub->setInputToZone(i, i, false);
-        });
-        if (!nBench::WaitFor([] { return UnitDiagonal(false); }, 60000)) {
+        nBench::AsHandler([&] { b.Control->setProperty("interfaceObject", QVariant::fromValue<QObject*>(b.Grid)); });
+        b.Figures.Add(QStringLiteral("open_qml"), double(timer.nsecsElapsed() - qmlStart) / 1e6);
+        b.Swapped = false;
+        b.Window->update();
+        WaitFor([&] { return b.Swapped.load(); }, 60000);
+        b.Figures.Add(QStringLiteral("open"), double(timer.nsecsElapsed()) / 1e6);
+        double const worst = b.Stalls.Stop(true);
+        b.Figures.Add(QStringLiteral("open_stall"), worst, b.Stalls.Where());
+        if (!GridReady(b)) {
             ++failures;
             continue;
         }
-        nBench::WaitFor([] { return false; }, SETTLE_MS);
-        nBench::WaitFor([&] { return !grid->RefreshPending(); }, 10000);
-        nBench::AsHandler([&] { nBench::FitGrid(control); });
-        nBench::WaitFor([] { return false; }, 200);
-
-        stalls.Start();
-        qint64 const pressedAt = nBench::MonotonicNs();
-        nBench::sDragTimes const drag = nBench::ShiftDragLine(control, 0, 0, LINE_CELLS - 1, LINE_CELLS - 1, DRAG_STEP_MS);
-        if (!nBench::WaitFor([] { return UnitDiagonal(true); }, 60000)) {
-            stalls.Stop();
+        b.Rebuild();
+        if (!b.Diagonal())
             ++failures;
-            continue;
-        }
-        qint64 const heldAt = nBench::MonotonicNs();
-        // Settled: the grid shows the line, no rebuild is pending, a frame has followed.
-        nBench::WaitFor([&] {
-            for (int i = 0; i < LINE_CELLS; ++i)
-                if (!grid->valueAt(i, i))
-                    return false;
-            return !grid->RefreshPending();
-        }, 60000);
-        nBench::WaitFor([] { return false; }, SETTLE_MS);
-        qint64 const settledAt = nBench::MonotonicNs();
-        nBench::WaitFor([&] { return lastFrame.load() > settledAt; }, 2000);
-        double const worst = stalls.Stop(true);
-        line.push_back(nBench::Ms(heldAt - drag.ReleasedAt));
-        lineRelease.push_back(drag.ReleaseMs);
-        lineMove.push_back(drag.LongestMoveMs);
-        lineStall.push_back(worst);
-        if (worst > lineWorst) {
-            lineWorst = worst;
-            lineWorstNote = stalls.Where() + QStringLiteral(", released_at=+%1ms, unit_held_at=+%2ms")
-                                                 .arg(nBench::Ms(drag.ReleasedAt - pressedAt), 0, 'f', 0)
-                                                 .arg(nBench::Ms(heldAt - pressedAt), 0, 'f', 0);
-        }
     }
-    std::printf("Assign grid, %d inputs x %d zones, %d cells, %d runs\n", grid->Rows(), grid->Columns(),
-                int(grid->Cells().size()), runs);
-    Print("open", open);
-    Print("open_backend", openBackend);
-    Print("open_qml", openQml);
-    Print("open_stall", openStall);
-    Print("rebuild", rebuild);
-    Print("rebuild_call", rebuildCall);
-    Print("rebuild_stall", rebuildStall);
-    Print("line", line);
-    Print("line_release", lineRelease);
-    Print("line_longest_move", lineMove);
-    Print("line_stall", lineStall);
-    if (!lineWorstNote.isEmpty())
-        std::printf("line_stall at the worst: %s\n", qPrintable(lineWorstNote));
+    std::printf("Assign grid in a window of its own, %d inputs x %d zones, %d cells, %d runs, %d failed\n",
+                b.Grid->Rows(), b.Grid->Columns(), int(b.Grid->Cells().size()), runs, failures);
+    b.Figures.Print();
     std::printf("vmhwm %.1f MB\n", nBench::VmKb("VmHWM:") / 1024.0);
     std::fflush(stdout);
 
-    delete window;
-    sm->disconnectFromUnit();
-    nBench::WaitFor([sm] { return sm->ConnectionState() == cSystemManager::NOT_CONNECTED; }, 10000);
+    window.reset();
+    nBench::AsHandler([&] { b.SM->disconnectFromUnit(); });
+    WaitFor([&] { return b.SM->ConnectionState() == cSystemManager::NOT_CONNECTED; }, 10000);
     core.Shutdown(engine);
     return failures == 0 ? 0 : 1;
+}
+
+// ---- the Assign page in the program's main window
+
+// The shown tab button of the Assign page's tab bar with that text.
+QQuickItem* AssignTab(QQuickWindow* window, QString const& text)
+{
+    QQuickItem* bar = nBench::FindItem(window, QStringLiteral("assignTabBar"));
+    return bar ? qobject_cast<QQuickItem*>(nBench::FindIn(bar, [&](QObject* o) {
+        return o->property("text").toString() == text && o->inherits("QQuickAbstractButton");
+    }))
+               : nullptr;
+}
+
+int RunInPage(int runs)
+{
+    int argc = 1;
+    char name[] = "bench_assign_grid";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    cApplicationCore core(app, true);
+    sBench b;
+    b.SM = core.SystemManager();
+    auto* engine = new QQmlApplicationEngine;
+    PrepareQmlEngine(*engine, *b.SM);
+    engine->load(QUrl(QStringLiteral("qrc:/main.qml")));
+    // The splash comes first; the main window is the top-level window of that name.
+    WaitFor([&] {
+        for (QWindow* w : QGuiApplication::topLevelWindows())
+            if (w->objectName() == QLatin1String("mainWindow") && w->isVisible())
+                b.Window = qobject_cast<QQuickWindow*>(w);
+        return b.Window != nullptr;
+    }, 30000);
+    if (!b.Window || !ConnectOffline(b.SM)) {
+        std::fprintf(stderr, "no main window, or the offline unit did not connect with 64 inputs and zones\n");
+        core.Shutdown(engine);
+        return 1;
+    }
+    b.WatchFrames();
+    b.Grid = b.SM->assignGrid();
+    b.Hub = b.SM->AssignsHub();
+    nBench::ClickItem(nBench::FindItem(b.Window, QStringLiteral("tabAssign")));
+    QQuickItem* patchbayTab = nullptr;
+    QQuickItem* xpointsTab = nullptr;
+    WaitFor([&] {
+        patchbayTab = AssignTab(b.Window, QStringLiteral("I/O Patchbay"));
+        xpointsTab = AssignTab(b.Window, QStringLiteral("XPoints"));
+        return patchbayTab && xpointsTab && patchbayTab->isVisible();
+    }, 30000);
+    if (!b.Grid || !b.Hub || !patchbayTab || !xpointsTab) {
+        std::fprintf(stderr, "no grid, assigns hub or Assign page tabs\n");
+        core.Shutdown(engine);
+        return 1;
+    }
+
+    int failures = 0;
+    for (int run = 0; run < runs; ++run) {
+        nBench::ClickItem(patchbayTab);
+        if (!WaitFor([&] { return !b.Grid->showing(); }, 10000)) {
+            ++failures;
+            continue;
+        }
+        WaitFor([] { return false; }, 300);   // the page change has been drawn
+
+        b.Stalls.Start();
+        qint64 const clicked = MonotonicNs();
+        b.Figures.Add(QStringLiteral("open_click"), nBench::ClickItem(xpointsTab));
+        qint64 shownAt = 0;
+        bool const shown = WaitFor([&] {
+            if (!shownAt && GridReady(b))
+                shownAt = MonotonicNs();
+            return shownAt && b.LastFrame.load() > shownAt;
+        }, 60000);
+        double const worst = b.Stalls.Stop(true);
+        b.Control = nBench::FindItem(b.Window, QStringLiteral("xpointsGridControl"));
+        if (!shown || !b.Control) {
+            ++failures;
+            continue;
+        }
+        b.Figures.Add(QStringLiteral("open"), Ms(b.LastFrame.load() - clicked));
+        b.Figures.Add(QStringLiteral("open_stall"), worst, b.Stalls.Where());
+        b.Rebuild();
+        if (!b.Diagonal())
+            ++failures;
+    }
+    std::printf("Assign grid on the Assign page of the main window, %d inputs x %d zones, %d cells, %d runs, %d failed\n",
+                b.Grid->Rows(), b.Grid->Columns(), int(b.Grid->Cells().size()), runs, failures);
+    b.Figures.Print();
+    std::printf("vmhwm %.1f MB\n", nBench::VmKb("VmHWM:") / 1024.0);
+    std::fflush(stdout);
+    core.Shutdown(engine);
+    return failures == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int const runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    bool const inPage = argc > 2 && QByteArray(argv[2]) == "page";
+    PrepareApplication();
+    return inPage ? RunInPage(runs) : RunAlone(runs);
 }

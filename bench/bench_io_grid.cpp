@@ -49,41 +49,7 @@ constexpr int LINE_CELLS = 64;
 constexpr int DRAG_STEP_MS = 16;
 constexpr int SETTLE_MS = 500;
 
-QObject* FindByName(QQuickWindow* window, QString const& name)
-{
-    QList<QObject*> queue{window, window->contentItem()};
-    QSet<QObject*> seen;
-    while (!queue.isEmpty()) {
-        QObject* o = queue.takeFirst();
-        if (!o || seen.contains(o))
-            continue;
-        seen.insert(o);
-        if (o->objectName() == name)
-            return o;
-        queue << o->children();
-        if (auto* item = qobject_cast<QQuickItem*>(o))
-            for (QQuickItem* c : item->childItems())
-                queue << c;
-    }
-    return nullptr;
-}
-
-// The handling of the click in ms, or -1 when there is no such item.
-double Click(QQuickWindow* window, QString const& name)
-{
-    auto* item = qobject_cast<QQuickItem*>(FindByName(window, name));
-    if (!item)
-        return -1;
-    QPointF const p = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QMouseEvent press(QEvent::MouseButtonPress, p, p, window->mapToGlobal(p.toPoint()), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, p, p, window->mapToGlobal(p.toPoint()), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    qint64 const start = MonotonicNs();
-    QCoreApplication::sendEvent(window, &press);
-    QCoreApplication::sendEvent(window, &release);
-    return Ms(MonotonicNs() - start);
-}
+double Click(QQuickWindow* window, QString const& name) { return nBench::ClickItem(nBench::FindItem(window, name)); }
 
 // What the unit's router holds for an input channel.
 sAudioSource UnitInput(int input)
@@ -200,7 +166,7 @@ int main(int argc, char** argv)
             ++failures;
             continue;
         }
-        auto* control = qobject_cast<QQuickItem*>(FindByName(window, QStringLiteral("ioGridControl")));
+        QQuickItem* control = nBench::FindItem(window, QStringLiteral("ioGridControl"));
         if (!control) {
             ++failures;
             continue;
