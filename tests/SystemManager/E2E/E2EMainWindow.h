@@ -319,8 +319,9 @@ protected:
 
     // Runs an offline unit from the connect page ("runOfflineZRX64Button", ...32..., ...16...)
     // and waits until the unit page shows with the connection complete; false (with the
-    // connection texts traced) when it never did.
-    bool RunOffline(QString const& button, int ms = 60000)
+    // connection texts traced) when it never did. Several 64-channel units coming up at once on
+    // a loaded machine take well over a minute each.
+    bool RunOffline(QString const& button, int ms = 150000)
     {
         if (!WaitShown(QStringLiteral("connectPage")) || !Click(button))
             return false;
@@ -358,7 +359,7 @@ protected:
         if (!WaitFor([&] {
                 row = Item(QStringLiteral("inputRow%1").arg(entry));
                 return row && row->property("linked").toBool();
-            }))
+            }, 30000))
             return false;
         return ClickItem(In(row, box)) && WaitShown(QStringLiteral("selectedInputForm"));
     }

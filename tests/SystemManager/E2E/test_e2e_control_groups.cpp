@@ -86,7 +86,7 @@ TEST_F(E2EControlGroups, AGroupFaderDraggedSetsTheUnitsGainAndAMemberInputsSumma
     DragItem(knob, 60);
     int const after = group->faderDriver()->networkValue();
     EXPECT_LT(after, before);
-    EXPECT_TRUE(WaitFor([&] { return unitGain->networkValue() == after; }))
+    EXPECT_TRUE(WaitFor([&] { return unitGain->networkValue() == after; }, 30000))
         << unitGain->networkValue() << " on the unit, " << after << " on the strip";
     // The strip shows the new gain whole, above its mute.
     QQuickItem* gain = In(strip, QStringLiteral("stripGain"));

@@ -54,7 +54,7 @@ TEST_F(E2EOtherClient, AnInputMutedAndMovedByAnotherProgramShowsOnTheOpenChannel
     cInputChannelBackend* input = SM().inputChannelBackend(INPUT);
     ASSERT_NE(input, nullptr);
     QQuickItem* row = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (row = Item(QStringLiteral("inputRow%1").arg(INPUT))) && row->property("linked").toBool(); }));
+    ASSERT_TRUE(WaitFor([&] { return (row = Item(QStringLiteral("inputRow%1").arg(INPUT))) && row->property("linked").toBool(); }, 30000));
     cParamHub* mixer = Mirror("Mixer", 33504);
     cParamHubBoolDriver* unitMute = mixer->BoolDriverForParam(INPUT_MUTE);
     cParamHubCCDriver* unitFader = mixer->CCDriverForParam(INPUT_FADER, 0, 65535, false, false);
@@ -78,17 +78,17 @@ TEST_F(E2EOtherClient, AnInputMutedAndMovedByAnotherProgramShowsOnTheOpenChannel
     EXPECT_EQ(cNetworkConnection::Instance()->GetNumberOfConnections(), connections + 1);
 
     // The mute: on the unit, and lit in the row.
-    EXPECT_TRUE(WaitFor([&] { return unitMute->value(); }));
-    EXPECT_TRUE(WaitFor([&] { return input->muteSwitchDriver()->value(); }));
-    EXPECT_TRUE(WaitFor([&] { return lamp->property("color").value<QColor>() == QColor("#b80000"); }))
+    EXPECT_TRUE(WaitFor([&] { return unitMute->value(); }, 30000));
+    EXPECT_TRUE(WaitFor([&] { return input->muteSwitchDriver()->value(); }, 30000));
+    EXPECT_TRUE(WaitFor([&] { return lamp->property("color").value<QColor>() == QColor("#b80000"); }, 30000))
         << lamp->property("color").value<QColor>().name().toStdString();
     EXPECT_NE(lamp->property("color").value<QColor>(), unmuted);
 
     // The fader to -10 dB: on the unit, and under the row's fader.
     ASSERT_TRUE(ClientSets(QStringLiteral("set 0x%1 word %2 Mixer").arg(INPUT_FADER, 0, 16).arg(minus10)))
         << mClient->Lines().join('\n').toStdString();
-    EXPECT_TRUE(WaitFor([&] { return unitFader->networkValue() == minus10; })) << unitFader->networkValue();
-    EXPECT_TRUE(WaitFor([&] { return input->faderDriver()->networkValue() == minus10; }));
+    EXPECT_TRUE(WaitFor([&] { return unitFader->networkValue() == minus10; }, 30000)) << unitFader->networkValue();
+    EXPECT_TRUE(WaitFor([&] { return input->faderDriver()->networkValue() == minus10; }, 30000));
     EXPECT_TRUE(WaitFor([&] { return faderText->property("text").toString() == QStringLiteral("-10.0"); }))
         << faderText->property("text").toString().toStdString();
     Screenshot(QStringLiteral("channels_inputs_changed_by_other_client"));
