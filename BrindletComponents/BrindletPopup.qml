@@ -9,6 +9,8 @@ Popup {
     focus: true
     closePolicy: Popup.CloseOnEscape
     exit: null
+    // The window behind is dimmed, not washed out as the Material style's light overlay does.
+    Overlay.modal: Rectangle { color: "#99000000" }
 
     property var forceCloseSource: (typeof systemManager !== "undefined") ? systemManager : null
     property Connections forceCloseConnection: Connections {

@@ -10,7 +10,6 @@ BrindletPopup {
     id: networkConfig
     objectName: "networkConfigPopup"
     Material.theme: Material.Dark   // popups sit in the overlay: give them the window's theme
-    Overlay.modal: Rectangle { color: "#99000000" }   // the window dimmed, not washed out
 
     // The values last read from the unit or applied.
     property string storedName: ""

@@ -98,7 +98,6 @@ Item {
         property int entryType: -1
         parent: Overlay.overlay
         Material.theme: Material.Dark
-        Overlay.modal: Rectangle { color: "#99000000" }
         width: 550; height: 600
         x: parent ? (parent.width - width) / 2 : 0
         y: parent ? (parent.height - height) / 2 : 0

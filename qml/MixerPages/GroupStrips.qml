@@ -81,7 +81,6 @@ Item {
         parent: Overlay.overlay
         anchors.centerIn: parent
         Material.theme: Material.Dark
-        Overlay.modal: Rectangle { color: "#99000000" }
     }
 
     Rectangle {

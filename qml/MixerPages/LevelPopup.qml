@@ -11,7 +11,6 @@ BrindletPopup {
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? (parent.height - height) / 2 : 0
     padding: 0
-    Overlay.modal: Rectangle { color: "#99000000" }
 
     property var driver: null
     property var meterDriver: null

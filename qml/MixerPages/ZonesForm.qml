@@ -307,7 +307,6 @@ FocusScope {
         objectName: "zoneGridSelection"
         parent: Overlay.overlay
         Material.theme: Material.Dark
-        Overlay.modal: Rectangle { color: "#99000000" }
         x: parent ? (parent.width - width) / 2 : 0
         y: parent ? (parent.height - height) / 2 : 0
     }
