@@ -213,7 +213,7 @@ void cAssignGridBackend::SetCells()
                     mute = x->muteSwitchDriver();
                     fader = x->faderDriver();
                     connect(x, &cZoneInputCrossBackend::additionalDriversCreated, this,
-                            &cGridPageBackend::ScheduleRefresh, Qt::UniqueConnection);
+                            &cAssignGridBackend::crosspointDriversCreatedSlot, Qt::UniqueConnection);
                 }
                 break;
             case MODE_ZONE_TO_ZONE:
@@ -221,7 +221,7 @@ void cAssignGridBackend::SetCells()
                     mute = x->muteSwitchDriver();
                     fader = x->faderDriver();
                     connect(x, &cZoneZoneCrossBackend::additionalDriversCreated, this,
-                            &cGridPageBackend::ScheduleRefresh, Qt::UniqueConnection);
+                            &cAssignGridBackend::crosspointDriversCreatedSlot, Qt::UniqueConnection);
                 }
                 break;
             case MODE_EXPANDER_TO_ZONE:
@@ -230,7 +230,7 @@ void cAssignGridBackend::SetCells()
                     mute = x->OnDriver();
                     fader = x->GainDriver();
                     connect(x, &cZoneExpanderCrossBackend::additionalDriversCreated, this,
-                            &cGridPageBackend::ScheduleRefresh, Qt::UniqueConnection);
+                            &cAssignGridBackend::crosspointDriversCreatedSlot, Qt::UniqueConnection);
                 }
                 break;
             default: break;
@@ -436,6 +436,37 @@ void cAssignGridBackend::crosspointToGroupsChangedSlot(int Input, int Zone)
     if (mCrosspointGroup == COMBINED)
         if (cIOGridCellBackend* cell = CellAt(row, column))
             cell->SetText(CombinedText(Input, Zone));
+}
+
+void cAssignGridBackend::crosspointDriversCreatedSlot()
+{
+    // Only that crosspoint's cell changes: rebuilding every cell of a 64 x 64 grid would hold
+    // the GUI thread for as long as opening the page does.
+    QObject* from = sender();
+    int row = -1;
+    int column = -1;
+    cParamHubBoolDriver* mute = nullptr;
+    cParamHubCCDriver* fader = nullptr;
+    if (auto* x = qobject_cast<cZoneInputCrossBackend*>(from)) {
+        if (!Place(MODE_INPUT_TO_ZONE, x->input(), x->zone(), row, column))
+            return;
+        mute = x->muteSwitchDriver();
+        fader = x->faderDriver();
+    } else if (auto* x = qobject_cast<cZoneZoneCrossBackend*>(from)) {
+        if (!Place(MODE_ZONE_TO_ZONE, x->fromZone(), x->toZone(), row, column))
+            return;
+        mute = x->muteSwitchDriver();
+        fader = x->faderDriver();
+    } else if (auto* x = qobject_cast<cZoneExpanderCrossBackend*>(from)) {
+        if (!Place(MODE_EXPANDER_TO_ZONE, x->expanderReturn(), x->zone(), row, column))
+            return;
+        mute = x->OnDriver();
+        fader = x->GainDriver();
+    } else {
+        return;
+    }
+    if (cIOGridCellBackend* cell = CellAt(row, column))
+        cell->SetDrivers(mute, fader);
 }
 
 // ---- the right-click actions

@@ -7,7 +7,8 @@
 // Every relation lives in the assigns hub: a click, a dragged line or a box switches it there,
 // and the hub's change signals (the user's own edits and the unit's alike) switch the cells.
 // In the three routing matrices a cell also carries its crosspoint's fader and mute drivers,
-// borrowed from the crosspoint backends, for the fader/mute view and the right-click actions.
+// borrowed from the crosspoint backends, for the fader/mute view and the right-click actions;
+// a crosspoint that makes them once routed hands them to its cell (the grid is not rebuilt).
 // In the combined crosspoint-group view a cell, a line or a box opens a picker of groups
 // instead, whose choice replaces the groups of every crosspoint concerned.
 //
@@ -104,6 +105,8 @@ public slots:
     void inputToGroupChangedSlot(int Input, int Group);
     void zoneToGroupChangedSlot(int Zone, int Group);
     void crosspointToGroupsChangedSlot(int Input, int Zone);
+    // A crosspoint backend (the sender) has made its fader and mute.
+    void crosspointDriversCreatedSlot();
 
 signals:
     void crosspointGroupChanged();

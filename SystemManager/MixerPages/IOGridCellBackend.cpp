@@ -69,3 +69,12 @@ void cIOGridCellBackend::SetTextColour(QColor const& colour)
     mTextColour = colour;
     emit textColourChanged();
 }
+
+void cIOGridCellBackend::SetDrivers(cParamHubBoolDriver* muteSwitchDriver, cParamHubCCDriver* faderDriver)
+{
+    if (muteSwitchDriver == mMuteSwitchDriver && faderDriver == mFaderDriver)
+        return;
+    mMuteSwitchDriver = muteSwitchDriver;
+    mFaderDriver = faderDriver;
+    emit driversChanged();
+}

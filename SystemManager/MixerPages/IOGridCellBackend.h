@@ -19,10 +19,11 @@ class cIOGridCellBackend : public QObject
     Q_PROPERTY(QString text READ text NOTIFY textChanged)
     Q_PROPERTY(QColor colour READ colour NOTIFY colourChanged)
     Q_PROPERTY(QColor textColour READ textColour NOTIFY textColourChanged)
-    Q_PROPERTY(QObject* muteSwitchDriver READ muteSwitchDriverObject CONSTANT)
-    Q_PROPERTY(QObject* faderDriver READ faderDriverObject CONSTANT)
+    Q_PROPERTY(QObject* muteSwitchDriver READ muteSwitchDriverObject NOTIFY driversChanged)
+    Q_PROPERTY(QObject* faderDriver READ faderDriverObject NOTIFY driversChanged)
 public:
-    // The crosspoint drivers are borrowed (grids with controls only) and never deleted here.
+    // The crosspoint drivers are borrowed (grids with controls only) and never deleted here;
+    // a crosspoint that makes them after the cell hands them over with SetDrivers.
     cIOGridCellBackend(QObject* parent, int row, int column, cParamHubBoolDriver* muteSwitchDriver = nullptr,
                        cParamHubCCDriver* faderDriver = nullptr);
 
@@ -45,6 +46,7 @@ public:
     void SetText(QString const& text);
     void SetColour(QColor const& colour);
     void SetTextColour(QColor const& colour);
+    void SetDrivers(cParamHubBoolDriver* muteSwitchDriver, cParamHubCCDriver* faderDriver);
 
 signals:
     void activeChanged();
@@ -54,6 +56,7 @@ signals:
     void textChanged();
     void colourChanged();
     void textColourChanged();
+    void driversChanged();
 
 private:
     QObject* muteSwitchDriverObject() const;
@@ -66,6 +69,6 @@ private:
     QString mText;
     QColor mColour = QColor(0, 0, 0);
     QColor mTextColour = QColor(221, 221, 221);
-    cParamHubBoolDriver* const mMuteSwitchDriver;
-    cParamHubCCDriver* const mFaderDriver;
+    cParamHubBoolDriver* mMuteSwitchDriver;
+    cParamHubCCDriver* mFaderDriver;
 };

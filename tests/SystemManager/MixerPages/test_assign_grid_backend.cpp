@@ -393,14 +393,23 @@ TEST_F(cAssignGridTest, ChangesOnTheUnitShowInTheCellsOfTheMatrixShown)
         << grid.LeftAxis()->at(2)->label().toStdString();
     EXPECT_EQ(grid.TopAxis()->at(4)->label(), QStringLiteral("5"));
 
+    QSignalSpy rebuiltForDrivers(&grid, &cGridPageBackend::cellsChanged);
     ASSERT_TRUE(SendToUnit("Mixer", UWORD(0x5000 + 64 * 20 + 5), Byte(1)));
     EXPECT_TRUE(WaitFor([&] { return grid.valueAt(grid.RowOfChannel(20), 5); }, 10000));
-    // The routed crosspoint makes its fader and mute, and the grid takes them in a rebuild of
-    // its own: that one is over before the next change.
+    // The routed crosspoint makes its fader and mute, and its cell takes them as they come:
+    // the grid is not rebuilt for them.
     EXPECT_TRUE(WaitFor([&] {
         cZoneInputCrossBackend* x = SM().zoneInputCrossBackend(5, 20);
         return x && x->faderDriver() && !grid.RefreshPending();
     }, 20000));
+    cZoneInputCrossBackend* routed = SM().zoneInputCrossBackend(5, 20);
+    cIOGridCellBackend* routedCell = grid.CellAt(grid.RowOfChannel(20), 5);
+    ASSERT_NE(routed, nullptr);
+    ASSERT_NE(routedCell, nullptr);
+    EXPECT_EQ(routedCell->faderDriver(), routed->faderDriver());
+    EXPECT_EQ(routedCell->muteSwitchDriver(), routed->muteSwitchDriver());
+    EXPECT_NE(routedCell->muteSwitchDriver(), nullptr);
+    EXPECT_EQ(rebuiltForDrivers.count(), 0);
     // The pair's right half has no row: its change leaves every cell as it was.
     QSignalSpy rebuilt(&grid, &cGridPageBackend::cellsChanged);
     ASSERT_TRUE(SendToUnit("Mixer", UWORD(0x5000 + 64 * 3 + 1), Byte(1)));
