@@ -60,15 +60,22 @@ Item {
     // The grid shows while this page does. The other page of the pair may already have made
     // it show its own matrix: a hidden page lets the grid go only while it shows this page's
     // kind of matrix (crosspoint matrices carry controls, group matrices do not).
+    // Only the shown page's control holds the grid, and only once it is built: each control
+    // makes an item per cell whenever the cells change.
     function followVisibility() {
-        if (!interfaceObject)
+        if (!interfaceObject) {
+            gridControl.interfaceObject = null
             return
+        }
         if (visible) {
             setGrid()
             if (!interfaceObject.showing)
                 interfaceObject.showing = true
-        } else if (interfaceObject.allowControls !== groupMode) {
-            interfaceObject.showing = false
+            gridControl.interfaceObject = interfaceObject
+        } else {
+            gridControl.interfaceObject = null
+            if (interfaceObject.allowControls !== groupMode)
+                interfaceObject.showing = false
         }
     }
 
@@ -201,7 +208,6 @@ Item {
         anchors.fill: parent
         anchors.topMargin: 60
         topAxisHeight: 95
-        interfaceObject: page.interfaceObject
         gridSelectionPopup: gridSelectionPopup
         showFaderMute: faderMuteButton.value
     }
