@@ -26,6 +26,8 @@
 #include "SystemManager/ApplicationCore.h"
 #include "SystemManager/MixerPages/AssignGridBackend.h"
 #include "SystemManager/MixerPages/AssignsHub.h"
+#include "SystemManager/MixerPages/InputChannelBackend.h"
+#include "SystemManager/MixerPages/ZoneChannelBackend.h"
 #include "SystemManager/SystemManager.h"
 #include "SystemManager/SystemManagerRegistration.h"
 #include "UnitFirmware/Core/Mixing/Mixer.h"
@@ -219,7 +221,8 @@ void PrepareApplication()
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
-// The offline ZRX-64 connected, every mix a zone; false when it does not come up so.
+// The offline ZRX-64 connected, every mix a zone, every strip linked; false when it does not
+// come up so.
 bool ConnectOffline(cSystemManager* sm)
 {
     nBench::AsHandler([sm] { sm->runOfflineBrindlet(); });
@@ -237,6 +240,18 @@ bool ConnectOffline(cSystemManager* sm)
         nBench::AsHandler([&] { sm->setZonesConfig(mixes, pairs, ways); });
         WaitFor([sm, mixes] { return sm->numberOfZones() == mixes && !sm->isBusy(); }, 180000);
     }
+    // Every strip linked, so that no crosspoint still makes its drivers while the runs measure.
+    WaitFor([sm] {
+        for (int i = 0; i < sm->unitNumberOfInputs(); ++i)
+            if (cInputChannelBackend* input = sm->inputChannelBackend(i))
+                if (!input->channelConnectionCompleted())
+                    return false;
+        for (int z = 0; z < sm->unitNumberOfMixes(); ++z)
+            if (cZoneChannelBackend* zone = sm->zoneChannelBackend(z))
+                if (!zone->channelConnectionCompleted())
+                    return false;
+        return true;
+    }, 120000);
     return sm->numberOfZones() == mixes && sm->unitNumberOfInputs() >= LINE_CELLS && mixes >= LINE_CELLS;
 }
 
