@@ -20,6 +20,9 @@
 // line's release and its longest press or move), to say where a stall lies. Prints the
 // minimum, median and maximum of each over the runs, and the peak memory.
 //   scripts/netns-run.sh build/<release dir>/bench/bench_assign_grid [runs] [page]
+// Offscreen by default, where Qt Quick draws in software on the GUI thread, so that drawing
+// counts in the stalls; on an X server (xvfb-run -a inside the namespace, QT_QPA_PLATFORM=xcb)
+// it draws with OpenGL on a thread of its own, as on a desktop.
 #include "BenchSupport.h"
 #include "GridDrag.h"
 #include "tests/fixtures/SanitizerDefaults.h"
