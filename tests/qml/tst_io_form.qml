@@ -95,6 +95,9 @@ Item {
             wait(0)   // the buttons of the row's previous entries are gone
             var button = find(name)
             verify(button !== null, name)
+            // A row places new buttons when it is next polished: until then a click at the
+            // button's centre lands on whatever stands there.
+            tryVerify(function() { return !isPolishScheduled(button.parent) })
             mouseClick(button)
         }
         function lastCall() { return grid.calls[grid.calls.length - 1] }
