@@ -1,6 +1,7 @@
 #include "QtGUIComponents/QtGUIComponentsRegistration.h"
 #include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/QtDriverSupport.h"
 #include "QtGUIComponents/Widgets/QMLFactoryImageProvider.h"
+#include "QtGUIComponents/qml/GridCellLayer.h"
 #include "QtGUIComponents/qml/MeterClipItem.h"
 #include "QtGUIComponents/Common/ThemeColours.h"
 #include "QtGUIComponents/DoubleClickThief.h"
@@ -42,8 +43,9 @@ void RegisterQmlTypes()
     qmlRegisterSingletonType<cThemeColours>("ThemeColours", 1, 0, "Theme", cThemeColours::SingletonProvider);
     qmlRegisterSingletonType<cUISettings>("UISettingsSingleton", 1, 0, "UISettings",
                                           cUISettings::UISettingsSingletonProvider);
-    // -- items (meter clip item, double-click filter, event-log item)
+    // -- items (meter clip item, grid cells, double-click filter, event-log item)
     qmlRegisterType<cMeterClipItem>("TWQml", 1, 0, "MeterClipItem");
+    qmlRegisterType<cGridCellLayer>("TWQml", 1, 0, "GridCellLayer");
     qmlRegisterType<cDoubleClickThief>("Brindlet", 1, 0, "DoubleClickThief");
     qRegisterMetaType<cEventLogItem*>("cEventLogItem*");
 }

@@ -1,10 +1,12 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import TWQml 1.0
 
 // A large matrix of square cells with a row axis on the left and a column axis on top. The
 // control only lays out, zooms, pans and reports: every cell, axis item and colour, and what a
 // click or a dragged line or box of cells does, comes from the interface object (a page
-// backend). Shift-drag previews a straight line of cells; Shift with Control a rectangle.
+// backend). Shift-drag previews a straight line of cells; Shift with Control a rectangle. The
+// cells are drawn by one item, not an item each, so that a 64 x 64 matrix opens in one frame.
 Item {
     id: grid
 
@@ -322,48 +324,17 @@ Item {
         height: grid.gridAreaHeight
         clip: true
 
-        Repeater {
-            id: cellRepeater
-            model: grid.interfaceObject && grid.interfaceObject.cells ? grid.interfaceObject.cells : []
-            delegate: Item {
-                id: cellItem
-                // A script list gives the object itself, an object list model its "qtObject" role.
-                readonly property var cell: model.modelData !== undefined ? model.modelData
-                                          : (model.qtObject !== undefined ? model.qtObject : null)
-                readonly property int row: cell ? cell.row : 0
-                readonly property int column: cell ? cell.column : 0
-                visible: cell ? cell.displayed !== false : false
-                x: (grid.cellWidth * column - grid.unscaledOffsetX) * grid.gridScale
-                y: (grid.cellWidth * row - grid.unscaledOffsetY) * grid.gridScale
-                width: grid.scaledCell
-                height: grid.scaledCell
-
-                Rectangle {
-                    anchors.fill: parent
-                    visible: !grid._crosspoints
-                    color: cellItem.cell && cellItem.cell.colour !== undefined ? cellItem.cell.colour : "transparent"
-                    Text {
-                        anchors.centerIn: parent
-                        visible: grid._showText
-                        text: cellItem.cell && cellItem.cell.text !== undefined ? cellItem.cell.text : ""
-                        color: cellItem.cell && cellItem.cell.textColour !== undefined ? cellItem.cell.textColour : "white"
-                        font.pixelSize: Math.max(1, 14 * grid.gridScale)
-                        font.family: "Arial"
-                    }
-                }
-                Loader {
-                    x: grid.gridScale
-                    y: grid.gridScale
-                    width: (grid.cellWidth - 1) * grid.gridScale
-                    height: width
-                    active: grid._crosspoints && cellItem.visible
-                    source: "qrc:/BrindletComponents/BrindletCrosspoint.qml"
-                    onLoaded: {
-                        item.faderDriver = Qt.binding(function() { return cellItem.cell ? cellItem.cell.faderDriver : null })
-                        item.muteDriver = Qt.binding(function() { return cellItem.cell ? cellItem.cell.muteSwitchDriver : null })
-                    }
-                }
-            }
+        GridCellLayer {
+            id: cellLayer
+            objectName: "gridCellLayer"
+            anchors.fill: parent
+            cells: grid.interfaceObject && grid.interfaceObject.cells ? grid.interfaceObject.cells : []
+            cellWidth: grid.cellWidth
+            offsetX: grid.unscaledOffsetX
+            offsetY: grid.unscaledOffsetY
+            cellScale: grid.gridScale
+            showText: grid._showText
+            crosspoints: grid._crosspoints
         }
 
         // Grid lines: one per axis item (its leading edge), plus the closing edges. Built from

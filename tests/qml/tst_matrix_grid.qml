@@ -306,6 +306,7 @@ Item {
             ]
         }
 
+        // The grid hands its cells and view to its cell layer (whose drawing has tests of its own).
         function test_cells(data) {
             backend.showText = data.showText
             backend.allowControls = data.allowControls
@@ -314,34 +315,26 @@ Item {
             for (var i = 0; i < 3; ++i)
                 made.push(cellComponent.createObject(root, { row: i, column: 2 * i, text: "T" + i, displayed: i !== 1 }))
             backend.cells = made
-            var area = grid.children[0]
-            var repeater = area.children[area.children.length - 1]
-            var items = []
-            for (var k = 0; k < area.children.length; ++k)
-                if (area.children[k].cell !== undefined)
-                    items.push(area.children[k])
-            compare(items.length, 3)
-            compare(items[2].x, 37 * 4)
-            compare(items[2].y, 37 * 2)
-            compare(items[2].width, 37)
-            verify(items[0].visible)
-            verify(!items[1].visible)
-            var background = items[0].children[0]
-            var text = background.children[0]
-            compare(background.visible, !data.faderMute)
-            compare(text.visible, data.showText)
-            compare(text.text, "T0")
-            var loader = items[0].children[1]
-            compare(loader.active, data.faderMute)
-            if (data.faderMute) {
-                tryCompare(loader, "status", Loader.Ready)
-                compare(loader.item.faderDriver, made[0].faderDriver)
-                compare(loader.item.muteDriver, made[0].muteSwitchDriver)
-                compare(loader.width, 36)
-            }
+            var layer = findChild(grid, "gridCellLayer")
+            verify(layer !== null)
+            compare(layer.x, 0)
+            compare(layer.width, grid.gridAreaWidth)
+            compare(layer.showText, data.showText)
+            compare(layer.crosspoints, data.faderMute)
+            compare(layer.drawnCells(), 2)   // the hidden one is not drawn
+            compare(layer.cellAt(2, 4), made[2])
+            compare(layer.cellAt(0, 1), null)
+            made[2].column = 5
+            compare(layer.cellAt(2, 5), made[2])
             grid.gridScale = 0.5
-            compare(items[2].x, 37 * 4 * 0.5)
+            compare(layer.cellScale, 0.5)
+            var x = cellX(5), y = cellY(2)
+            mousePress(grid, x, y)
+            mouseMove(grid, x - 37, y, -1, Qt.LeftButton)
+            mouseRelease(grid, x - 37, y)
+            compare(layer.offsetX, grid.unscaledOffsetX)
             backend.cells = []
+            compare(layer.drawnCells(), 0)
             for (var j = 0; j < made.length; ++j)
                 made[j].destroy()
         }
