@@ -4,6 +4,7 @@
 #include <QJSValue>
 #include <QMetaProperty>
 #include <QPainter>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +13,7 @@ namespace
 {
 char const* const CELL_PROPERTIES[] = {"row",  "column",     "displayed",   "colour",
                                        "text", "textColour", "faderDriver", "muteSwitchDriver"};
+enum { ROW, COLUMN, DISPLAYED, COLOUR, TEXT, TEXT_COLOUR, FADER, MUTE };
 constexpr int PLACE_STRIDE = 65536;
 
 // The crosspoint's colours: unlit, lit, and both when muted; white without a mute driver.
@@ -34,10 +36,9 @@ QList<QObject*> ObjectsOf(QVariant const& value)
     return out;
 }
 
-QVariant Read(QObject* object, char const* name)
+QVariant Read(QObject* object, int property)
 {
-    int const index = object->metaObject()->indexOfProperty(name);
-    return index < 0 ? QVariant() : object->metaObject()->property(index).read(object);
+    return property < 0 ? QVariant() : object->metaObject()->property(property).read(object);
 }
 } // namespace
 
@@ -49,14 +50,11 @@ cGridCellLayer::cGridCellLayer(QQuickItem* parent) : QQuickPaintedItem(parent)
 
 void cGridCellLayer::Clear()
 {
-    for (sCell const& cell : qAsConst(mCells)) {
-        if (cell.object)
-            disconnect(cell.object, nullptr, this, nullptr);
-    }
-    for (auto it = mCellsOfDriver.constBegin(); it != mCellsOfDriver.constEnd(); ++it)
-        disconnect(it.key(), nullptr, this, nullptr);
+    qDeleteAll(mCellWatches);
+    qDeleteAll(mDriverWatches);
+    mCellWatches.clear();
+    mDriverWatches.clear();
     mCells.clear();
-    mCellOfObject.clear();
     mCellsOfDriver.clear();
     mCellAtPlace.clear();
 }
@@ -67,42 +65,107 @@ void cGridCellLayer::setCells(QVariant const& cells)
     mCellsValue = cells;
     QList<QObject*> const objects = ObjectsOf(cells);
     mCells.reserve(objects.size());
+    QSet<QObject*> listed;
     for (QObject* object : objects) {
-        if (mCellOfObject.contains(object))
+        if (!object || listed.contains(object))
             continue;   // listed twice: drawn once
+        listed.insert(object);
         sCell cell;
         cell.object = object;
         Read(cell);
         int const index = mCells.size();
         mCells.append(cell);
-        mCellOfObject.insert(object, index);
         mCellAtPlace.insert(cell.row * PLACE_STRIDE + cell.column, index);
-        Watch(object, false);
         ReadDrivers(mCells[index]);
     }
+    mCellWatches.fill(nullptr, mCells.size());
     emit cellsChanged();
+    polish();
     update();
 }
 
-void cGridCellLayer::Watch(QObject* object, bool driver)
+void cGridCellLayer::WatchVisibleCells()
+{
+    if (mCellWidth <= 0 || mScale <= 0)
+        return;
+    QRectF const bounds(0, 0, width(), height());
+    bool any = false;
+    for (int i = 0; i < mCells.size(); ++i) {
+        sCell& cell = mCells[i];
+        if (cell.watched || !cell.object || !BoxOf(cell).intersects(bounds))
+            continue;
+        cell.watched = true;
+        mCellWatches[i] = Watch(cell.object, i);
+        CellChanged(i);
+        any = true;
+    }
+    if (any)
+        update();
+}
+
+void cGridCellLayer::updatePolish()
+{
+    WatchVisibleCells();
+}
+
+cGridCellLayerWatch::cGridCellLayerWatch(cGridCellLayer& layer, QObject* watched, int cell)
+    : mLayer(layer), mWatched(watched), mCell(cell)
+{
+}
+
+void cGridCellLayerWatch::Changed()
+{
+    if (mCell >= 0)
+        mLayer.CellChanged(mCell);
+    else
+        mLayer.DriverChanged(mWatched);
+}
+
+void cGridCellLayerWatch::Gone()
+{
+    if (mCell >= 0)
+        mLayer.CellGone(mCell);
+    else
+        mLayer.DriverGone(mWatched);
+}
+
+cGridCellLayer::sMeta const& cGridCellLayer::MetaOf(QObject* object, bool driver)
 {
     QMetaObject const* meta = object->metaObject();
-    int const slot = metaObject()->indexOfSlot(driver ? "DriverChanged()" : "CellChanged()");
-    auto connectNotify = [&](char const* name) {
-        int const index = meta->indexOfProperty(name);
-        if (index < 0)
-            return;
-        QMetaProperty const property = meta->property(index);
-        if (property.hasNotifySignal())
-            QMetaObject::connect(object, property.notifySignalIndex(), this, slot, Qt::UniqueConnection);
-    };
-    if (driver) {
-        connectNotify("value");
-    } else {
-        for (char const* name : CELL_PROPERTIES)
-            connectNotify(name);
+    QHash<QMetaObject const*, sMeta>& cache = driver ? mDriverMeta : mCellMeta;
+    auto it = cache.find(meta);
+    if (it != cache.end() && it->className == meta->className())
+        return *it;
+    sMeta m;
+    m.className = meta->className();
+    int const count = driver ? 1 : 8;
+    for (int i = 0; i < 8; ++i)
+        m.property[i] = -1;
+    for (int i = 0; i < count; ++i) {
+        int const index = meta->indexOfProperty(driver ? "value" : CELL_PROPERTIES[i]);
+        m.property[i] = index;
+        int const signal = index < 0 ? -1 : meta->property(index).notifySignalIndex();
+        if (signal >= 0 && !m.notify.contains(signal))
+            m.notify.append(signal);
     }
-    connect(object, &QObject::destroyed, this, &cGridCellLayer::ObjectGone, Qt::UniqueConnection);
+    return *cache.insert(meta, m);
+}
+
+cGridCellLayerWatch* cGridCellLayer::Watch(QObject* object, int cell)
+{
+    auto* watch = new cGridCellLayerWatch(*this, object, cell);
+    static int const changed = cGridCellLayerWatch::staticMetaObject.indexOfSlot("Changed()");
+    for (int signal : MetaOf(object, cell < 0).notify)
+        QMetaObject::connect(object, signal, watch, changed);
+    connect(object, &QObject::destroyed, watch, &cGridCellLayerWatch::Gone);
+    return watch;
+}
+
+void cGridCellLayer::ForgetDriver(QObject* driver, int cell)
+{
+    mCellsOfDriver.remove(driver, cell);
+    if (!mCellsOfDriver.contains(driver))
+        delete mDriverWatches.take(driver);
 }
 
 void cGridCellLayer::Read(sCell& cell)
@@ -110,17 +173,23 @@ void cGridCellLayer::Read(sCell& cell)
     QObject* o = cell.object;
     if (!o)
         return;
-    QVariant v = ::Read(o, "row");
+    int const* p = MetaOf(o, false).property;
+    QVariant v = ::Read(o, p[ROW]);
     cell.row = v.isValid() ? v.toInt() : 0;
-    v = ::Read(o, "column");
+    v = ::Read(o, p[COLUMN]);
     cell.column = v.isValid() ? v.toInt() : 0;
-    v = ::Read(o, "displayed");
+    v = ::Read(o, p[DISPLAYED]);
     cell.displayed = !v.isValid() || v.toBool();
-    v = ::Read(o, "colour");
+    v = ::Read(o, p[COLOUR]);
     cell.colour = v.isValid() ? v.value<QColor>() : QColor(Qt::transparent);
-    v = ::Read(o, "textColour");
+    v = ::Read(o, p[TEXT_COLOUR]);
     cell.textColour = v.isValid() ? v.value<QColor>() : QColor(Qt::white);
-    cell.text = ::Read(o, "text").toString();
+    cell.text = ::Read(o, p[TEXT]).toString();
+}
+
+qreal cGridCellLayer::DriverValue(QObject* driver)
+{
+    return ::Read(driver, MetaOf(driver, true).property[0]).toReal();
 }
 
 void cGridCellLayer::ReadDrivers(sCell& cell)
@@ -129,80 +198,79 @@ void cGridCellLayer::ReadDrivers(sCell& cell)
     if (!o)
         return;
     int const index = int(&cell - mCells.data());
-    QObject* const fader = ::Read(o, "faderDriver").value<QObject*>();
-    QObject* const mute = ::Read(o, "muteSwitchDriver").value<QObject*>();
+    int const* p = MetaOf(o, false).property;
+    QObject* const fader = ::Read(o, p[FADER]).value<QObject*>();
+    QObject* const mute = ::Read(o, p[MUTE]).value<QObject*>();
     for (QObject* old : {cell.fader, cell.mute}) {
-        if (old && old != fader && old != mute) {
-            mCellsOfDriver.remove(old, index);
-            if (!mCellsOfDriver.contains(old))
-                disconnect(old, nullptr, this, nullptr);
-        }
+        if (old && old != fader && old != mute && cell.watched)
+            ForgetDriver(old, index);
     }
     for (QObject* driver : {fader, mute}) {
-        if (driver && driver != cell.fader && driver != cell.mute) {
+        if (driver && cell.watched && !mCellsOfDriver.contains(driver, index)) {
             mCellsOfDriver.insert(driver, index);
-            Watch(driver, true);
+            if (!mDriverWatches.contains(driver))
+                mDriverWatches.insert(driver, Watch(driver, -1));
         }
     }
     cell.fader = fader;
     cell.mute = mute;
     cell.hasFader = fader != nullptr;
     cell.hasMute = mute != nullptr;
-    cell.level = fader ? std::clamp(::Read(fader, "value").toReal(), 0.0, 1.0) : 0.0;
-    cell.muted = mute && ::Read(mute, "value").toBool();
+    cell.level = fader ? std::clamp(DriverValue(fader), 0.0, 1.0) : 0.0;
+    cell.muted = mute && DriverValue(mute) != 0;
 }
 
-void cGridCellLayer::CellChanged()
+void cGridCellLayer::CellChanged(int index)
 {
-    auto const it = mCellOfObject.constFind(sender());
-    if (it == mCellOfObject.constEnd())
+    if (index < 0 || index >= mCells.size())
         return;
-    sCell& cell = mCells[it.value()];
+    sCell& cell = mCells[index];
     int const oldPlace = cell.row * PLACE_STRIDE + cell.column;
     Read(cell);
     int const place = cell.row * PLACE_STRIDE + cell.column;
     if (place != oldPlace) {
-        if (mCellAtPlace.value(oldPlace, -1) == it.value())
+        if (mCellAtPlace.value(oldPlace, -1) == index)
             mCellAtPlace.remove(oldPlace);
-        mCellAtPlace.insert(place, it.value());
+        mCellAtPlace.insert(place, index);
     }
     ReadDrivers(cell);
     update();
 }
 
-void cGridCellLayer::DriverChanged()
+void cGridCellLayer::DriverChanged(QObject* driver)
 {
-    QObject* const driver = sender();
     for (auto it = mCellsOfDriver.constFind(driver); it != mCellsOfDriver.constEnd() && it.key() == driver; ++it) {
         sCell& cell = mCells[it.value()];
         if (cell.fader == driver)
-            cell.level = std::clamp(::Read(driver, "value").toReal(), 0.0, 1.0);
+            cell.level = std::clamp(DriverValue(driver), 0.0, 1.0);
         if (cell.mute == driver)
-            cell.muted = ::Read(driver, "value").toBool();
+            cell.muted = DriverValue(driver) != 0;
     }
     update();
 }
 
-void cGridCellLayer::ObjectGone(QObject* object)
+void cGridCellLayer::CellGone(int index)
 {
     // A new object may later take the address: nothing may find the old one under it.
-    auto const it = mCellOfObject.find(object);
-    if (it != mCellOfObject.end()) {
-        mCells[it.value()].displayed = false;
-        mCellOfObject.erase(it);
-        update();
+    if (index < 0 || index >= mCells.size())
+        return;
+    mCells[index].displayed = false;
+    update();
+}
+
+void cGridCellLayer::DriverGone(QObject* driver)
+{
+    for (auto it = mCellsOfDriver.constFind(driver); it != mCellsOfDriver.constEnd() && it.key() == driver; ++it) {
+        sCell& cell = mCells[it.value()];
+        if (cell.fader == driver)
+            cell.fader = nullptr, cell.level = 0;
+        if (cell.mute == driver)
+            cell.mute = nullptr, cell.muted = false;
     }
-    if (mCellsOfDriver.contains(object)) {
-        for (auto d = mCellsOfDriver.constFind(object); d != mCellsOfDriver.constEnd() && d.key() == object; ++d) {
-            sCell& cell = mCells[d.value()];
-            if (cell.fader == object)
-                cell.fader = nullptr, cell.level = 0;
-            if (cell.mute == object)
-                cell.mute = nullptr, cell.muted = false;
-        }
-        mCellsOfDriver.remove(object);
-        update();
-    }
+    mCellsOfDriver.remove(driver);
+    if (cGridCellLayerWatch* watch = mDriverWatches.take(driver))
+        watch->deleteLater();   // it is the one telling
+    update();
 }
 
 QObject* cGridCellLayer::cellAt(int row, int column) const
@@ -217,6 +285,7 @@ void cGridCellLayer::SetView(qreal& member, qreal value)
         return;
     member = value;
     emit viewChanged();
+    polish();
     update();
 }
 
@@ -239,8 +308,10 @@ void cGridCellLayer::setCrosspoints(bool on) { SetFlag(mCrosspoints, on); }
 void cGridCellLayer::geometryChanged(QRectF const& newGeometry, QRectF const& oldGeometry)
 {
     QQuickPaintedItem::geometryChanged(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size())
+    if (newGeometry.size() != oldGeometry.size()) {
+        polish();
         update();
+    }
 }
 
 QRectF cGridCellLayer::BoxOf(sCell const& cell) const

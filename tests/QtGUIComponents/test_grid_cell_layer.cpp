@@ -86,9 +86,11 @@ protected:
         for (cTestCell* c : cells)
             objects.append(c);
         mLayer.setCells(QVariant::fromValue(objects));
+        mLayer.WatchVisibleCells();   // the polish a window gives before its next frame
     }
     QImage Paint()
     {
+        mLayer.WatchVisibleCells();
         QImage image(370, 370, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::black);
         QPainter painter(&image);
@@ -151,6 +153,9 @@ TEST_F(cGridCellLayerTest, CellsArePaintedWhereTheirPlacesPutThemAndFollowTheirC
     image = Paint();
     EXPECT_TRUE(PainterChecks::Near(image.pixelColor(int((6 * 37 - 37) * 0.5) + 9, 37 + 9), Qt::green));
     EXPECT_EQ(mLayer.drawnCells(), 3);   // the first column out of view, the far one in
+    outside.Set("colour", QColor(Qt::white));   // watched since it came into view
+    image = Paint();
+    EXPECT_TRUE(PainterChecks::Near(image.pixelColor(int((12 * 37 - 37) * 0.5) + 9, 3 * 37 / 2 + 9), Qt::white));
     mLayer.setCellScale(1);
     mLayer.setOffsetX(0);
 

@@ -324,6 +324,7 @@ Item {
             compare(layer.drawnCells(), 2)   // the hidden one is not drawn
             compare(layer.cellAt(2, 4), made[2])
             compare(layer.cellAt(0, 1), null)
+            tryVerify(function() { return !isPolishScheduled(layer) })   // the cells in view are watched
             made[2].column = 5
             compare(layer.cellAt(2, 5), made[2])
             grid.gridScale = 0.5
