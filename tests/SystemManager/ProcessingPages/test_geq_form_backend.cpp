@@ -3,6 +3,7 @@
 // the unit's pass-through bands, lifted where a fader is up), the type switches the slot
 // between graphic and parametric, the bypass and the reset reach the unit's objects, and the
 // crossover ways' slots link only while the zone has those ways.
+#include "GraphicEqProbe.h"
 #include "InputStripUnitFixture.h"
 
 #include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/QtSignalSlotMeterDriver.h"
@@ -12,14 +13,10 @@
 #include "SystemManager/ProcessingPages/GEQFormBackend.h"
 #include "SystemManager/ProcessingPages/GEQGraphBackend.h"
 #include "SystemManager/ProcessingPages/ResetSeekObject.h"
-#include "TWNet/Core/RegistryRouter.h"
-#include "UnitFirmware/Core/Processing/GraphicEq.h"
 
 #include <QSignalSpy>
 #include <algorithm>
 #include <cmath>
-#include <complex>
-#include <vector>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -55,44 +52,10 @@ protected:
         mGraph->setDriver(form->geqGraphDriver());
         return *mGraph;
     }
-    // A band fader as the unit's graphic EQ holds it (the unit announces a fader only in its
-    // band record, after the correction's tick), read from the object itself.
-    static UWORD UnitFader(char const* object, int band)
-    {
-        cSyscallMessagesPollLocker lock;
-        auto* geq = dynamic_cast<cGraphicEQUnit*>(gRegistryRouter->GetObject(gRegistryRouter->FindHandle(object)));
-        return geq ? geq->GetFader(band) : 0;
-    }
-    // The largest difference between the curve and the response of the unit's own band words,
-    // computed here at the graph's columns (24.4 Hz .. 28 kHz, logarithmic, 96 kHz).
+    static UWORD UnitFader(char const* object, int band) { return nGraphicEqProbe::Fader(object, band); }
     double LargestDifferenceFromTheUnit(char const* object) const
     {
-        std::vector<sBiquadWords> words;
-        {
-            cSyscallMessagesPollLocker lock;
-            auto* geq = dynamic_cast<cGraphicEQUnit*>(gRegistryRouter->GetObject(gRegistryRouter->FindHandle(object)));
-            if (!geq)
-                return 1e9;
-            for (int b = 0; b < 28; ++b)
-                words.push_back(geq->GetBandWords(b));
-        }
-        std::vector<double> const& curve = mGraph->TotalCurve();
-        int const columns = int(curve.size());
-        double const step = std::log10(28000 / 24.4) / (columns - 1);
-        double most = 0;
-        for (int x = 0; x < columns; x += 7) {
-            double const theta = 2 * M_PI * 24.4 * std::pow(10.0, x * step) / 96000.0;
-            std::complex<double> const z1 = 1.0 / std::complex<double>(std::cos(theta), std::sin(theta));
-            double total = 0;
-            for (sBiquadWords const& w : words) {
-                double const k = 268435456.0;
-                std::complex<double> const n = w.b0 / k + w.b1 / k * z1 + w.b2 / k * z1 * z1;
-                std::complex<double> const d = 1.0 - w.a1 / k * z1 - w.a2 / k * z1 * z1;
-                total += 20 * std::log10(std::abs(n / d));
-            }
-            most = std::max(most, std::abs(total - curve[x]));
-        }
-        return columns > 1 ? most : 1e9;
+        return nGraphicEqProbe::LargestDifference(mGraph->TotalCurve(), nGraphicEqProbe::Words(object));
     }
     // The curve's largest distance from 0 dB.
     double LargestDeviation() const
