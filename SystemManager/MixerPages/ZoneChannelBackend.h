@@ -26,6 +26,7 @@
 #include <QList>
 #include <QStringList>
 
+class cGEQFormBackend;
 class cZonePriorityInputs;
 
 class cZoneChannelBackend : public cChannelStripBackend
@@ -120,11 +121,13 @@ public:
     QObject* xover1LimiterBackend() const { return nullptr; }
     QObject* xover2LimiterBackend() const { return nullptr; }
     QObject* xover3LimiterBackend() const { return nullptr; }
-    QObject* geqFormBackend() const { return nullptr; }
-    QObject* xover0GEQFormBackend() const { return nullptr; }
-    QObject* xover1GEQFormBackend() const { return nullptr; }
-    QObject* xover2GEQFormBackend() const { return nullptr; }
-    QObject* xover3GEQFormBackend() const { return nullptr; }
+    QObject* geqFormBackend() const;
+    QObject* xover0GEQFormBackend() const;
+    QObject* xover1GEQFormBackend() const;
+    QObject* xover2GEQFormBackend() const;
+    QObject* xover3GEQFormBackend() const;
+    // The EQ slot of the zone (way -1) or of crossover way 0..3; null (traced) otherwise.
+    cGEQFormBackend* GEQForm(int way) const;
     cCompressorBackend* compressorBackend() const { return mCompressor; }
 
     cQtSignalSlotMeterDriver* meterPostExtInDriver() const { return mMeterPostExtIn; }
@@ -292,6 +295,8 @@ private:
     cQtSignalSlotSwitchDriver* mDelayBypass = nullptr;
     cQtSignalSlotContinuousControllerDriver* mDelayValue = nullptr;
     cCompressorBackend* mCompressor = nullptr;
+    // The EQ slots: the zone's, then crossover ways 0..3.
+    cGEQFormBackend* mGEQForms[1 + MAX_XOVER_WAYS] = {nullptr, nullptr, nullptr, nullptr, nullptr};
     cParamHub* mInsertHub = nullptr;
     cParamHubBoolDriver* mInsertAssigned = nullptr;
     cParamHubBoolDriver* mInsertBypass = nullptr;

@@ -2,6 +2,15 @@
 
 #include "SystemManager/BackendRegistration.h"
 #include "SystemManager/ProcessingPages/CompressorBackend.h"
+#include "SystemManager/ProcessingPages/GEQBackend.h"
+#include "SystemManager/ProcessingPages/GEQDriver.h"
+#include "SystemManager/ProcessingPages/GEQFormBackend.h"
+#include "SystemManager/ProcessingPages/GEQGraphBackend.h"
+#include "SystemManager/ProcessingPages/MeteringBallisticsBackend.h"
+#include "SystemManager/ProcessingPages/MonitoringNetObject.h"
+#include "SystemManager/ProcessingPages/RTABackend.h"
+#include "SystemManager/ProcessingPages/RTANetObject.h"
+#include "SystemManager/ProcessingPages/SignalGeneratorBackend.h"
 #include "SystemManager/ProcessingPages/HistoryMeterDriver.h"
 #include "SystemManager/ProcessingPages/SideChainPEQDriverInterface.h"
 #include "SystemManager/StandIns/ProcessingPagesStandIns.h"
@@ -23,6 +32,11 @@ void ProcessingPages::RegisterQmlTypes()
     qRegisterMetaType<cCompressorBackend*>("cCompressorBackend*");
     qRegisterMetaType<cHistoryMeterDriver*>("cHistoryMeterDriver*");
     qRegisterMetaType<cSideChainPEQDriverInterface*>("cSideChainPEQDriverInterface*");
+    qRegisterMetaType<cGEQDriverInterface*>("cGEQDriverInterface*");
+    qRegisterMetaType<cGEQFormBackend*>("cGEQFormBackend*");
+    qRegisterMetaType<cRTABand*>("cRTABand*");
+    qRegisterMetaType<cMonitoringNetObject*>("cMonitoringNetObject*");
+    qRegisterMetaType<SLONG>("SLONG");
     qmlRegisterUncreatableType<cCopyResetBackend>(ENUMS_MODULE, 1, 0, "ChannelCopyResetMode",
                                                   QString::fromLatin1(ENUM_TYPE_TEXT));
     RegisterBackend<cDirectOutFormBackend>("DirectOutFormBackend");
@@ -36,4 +50,12 @@ void ProcessingPages::RegisterQmlTypes()
     RegisterBackend<cCompressorBackend>("CompressorBackend");
     RegisterBackend<cHistoryMeterDriver>("HistoryMeterDriver");
     RegisterBackend<cSideChainPEQDriverInterface>("SideChainPEQDriverInterface");
+    qmlRegisterType<cGEQGraphBackend>(MODULE, 1, 0, "GEQGraphBackend");
+    RegisterBackend<cGEQDriverInterface>("GEQDriverInterface", "Cannot instantiate this abstract interface");
+    RegisterBackend<cGEQDriver>("GEQDriver", "Cannot instantiate this driver");
+    RegisterBackend<cGEQBackend>("GEQBackend", "GEQ Backend");
+    RegisterBackend<cGEQFormBackend>("GEQFormBackend");
+    RegisterBackend<cGEQPEQBypassDriver>("GEQPEQBypassDriver");
+    RegisterBackend<cRTABand>("RTABand", "Created and owned by the RTABackend");
+    RegisterBackend<cMonitoringNetObject>("MonitoringNetObject");
 }

@@ -42,19 +42,6 @@ protected:
         return qobject_cast<QQuickItem*>(FindIn(Find(under), [&](QObject* o) { return o->objectName() == name; }));
     }
 
-    bool ClickAt(QQuickItem* item, QPointF const& point)
-    {
-        if (!item || !Shown(item))
-            return false;
-        QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, item->mapToScene(point).toPoint());
-        QCoreApplication::processEvents();
-        return true;
-    }
-    bool ClickCentre(QQuickItem* item)
-    {
-        return item && ClickAt(item, QPointF(item->width() / 2, item->height() / 2));
-    }
-
     // Types a time into the page's value edit and commits it with Return.
     bool TypeTime(QString const& text)
     {
@@ -104,7 +91,7 @@ TEST_F(E2ECrossfades, ApplyATimeSinglyAndOnTheGridAndFindItInTheUnit)
     ASSERT_NE(cell, nullptr);
     ASSERT_NE(ItemCell(1), nullptr);
     EXPECT_TRUE(ItemCell(1)->text().startsWith(QStringLiteral("2: "))) << ItemCell(1)->text().toStdString();
-    ASSERT_TRUE(ClickCentre(cell));
+    ASSERT_TRUE(ClickItem(cell));
     EXPECT_TRUE(ItemCell(1)->selected());
     ASSERT_TRUE(TypeTime(QStringLiteral("2.5")));
     EXPECT_EQ(PageTime(), 125);
@@ -118,7 +105,7 @@ TEST_F(E2ECrossfades, ApplyATimeSinglyAndOnTheGridAndFindItInTheUnit)
 
     // On the grid: the input/zone crosspoints, pick input 1 into zone 2, apply.
     QQuickItem* gridTab = ItemWithText(QStringLiteral("crossfadeTabBar"), QStringLiteral("Input/Zone XPoint"));
-    ASSERT_TRUE(ClickCentre(gridTab));
+    ASSERT_TRUE(ClickItem(gridTab));
     ASSERT_TRUE(WaitShown(QStringLiteral("crossfadeGridControl")));
     EXPECT_EQ(Text(QStringLiteral("crossfadeApplyButton")), QStringLiteral("Apply to selected Input/Zone XPoints"));
     EXPECT_TRUE(Shown(QStringLiteral("crossfadeSelectAllButton")));
@@ -137,7 +124,7 @@ TEST_F(E2ECrossfades, ApplyATimeSinglyAndOnTheGridAndFindItInTheUnit)
     double const cellSize = gridControl->property("cellWidth").toDouble();
     QPointF const place(gridControl->property("gridAreaX").toDouble() + cellSize * 1 + cellSize / 2,
                         gridControl->property("gridAreaY").toDouble() + cellSize * 0 + cellSize / 2);
-    ASSERT_TRUE(ClickAt(gridControl, place));
+    ASSERT_TRUE(ClickItem(gridControl, &place));
     bool picked = false;
     QMetaObject::invokeMethod(grid, "valueAt", Q_RETURN_ARG(bool, picked), Q_ARG(int, 0), Q_ARG(int, 1));
     EXPECT_TRUE(picked);
@@ -158,7 +145,7 @@ TEST_F(E2ECrossfades, ApplyATimeSinglyAndOnTheGridAndFindItInTheUnit)
     Screenshot(QStringLiteral("manage_crossfades_grid"));
 
     // Back on the input tab, the tick on input 2 is still there.
-    ASSERT_TRUE(ClickCentre(ItemWithText(QStringLiteral("crossfadeTabBar"), QStringLiteral("Input"))));
+    ASSERT_TRUE(ClickItem(ItemWithText(QStringLiteral("crossfadeTabBar"), QStringLiteral("Input"))));
     ASSERT_TRUE(WaitShown(QStringLiteral("crossfadeItemGrid")));
     ASSERT_NE(ItemCell(1), nullptr);
     EXPECT_TRUE(ItemCell(1)->selected());
