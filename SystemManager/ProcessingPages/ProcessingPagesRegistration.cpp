@@ -1,7 +1,16 @@
 #include "SystemManager/ProcessingPages/ProcessingPagesRegistration.h"
 
 #include "SystemManager/BackendRegistration.h"
+#include "SystemManager/ProcessingPages/AECBackend.h"
+#include "SystemManager/ProcessingPages/AECChannelBackend.h"
+#include "SystemManager/ProcessingPages/AMMBackend.h"
+#include "SystemManager/ProcessingPages/AMMInputBackend.h"
+#include "SystemManager/ProcessingPages/AMMManagerBackend.h"
+#include "SystemManager/ProcessingPages/ChromaticMeterBackend.h"
 #include "SystemManager/ProcessingPages/CompressorBackend.h"
+#include "SystemManager/ProcessingPages/CopyResetBackend.h"
+#include "SystemManager/ProcessingPages/DirectOutFormBackend.h"
+#include "SystemManager/ProcessingPages/FilterPEQDriverInterface.h"
 #include "SystemManager/ProcessingPages/HistoryMeterDriver.h"
 #include "SystemManager/ProcessingPages/SideChainPEQDriverInterface.h"
 #include "SystemManager/StandIns/ProcessingPagesStandIns.h"
@@ -23,6 +32,11 @@ void ProcessingPages::RegisterQmlTypes()
     qRegisterMetaType<cCompressorBackend*>("cCompressorBackend*");
     qRegisterMetaType<cHistoryMeterDriver*>("cHistoryMeterDriver*");
     qRegisterMetaType<cSideChainPEQDriverInterface*>("cSideChainPEQDriverInterface*");
+    qRegisterMetaType<cChromaticMeterStepBackend*>("cChromaticMeterStepBackend*");
+    qRegisterMetaType<cAMMBackend*>("cAMMBackend*");
+    qRegisterMetaType<cAMMInputBackend*>("cAMMInputBackend*");
+    qRegisterMetaType<cFilterPEQDriverInterface*>("cFilterPEQDriverInterface*");
+    qRegisterMetaType<cAECChannelBackend*>("cAECChannelBackend*");
     qmlRegisterUncreatableType<cCopyResetBackend>(ENUMS_MODULE, 1, 0, "ChannelCopyResetMode",
                                                   QString::fromLatin1(ENUM_TYPE_TEXT));
     RegisterBackend<cDirectOutFormBackend>("DirectOutFormBackend");
@@ -36,4 +50,9 @@ void ProcessingPages::RegisterQmlTypes()
     RegisterBackend<cCompressorBackend>("CompressorBackend");
     RegisterBackend<cHistoryMeterDriver>("HistoryMeterDriver");
     RegisterBackend<cSideChainPEQDriverInterface>("SideChainPEQDriverInterface");
+    RegisterBackend<cChromaticMeterStepBackend>("ChromaticMeterStepBackend");
+    RegisterBackend<cAMMBackend>("AMMBackend");
+    RegisterBackend<cAMMInputBackend>("AMMInputBackend");
+    RegisterBackend<cFilterPEQDriverInterface>("FilterPEQDriverInterface");
+    RegisterBackend<cAECChannelBackend>("AECChannelBackend");
 }

@@ -53,8 +53,3 @@ QString cMonitoringNetObject::monitoringPointInfo() const
         text += QStringLiteral(" (%1)").arg(name);
     return text + QStringLiteral(" - point %1").arg(mPoint);
 }
-
-cDirectOutFormBackend::cDirectOutFormBackend(char const* unitPrefix, QObject* parent)
-    : QObject(parent), mUnitPrefix(QString::fromLatin1(unitPrefix ? unitPrefix : ""))
-{
-}

@@ -11,6 +11,8 @@ import "ZoneStripTables.js" as Tables
 
 FocusScope {
     id: zonesForm
+    // The library popup of the Channels page, for a zone and an entry type.
+    signal libraryRequested(int zone, var entryType)
     objectName: "zonesForm"
 
     property var gridSelectionPopup: null
@@ -313,6 +315,8 @@ FocusScope {
         zoneBackend: zonesForm.selectedZone
         selectedTab: zonesForm.selectedTab
         gridSelection: zonesForm.gridSelectionPopup
+        onExitRequested: zonesForm.leaveSelection()
+        onLibraryRequested: zonesForm.libraryRequested(zone, entryType)
         hoveredBox: zonesForm.hoverEntry === zonesForm.selectedEntry ? zonesForm.hoverBox : -1
         onTabClicked: zonesForm.titleClicked(tab)
     }
