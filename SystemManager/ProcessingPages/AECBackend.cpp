@@ -29,6 +29,8 @@ cAECBackend::cAECBackend(cSystemManager& systemManager) : mSystemManager(systemM
 {
     for (int k = 0; k < mSystemManager.unitNumberOfAECChannels(); ++k)
         mChannels.append(new cAECChannelBackend(mSystemManager, *this, k));
+    // What the patch tables already hold (a reconnection finds its assignments again).
+    NotifyInsertChanged();
 }
 
 cAECBackend::~cAECBackend() = default;

@@ -236,9 +236,9 @@ bool cAMMManagerBackend::changeToNumberOfAMMsIsDestructive(int newNumber) const
     if (newNumber > a) {
         if (a == 0)
             return false;
-        int const slots = NumberOfInputs() / newNumber;
+        int const fit = NumberOfInputs() / newNumber;
         for (int m = 0; m < a; ++m)
-            if (mMixers.at(m)->NumberOfAssignedInputs() > slots)
+            if (mMixers.at(m)->NumberOfAssignedInputs() > fit)
                 return true;
         return false;
     }

@@ -156,7 +156,8 @@ TEST_F(E2EProcessingTools, ResetAndCopyToOfACompressorReachBothHalvesOfStereoPai
                              "Compressor Input Channel 03", "Compressor Input Channel 04"})
         threshold.push_back(Mirror(name, 53)->CCDriverForParam(0x1000, 0, 65535, false, false));
     ASSERT_TRUE(WaitFor([&] { return threshold[3]->networkValue() != 0; }));
-    UWORD const initial = threshold[0]->networkValue();
+    // Channel 03 keeps its defaults until the copy.
+    UWORD const initial = threshold[2]->networkValue();
     for (char const* name : {"Compressor Input Channel 01", "Compressor Input Channel 02"})
         ASSERT_TRUE(SendToUnit(name, 0x1000, Word(UWORD(initial + 900))));
     ASSERT_TRUE(WaitFor([&] { return threshold[1]->networkValue() == UWORD(initial + 900); }));
