@@ -4,32 +4,28 @@
 // colour and reset reach the unit, an echo canceller assigned on an insert tab moves the unit's
 // patch bay, and the direct outputs page follows the unit. Screenshots of each page and popup.
 #include "E2EMainWindow.h"
-#include "RecordingNetObject.h"
+#include "UnitPatchTable.h"
+#include "UnitPeer.h"
 
 #include "Common/ChannelMapperDiscovery.h"
 #include "SystemManager/MixerPages/InputChannelBackend.h"
 #include "SystemManager/ParamHub.h"
 #include "TWNet/Core/RegistryRouter.h"
 #include "TWNet/Core/Syscall.h"
-#include "UnitFirmware/Core/Routing/ChannelMapper.h"
 
-#include <memory>
 #include <vector>
 
 namespace
 {
 
-class E2EProcessingTools : public cE2EMainWindow
+class E2EProcessingTools : public cE2EMainWindow, protected cUnitPeer
 {
 protected:
     void TearDown() override
     {
         {
             cSyscallMessagesPollLocker lock;
-            for (cParamHub* mirror : mMirrors)
-                mirror->UnregisterAndDeleteLater();
-            mMirrors.clear();
-            mPeer.reset();
+            ReleaseUnitPeer();
         }
         cE2EMainWindow::TearDown();
     }
@@ -75,38 +71,6 @@ protected:
         return ClickItem(cell);
     }
     cInputChannelBackend* Strip(int input) { return SM().inputChannelBackend(input); }
-
-    cParamHub* Mirror(char const* object, UWORD parameters)
-    {
-        cSyscallMessagesPollLocker lock;
-        QByteArray const name = QByteArray("E2E Mirror ") + QByteArray::number(int(mMirrors.size()));
-        mMirrors.push_back(new cParamHub(name.constData(), object, parameters));
-        return mMirrors.back();
-    }
-    bool SendToUnit(char const* object, UWORD method, QByteArray const& data)
-    {
-        cSyscallMessagesPollLocker lock;
-        if (!mPeer)
-            mPeer = std::make_unique<cRecordingNetObject>("E2E Unit Peer", 1);
-        UWORD const handle = gRegistryRouter ? gRegistryRouter->FindHandle(object) : 0;
-        if (handle == 0 || handle == INVALID_HANDLE)
-            return false;
-        mPeer->Send(0, handle, method, data);
-        return true;
-    }
-    static QByteArray Word(UWORD value) { return QByteArray(1, char(value >> 8)) + QByteArray(1, char(value & 0xFF)); }
-    static sAudioSource UnitPatch(int type, int index)
-    {
-        cSyscallMessagesPollLocker lock;
-        UWORD const handle = gRegistryRouter ? gRegistryRouter->FindHandle(CHANNEL_MAPPER_OBJECT_NAME) : INVALID_HANDLE;
-        auto* mapper = handle == INVALID_HANDLE ? nullptr
-                                                : dynamic_cast<cChannelMapper*>(gRegistryRouter->GetObject(handle));
-        sAudioSource const* table = mapper ? mapper->GetPatchTable(type) : nullptr;
-        return table ? table[index] : sAudioSource(AUDIO_SOURCE_NONE, 0xFFFF);
-    }
-
-    std::vector<cParamHub*> mMirrors;
-    std::unique_ptr<cRecordingNetObject> mPeer;
 };
 
 TEST_F(E2EProcessingTools, TheMicMixersPickerRefusesMoreInputsThanTheMixerHasSlots)

@@ -4,12 +4,12 @@
 // keeps what other channels still use, and a unit without the module has no echo cancellers.
 #include "InputStripUnitFixture.h"
 #include "LogCapture.h"
+#include "UnitPatchTable.h"
 
 #include "Common/ChannelMapperDiscovery.h"
 #include "QtGUIComponents/GridSelectionBackend.h"
 #include "SystemManager/ProcessingPages/AECBackend.h"
 #include "SystemManager/ProcessingPages/AECChannelBackend.h"
-#include "UnitFirmware/Core/Routing/ChannelMapper.h"
 
 #include <memory>
 
@@ -21,15 +21,6 @@ namespace
 class cAECTest : public cInputStripUnitFixture
 {
 protected:
-    static sAudioSource UnitPatch(int type, int index)
-    {
-        cSyscallMessagesPollLocker lock;
-        UWORD const handle = gRegistryRouter ? gRegistryRouter->FindHandle(CHANNEL_MAPPER_OBJECT_NAME) : INVALID_HANDLE;
-        auto* mapper = handle == INVALID_HANDLE ? nullptr
-                                                : dynamic_cast<cChannelMapper*>(gRegistryRouter->GetObject(handle));
-        sAudioSource const* table = mapper ? mapper->GetPatchTable(type) : nullptr;
-        return table ? table[index] : sAudioSource(AUDIO_SOURCE_NONE, 0xFFFF);
-    }
     static bool UnitHolds(int type, int index, sAudioSource source)
     {
         return WaitFor([&] { return UnitPatch(type, index) == source; }, 10000);
