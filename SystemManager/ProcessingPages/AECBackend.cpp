@@ -226,6 +226,7 @@ cAECChannelBackend* cAECBackend::multiMicRoot(int k) const
 
 void cAECBackend::NotifyInsertChanged()
 {
+    ++mInsertChanges;
     for (cAECChannelBackend* c : qAsConst(mChannels))
         c->NotifyInsertsChanged();
     for (cAECChannelBackend* c : qAsConst(mChannels))

@@ -44,6 +44,8 @@ public:
 
     // The unit's patch tables changed.
     void NotifyInsertChanged();
+    // How many times they did (inspection).
+    int InsertChanges() const { return mInsertChanges; }
     void UnregisterAndDeleteLater();
 
 private:
@@ -52,4 +54,5 @@ private:
 
     cSystemManager& mSystemManager;
     QList<cAECChannelBackend*> mChannels;
+    int mInsertChanges = 0;
 };
