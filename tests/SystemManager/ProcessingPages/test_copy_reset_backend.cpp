@@ -29,6 +29,23 @@ protected:
             },
             10000);
     }
+    // The unit pairs those inputs (pair k: inputs 2k and 2k + 1), and the strips follow.
+    bool Pair(QList<int> const& pairs)
+    {
+        QByteArray table(8, char(0));
+        for (int p : pairs)
+            table[p] = char(1);
+        if (!SendToUnit("Mixer Configuration", 0x1001, table))
+            return false;
+        return WaitFor(
+            [&] {
+                for (int p : pairs)
+                    if (!Strip(2 * p)->isStereoLHS())
+                        return false;
+                return true;
+            },
+            20000);
+    }
     static cCopyResetBackend::sCopyResetLocation Input(int i)
     {
         cCopyResetBackend::sCopyResetLocation l;
@@ -39,10 +56,8 @@ protected:
 
 TEST_F(cCopyResetTest, CopyToAStereoTargetReachesBothHalvesAndNoOtherChannel)
 {
-    mUnitStereoPairs = {0, 1};   // inputs 1/2 and 3/4
     ASSERT_TRUE(Connect(nZRXUnitType::ZRX_16_DUNMOLE));
-    ASSERT_TRUE(Strip(0)->isStereoLHS());
-    ASSERT_TRUE(Strip(2)->isStereoLHS());
+    ASSERT_TRUE(Pair({0, 1}));   // inputs 1/2 and 3/4
     std::vector<cParamHubCCDriver*> thresholds;
     for (char const* name : {"Compressor Input Channel 01", "Compressor Input Channel 03",
                              "Compressor Input Channel 04", "Compressor Input Channel 05"})
@@ -69,9 +84,8 @@ TEST_F(cCopyResetTest, CopyToAStereoTargetReachesBothHalvesAndNoOtherChannel)
 
 TEST_F(cCopyResetTest, ResetOfAStereoGateResetsBothHalvesGateAndKeyFilter)
 {
-    mUnitStereoPairs = {3};   // inputs 7/8
     ASSERT_TRUE(Connect(nZRXUnitType::ZRX_16_DUNMOLE));
-    ASSERT_TRUE(Strip(6)->isStereoLHS());
+    ASSERT_TRUE(Pair({3}));   // inputs 7/8
     struct sWatch {
         char const* object;
         UWORD parameters;
