@@ -9,7 +9,10 @@
 #include "QtGUIComponents/GridSelectionBackend.h"
 #include "SystemManager/ProcessingPages/CopyResetBackend.h"
 
+#include <QSignalSpy>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -29,23 +32,45 @@ protected:
             },
             10000);
     }
-    // The unit pairs those inputs (pair k: inputs 2k and 2k + 1), and the strips follow.
-    bool Pair(QList<int> const& pairs)
+    // A ZRX-16 whose inputs are paired (pair k: inputs 2k and 2k + 1) before the application
+    // connects, the system manager told of the pairs as its mixer configuration tells it.
+    bool ConnectPaired(QList<int> const& pairs)
     {
-        QByteArray table(8, char(0));
-        for (int p : pairs)
-            table[p] = char(1);
-        if (!SendToUnit("Mixer Configuration", 0x1001, table))
-            return false;
-        return WaitFor(
-            [&] {
-                for (int p : pairs)
-                    if (!Strip(2 * p)->isStereoLHS())
-                        return false;
-                return true;
-            },
-            20000);
+        mUnitStereoPairs = pairs;
+        return Connect(nZRXUnitType::ZRX_16_DUNMOLE,
+                       [&] {
+                           for (int p : pairs)
+                               SM().InputStereoChanged(p, true);
+                       }) &&
+               std::all_of(pairs.begin(), pairs.end(), [this](int p) { return Strip(2 * p)->isStereoLHS(); });
     }
+    // A mirror whose value is known once the unit has sent it (the sync of the mirror's link):
+    // a value read before would be the driver's own zero.
+    cParamHub* SyncedMirror(char const* object, UWORD parameters, UWORD id)
+    {
+        cParamHub* hub = Mirror(object, parameters);
+        hub->RequestSignalOnFirstMessage(id);
+        mFirstValues.push_back(std::make_unique<QSignalSpy>(hub, &cParamHub::firstMessageReceivedSignal));
+        return hub;
+    }
+    bool MirrorsSynced()
+    {
+        return WaitForBuilder() && WaitFor(
+                                       [this] {
+                                           for (auto const& spy : mFirstValues)
+                                               if (spy->count() == 0)
+                                                   return false;
+                                           return true;
+                                       },
+                                       20000);
+    }
+    void ReleaseTestObjects() override
+    {
+        mFirstValues.clear();
+        cInputStripUnitFixture::ReleaseTestObjects();
+    }
+    std::vector<std::unique_ptr<QSignalSpy>> mFirstValues;
+
     static cCopyResetBackend::sCopyResetLocation Input(int i)
     {
         cCopyResetBackend::sCopyResetLocation l;
@@ -56,13 +81,12 @@ protected:
 
 TEST_F(cCopyResetTest, CopyToAStereoTargetReachesBothHalvesAndNoOtherChannel)
 {
-    ASSERT_TRUE(Connect(nZRXUnitType::ZRX_16_DUNMOLE));
-    ASSERT_TRUE(Pair({0, 1}));   // inputs 1/2 and 3/4
+    ASSERT_TRUE(ConnectPaired({0, 1}));   // inputs 1/2 and 3/4
     std::vector<cParamHubCCDriver*> thresholds;
     for (char const* name : {"Compressor Input Channel 01", "Compressor Input Channel 03",
                              "Compressor Input Channel 04", "Compressor Input Channel 05"})
-        thresholds.push_back(Mirror(name, 53)->CCDriverForParam(0x1000, 0, 65535, false, false));
-    ASSERT_TRUE(WaitForBuilder());
+        thresholds.push_back(SyncedMirror(name, 53, 0x1000)->CCDriverForParam(0x1000, 0, 65535, false, false));
+    ASSERT_TRUE(MirrorsSynced());
     UWORD const before = thresholds[3]->networkValue();
     ASSERT_TRUE(SendToUnit("Compressor Input Channel 01", 0x1000, Word(UWORD(before + 1000))));
     ASSERT_TRUE(WaitFor([&] { return thresholds[0]->networkValue() == UWORD(before + 1000); }, 5000));
@@ -84,34 +108,52 @@ TEST_F(cCopyResetTest, CopyToAStereoTargetReachesBothHalvesAndNoOtherChannel)
 
 TEST_F(cCopyResetTest, ResetOfAStereoGateResetsBothHalvesGateAndKeyFilter)
 {
-    ASSERT_TRUE(Connect(nZRXUnitType::ZRX_16_DUNMOLE));
-    ASSERT_TRUE(Pair({3}));   // inputs 7/8
+    ASSERT_TRUE(ConnectPaired({3}));   // inputs 7/8
+    // A gate's threshold; a key filter's band-pass switch, which a channel's filter reports
+    // only inside its settings package (byte 1 of it).
     struct sWatch {
         char const* object;
         UWORD parameters;
         UWORD parameter;
+        bool package;
         cParamHubCCDriver* driver;
+        cParamHubMultiValDriver* packageDriver;
         UWORD initial;
+        UWORD Value() const
+        {
+            if (!package)
+                return driver->networkValue();
+            QList<int> const bytes = packageDriver->value();
+            return bytes.size() < 4 ? UWORD(0xFFFF) : UWORD(bytes[1]);
+        }
+        UWORD Changed() const { return package ? UWORD(initial ^ 1) : UWORD(initial + 700); }
+        QByteArray Sent() const { return package ? Byte(UBYTE(Changed())) : Word(Changed()); }
     };
-    std::vector<sWatch> watches = {{"Gate Input Channel 07", 7, 0x1001, nullptr, 0},
-                                   {"Gate Input Channel 08", 7, 0x1001, nullptr, 0},
-                                   {"SCF Gate, Input Channel 07", 30, 0x1002, nullptr, 0},
-                                   {"SCF Gate, Input Channel 08", 30, 0x1002, nullptr, 0},
-                                   {"Gate Input Channel 09", 7, 0x1001, nullptr, 0}};
-    for (sWatch& w : watches)
-        w.driver = Mirror(w.object, w.parameters)->CCDriverForParam(w.parameter, 0, 65535, false, false);
-    ASSERT_TRUE(WaitForBuilder());
+    std::vector<sWatch> watches = {{"Gate Input Channel 07", 7, 0x1001, false, nullptr, nullptr, 0},
+                                   {"Gate Input Channel 08", 7, 0x1001, false, nullptr, nullptr, 0},
+                                   {"SCF Gate, Input Channel 07", 30, 0x1001, true, nullptr, nullptr, 0},
+                                   {"SCF Gate, Input Channel 08", 30, 0x1001, true, nullptr, nullptr, 0},
+                                   {"Gate Input Channel 09", 7, 0x1001, false, nullptr, nullptr, 0}};
     for (sWatch& w : watches) {
-        w.initial = w.driver->networkValue();
-        ASSERT_TRUE(SendToUnit(w.object, w.parameter, Word(UWORD(w.initial + 700)))) << w.object;
-        ASSERT_TRUE(WaitFor([&] { return w.driver->networkValue() == UWORD(w.initial + 700); }, 5000)) << w.object;
+        UWORD const reported = w.package ? UWORD(0x1003) : w.parameter;
+        cParamHub* hub = SyncedMirror(w.object, w.parameters, reported);
+        if (w.package)
+            w.packageDriver = hub->MultiUBYTEDriverForParam(reported, 4);
+        else
+            w.driver = hub->CCDriverForParam(reported, 0, 65535, false, false);
+    }
+    ASSERT_TRUE(MirrorsSynced());
+    for (sWatch& w : watches) {
+        w.initial = w.Value();
+        ASSERT_TRUE(SendToUnit(w.object, w.parameter, w.Sent())) << w.object;
+        ASSERT_TRUE(WaitFor([&] { return w.Value() == w.Changed(); }, 5000)) << w.object;
     }
     CopyReset()->resetInputElement(6, cCopyResetBackend::CHANNEL_COPY_GATE);
     for (int i = 0; i < 4; ++i)
-        EXPECT_TRUE(WaitFor([&] { return watches[i].driver->networkValue() == watches[i].initial; }, 10000))
-            << watches[i].object;
+        EXPECT_TRUE(WaitFor([&] { return watches[i].Value() == watches[i].initial; }, 10000))
+            << watches[i].object << ": " << watches[i].Value() << ", default " << watches[i].initial;
     EXPECT_TRUE(Idle());
-    EXPECT_EQ(watches[4].driver->networkValue(), UWORD(watches[4].initial + 700));
+    EXPECT_EQ(watches[4].Value(), watches[4].Changed());
 }
 
 TEST_F(cCopyResetTest, PickersOfferTheTabsAndTitleOfTheirModeAndLocation)
@@ -189,8 +231,9 @@ TEST_F(cCopyResetTest, RequestsNamingNothingAreNeverQueuedAndTheQueueKeepsRunnin
     EXPECT_GE(log.Errors().size(), 8);
 
     // A real request after them still runs to its end.
-    cParamHubCCDriver* delay = Mirror("Delay, Input Channel 02", 3)->CCDriverForParam(0x1000, 0, 65535, false, false);
-    ASSERT_TRUE(WaitForBuilder());
+    cParamHubCCDriver* delay =
+        SyncedMirror("Delay, Input Channel 02", 3, 0x1000)->CCDriverForParam(0x1000, 0, 65535, false, false);
+    ASSERT_TRUE(MirrorsSynced());
     UWORD const initial = delay->networkValue();
     ASSERT_TRUE(SendToUnit("Delay, Input Channel 02", 0x1000, Word(UWORD(initial + 500))));
     ASSERT_TRUE(WaitFor([&] { return delay->networkValue() == UWORD(initial + 500); }, 5000));
