@@ -161,10 +161,13 @@ TEST_F(E2EProcessingTools, TheChromaticMeterPopupsColourAndResetReachTheUnit)
     EXPECT_TRUE(WaitFor([this] { return SM().chromaticMeterBackend()->currentStatusUpdatesActive(); }));
     Screenshot(QStringLiteral("chromatic_meter_popup"));
 
-    // "Blue" for the second step, as the colour picker reports a choice.
-    QObject* picker = Find(QStringLiteral("chromaticColour1"));
-    ASSERT_TRUE(picker);
-    ASSERT_TRUE(QMetaObject::invokeMethod(picker, "activated", Q_ARG(int, 7)));
+    // "Blue" for the second step: its colour button opens the swatches, a click takes one.
+    QQuickItem* picker = Item(QStringLiteral("chromaticColour1"));
+    ASSERT_TRUE(ClickItem(picker));
+    QQuickItem* blue = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (blue = In(picker, QStringLiteral("swatch7"))) && Shown(blue); }, 5000));
+    Screenshot(QStringLiteral("chromatic_meter_swatches"));
+    ASSERT_TRUE(ClickItem(blue));
     EXPECT_TRUE(WaitFor([&] { return colour1->value() == QList<int>({0, 0, 255}); }));
 
     ASSERT_TRUE(Click("chromaticReset"));
@@ -197,8 +200,7 @@ TEST_F(E2EProcessingTools, AnEchoCancellerAssignedOnAnInsertTabMovesTheUnitsPatc
     ASSERT_TRUE(Click("aecUnassign"));
     ASSERT_TRUE(WaitShown("aecUnassignConfirm"));
     Screenshot(QStringLiteral("aec_unassign_confirm"));
-    QObject* confirm = Find(QStringLiteral("aecUnassignConfirm"));
-    ASSERT_TRUE(QMetaObject::invokeMethod(confirm, "ok"));
+    ASSERT_TRUE(ClickItem(In(Find(QStringLiteral("aecUnassignConfirm")), QStringLiteral("okButton"))));
     EXPECT_TRUE(WaitFor([] { return UnitPatch(cChannelMapperBase::AEC_CHANNEL_PATCH, 9) == sAudioSource(); }));
     EXPECT_TRUE(WaitShown("insertForm"));
 }
@@ -228,8 +230,9 @@ TEST_F(E2EProcessingTools, TheSixteenInputUnitHasNoEchoCancellerAndNoMixerCount)
     EXPECT_FALSE(Shown("insertAssignAECButton"));
     ASSERT_TRUE(Click("head8"));
     ASSERT_TRUE(WaitShown("ammManager"));
-    QObject* manager = Find(QStringLiteral("ammManager"));
-    ASSERT_TRUE(manager->setProperty("selectedAMM", -1));
+    // The Settings tab follows the mixers' tabs, however many the unit has.
+    int const mixers = Find(QStringLiteral("ammManager"))->property("numberOfAMMs").toInt();
+    ASSERT_TRUE(Click(QStringLiteral("ammTab%1").arg(mixers)));
     ASSERT_TRUE(WaitShown("ammSettings"));
     EXPECT_FALSE(Shown("ammNumberRow"));
     Screenshot(QStringLiteral("amm_settings_zrx16"));
