@@ -84,7 +84,8 @@ Item {
             readonly property bool live: !!strip.ammInput && !strip.ammInput.bypassed
             Rectangle { x: 0; y: 10; width: 8; height: 1; color: "white" }
             Rectangle { id: zeroTick; x: 0; y: (150 - 20) / 7 + 10; width: 8; height: 1; color: "white" }
-            Text { x: 10; anchors.verticalCenter: zeroTick.verticalCenter; text: "0"; color: "white"; font.pixelSize: 9 }
+            // Above its tick, clear of the bar that rises past it.
+            Text { x: 2; anchors.bottom: zeroTick.top; text: "0"; color: "white"; font.pixelSize: 9 }
             Rectangle {
                 objectName: "ammStripGain"
                 anchors.horizontalCenter: parent.horizontalCenter
