@@ -71,6 +71,7 @@ Item {
             Repeater {
                 model: picker.model
                 Rectangle {
+                    objectName: "swatch" + index
                     width: picker.width; height: picker.shownItemHeight
                     color: modelData
                     border.width: 3

@@ -261,7 +261,12 @@ private:
     Q_PROPERTY(QString insertBReturnLabel READ insertBReturnLabel NOTIFY insertsChanged)
     Q_PROPERTY(bool insertAReturnAssigned READ insertAReturnAssigned NOTIFY insertsChanged)
     Q_PROPERTY(bool insertBReturnAssigned READ insertBReturnAssigned NOTIFY insertsChanged)
+    Q_PROPERTY(QObject* aecChannelInsertA READ aecChannelInsertA NOTIFY insertsChanged)
+    Q_PROPERTY(QObject* aecChannelInsertB READ aecChannelInsertB NOTIFY insertsChanged)
 public:
+    // The echo-canceller channel whose near end (A) or far end (B) is this input, or null.
+    QObject* aecChannelInsertA() const;
+    QObject* aecChannelInsertB() const;
     QString insertASendLabel() const { return insertSendLabel(0); }
     QString insertBSendLabel() const { return insertSendLabel(1); }
     bool insertASendAssigned() const { return insertSendAssigned(0); }

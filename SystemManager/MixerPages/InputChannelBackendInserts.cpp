@@ -2,6 +2,10 @@
 // after checking the insert index QML hands them.
 #include "SystemManager/MixerPages/InputChannelBackend.h"
 
+#include "SystemManager/ProcessingPages/AECBackend.h"
+#include "SystemManager/ProcessingPages/AECChannelBackend.h"
+#include "SystemManager/SystemManager.h"
+
 QString cInputChannelBackend::insertSendLabel(int InsertIndex) const
 {
     return mInserts.ValidInsert(InsertIndex, "insertSendLabel") ? mInserts.SendLabel(InsertIndex) : QString();
@@ -34,6 +38,18 @@ cGridSelectionTabsBackend* cInputChannelBackend::createInsertReturnGridSelection
     if (!mInserts.ValidInsert(InsertIndex, "createInsertReturnGridSelection"))
         return nullptr;
     return mInserts.CreateReturnPicker(InsertIndex, this);
+}
+
+QObject* cInputChannelBackend::aecChannelInsertA() const
+{
+    cAECBackend const* aec = mSystemManager.aecBackend();
+    return aec ? aec->assignedAECChannelForInsertA(mChannel) : nullptr;
+}
+
+QObject* cInputChannelBackend::aecChannelInsertB() const
+{
+    cAECBackend const* aec = mSystemManager.aecBackend();
+    return aec ? aec->assignedAECChannelForInsertB(mChannel) : nullptr;
 }
 
 void cInputChannelBackend::unassignInsert(int InsertIndex)

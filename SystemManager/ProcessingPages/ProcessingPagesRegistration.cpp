@@ -1,6 +1,12 @@
 #include "SystemManager/ProcessingPages/ProcessingPagesRegistration.h"
 
 #include "SystemManager/BackendRegistration.h"
+#include "SystemManager/ProcessingPages/AECBackend.h"
+#include "SystemManager/ProcessingPages/AECChannelBackend.h"
+#include "SystemManager/ProcessingPages/AMMBackend.h"
+#include "SystemManager/ProcessingPages/AMMInputBackend.h"
+#include "SystemManager/ProcessingPages/AMMManagerBackend.h"
+#include "SystemManager/ProcessingPages/ChromaticMeterBackend.h"
 #include "SystemManager/ProcessingPages/CompressorBackend.h"
 #include "SystemManager/ProcessingPages/GEQBackend.h"
 #include "SystemManager/ProcessingPages/GEQDriver.h"
@@ -11,6 +17,9 @@
 #include "SystemManager/ProcessingPages/RTABackend.h"
 #include "SystemManager/ProcessingPages/RTANetObject.h"
 #include "SystemManager/ProcessingPages/SignalGeneratorBackend.h"
+#include "SystemManager/ProcessingPages/CopyResetBackend.h"
+#include "SystemManager/ProcessingPages/DirectOutFormBackend.h"
+#include "SystemManager/ProcessingPages/FilterPEQDriverInterface.h"
 #include "SystemManager/ProcessingPages/HistoryMeterDriver.h"
 #include "SystemManager/ProcessingPages/SideChainPEQDriverInterface.h"
 #include "SystemManager/StandIns/ProcessingPagesStandIns.h"
@@ -37,6 +46,11 @@ void ProcessingPages::RegisterQmlTypes()
     qRegisterMetaType<cRTABand*>("cRTABand*");
     qRegisterMetaType<cMonitoringNetObject*>("cMonitoringNetObject*");
     qRegisterMetaType<SLONG>("SLONG");
+    qRegisterMetaType<cChromaticMeterStepBackend*>("cChromaticMeterStepBackend*");
+    qRegisterMetaType<cAMMBackend*>("cAMMBackend*");
+    qRegisterMetaType<cAMMInputBackend*>("cAMMInputBackend*");
+    qRegisterMetaType<cFilterPEQDriverInterface*>("cFilterPEQDriverInterface*");
+    qRegisterMetaType<cAECChannelBackend*>("cAECChannelBackend*");
     qmlRegisterUncreatableType<cCopyResetBackend>(ENUMS_MODULE, 1, 0, "ChannelCopyResetMode",
                                                   QString::fromLatin1(ENUM_TYPE_TEXT));
     RegisterBackend<cDirectOutFormBackend>("DirectOutFormBackend");
@@ -58,4 +72,9 @@ void ProcessingPages::RegisterQmlTypes()
     RegisterBackend<cGEQPEQBypassDriver>("GEQPEQBypassDriver");
     RegisterBackend<cRTABand>("RTABand", "Created and owned by the RTABackend");
     RegisterBackend<cMonitoringNetObject>("MonitoringNetObject");
+    RegisterBackend<cChromaticMeterStepBackend>("ChromaticMeterStepBackend");
+    RegisterBackend<cAMMBackend>("AMMBackend");
+    RegisterBackend<cAMMInputBackend>("AMMInputBackend");
+    RegisterBackend<cFilterPEQDriverInterface>("FilterPEQDriverInterface");
+    RegisterBackend<cAECChannelBackend>("AECChannelBackend");
 }

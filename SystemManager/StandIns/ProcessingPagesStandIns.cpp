@@ -2,7 +2,3 @@
 
 #include "SystemManager/SystemManager.h"
 
-cDirectOutFormBackend::cDirectOutFormBackend(char const* unitPrefix, QObject* parent)
-    : QObject(parent), mUnitPrefix(QString::fromLatin1(unitPrefix ? unitPrefix : ""))
-{
-}

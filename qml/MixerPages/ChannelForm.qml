@@ -85,9 +85,12 @@ Item {
             popupOpen: libraryPopup.opened || levelPopup.opened
             onLibraryRequested: channelForm.openLibraryPopup(input, -1, -1, entryType, true)
         }
-        ZonesForm { id: zonesForm }
+        ZonesForm {
+            id: zonesForm
+            onLibraryRequested: channelForm.openLibraryPopup(-1, zone, -1, entryType, true)
+        }
         GroupsForm { id: groupsForm }
-        ProcessingPlaceholder { objectName: "directOutsPlaceholder"; title: "I/P Direct Outs" }
+        DirectOutForm { }
     }
 
     BrindletPopup {
@@ -95,7 +98,7 @@ Item {
         objectName: "libraryPopup"
         property int input: -1
         property int zone: -1
-        property int entryType: -1
+        property var entryType: -1
         parent: Overlay.overlay
         Material.theme: Material.Dark
         width: 550; height: 600

@@ -5,6 +5,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Controls.Material 2.15
 import BrindletComponents 1.0
+import BrindletEnums 1.0
 import "qrc:/qml"
 
 Item {
@@ -26,7 +27,8 @@ Item {
     // Library entry types; the last stands for none.
     readonly property var libraryEntry: ({ input: 0, gate: 1, peq: 2, comp: 3, delay: 4, none: 5 })
     // Copy and reset modes of the processing blocks.
-    readonly property var copyMode: ({ gate: 0, peq: 1, comp: 2, delay: 3 })
+    readonly property var copyMode: ({ gate: ChannelCopyResetMode.CHANNEL_COPY_GATE, peq: ChannelCopyResetMode.CHANNEL_COPY_PEQ,
+                                        comp: ChannelCopyResetMode.CHANNEL_COPY_COMP, delay: ChannelCopyResetMode.CHANNEL_COPY_DELAY })
 
     function driverOf(owner, name) { return owner && owner[name] !== undefined ? owner[name] : null }
     function meterOf(name) { return driverOf(channel, name) }
@@ -46,7 +48,7 @@ Item {
             { bypassDriver: driverOf(gate, "bypassDriver"), invertBypassDriver: true, showReset: true, showCopyTo: true,
               showCopyFrom: true, copyMode: copyMode.gate, libraryEntryType: libraryEntry.gate },
             { bypassDriver: aecA ? null : meterOf("insertABypassDriver"), invertBypassDriver: true,
-              lhsMeter: aecA ? driverOf(aecA, "returnMeterDriver") : null, libraryEntryType: libraryEntry.none },
+              lhsMeter: aecA ? driverOf(aecA, "meterReturnDriver") : null, libraryEntryType: libraryEntry.none },
             { bypassDriver: driverOf(peq, "bypassDriver"), invertBypassDriver: true, showReset: true, showCopyTo: true,
               showCopyFrom: true, copyMode: copyMode.peq, lhsMeter: meterOf("meterPostPEQDriver"),
               rhsMeter: partnerMeterOf("meterPostPEQDriver"), libraryEntryType: libraryEntry.peq },
@@ -54,7 +56,7 @@ Item {
               showCopyFrom: true, copyMode: copyMode.comp, lhsMeter: meterOf("meterPostCompDriver"),
               rhsMeter: partnerMeterOf("meterPostCompDriver"), libraryEntryType: libraryEntry.comp },
             { bypassDriver: aecB ? null : meterOf("insertBBypassDriver"), invertBypassDriver: true,
-              lhsMeter: aecB ? driverOf(aecB, "sendMeterDriver") : null, libraryEntryType: libraryEntry.none },
+              lhsMeter: aecB ? driverOf(aecB, "meterSendDriver") : null, libraryEntryType: libraryEntry.none },
             { bypassDriver: meterOf("delayBypassDriver"), invertBypassDriver: true, showReset: true, showCopyTo: true,
               showCopyFrom: true, copyMode: copyMode.delay, lhsMeter: meterOf("meterPostDelayDriver"),
               rhsMeter: partnerMeterOf("meterPostDelayDriver"), libraryEntryType: libraryEntry.delay },
@@ -174,13 +176,21 @@ Item {
     Component { id: gateComponent; ProcessingPlaceholder { title: "Gate / Ducker" } }
     Component {
         id: insertAComponent
-        InsertForm { insertIndex: 0; channelBackend: selectedForm.channel; gridSelection: gridPopup }
+        Loader {
+            sourceComponent: selectedForm.channel && selectedForm.channel.aecChannelInsertA ? aecAComponent : insertAForm
+            Component { id: insertAForm; InsertForm { insertIndex: 0; channelBackend: selectedForm.channel; gridSelection: gridPopup } }
+            Component { id: aecAComponent; AECForm { inputChannelBackend: selectedForm.channel; gridPopup: gridPopup; isNearEnd: true } }
+        }
     }
     Component { id: peqComponent; ProcessingPlaceholder { title: "PEQ" } }
     Component { id: compComponent; ProcessingPlaceholder { title: "Compressor" } }
     Component {
         id: insertBComponent
-        InsertForm { insertIndex: 1; channelBackend: selectedForm.channel; gridSelection: gridPopup }
+        Loader {
+            sourceComponent: selectedForm.channel && selectedForm.channel.aecChannelInsertB ? aecBComponent : insertBForm
+            Component { id: insertBForm; InsertForm { insertIndex: 1; channelBackend: selectedForm.channel; gridSelection: gridPopup } }
+            Component { id: aecBComponent; AECForm { inputChannelBackend: selectedForm.channel; gridPopup: gridPopup; isNearEnd: false } }
+        }
     }
     Component {
         id: delayComponent
@@ -193,7 +203,20 @@ Item {
             }
         }
     }
-    Component { id: ammComponent; ProcessingPlaceholder { title: "Automatic Mic Mixer" } }
+    Component {
+        id: ammComponent
+        Item {
+            AMMManager {
+                anchors.horizontalCenter: parent.horizontalCenter
+                gridSelection: gridPopup
+                Component.onCompleted: {
+                    var amm = selectedForm.channel ? selectedForm.channel.ammInputBackend : null
+                    if (amm && amm.ammPresence >= 0)
+                        selectedAMM = amm.ammPresence
+                }
+            }
+        }
+    }
     Component {
         id: levelComponent
         Item {

@@ -4,6 +4,7 @@
 import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import BrindletComponents 1.0
+import BrindletEnums 1.0
 import "qrc:/qml"
 import "ZoneStripTables.js" as Tables
 
@@ -21,6 +22,9 @@ Item {
     property real stripWidth: width - 2 * stripX
 
     signal tabClicked(int tab)
+    // The tool column's close cross, and its library button for this zone and an entry type.
+    signal exitRequested()
+    signal libraryRequested(int zone, var entryType)
 
     readonly property bool stereoLeft: zoneBackend ? !!zoneBackend.isStereoLHS : false
     readonly property var rhs: zoneBackend && stereoLeft ? zoneBackend.stereoRHSBackend : null
@@ -38,19 +42,24 @@ Item {
     function meterOf(backend, name) { return backend ? backend[name] : null }
 
     // ---- the tool column's calls
-    // The GEQ tab's reset loads the defaults of the zone's EQ slot; the others go to the
-    // copy and reset backend when it offers them.
+    function copyResetMode(name) { return typeof name === "string" ? ChannelCopyResetMode[name] : name }
+    function exitToChannelList() { exitRequested() }
     function applyReset(mode) {
-        if (!zoneBackend)
-            return
-        if (mode === "CHANNEL_COPY_GEQ" && zoneBackend.geqFormBackend) {
-            zoneBackend.geqFormBackend.reset()
-            return
-        }
-        var b = typeof systemManager !== "undefined" && systemManager ? systemManager.copyResetBackend : null
-        if (b && typeof b.resetZoneElement === "function")
-            b.resetZoneElement(zoneBackend.channelNumber, mode)
+        var b = systemManager.copyResetBackend
+        if (zoneBackend && b && copyResetMode(mode) !== undefined)
+            b.resetZoneElement(zoneBackend.channelNumber, copyResetMode(mode))
     }
+    function applyCopyTo(mode) {
+        var b = systemManager.copyResetBackend
+        if (zoneBackend && b && gridSelection && copyResetMode(mode) !== undefined)
+            gridSelection.openSelection(b.createZoneCopyToGridSelection(zoneBackend.channelNumber, copyResetMode(mode)))
+    }
+    function applyCopyFrom(mode) {
+        var b = systemManager.copyResetBackend
+        if (zoneBackend && b && gridSelection && copyResetMode(mode) !== undefined)
+            gridSelection.openSelection(b.createZoneCopyFromGridSelection(zoneBackend.channelNumber, copyResetMode(mode)))
+    }
+    function openLibrary(type) { if (zoneBackend) libraryRequested(zoneBackend.channelNumber, type) }
 
     // The tool settings of each tab (every bypass is shown lit while the block is in).
     function toolsetFor(tab) {

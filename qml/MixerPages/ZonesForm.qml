@@ -13,6 +13,8 @@ import "ZoneStripTables.js" as Tables
 
 FocusScope {
     id: zonesForm
+    // The library popup of the Channels page, for a zone and an entry type.
+    signal libraryRequested(int zone, var entryType)
     objectName: "zonesForm"
 
     // The picker the selected zone's tabs open: the form's own unless a host gives one.
@@ -325,6 +327,8 @@ FocusScope {
         zoneBackend: zonesForm.selectedZone
         selectedTab: zonesForm.selectedTab
         gridSelection: zonesForm.gridSelectionPopup
+        onExitRequested: zonesForm.leaveSelection()
+        onLibraryRequested: zonesForm.libraryRequested(zone, entryType)
         hoveredBox: zonesForm.hoverEntry === zonesForm.selectedEntry ? zonesForm.hoverBox : -1
         onTabClicked: zonesForm.titleClicked(tab)
     }

@@ -245,12 +245,13 @@ INSTANTIATE_TEST_SUITE_P(UnitTypes, cBackendsPerType,
 
 TEST_F(cBackendsTest, ExpanderAndAECBackendsAndConfirmedDriversLeaveOnlyTheUnitsObjects)
 {
-    BuildUnit(nZRXUnitType::ZRX_16_DUNMOLE, 12, 12);
+    // The ZRX-32 carries the echo-canceller module (its channels' objects are the unit's).
+    BuildUnit(nZRXUnitType::ZRX_32_TOVEMARK, 12, 12);
     SM().CreateStripsAndBanks();
     ASSERT_TRUE(WaitFor([this] { return SM().connectedToUnit(); }, 60000));
 
     EXPECT_NE(SM().aecBackend(), nullptr);
-    EXPECT_EQ(SM().ZoneExpanderCrossBackends().size(), 16 * 12);
+    EXPECT_EQ(SM().ZoneExpanderCrossBackends().size(), 32 * 12);
     cZoneExpanderCrossBackend* e = SM().zoneExpanderCrossBackend(3, 11);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->zone(), 3);
@@ -456,7 +457,8 @@ TEST_F(cBackendsTest, ProgressFollowsHubMessagesThenInputLinksAndTheLastInputCom
 
 TEST_F(cBackendsTest, PatchChangesReachTheStripsInsertsAndEchoCancellers)
 {
-    BuildUnit(nZRXUnitType::ZRX_16_DUNMOLE, 0, 12);
+    // The ZRX-32 carries the echo-canceller module; the first 16 inputs and zones are watched.
+    BuildUnit(nZRXUnitType::ZRX_32_TOVEMARK, 0, 12);
     SM().CreateStripsAndBanks();
     ASSERT_TRUE(WaitFor([this] { return SM().connectedToUnit(); }, 60000));
     ASSERT_NE(SM().aecBackend(), nullptr);
@@ -496,6 +498,13 @@ TEST_F(cBackendsTest, PatchChangesReachTheStripsInsertsAndEchoCancellers)
                 changed << k;
         EXPECT_EQ(changed, c.changed) << "patch " << c.patch << " index " << c.index;
     }
+}
+
+TEST_F(cBackendsTest, PatchChangesFromTheUnitReachTheStripsAndTheManagerRefusesWhatTheUnitLacks)
+{
+    BuildUnit(nZRXUnitType::ZRX_16_DUNMOLE, 0, 0);
+    SM().CreateStripsAndBanks();
+    ASSERT_TRUE(WaitFor([this] { return SM().connectedToUnit(); }, 60000));
 
     // An input-channel patch gives the strip its new source: a change made on the unit's
     // channel mapper (here by another of its clients) reaches the strip through the manager.
