@@ -112,11 +112,20 @@ QSet<QString> StripObjectNames(int inputs)
 // The network objects of the analyser, metering ballistics, signal generator and monitoring
 // backends, and of each zone strip's five EQ slots (the zone's and its four ways': hub, graph
 // driver, reset seek object), and the two output meters of each configured zone.
-QSet<QString> PageObjectNames(int strips, int zones)
+QSet<QString> PageObjectNames(int strips, int zones, int aecChannels)
 {
     QSet<QString> names = {"SM Monitoring",          "SM Monitor Mute Driver",    "SM Monitor Level Driver",
                            "SM RTA Meter Combined",  "RTA Meter Peak Band",       "SM MeterBallistics Hub",
-                           "SM MeterBallistics SeekObject", "SM SigGen Hub",      "SM SigGen Meter"};
+                           "SM MeterBallistics SeekObject", "SM SigGen Hub",      "SM SigGen Meter",
+                           "SM AMM MANAGER BACKEND HUB", "SM ChromMeter Hub",     "SM ChromMeter SeekObject",
+                           "SM Copy Reset",          "SM Global Direct Out Follow DCA",
+                           "SM Global Direct Out Follow Fader", "SM Global Direct Out Follow Mute",
+                           "SM Global Direct Out Source"};
+    for (int c = 1; c <= aecChannels; ++c) {
+        QString const two = QStringLiteral("%1").arg(c, 2, 10, QLatin1Char('0'));
+        names << QStringLiteral("SM AEC CHANNEL BACKEND HUB %1").arg(c) << QStringLiteral("SM AEC Meter Send %1").arg(two)
+              << QStringLiteral("SM AEC Meter Return %1").arg(two);
+    }
     for (int band = 1; band <= 31; ++band) {
         QString const two = QStringLiteral("%1").arg(band, 2, 10, QLatin1Char('0'));
         names << QStringLiteral("SM RTA Meter L %1").arg(two) << QStringLiteral("SM RTA Meter R %1").arg(two);
@@ -219,6 +228,7 @@ TEST_P(cBackendsPerType, OfflineUnitConnectsWithEveryBackendAndClearsToNothingOf
     // Clearing: every backend property null, the lists empty, exactly our objects gone.
     ASSERT_TRUE(WaitFor([] { return !gSystemBuilder->IsBusy(); }, 60000));
     int const zones = SM().numberOfZones();
+    int const aecChannels = SM().unitNumberOfAECChannels();
     SM().ClearModels();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QMap<QByteArray, QObject*> const cleared = BackendProperties(SM());
@@ -233,8 +243,13 @@ TEST_P(cBackendsPerType, OfflineUnitConnectsWithEveryBackendAndClearsToNothingOf
     EXPECT_EQ(SM().inputChannelBackend(0), nullptr);
     EXPECT_EQ(SM().zoneInputCrossBackend(0, 0), nullptr);
     EXPECT_EQ(SM().MeterRepeater(), nullptr);
-    EXPECT_EQ(connectedNames - NameSet(nOfflineUnit::RegisteredNames()),
-              OWN_OBJECT_NAMES + StripObjectNames(n) + PageObjectNames(n, zones));
+    QSet<QString> const gone = connectedNames - NameSet(nOfflineUnit::RegisteredNames());
+    QSet<QString> const ours = OWN_OBJECT_NAMES + StripObjectNames(n) + PageObjectNames(n, zones, aecChannels);
+    QStringList left = (ours - gone).values(), extra = (gone - ours).values();
+    left.sort();
+    extra.sort();
+    EXPECT_TRUE(left.isEmpty()) << "still registered: " << left.join(", ").toStdString();
+    EXPECT_TRUE(extra.isEmpty()) << "cleared but not ours: " << extra.join(", ").toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(UnitTypes, cBackendsPerType,

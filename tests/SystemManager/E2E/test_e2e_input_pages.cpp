@@ -103,7 +103,7 @@ TEST_F(E2EInputPages, TheLevelColumnMutesAndMovesTheUnitsFaderAndFollowsTheUnit)
     ASSERT_TRUE(SelectInputBox(INPUT, QStringLiteral("levelBox")));
     EXPECT_TRUE(WaitShown("levelForm"));
     // The selected column is what the unit's monitor listens to: input 3 after its fader.
-    EXPECT_TRUE(WaitFor([this] { return Text("monitorPointText") == QStringLiteral("Monitor Point:\nInput 3 - point 13"); }))
+    EXPECT_TRUE(WaitFor([this] { return Text("monitorPointText") == QStringLiteral("Monitor Point:\nI/P3(Input 3) Pre Fader"); }))
         << Text("monitorPointText").toStdString();
     Screenshot(QStringLiteral("inputs_selected_level"));
 
