@@ -96,6 +96,8 @@ cZoneChannelBackend::cZoneChannelBackend(cSystemManager& systemManager, int zone
 
     // The source selector and the ambient compensator belong to the processing pages.
     mCompressor = new cCompressorBackend(systemManager, nullptr, this);
+    for (int l = 0; l <= MAX_XOVER_WAYS; ++l)
+        mLimiters[l] = new cLimiterBackend(systemManager, this, l - 1);
     connect(mCompressor, &cCompressorBackend::initialLinksCompleted, this,
             &cZoneChannelBackend::initialLinksCompletedSlot);
 
@@ -143,7 +145,10 @@ cZoneChannelBackend::~cZoneChannelBackend()
     DeleteWayDelayDrivers();
     delete mDelayBypass;
     delete mCompressor;
-    // The meters and the delay value driver are children of the strip and go with it.
+    for (cLimiterBackend* limiter : mLimiters)
+        limiter->UnregisterAndDeleteLater();
+    // The meters, the limiters and the delay value driver are children of the strip and go
+    // with it.
 }
 
 void cZoneChannelBackend::UnregisterAndDeleteLater()
@@ -163,6 +168,8 @@ void cZoneChannelBackend::UnregisterAndDeleteLater()
                                                 mMeterPostFader, mMeterPostLimiter, mMeterPostGEQ})
             meter->DestroyDriver();
         mCompressor->Retire();
+        for (cLimiterBackend* limiter : mLimiters)
+            limiter->Retire();
         mXOverHub->UnregisterAndDeleteLater();
         mInsertHub->UnregisterAndDeleteLater();
     }
@@ -237,6 +244,21 @@ QStringList cZoneChannelBackend::zoneOutputs() const
 
 // ---- linking
 
+cLimiterBackend* cZoneChannelBackend::LimiterBackend(int way) const
+{
+    if (way < -1 || way >= MAX_XOVER_WAYS) {
+        TRACE_ERR("Zone %d: way %d has no limiter", mChannel + 1, way);
+        return nullptr;
+    }
+    return mLimiters[way + 1];
+}
+
+void cZoneChannelBackend::RecreateLimiterLinks()
+{
+    for (cLimiterBackend* limiter : mLimiters)
+        limiter->RecreateLinks();
+}
+
 void cZoneChannelBackend::becameVisible(bool)
 {
     if (mRetired || mFirstShown)
@@ -258,11 +280,12 @@ void cZoneChannelBackend::CreateIntermediateLinks()
     if (mRetired || !mActive || mStereoRHS)
         return;
     mIntermediateLinksMade = true;
-    // The PEQ band interface, limiters and EQ forms are linked here once the strip has them.
+    // The PEQ band interface and EQ forms are linked here once the strip has them.
     QByteArray const delay = UnitPathForThisZone("Delay, ZoneChannel %02d - Intermediate");
     mDelayBypass->Link(delay.constData(), DELAY_BYPASS, false, true, true);
     mDelayValue->Link(delay.constData(), DELAY_VALUE, false, true);
     mCompressor->RecreateLinks();
+    RecreateLimiterLinks();
     QByteArray const insert = UnitPathForThisZone("Insert, Zone Channel %02d - Intermediate");
     mInsertHub->Retarget(insert.constData(), false);
     // The zone has linked: its routed crosspoints take their gain and mute drivers now, and
@@ -309,6 +332,9 @@ void cZoneChannelBackend::SetActiveStatusAndXOvers(bool active, int ways, bool s
             CreateIntermediateLinks();
         if (relink || mWays != oldWays)
             setXOverDrivers();
+        // The ways' limiters follow the ways (relinking did so already).
+        if (!relink && mWays != oldWays)
+            RecreateLimiterLinks();
     }
     if (mWays != oldWays)
         emit xOversChanged();

@@ -1,7 +1,12 @@
 #include "SystemManager/ProcessingPages/ProcessingPagesRegistration.h"
 
 #include "SystemManager/BackendRegistration.h"
+#include "SystemManager/ProcessingPages/CompQmlBackEnd.h"
 #include "SystemManager/ProcessingPages/CompressorBackend.h"
+#include "SystemManager/ProcessingPages/GateBackend.h"
+#include "SystemManager/ProcessingPages/LimiterBackend.h"
+#include "SystemManager/ProcessingPages/LimiterQMLBackEnd.h"
+#include "SystemManager/ProcessingPages/QPainterPathWrapper.h"
 #include "SystemManager/ProcessingPages/HistoryMeterDriver.h"
 #include "SystemManager/ProcessingPages/SideChainPEQDriverInterface.h"
 #include "SystemManager/StandIns/ProcessingPagesStandIns.h"
@@ -23,6 +28,9 @@ void ProcessingPages::RegisterQmlTypes()
     qRegisterMetaType<cCompressorBackend*>("cCompressorBackend*");
     qRegisterMetaType<cHistoryMeterDriver*>("cHistoryMeterDriver*");
     qRegisterMetaType<cSideChainPEQDriverInterface*>("cSideChainPEQDriverInterface*");
+    qRegisterMetaType<cGateBackend*>("cGateBackend*");
+    qRegisterMetaType<cLimiterBackend*>("cLimiterBackend*");
+    qRegisterMetaType<QPainterPathWrapper*>("QPainterPathWrapper*");
     qmlRegisterUncreatableType<cCopyResetBackend>(ENUMS_MODULE, 1, 0, "ChannelCopyResetMode",
                                                   QString::fromLatin1(ENUM_TYPE_TEXT));
     RegisterBackend<cDirectOutFormBackend>("DirectOutFormBackend");
@@ -36,4 +44,8 @@ void ProcessingPages::RegisterQmlTypes()
     RegisterBackend<cCompressorBackend>("CompressorBackend");
     RegisterBackend<cHistoryMeterDriver>("HistoryMeterDriver");
     RegisterBackend<cSideChainPEQDriverInterface>("SideChainPEQDriverInterface");
+    RegisterBackend<cGateBackend>("GateBackend");
+    RegisterBackend<cLimiterBackend>("LimiterBackend");
+    qmlRegisterType<cCompQmlBackEnd>(MODULE, 1, 0, "CompQmlBackEnd");
+    qmlRegisterType<cLimiterQMLBackEnd>(MODULE, 1, 0, "LimiterQmlBackEnd");
 }
