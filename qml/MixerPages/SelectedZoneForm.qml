@@ -174,7 +174,13 @@ Item {
     }
     Component { id: peqTab; ProcessingPlaceholder { title: "PEQ" } }
     Component { id: geqTab; ProcessingPlaceholder { title: "GEQ / PEQ" } }
-    Component { id: compTab; ProcessingPlaceholder { title: "Compressor" } }
+    Component {
+        id: compTab
+        CompressorForm {
+            backend: form.zoneBackend ? form.zoneBackend.compressorBackend : null
+            gridPopup: form.gridSelection
+        }
+    }
     Component {
         id: delayTab
         Item {
