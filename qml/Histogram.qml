@@ -26,7 +26,7 @@ Item {
         anchors.fill: parent
         source: histogram.backend ? histogram.backend.path : null
         fillColor: histogram.bypassed ? "grey" : "red"
-        layer.enabled: true
+        layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software   // as in Graph.qml
         layer.samples: 4
     }
 

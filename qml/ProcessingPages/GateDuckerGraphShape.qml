@@ -24,8 +24,6 @@ Shape {
     readonly property real duckerEndX: Math.min(width, thresholdXPos + depthYPos)
     readonly property real duckerEndY: Math.max(0, depthYPos - (width - thresholdXPos))
 
-    layer.enabled: true
-    layer.samples: 4
 
     ShapePath {
         strokeWidth: -1
