@@ -333,7 +333,7 @@ void cZoneChannelBackend::SetActiveStatusAndXOvers(bool active, int ways, bool s
         if (relink || mWays != oldWays)
             setXOverDrivers();
         // The ways' limiters follow the ways (relinking did so already).
-        if (!relink && mWays != oldWays)
+        if (!relink && mWays != oldWays && !mStereoRHS)
             RecreateLimiterLinks();
     }
     if (mWays != oldWays)
