@@ -21,6 +21,7 @@
 #include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/QtSignalSlotMeterDriver.h"
 #include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/QtSignalSlotSwitchDriver.h"
 #include "SystemManager/MixerPages/InputChannelBackend.h"
+#include "SystemManager/PEQ/PEQBandDriverInterface.h"
 #include "SystemManager/ProcessingPages/CompressorBackend.h"
 
 #include <QList>
@@ -33,7 +34,7 @@ class cZoneChannelBackend : public cChannelStripBackend
     Q_OBJECT
     Q_PROPERTY(bool isActive READ isActive NOTIFY activeChanged)
     Q_PROPERTY(int numberOfXOvers READ numberOfXOvers NOTIFY xOversChanged)
-    Q_PROPERTY(QObject* bandDriverInterface READ bandDriverInterface NOTIFY isStereoRHSChanged)
+    Q_PROPERTY(cPEQBandDriverInterface* bandDriverInterface READ bandDriverInterface NOTIFY isStereoRHSChanged)
     Q_PROPERTY(cQtSignalSlotMeterDriver* meterDriver READ meterPostFaderDriver CONSTANT)
     Q_PROPERTY(cQtSignalSlotMeterDriver* rhsMeterDriver READ rhsMeterDriver NOTIFY isStereoLHSChanged)
     Q_PROPERTY(cQtSignalSlotMeterDriver* meterPostExtInDriver READ meterPostExtInDriver CONSTANT)
@@ -110,9 +111,9 @@ public:
     int numberOfXOvers() const { return mWays; }
 
     // ---- drivers and sub-backends
-    // The PEQ band interface, source selector, ambient compensator, limiters and EQ forms
-    // belong to the processing pages; until they are built the strip offers none.
-    QObject* bandDriverInterface() const { return nullptr; }
+    cPEQBandDriverInterface* bandDriverInterface() const { return mPEQInterface; }
+    // The source selector, ambient compensator, limiters and EQ forms belong to the processing
+    // pages; until they are built the strip offers none.
     QObject* sourceSelector() const { return nullptr; }
     QObject* ambientCompensatorBackend() const { return nullptr; }
     QObject* limiterBackend() const { return nullptr; }
@@ -292,6 +293,8 @@ private:
     cQtSignalSlotSwitchDriver* mDelayBypass = nullptr;
     cQtSignalSlotContinuousControllerDriver* mDelayValue = nullptr;
     cCompressorBackend* mCompressor = nullptr;
+    // A child of the strip.
+    cPEQBandDriverInterface* mPEQInterface = nullptr;
     cParamHub* mInsertHub = nullptr;
     cParamHubBoolDriver* mInsertAssigned = nullptr;
     cParamHubBoolDriver* mInsertBypass = nullptr;
