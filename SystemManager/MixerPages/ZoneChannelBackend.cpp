@@ -73,6 +73,11 @@ cZoneChannelBackend::cZoneChannelBackend(cSystemManager& systemManager, int zone
     if (leftPartner)
         PairWith(leftPartner);
 
+    char peqName[NAME_SIZE];
+    std::snprintf(peqName, sizeof peqName, "SM PEQ INTERFACE Zone %02d", number);
+    mPEQInterface = new cPEQBandDriverInterface(this, systemManager, peqName, cPEQBandDriverInterface::PEQ_LOCATION_ZONE,
+                                                zone, -1);
+
     cParamHub* mixer = systemManager.MixerHub();
     if (mixer) {
         mFaderDriver = mixer->GainDriverForParam(static_cast<UWORD>(MIXER_FADER + zone), LEVEL_MIN, LEVEL_MAX, true);
@@ -170,6 +175,7 @@ void cZoneChannelBackend::UnregisterAndDeleteLater()
         mCompressor->Retire();
         for (cLimiterBackend* limiter : mLimiters)
             limiter->Retire();
+        mPEQInterface->Retire();
         mXOverHub->UnregisterAndDeleteLater();
         mInsertHub->UnregisterAndDeleteLater();
     }
@@ -280,7 +286,8 @@ void cZoneChannelBackend::CreateIntermediateLinks()
     if (mRetired || !mActive || mStereoRHS)
         return;
     mIntermediateLinksMade = true;
-    // The PEQ band interface and EQ forms are linked here once the strip has them.
+    // The EQ forms are linked here once the strip has them.
+    mPEQInterface->CreateAssignments();
     QByteArray const delay = UnitPathForThisZone("Delay, ZoneChannel %02d - Intermediate");
     mDelayBypass->Link(delay.constData(), DELAY_BYPASS, false, true, true);
     mDelayValue->Link(delay.constData(), DELAY_VALUE, false, true);

@@ -22,6 +22,7 @@
 #include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/QtSignalSlotMeterDriver.h"
 #include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/QtSignalSlotSwitchDriver.h"
 #include "SystemManager/MixerPages/InputChannelBackend.h"
+#include "SystemManager/PEQ/PEQBandDriverInterface.h"
 #include "SystemManager/ProcessingPages/CompressorBackend.h"
 #include "SystemManager/ProcessingPages/LimiterBackend.h"
 
@@ -35,7 +36,7 @@ class cZoneChannelBackend : public cChannelStripBackend
     Q_OBJECT
     Q_PROPERTY(bool isActive READ isActive NOTIFY activeChanged)
     Q_PROPERTY(int numberOfXOvers READ numberOfXOvers NOTIFY xOversChanged)
-    Q_PROPERTY(QObject* bandDriverInterface READ bandDriverInterface NOTIFY isStereoRHSChanged)
+    Q_PROPERTY(cPEQBandDriverInterface* bandDriverInterface READ bandDriverInterface NOTIFY isStereoRHSChanged)
     Q_PROPERTY(cQtSignalSlotMeterDriver* meterDriver READ meterPostFaderDriver CONSTANT)
     Q_PROPERTY(cQtSignalSlotMeterDriver* rhsMeterDriver READ rhsMeterDriver NOTIFY isStereoLHSChanged)
     Q_PROPERTY(cQtSignalSlotMeterDriver* meterPostExtInDriver READ meterPostExtInDriver CONSTANT)
@@ -112,9 +113,9 @@ public:
     int numberOfXOvers() const { return mWays; }
 
     // ---- drivers and sub-backends
-    // The PEQ band interface, source selector, ambient compensator and EQ forms belong to
-    // the processing pages; until they are built the strip offers none.
-    QObject* bandDriverInterface() const { return nullptr; }
+    cPEQBandDriverInterface* bandDriverInterface() const { return mPEQInterface; }
+    // The source selector, ambient compensator and EQ forms belong to the processing pages;
+    // until they are built the strip offers none.
     QObject* sourceSelector() const { return nullptr; }
     QObject* ambientCompensatorBackend() const { return nullptr; }
     QObject* geqFormBackend() const { return nullptr; }
@@ -300,6 +301,8 @@ private:
     cCompressorBackend* mCompressor = nullptr;
     // The zone's limiter, then its ways' (children of the strip).
     cLimiterBackend* mLimiters[1 + MAX_XOVER_WAYS] = {nullptr, nullptr, nullptr, nullptr, nullptr};
+    // A child of the strip.
+    cPEQBandDriverInterface* mPEQInterface = nullptr;
     cParamHub* mInsertHub = nullptr;
     cParamHubBoolDriver* mInsertAssigned = nullptr;
     cParamHubBoolDriver* mInsertBypass = nullptr;
