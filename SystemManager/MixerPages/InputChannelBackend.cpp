@@ -106,8 +106,9 @@ cInputChannelBackend::cInputChannelBackend(cSystemManager& systemManager, int in
     if (leftPartner)
         PairWith(leftPartner);
 
-    // The channel's PEQ band interface belongs to the PEQ pages; until it is built the strip
-    // offers none.
+    mPEQInterface = new cPEQBandDriverInterface(nullptr, systemManager,
+                                                Formatted("SM PEQ INTERFACE Input %02d", number).constData(),
+                                                cPEQBandDriverInterface::PEQ_LOCATION_INPUT, input, -1);
     if (cParamHub* mixer = systemManager.MixerHub()) {
         mFaderDriver = mixer->GainDriverForParam(static_cast<UWORD>(MIXER_FADER + input), LEVEL_MIN, LEVEL_MAX, true);
         mMuteDriver = mixer->BoolDriverForParam(static_cast<UWORD>(MIXER_MUTE + input));
@@ -123,7 +124,7 @@ cInputChannelBackend::cInputChannelBackend(cSystemManager& systemManager, int in
                                                   POLL_DIVISOR, true, nullptr);
     BorrowNameAndColour(systemManager.InputNamesHub(), NAME_BASE, COLOUR_BASE);
 
-    // The gate backend belongs to the dynamics pages; until it is built the strip has none.
+    mGateBackend = new cGateBackend(systemManager, this, nullptr);
     mCompressor = new cCompressorBackend(systemManager, this, nullptr);
 
     for (int insert = 0; insert < 2; ++insert) {
@@ -210,7 +211,9 @@ void cInputChannelBackend::UnregisterAndDeleteLater()
         for (cQtSignalSlotMeterDriver* meter :
              {mMeterPostPEQ, mMeterPostDigAtt, mMeterPostComp, mMeterPostDelay, mMeterPostFader})
             meter->DestroyDriver();
+        mGateBackend->Retire();
         mCompressor->Retire();
+        mPEQInterface->Retire();
         mMicPreHub->UnregisterAndDeleteLater();
         for (cParamHub* hub : mInsertHub)
             hub->UnregisterAndDeleteLater();
@@ -459,7 +462,8 @@ void cInputChannelBackend::CreateIntermediateLinks()
         mChannelConnectionCompleted = true;
         return;
     }
-    // The PEQ band interface and the gate backend are linked here once the strip has them.
+    mGateBackend->RecreateLinks();
+    mPEQInterface->CreateAssignments();
     QByteArray const delay = UnitPathForThisInput("Delay, Input Channel %02d - Intermediate", mChannel);
     mDelayBypass->Link(delay.constData(), DELAY_BYPASS, false, true, true);
     mDelayValue->Link(delay.constData(), DELAY_VALUE, false, true);

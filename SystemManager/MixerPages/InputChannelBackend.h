@@ -5,7 +5,7 @@
 // direct-out level, the five meters); private hubs are retargeted at unit objects (the mic
 // pre of the current source, inserts A and B); and drivers are borrowed from the system
 // manager's hubs (fader, mute, total gain, the 32 group assignments, the priority ducker's
-// settings, name and colour). The strip owns the compressor of the channel.
+// settings, name and colour). The strip owns the gate and the compressor of the channel.
 //
 // The intermediates are linked late, the first time the strip is shown or the system manager
 // walks all strips (becameVisible), and the strip reports its completion to the connection
@@ -22,7 +22,9 @@
 #include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/QtSignalSlotMeterDriver.h"
 #include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/QtSignalSlotSwitchDriver.h"
 #include "SystemManager/MixerPages/InsertRouting.h"
+#include "SystemManager/PEQ/PEQBandDriverInterface.h"
 #include "SystemManager/ProcessingPages/CompressorBackend.h"
+#include "SystemManager/ProcessingPages/GateBackend.h"
 
 #include <QList>
 #include <QString>
@@ -50,7 +52,7 @@ class cInputChannelBackend : public cChannelStripBackend
     Q_PROPERTY(cQtSignalSlotContinuousControllerDriver* directOutLevelDriver READ directOutLevelDriver CONSTANT)
     Q_PROPERTY(cQtSignalSlotSwitchDriver* delayBypassDriver READ delayBypassDriver CONSTANT)
     Q_PROPERTY(cQtIntegerSwitchDriver* stereoImageModeDriver READ stereoImageModeDriver CONSTANT)
-    Q_PROPERTY(QObject* bandDriverInterface READ bandDriverInterface NOTIFY isStereoRHSChanged)
+    Q_PROPERTY(cPEQBandDriverInterface* bandDriverInterface READ bandDriverInterface NOTIFY isStereoRHSChanged)
     Q_PROPERTY(cQtSignalSlotMeterDriver* meterDriver READ meterPostFaderDriver CONSTANT)
     Q_PROPERTY(cQtSignalSlotMeterDriver* meterPostFaderDriver READ meterPostFaderDriver CONSTANT)
     Q_PROPERTY(cQtSignalSlotMeterDriver* meterPostDigitalAttenDriver READ meterPostDigitalAttenDriver CONSTANT)
@@ -63,7 +65,7 @@ class cInputChannelBackend : public cChannelStripBackend
     Q_PROPERTY(cParamHubCCDriver* priorityDepthDriver READ priorityDepthDriver CONSTANT)
     Q_PROPERTY(cParamHubCCDriver* priorityReleaseDriver READ priorityReleaseDriver CONSTANT)
     Q_PROPERTY(cParamHubCCDriver* priorityThresholdDriver READ priorityThresholdDriver CONSTANT)
-    Q_PROPERTY(QObject* gateBackend READ gateBackend CONSTANT)
+    Q_PROPERTY(cGateBackend* gateBackend READ gateBackend CONSTANT)
     Q_PROPERTY(cCompressorBackend* compressorBackend READ compressorBackend CONSTANT)
     Q_PROPERTY(cParamHubUBYTEDriver* insertAOperatingLevelDriver READ insertAOperatingLevelDriver CONSTANT)
     Q_PROPERTY(cParamHubUBYTEDriver* insertBOperatingLevelDriver READ insertBOperatingLevelDriver CONSTANT)
@@ -120,7 +122,7 @@ public:
     cQtSignalSlotContinuousControllerDriver* stereoImageWidthDriver() const { return mStereoImageWidth; }
     cQtIntegerSwitchDriver* stereoImageModeDriver() const { return mStereoImageMode; }
     cQtSignalSlotContinuousControllerDriver* directOutLevelDriver() const { return mDirectOutLevel; }
-    QObject* bandDriverInterface() const { return mPEQInterface; }
+    cPEQBandDriverInterface* bandDriverInterface() const { return mPEQInterface; }
     cQtSignalSlotMeterDriver* meterPostDigitalAttenDriver() const { return mMeterPostDigAtt; }
     cQtSignalSlotMeterDriver* meterPostPEQDriver() const { return mMeterPostPEQ; }
     cQtSignalSlotMeterDriver* meterPostCompDriver() const { return mMeterPostComp; }
@@ -136,7 +138,7 @@ public:
     cParamHubCCDriver* priorityThresholdDriver() const { return mPriorityThreshold; }
     // Group g's assignment driver; null (logged) outside 0..31.
     cParamHubBoolDriver* GroupAssignmentDriver(int group) const;
-    QObject* gateBackend() const { return mGateBackend; }
+    cGateBackend* gateBackend() const { return mGateBackend; }
     cCompressorBackend* compressorBackend() const { return mCompressor; }
     cParamHub* InsertHub(int insert) const;
     cParamHubUBYTEDriver* insertAOperatingLevelDriver() const { return mInsertLevel[0]; }
@@ -223,7 +225,7 @@ private:
     cQtSignalSlotSwitchDriver* mSRCBypass = nullptr;
     cQtSignalSlotSwitchDriver* mPolarity = nullptr;
     cQtSignalSlotContinuousControllerDriver* mTrim = nullptr;
-    QObject* mPEQInterface = nullptr;
+    cPEQBandDriverInterface* mPEQInterface = nullptr;
     cQtSignalSlotSwitchDriver* mDelayBypass = nullptr;
     cQtSignalSlotContinuousControllerDriver* mDelayValue = nullptr;
     cQtSignalSlotMeterDriver* mMeterPostPEQ = nullptr;
@@ -239,7 +241,7 @@ private:
     cQtSignalSlotContinuousControllerDriver* mStereoImageWidth = nullptr;
     QList<cParamHubBoolDriver*> mGroupAssignments;
     bool mDigitalLinksMade = false;
-    QObject* mGateBackend = nullptr;
+    cGateBackend* mGateBackend = nullptr;
     cCompressorBackend* mCompressor = nullptr;
     cQtSignalSlotContinuousControllerDriver* mDirectOutLevel = nullptr;
     cParamHub* mInsertHub[2] = {nullptr, nullptr};

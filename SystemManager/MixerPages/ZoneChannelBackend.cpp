@@ -74,6 +74,11 @@ cZoneChannelBackend::cZoneChannelBackend(cSystemManager& systemManager, int zone
     if (leftPartner)
         PairWith(leftPartner);
 
+    char peqName[NAME_SIZE];
+    std::snprintf(peqName, sizeof peqName, "SM PEQ INTERFACE Zone %02d", number);
+    mPEQInterface = new cPEQBandDriverInterface(this, systemManager, peqName, cPEQBandDriverInterface::PEQ_LOCATION_ZONE,
+                                                zone, -1);
+
     cParamHub* mixer = systemManager.MixerHub();
     if (mixer) {
         mFaderDriver = mixer->GainDriverForParam(static_cast<UWORD>(MIXER_FADER + zone), LEVEL_MIN, LEVEL_MAX, true);
@@ -97,6 +102,8 @@ cZoneChannelBackend::cZoneChannelBackend(cSystemManager& systemManager, int zone
 
     // The source selector and the ambient compensator belong to the processing pages.
     mCompressor = new cCompressorBackend(systemManager, nullptr, this);
+    for (int l = 0; l <= MAX_XOVER_WAYS; ++l)
+        mLimiters[l] = new cLimiterBackend(systemManager, this, l - 1);
     connect(mCompressor, &cCompressorBackend::initialLinksCompleted, this,
             &cZoneChannelBackend::initialLinksCompletedSlot);
 
@@ -147,7 +154,10 @@ cZoneChannelBackend::~cZoneChannelBackend()
     DeleteWayDelayDrivers();
     delete mDelayBypass;
     delete mCompressor;
-    // The meters and the delay value driver are children of the strip and go with it.
+    for (cLimiterBackend* limiter : mLimiters)
+        limiter->UnregisterAndDeleteLater();
+    // The meters, the limiters and the delay value driver are children of the strip and go
+    // with it.
 }
 
 void cZoneChannelBackend::UnregisterAndDeleteLater()
@@ -169,6 +179,9 @@ void cZoneChannelBackend::UnregisterAndDeleteLater()
         mCompressor->Retire();
         for (cGEQFormBackend* form : mGEQForms)
             form->Retire();
+        for (cLimiterBackend* limiter : mLimiters)
+            limiter->Retire();
+        mPEQInterface->Retire();
         mXOverHub->UnregisterAndDeleteLater();
         mInsertHub->UnregisterAndDeleteLater();
     }
@@ -260,6 +273,21 @@ QStringList cZoneChannelBackend::zoneOutputs() const
 
 // ---- linking
 
+cLimiterBackend* cZoneChannelBackend::LimiterBackend(int way) const
+{
+    if (way < -1 || way >= MAX_XOVER_WAYS) {
+        TRACE_ERR("Zone %d: way %d has no limiter", mChannel + 1, way);
+        return nullptr;
+    }
+    return mLimiters[way + 1];
+}
+
+void cZoneChannelBackend::RecreateLimiterLinks()
+{
+    for (cLimiterBackend* limiter : mLimiters)
+        limiter->RecreateLinks();
+}
+
 void cZoneChannelBackend::becameVisible(bool)
 {
     if (mRetired || mFirstShown)
@@ -281,13 +309,15 @@ void cZoneChannelBackend::CreateIntermediateLinks()
     if (mRetired || !mActive || mStereoRHS)
         return;
     mIntermediateLinksMade = true;
-    // The PEQ band interface, limiters and EQ forms are linked here once the strip has them.
+    // The EQ forms are linked here once the strip has them.
+    mPEQInterface->CreateAssignments();
     QByteArray const delay = UnitPathForThisZone("Delay, ZoneChannel %02d - Intermediate");
     mDelayBypass->Link(delay.constData(), DELAY_BYPASS, false, true, true);
     mDelayValue->Link(delay.constData(), DELAY_VALUE, false, true);
     mCompressor->RecreateLinks();
     for (cGEQFormBackend* form : mGEQForms)
         form->RecreateLinks();
+    RecreateLimiterLinks();
     QByteArray const insert = UnitPathForThisZone("Insert, Zone Channel %02d - Intermediate");
     mInsertHub->Retarget(insert.constData(), false);
     // The zone has linked: its routed crosspoints take their gain and mute drivers now, and
@@ -334,6 +364,9 @@ void cZoneChannelBackend::SetActiveStatusAndXOvers(bool active, int ways, bool s
             CreateIntermediateLinks();
         if (relink || mWays != oldWays)
             setXOverDrivers();
+        // The ways' limiters follow the ways (relinking did so already).
+        if (!relink && mWays != oldWays && !mStereoRHS)
+            RecreateLimiterLinks();
     }
     if (mWays != oldWays)
         emit xOversChanged();

@@ -20,6 +20,12 @@
 #include "SystemManager/ProcessingPages/CopyResetBackend.h"
 #include "SystemManager/ProcessingPages/DirectOutFormBackend.h"
 #include "SystemManager/ProcessingPages/FilterPEQDriverInterface.h"
+#include "SystemManager/ProcessingPages/CompQmlBackEnd.h"
+#include "SystemManager/ProcessingPages/CompressorBackend.h"
+#include "SystemManager/ProcessingPages/GateBackend.h"
+#include "SystemManager/ProcessingPages/LimiterBackend.h"
+#include "SystemManager/ProcessingPages/LimiterQMLBackEnd.h"
+#include "SystemManager/ProcessingPages/QPainterPathWrapper.h"
 #include "SystemManager/ProcessingPages/HistoryMeterDriver.h"
 #include "SystemManager/ProcessingPages/SideChainPEQDriverInterface.h"
 #include "SystemManager/StandIns/ProcessingPagesStandIns.h"
@@ -51,6 +57,9 @@ void ProcessingPages::RegisterQmlTypes()
     qRegisterMetaType<cAMMInputBackend*>("cAMMInputBackend*");
     qRegisterMetaType<cFilterPEQDriverInterface*>("cFilterPEQDriverInterface*");
     qRegisterMetaType<cAECChannelBackend*>("cAECChannelBackend*");
+    qRegisterMetaType<cGateBackend*>("cGateBackend*");
+    qRegisterMetaType<cLimiterBackend*>("cLimiterBackend*");
+    qRegisterMetaType<QPainterPathWrapper*>("QPainterPathWrapper*");
     qmlRegisterUncreatableType<cCopyResetBackend>(ENUMS_MODULE, 1, 0, "ChannelCopyResetMode",
                                                   QString::fromLatin1(ENUM_TYPE_TEXT));
     RegisterBackend<cDirectOutFormBackend>("DirectOutFormBackend");
@@ -77,4 +86,8 @@ void ProcessingPages::RegisterQmlTypes()
     RegisterBackend<cAMMInputBackend>("AMMInputBackend");
     RegisterBackend<cFilterPEQDriverInterface>("FilterPEQDriverInterface");
     RegisterBackend<cAECChannelBackend>("AECChannelBackend");
+    RegisterBackend<cGateBackend>("GateBackend");
+    RegisterBackend<cLimiterBackend>("LimiterBackend");
+    qmlRegisterType<cCompQmlBackEnd>(MODULE, 1, 0, "CompQmlBackEnd");
+    qmlRegisterType<cLimiterQMLBackEnd>(MODULE, 1, 0, "LimiterQmlBackEnd");
 }

@@ -85,6 +85,8 @@ Item {
         var b = copyReset()
         if (channel && b && typeof b.resetInputElement === "function")
             b.resetInputElement(channel.channelNumber, mode)
+        else if (mode === copyMode.peq && driverOf(channel, "bandDriverInterface"))
+            channel.bandDriverInterface.reset()
     }
     function applyCopyTo(mode) {
         var b = copyReset()
@@ -173,7 +175,10 @@ Item {
         }
     }
     Component { id: inputComponent; Item { InputSource { x: 20; y: 10; inputChannelBackend: selectedForm.channel; gridPopup: selectedForm.gridSelection } } }
-    Component { id: gateComponent; ProcessingPlaceholder { title: "Gate / Ducker" } }
+    Component {
+        id: gateComponent
+        GateForm { backend: selectedForm.channel ? selectedForm.channel.gateBackend : null; gridPopup: selectedForm.gridSelection }
+    }
     Component {
         id: insertAComponent
         Loader {
@@ -182,8 +187,23 @@ Item {
             Component { id: aecAComponent; AECForm { inputChannelBackend: selectedForm.channel; gridPopup: gridPopup; isNearEnd: true } }
         }
     }
-    Component { id: peqComponent; ProcessingPlaceholder { title: "PEQ" } }
-    Component { id: compComponent; ProcessingPlaceholder { title: "Compressor" } }
+    Component {
+        id: peqComponent
+        Item {
+            PEQForm {
+                objectName: "inputPEQForm"
+                anchors.horizontalCenter: parent.horizontalCenter
+                driver: selectedForm.driverOf(selectedForm.channel, "bandDriverInterface")
+            }
+        }
+    }
+    Component {
+        id: compComponent
+        CompressorForm {
+            backend: selectedForm.channel ? selectedForm.channel.compressorBackend : null
+            gridPopup: selectedForm.gridSelection
+        }
+    }
     Component {
         id: insertBComponent
         Loader {

@@ -212,22 +212,29 @@ Item {
             insertIndex: 0
         }
 
-        // ---- 5 PEQ: the curve belongs to the processing pages; a flat line until then
+        // ---- 5 PEQ: the curve overview, or the bypass line
         StripBox {
+            id: peqBox
+            objectName: "zonePEQBox"
             x: strip.boxX(5); width: Tables.widths[5]; height: strip.height
             meterDriver: strip.stripChannel ? strip.stripChannel.meterPostPEQDriver : null
             meterDriverRHS: strip.rhsMeter("meterPostPEQDriver")
-            Rectangle {
-                anchors.verticalCenter: parent.verticalCenter
-                width: parent.width; height: 1
-                color: BrindletEnums.plainMid
+            readonly property var peq: strip.stripChannel && strip.stripChannel.bandDriverInterface
+                                       ? strip.stripChannel.bandDriverInterface : null
+            readonly property bool bypassed: !!(peq && peq.bypassDriver && peq.bypassDriver.value)
+            PEQOverview {
+                anchors.fill: parent
+                anchors.margins: 2
+                visible: !peqBox.bypassed
+                lastBandColour: "orange"
+                driver: peqBox.peq
             }
-            Text {
-                anchors.horizontalCenter: parent.horizontalCenter
-                y: 2
-                text: "PEQ"
-                color: BrindletEnums.plainDim
-                font.pixelSize: 9
+            ChannelLines {
+                anchors.fill: parent
+                visible: peqBox.bypassed
+                channel: strip.stripChannel
+                lineColour: strip.lineColour
+                isBypass: true
             }
         }
 
@@ -257,27 +264,20 @@ Item {
             meterDriverRHS: strip.rhsMeter("meterPostCompDriver")
             readonly property var comp: strip.stripChannel ? strip.stripChannel.compressorBackend : null
             readonly property bool bypassed: comp && comp.bypassDriver ? !!comp.bypassDriver.value : false
-            readonly property real knee: comp && comp.thresholdDriver ? comp.thresholdDriver.value : 0.5
-            Canvas {
-                id: compCurve
+            CompressorGraph {
+                objectName: "zoneCompOverview"
+                visible: !compBox.bypassed
+                x: 4; y: (parent.height - height) / 2
+                width: parent.width - 17; height: Math.min(40, parent.height - 8)
+                overview: true
+                backend: compBox.comp
+            }
+            GainReductionMiniMeter {
+                anchors.right: parent.right; anchors.rightMargin: 4
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(40, parent.width); height: 40
-                readonly property real knee: compBox.knee
-                readonly property real ratio: compBox.comp ? Math.max(1, compBox.comp.actualRatio()) : 1
-                onKneeChanged: requestPaint()
-                onRatioChanged: requestPaint()
-                onPaint: {
-                    var ctx = getContext("2d")
-                    ctx.reset()
-                    ctx.strokeStyle = "#5ad2d2"
-                    ctx.lineWidth = 1.5
-                    var k = knee * width
-                    ctx.beginPath()
-                    ctx.moveTo(0, height)
-                    ctx.lineTo(k, height - k)
-                    ctx.lineTo(width, height - k - (width - k) / ratio)
-                    ctx.stroke()
-                }
+                width: 5; height: Math.min(40, parent.height - 8)
+                driver: compBox.comp ? compBox.comp.meterGRDriver : null
+                bypassed: compBox.bypassed
             }
             ChannelLines {
                 anchors.fill: parent

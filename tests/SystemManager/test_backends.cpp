@@ -78,7 +78,8 @@ QSet<QString> NameSet(QStringList const& names) { return QSet<QString>(names.beg
 // The network objects each input strip and each zone strip makes of its own (its drivers,
 // hubs and compressor; a zone without crossover ways has no way delays). The units here have as
 // many mixes as inputs.
-QSet<QString> StripObjectNames(int inputs)
+// (A zone limiter's meters are named once its zone is one of the unit's zones: the first `zones`.)
+QSet<QString> StripObjectNames(int inputs, int zones)
 {
     QSet<QString> names;
     for (int n = 1; n <= inputs; ++n) {
@@ -87,11 +88,19 @@ QSet<QString> StripObjectNames(int inputs)
              {"SM Zone Meter PostExtIn %1", "SM Zone Meter PostMatrix %1", "SM Zone Meter PostPEQ %1",
               "SM Zone Meter PostComp %1", "SM Zone Meter PostFader %1", "SM Zone Meter PostLimiter %1",
               "SM Zone Meter PostGeq %1", "SM Zone Meter CompSC %1", "SM Zone Meter CompGR %1",
-              "SM Zone Delay Bypass %1", "SM Zone Delay Value %1", "SM XOver Inter Hub %1"})
+              "SM Zone Delay Bypass %1", "SM Zone Delay Value %1", "SM XOver Inter Hub %1",
+              "SM PEQ HUB ZN %1", "SM PEQ INTERFACE Zone %1"})
             names.insert(QString::fromLatin1(format).arg(two));
-        for (char const* format :
-             {"SM Comp Intermediate Z %1", "SM CompSCSelect Inter Hub Zone %1", "SM Insert Intermediate Zone %1"})
+        for (char const* format : {"SM Zone Meter LimiterIn %1", "SM Zone Meter LimiterInRHS %1",
+                                   "SM Zone Meter LimiterOut %1", "SM Zone Meter LimiterOutRHS %1",
+                                   "SM Zone Meter LimiterGR %1", "SM Zone Meter LimiterGRRHS %1"})
+            if (n <= zones)
+                names.insert(QString::fromLatin1(format).arg(two));
+        for (char const* format : {"SM Comp Intermediate Z %1", "SM CompSCSelect Inter Hub Zone %1",
+                                   "SM Insert Intermediate Zone %1", "SM Zone Limiter Inter Hub %1"})
             names.insert(QString::fromLatin1(format).arg(n));
+        for (int way = 1; way <= 4; ++way)   // the ways' limiters, whether the zone has ways or not
+            names.insert(QStringLiteral("SM ZoneXOver Limiter Inter Hub %1 %2").arg(n).arg(way));
     }
     for (int n = 1; n <= inputs; ++n) {
         QString const two = QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
@@ -100,10 +109,14 @@ QSet<QString> StripObjectNames(int inputs)
               "SM Input Delay Bypass %1", "SM Input Delay Value %1", "SM Input Meter PostPEQ %1",
               "SM Input Meter PostDigAtt %1", "SM Input Meter PostComp %1", "SM Input Meter PostDelay %1",
               "SM Input Meter PostFader %1", "SM Input StereoImage Width %1", "SM Input StereoImage Mode %1",
-              "SM Input Meter CompSC %1", "SM Input Meter CompGR %1", "SM Input %1 Direct Out Level"})
+              "SM Input Meter CompSC %1", "SM Input Meter CompGR %1", "SM Input %1 Direct Out Level",
+              "SM Input Meter GateSC %1", "SM Input Meter GateGR %1", "SM PEQ HUB IP %1",
+              "SM PEQ INTERFACE Input %1"})
             names.insert(QString::fromLatin1(format).arg(two));
         for (char const* format : {"SM Comp Intermediate I %1", "SM CompSCSelect Inter Hub Input %1",
-                                   "SM Insert Intermediate Input A %1", "SM Insert Intermediate Input B %1"})
+                                   "SM Insert Intermediate Input A %1", "SM Insert Intermediate Input B %1",
+                                   "SM Gate Intermediate I %1", "SM GateSCSelect Inter Hub Input %1",
+                                   "SM GateSCFilter Inter Hub Input %1"})
             names.insert(QString::fromLatin1(format).arg(n));
     }
     return names;
@@ -178,6 +191,7 @@ TEST_P(cBackendsPerType, OfflineUnitConnectsWithEveryBackendAndClearsToNothingOf
     EXPECT_EQ(SM().connectionCompletionPercent(), 100);
     EXPECT_GE(progress.count(), 2);
     EXPECT_FALSE(SM().isBusy());
+    int const zones = SM().numberOfZones();
 
     // Counts.
     EXPECT_EQ(SM().inputChannelBackendsModel()->count(), n);
@@ -244,7 +258,7 @@ TEST_P(cBackendsPerType, OfflineUnitConnectsWithEveryBackendAndClearsToNothingOf
     EXPECT_EQ(SM().zoneInputCrossBackend(0, 0), nullptr);
     EXPECT_EQ(SM().MeterRepeater(), nullptr);
     QSet<QString> const gone = connectedNames - NameSet(nOfflineUnit::RegisteredNames());
-    QSet<QString> const ours = OWN_OBJECT_NAMES + StripObjectNames(n) + PageObjectNames(n, zones, aecChannels);
+    QSet<QString> const ours = OWN_OBJECT_NAMES + StripObjectNames(n, zones) + PageObjectNames(n, zones, aecChannels);
     QStringList left = (ours - gone).values(), extra = (gone - ours).values();
     left.sort();
     extra.sort();
