@@ -241,7 +241,6 @@ TEST_P(cBackendsPerType, OfflineUnitConnectsWithEveryBackendAndClearsToNothingOf
 
     // Clearing: every backend property null, the lists empty, exactly our objects gone.
     ASSERT_TRUE(WaitFor([] { return !gSystemBuilder->IsBusy(); }, 60000));
-    int const zones = SM().numberOfZones();
     int const aecChannels = SM().unitNumberOfAECChannels();
     SM().ClearModels();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
