@@ -22,6 +22,7 @@
 
 #include <QPainterPath>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -184,7 +185,7 @@ protected:
 
         // And on screen: the combined line's yellow lies on that row in every column shown
         // (the band handles' circles and the scale's labels are drawn over it).
-        QImage const image = Screenshot(shot);
+        QImage const image = ScreenshotAfterAFrame(shot);
         ASSERT_FALSE(image.isNull());
         QPointF const origin = graph->mapToScene(QPointF(0, 0));
         std::vector<double> handles;
@@ -211,6 +212,20 @@ protected:
         }
         EXPECT_GT(checked, W / 2);
         EXPECT_EQ(missing, 0) << "of " << checked << " columns";
+    }
+
+    // The curve's state is final here; a fixed pause before the grab may still catch the frame
+    // drawn before it on a loaded machine, so grab only after a frame drawn from now on.
+    QImage ScreenshotAfterAFrame(QString const& name)
+    {
+        std::atomic<int> swapped{0};
+        QMetaObject::Connection const c =
+            QObject::connect(mWindow, &QQuickWindow::frameSwapped, mWindow, [&swapped] { ++swapped; },
+                             Qt::DirectConnection);
+        mWindow->update();
+        bool const drawn = WaitFor([&swapped] { return swapped.load() >= 1; }, 10000);
+        QObject::disconnect(c);
+        return drawn ? Screenshot(name) : QImage();
     }
 
     std::vector<cParamHub*> mMirrors;
