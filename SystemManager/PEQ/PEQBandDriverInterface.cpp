@@ -43,6 +43,15 @@ cPEQBandDriverInterface::cPEQBandDriverInterface(QObject* parent, cSystemManager
         auto* drivers = new cPEQBandDrivers(*mHub, int(band), FREQUENCY_MIN, FREQUENCY_MAX, this);
         mBands.append(drivers);
         mBandObjects.append(drivers);
+        auto check = [this, band] { CheckPublished(band); };
+        for (QObject* d : {static_cast<QObject*>(drivers->frequencyDriver()), static_cast<QObject*>(drivers->widthDriver()),
+                           static_cast<QObject*>(drivers->gainDriver())})
+            if (auto* cc = qobject_cast<cParamHubCCDriver*>(d))
+                connect(cc, &cParamHubCCDriver::valueChanged, this, check);
+        if (auto* d = drivers->bandTypeDriver())
+            connect(d, &cParamHubUBYTEDriver::valueChanged, this, check);
+        if (auto* d = drivers->bypassDriver())
+            connect(d, &cParamHubBoolDriver::valueChanged, this, check);
         if (auto* d = drivers->frequencyDriver()) {
             connect(d, &cParamHubCCDriver::valueChanged, this, [this, band] { emit FreqChanged(band, GetFreq(band)); });
             connect(d, &cParamHubCCDriver::valueChanged, this,
@@ -59,6 +68,18 @@ cPEQBandDriverInterface::cPEQBandDriverInterface(QObject* parent, cSystemManager
             connect(d, &cParamHubBoolDriver::valueChanged, this,
                     [this, band] { emit BypassChanged(band, IsBypassed(band)); });
     }
+    QByteArray words = HubName();
+    words.replace("SM PEQ HUB", "SM PEQ WORDS");
+    mWordsHub = new cParamHub(words.constData(), nullptr, 2);
+    mRecord = mWordsHub->MultiUBYTEDriverForParam(ALL_BANDS_RECORD, ALL_BANDS_RECORD_LENGTH);
+    // Every record that arrives counts, also one equal to the last (a reset to defaults the
+    // bands were at before an edit): taken from the hub's own signal, not the driver's.
+    connect(mWordsHub, &cParamHub::setValueForMultiValFromNWSignal, this,
+            [this](int index, QList<int> const& bytes) {
+                if (index == ALL_BANDS_RECORD - PARAMETER_BASE)
+                    PublishedRecordChanged(bytes);
+            },
+            Qt::QueuedConnection);
     mBypass = mHub->BoolDriverForParam(PEQ_BYPASS, false);
     if (mBypass)
         connect(mBypass, &cParamHubBoolDriver::valueChanged, this,
@@ -74,6 +95,7 @@ void cPEQBandDriverInterface::Retire()
     mRetired = true;
     cSyscallMessagesPollLocker lock;
     mHub->UnregisterAndDeleteLater();
+    mWordsHub->UnregisterAndDeleteLater();
     Unregister();
 }
 
@@ -134,6 +156,7 @@ void cPEQBandDriverInterface::CreateAssignments()
     mSystemManager.SetConnectedUnitPath(path, IntermediateName().constData(), sizeof path);
     mHub->Retarget(path, true);
     mSystemManager.SetConnectedUnitPath(path, PlainObjectName().constData(), sizeof path);
+    mWordsHub->Retarget(path, true);
     if (IsLookupPending() && qstrcmp(PendingName(), path) != 0) {
         // The answer to the older name is not wanted: this name is sought once it is in.
         mNextSeek = path;
@@ -306,8 +329,85 @@ void cPEQBandDriverInterface::SetFullyBypassed(bool bypassed)
         mBypass->setValue(bypassed);
 }
 
+void cPEQBandDriverInterface::PublishedRecordChanged(QList<int> const& bytes)
+{
+    if (mRetired)
+        return;
+    if (bytes.size() < ALL_BANDS_RECORD_LENGTH) {
+        TRACE_ERR("%s: all-bands record of %d bytes ignored (%d expected)", mWordsHub->GetName(), int(bytes.size()),
+                  ALL_BANDS_RECORD_LENGTH);
+        return;
+    }
+    auto byte = [&](int at) { return UBYTE(bytes.at(at) & 0xFF); };
+    auto word = [&](int at) { return UWORD((byte(at) << 8) | byte(at + 1)); };
+    for (uint band = 0; band < BANDS; ++band) {
+        int const at = int(band) * 28;
+        sPublishedBand& p = mPublished[band];
+        for (int k = 0; k < 5; ++k)
+            p.words[k] = SLONG((quint32(word(at + 4 * k)) << 16) | word(at + 4 * k + 2));
+        p.gain = GAIN(word(at + 20));
+        p.frequency = word(at + 22);
+        p.width = word(at + 24);
+        p.type = byte(at + 26);
+        p.bypassed = byte(at + 27) != 0;
+        p.valid = true;
+        p.confirmed = false;
+        CheckPublished(band);
+    }
+    emit BandSectionsChanged();
+}
+
+void cPEQBandDriverInterface::CheckPublished(uint band)
+{
+    if (band >= BANDS || int(band) >= mBands.size() || !mPublished[band].valid)
+        return;
+    cPEQBandDrivers const* b = mBands.at(int(band));
+    sPublishedBand& p = mPublished[band];
+    bool const same = b->gainDriver() && UWORDToGain(b->gainDriver()->networkValue()) == p.gain &&
+                      b->frequencyDriver() && b->frequencyDriver()->networkValue() == p.frequency &&
+                      b->widthDriver() && b->widthDriver()->networkValue() == p.width && b->bandTypeDriver() &&
+                      b->bandTypeDriver()->value() == p.type && b->bypassDriver() && b->bypassDriver()->value() == p.bypassed;
+    if (same)
+        p.confirmed = true;
+    else if (p.confirmed)
+        p.valid = false;
+}
+
+cPEQBandDriverInterface::sPublishedBand const* cPEQBandDriverInterface::Published(uint band, GAIN gain, UWORD freq,
+                                                                                   UWORD width, UBYTE type,
+                                                                                   bool bypassed) const
+{
+    if (band >= BANDS)
+        return nullptr;
+    sPublishedBand const& p = mPublished[band];
+    bool const same = p.gain == gain && p.frequency == freq && p.width == width && p.type == type && p.bypassed == bypassed;
+    return p.valid && same ? &p : nullptr;
+}
+
+bool cPEQBandDriverInterface::UsesPublishedWords(uint band) const
+{
+    if (band >= BANDS || int(band) >= mBands.size())
+        return false;
+    cPEQBandDrivers const* b = mBands.at(int(band));
+    if (!b->gainDriver() || !b->frequencyDriver() || !b->widthDriver() || !b->bandTypeDriver() || !b->bypassDriver())
+        return false;
+    return Published(band, UWORDToGain(b->gainDriver()->networkValue()), b->frequencyDriver()->networkValue(),
+                     b->widthDriver()->networkValue(), b->bandTypeDriver()->value(), b->bypassDriver()->value()) != nullptr;
+}
+
 namespace
 {
+void SectionOfLongs(SLONG const words[5], sPEQBandSection& section)
+{
+    double const scale = cBiquadFunctions::COEFF_WORD_SCALE;
+    section.b0 = words[0] / scale;
+    section.b1 = words[1] / scale;
+    section.b2 = words[2] / scale;
+    section.a1 = words[3] / scale;
+    section.a2 = words[4] / scale;
+    section.sampleRate = cBiquadFunctions::SAMPLE_RATE;
+}
+
 // The words the unit sends its DSP, read back as coefficients.
 void SectionOfWords(sBiquadWords const& words, sPEQBandSection& section)
 {
@@ -326,6 +426,12 @@ bool cPEQBandDriverInterface::GetBandSection(uint band, GAIN gain, UWORD freq, U
 {
     if (band >= BANDS)
         return false;
+    // The plain object's own words while the band has the settings they came with (its
+    // defaults are its own flat sections, not the intermediate's design of those settings).
+    if (sPublishedBand const* p = Published(band, gain, freq, width, type, false)) {
+        SectionOfLongs(p->words, section);
+        return true;
+    }
     // The unit designs within the band's range (the whole audio range on every unit PEQ).
     freq = qBound(FREQUENCY_MIN, freq, FREQUENCY_MAX);
     sBiquadWords words;
@@ -340,6 +446,13 @@ bool cPEQBandDriverInterface::GetBypassedBandSection(uint band, UWORD freq, UWOR
 {
     if (band >= BANDS)
         return false;
+    if (int(band) < mBands.size() && mBands.at(int(band))->gainDriver()) {
+        GAIN const gain = UWORDToGain(mBands.at(int(band))->gainDriver()->networkValue());
+        if (sPublishedBand const* p = Published(band, gain, freq, width, type, true)) {
+            SectionOfLongs(p->words, section);
+            return true;
+        }
+    }
     freq = qBound(FREQUENCY_MIN, freq, FREQUENCY_MAX);
     sBiquadWords words;
     if (!cBiquadFunctions().PEQFlatWords(type, freq, width, words))

@@ -8,8 +8,11 @@
 // interface finds the unit's plain PEQ object, to which reset() sends the load-defaults
 // request.
 //
-// The graph is told the exact section the unit runs for a band (GetBandSection): the unit's
-// own band designs, so what the page draws is what the audio goes through.
+// The graph is told the exact section the unit runs for a band (GetBandSection): the words the
+// unit's plain PEQ object last published for the band (a second hub mirrors its all-bands
+// record) while the band still has the settings they came with, else the unit's own design
+// for the band's settings, which is what the intermediate sends the plain object on every
+// edit. So what the page draws is what the audio goes through, defaults included.
 #include "SystemManager/PEQ/PEQDriverInterface.h"
 #include "TWNet/Core/SeekObject.h"
 
@@ -19,6 +22,7 @@
 
 class cParamHub;
 class cParamHubBoolDriver;
+class cParamHubMultiValDriver;
 class cPEQBandDrivers;
 class cSystemManager;
 
@@ -34,6 +38,9 @@ public:
     static constexpr uint BANDS = 8;
     static constexpr UWORD HUB_PARAMETERS = 62;
     static constexpr UWORD PEQ_BYPASS = 0x1003;
+    // The plain object's all-bands record: 28 bytes a band, then the PEQ bypass.
+    static constexpr UWORD ALL_BANDS_RECORD = 0x1001;
+    static constexpr int ALL_BANDS_RECORD_LENGTH = 28 * 8 + 1;
     static constexpr UWORD FREQUENCY_MIN = 10699;   // 20 Hz
     static constexpr UWORD FREQUENCY_MAX = 56622;   // 20 kHz
 
@@ -51,6 +58,10 @@ public:
     int Channel() const { return mChannel; }
     int Way() const { return mWay; }
     cParamHub* Hub() const { return mHub; }
+    // The mirror of the plain PEQ object's all-bands record (parameter 0x1001).
+    cParamHub* WordsHub() const { return mWordsHub; }
+    // Whether band's section comes from the plain object's record just now.
+    bool UsesPublishedWords(uint band) const;
     // The unit objects of this PEQ, by bare name: the intermediate the hub mirrors and the plain
     // PEQ object reset() speaks to (its crossover-way name carries the zone's present way count).
     QByteArray IntermediateName() const;
@@ -102,11 +113,33 @@ public:
 
 private:
     bool ValidBand(uint band, char const* what) const;
+    // The plain object's record, read within its length; a short one is ignored.
+    void PublishedRecordChanged(QList<int> const& bytes);
+    // A band whose settings now differ from its published ones no longer uses their words.
+    void CheckPublished(uint band);
+
+    struct sPublishedBand {
+        bool valid = false;
+        // The band's settings have been seen equal to these since they arrived: a later
+        // difference is an edit, and the words are then out of date.
+        bool confirmed = false;
+        GAIN gain = 0;
+        UWORD frequency = 0;
+        UWORD width = 0;
+        UBYTE type = 0;
+        bool bypassed = false;
+        SLONG words[5] = {};   // b0, b1, b2, a1, a2
+    };
+    // The published band if band's settings (bypass included) are still those it came with.
+    sPublishedBand const* Published(uint band, GAIN gain, UWORD freq, UWORD width, UBYTE type, bool bypassed) const;
     // A bare unit object name from a format and this PEQ's numbers.
     QByteArray HubName() const;
 
     cSystemManager& mSystemManager;
     cParamHub* mHub = nullptr;
+    cParamHub* mWordsHub = nullptr;
+    cParamHubMultiValDriver* mRecord = nullptr;
+    sPublishedBand mPublished[BANDS];
     ePEQLocation mLocation;
     int mChannel;
     int mWay;

@@ -64,4 +64,6 @@ signals:
     void FreqRangeChanged(uint BandIndex, UWORD Min, UWORD Max);
     void BypassChanged(uint BandIndex, bool Bypassed);
     void FullyBypassedChanged(bool Bypassed);
+    // What GetBandSection or GetBypassedBandSection answers may have changed for any band.
+    void BandSectionsChanged();
 };

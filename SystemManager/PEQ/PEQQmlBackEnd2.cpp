@@ -425,6 +425,10 @@ void cPEQQmlBackEnd2::setDriver(cPEQDriverInterface* driver)
         connect(mDriver, &cPEQDriverInterface::BypassChanged, this, &cPEQQmlBackEnd2::SetBypass);
         connect(mDriver, &cPEQDriverInterface::FullyBypassedChanged, this, &cPEQQmlBackEnd2::SetFullyBypassed);
         connect(mDriver, &QObject::destroyed, this, &cPEQQmlBackEnd2::PEQDriverDestroyed);
+        connect(mDriver, &cPEQDriverInterface::BandSectionsChanged, this, [this] {
+            for (cPEQQmlBandBase2* band : qAsConst(mBands))
+                band->SetDirty(true);
+        });
         for (int i = 0; i < mBands.size(); ++i) {
             uint const band = uint(i);
             SetBandGain(band, mDriver->GetGain(band));

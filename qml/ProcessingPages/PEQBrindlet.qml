@@ -179,7 +179,7 @@ Rectangle {
             id: handle
             objectName: "peqBandHandle" + index
             anchors.fill: parent
-            readonly property var band: modelData
+            readonly property QtObject band: modelData
             readonly property color handleColour: !graph.retainBandColoursWhenBypassed && graph.bandGreyed(band)
                                                   ? graph.bypassedGrey : band.bandColour
             visible: graph.showDragHandles

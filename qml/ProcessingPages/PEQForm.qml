@@ -14,7 +14,7 @@ Item {
     property alias driver: graph.driver
     property alias bandList: graph.bandList
     readonly property alias graph: graph
-    readonly property var selectedBandDrivers: driver && driver.bands && graph.selectedBandIndex >= 0
+    readonly property QtObject selectedBandDrivers: driver && driver.bands && graph.selectedBandIndex >= 0
                                                && graph.selectedBandIndex < driver.bands.length
                                                ? driver.bands[graph.selectedBandIndex] : null
     // The form's type choices, in the order of the band drivers' peqTypeValue.
@@ -63,6 +63,9 @@ Item {
                         readonly property color bandColour: BrindletEnums.peqBandColours[index]
                         checked: graph.selectedBandIndex === index
                         padding: 0
+                        // The circle is the whole button, whatever the style would add.
+                        implicitWidth: 26
+                        implicitHeight: 26
                         onClicked: graph.selectBand(index)
                         indicator: Rectangle {
                             implicitWidth: 26

@@ -472,6 +472,72 @@ TEST_F(cPEQInterfaceTest, TheBandSectionIsTheUnitsOwnWords)
     EXPECT_EQ(designed, 2 * 17 + 2);
 }
 
+// A band the unit holds at its defaults runs the plain object's own flat words, which the
+// interface takes from the object's all-bands record; once the band is edited it runs the
+// unit's design again (also when the edit goes back to the default settings), and a reset
+// publishes the defaults' words anew. A record shorter than its length is not read.
+TEST_F(cPEQInterfaceTest, AtItsDefaultsABandUsesTheWordsThePlainObjectPublished)
+{
+    ASSERT_TRUE(Connect(nZRXUnitType::ZRX_16_DUNMOLE));
+    cPEQBandDriverInterface* peq = Strip(INPUT)->bandDriverInterface();
+    char const* const object = "Parametric EQ, Input Channel 03";
+    auto sectionIsStored = [&](uint b) {
+        sPEQBandSection s;
+        if (!peq->GetBandSection(b, peq->GetGain(b), peq->GetFreq(b), peq->GetQualityFactor(b), peq->GetType(b), s))
+            return false;
+        cParametricEQ::sBand const stored = ChannelBand(object, int(b));
+        double const got[5] = {s.b0, s.b1, s.b2, s.a1, s.a2};
+        for (int k = 0; k < 5; ++k)
+            if (got[k] * 268435456.0 != double(stored.words[k]))
+                return false;
+        return true;
+    };
+    QSignalSpy sections(peq, &cPEQDriverInterface::BandSectionsChanged);
+    ASSERT_TRUE(WaitFor([&] {
+        for (uint b = 0; b < 8; ++b)
+            if (!peq->UsesPublishedWords(b))
+                return false;
+        return true;
+    }, 10000));
+    EXPECT_EQ(peq->WordsHub()->TargetPath(), QString::fromLatin1(object));
+    for (uint b = 0; b < 8; ++b)
+        EXPECT_TRUE(sectionIsStored(b)) << b;
+    // The defaults' own words differ from a design of the same settings.
+    sBiquadWords designed;
+    ASSERT_TRUE(cBiquadFunctions().PEQBandWords(0, peq->GetType(0), peq->GetGain(0), peq->GetFreq(0),
+                                                peq->GetQualityFactor(0), designed));
+    EXPECT_NE(designed.b1, ChannelBand(object, 0).words[1]);
+
+    // An edit: the design; back to the default settings: still the design, as the unit runs it.
+    UWORD const freq = peq->GetFreq(2);
+    peq->SetBandFreq(2, UWORD(freq + 1000));
+    ASSERT_TRUE(WaitFor([&] { return ChannelBand(object, 2).frequency == freq + 1000; }, 5000));
+    EXPECT_FALSE(peq->UsesPublishedWords(2));
+    EXPECT_TRUE(sectionIsStored(2));
+    peq->SetBandFreq(2, freq);
+    ASSERT_TRUE(WaitFor([&] { return ChannelBand(object, 2).frequency == freq && peq->GetFreq(2) == freq; }, 5000));
+    EXPECT_FALSE(peq->UsesPublishedWords(2));
+    EXPECT_TRUE(sectionIsStored(2));
+    EXPECT_TRUE(peq->UsesPublishedWords(3));
+
+    // A reset publishes the defaults again.
+    ASSERT_TRUE(WaitFor([&] { return peq->PlainObjectHandle() != INVALID_HANDLE; }, 10000));
+    sections.clear();
+    peq->reset();
+    ASSERT_TRUE(WaitFor([&] { return !sections.isEmpty() && peq->UsesPublishedWords(2); }, 5000));
+    EXPECT_TRUE(sectionIsStored(2));
+
+    // A record cut short is logged and changes nothing.
+    cLogCapture log;
+    sections.clear();
+    ASSERT_TRUE(SendToUnit(peq->WordsHub()->GetName(), 0x1001, QByteArray(100, char(0x7F))));
+    ASSERT_TRUE(WaitFor([&] { return log.HasError(QStringLiteral("all-bands record of 100 bytes ignored")); }, 5000))
+        << log.Errors().join('\n').toStdString();
+    EXPECT_TRUE(sections.isEmpty());
+    for (uint b = 0; b < 8; ++b)
+        EXPECT_TRUE(sectionIsStored(b)) << b;
+}
+
 // A graph bound to a strip's interface draws, at every pixel column, the sum of the levels of
 // the coefficient words the unit publishes for its bands (read here from the unit's all-bands
 // record as another client reads it, and evaluated on their own).
@@ -497,6 +563,8 @@ TEST_F(cPEQInterfaceTest, AGraphOnTheInterfaceDrawsTheUnitsPublishedWords)
         {nPEQ::PEQ_LPASS_BUTT_24, 0, 54000, 512, false},  {nPEQ::PEQ_BELL, 3000, 25000, 700, true},
     };
     for (uint b = 0; b < 8; ++b) {
+        if (b == 4 || b == 6)
+            continue;   // left at the unit's defaults
         peq->SetBandType(b, UBYTE(settings[b].type));
         peq->SetBandGain(b, settings[b].gain);
         peq->SetBandFreq(b, settings[b].freq);
@@ -524,7 +592,7 @@ TEST_F(cPEQInterfaceTest, AGraphOnTheInterfaceDrawsTheUnitsPublishedWords)
     std::vector<nBiquadResponse::sWords> words;
     ASSERT_TRUE(WaitFor([&] {
         std::vector<nBiquadResponse::sSettings> const s = nBiquadResponse::SettingsOfAllBandsRecord(record->value());
-        if (s.size() != 8 || s[7].bypass != 1 || s[6].frequency != 54000)
+        if (s.size() != 8 || s[7].bypass != 1 || s[5].frequency != 48000)
             return false;
         words = nBiquadResponse::WordsOfAllBandsRecord(record->value());
         return true;
