@@ -290,6 +290,10 @@ Item {
     Component { id: speakerTab; ProcessingPlaceholder { title: "Speaker Processing" } }
     Component {
         id: outputsTab
-        ZoneOutputs { zoneChannelBackend: form.zoneBackend; gridSelection: form.gridSelection }
+        ZoneOutputs {
+            zoneChannelBackend: form.zoneBackend
+            gridSelection: form.gridSelection
+            onLibraryRequested: form.libraryRequested(zone, entryType)
+        }
     }
 }

@@ -13,6 +13,8 @@ Item {
     // The selected zone, and the form's picker popup.
     property var zoneChannelBackend: null
     property var gridSelection: null
+    // The limiter dialog's "Library" (the form opens the library popup).
+    signal libraryRequested(int zone, var entryType)
     // The system manager (a stand-in in tests).
     property var manager: (typeof systemManager !== "undefined") ? systemManager : null
 
@@ -332,6 +334,7 @@ Item {
         parent: Overlay.overlay
         gridPopup: page.gridSelection
         onClosed: page.limiterDialogRow = -1
+        onLibraryRequested: page.libraryRequested(zone, entryType)
     }
 
     // The widest output name, so that the names line up right-aligned.

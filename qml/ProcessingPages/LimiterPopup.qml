@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import BrindletComponents 1.0
+import BrindletEnums 1.0
 
 // The limiter dialog of one zone output or crossover way: the limiter with its IN switch and
 // output meters, reset, copy to and from another limiter, the preset library, and Close.
@@ -11,16 +12,14 @@ BrindletPopup {
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? (parent.height - height) / 2 : 0
     padding: 0
-    Overlay.modal: Rectangle { color: "#99000000" }
 
     property var backend: null
     property string title: ""
     property string levelTitle: ""
     readonly property bool isOpen: opened
-    // The picker popup the copy buttons open, and the library popup (both optional).
+    // The picker popup the copy buttons open (optional).
     property var gridPopup: null
-    property var libraryPopup: null
-    readonly property string copyMode: "CHANNEL_COPY_LIMITER"
+    readonly property int copyMode: ChannelCopyResetMode.CHANNEL_COPY_LIMITER
     readonly property string libraryEntryType: "LIBRARY_ENTRY_LIMITER"
 
     function openLimiterDialog(limiterBackend, wayTitle, levelTitleText) {
@@ -29,6 +28,9 @@ BrindletPopup {
         levelTitle = levelTitleText || ""
         open()
     }
+    // "Library" asks the owner for the zone's limiter presets.
+    signal libraryRequested(int zone, var entryType)
+
     function copyReset() { return typeof systemManager !== "undefined" ? systemManager.copyResetBackend : null }
     // Closing drops the limiter from the form (whatever else the owner does on closing).
     Component.onCompleted: closed.connect(function() { backend = null })
@@ -102,7 +104,11 @@ BrindletPopup {
             text: "Reset"
             onClicked: {
                 var b = popup.copyReset()
-                if (popup.backend && b && typeof b.resetWayElement === "function")
+                if (!popup.backend || !b)
+                    return
+                if (popup.backend.wayNumber < 0)
+                    b.resetZoneElement(popup.backend.zoneNumber, popup.copyMode)
+                else
                     b.resetWayElement(popup.backend.zoneNumber, popup.backend.wayNumber, popup.copyMode)
             }
         }
@@ -112,9 +118,11 @@ BrindletPopup {
             text: "Copy To..."
             onClicked: {
                 var b = popup.copyReset()
-                if (popup.backend && b && popup.gridPopup && typeof b.createZoneWayCopyToGridSelection === "function")
-                    popup.gridPopup.openSelection(b.createZoneWayCopyToGridSelection(popup.backend.zoneNumber,
-                                                                                     popup.backend.wayNumber, popup.copyMode))
+                if (!popup.backend || !b || !popup.gridPopup)
+                    return
+                var zone = popup.backend.zoneNumber, way = popup.backend.wayNumber
+                popup.gridPopup.openSelection(way < 0 ? b.createZoneCopyToGridSelection(zone, popup.copyMode)
+                                                      : b.createZoneWayCopyToGridSelection(zone, way, popup.copyMode))
             }
         }
         BrindletButton {
@@ -123,9 +131,11 @@ BrindletPopup {
             text: "Copy From..."
             onClicked: {
                 var b = popup.copyReset()
-                if (popup.backend && b && popup.gridPopup && typeof b.createZoneWayCopyFromGridSelection === "function")
-                    popup.gridPopup.openSelection(b.createZoneWayCopyFromGridSelection(popup.backend.zoneNumber,
-                                                                                       popup.backend.wayNumber, popup.copyMode))
+                if (!popup.backend || !b || !popup.gridPopup)
+                    return
+                var zone = popup.backend.zoneNumber, way = popup.backend.wayNumber
+                popup.gridPopup.openSelection(way < 0 ? b.createZoneCopyFromGridSelection(zone, popup.copyMode)
+                                                      : b.createZoneWayCopyFromGridSelection(zone, way, popup.copyMode))
             }
         }
         BrindletButton {
@@ -133,9 +143,10 @@ BrindletPopup {
             width: 100; height: 35
             text: "Library"
             onClicked: {
-                if (popup.backend && popup.libraryPopup && typeof popup.libraryPopup.openLibraryPopup === "function")
-                    popup.libraryPopup.openLibraryPopup(-1, popup.backend.zoneNumber, popup.backend.wayNumber,
-                                                        popup.libraryEntryType, false)
+                if (!popup.backend)
+                    return
+                popup.libraryRequested(popup.backend.zoneNumber, popup.libraryEntryType)
+                popup.close()
             }
         }
         BrindletButton {

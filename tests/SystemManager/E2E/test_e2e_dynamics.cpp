@@ -315,6 +315,29 @@ TEST_F(E2EDynamics, AZonesCompressorPageAndLimiterDialogChangeTheUnitsObjects)
     EXPECT_TRUE(WaitFor([&] { return bypass->value() != wasBypassed; }));
     Screenshot(QStringLiteral("dynamics_limiter_popup_dragged"));
 
+    // "Reset" puts the unit's limiter back to its defaults.
+    ASSERT_TRUE(Click("limiterPopupReset"));
+    EXPECT_TRUE(WaitFor([&] { return threshold->networkValue() == before && bypass->value() == wasBypassed; }))
+        << threshold->networkValue() << " (default " << before << ")";
+
+    // "Copy To..." gives zone 6 this limiter.
+    cParamHubCCDriver* otherThreshold =
+        Mirror("Limiter, ZoneChannel 06 - Intermediate", 4)->CCDriverForParam(0x1000, 0, 65535, false, false);
+    ASSERT_TRUE(WaitFor([&] { return otherThreshold->networkValue() == before; })) << otherThreshold->networkValue();
+    ASSERT_TRUE(Drag("limiterThresholdHandle", QPoint(-30, 0)));
+    ASSERT_TRUE(WaitFor([&] { return threshold->networkValue() < before; }));
+    UWORD const copied = threshold->networkValue();
+    ASSERT_TRUE(Click("limiterPopupCopyTo"));
+    ASSERT_TRUE(WaitShown("okButton"));
+    QQuickItem* cell = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (cell = In(Find(QStringLiteral("zoneGridSelection")), QStringLiteral("cell5"))) && Shown(cell); }, 5000));
+    ASSERT_TRUE(ClickItem(cell));
+    Screenshot(QStringLiteral("dynamics_limiter_copy_to"));
+    ASSERT_TRUE(Click("okButton"));
+    EXPECT_TRUE(WaitFor([&] { return otherThreshold->networkValue() == copied; }))
+        << otherThreshold->networkValue() << " (copied " << copied << ")";
+    EXPECT_EQ(threshold->networkValue(), copied);
+
     ASSERT_TRUE(Click("limiterPopupClose"));
     EXPECT_TRUE(WaitGone("limiterPopup"));
     EXPECT_TRUE(mWarnings.isEmpty()) << mWarnings.join('\n').toStdString();
