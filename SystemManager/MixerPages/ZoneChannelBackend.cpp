@@ -4,6 +4,8 @@
 
 #include "Common/MeteringRepeater.h"
 #include "SystemManager/MixerPages/ZoneInputCrossBackend.h"
+#include "SystemManager/ProcessingPages/AmbientCompensatorBackend.h"
+#include "SystemManager/ProcessingPages/SourceSelectorBackend.h"
 #include "SystemManager/SystemManager.h"
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/Trace.h"
@@ -94,7 +96,10 @@ cZoneChannelBackend::cZoneChannelBackend(cSystemManager& systemManager, int zone
     std::snprintf(name, sizeof name, "SM Zone Delay Value %02d", number);
     mDelayValue = new cQtSignalSlotContinuousControllerDriver(this, name, 0, 65535, false, POLL_DIVISOR);
 
-    // The source selector and the ambient compensator belong to the processing pages.
+    std::snprintf(name, sizeof name, "SM Source Select Ctlr %02d", number);
+    QByteArray const selector = UnitPathForThisZone("Source Select Controller %02d");
+    mSourceSelector = new cSourceSelectorBackend(this, systemManager, zone, name, selector.constData());
+    mAmbientCompensator = new cAmbientCompensatorBackend(systemManager, zone);
     mCompressor = new cCompressorBackend(systemManager, nullptr, this);
     connect(mCompressor, &cCompressorBackend::initialLinksCompleted, this,
             &cZoneChannelBackend::initialLinksCompletedSlot);
@@ -137,11 +142,14 @@ cZoneChannelBackend::~cZoneChannelBackend()
 {
     if (!mRetired) {
         cSyscallMessagesPollLocker lock;
+        mAmbientCompensator->Retire();
         mXOverHub->UnregisterAndDeleteLater();
         mInsertHub->UnregisterAndDeleteLater();
     }
     DeleteWayDelayDrivers();
     delete mDelayBypass;
+    // Its network objects are gone already; it goes now, not later.
+    delete mAmbientCompensator;
     delete mCompressor;
     // The meters and the delay value driver are children of the strip and go with it.
 }
@@ -163,6 +171,8 @@ void cZoneChannelBackend::UnregisterAndDeleteLater()
                                                 mMeterPostFader, mMeterPostLimiter, mMeterPostGEQ})
             meter->DestroyDriver();
         mCompressor->Retire();
+        mSourceSelector->Retire();
+        mAmbientCompensator->Retire();
         mXOverHub->UnregisterAndDeleteLater();
         mInsertHub->UnregisterAndDeleteLater();
     }
@@ -179,6 +189,9 @@ QByteArray cZoneChannelBackend::UnitPathForThisZone(char const* format) const
     mSystemManager.SetConnectedUnitPath(path, object, sizeof path);
     return QByteArray(path);
 }
+
+QObject* cZoneChannelBackend::sourceSelector() const { return mSourceSelector; }
+QObject* cZoneChannelBackend::ambientCompensatorBackend() const { return mAmbientCompensator; }
 
 cZoneChannelBackend* cZoneChannelBackend::Partner() const { return static_cast<cZoneChannelBackend*>(mPartner); }
 
@@ -239,9 +252,13 @@ QStringList cZoneChannelBackend::zoneOutputs() const
 
 void cZoneChannelBackend::becameVisible(bool)
 {
-    if (mRetired || mFirstShown)
+    if (mRetired)
         return;
-    // The ambient compensator (the processing pages') is told on every call once it exists.
+    // The ambient compensator makes its hub on the first call for an active zone.
+    if (mActive && !mStereoRHS)
+        mAmbientCompensator->becameVisible();
+    if (mFirstShown)
+        return;
     mFirstShown = true;
     if (mActive && !mStereoRHS) {
         CreateIntermediateLinks();

@@ -26,6 +26,8 @@
 #include <QList>
 #include <QStringList>
 
+class cAmbientCompensatorBackend;
+class cSourceSelectorBackend;
 class cZonePriorityInputs;
 
 class cZoneChannelBackend : public cChannelStripBackend
@@ -110,11 +112,13 @@ public:
     int numberOfXOvers() const { return mWays; }
 
     // ---- drivers and sub-backends
-    // The PEQ band interface, source selector, ambient compensator, limiters and EQ forms
-    // belong to the processing pages; until they are built the strip offers none.
+    // The PEQ band interface, limiters and EQ forms belong to the processing pages; until
+    // they are built the strip offers none.
     QObject* bandDriverInterface() const { return nullptr; }
-    QObject* sourceSelector() const { return nullptr; }
-    QObject* ambientCompensatorBackend() const { return nullptr; }
+    QObject* sourceSelector() const;
+    QObject* ambientCompensatorBackend() const;
+    cSourceSelectorBackend* SourceSelector() const { return mSourceSelector; }
+    cAmbientCompensatorBackend* AmbientCompensator() const { return mAmbientCompensator; }
     QObject* limiterBackend() const { return nullptr; }
     QObject* xover0LimiterBackend() const { return nullptr; }
     QObject* xover1LimiterBackend() const { return nullptr; }
@@ -292,6 +296,8 @@ private:
     cQtSignalSlotSwitchDriver* mDelayBypass = nullptr;
     cQtSignalSlotContinuousControllerDriver* mDelayValue = nullptr;
     cCompressorBackend* mCompressor = nullptr;
+    cSourceSelectorBackend* mSourceSelector = nullptr;
+    cAmbientCompensatorBackend* mAmbientCompensator = nullptr;
     cParamHub* mInsertHub = nullptr;
     cParamHubBoolDriver* mInsertAssigned = nullptr;
     cParamHubBoolDriver* mInsertBypass = nullptr;

@@ -1,9 +1,11 @@
 #include "SystemManager/ProcessingPages/ProcessingPagesRegistration.h"
 
 #include "SystemManager/BackendRegistration.h"
+#include "SystemManager/ProcessingPages/AmbientCompensatorBackend.h"
 #include "SystemManager/ProcessingPages/CompressorBackend.h"
 #include "SystemManager/ProcessingPages/HistoryMeterDriver.h"
 #include "SystemManager/ProcessingPages/SideChainPEQDriverInterface.h"
+#include "SystemManager/ProcessingPages/SourceSelectorBackend.h"
 #include "SystemManager/StandIns/ProcessingPagesStandIns.h"
 
 #include <QMetaType>
@@ -23,6 +25,9 @@ void ProcessingPages::RegisterQmlTypes()
     qRegisterMetaType<cCompressorBackend*>("cCompressorBackend*");
     qRegisterMetaType<cHistoryMeterDriver*>("cHistoryMeterDriver*");
     qRegisterMetaType<cSideChainPEQDriverInterface*>("cSideChainPEQDriverInterface*");
+    qRegisterMetaType<cSourceSelectorBackend*>("cSourceSelectorBackend*");
+    qRegisterMetaType<cSourceSelectorSourceBackend*>("cSourceSelectorSourceBackend*");
+    qRegisterMetaType<cAmbientCompensatorBackend*>("cAmbientCompensatorBackend*");
     qmlRegisterUncreatableType<cCopyResetBackend>(ENUMS_MODULE, 1, 0, "ChannelCopyResetMode",
                                                   QString::fromLatin1(ENUM_TYPE_TEXT));
     RegisterBackend<cDirectOutFormBackend>("DirectOutFormBackend");
@@ -36,4 +41,7 @@ void ProcessingPages::RegisterQmlTypes()
     RegisterBackend<cCompressorBackend>("CompressorBackend");
     RegisterBackend<cHistoryMeterDriver>("HistoryMeterDriver");
     RegisterBackend<cSideChainPEQDriverInterface>("SideChainPEQDriverInterface");
+    RegisterBackend<cSourceSelectorBackend>("SourceSelectorBackend");
+    RegisterBackend<cSourceSelectorSourceBackend>("SourceSelectorSourceBackend");
+    RegisterBackend<cAmbientCompensatorBackend>("AmbientCompensatorBackend");
 }
