@@ -15,6 +15,7 @@ PACKAGES=(
   iproute2 util-linux
   qml-module-qtquick-dialogs qml-module-qtquick-privatewidgets qml-module-qtquick-controls qml-module-qt-labs-folderlistmodel qml-module-qt-labs-settings
   xvfb xauth x11-utils imagemagick fonts-liberation libgl1-mesa-dri
+  qml-module-qtquick-shapes
 )
 
 missing=()

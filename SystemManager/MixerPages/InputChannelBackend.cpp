@@ -123,7 +123,7 @@ cInputChannelBackend::cInputChannelBackend(cSystemManager& systemManager, int in
                                                   POLL_DIVISOR, true, nullptr);
     BorrowNameAndColour(systemManager.InputNamesHub(), NAME_BASE, COLOUR_BASE);
 
-    // The gate backend belongs to the dynamics pages; until it is built the strip has none.
+    mGateBackend = new cGateBackend(systemManager, this, nullptr);
     mCompressor = new cCompressorBackend(systemManager, this, nullptr);
 
     for (int insert = 0; insert < 2; ++insert) {
@@ -210,6 +210,7 @@ void cInputChannelBackend::UnregisterAndDeleteLater()
         for (cQtSignalSlotMeterDriver* meter :
              {mMeterPostPEQ, mMeterPostDigAtt, mMeterPostComp, mMeterPostDelay, mMeterPostFader})
             meter->DestroyDriver();
+        mGateBackend->Retire();
         mCompressor->Retire();
         mMicPreHub->UnregisterAndDeleteLater();
         for (cParamHub* hub : mInsertHub)
@@ -459,7 +460,8 @@ void cInputChannelBackend::CreateIntermediateLinks()
         mChannelConnectionCompleted = true;
         return;
     }
-    // The PEQ band interface and the gate backend are linked here once the strip has them.
+    // The PEQ band interface is linked here once the strip has it.
+    mGateBackend->RecreateLinks();
     QByteArray const delay = UnitPathForThisInput("Delay, Input Channel %02d - Intermediate", mChannel);
     mDelayBypass->Link(delay.constData(), DELAY_BYPASS, false, true, true);
     mDelayValue->Link(delay.constData(), DELAY_VALUE, false, true);

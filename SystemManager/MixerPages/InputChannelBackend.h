@@ -5,7 +5,7 @@
 // direct-out level, the five meters); private hubs are retargeted at unit objects (the mic
 // pre of the current source, inserts A and B); and drivers are borrowed from the system
 // manager's hubs (fader, mute, total gain, the 32 group assignments, the priority ducker's
-// settings, name and colour). The strip owns the compressor of the channel.
+// settings, name and colour). The strip owns the gate and the compressor of the channel.
 //
 // The intermediates are linked late, the first time the strip is shown or the system manager
 // walks all strips (becameVisible), and the strip reports its completion to the connection
@@ -23,6 +23,7 @@
 #include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/QtSignalSlotSwitchDriver.h"
 #include "SystemManager/MixerPages/InsertRouting.h"
 #include "SystemManager/ProcessingPages/CompressorBackend.h"
+#include "SystemManager/ProcessingPages/GateBackend.h"
 
 #include <QList>
 #include <QString>
@@ -63,7 +64,7 @@ class cInputChannelBackend : public cChannelStripBackend
     Q_PROPERTY(cParamHubCCDriver* priorityDepthDriver READ priorityDepthDriver CONSTANT)
     Q_PROPERTY(cParamHubCCDriver* priorityReleaseDriver READ priorityReleaseDriver CONSTANT)
     Q_PROPERTY(cParamHubCCDriver* priorityThresholdDriver READ priorityThresholdDriver CONSTANT)
-    Q_PROPERTY(QObject* gateBackend READ gateBackend CONSTANT)
+    Q_PROPERTY(cGateBackend* gateBackend READ gateBackend CONSTANT)
     Q_PROPERTY(cCompressorBackend* compressorBackend READ compressorBackend CONSTANT)
     Q_PROPERTY(cParamHubUBYTEDriver* insertAOperatingLevelDriver READ insertAOperatingLevelDriver CONSTANT)
     Q_PROPERTY(cParamHubUBYTEDriver* insertBOperatingLevelDriver READ insertBOperatingLevelDriver CONSTANT)
@@ -136,7 +137,7 @@ public:
     cParamHubCCDriver* priorityThresholdDriver() const { return mPriorityThreshold; }
     // Group g's assignment driver; null (logged) outside 0..31.
     cParamHubBoolDriver* GroupAssignmentDriver(int group) const;
-    QObject* gateBackend() const { return mGateBackend; }
+    cGateBackend* gateBackend() const { return mGateBackend; }
     cCompressorBackend* compressorBackend() const { return mCompressor; }
     cParamHub* InsertHub(int insert) const;
     cParamHubUBYTEDriver* insertAOperatingLevelDriver() const { return mInsertLevel[0]; }
@@ -239,7 +240,7 @@ private:
     cQtSignalSlotContinuousControllerDriver* mStereoImageWidth = nullptr;
     QList<cParamHubBoolDriver*> mGroupAssignments;
     bool mDigitalLinksMade = false;
-    QObject* mGateBackend = nullptr;
+    cGateBackend* mGateBackend = nullptr;
     cCompressorBackend* mCompressor = nullptr;
     cQtSignalSlotContinuousControllerDriver* mDirectOutLevel = nullptr;
     cParamHub* mInsertHub[2] = {nullptr, nullptr};

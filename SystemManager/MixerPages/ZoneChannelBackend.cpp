@@ -101,6 +101,8 @@ cZoneChannelBackend::cZoneChannelBackend(cSystemManager& systemManager, int zone
     mSourceSelector = new cSourceSelectorBackend(this, systemManager, zone, name, selector.constData());
     mAmbientCompensator = new cAmbientCompensatorBackend(systemManager, zone);
     mCompressor = new cCompressorBackend(systemManager, nullptr, this);
+    for (int l = 0; l <= MAX_XOVER_WAYS; ++l)
+        mLimiters[l] = new cLimiterBackend(systemManager, this, l - 1);
     connect(mCompressor, &cCompressorBackend::initialLinksCompleted, this,
             &cZoneChannelBackend::initialLinksCompletedSlot);
 
@@ -151,7 +153,10 @@ cZoneChannelBackend::~cZoneChannelBackend()
     // Its network objects are gone already; it goes now, not later.
     delete mAmbientCompensator;
     delete mCompressor;
-    // The meters and the delay value driver are children of the strip and go with it.
+    for (cLimiterBackend* limiter : mLimiters)
+        limiter->UnregisterAndDeleteLater();
+    // The meters, the limiters and the delay value driver are children of the strip and go
+    // with it.
 }
 
 void cZoneChannelBackend::UnregisterAndDeleteLater()
@@ -173,6 +178,8 @@ void cZoneChannelBackend::UnregisterAndDeleteLater()
         mCompressor->Retire();
         mSourceSelector->Retire();
         mAmbientCompensator->Retire();
+        for (cLimiterBackend* limiter : mLimiters)
+            limiter->Retire();
         mXOverHub->UnregisterAndDeleteLater();
         mInsertHub->UnregisterAndDeleteLater();
     }
@@ -250,6 +257,21 @@ QStringList cZoneChannelBackend::zoneOutputs() const
 
 // ---- linking
 
+cLimiterBackend* cZoneChannelBackend::LimiterBackend(int way) const
+{
+    if (way < -1 || way >= MAX_XOVER_WAYS) {
+        TRACE_ERR("Zone %d: way %d has no limiter", mChannel + 1, way);
+        return nullptr;
+    }
+    return mLimiters[way + 1];
+}
+
+void cZoneChannelBackend::RecreateLimiterLinks()
+{
+    for (cLimiterBackend* limiter : mLimiters)
+        limiter->RecreateLinks();
+}
+
 void cZoneChannelBackend::becameVisible(bool)
 {
     if (mRetired)
@@ -275,11 +297,12 @@ void cZoneChannelBackend::CreateIntermediateLinks()
     if (mRetired || !mActive || mStereoRHS)
         return;
     mIntermediateLinksMade = true;
-    // The PEQ band interface, limiters and EQ forms are linked here once the strip has them.
+    // The PEQ band interface and EQ forms are linked here once the strip has them.
     QByteArray const delay = UnitPathForThisZone("Delay, ZoneChannel %02d - Intermediate");
     mDelayBypass->Link(delay.constData(), DELAY_BYPASS, false, true, true);
     mDelayValue->Link(delay.constData(), DELAY_VALUE, false, true);
     mCompressor->RecreateLinks();
+    RecreateLimiterLinks();
     QByteArray const insert = UnitPathForThisZone("Insert, Zone Channel %02d - Intermediate");
     mInsertHub->Retarget(insert.constData(), false);
     // The zone has linked: its routed crosspoints take their gain and mute drivers now, and
@@ -326,6 +349,9 @@ void cZoneChannelBackend::SetActiveStatusAndXOvers(bool active, int ways, bool s
             CreateIntermediateLinks();
         if (relink || mWays != oldWays)
             setXOverDrivers();
+        // The ways' limiters follow the ways (relinking did so already).
+        if (!relink && mWays != oldWays)
+            RecreateLimiterLinks();
     }
     if (mWays != oldWays)
         emit xOversChanged();

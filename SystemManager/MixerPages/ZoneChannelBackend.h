@@ -4,7 +4,8 @@
 // name (the delay, the crossover ways' delays, the seven meters on the meter repeater);
 // private hubs are retargeted at unit objects (the crossover, the insert); and drivers are
 // borrowed from the system manager's hubs (fader, mute, total gain, balance, the 32 group
-// assignments, the priority inputs, name and colour). The strip owns the zone's compressor.
+// assignments, the priority inputs, name and colour). The strip owns the zone's compressor
+// and its limiters (the zone's own and one per crossover way).
 //
 // The unit's mixer configuration decides which mixes are zones, which pairs are stereo and how
 // many crossover ways each zone has. A mix beyond the configured zones is inactive and links
@@ -22,6 +23,7 @@
 #include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/QtSignalSlotSwitchDriver.h"
 #include "SystemManager/MixerPages/InputChannelBackend.h"
 #include "SystemManager/ProcessingPages/CompressorBackend.h"
+#include "SystemManager/ProcessingPages/LimiterBackend.h"
 
 #include <QList>
 #include <QStringList>
@@ -57,11 +59,11 @@ class cZoneChannelBackend : public cChannelStripBackend
     Q_PROPERTY(QObject* sourceSelector READ sourceSelector CONSTANT)
     Q_PROPERTY(QObject* ambientCompensatorBackend READ ambientCompensatorBackend CONSTANT)
     Q_PROPERTY(cCompressorBackend* compressorBackend READ compressorBackend CONSTANT)
-    Q_PROPERTY(QObject* limiterBackend READ limiterBackend CONSTANT)
-    Q_PROPERTY(QObject* xover0LimiterBackend READ xover0LimiterBackend CONSTANT)
-    Q_PROPERTY(QObject* xover1LimiterBackend READ xover1LimiterBackend CONSTANT)
-    Q_PROPERTY(QObject* xover2LimiterBackend READ xover2LimiterBackend CONSTANT)
-    Q_PROPERTY(QObject* xover3LimiterBackend READ xover3LimiterBackend CONSTANT)
+    Q_PROPERTY(cLimiterBackend* limiterBackend READ limiterBackend CONSTANT)
+    Q_PROPERTY(cLimiterBackend* xover0LimiterBackend READ xover0LimiterBackend CONSTANT)
+    Q_PROPERTY(cLimiterBackend* xover1LimiterBackend READ xover1LimiterBackend CONSTANT)
+    Q_PROPERTY(cLimiterBackend* xover2LimiterBackend READ xover2LimiterBackend CONSTANT)
+    Q_PROPERTY(cLimiterBackend* xover3LimiterBackend READ xover3LimiterBackend CONSTANT)
     Q_PROPERTY(QObject* geqFormBackend READ geqFormBackend CONSTANT)
     Q_PROPERTY(QObject* xover0GEQFormBackend READ xover0GEQFormBackend CONSTANT)
     Q_PROPERTY(QObject* xover1GEQFormBackend READ xover1GEQFormBackend CONSTANT)
@@ -112,24 +114,26 @@ public:
     int numberOfXOvers() const { return mWays; }
 
     // ---- drivers and sub-backends
-    // The PEQ band interface, limiters and EQ forms belong to the processing pages; until
-    // they are built the strip offers none.
+    // The PEQ band interface and EQ forms belong to the processing pages; until they are
+    // built the strip offers none.
     QObject* bandDriverInterface() const { return nullptr; }
     QObject* sourceSelector() const;
     QObject* ambientCompensatorBackend() const;
     cSourceSelectorBackend* SourceSelector() const { return mSourceSelector; }
     cAmbientCompensatorBackend* AmbientCompensator() const { return mAmbientCompensator; }
-    QObject* limiterBackend() const { return nullptr; }
-    QObject* xover0LimiterBackend() const { return nullptr; }
-    QObject* xover1LimiterBackend() const { return nullptr; }
-    QObject* xover2LimiterBackend() const { return nullptr; }
-    QObject* xover3LimiterBackend() const { return nullptr; }
     QObject* geqFormBackend() const { return nullptr; }
     QObject* xover0GEQFormBackend() const { return nullptr; }
     QObject* xover1GEQFormBackend() const { return nullptr; }
     QObject* xover2GEQFormBackend() const { return nullptr; }
     QObject* xover3GEQFormBackend() const { return nullptr; }
     cCompressorBackend* compressorBackend() const { return mCompressor; }
+    // The zone's own limiter (way -1) and those of its crossover ways 0..3; null outside.
+    cLimiterBackend* LimiterBackend(int way) const;
+    cLimiterBackend* limiterBackend() const { return mLimiters[0]; }
+    cLimiterBackend* xover0LimiterBackend() const { return mLimiters[1]; }
+    cLimiterBackend* xover1LimiterBackend() const { return mLimiters[2]; }
+    cLimiterBackend* xover2LimiterBackend() const { return mLimiters[3]; }
+    cLimiterBackend* xover3LimiterBackend() const { return mLimiters[4]; }
 
     cQtSignalSlotMeterDriver* meterPostExtInDriver() const { return mMeterPostExtIn; }
     cQtSignalSlotMeterDriver* meterPostMatrixDriver() const { return mMeterPostMatrix; }
@@ -182,7 +186,8 @@ public:
     // A new mixer configuration for this mix: stereo is the left flag for an even mix and the
     // right flag for an odd one; the fourth argument is not used.
     void SetActiveStatusAndXOvers(bool active, int ways, bool stereo, bool waysChanged);
-    // Links the delay, compressor and insert (only for an active zone that is no right half).
+    // Links the delay, compressor, limiters and insert (only for an active zone that is no right
+    // half).
     void CreateIntermediateLinks();
     // The channel mapper manager: a patch from or to one of this pair position's outputs
     // changed. Both backends of the pair position drop their output lists and signal.
@@ -274,6 +279,7 @@ private:
     bool DeleteWayDelayDrivers();
     void ScheduleXOverDetailsChanged();
     cInputChannelBackend* PriorityInput(int which) const;
+    void RecreateLimiterLinks();
 
     int mWays = 0;
     bool mActive = false;
@@ -298,6 +304,8 @@ private:
     cCompressorBackend* mCompressor = nullptr;
     cSourceSelectorBackend* mSourceSelector = nullptr;
     cAmbientCompensatorBackend* mAmbientCompensator = nullptr;
+    // The zone's limiter, then its ways' (children of the strip).
+    cLimiterBackend* mLimiters[1 + MAX_XOVER_WAYS] = {nullptr, nullptr, nullptr, nullptr, nullptr};
     cParamHub* mInsertHub = nullptr;
     cParamHubBoolDriver* mInsertAssigned = nullptr;
     cParamHubBoolDriver* mInsertBypass = nullptr;

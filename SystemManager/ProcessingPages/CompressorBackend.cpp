@@ -5,6 +5,7 @@
 #include "SystemManager/MixerPages/InputChannelBackend.h"
 #include "SystemManager/ProcessingPages/HistoryMeterDriver.h"
 #include "SystemManager/ProcessingPages/SideChainPEQDriverInterface.h"
+#include "SystemManager/ProcessingPages/SideChainSource.h"
 #include "SystemManager/SystemManager.h"
 #include "TWNet/Core/Trace.h"
 
@@ -184,67 +185,28 @@ QString cCompressorBackend::sideChainSourceString() const
     if (!mSideChainSourceDriver)
         return QString();
     QList<int> const source = mSideChainSourceDriver->value();
-    if (source.size() < 2)
-        return QString();
-    int const type = source.at(0);
-    int const index = source.at(1);
     int const ownType = IsInput() ? KEY_SOURCE_INPUT : KEY_SOURCE_ZONE;
-    if (type == ownType && index == Channel())
-        return QStringLiteral("Self Keyed");
-    if (type == KEY_SOURCE_ZONE && index >= 0 && index < mSystemManager.numberOfZones())
-        if (cChannelStripBackend const* zone = mSystemManager.zoneChannelBackend(index))
-            return zone->numberedName();
-    if (type == KEY_SOURCE_INPUT && index >= 0 && index < mSystemManager.unitNumberOfInputs())
-        if (cChannelStripBackend const* input = mSystemManager.inputChannelBackend(index))
-            return input->numberedName();
-    TRACE_ERR("%s %d: Compressor for SideChainSelectDriver received bad data: Channel Type %d, Channel Number %d",
-              IsInput() ? "INPUT" : "ZONE", Channel(), type, index);
-    return QString();
+    bool valid = true;
+    QString const text = nSideChainSource::Text(mSystemManager, source, ownType, Channel(), &valid);
+    if (!valid && source.size() >= 2)
+        TRACE_ERR("%s %d: Compressor for SideChainSelectDriver received bad data: Channel Type %d, Channel Number %d",
+                  IsInput() ? "INPUT" : "ZONE", Channel(), source.at(0), source.at(1));
+    return text;
 }
 
 cGridSelectionTabsBackend* cCompressorBackend::createSideChainSelectGrid()
 {
-    constexpr int GRID_TYPE = 2;
-    constexpr int COLUMNS = 8, ITEM_WIDTH = 100, ITEM_HEIGHT = 30, WIDTH = 200, HEIGHT = 100;
-    QList<int> const source = mSideChainSourceDriver ? mSideChainSourceDriver->value() : QList<int>();
-    int const currentType = source.size() >= 2 ? source.at(0) : -1;
-    int const currentIndex = source.size() >= 2 ? source.at(1) : -1;
-    int const ownType = IsInput() ? KEY_SOURCE_INPUT : KEY_SOURCE_ZONE;
     QString const title = QStringLiteral("Side Chain Source for %1 %2 Compressor")
                               .arg(IsInput() ? QStringLiteral("Input") : QStringLiteral("Zone"))
                               .arg(Channel() + 1);
-    auto* dialog = new cGridSelectionTabsBackend(
-        nullptr, GRID_TYPE, cGridSelectionTabsBackend::SINGLE_SELECTION, title, this,
-        currentType != KEY_SOURCE_INPUT ? 1 : 0, QStringLiteral("Self Keyed"),
-        currentType == ownType && currentIndex == Channel(), Channel(), ownType, WIDTH, HEIGHT);
-    QQmlEngine::setObjectOwnership(dialog, QQmlEngine::JavaScriptOwnership);
-
-    auto addTab = [&](QString const& tabTitle, int type, int count, auto strip) {
-        cGridSelectionBackend* grid = dialog->AddGrid(tabTitle, COLUMNS, ITEM_WIDTH, ITEM_HEIGHT, QString(), true);
-        for (int i = 0; i < count; ++i) {
-            cChannelStripBackend const* channel = strip(i);
-            // A right half keeps its place as an invisible, empty cell.
-            if (!channel || (channel->isStereoRHS() && !channel->isStereoLHS())) {
-                grid->AddItem(QString(), false, false, false, i, type, false);
-                continue;
-            }
-            grid->AddItem(channel->numberedName(), false, true, currentType == type && currentIndex == i, i, type,
-                          true);
-        }
-    };
-    addTab(QStringLiteral("Inputs"), KEY_SOURCE_INPUT, mSystemManager.unitNumberOfInputs(),
-           [this](int i) -> cChannelStripBackend const* { return mSystemManager.inputChannelBackend(i); });
-    addTab(QStringLiteral("Zones"), KEY_SOURCE_ZONE, mSystemManager.numberOfZones(),
-           [this](int i) -> cChannelStripBackend const* { return mSystemManager.zoneChannelBackend(i); });
-    return dialog;
+    return nSideChainSource::CreatePicker(mSystemManager, this, title, IsInput() ? KEY_SOURCE_INPUT : KEY_SOURCE_ZONE,
+                                          Channel(),
+                                          mSideChainSourceDriver ? mSideChainSourceDriver->value() : QList<int>());
 }
 
 void cCompressorBackend::gridItemChosen(int, int param1, int param2)
 {
-    int const count =
-        param2 == KEY_SOURCE_INPUT ? mSystemManager.unitNumberOfInputs()
-                                   : param2 == KEY_SOURCE_ZONE ? mSystemManager.numberOfZones() : 0;
-    if (param1 < 0 || param1 >= count || param1 > 255) {
+    if (!nSideChainSource::IsOnUnit(mSystemManager, param2, param1)) {
         TRACE_ERR("%s %d: key source type %d, channel %d is not on the unit; ignored", IsInput() ? "INPUT" : "ZONE",
                   Channel(), param2, param1);
         return;

@@ -2,7 +2,12 @@
 
 #include "SystemManager/BackendRegistration.h"
 #include "SystemManager/ProcessingPages/AmbientCompensatorBackend.h"
+#include "SystemManager/ProcessingPages/CompQmlBackEnd.h"
 #include "SystemManager/ProcessingPages/CompressorBackend.h"
+#include "SystemManager/ProcessingPages/GateBackend.h"
+#include "SystemManager/ProcessingPages/LimiterBackend.h"
+#include "SystemManager/ProcessingPages/LimiterQMLBackEnd.h"
+#include "SystemManager/ProcessingPages/QPainterPathWrapper.h"
 #include "SystemManager/ProcessingPages/HistoryMeterDriver.h"
 #include "SystemManager/ProcessingPages/SideChainPEQDriverInterface.h"
 #include "SystemManager/ProcessingPages/SourceSelectorBackend.h"
@@ -28,6 +33,9 @@ void ProcessingPages::RegisterQmlTypes()
     qRegisterMetaType<cSourceSelectorBackend*>("cSourceSelectorBackend*");
     qRegisterMetaType<cSourceSelectorSourceBackend*>("cSourceSelectorSourceBackend*");
     qRegisterMetaType<cAmbientCompensatorBackend*>("cAmbientCompensatorBackend*");
+    qRegisterMetaType<cGateBackend*>("cGateBackend*");
+    qRegisterMetaType<cLimiterBackend*>("cLimiterBackend*");
+    qRegisterMetaType<QPainterPathWrapper*>("QPainterPathWrapper*");
     qmlRegisterUncreatableType<cCopyResetBackend>(ENUMS_MODULE, 1, 0, "ChannelCopyResetMode",
                                                   QString::fromLatin1(ENUM_TYPE_TEXT));
     RegisterBackend<cDirectOutFormBackend>("DirectOutFormBackend");
@@ -44,4 +52,8 @@ void ProcessingPages::RegisterQmlTypes()
     RegisterBackend<cSourceSelectorBackend>("SourceSelectorBackend");
     RegisterBackend<cSourceSelectorSourceBackend>("SourceSelectorSourceBackend");
     RegisterBackend<cAmbientCompensatorBackend>("AmbientCompensatorBackend");
+    RegisterBackend<cGateBackend>("GateBackend");
+    RegisterBackend<cLimiterBackend>("LimiterBackend");
+    qmlRegisterType<cCompQmlBackEnd>(MODULE, 1, 0, "CompQmlBackEnd");
+    qmlRegisterType<cLimiterQMLBackEnd>(MODULE, 1, 0, "LimiterQmlBackEnd");
 }

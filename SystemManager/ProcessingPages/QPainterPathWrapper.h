@@ -3,6 +3,7 @@
 // histories, response curves).
 #include <QObject>
 #include <QPainterPath>
+#include <QVariantList>
 
 class QPainterPathWrapper : public QObject
 {
@@ -12,6 +13,9 @@ public:
     ~QPainterPathWrapper() override;
     QPainterPath path() const { return mPath; }
     void setPath(QPainterPath const& path);
+    // The path as its closed subpaths' corner points (a list of lists of points), for QML that
+    // draws it without the painter-path element.
+    Q_INVOKABLE QVariantList polygons() const;
 
 signals:
     void pathChanged();
