@@ -349,8 +349,9 @@ void cZoneChannelBackend::SetActiveStatusAndXOvers(bool active, int ways, bool s
             CreateIntermediateLinks();
         if (relink || mWays != oldWays)
             setXOverDrivers();
-        // The ways' limiters follow the ways (relinking did so already).
-        if (!relink && mWays != oldWays)
+        // The ways' limiters follow the ways (relinking did so already); the right half of a
+        // pair has none of its own, and a link to one would hold the builder up for good.
+        if (!relink && mWays != oldWays && !mStereoRHS)
             RecreateLimiterLinks();
     }
     if (mWays != oldWays)

@@ -101,10 +101,8 @@ void cSourceSelectorSourceBackend::setOnLevel(int level)
 
 void cSourceSelectorSourceBackend::SetIndex(int index)
 {
-    if (index == mIndex)
-        return;
+    // Not a property: a list model's items cannot have "index" as a role.
     mIndex = index;
-    emit indexChanged();
 }
 
 void cSourceSelectorSourceBackend::SetNameLocal(QString const& name)

@@ -16,7 +16,7 @@ class cSourceSelectorSourceBackend;
 class cSystemManager;
 
 // Channel types of a source.
-enum eSourceSelectorChannelTypes : int {
+enum eSourceSelectorSourceKinds : int {
     SOURCE_SELECTOR_INPUT = 0,
     SOURCE_SELECTOR_GROUP = 1,
     SOURCE_SELECTOR_PRESET = 2,
@@ -49,7 +49,6 @@ class cSourceSelectorSourceBackend : public cQObjectCppOwned
     Q_PROPERTY(bool isInputChannel READ isInputChannel NOTIFY channelChanged)
     Q_PROPERTY(bool isGroupChannel READ isGroupChannel NOTIFY channelChanged)
     Q_PROPERTY(QString channelName READ channelName NOTIFY channelChanged)
-    Q_PROPERTY(int index READ index NOTIFY indexChanged)
     Q_PROPERTY(QObject* onLevelDriver READ onLevelDriver CONSTANT)
 public:
     static constexpr int GRID_INPUT = 0;
@@ -96,7 +95,6 @@ signals:
     void colourIndexChanged();
     void onLevelChanged();
     void channelChanged();
-    void indexChanged();
 
 private:
     cSystemManager& mSystemManager;

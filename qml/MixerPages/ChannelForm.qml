@@ -17,6 +17,8 @@ Item {
     readonly property alias zonesForm: zonesForm
     readonly property alias libraryPopup: libraryPopup
     readonly property alias levelPopup: levelPopup
+    // The window's picker, which the zone pages open.
+    property var gridSelectionPopup: null
 
     function goToInputStrip(input, column) {
         tabBar.currentIndex = 0
@@ -85,7 +87,7 @@ Item {
             popupOpen: libraryPopup.opened || levelPopup.opened
             onLibraryRequested: channelForm.openLibraryPopup(input, -1, -1, entryType, true)
         }
-        ZonesForm { id: zonesForm }
+        ZonesForm { id: zonesForm; gridSelectionPopup: channelForm.gridSelectionPopup }
         GroupsForm { id: groupsForm }
         ProcessingPlaceholder { objectName: "directOutsPlaceholder"; title: "I/P Direct Outs" }
     }

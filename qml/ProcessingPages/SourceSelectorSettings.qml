@@ -41,7 +41,9 @@ Item {
             font.pixelSize: 16
         }
         NameColourEdit {
+            id: nameEdit
             objectName: "sourceNameColourEdit"
+            Component.onCompleted: nameEdit.input.objectName = "sourceNameInput"
             isSourceName: true
             driver: settings.source
         }

@@ -10,6 +10,7 @@
 #include "QtGUIComponents/GridSelectionBackend.h"
 
 #include <QPointer>
+#include <algorithm>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -163,22 +164,39 @@ TEST_F(cAmbientCompensatorTest, ThePickerListsBothHalvesOfAPairAndOpensOnTheCurr
     EXPECT_EQ(anc->ambientPointChannelName(), SM().zoneChannelBackend(0)->numberedName());
 }
 
-// Retiring before the first show leaves nothing to retire but the backend itself.
+// Retiring before the first show leaves nothing to retire but the backend itself; retiring
+// after it unregisters the hub and the meters at once. (Zone 41: no strip of the unit has it.)
 TEST_F(cAmbientCompensatorTest, RetiringBeforeTheFirstShowDeletesOnlyTheBackend)
 {
     ASSERT_TRUE(Start());
-    QPointer<cAmbientCompensatorBackend> anc = new cAmbientCompensatorBackend(SM(), 7);
+    auto const deleted = [](QPointer<cAmbientCompensatorBackend> const& anc) {
+        return WaitFor([&anc] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return anc.isNull();
+        }, 5000);
+    };
+    QStringList const names = {QStringLiteral("SM Ambient Comp Hub 41"), QStringLiteral("SM Ambient Comp Ambient Meter 41"),
+                               QStringLiteral("SM Ambient Comp Gap Meter 41")};
+    auto const registered = [&names] {
+        QStringList const all = nOfflineUnit::RegisteredNames();
+        return int(std::count_if(names.begin(), names.end(), [&all](QString const& n) { return all.contains(n); }));
+    };
+    int const before = nOfflineUnit::RegisteredCount();
+    QPointer<cAmbientCompensatorBackend> anc = new cAmbientCompensatorBackend(SM(), 40);
     anc->UnregisterAndDeleteLater();
-    EXPECT_TRUE(WaitFor([&anc] { return anc.isNull(); }, 5000));
-    anc = new cAmbientCompensatorBackend(SM(), 7);
+    EXPECT_TRUE(deleted(anc));
+    EXPECT_EQ(nOfflineUnit::RegisteredCount(), before);
+
+    anc = new cAmbientCompensatorBackend(SM(), 40);
     anc->becameVisible();
-    EXPECT_TRUE(nOfflineUnit::RegisteredNames().contains(QStringLiteral("SM Ambient Comp Hub 8")));
+    EXPECT_EQ(registered(), 3);
     anc->UnregisterAndDeleteLater();
-    EXPECT_FALSE(nOfflineUnit::RegisteredNames().contains(QStringLiteral("SM Ambient Comp Hub 8")));
-    EXPECT_FALSE(nOfflineUnit::RegisteredNames().contains(QStringLiteral("SM Ambient Comp Ambient Meter 8")));
+    EXPECT_EQ(registered(), 0);
     anc->becameVisible();   // retired: nothing comes back
-    EXPECT_FALSE(nOfflineUnit::RegisteredNames().contains(QStringLiteral("SM Ambient Comp Hub 8")));
-    EXPECT_TRUE(WaitFor([&anc] { return anc.isNull(); }, 5000));
+    EXPECT_EQ(registered(), 0);
+    EXPECT_TRUE(deleted(anc));
+    EXPECT_TRUE(WaitForBuilder());
+    EXPECT_EQ(nOfflineUnit::RegisteredCount(), before);
 }
 
 } // namespace

@@ -30,7 +30,12 @@ protected:
         if (!RunOffline(nZRXUnitType::ZRX_16_DUNMOLE))
             return false;
         mSelector = SM().zoneChannelBackend(0)->SourceSelector();
-        return mSelector != nullptr;
+        if (mSelector == nullptr || !WaitForBuilder())
+            return false;
+        // The offline unit keeps what an earlier test stored: each starts from an empty list.
+        while (mSelector->sourceCount() > 0)
+            mSelector->removeSource(mSelector->sourceCount() - 1);
+        return WaitFor([] { return UnitCount() == 0; }, 10000);
     }
 
     // The unit's own selector of zone 1 (read under the message-poll lock).
@@ -172,7 +177,8 @@ TEST_F(cSourceSelectorTest, NamesAreUtf8CutOnACharacterBoundaryOnBothSides)
         {QStringLiteral("Fifteen letters\u00fc"), QStringLiteral("Fifteen letters")},
         {QStringLiteral("Fourteen lette\u20ac"), QStringLiteral("Fourteen lette")},
         {QStringLiteral("Thirteen lett\u20ac"), QStringLiteral("Thirteen lett\u20ac")},
-        {QStringLiteral("Twelve lette\U0001F50A"), QStringLiteral("Twelve lette")},
+        {QStringLiteral("Twelve lette\U0001F50A"), QStringLiteral("Twelve lette\U0001F50A")},   // 16 bytes
+        {QStringLiteral("Thirteen lett\U0001F50A"), QStringLiteral("Thirteen lett")},
         {QStringLiteral("\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"), QStringLiteral("\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9")},
         {QStringLiteral("Fifteen letters\U0001F50A"), QStringLiteral("Fifteen letters")},   // 17 UTF-16 units, 19 bytes
         {QString::fromUtf8("Hall\0Stage", 10), QStringLiteral("Hall")},
@@ -235,13 +241,14 @@ TEST_F(cSourceSelectorTest, MessagesFromTheUnitAreReadOnlyWithinTheirLength)
         {cS::CURRENT_SOURCE, QByteArray(), true},
     };
     int const before = mSelector->sourcesList()->count();
+    int const onFade = mSelector->onFadeTime();
     for (sCase const& c : shorts) {
         log.Clear();
         FromUnit(c.method, c.data);
         EXPECT_TRUE(log.HasError(QStringLiteral("dropped"))) << std::hex << c.method;
     }
     EXPECT_EQ(mSelector->sourcesList()->count(), before);
-    EXPECT_EQ(mSelector->onFadeTime(), 0);
+    EXPECT_EQ(mSelector->onFadeTime(), onFade);
 
     struct sName {
         QByteArray data;
@@ -331,9 +338,8 @@ TEST_F(cSourceSelectorTest, SettersRefuseBadSlotsChannelsAndLevels)
 // stereo right an invisible empty cell; 18 sources and three picked asks first, then adds two.
 TEST_F(cSourceSelectorTest, AddPickersOfferWhatIsNotListedAndWarnWhenItDoesNotFit)
 {
-    ASSERT_TRUE(RunOffline(nZRXUnitType::ZRX_16_DUNMOLE));
+    ASSERT_TRUE(Start());
     SM().InputStereoChanged(2, true);
-    mSelector = SM().zoneChannelBackend(0)->SourceSelector();
     mSelector->gridItemsChosen(cSourceSelectorBackend::GRID_ADD_SOURCES, {0, 1, 1, 4});
 
     std::unique_ptr<cGridSelectionTabsBackend> picker(mSelector->createAddSourcesGridSelection());

@@ -326,7 +326,8 @@ TEST_F(SourceSelector, NamesAreCutWhereAUtf8CharacterStarts)
         {QByteArray("Thirteen lett") + "\xE2\x82\xAC", QByteArray("Thirteen lett") + "\xE2\x82\xAC"},   // fits
         {QByteArray("K\xC3\xBC" "che ") + "\xF0\x9F\x94\x8A" + "Nord", QByteArray("K\xC3\xBC" "che ") + "\xF0\x9F\x94\x8A" + "Nord"},
         {QByteArray("Fifteen letters") + "\xE2" + QByteArray(1, '\0'), "Fifteen letters"},   // a character cut short
-        {QByteArray("Twelve lette") + "\xF0\x9F\x94\x8A" + "x", "Twelve lette"},
+        {QByteArray("Twelve lette") + "\xF0\x9F\x94\x8A" + "x", QByteArray("Twelve lette") + "\xF0\x9F\x94\x8A"},   // 16 bytes
+        {QByteArray("Thirteen lett") + "\xF0\x9F\x94\x8A", "Thirteen lett"},
     };
     for (sCase const& c : cases) {
         Set(cSelector::NAME + 2, c.sent);
