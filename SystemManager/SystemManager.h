@@ -31,6 +31,7 @@
 #include "SystemManager/ParamHub.h"
 #include "SystemManager/StandIns/CustomControllerClientStandIn.h"
 #include "SystemManager/MixerPages/MixerPagesBackends.h"
+#include "SystemManager/ProcessingPages/XOverGraphBackend.h"
 #include "SystemManager/StandIns/ProcessingPagesStandIns.h"
 #include "SystemManager/StandIns/StatusPagesStandIns.h"
 #include "SystemManager/StandIns/UnitServicesPagesStandIns.h"

@@ -11,6 +11,7 @@
 #include "SystemManager/ProcessingPages/HistoryMeterDriver.h"
 #include "SystemManager/ProcessingPages/SideChainPEQDriverInterface.h"
 #include "SystemManager/ProcessingPages/SourceSelectorBackend.h"
+#include "SystemManager/ProcessingPages/XOverGraphBackend.h"
 #include "SystemManager/StandIns/ProcessingPagesStandIns.h"
 
 #include <QMetaType>
@@ -49,6 +50,8 @@ void ProcessingPages::RegisterQmlTypes()
     RegisterBackend<cCompressorBackend>("CompressorBackend");
     RegisterBackend<cHistoryMeterDriver>("HistoryMeterDriver");
     RegisterBackend<cSideChainPEQDriverInterface>("SideChainPEQDriverInterface");
+    qRegisterMetaType<cPEQScaleText*>("cPEQScaleText*");
+    qmlRegisterAnonymousType<cPEQScaleText>(MODULE, 1);
     RegisterBackend<cSourceSelectorBackend>("SourceSelectorBackend");
     RegisterBackend<cSourceSelectorSourceBackend>("SourceSelectorSourceBackend");
     RegisterBackend<cAmbientCompensatorBackend>("AmbientCompensatorBackend");

@@ -114,11 +114,3 @@ class cMeteringBallisticsBackend : public cPageBackendStandIn
 public:
     explicit cMeteringBallisticsBackend(cSystemManager& systemManager) : cPageBackendStandIn(systemManager) {}
 };
-
-// Kept for the application's lifetime.
-class cXOverGraphBackend : public cPageBackendStandIn
-{
-    Q_OBJECT
-public:
-    explicit cXOverGraphBackend(cSystemManager& systemManager) : cPageBackendStandIn(systemManager) {}
-};

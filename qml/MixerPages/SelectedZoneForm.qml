@@ -241,7 +241,10 @@ Item {
             }
         }
     }
-    Component { id: speakerTab; ProcessingPlaceholder { title: "Speaker Processing" } }
+    Component {
+        id: speakerTab
+        XOvers { zone: form.zoneBackend }
+    }
     Component {
         id: outputsTab
         ZoneOutputs { zoneChannelBackend: form.zoneBackend; gridSelection: form.gridSelection }

@@ -1,0 +1,99 @@
+// The processing of one crossover way in a row of boxes: its GEQ / PEQ slot, its delay, its
+// level and its limiter, each opening its editor; the hovered box is framed in the way colour.
+import QtQuick 2.15
+import BrindletComponents 1.0
+
+Row {
+    id: strip
+    property var zoneChannel: null
+    property int way: 0
+    property color wayColour: "white"
+    // Which box is hovered: "geq", "delay", "level", "limiter" or "".
+    property string hovered: ""
+    signal boxClicked(string box)
+
+    readonly property var limiter: zoneChannel ? zoneChannel["xover" + way + "LimiterBackend"] || null : null
+    readonly property var geqForm: zoneChannel ? zoneChannel["xover" + way + "GEQFormBackend"] || null : null
+    readonly property var delayValue: zoneChannel ? zoneChannel["xover" + way + "DelayValueDriver"] || null : null
+    readonly property var delayBypass: zoneChannel ? zoneChannel["xover" + way + "DelayBypassDriver"] || null : null
+    readonly property var delayUnits: (typeof systemManager !== "undefined" && systemManager) ? systemManager.delaySettingsUnitXOverDriver : null
+    spacing: 6
+
+    component Box: Rectangle {
+        id: box
+        property string name: ""
+        property string title: ""
+        default property alias content: inner.data
+        width: 64; height: 70
+        color: strip.hovered === name ? "#33ffffff" : "transparent"
+        border.color: strip.hovered === name ? strip.wayColour : BrindletEnums.tintMid
+        border.width: strip.hovered === name ? 2 : 1
+        radius: 3
+        Text {
+            y: 3
+            width: parent.width
+            text: box.title
+            horizontalAlignment: Text.AlignHCenter
+            color: BrindletEnums.plainBright
+            font.pixelSize: 11
+        }
+        Item { id: inner; x: 4; y: 20; width: parent.width - 8; height: parent.height - 24 }
+        MouseArea {
+            anchors.fill: parent
+            hoverEnabled: true
+            onContainsMouseChanged: strip.hovered = containsMouse ? box.name : (strip.hovered === box.name ? "" : strip.hovered)
+            onClicked: strip.boxClicked(box.name)
+        }
+    }
+
+    Box {
+        objectName: "xoverWayGEQBox" + strip.way
+        name: "geq"; title: "GEQ / PEQ"
+        // A small graphic-EQ mark; the way's EQ form is not built yet.
+        Row {
+            anchors.centerIn: parent
+            spacing: 3
+            Repeater {
+                model: [10, 18, 26, 16, 22, 12]
+                Rectangle { width: 4; height: modelData; anchors.bottom: parent.bottom; color: strip.wayColour; opacity: 0.8 }
+            }
+        }
+    }
+    Box {
+        objectName: "xoverWayDelayBox" + strip.way
+        name: "delay"; title: "Delay"
+        readonly property bool bypassed: strip.delayBypass ? !strip.delayBypass.value : true
+        Text {
+            anchors.centerIn: parent
+            text: !strip.delayValue ? "" : BrindletEnums.valueText(
+                      [BrindletEnums.Milliseconds96k, BrindletEnums.DelayMetres, BrindletEnums.DelayFeet,
+                       BrindletEnums.DelaySamples][Math.max(0, Math.min(3, strip.delayUnits ? strip.delayUnits.value : 0))],
+                      strip.delayValue.networkValue, {})
+            color: parent.parent.bypassed ? BrindletEnums.plainMid : BrindletEnums.plainBright
+            font.pixelSize: 13
+        }
+    }
+    Box {
+        objectName: "xoverWayLevelBox" + strip.way
+        name: "level"; title: "Level"
+        Text {
+            anchors.centerIn: parent
+            text: strip.limiter && strip.limiter.faderDriver
+                  ? BrindletEnums.valueText(BrindletEnums.Gain, strip.limiter.faderDriver.networkValue, { zeroAtMin: true }) : ""
+            color: BrindletEnums.plainBright
+            font.pixelSize: 13
+        }
+    }
+    Box {
+        objectName: "xoverWayLimiterBox" + strip.way
+        name: "limiter"; title: "Limiter"
+        readonly property bool bypassed: strip.limiter && strip.limiter.bypassDriver ? !!strip.limiter.bypassDriver.value : true
+        Text {
+            anchors.centerIn: parent
+            text: strip.limiter && strip.limiter.thresholdDriver
+                  ? BrindletEnums.valueText(BrindletEnums.Gain, strip.limiter.thresholdDriver.networkValue, {}) : ""
+            color: parent.parent.bypassed ? BrindletEnums.plainMid : BrindletEnums.plainBright
+            font.pixelSize: 13
+        }
+    }
+}
