@@ -36,10 +36,14 @@ Rectangle {
         GradientStop { position: 0.0; color: graph.overview ? "black" : "#282828" }
         GradientStop { position: 1.0; color: "black" }
     }
-    layer.enabled: true
+    // Smoothed through a multisampled layer where the scene is drawn on the graphics card; the
+    // software scene graph does not draw a layer again when a canvas inside it repaints, so
+    // there the graph is drawn directly.
+    layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
     layer.samples: 4
 
     onWidthChanged: scale.requestPaint()
+    onHeightChanged: scale.requestPaint()
     onVisibleChanged: if (visible) scale.requestPaint()
     onDrawScaleChanged: scale.requestPaint()
 

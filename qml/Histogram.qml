@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "qrc:/" as Pages
 
 // The gain-reduction history of the dynamics pages: the history meter's path filled in red
 // (grey when bypassed) under a light grid of 10 and 20 dB and 10 s, 5 s and 1 s marks.
@@ -7,7 +8,6 @@ Item {
     property var backend: null
     property bool bypassed: false
     readonly property real labelSize: height / 5
-    property var _fill: null
 
     function _writeSize() {
         if (!backend)
@@ -19,24 +19,16 @@ Item {
     onHeightChanged: _writeSize()
     onBackendChanged: _writeSize()
 
-    // The curve is drawn through the painter-path element of the module "Brindlet"; without
-    // that element the grid and labels are shown alone.
-    Component.onCompleted: {
-        try {
-            _fill = Qt.createQmlObject(
-                'import QtQuick 2.15; import QtQuick.Shapes 1.15; import Brindlet 1.0\n' +
-                'Shape { anchors.fill: parent; layer.enabled: true; layer.samples: 4\n' +
-                '  property var source: null; property bool bypassed: false\n' +
-                '  ShapePath { strokeWidth: -1; strokeColor: "transparent"; fillColor: bypassed ? "grey" : "red"\n' +
-                '    PathPainterPath { path: source ? source.path : null } } }', curve, "HistogramFill")
-            _fill.source = Qt.binding(function() { return histogram.backend })
-            _fill.bypassed = Qt.binding(function() { return histogram.bypassed })
-        } catch (e) {
-            _fill = null
-        }
+    // The history drawn through the painter-path element of the module "Brindlet" (or, until
+    // the program has it, on a canvas).
+    Pages.PainterPathShape {
+        id: curve
+        anchors.fill: parent
+        source: histogram.backend ? histogram.backend.path : null
+        fillColor: histogram.bypassed ? "grey" : "red"
+        layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software   // as in Graph.qml
+        layer.samples: 4
     }
-
-    Item { id: curve; anchors.fill: parent }
 
     Repeater {
         model: [10 / 25, 20 / 25]

@@ -144,12 +144,13 @@ void cLimiterBackend::RecreateLinks()
         return;
     int const zone = zoneNumber();
     int const mixes = mSystemManager.unitNumberOfMixes();
+    int const ways = mZone->numberOfXOvers();
     int mix = zone;
     if (IsWay()) {
+        // A way the zone does not have is carried by no mix.
         cSystemManagerMixerConfigurationDiscovery const* configuration = mSystemManager.MixerConfigurationHub();
-        mix = configuration ? configuration->GetMixNumberForXOver(zone, mWay) : mixes;
+        mix = configuration && mWay < ways ? configuration->GetMixNumberForXOver(zone, mWay) : mixes;
     }
-    int const ways = mZone->numberOfXOvers();
 
     if (mix >= 0 && mix < mixes) {
         NameMeters();

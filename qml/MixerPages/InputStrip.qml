@@ -250,8 +250,23 @@ Item {
         id: gateBox
         objectName: "gateBox"
         column: 2
-        readonly property bool bypassed: strip.bypassOf(strip.channel ? strip.channel.gateBackend : null)
-        CurveSketch { visible: !gateBox.bypassed; points: [[0, 1], [0.35, 0.75], [0.4, 0.4], [1, 0]] }
+        readonly property var gate: strip.channel ? strip.channel.gateBackend : null
+        readonly property bool bypassed: strip.bypassOf(gate)
+        GateDuckerGraph {
+            objectName: "gateOverview"
+            visible: !gateBox.bypassed
+            x: 4; y: (parent.height - height) / 2
+            width: parent.width - 17; height: Math.min(40, parent.height - 8)
+            overview: true
+            backend: gateBox.gate
+        }
+        GainReductionMiniMeter {
+            anchors.right: parent.right; anchors.rightMargin: 4
+            anchors.verticalCenter: parent.verticalCenter
+            width: 5; height: Math.min(40, parent.height - 8)
+            driver: gateBox.gate ? gateBox.gate.meterGateGRDriver : null
+            bypassed: gateBox.bypassed
+        }
         BypassLine { visible: gateBox.bypassed }
     }
 
@@ -300,7 +315,21 @@ Item {
         meterDriverRHS: strip.partnerMeterOf("meterPostCompDriver")
         readonly property var compressor: strip.channel ? strip.channel.compressorBackend : null
         readonly property bool bypassed: compressor && compressor.bypassDriver ? !!compressor.bypassDriver.value : false
-        CurveSketch { visible: !compBox.bypassed; points: [[0, 1], [0.6, 0.4], [1, 0.25]] }
+        CompressorGraph {
+            objectName: "compOverview"
+            visible: !compBox.bypassed
+            x: 4; y: (parent.height - height) / 2
+            width: parent.width - 17; height: Math.min(40, parent.height - 8)
+            overview: true
+            backend: compBox.compressor
+        }
+        GainReductionMiniMeter {
+            anchors.right: parent.right; anchors.rightMargin: 4
+            anchors.verticalCenter: parent.verticalCenter
+            width: 5; height: Math.min(40, parent.height - 8)
+            driver: compBox.compressor ? compBox.compressor.meterGRDriver : null
+            bypassed: compBox.bypassed
+        }
         BypassLine { visible: compBox.bypassed }
     }
 

@@ -171,13 +171,22 @@ Item {
         }
     }
     Component { id: inputComponent; Item { InputSource { x: 20; y: 10; inputChannelBackend: selectedForm.channel; gridPopup: selectedForm.gridSelection } } }
-    Component { id: gateComponent; ProcessingPlaceholder { title: "Gate / Ducker" } }
+    Component {
+        id: gateComponent
+        GateForm { backend: selectedForm.channel ? selectedForm.channel.gateBackend : null; gridPopup: selectedForm.gridSelection }
+    }
     Component {
         id: insertAComponent
         InsertForm { insertIndex: 0; channelBackend: selectedForm.channel; gridSelection: gridPopup }
     }
     Component { id: peqComponent; ProcessingPlaceholder { title: "PEQ" } }
-    Component { id: compComponent; ProcessingPlaceholder { title: "Compressor" } }
+    Component {
+        id: compComponent
+        CompressorForm {
+            backend: selectedForm.channel ? selectedForm.channel.compressorBackend : null
+            gridPopup: selectedForm.gridSelection
+        }
+    }
     Component {
         id: insertBComponent
         InsertForm { insertIndex: 1; channelBackend: selectedForm.channel; gridSelection: gridPopup }

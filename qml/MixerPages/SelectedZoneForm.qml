@@ -178,7 +178,13 @@ Item {
     }
     Component { id: peqTab; ProcessingPlaceholder { title: "PEQ" } }
     Component { id: geqTab; ProcessingPlaceholder { title: "GEQ / PEQ" } }
-    Component { id: compTab; ProcessingPlaceholder { title: "Compressor" } }
+    Component {
+        id: compTab
+        CompressorForm {
+            backend: form.zoneBackend ? form.zoneBackend.compressorBackend : null
+            gridPopup: form.gridSelection
+        }
+    }
     Component {
         id: delayTab
         Item {
@@ -243,7 +249,7 @@ Item {
     }
     Component {
         id: speakerTab
-        XOvers { zone: form.zoneBackend }
+        XOvers { zone: form.zoneBackend; gridSelection: form.gridSelection }
     }
     Component {
         id: outputsTab

@@ -75,6 +75,18 @@ Item {
         var backend = zoneChannelBackend[names[row]]
         return backend === undefined ? null : backend
     }
+    function openLimiter(row) {
+        var limiter = limiterOf(row)
+        if (!limiter)
+            return
+        var title = row < outputNames.length ? outputNames[row] : ""
+        if (row === 0 && zoneChannelBackend)
+            title = zoneChannelBackend.numberedName
+        else if (zoneChannelBackend)
+            title = zoneChannelBackend.numberedName + " " + title
+        limiterDialogRow = row
+        limiterPopup.openLimiterDialog(limiter, title, row === 0 ? "Zone Level" : "Way Level")
+    }
     function lineColourOf(row) {
         if (row === 0)
             return "#DDDDDD"
@@ -252,6 +264,13 @@ Item {
                                 height: 2
                                 color: page.lineColourOf(outputRow.row)
                             }
+                            // A click opens the limiter dialog, which monitors this row while open.
+                            MouseArea {
+                                objectName: "zoneOutputLimiterOpen" + outputRow.row
+                                anchors.fill: parent
+                                enabled: !!parent.limiter
+                                onClicked: page.openLimiter(outputRow.row)
+                            }
                             // The monitored row.
                             Rectangle {
                                 anchors.fill: parent
@@ -306,6 +325,13 @@ Item {
                 }
             }
         }
+    }
+
+    LimiterPopup {
+        id: limiterPopup
+        parent: Overlay.overlay
+        gridPopup: page.gridSelection
+        onClosed: page.limiterDialogRow = -1
     }
 
     // The widest output name, so that the names line up right-aligned.

@@ -294,27 +294,20 @@ Item {
             meterDriverRHS: strip.rhsMeter("meterPostCompDriver")
             readonly property var comp: strip.stripChannel ? strip.stripChannel.compressorBackend : null
             readonly property bool bypassed: comp && comp.bypassDriver ? !!comp.bypassDriver.value : false
-            readonly property real knee: comp && comp.thresholdDriver ? comp.thresholdDriver.value : 0.5
-            Canvas {
-                id: compCurve
+            CompressorGraph {
+                objectName: "zoneCompOverview"
+                visible: !compBox.bypassed
+                x: 4; y: (parent.height - height) / 2
+                width: parent.width - 17; height: Math.min(40, parent.height - 8)
+                overview: true
+                backend: compBox.comp
+            }
+            GainReductionMiniMeter {
+                anchors.right: parent.right; anchors.rightMargin: 4
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(40, parent.width); height: 40
-                readonly property real knee: compBox.knee
-                readonly property real ratio: compBox.comp ? Math.max(1, compBox.comp.actualRatio()) : 1
-                onKneeChanged: requestPaint()
-                onRatioChanged: requestPaint()
-                onPaint: {
-                    var ctx = getContext("2d")
-                    ctx.reset()
-                    ctx.strokeStyle = "#5ad2d2"
-                    ctx.lineWidth = 1.5
-                    var k = knee * width
-                    ctx.beginPath()
-                    ctx.moveTo(0, height)
-                    ctx.lineTo(k, height - k)
-                    ctx.lineTo(width, height - k - (width - k) / ratio)
-                    ctx.stroke()
-                }
+                width: 5; height: Math.min(40, parent.height - 8)
+                driver: compBox.comp ? compBox.comp.meterGRDriver : null
+                bypassed: compBox.bypassed
             }
             ChannelLines {
                 anchors.fill: parent

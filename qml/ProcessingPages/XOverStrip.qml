@@ -10,6 +10,8 @@ Row {
     property color wayColour: "white"
     // Which box is hovered: "geq", "delay", "level", "limiter" or "".
     property string hovered: ""
+    // The boxes' width: narrower when four ways share the page.
+    property real boxWidth: 64
     signal boxClicked(string box)
 
     readonly property var limiter: zoneChannel ? zoneChannel["xover" + way + "LimiterBackend"] || null : null
@@ -17,25 +19,28 @@ Row {
     readonly property var delayValue: zoneChannel ? zoneChannel["xover" + way + "DelayValueDriver"] || null : null
     readonly property var delayBypass: zoneChannel ? zoneChannel["xover" + way + "DelayBypassDriver"] || null : null
     readonly property var delayUnits: (typeof systemManager !== "undefined" && systemManager) ? systemManager.delaySettingsUnitXOverDriver : null
-    spacing: 6
+    spacing: 4
 
     component Box: Rectangle {
         id: box
         property string name: ""
         property string title: ""
         default property alias content: inner.data
-        width: 64; height: 70
+        width: strip.boxWidth; height: 70
         color: strip.hovered === name ? "#33ffffff" : "transparent"
         border.color: strip.hovered === name ? strip.wayColour : BrindletEnums.tintMid
         border.width: strip.hovered === name ? 2 : 1
         radius: 3
         Text {
             y: 3
-            width: parent.width
+            x: 1
+            width: parent.width - 2
             text: box.title
             horizontalAlignment: Text.AlignHCenter
             color: BrindletEnums.plainBright
             font.pixelSize: 11
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 7
         }
         Item { id: inner; x: 4; y: 20; width: parent.width - 8; height: parent.height - 24 }
         MouseArea {
@@ -65,6 +70,10 @@ Row {
         readonly property bool bypassed: strip.delayBypass ? !strip.delayBypass.value : true
         Text {
             anchors.centerIn: parent
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 8
             text: !strip.delayValue ? "" : BrindletEnums.valueText(
                       [BrindletEnums.Milliseconds96k, BrindletEnums.DelayMetres, BrindletEnums.DelayFeet,
                        BrindletEnums.DelaySamples][Math.max(0, Math.min(3, strip.delayUnits ? strip.delayUnits.value : 0))],
@@ -78,6 +87,10 @@ Row {
         name: "level"; title: "Level"
         Text {
             anchors.centerIn: parent
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 8
             text: strip.limiter && strip.limiter.faderDriver
                   ? BrindletEnums.valueText(BrindletEnums.Gain, strip.limiter.faderDriver.networkValue, { zeroAtMin: true }) : ""
             color: BrindletEnums.plainBright
@@ -90,6 +103,10 @@ Row {
         readonly property bool bypassed: strip.limiter && strip.limiter.bypassDriver ? !!strip.limiter.bypassDriver.value : true
         Text {
             anchors.centerIn: parent
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 8
             text: strip.limiter && strip.limiter.thresholdDriver
                   ? BrindletEnums.valueText(BrindletEnums.Gain, strip.limiter.thresholdDriver.networkValue, {}) : ""
             color: parent.parent.bypassed ? BrindletEnums.plainMid : BrindletEnums.plainBright

@@ -19,7 +19,8 @@ Rectangle {
     readonly property string lowSlopeProperty: wayIndex > 0 ? "xover" + (wayIndex - 1) + "HigherSlope" : ""
     readonly property string highSlopeProperty: wayIndex + 1 < ways ? "xover" + wayIndex + "LowerSlope" : ""
 
-    width: strip.width + 16
+    // The page sets the width; the boxes share it.
+    width: 4 * 64 + 3 * 4 + 16
     height: column.height + 16
     color: "transparent"
     border.color: wayColour
@@ -76,6 +77,7 @@ Rectangle {
             id: strip
             zoneChannel: way.zoneChannel
             way: way.wayIndex
+            boxWidth: Math.min(64, Math.floor((way.width - 16 - 3 * strip.spacing) / 4))
             wayColour: way.wayColour
             onBoxClicked: way.boxClicked(box)
         }

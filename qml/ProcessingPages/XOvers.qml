@@ -14,9 +14,9 @@ Item {
     objectName: "xoversPage"
 
     property var zone: null
-    // Where the limiter dialog opens (LimiterPopup, with openLimiterDialog(backend, wayTitle,
-    // levelTitle)); none yet, so the limiter box only shows the limiter.
-    property var limiterPopup: null
+    // The window's picker, which the limiter dialog's copy buttons open.
+    property var gridSelection: null
+    readonly property alias limiterPopup: limiterPopup
     property var manager: (typeof systemManager !== "undefined") ? systemManager : null
     property var graphBackend: manager ? manager.xoverGraphBackend : null
 
@@ -172,10 +172,11 @@ Item {
             id: graph
             zoneChannel: page.zone
         }
-        Column {
-            anchors.left: graph.right
-            anchors.leftMargin: 20
-            spacing: 12
+        Row {
+            id: freqs
+            anchors.top: graph.bottom
+            anchors.topMargin: 10
+            spacing: 24
             Repeater {
                 model: page.freqCaptions.length
                 XOverFreq {
@@ -186,13 +187,18 @@ Item {
             }
         }
         Row {
-            anchors.top: graph.bottom
-            anchors.topMargin: 12
-            spacing: 10
+            id: wayRow
+            anchors.top: freqs.bottom
+            anchors.topMargin: 10
+            spacing: 8
+            // Up to four panels side by side within the page.
+            readonly property real wayWidth: Math.min(4 * 64 + 3 * 4 + 16,
+                                                      Math.floor((body.width - (page.ways - 1) * spacing) / Math.max(1, page.ways)))
             Repeater {
                 model: page.ways
                 XOverWay {
                     objectName: "xoverWay" + index
+                    width: wayRow.wayWidth
                     zoneChannel: page.zone
                     wayIndex: index
                     ways: page.ways
@@ -212,6 +218,12 @@ Item {
         }
     }
 
+    LimiterPopup {
+        id: limiterPopup
+        parent: Overlay.overlay
+        gridPopup: page.gridSelection
+        onClosed: page.popupWay = -1
+    }
     LevelPopup {
         id: levelPopup
         parent: Overlay.overlay

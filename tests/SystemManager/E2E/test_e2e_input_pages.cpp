@@ -166,7 +166,7 @@ TEST_F(E2EInputPages, TheLevelColumnMutesAndMovesTheUnitsFaderAndFollowsTheUnit)
     EXPECT_TRUE(WaitShown("crosspointStrips"));
     Screenshot(QStringLiteral("inputs_selected_xpoint"));
     ASSERT_TRUE(Click("head2"));
-    EXPECT_TRUE(WaitShown("processingPlaceholder"));
+    EXPECT_TRUE(WaitShown("gateForm"));
     Screenshot(QStringLiteral("inputs_selected_gate"));
     ASSERT_TRUE(Click("head2"));
     EXPECT_TRUE(WaitShown("inputList"));

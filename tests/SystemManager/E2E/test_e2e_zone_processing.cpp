@@ -7,6 +7,7 @@
 #include "E2EMainWindow.h"
 
 #include "SystemManager/MixerPages/ZoneChannelBackend.h"
+#include "SystemManager/ProcessingPages/LimiterBackend.h"
 #include "SystemManager/ProcessingPages/SourceSelectorBackend.h"
 #include "SystemManager/ParamHub.h"
 #include "TWNet/Core/RegistryRouter.h"
@@ -266,6 +267,33 @@ TEST_F(E2EZoneProcessing, CrossoverPageSetsTheWaysAndEditsTheUnitsCrossover)
     ASSERT_TRUE(Click(QStringLiteral("xoverWayDelayBox1")));
     ASSERT_TRUE(WaitShown(QStringLiteral("xoverDelayPopup")));
     Screenshot(QStringLiteral("zone_xovers_delay_popup"));
+    QTest::keyClick(Window(), Qt::Key_Escape);
+    ASSERT_TRUE(WaitGone(QStringLiteral("xoverDelayPopup")));
+
+    // Way 2's limiter dialog: its IN switch reaches the way's limiter on the unit.
+    cParamHub* limiter = Mirror("Limiter, XOver 03 Way 02 - Intermediate", 4);
+    cParamHubBoolDriver* limiterBypass = limiter->BoolDriverForParam(0x1003);
+    ASSERT_TRUE(WaitForBuilder());
+    ASSERT_TRUE(Click(QStringLiteral("xoverWayLimiterBox1")));
+    ASSERT_TRUE(WaitShown(QStringLiteral("limiterPopup")));
+    EXPECT_EQ(Find(QStringLiteral("limiterPopup"))->property("backend").value<QObject*>(),
+              static_cast<QObject*>(zone->xover1LimiterBackend()));
+    bool const limiterWasBypassed = limiterBypass->value();
+    ASSERT_TRUE(Click(QStringLiteral("limiterPopupIn")));
+    EXPECT_TRUE(WaitFor([&] { return limiterBypass->value() != limiterWasBypassed; }, 10000));
+    Screenshot(QStringLiteral("zone_xovers_limiter_popup"));
+    ASSERT_TRUE(Click(QStringLiteral("limiterPopupClose")));
+    ASSERT_TRUE(WaitGone(QStringLiteral("limiterPopup")));
+
+    // Four ways share the page's width.
+    ASSERT_TRUE(ChooseInCombo(QStringLiteral("xoverWaysCombo"), 3));
+    ASSERT_TRUE(WaitFor([&] { return zone->numberOfXOvers() == 4 && !SM().isBusy(); }, 60000));
+    ASSERT_TRUE(WaitShown(QStringLiteral("xoverWay3")));
+    QQuickItem* last = Item(QStringLiteral("xoverWay3"));
+    QQuickItem* editor = Item(QStringLiteral("selectedZoneEditor"));
+    ASSERT_TRUE(last && editor);
+    EXPECT_LE(last->mapToItem(editor, QPointF(last->width(), 0)).x(), editor->width());
+    Screenshot(QStringLiteral("zone_xovers_four_ways"));
     EXPECT_TRUE(mWarnings.isEmpty()) << mWarnings.join('\n').toStdString();
 }
 

@@ -1,0 +1,283 @@
+// The dynamics pages through the real main window on an offline ZRX-64: an input's compressor
+// page (its graph's handles dragged, the key source picked) and gate page, a zone's compressor
+// page, and a zone's limiter dialog opened from its outputs page. Every edit is checked on the
+// unit's own objects through a second client; screenshots of each page and popup.
+#include "E2EMainWindow.h"
+
+#include "SystemManager/MixerPages/InputChannelBackend.h"
+#include "SystemManager/MixerPages/ZoneChannelBackend.h"
+#include "SystemManager/ParamHub.h"
+#include "SystemManager/ProcessingPages/CompressorBackend.h"
+#include "SystemManager/ProcessingPages/GateBackend.h"
+#include "TWNet/Core/Syscall.h"
+#include "TWNet/Core/SystemBuilder.h"
+
+#include <vector>
+
+namespace
+{
+
+class E2EDynamics : public cE2EMainWindow
+{
+protected:
+    void TearDown() override
+    {
+        {
+            cSyscallMessagesPollLocker lock;
+            for (cParamHub* mirror : mMirrors)
+                mirror->UnregisterAndDeleteLater();
+            mMirrors.clear();
+        }
+        cE2EMainWindow::TearDown();
+    }
+
+    // A hub of the test's own on a unit object, which the unit informs of every value it takes.
+    cParamHub* Mirror(char const* object, UWORD parameters)
+    {
+        {
+            cSyscallMessagesPollLocker lock;
+            QByteArray const name = QByteArray("E2E Dynamics Mirror ") + QByteArray::number(int(mMirrors.size()));
+            mMirrors.push_back(new cParamHub(name.constData(), object, parameters));
+        }
+        WaitFor([] { return !gSystemBuilder || !gSystemBuilder->IsBusy(); }, 60000);
+        return mMirrors.back();
+    }
+
+    QQuickItem* In(QObject* root, QString const& name) const
+    {
+        return qobject_cast<QQuickItem*>(FindIn(root, [&](QObject* o) { return o->objectName() == name; }));
+    }
+    static QPoint Centre(QQuickItem* item)
+    {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    }
+    bool ClickItem(QQuickItem* item)
+    {
+        if (!item || !Shown(item))
+            return false;
+        QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, Centre(item));
+        QCoreApplication::processEvents();
+        return true;
+    }
+    // Presses on the named handle's centre, moves by the offset in steps and lets go.
+    bool Drag(QString const& handle, QPoint offset)
+    {
+        QQuickItem* item = nullptr;
+        if (!WaitFor([&] { return (item = Item(handle)) && Shown(item); }, 5000))
+            return false;
+        QWindow* window = item->window();
+        QPoint const start = Centre(item);
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, start);
+        int const steps = 8;
+        for (int k = 1; k <= steps; ++k)
+            QTest::mouseMove(window, start + offset * k / steps, 10);
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, start + offset, 10);
+        QCoreApplication::processEvents();
+        return true;
+    }
+
+    // What the named value edit shows.
+    QString Shows(QString const& edit) const
+    {
+        QObject* o = Find(edit);
+        return o ? o->property("displayText").toString() : QString();
+    }
+
+    // The offline unit and the Channels page's inputs; the input's column opened on that box.
+    bool OpenInputColumn(int entry, QString const& box)
+    {
+        if (!RunOffline(QStringLiteral("runOfflineZRX64Button")) || !Click(QStringLiteral("tabChannels")) ||
+            !WaitShown(QStringLiteral("inputsForm")))
+            return false;
+        QQuickItem* row = nullptr;
+        if (!WaitFor([&] { return (row = Item(QStringLiteral("inputRow%1").arg(entry))) && row->property("linked").toBool(); },
+                     20000))
+            return false;
+        return ClickItem(In(row, box)) && WaitShown(QStringLiteral("selectedInputForm"), 5000);
+    }
+    // The offline unit and the Channels page's zones; the zone selected on its level box and
+    // then the tab of that title index.
+    bool OpenZoneTab(int zone, int title)
+    {
+        if (!RunOffline(QStringLiteral("runOfflineZRX64Button")) || !Click(QStringLiteral("tabChannels")) ||
+            !WaitShown(QStringLiteral("channelsPage")))
+            return false;
+        QQuickItem* zonesTab = qobject_cast<QQuickItem*>(FindIn(Find(QStringLiteral("channelsPage")), [](QObject* o) {
+            return QString::fromLatin1(o->metaObject()->className()).contains(QLatin1String("TabButton")) &&
+                   o->property("text").toString() == QLatin1String("Zones");
+        }));
+        if (!ClickItem(zonesTab) || !WaitShown(QStringLiteral("zonesForm")))
+            return false;
+        cZoneChannelBackend* backend = SM().zoneChannelBackend(zone);
+        if (!backend || !WaitFor([backend] { return backend->channelConnectionCompleted(); }, 20000))
+            return false;
+        QQuickItem* strip = nullptr;
+        if (!WaitFor([&] { return (strip = Item(QStringLiteral("zoneStrip%1").arg(zone))) && Shown(strip); }))
+            return false;
+        if (!ClickItem(In(strip, QStringLiteral("zoneStripFaderMute"))) || !WaitShown(QStringLiteral("selectedZoneForm")))
+            return false;
+        return Click(QStringLiteral("zoneTitle%1").arg(title));
+    }
+
+    std::vector<cParamHub*> mMirrors;
+};
+
+constexpr int INPUT = 2;   // input 3
+constexpr int ZONE = 2;    // zone 3
+
+TEST_F(E2EDynamics, TheCompressorPagesGraphAndKeySourceChangeTheUnitsCompressor)
+{
+    ASSERT_TRUE(OpenInputColumn(INPUT, QStringLiteral("compBox")));
+    ASSERT_TRUE(WaitShown("compressorForm"));
+    cCompressorBackend* compressor = SM().inputChannelBackend(INPUT)->compressorBackend();
+    cParamHub* unit = Mirror("Compressor Input Channel 03 - Intermediate", 53);
+    cParamHubCCDriver* threshold = unit->CCDriverForParam(0x1000, 0, 65535, false, false);
+    cParamHubCCDriver* ratio = unit->CCDriverForParam(0x1002, 0, 65535, false, false);
+    cParamHubCCDriver* gain = unit->CCDriverForParam(0x1006, 0, 65535, false, false);
+    cParamHubMultiValDriver* key =
+        Mirror("SC Select Compressor, Input Channel 03 - Intermediate", 1)->MultiUBYTEDriverForParam(0x1000, 2);
+    ASSERT_TRUE(WaitFor([&] { return threshold->networkValue() == compressor->thresholdDriver()->networkValue(); }));
+    EXPECT_TRUE(WaitFor([this] { return Text("sideChainSourceButton") == QStringLiteral("Self Keyed"); }))
+        << Text("sideChainSourceButton").toStdString();
+    QString const ratioText = Shows("compressorRatioEdit");
+    QString const thresholdText = Shows("compressorThresholdEdit");
+    EXPECT_TRUE(thresholdText.endsWith(QStringLiteral(" dB"))) << thresholdText.toStdString();
+    Screenshot(QStringLiteral("dynamics_input_compressor"));
+
+    QObject* graph = Find("compressorPageGraph");
+    ASSERT_NE(graph, nullptr);
+    QObject* curve = qvariant_cast<QObject*>(graph->property("curveItem"));
+    ASSERT_NE(curve, nullptr);
+
+    // The threshold handle dragged right: a higher threshold on the unit, and the curve above
+    // the threshold (the ratio handle on it) drawn higher.
+    UWORD const thresholdBefore = threshold->networkValue();
+    QPointF const ratioPointBefore = curve->property("ratioDragPoint").toPointF();
+    ASSERT_TRUE(Drag("compressorThresholdHandle", QPoint(40, 0)));
+    EXPECT_TRUE(WaitFor([&] { return threshold->networkValue() > thresholdBefore; }))
+        << thresholdBefore << " -> " << threshold->networkValue();
+    EXPECT_TRUE(WaitFor([&] { return curve->property("ratioDragPoint").toPointF().y() < ratioPointBefore.y(); }));
+    EXPECT_EQ(compressor->thresholdDriver()->networkValue(), threshold->networkValue());
+    EXPECT_TRUE(WaitFor([&] { return Shows("compressorThresholdEdit") != thresholdText; }));
+
+    // The ratio handle dragged down: a flatter slope above the threshold, a higher ratio on the
+    // unit, and the curve drawn again with its end lower.
+    UWORD const ratioBefore = ratio->networkValue();
+    QPointF const endBefore = curve->property("ratioDragPoint").toPointF();
+    ASSERT_TRUE(Drag("compressorRatioHandle", QPoint(0, 10)));
+    EXPECT_TRUE(WaitFor([&] { return ratio->networkValue() > ratioBefore; }))
+        << ratioBefore << " -> " << ratio->networkValue();
+    EXPECT_TRUE(WaitFor([&] { return curve->property("ratioDragPoint").toPointF().y() > endBefore.y(); }))
+        << endBefore.y() << " -> " << curve->property("ratioDragPoint").toPointF().y();
+    EXPECT_TRUE(WaitFor([&] { return Shows("compressorRatioEdit") != ratioText; })) << ratioText.toStdString();
+
+    // The make-up gain handle on the left edge dragged up: more gain.
+    UWORD const gainBefore = gain->networkValue();
+    ASSERT_TRUE(Drag("compressorGainHandle", QPoint(0, -30)));
+    EXPECT_TRUE(WaitFor([&] { return gain->networkValue() > gainBefore; }))
+        << gainBefore << " -> " << gain->networkValue();
+    Screenshot(QStringLiteral("dynamics_input_compressor_dragged"));
+
+    // The key source: input 6 from the picker.
+    ASSERT_TRUE(Click("sideChainSourceButton"));
+    ASSERT_TRUE(WaitShown("inputGridSelection"));
+    Screenshot(QStringLiteral("dynamics_key_source_picker"));
+    ASSERT_TRUE(Click("cell5"));
+    EXPECT_TRUE(WaitGone("inputGridSelection"));
+    EXPECT_TRUE(WaitFor([key] { return key->value() == QList<int>({0, 5}); })) << key->value().size();
+    EXPECT_TRUE(WaitFor([this] { return Text("sideChainSourceButton") == QStringLiteral("6: Input 6"); }))
+        << Text("sideChainSourceButton").toStdString();
+    Screenshot(QStringLiteral("dynamics_input_compressor_keyed"));
+    EXPECT_TRUE(mWarnings.isEmpty()) << mWarnings.join('\n').toStdString();
+}
+
+TEST_F(E2EDynamics, TheGatePageChangesTheUnitsGate)
+{
+    ASSERT_TRUE(OpenInputColumn(INPUT, QStringLiteral("gateBox")));
+    ASSERT_TRUE(WaitShown("gateForm"));
+    cGateBackend* gate = SM().inputChannelBackend(INPUT)->gateBackend();
+    cParamHub* unit = Mirror("Gate Input Channel 03 - Intermediate", 7);
+    cParamHubUBYTEDriver* type = unit->UBYTEDriverForParam(0x1000);
+    cParamHubCCDriver* threshold = unit->CCDriverForParam(0x1001, 0, 65535, false, false);
+    cParamHubCCDriver* depth = unit->CCDriverForParam(0x1004, 0, 65535, false, false);
+    cParamHubBoolDriver* enable = unit->BoolDriverForParam(0x1006);
+    ASSERT_TRUE(WaitFor([&] { return threshold->networkValue() == gate->thresholdDriver()->networkValue(); }));
+    Screenshot(QStringLiteral("dynamics_input_gate"));
+
+    // The threshold handle across, the depth handle down.
+    UWORD const thresholdBefore = threshold->networkValue();
+    ASSERT_TRUE(Drag("gateThresholdHandle", QPoint(30, 0)));
+    EXPECT_TRUE(WaitFor([&] { return threshold->networkValue() > thresholdBefore; }))
+        << thresholdBefore << " -> " << threshold->networkValue();
+    UWORD const depthBefore = depth->networkValue();
+    QString const depthText = Shows("gateDepthEdit");
+    ASSERT_TRUE(Drag("gateDepthHandle", QPoint(0, 25)));
+    EXPECT_TRUE(WaitFor([&] { return depth->networkValue() > depthBefore; }))
+        << depthBefore << " -> " << depth->networkValue();
+    EXPECT_TRUE(WaitFor([&] { return Shows("gateDepthEdit") != depthText; })) << depthText.toStdString();
+
+    // Ducker, and the block's IN switch.
+    QQuickItem* ducker = qobject_cast<QQuickItem*>(FindIn(Find("gateType"), [](QObject* o) {
+        return o->property("text").toString() == QLatin1String("Ducker") && qobject_cast<QQuickItem*>(o);
+    }));
+    ASSERT_TRUE(ClickItem(ducker));
+    EXPECT_TRUE(WaitFor([type] { return type->value() == 1; })) << int(type->value());
+    bool const wasEnabled = enable->value();
+    QQuickItem* in = qobject_cast<QQuickItem*>(FindIn(Find("selectedInputForm"), [](QObject* o) {
+        return o->objectName() == QLatin1String("toolsetIn");
+    }));
+    ASSERT_NE(in, nullptr);
+    ASSERT_TRUE(ClickItem(in));
+    EXPECT_TRUE(WaitFor([enable, wasEnabled] { return enable->value() != wasEnabled; }));
+    Screenshot(QStringLiteral("dynamics_input_ducker"));
+    EXPECT_TRUE(mWarnings.isEmpty()) << mWarnings.join('\n').toStdString();
+}
+
+TEST_F(E2EDynamics, AZonesCompressorPageAndLimiterDialogChangeTheUnitsObjects)
+{
+    ASSERT_TRUE(OpenZoneTab(ZONE, 7));
+    ASSERT_TRUE(WaitShown("compressorForm"));
+    cZoneChannelBackend* zone = SM().zoneChannelBackend(ZONE);
+    cParamHub* unitCompressor = Mirror("Compressor, Zone Channel 03 - Intermediate", 53);
+    cParamHubCCDriver* compThreshold = unitCompressor->CCDriverForParam(0x1000, 0, 65535, false, false);
+    ASSERT_TRUE(WaitFor([&] {
+        return compThreshold->networkValue() == zone->compressorBackend()->thresholdDriver()->networkValue();
+    }));
+    UWORD const compBefore = compThreshold->networkValue();
+    ASSERT_TRUE(Drag("compressorThresholdHandle", QPoint(-40, 0)));
+    EXPECT_TRUE(WaitFor([&] { return compThreshold->networkValue() < compBefore; }))
+        << compBefore << " -> " << compThreshold->networkValue();
+    Screenshot(QStringLiteral("dynamics_zone_compressor"));
+
+    // The outputs tab; the zone's limiter box opens the limiter dialog.
+    ASSERT_TRUE(Click("zoneTitle12"));
+    ASSERT_TRUE(WaitShown("zoneOutputs"));
+    Screenshot(QStringLiteral("dynamics_zone_outputs"));
+    ASSERT_TRUE(Click("zoneOutputLimiterOpen0"));
+    ASSERT_TRUE(WaitShown("limiterPopup"));
+    EXPECT_EQ(Text("limiterPopupTitle"), zone->numberedName() + QStringLiteral(" Limiter"));
+    cParamHub* unit = Mirror("Limiter, ZoneChannel 03 - Intermediate", 4);
+    cParamHubCCDriver* threshold = unit->CCDriverForParam(0x1000, 0, 65535, false, false);
+    cParamHubBoolDriver* bypass = unit->BoolDriverForParam(0x1003);
+    cLimiterBackend* limiter = zone->LimiterBackend(-1);
+    ASSERT_NE(limiter, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return threshold->networkValue() == limiter->thresholdDriver()->networkValue(); }));
+    Screenshot(QStringLiteral("dynamics_limiter_popup"));
+
+    UWORD const before = threshold->networkValue();
+    QString const thresholdText = Shows("limiterThresholdEdit");
+    ASSERT_TRUE(Drag("limiterThresholdHandle", QPoint(-30, 0)));
+    EXPECT_TRUE(WaitFor([&] { return threshold->networkValue() < before; }))
+        << before << " -> " << threshold->networkValue();
+    EXPECT_TRUE(WaitFor([&] { return Shows("limiterThresholdEdit") != thresholdText; })) << thresholdText.toStdString();
+    bool const wasBypassed = bypass->value();
+    ASSERT_TRUE(Click("limiterPopupIn"));
+    EXPECT_TRUE(WaitFor([&] { return bypass->value() != wasBypassed; }));
+    Screenshot(QStringLiteral("dynamics_limiter_popup_dragged"));
+
+    ASSERT_TRUE(Click("limiterPopupClose"));
+    EXPECT_TRUE(WaitGone("limiterPopup"));
+    EXPECT_TRUE(mWarnings.isEmpty()) << mWarnings.join('\n').toStdString();
+}
+
+} // namespace
