@@ -375,7 +375,7 @@ Item {
         exit: null
         onOpened: forceActiveFocus()
         background: Rectangle { color: BrindletEnums.background; border.color: BrindletEnums.tintMid; radius: 4 }
-        MeteringConfig { id: meteringConfig; anchors.horizontalCenter: parent.horizontalCenter; manager: page.manager }
+        MeteringConfig { id: meteringConfig; anchors.horizontalCenter: parent.horizontalCenter; manager: page.manager; gridSelectionPopup: page.gridSelectionPopup }
         BrindletButton {
             width: 60; height: 30; text: "Close"
             anchors.horizontalCenter: parent.horizontalCenter

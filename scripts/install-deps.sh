@@ -10,6 +10,7 @@ PACKAGES=(
   qtbase5-dev qtdeclarative5-dev libqt5svg5-dev qtquickcontrols2-5-dev
   qml-module-qtquick2 qml-module-qtquick-controls2 qml-module-qtquick-window2
   qml-module-qtquick-layouts qml-module-qtqml-models2 qml-module-qttest qtdeclarative5-dev-tools
+  qml-module-qtquick-shapes
   libarchive-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   iproute2 util-linux

@@ -6,6 +6,7 @@
 #include "SystemManager/MixerPages/ZoneInputCrossBackend.h"
 #include "SystemManager/ProcessingPages/AmbientCompensatorBackend.h"
 #include "SystemManager/ProcessingPages/SourceSelectorBackend.h"
+#include "SystemManager/ProcessingPages/GEQFormBackend.h"
 #include "SystemManager/SystemManager.h"
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/Trace.h"
@@ -106,6 +107,9 @@ cZoneChannelBackend::cZoneChannelBackend(cSystemManager& systemManager, int zone
     connect(mCompressor, &cCompressorBackend::initialLinksCompleted, this,
             &cZoneChannelBackend::initialLinksCompletedSlot);
 
+    for (int slot = 0; slot <= MAX_XOVER_WAYS; ++slot)
+        mGEQForms[slot] = new cGEQFormBackend(this, zone, slot - 1, systemManager);
+
     std::snprintf(name, sizeof name, "SM Insert Intermediate %s %d", "Zone", number);
     mInsertHub = new cParamHub(name, nullptr, INSERT_HUB_PARAMETERS);
     mInsertLevel = mInsertHub->UBYTEDriverForParam(INSERT_LEVEL);
@@ -180,6 +184,8 @@ void cZoneChannelBackend::UnregisterAndDeleteLater()
         mAmbientCompensator->Retire();
         for (cLimiterBackend* limiter : mLimiters)
             limiter->Retire();
+        for (cGEQFormBackend* form : mGEQForms)
+            form->Retire();
         mXOverHub->UnregisterAndDeleteLater();
         mInsertHub->UnregisterAndDeleteLater();
     }
@@ -217,6 +223,23 @@ cParamHubBoolDriver* cZoneChannelBackend::GroupAssignmentDriver(int group) const
     }
     return mGroupAssignments.at(group);
 }
+
+// ---- EQ slots
+
+cGEQFormBackend* cZoneChannelBackend::GEQForm(int way) const
+{
+    if (way < -1 || way >= MAX_XOVER_WAYS) {
+        TRACE_ERR("Zone %d: crossover way %d has no EQ slot", mChannel + 1, way + 1);
+        return nullptr;
+    }
+    return mGEQForms[way + 1];
+}
+
+QObject* cZoneChannelBackend::geqFormBackend() const { return mGEQForms[0]; }
+QObject* cZoneChannelBackend::xover0GEQFormBackend() const { return mGEQForms[1]; }
+QObject* cZoneChannelBackend::xover1GEQFormBackend() const { return mGEQForms[2]; }
+QObject* cZoneChannelBackend::xover2GEQFormBackend() const { return mGEQForms[3]; }
+QObject* cZoneChannelBackend::xover3GEQFormBackend() const { return mGEQForms[4]; }
 
 // ---- priority inputs
 
@@ -303,6 +326,8 @@ void cZoneChannelBackend::CreateIntermediateLinks()
     mDelayValue->Link(delay.constData(), DELAY_VALUE, false, true);
     mCompressor->RecreateLinks();
     RecreateLimiterLinks();
+    for (cGEQFormBackend* form : mGEQForms)
+        form->RecreateLinks();
     QByteArray const insert = UnitPathForThisZone("Insert, Zone Channel %02d - Intermediate");
     mInsertHub->Retarget(insert.constData(), false);
     // The zone has linked: its routed crosspoints take their gain and mute drivers now, and

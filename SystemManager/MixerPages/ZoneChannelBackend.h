@@ -30,6 +30,7 @@
 
 class cAmbientCompensatorBackend;
 class cSourceSelectorBackend;
+class cGEQFormBackend;
 class cZonePriorityInputs;
 
 class cZoneChannelBackend : public cChannelStripBackend
@@ -121,11 +122,13 @@ public:
     QObject* ambientCompensatorBackend() const;
     cSourceSelectorBackend* SourceSelector() const { return mSourceSelector; }
     cAmbientCompensatorBackend* AmbientCompensator() const { return mAmbientCompensator; }
-    QObject* geqFormBackend() const { return nullptr; }
-    QObject* xover0GEQFormBackend() const { return nullptr; }
-    QObject* xover1GEQFormBackend() const { return nullptr; }
-    QObject* xover2GEQFormBackend() const { return nullptr; }
-    QObject* xover3GEQFormBackend() const { return nullptr; }
+    QObject* geqFormBackend() const;
+    QObject* xover0GEQFormBackend() const;
+    QObject* xover1GEQFormBackend() const;
+    QObject* xover2GEQFormBackend() const;
+    QObject* xover3GEQFormBackend() const;
+    // The EQ slot of the zone (way -1) or of crossover way 0..3; null (traced) otherwise.
+    cGEQFormBackend* GEQForm(int way) const;
     cCompressorBackend* compressorBackend() const { return mCompressor; }
     // The zone's own limiter (way -1) and those of its crossover ways 0..3; null outside.
     cLimiterBackend* LimiterBackend(int way) const;
@@ -306,6 +309,8 @@ private:
     cAmbientCompensatorBackend* mAmbientCompensator = nullptr;
     // The zone's limiter, then its ways' (children of the strip).
     cLimiterBackend* mLimiters[1 + MAX_XOVER_WAYS] = {nullptr, nullptr, nullptr, nullptr, nullptr};
+    // The EQ slots: the zone's, then crossover ways 0..3.
+    cGEQFormBackend* mGEQForms[1 + MAX_XOVER_WAYS] = {nullptr, nullptr, nullptr, nullptr, nullptr};
     cParamHub* mInsertHub = nullptr;
     cParamHubBoolDriver* mInsertAssigned = nullptr;
     cParamHubBoolDriver* mInsertBypass = nullptr;

@@ -7,6 +7,8 @@
 // types start at 4 and high-pass types at 10.
 #include "SystemManager/MixerPages/ZoneChannelBackend.h"
 
+#include "SystemManager/ProcessingPages/GEQFormBackend.h"
+
 #include "SystemManager/SystemManager.h"
 #include "SystemManager/SystemManagerMixerConfigurationDiscovery.h"
 #include "TWNet/Core/Syscall.h"
@@ -182,6 +184,9 @@ void cZoneChannelBackend::setXOverDrivers()
         mWayDelayValue[w] = value;
         mWayDelayBypass[w] = bypass;
     }
+
+    for (int w = 0; w < ways; ++w)
+        mGEQForms[w + 1]->RecreateLinks();
 
     emit xover0LowerSlopeChanged();
     emit xover0HigherSlopeChanged();

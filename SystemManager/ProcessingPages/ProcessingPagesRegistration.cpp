@@ -8,6 +8,15 @@
 #include "SystemManager/ProcessingPages/LimiterBackend.h"
 #include "SystemManager/ProcessingPages/LimiterQMLBackEnd.h"
 #include "SystemManager/ProcessingPages/QPainterPathWrapper.h"
+#include "SystemManager/ProcessingPages/GEQBackend.h"
+#include "SystemManager/ProcessingPages/GEQDriver.h"
+#include "SystemManager/ProcessingPages/GEQFormBackend.h"
+#include "SystemManager/ProcessingPages/GEQGraphBackend.h"
+#include "SystemManager/ProcessingPages/MeteringBallisticsBackend.h"
+#include "SystemManager/ProcessingPages/MonitoringNetObject.h"
+#include "SystemManager/ProcessingPages/RTABackend.h"
+#include "SystemManager/ProcessingPages/RTANetObject.h"
+#include "SystemManager/ProcessingPages/SignalGeneratorBackend.h"
 #include "SystemManager/ProcessingPages/HistoryMeterDriver.h"
 #include "SystemManager/ProcessingPages/SideChainPEQDriverInterface.h"
 #include "SystemManager/ProcessingPages/SourceSelectorBackend.h"
@@ -37,6 +46,11 @@ void ProcessingPages::RegisterQmlTypes()
     qRegisterMetaType<cGateBackend*>("cGateBackend*");
     qRegisterMetaType<cLimiterBackend*>("cLimiterBackend*");
     qRegisterMetaType<QPainterPathWrapper*>("QPainterPathWrapper*");
+    qRegisterMetaType<cGEQDriverInterface*>("cGEQDriverInterface*");
+    qRegisterMetaType<cGEQFormBackend*>("cGEQFormBackend*");
+    qRegisterMetaType<cRTABand*>("cRTABand*");
+    qRegisterMetaType<cMonitoringNetObject*>("cMonitoringNetObject*");
+    qRegisterMetaType<SLONG>("SLONG");
     qmlRegisterUncreatableType<cCopyResetBackend>(ENUMS_MODULE, 1, 0, "ChannelCopyResetMode",
                                                   QString::fromLatin1(ENUM_TYPE_TEXT));
     RegisterBackend<cDirectOutFormBackend>("DirectOutFormBackend");
@@ -59,4 +73,12 @@ void ProcessingPages::RegisterQmlTypes()
     RegisterBackend<cLimiterBackend>("LimiterBackend");
     qmlRegisterType<cCompQmlBackEnd>(MODULE, 1, 0, "CompQmlBackEnd");
     qmlRegisterType<cLimiterQMLBackEnd>(MODULE, 1, 0, "LimiterQmlBackEnd");
+    qmlRegisterType<cGEQGraphBackend>(MODULE, 1, 0, "GEQGraphBackend");
+    RegisterBackend<cGEQDriverInterface>("GEQDriverInterface", "Cannot instantiate this abstract interface");
+    RegisterBackend<cGEQDriver>("GEQDriver", "Cannot instantiate this driver");
+    RegisterBackend<cGEQBackend>("GEQBackend", "GEQ Backend");
+    RegisterBackend<cGEQFormBackend>("GEQFormBackend");
+    RegisterBackend<cGEQPEQBypassDriver>("GEQPEQBypassDriver");
+    RegisterBackend<cRTABand>("RTABand", "Created and owned by the RTABackend");
+    RegisterBackend<cMonitoringNetObject>("MonitoringNetObject");
 }

@@ -37,6 +37,21 @@ Item {
     }
     function meterOf(backend, name) { return backend ? backend[name] : null }
 
+    // ---- the tool column's calls
+    // The GEQ tab's reset loads the defaults of the zone's EQ slot; the others go to the
+    // copy and reset backend when it offers them.
+    function applyReset(mode) {
+        if (!zoneBackend)
+            return
+        if (mode === "CHANNEL_COPY_GEQ" && zoneBackend.geqFormBackend) {
+            zoneBackend.geqFormBackend.reset()
+            return
+        }
+        var b = typeof systemManager !== "undefined" && systemManager ? systemManager.copyResetBackend : null
+        if (b && typeof b.resetZoneElement === "function")
+            b.resetZoneElement(zoneBackend.channelNumber, mode)
+    }
+
     // The tool settings of each tab (every bypass is shown lit while the block is in).
     function toolsetFor(tab) {
         var z = zoneBackend
@@ -58,9 +73,14 @@ Item {
         case 5: return { bypassDriver: null, invertBypassDriver: true, showReset: true, showCopyTo: true,
                          showCopyFrom: true, copyMode: "CHANNEL_COPY_PEQ", lhsMeter: z.meterPostPEQDriver,
                          rhsMeter: meterOf(rhs, "meterPostPEQDriver"), libraryEntryType: "LIBRARY_ENTRY_PEQ" }
-        case 6: return { bypassDriver: null, invertBypassDriver: true, showReset: true, showCopyTo: true,
-                         showCopyFrom: true, copyMode: "CHANNEL_COPY_GEQ", lhsMeter: z.meterPostGEQDriver,
-                         rhsMeter: meterOf(rhs, "meterPostGEQDriver"), libraryEntryType: "LIBRARY_ENTRY_GEQ" }
+        case 6: {
+            var geq = z.geqFormBackend
+            return { bypassDriver: geq ? geq.bypassDriver : null, invertBypassDriver: true, showReset: true,
+                     showCopyTo: true, showCopyFrom: true, copyMode: "CHANNEL_COPY_GEQ",
+                     lhsMeter: geq ? geq.meterOutputDriver : z.meterPostGEQDriver,
+                     rhsMeter: geq ? geq.meterOutputRHSDriver : meterOf(rhs, "meterPostGEQDriver"),
+                     libraryEntryType: "LIBRARY_ENTRY_GEQ" }
+        }
         case 7: return { bypassDriver: comp ? comp.bypassDriver : null, invertBypassDriver: true, showReset: true,
                          showCopyTo: true, showCopyFrom: true, copyMode: "CHANNEL_COPY_COMP",
                          lhsMeter: z.meterPostCompDriver, rhsMeter: meterOf(rhs, "meterPostCompDriver"),
@@ -177,7 +197,18 @@ Item {
         InsertForm { insertIndex: 0; channelBackend: form.zoneBackend; gridSelection: form.gridSelection }
     }
     Component { id: peqTab; ProcessingPlaceholder { title: "PEQ" } }
-    Component { id: geqTab; ProcessingPlaceholder { title: "GEQ / PEQ" } }
+    Component {
+        id: geqTab
+        Item {
+            GEQForm {
+                objectName: "zoneGEQForm"
+                x: 10; y: 0
+                width: parent.width - 20
+                height: parent.height - 6
+                formBackend: form.zoneBackend ? form.zoneBackend.geqFormBackend : null
+            }
+        }
+    }
     Component {
         id: compTab
         CompressorForm {

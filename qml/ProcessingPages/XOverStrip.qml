@@ -52,16 +52,31 @@ Row {
     }
 
     Box {
+        id: geqBox
         objectName: "xoverWayGEQBox" + strip.way
         name: "geq"; title: "GEQ / PEQ"
-        // A small graphic-EQ mark; the way's EQ form is not built yet.
+        readonly property bool bypassed: strip.geqForm && strip.geqForm.bypassDriver ? !!strip.geqForm.bypassDriver.value : false
+        readonly property bool isGEQ: strip.geqForm ? strip.geqForm.unitTypeIsGEQ : true
+        // A graphic-EQ mark, or "PEQ" while the slot holds the parametric EQ; dim while bypassed.
         Row {
             anchors.centerIn: parent
+            visible: geqBox.isGEQ
             spacing: 3
             Repeater {
                 model: [10, 18, 26, 16, 22, 12]
-                Rectangle { width: 4; height: modelData; anchors.bottom: parent.bottom; color: strip.wayColour; opacity: 0.8 }
+                Rectangle {
+                    width: 4; height: modelData; anchors.bottom: parent.bottom
+                    color: geqBox.bypassed ? BrindletEnums.plainMid : strip.wayColour
+                    opacity: 0.8
+                }
             }
+        }
+        Text {
+            anchors.centerIn: parent
+            visible: !geqBox.isGEQ
+            text: "PEQ"
+            color: geqBox.bypassed ? BrindletEnums.plainMid : strip.wayColour
+            font.pixelSize: 13
         }
     }
     Box {

@@ -77,6 +77,7 @@ Item {
     function closePopups() {
         levelPopup.close()
         delayPopup.close()
+        geqPopup.close()
         if (limiterPopup && limiterPopup.isOpen)
             limiterPopup.close()
         popupWay = -1
@@ -96,6 +97,10 @@ Item {
             delayPopup.way = k
             delayPopup.open()
             popupWay = k; popupPoint = MonitorPointEnum.MONITOR_DELAY
+        } else if (box === "geq" && zone["xover" + k + "GEQFormBackend"]) {
+            geqPopup.way = k
+            geqPopup.open()
+            popupWay = k; popupPoint = MonitorPointEnum.MONITOR_GEQ_PEQ
         } else if (box === "limiter" && limiter && limiterPopup) {
             limiterPopup.openLimiterDialog(limiter, zone.numberedName + " " + wayTitle(k), wayTitle(k))
             popupWay = k; popupPoint = MonitorPointEnum.MONITOR_LIMITER
@@ -230,13 +235,50 @@ Item {
         focusReturn: page
         onClosed: page.popupWay = -1
     }
+    // The way's EQ slot: its graphic EQ (or the note of its parametric one) with Close.
+    BrindletPopup {
+        id: geqPopup
+        objectName: "xoverGEQPopup"
+        property int way: 0
+        parent: Overlay.overlay
+        modal: true
+        width: 900; height: 620
+        x: parent ? (parent.width - width) / 2 : 0
+        y: parent ? (parent.height - height) / 2 : 0
+        padding: 0
+        background: Rectangle { color: "black"; border.color: BrindletEnums.tintMid; radius: 5 }
+        Overlay.modal: Rectangle { color: "#99000000" }
+        onClosed: page.popupWay = -1
+        Text {
+            objectName: "xoverGEQPopupTitle"
+            x: 20; y: 10
+            text: (page.zone ? page.zone.numberedName + " " : "") + page.wayTitle(geqPopup.way) + " GEQ / PEQ"
+            color: "white"
+            font.pixelSize: 20
+        }
+        GEQForm {
+            x: 20; y: 48
+            width: parent.width - 40
+            height: parent.height - y - 60
+            formBackend: geqPopup.opened && page.zone ? page.zone["xover" + geqPopup.way + "GEQFormBackend"] : null
+        }
+        BrindletButton {
+            objectName: "xoverGEQPopupClose"
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: 10
+            width: 90; height: 35
+            text: "Close"
+            onClicked: geqPopup.close()
+        }
+    }
     BrindletPopup {
         id: delayPopup
         objectName: "xoverDelayPopup"
         property int way: 0
         parent: Overlay.overlay
         modal: true
-        width: 640; height: 220
+        width: 680; height: 270
         x: parent ? (parent.width - width) / 2 : 0
         y: parent ? (parent.height - height) / 2 : 0
         background: Rectangle { color: "black"; border.color: BrindletEnums.tintMid; radius: 5 }

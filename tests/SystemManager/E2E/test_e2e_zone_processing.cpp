@@ -270,6 +270,21 @@ TEST_F(E2EZoneProcessing, CrossoverPageSetsTheWaysAndEditsTheUnitsCrossover)
     QTest::keyClick(Window(), Qt::Key_Escape);
     ASSERT_TRUE(WaitGone(QStringLiteral("xoverDelayPopup")));
 
+    // Way 2's EQ slot opens on its own form.
+    ASSERT_TRUE(Click(QStringLiteral("xoverWayGEQBox1")));
+    ASSERT_TRUE(WaitShown(QStringLiteral("xoverGEQPopup")));
+    QObject* const wayForm = zone->xover1GEQFormBackend();
+    ASSERT_NE(wayForm, nullptr);
+    QQuickItem* geqForm = qobject_cast<QQuickItem*>(FindIn(Window(), [wayForm](QObject* o) {
+        return o->objectName() == QLatin1String("geqForm") && o->property("formBackend").value<QObject*>() == wayForm;
+    }));
+    ASSERT_NE(geqForm, nullptr);
+    EXPECT_TRUE(Shown(geqForm));
+    EXPECT_TRUE(ShowsText(QStringLiteral("xoverGEQPopupTitle"), zone->numberedName() + QStringLiteral(" Mid GEQ / PEQ")));
+    Screenshot(QStringLiteral("zone_xovers_geq_popup"));
+    ASSERT_TRUE(Click(QStringLiteral("xoverGEQPopupClose")));
+    ASSERT_TRUE(WaitGone(QStringLiteral("xoverGEQPopup")));
+
     // Way 2's limiter dialog: its IN switch reaches the way's limiter on the unit.
     cParamHub* limiter = Mirror("Limiter, XOver 03 Way 02 - Intermediate", 4);
     cParamHubBoolDriver* limiterBypass = limiter->BoolDriverForParam(0x1003);

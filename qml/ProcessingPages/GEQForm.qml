@@ -1,0 +1,109 @@
+// One EQ slot's page: the switch between the graphic and the parametric EQ, and then either
+// the graphic EQ's response graph (with the analyser behind it on request) over its band
+// faders, or the parametric EQ's page (qrc:/PEQForm.qml, loaded by name: without it a note
+// says so).
+import QtQuick 2.15
+import BrindletComponents 1.0
+
+Item {
+    id: form
+    objectName: "geqForm"
+
+    // The slot's backend (a zone's or a crossover way's EQ form backend).
+    property var formBackend: null
+    // The analyser backend whose combined bands the graph can show.
+    property var rtaBackend: (typeof systemManager !== "undefined" && systemManager) ? systemManager.rtaBackend : null
+    readonly property bool isGEQ: formBackend ? formBackend.unitTypeIsGEQ : true
+    readonly property var geqBackend: formBackend ? formBackend.geqBackend : null
+    property alias showRTA: rtaToggle.ownValue
+    readonly property alias graph: graph
+    readonly property alias faders: faders
+    readonly property alias typeBar: typeBar
+    readonly property string peqPage: "qrc:/PEQForm.qml"
+
+    Row {
+        id: header
+        x: 0; y: 0
+        spacing: 20
+        height: 30
+        BrindletRadioBar {
+            id: typeBar
+            objectName: "geqTypeBar"
+            width: 160; height: 30
+            model: ["GEQ", "PEQ"]
+            currentIndex: form.isGEQ ? 0 : 1
+            currentIndexSource: form.isGEQ ? 0 : 1
+            onActivated: if (form.formBackend) form.formBackend.unitTypeIsGEQ = currentIndex === 0
+        }
+        BrindletToggleButton {
+            id: rtaToggle
+            objectName: "geqRTAToggle"
+            visible: form.isGEQ
+            width: 110; height: 30
+            text: "Monitor RTA"
+        }
+    }
+
+    Item {
+        id: geqPage
+        objectName: "geqPage"
+        visible: form.isGEQ
+        anchors.fill: parent
+        anchors.topMargin: header.height + 8
+
+        GEQGraph {
+            id: graph
+            x: 0; y: 0
+            width: Math.min(parent.width, Math.max(700, faders.width))
+            height: Math.max(120, Math.min(200, parent.height * 0.34))
+            driver: form.formBackend ? form.formBackend.geqGraphDriver : null
+            rtaBands: form.rtaBackend ? form.rtaBackend.rtaMetersCombined : null
+            peakBandDriver: form.rtaBackend ? form.rtaBackend.peakBandDriver : null
+            showRTA: form.showRTA
+        }
+        GEQ {
+            id: faders
+            x: 0
+            y: graph.height + 8
+            readonly property real room: geqPage.height - y
+            width: Math.min(geqPage.width, room * panelWidth / panelHeight)
+            height: width * panelHeight / panelWidth
+            faderDrivers: form.geqBackend ? form.geqBackend.faderDrivers : []
+        }
+    }
+
+    Item {
+        id: peqPage
+        objectName: "peqPage"
+        visible: !form.isGEQ
+        anchors.fill: parent
+        anchors.topMargin: header.height + 8
+        // Loaded by name: the parametric EQ's page comes with its own part of the program.
+        Loader {
+            id: peqLoader
+            objectName: "peqLoader"
+            anchors.fill: parent
+            active: !form.isGEQ && form.pageAvailable(form.peqPage)
+            source: active ? form.peqPage : ""
+            onLoaded: {
+                if (item && item.hasOwnProperty("peqBackend"))
+                    item.peqBackend = Qt.binding(function() { return form.formBackend ? form.formBackend.peqBackend : null })
+            }
+        }
+        Text {
+            objectName: "peqMissingText"
+            visible: !peqLoader.active
+            anchors.centerIn: parent
+            text: "The parametric EQ page is not available"
+            color: BrindletEnums.plainDim
+            font.pixelSize: 16
+        }
+    }
+
+    function pageAvailable(url) {
+        var component = Qt.createComponent(url)
+        var ready = component.status === Component.Ready
+        component.destroy()
+        return ready
+    }
+}
