@@ -78,7 +78,53 @@ QSet<QString> NameSet(QStringList const& names) { return QSet<QString>(names.beg
 // The network objects each input strip and each zone strip makes of its own (its drivers,
 // hubs and compressor; a zone without crossover ways has no way delays). The units here have as
 // many mixes as inputs.
-QSet<QString> StripObjectNames(int inputs)
+// What the processing pages' backends add: per zone its source selector, noise compensator
+// (its hub made when the connection shows the zone), limiters and EQ slots (the zone's and its
+// four ways'), per input its gate, and the analyser, monitoring, metering ballistics and
+// signal generator of the connection.
+QSet<QString> ProcessingObjectNames(int strips, int zones, QSet<QString> names)
+{
+    for (int n = 1; n <= strips; ++n) {
+        QString const two = QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+        for (char const* format :
+             {"SM Source Select Ctlr %1", "SM GEQ Graph Driver %1", "SM GEQ Hub Zone %1", "SM Reset GEQ %1",
+              "SM Input Meter GateGR %1", "SM Input Meter GateSC %1"})
+            names.insert(QString::fromLatin1(format).arg(two));
+        // Only an active zone names its EQ and limiter meters and makes its compensator's hub.
+        if (n <= zones) {
+            for (char const* format :
+                 {"SM Zone Meter GEQ %1", "SM Zone Meter GEQRHS %1", "SM Zone Meter LimiterGR %1", "SM Zone Meter LimiterGRRHS %1",
+                  "SM Zone Meter LimiterIn %1", "SM Zone Meter LimiterInRHS %1", "SM Zone Meter LimiterOut %1",
+                  "SM Zone Meter LimiterOutRHS %1"})
+                names.insert(QString::fromLatin1(format).arg(two));
+            for (char const* format : {"SM Ambient Comp Hub %1", "SM Ambient Comp Ambient Meter %1", "SM Ambient Comp Gap Meter %1"})
+                names.insert(QString::fromLatin1(format).arg(n));
+        }
+        for (char const* format :
+             {"SM Zone Limiter Inter Hub %1", "SM Gate Intermediate I %1", "SM GateSCFilter Inter Hub Input %1",
+              "SM GateSCSelect Inter Hub Input %1"})
+            names.insert(QString::fromLatin1(format).arg(n));
+        for (int w = 1; w <= 4; ++w) {
+            QString const way = QStringLiteral("%1").arg(w, 2, 10, QLatin1Char('0'));
+            names.insert(QStringLiteral("SM GEQ Graph Driver %1 XO%2").arg(two, way));
+            names.insert(QStringLiteral("SM GEQ Hub Zone %1 XO%2").arg(two, way));
+            names.insert(QStringLiteral("SM Reset GEQ %1 XO %2").arg(two, way));
+            names.insert(QStringLiteral("SM ZoneXOver Limiter Inter Hub %1 %2").arg(n).arg(w));
+        }
+    }
+    for (char const* name : {"RTA Meter Peak Band", "SM RTA Meter Combined", "SM Monitoring", "SM Monitor Level Driver",
+                             "SM Monitor Mute Driver", "SM MeterBallistics Hub", "SM MeterBallistics SeekObject",
+                             "SM SigGen Hub", "SM SigGen Meter"})
+        names.insert(QString::fromLatin1(name));
+    for (int band = 1; band <= 31; ++band) {
+        QString const two = QStringLiteral("%1").arg(band, 2, 10, QLatin1Char('0'));
+        names.insert(QStringLiteral("SM RTA Meter L %1").arg(two));
+        names.insert(QStringLiteral("SM RTA Meter R %1").arg(two));
+    }
+    return names;
+}
+
+QSet<QString> StripObjectNames(int inputs, int zones)
 {
     QSet<QString> names;
     for (int n = 1; n <= inputs; ++n) {
@@ -106,7 +152,7 @@ QSet<QString> StripObjectNames(int inputs)
                                    "SM Insert Intermediate Input A %1", "SM Insert Intermediate Input B %1"})
             names.insert(QString::fromLatin1(format).arg(n));
     }
-    return names;
+    return ProcessingObjectNames(inputs, zones, names);
 }
 
 // The mixer hub's drivers: one assign switch per crosspoint, per input strip its fader, mute
@@ -185,6 +231,7 @@ TEST_P(cBackendsPerType, OfflineUnitConnectsWithEveryBackendAndClearsToNothingOf
         if (it.key() != "frontPanelBackend" && it.key() != "tavlexStatusBackendUnit" && it.key() != "aecBackend")
             EXPECT_NE(it.value(), nullptr) << it.key().constData();
     QSet<QString> const connectedNames = NameSet(nOfflineUnit::RegisteredNames());
+    int const zones = SM().numberOfZones();   // the active zones: each has its noise compensator's hub
     for (QString const& name : OWN_OBJECT_NAMES)
         EXPECT_TRUE(connectedNames.contains(name)) << name.toStdString();
 
@@ -204,7 +251,7 @@ TEST_P(cBackendsPerType, OfflineUnitConnectsWithEveryBackendAndClearsToNothingOf
     EXPECT_EQ(SM().inputChannelBackend(0), nullptr);
     EXPECT_EQ(SM().zoneInputCrossBackend(0, 0), nullptr);
     EXPECT_EQ(SM().MeterRepeater(), nullptr);
-    EXPECT_EQ(connectedNames - NameSet(nOfflineUnit::RegisteredNames()), OWN_OBJECT_NAMES + StripObjectNames(n));
+    EXPECT_EQ(connectedNames - NameSet(nOfflineUnit::RegisteredNames()), OWN_OBJECT_NAMES + StripObjectNames(n, zones));
 }
 
 INSTANTIATE_TEST_SUITE_P(UnitTypes, cBackendsPerType,
