@@ -175,6 +175,28 @@ TEST_F(E2EZoneProcessing, SourceSelectorEditsReachTheUnitsSelectorAndComeBack)
     ASSERT_TRUE(Click(QStringLiteral("sourceRemoveButton")));
     EXPECT_TRUE(WaitFor([] { return UnitChannels() == QList<int>({2}); }, 10000));
     Screenshot(QStringLiteral("zone_selector_after_remove"));
+
+    // The remaining source moved to input 8 through its own picker.
+    ASSERT_TRUE(Click(QStringLiteral("sourceChannelButton")));
+    ASSERT_TRUE(WaitShown(QStringLiteral("gridSelectionPopup")));
+    Screenshot(QStringLiteral("zone_selector_channel_picker"));
+    ASSERT_TRUE(Click(QStringLiteral("cell7")));
+    ASSERT_TRUE(WaitGone(QStringLiteral("gridSelectionPopup")));
+    EXPECT_TRUE(WaitFor([] { return UnitChannels() == QList<int>({7}); }, 10000));
+
+    // A preset added from the presets picker: a third kind of source on the unit.
+    ASSERT_TRUE(Click(QStringLiteral("addPresetsButton")));
+    ASSERT_TRUE(WaitShown(QStringLiteral("gridSelectionPopup")));
+    Screenshot(QStringLiteral("zone_selector_presets_picker"));
+    ASSERT_TRUE(Click(QStringLiteral("cell0")));
+    ASSERT_TRUE(Click(QStringLiteral("okButton")));
+    ASSERT_TRUE(WaitGone(QStringLiteral("gridSelectionPopup")));
+    EXPECT_TRUE(WaitFor([] {
+        return OnSelector([](cSourceSelectorController* u) {
+            return u && u->GetNumberOfSources() == 2 && u->GetSourceKind(1) == SOURCE_SELECTOR_SCENE && u->GetSourceChannel(1) == 0;
+        });
+    }, 10000));
+    Screenshot(QStringLiteral("zone_selector_with_preset"));
     EXPECT_TRUE(mWarnings.isEmpty()) << mWarnings.join('\n').toStdString();
 }
 
