@@ -3,6 +3,8 @@
 # Idempotent: prints nothing and installs nothing when everything is present.
 set -euo pipefail
 
+# qtdeclarative5-private-dev, qtbase5-private-dev: the path element that hands the graphs'
+# painter paths to Qt Quick Shapes derives from Qt Quick's private curve element.
 # llvm: the sanitizers' symbolizer, without which reports have no function names and the
 # ThreadSanitizer suppressions, which name functions, match nothing.
 PACKAGES=(
@@ -16,7 +18,7 @@ PACKAGES=(
   iproute2 util-linux
   qml-module-qtquick-dialogs qml-module-qtquick-privatewidgets qml-module-qtquick-controls qml-module-qt-labs-folderlistmodel qml-module-qt-labs-settings
   xvfb xauth x11-utils imagemagick fonts-liberation libgl1-mesa-dri
-  qml-module-qtquick-shapes
+  qml-module-qtquick-shapes qtdeclarative5-private-dev qtbase5-private-dev
 )
 
 missing=()

@@ -106,8 +106,9 @@ cInputChannelBackend::cInputChannelBackend(cSystemManager& systemManager, int in
     if (leftPartner)
         PairWith(leftPartner);
 
-    // The channel's PEQ band interface belongs to the PEQ pages; until it is built the strip
-    // offers none.
+    mPEQInterface = new cPEQBandDriverInterface(nullptr, systemManager,
+                                                Formatted("SM PEQ INTERFACE Input %02d", number).constData(),
+                                                cPEQBandDriverInterface::PEQ_LOCATION_INPUT, input, -1);
     if (cParamHub* mixer = systemManager.MixerHub()) {
         mFaderDriver = mixer->GainDriverForParam(static_cast<UWORD>(MIXER_FADER + input), LEVEL_MIN, LEVEL_MAX, true);
         mMuteDriver = mixer->BoolDriverForParam(static_cast<UWORD>(MIXER_MUTE + input));
@@ -212,6 +213,7 @@ void cInputChannelBackend::UnregisterAndDeleteLater()
             meter->DestroyDriver();
         mGateBackend->Retire();
         mCompressor->Retire();
+        mPEQInterface->Retire();
         mMicPreHub->UnregisterAndDeleteLater();
         for (cParamHub* hub : mInsertHub)
             hub->UnregisterAndDeleteLater();
@@ -460,8 +462,8 @@ void cInputChannelBackend::CreateIntermediateLinks()
         mChannelConnectionCompleted = true;
         return;
     }
-    // The PEQ band interface is linked here once the strip has it.
     mGateBackend->RecreateLinks();
+    mPEQInterface->CreateAssignments();
     QByteArray const delay = UnitPathForThisInput("Delay, Input Channel %02d - Intermediate", mChannel);
     mDelayBypass->Link(delay.constData(), DELAY_BYPASS, false, true, true);
     mDelayValue->Link(delay.constData(), DELAY_VALUE, false, true);

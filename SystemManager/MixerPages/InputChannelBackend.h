@@ -22,6 +22,7 @@
 #include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/QtSignalSlotMeterDriver.h"
 #include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/QtSignalSlotSwitchDriver.h"
 #include "SystemManager/MixerPages/InsertRouting.h"
+#include "SystemManager/PEQ/PEQBandDriverInterface.h"
 #include "SystemManager/ProcessingPages/CompressorBackend.h"
 #include "SystemManager/ProcessingPages/GateBackend.h"
 
@@ -51,7 +52,7 @@ class cInputChannelBackend : public cChannelStripBackend
     Q_PROPERTY(cQtSignalSlotContinuousControllerDriver* directOutLevelDriver READ directOutLevelDriver CONSTANT)
     Q_PROPERTY(cQtSignalSlotSwitchDriver* delayBypassDriver READ delayBypassDriver CONSTANT)
     Q_PROPERTY(cQtIntegerSwitchDriver* stereoImageModeDriver READ stereoImageModeDriver CONSTANT)
-    Q_PROPERTY(QObject* bandDriverInterface READ bandDriverInterface NOTIFY isStereoRHSChanged)
+    Q_PROPERTY(cPEQBandDriverInterface* bandDriverInterface READ bandDriverInterface NOTIFY isStereoRHSChanged)
     Q_PROPERTY(cQtSignalSlotMeterDriver* meterDriver READ meterPostFaderDriver CONSTANT)
     Q_PROPERTY(cQtSignalSlotMeterDriver* meterPostFaderDriver READ meterPostFaderDriver CONSTANT)
     Q_PROPERTY(cQtSignalSlotMeterDriver* meterPostDigitalAttenDriver READ meterPostDigitalAttenDriver CONSTANT)
@@ -121,7 +122,7 @@ public:
     cQtSignalSlotContinuousControllerDriver* stereoImageWidthDriver() const { return mStereoImageWidth; }
     cQtIntegerSwitchDriver* stereoImageModeDriver() const { return mStereoImageMode; }
     cQtSignalSlotContinuousControllerDriver* directOutLevelDriver() const { return mDirectOutLevel; }
-    QObject* bandDriverInterface() const { return mPEQInterface; }
+    cPEQBandDriverInterface* bandDriverInterface() const { return mPEQInterface; }
     cQtSignalSlotMeterDriver* meterPostDigitalAttenDriver() const { return mMeterPostDigAtt; }
     cQtSignalSlotMeterDriver* meterPostPEQDriver() const { return mMeterPostPEQ; }
     cQtSignalSlotMeterDriver* meterPostCompDriver() const { return mMeterPostComp; }
@@ -224,7 +225,7 @@ private:
     cQtSignalSlotSwitchDriver* mSRCBypass = nullptr;
     cQtSignalSlotSwitchDriver* mPolarity = nullptr;
     cQtSignalSlotContinuousControllerDriver* mTrim = nullptr;
-    QObject* mPEQInterface = nullptr;
+    cPEQBandDriverInterface* mPEQInterface = nullptr;
     cQtSignalSlotSwitchDriver* mDelayBypass = nullptr;
     cQtSignalSlotContinuousControllerDriver* mDelayValue = nullptr;
     cQtSignalSlotMeterDriver* mMeterPostPEQ = nullptr;

@@ -76,6 +76,11 @@ cZoneChannelBackend::cZoneChannelBackend(cSystemManager& systemManager, int zone
     if (leftPartner)
         PairWith(leftPartner);
 
+    char peqName[NAME_SIZE];
+    std::snprintf(peqName, sizeof peqName, "SM PEQ INTERFACE Zone %02d", number);
+    mPEQInterface = new cPEQBandDriverInterface(this, systemManager, peqName, cPEQBandDriverInterface::PEQ_LOCATION_ZONE,
+                                                zone, -1);
+
     cParamHub* mixer = systemManager.MixerHub();
     if (mixer) {
         mFaderDriver = mixer->GainDriverForParam(static_cast<UWORD>(MIXER_FADER + zone), LEVEL_MIN, LEVEL_MAX, true);
@@ -186,6 +191,7 @@ void cZoneChannelBackend::UnregisterAndDeleteLater()
             limiter->Retire();
         for (cGEQFormBackend* form : mGEQForms)
             form->Retire();
+        mPEQInterface->Retire();
         mXOverHub->UnregisterAndDeleteLater();
         mInsertHub->UnregisterAndDeleteLater();
     }
@@ -320,7 +326,8 @@ void cZoneChannelBackend::CreateIntermediateLinks()
     if (mRetired || !mActive || mStereoRHS)
         return;
     mIntermediateLinksMade = true;
-    // The PEQ band interface and EQ forms are linked here once the strip has them.
+    // The EQ forms are linked here once the strip has them.
+    mPEQInterface->CreateAssignments();
     QByteArray const delay = UnitPathForThisZone("Delay, ZoneChannel %02d - Intermediate");
     mDelayBypass->Link(delay.constData(), DELAY_BYPASS, false, true, true);
     mDelayValue->Link(delay.constData(), DELAY_VALUE, false, true);
@@ -374,9 +381,8 @@ void cZoneChannelBackend::SetActiveStatusAndXOvers(bool active, int ways, bool s
             CreateIntermediateLinks();
         if (relink || mWays != oldWays)
             setXOverDrivers();
-        // The ways' limiters follow the ways (relinking did so already); the right half of a
-        // pair has none of its own, and a link to one would hold the builder up for good.
-        if (!relink && mWays != oldWays && !mStereoRHS)
+        // The ways' limiters follow the ways (relinking did so already).
+        if (!relink && mWays != oldWays)
             RecreateLimiterLinks();
     }
     if (mWays != oldWays)

@@ -22,6 +22,7 @@
 #include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/QtSignalSlotMeterDriver.h"
 #include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/QtSignalSlotSwitchDriver.h"
 #include "SystemManager/MixerPages/InputChannelBackend.h"
+#include "SystemManager/PEQ/PEQBandDriverInterface.h"
 #include "SystemManager/ProcessingPages/CompressorBackend.h"
 #include "SystemManager/ProcessingPages/LimiterBackend.h"
 
@@ -38,7 +39,7 @@ class cZoneChannelBackend : public cChannelStripBackend
     Q_OBJECT
     Q_PROPERTY(bool isActive READ isActive NOTIFY activeChanged)
     Q_PROPERTY(int numberOfXOvers READ numberOfXOvers NOTIFY xOversChanged)
-    Q_PROPERTY(QObject* bandDriverInterface READ bandDriverInterface NOTIFY isStereoRHSChanged)
+    Q_PROPERTY(cPEQBandDriverInterface* bandDriverInterface READ bandDriverInterface NOTIFY isStereoRHSChanged)
     Q_PROPERTY(cQtSignalSlotMeterDriver* meterDriver READ meterPostFaderDriver CONSTANT)
     Q_PROPERTY(cQtSignalSlotMeterDriver* rhsMeterDriver READ rhsMeterDriver NOTIFY isStereoLHSChanged)
     Q_PROPERTY(cQtSignalSlotMeterDriver* meterPostExtInDriver READ meterPostExtInDriver CONSTANT)
@@ -115,9 +116,7 @@ public:
     int numberOfXOvers() const { return mWays; }
 
     // ---- drivers and sub-backends
-    // The PEQ band interface and EQ forms belong to the processing pages; until they are
-    // built the strip offers none.
-    QObject* bandDriverInterface() const { return nullptr; }
+    cPEQBandDriverInterface* bandDriverInterface() const { return mPEQInterface; }
     QObject* sourceSelector() const;
     QObject* ambientCompensatorBackend() const;
     cSourceSelectorBackend* SourceSelector() const { return mSourceSelector; }
@@ -311,6 +310,8 @@ private:
     cLimiterBackend* mLimiters[1 + MAX_XOVER_WAYS] = {nullptr, nullptr, nullptr, nullptr, nullptr};
     // The EQ slots: the zone's, then crossover ways 0..3.
     cGEQFormBackend* mGEQForms[1 + MAX_XOVER_WAYS] = {nullptr, nullptr, nullptr, nullptr, nullptr};
+    // A child of the strip.
+    cPEQBandDriverInterface* mPEQInterface = nullptr;
     cParamHub* mInsertHub = nullptr;
     cParamHubBoolDriver* mInsertAssigned = nullptr;
     cParamHubBoolDriver* mInsertBypass = nullptr;

@@ -8,3 +8,7 @@ cPEQDriverInterface::cPEQDriverInterface(QObject* parent) : QObject(parent)
 }
 
 cPEQDriverInterface::~cPEQDriverInterface() = default;
+
+bool cPEQDriverInterface::GetBandSection(uint, GAIN, UWORD, UWORD, UBYTE, sPEQBandSection&) const { return false; }
+
+bool cPEQDriverInterface::GetBypassedBandSection(uint, UWORD, UWORD, UBYTE, sPEQBandSection&) const { return false; }

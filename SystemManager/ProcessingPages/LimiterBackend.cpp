@@ -140,7 +140,8 @@ void cLimiterBackend::NameMeters()
 
 void cLimiterBackend::RecreateLinks()
 {
-    if (mRetired || !mZone)
+    // A stereo right half has no limiters of its own on the unit: the left half's carry both.
+    if (mRetired || !mZone || mZone->isStereoRHS())
         return;
     int const zone = zoneNumber();
     int const mixes = mSystemManager.unitNumberOfMixes();
@@ -178,7 +179,7 @@ void cLimiterBackend::RecreateLinks()
             mPolarityDriver = xover->BoolDriverForParam(static_cast<UWORD>(WAY_POLARITY + mWay), false);
         }
     } else {
-        if (zone < mSystemManager.numberOfZones() && !mZone->isStereoRHS()) {
+        if (zone < mSystemManager.numberOfZones()) {
             std::snprintf(object, sizeof object, "Limiter, ZoneChannel %02d - Intermediate", zone + 1);
             mHub->Retarget(mSystemManager.ConnectedUnitPath(object), false);
         }

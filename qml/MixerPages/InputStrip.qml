@@ -297,11 +297,13 @@ Item {
         column: 4
         meterDriver: strip.meterOf("meterPostPEQDriver")
         meterDriverRHS: strip.partnerMeterOf("meterPostPEQDriver")
-        readonly property bool bypassed: strip.bypassOf(strip.channel ? strip.channel.bandDriverInterface : null)
-        CurveSketch {
+        readonly property var peq: strip.channel && strip.channel.bandDriverInterface ? strip.channel.bandDriverInterface : null
+        readonly property bool bypassed: strip.bypassOf(peq)
+        PEQOverview {
+            anchors.fill: parent
+            anchors.margins: 2
             visible: !peqBox.bypassed
-            points: [[0, 0.5], [0.3, 0.5], [0.45, 0.3], [0.6, 0.5], [1, 0.5]]
-            colour: "white"
+            driver: peqBox.peq
         }
         BypassLine { visible: peqBox.bypassed }
     }

@@ -83,6 +83,8 @@ Item {
         var b = copyReset()
         if (channel && b && typeof b.resetInputElement === "function")
             b.resetInputElement(channel.channelNumber, mode)
+        else if (mode === copyMode.peq && driverOf(channel, "bandDriverInterface"))
+            channel.bandDriverInterface.reset()
     }
     function applyCopyTo(mode) {
         var b = copyReset()
@@ -179,7 +181,16 @@ Item {
         id: insertAComponent
         InsertForm { insertIndex: 0; channelBackend: selectedForm.channel; gridSelection: gridPopup }
     }
-    Component { id: peqComponent; ProcessingPlaceholder { title: "PEQ" } }
+    Component {
+        id: peqComponent
+        Item {
+            PEQForm {
+                objectName: "inputPEQForm"
+                anchors.horizontalCenter: parent.horizontalCenter
+                driver: selectedForm.driverOf(selectedForm.channel, "bandDriverInterface")
+            }
+        }
+    }
     Component {
         id: compComponent
         CompressorForm {

@@ -70,7 +70,8 @@ Item {
         case 4: return { bypassDriver: z.insertABypassDriver, invertBypassDriver: true, showReset: false,
                          showCopyTo: false, showCopyFrom: false, copyMode: "", lhsMeter: null, rhsMeter: null,
                          libraryEntryType: "" }
-        case 5: return { bypassDriver: null, invertBypassDriver: true, showReset: true, showCopyTo: true,
+        case 5: return { bypassDriver: z.bandDriverInterface ? z.bandDriverInterface.bypassDriver : null,
+                         invertBypassDriver: true, showReset: true, showCopyTo: true,
                          showCopyFrom: true, copyMode: "CHANNEL_COPY_PEQ", lhsMeter: z.meterPostPEQDriver,
                          rhsMeter: meterOf(rhs, "meterPostPEQDriver"), libraryEntryType: "LIBRARY_ENTRY_PEQ" }
         case 6: {
@@ -196,7 +197,16 @@ Item {
         id: insertTab
         InsertForm { insertIndex: 0; channelBackend: form.zoneBackend; gridSelection: form.gridSelection }
     }
-    Component { id: peqTab; ProcessingPlaceholder { title: "PEQ" } }
+    Component {
+        id: peqTab
+        Item {
+            PEQForm {
+                objectName: "zonePEQForm"
+                anchors.horizontalCenter: parent.horizontalCenter
+                driver: form.zoneBackend && form.zoneBackend.bandDriverInterface ? form.zoneBackend.bandDriverInterface : null
+            }
+        }
+    }
     Component {
         id: geqTab
         Item {

@@ -249,22 +249,29 @@ Item {
             insertIndex: 0
         }
 
-        // ---- 5 PEQ: the curve belongs to the processing pages; a flat line until then
+        // ---- 5 PEQ: the curve overview, or the bypass line
         StripBox {
+            id: peqBox
+            objectName: "zonePEQBox"
             x: strip.boxX(5); width: Tables.widths[5]; height: strip.height
             meterDriver: strip.stripChannel ? strip.stripChannel.meterPostPEQDriver : null
             meterDriverRHS: strip.rhsMeter("meterPostPEQDriver")
-            Rectangle {
-                anchors.verticalCenter: parent.verticalCenter
-                width: parent.width; height: 1
-                color: BrindletEnums.plainMid
+            readonly property var peq: strip.stripChannel && strip.stripChannel.bandDriverInterface
+                                       ? strip.stripChannel.bandDriverInterface : null
+            readonly property bool bypassed: !!(peq && peq.bypassDriver && peq.bypassDriver.value)
+            PEQOverview {
+                anchors.fill: parent
+                anchors.margins: 2
+                visible: !peqBox.bypassed
+                lastBandColour: "orange"
+                driver: peqBox.peq
             }
-            Text {
-                anchors.horizontalCenter: parent.horizontalCenter
-                y: 2
-                text: "PEQ"
-                color: BrindletEnums.plainDim
-                font.pixelSize: 9
+            ChannelLines {
+                anchors.fill: parent
+                visible: peqBox.bypassed
+                channel: strip.stripChannel
+                lineColour: strip.lineColour
+                isBypass: true
             }
         }
 

@@ -13,6 +13,8 @@ Item {
     property bool closeToBottomRight: false
     readonly property bool usesPathElement: _shape !== null
     property var _shape: null
+    // A path may run outside the item (a history's levels below its floor): it is cut at the edges.
+    clip: true
 
     Component.onCompleted: {
         try {

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import BrindletComponents 1.0
+import TWQml 2.0
 
 // The key source and key filter of a compressor or gate: the source picker, the filter's
 // corner (or band-pass) frequencies and its IN switch, the filter drawn in the PEQ graph, and
@@ -14,6 +15,8 @@ Column {
     property var gridPopup: null
 
     readonly property var filter: backend ? backend.sideChainPEQBackend : null
+    // What the PEQ graph draws: the key filter as two PEQ bands (a PEQ driver interface).
+    property var graphDriver: filter
     readonly property bool bandPass: !!filter && !!filter.bandPassEnableDriver && !!filter.bandPassEnableDriver.value
     readonly property int highPassType: filter && filter.highPassBandTypeDriver ? filter.highPassBandTypeDriver.value : 0
     readonly property int lowPassType: filter && filter.lowPassBandTypeDriver ? filter.lowPassBandTypeDriver.value : 0
@@ -126,7 +129,8 @@ Column {
         }
     }
 
-    // The filter drawn by the PEQ graph, once the program has it.
+    // The filter drawn by the PEQ graph: the band-pass band alone (yellow, moved sideways), or
+    // the high-pass (green) and low-pass (red) bands with their sum.
     Rectangle {
         objectName: "sideChainGraphArea"
         anchors.horizontalCenter: parent.horizontalCenter
@@ -134,15 +138,35 @@ Column {
         height: 190
         color: "black"
         border.color: BrindletEnums.tintDark
-        Loader {
-            id: graphLoader
-            objectName: "sideChainGraph"
+        PEQBrindlet {
+            objectName: "sideChainBandPassGraph"
             anchors.fill: parent
-            Component.onCompleted: {
-                var graph = Qt.createComponent("qrc:/PEQBrindlet.qml", Component.PreferSynchronous)
-                if (graph.status === Component.Ready)
-                    sourceComponent = graph
-            }
+            // As in Graph.qml: the software scene graph does not draw a layer again when the
+            // graph's shapes change.
+            layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
+            visible: sideChain.bandPass
+            driver: sideChain.graphDriver
+            drawCombinedCurve: false
+            pinchWidthEnabled: false
+            gainRangeMin: -20
+            gainRangeMax: 2
+            bandList: [
+                BandPassQmlBand { bandColour: "yellow"; frequencyRangeMin: 50; frequencyRangeMax: 12000 }
+            ]
+        }
+        PEQBrindlet {
+            objectName: "sideChainCornersGraph"
+            anchors.fill: parent
+            layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
+            visible: !sideChain.bandPass
+            driver: sideChain.graphDriver
+            pinchWidthEnabled: false
+            gainRangeMin: -20
+            gainRangeMax: 2
+            bandList: [
+                PEQQmlBand { bandColour: "#00ff00" },
+                PEQQmlBand { bandColour: "red" }
+            ]
         }
     }
 

@@ -78,52 +78,7 @@ QSet<QString> NameSet(QStringList const& names) { return QSet<QString>(names.beg
 // The network objects each input strip and each zone strip makes of its own (its drivers,
 // hubs and compressor; a zone without crossover ways has no way delays). The units here have as
 // many mixes as inputs.
-// What the processing pages' backends add: per zone its source selector, noise compensator
-// (its hub made when the connection shows the zone), limiters and EQ slots (the zone's and its
-// four ways'), per input its gate, and the analyser, monitoring, metering ballistics and
-// signal generator of the connection.
-QSet<QString> ProcessingObjectNames(int strips, int zones, QSet<QString> names)
-{
-    for (int n = 1; n <= strips; ++n) {
-        QString const two = QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
-        for (char const* format :
-             {"SM Source Select Ctlr %1", "SM GEQ Graph Driver %1", "SM GEQ Hub Zone %1", "SM Reset GEQ %1",
-              "SM Input Meter GateGR %1", "SM Input Meter GateSC %1"})
-            names.insert(QString::fromLatin1(format).arg(two));
-        // Only an active zone names its EQ and limiter meters and makes its compensator's hub.
-        if (n <= zones) {
-            for (char const* format :
-                 {"SM Zone Meter GEQ %1", "SM Zone Meter GEQRHS %1", "SM Zone Meter LimiterGR %1", "SM Zone Meter LimiterGRRHS %1",
-                  "SM Zone Meter LimiterIn %1", "SM Zone Meter LimiterInRHS %1", "SM Zone Meter LimiterOut %1",
-                  "SM Zone Meter LimiterOutRHS %1"})
-                names.insert(QString::fromLatin1(format).arg(two));
-            for (char const* format : {"SM Ambient Comp Hub %1", "SM Ambient Comp Ambient Meter %1", "SM Ambient Comp Gap Meter %1"})
-                names.insert(QString::fromLatin1(format).arg(n));
-        }
-        for (char const* format :
-             {"SM Zone Limiter Inter Hub %1", "SM Gate Intermediate I %1", "SM GateSCFilter Inter Hub Input %1",
-              "SM GateSCSelect Inter Hub Input %1"})
-            names.insert(QString::fromLatin1(format).arg(n));
-        for (int w = 1; w <= 4; ++w) {
-            QString const way = QStringLiteral("%1").arg(w, 2, 10, QLatin1Char('0'));
-            names.insert(QStringLiteral("SM GEQ Graph Driver %1 XO%2").arg(two, way));
-            names.insert(QStringLiteral("SM GEQ Hub Zone %1 XO%2").arg(two, way));
-            names.insert(QStringLiteral("SM Reset GEQ %1 XO %2").arg(two, way));
-            names.insert(QStringLiteral("SM ZoneXOver Limiter Inter Hub %1 %2").arg(n).arg(w));
-        }
-    }
-    for (char const* name : {"RTA Meter Peak Band", "SM RTA Meter Combined", "SM Monitoring", "SM Monitor Level Driver",
-                             "SM Monitor Mute Driver", "SM MeterBallistics Hub", "SM MeterBallistics SeekObject",
-                             "SM SigGen Hub", "SM SigGen Meter"})
-        names.insert(QString::fromLatin1(name));
-    for (int band = 1; band <= 31; ++band) {
-        QString const two = QStringLiteral("%1").arg(band, 2, 10, QLatin1Char('0'));
-        names.insert(QStringLiteral("SM RTA Meter L %1").arg(two));
-        names.insert(QStringLiteral("SM RTA Meter R %1").arg(two));
-    }
-    return names;
-}
-
+// (A zone limiter's meters are named once its zone is one of the unit's zones: the first `zones`.)
 QSet<QString> StripObjectNames(int inputs, int zones)
 {
     QSet<QString> names;
@@ -133,11 +88,25 @@ QSet<QString> StripObjectNames(int inputs, int zones)
              {"SM Zone Meter PostExtIn %1", "SM Zone Meter PostMatrix %1", "SM Zone Meter PostPEQ %1",
               "SM Zone Meter PostComp %1", "SM Zone Meter PostFader %1", "SM Zone Meter PostLimiter %1",
               "SM Zone Meter PostGeq %1", "SM Zone Meter CompSC %1", "SM Zone Meter CompGR %1",
-              "SM Zone Delay Bypass %1", "SM Zone Delay Value %1", "SM XOver Inter Hub %1"})
+              "SM Zone Delay Bypass %1", "SM Zone Delay Value %1", "SM XOver Inter Hub %1",
+              "SM PEQ HUB ZN %1", "SM PEQ INTERFACE Zone %1"})
             names.insert(QString::fromLatin1(format).arg(two));
-        for (char const* format :
-             {"SM Comp Intermediate Z %1", "SM CompSCSelect Inter Hub Zone %1", "SM Insert Intermediate Zone %1"})
+        for (char const* format : {"SM Zone Meter LimiterIn %1", "SM Zone Meter LimiterInRHS %1",
+                                   "SM Zone Meter LimiterOut %1", "SM Zone Meter LimiterOutRHS %1",
+                                   "SM Zone Meter LimiterGR %1", "SM Zone Meter LimiterGRRHS %1"})
+            if (n <= zones)
+                names.insert(QString::fromLatin1(format).arg(two));
+        for (char const* format : {"SM Comp Intermediate Z %1", "SM CompSCSelect Inter Hub Zone %1",
+                                   "SM Insert Intermediate Zone %1", "SM Zone Limiter Inter Hub %1"})
             names.insert(QString::fromLatin1(format).arg(n));
+        for (int way = 1; way <= 4; ++way)   // the ways' limiters, whether the zone has ways or not
+            names.insert(QStringLiteral("SM ZoneXOver Limiter Inter Hub %1 %2").arg(n).arg(way));
+        // The source selector; an active zone's noise compensator hub and meters, made when the
+        // connection shows the zone.
+        names.insert(QStringLiteral("SM Source Select Ctlr %1").arg(two));
+        if (n <= zones)
+            for (char const* format : {"SM Ambient Comp Hub %1", "SM Ambient Comp Ambient Meter %1", "SM Ambient Comp Gap Meter %1"})
+                names.insert(QString::fromLatin1(format).arg(n));
     }
     for (int n = 1; n <= inputs; ++n) {
         QString const two = QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
@@ -146,13 +115,17 @@ QSet<QString> StripObjectNames(int inputs, int zones)
               "SM Input Delay Bypass %1", "SM Input Delay Value %1", "SM Input Meter PostPEQ %1",
               "SM Input Meter PostDigAtt %1", "SM Input Meter PostComp %1", "SM Input Meter PostDelay %1",
               "SM Input Meter PostFader %1", "SM Input StereoImage Width %1", "SM Input StereoImage Mode %1",
-              "SM Input Meter CompSC %1", "SM Input Meter CompGR %1", "SM Input %1 Direct Out Level"})
+              "SM Input Meter CompSC %1", "SM Input Meter CompGR %1", "SM Input %1 Direct Out Level",
+              "SM Input Meter GateSC %1", "SM Input Meter GateGR %1", "SM PEQ HUB IP %1",
+              "SM PEQ INTERFACE Input %1"})
             names.insert(QString::fromLatin1(format).arg(two));
         for (char const* format : {"SM Comp Intermediate I %1", "SM CompSCSelect Inter Hub Input %1",
-                                   "SM Insert Intermediate Input A %1", "SM Insert Intermediate Input B %1"})
+                                   "SM Insert Intermediate Input A %1", "SM Insert Intermediate Input B %1",
+                                   "SM Gate Intermediate I %1", "SM GateSCSelect Inter Hub Input %1",
+                                   "SM GateSCFilter Inter Hub Input %1"})
             names.insert(QString::fromLatin1(format).arg(n));
     }
-    return ProcessingObjectNames(inputs, zones, names);
+    return names;
 }
 
 // The mixer hub's drivers: one assign switch per crosspoint, per input strip its fader, mute
@@ -187,6 +160,7 @@ TEST_P(cBackendsPerType, OfflineUnitConnectsWithEveryBackendAndClearsToNothingOf
     EXPECT_EQ(SM().connectionCompletionPercent(), 100);
     EXPECT_GE(progress.count(), 2);
     EXPECT_FALSE(SM().isBusy());
+    int const zones = SM().numberOfZones();
 
     // Counts.
     EXPECT_EQ(SM().inputChannelBackendsModel()->count(), n);
@@ -231,7 +205,6 @@ TEST_P(cBackendsPerType, OfflineUnitConnectsWithEveryBackendAndClearsToNothingOf
         if (it.key() != "frontPanelBackend" && it.key() != "tavlexStatusBackendUnit" && it.key() != "aecBackend")
             EXPECT_NE(it.value(), nullptr) << it.key().constData();
     QSet<QString> const connectedNames = NameSet(nOfflineUnit::RegisteredNames());
-    int const zones = SM().numberOfZones();   // the active zones: each has its noise compensator's hub
     for (QString const& name : OWN_OBJECT_NAMES)
         EXPECT_TRUE(connectedNames.contains(name)) << name.toStdString();
 
@@ -251,7 +224,14 @@ TEST_P(cBackendsPerType, OfflineUnitConnectsWithEveryBackendAndClearsToNothingOf
     EXPECT_EQ(SM().inputChannelBackend(0), nullptr);
     EXPECT_EQ(SM().zoneInputCrossBackend(0, 0), nullptr);
     EXPECT_EQ(SM().MeterRepeater(), nullptr);
-    EXPECT_EQ(connectedNames - NameSet(nOfflineUnit::RegisteredNames()), OWN_OBJECT_NAMES + StripObjectNames(n, zones));
+    QSet<QString> const gone = connectedNames - NameSet(nOfflineUnit::RegisteredNames());
+    QSet<QString> const ours = OWN_OBJECT_NAMES + StripObjectNames(n, zones);
+    auto const listed = [](QSet<QString> const& set) {
+        QStringList list = set.values();
+        list.sort();
+        return list.join(QStringLiteral(", ")).toStdString();
+    };
+    EXPECT_TRUE(gone == ours) << "left behind: " << listed(ours - gone) << "\nnot ours: " << listed(gone - ours);
 }
 
 INSTANTIATE_TEST_SUITE_P(UnitTypes, cBackendsPerType,

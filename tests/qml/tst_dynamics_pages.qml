@@ -85,7 +85,8 @@ Item {
     CompressorGraph { id: compOverview; x: 300; y: 10; width: 60; height: 40; backend: compressor; overview: true }
     GateDuckerGraph { id: gateGraph; x: 10; y: 300; width: 230; height: 230; backend: gate }
     LimiterGraph { id: limiterGraph; x: 300; y: 300; width: 252; height: 252; backend: limiter }
-    SideChain { id: sideChain; x: 600; y: 10; width: 300; backend: keyed; gridPopup: picker }
+    // (The stand-in filter is no PEQ driver: the graph draws nothing.)
+    SideChain { id: sideChain; x: 600; y: 10; width: 300; backend: keyed; gridPopup: picker; graphDriver: null }
     LimiterPopup { id: popup; parent: root }
 
     TestCase {

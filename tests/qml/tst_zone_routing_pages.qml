@@ -49,11 +49,38 @@ Item {
         property var priorityInput2: null
         property var priorityInput1MeterGRDriver: null
         property var priorityInput2MeterGRDriver: null
+        // Limiters: the zone's own and its ways'.
+        property string numberedName: "5: Stage"
+        property var limiterBackend: null
+        property var xover0LimiterBackend: null
+        property var xover1LimiterBackend: null
+        property var xover2LimiterBackend: null
+        property var xover3LimiterBackend: null
         function createPriorityInputGridSelection(which) { asked.push("priority " + which); return "picker" }
     }
     StandInZone { id: leftZone; channelNumber: 4 }
     StandInZone { id: rightZone; channelNumber: 5 }
     QtObject { id: input3; property string name: "Lectern"; property string numberedName: "3: Lectern" }
+
+    component StandInLimiter: QtObject {
+        property var thresholdDriver: QtObject { property int networkValue: 32768 - 6 * 256; property int min: 0
+                                                 property int max: 65535; property int valueUWORD: networkValue }
+        property var bypassDriver: QtObject { property bool value: false }
+        property var attackDriver: null
+        property var releaseDriver: null
+        property var faderDriver: null
+        property var polarityDriver: null
+        property var meterInputDriver: null
+        property var meterGRDriver: null
+        property var meterOutputDriver: null
+        property var meterInputRHSDriver: null
+        property var meterGRRHSDriver: null
+        property var meterOutputRHSDriver: null
+        property int zoneNumber: 4
+        property int wayNumber: -1
+    }
+    StandInLimiter { id: zoneLimiter }
+    StandInLimiter { id: highLimiter; wayNumber: 1 }
 
     QtObject { id: thresholdDriver; property int networkValue: 32768 - 30 * 256; property int min: 32768 - 80 * 256
                property int max: 32768 }
@@ -170,6 +197,39 @@ Item {
             compare(manager.monitored[manager.monitored.length - 1], "zone 4 14")
             outputs.visible = false
             compare(outputs.monitorStatus, -1)
+        }
+
+        function test_aLimiterBoxOpensItsDialogWhichMonitorsItsRowWhileOpen() {
+            leftZone.numberOfXOvers = 2
+            leftZone.names = ["Full Range", "Low", "High"]
+            leftZone.targets = ["Unassigned", "Unassigned", "Unassigned"]
+            leftZone.polarity = [null, null, null]
+            leftZone.limiterBackend = zoneLimiter
+            leftZone.xover1LimiterBackend = highLimiter
+            mouseMove(root, root.width - 5, root.height - 5)
+            showOutputs()
+            // A way without a limiter backend opens nothing.
+            compare(findChild(outputs, "zoneOutputLimiterOpen1").enabled, false)
+            click(findChild(outputs, "zoneOutputLimiterOpen2"))
+            var popup = findChild(outputs, "limiterPopup")
+            tryCompare(popup, "opened", true)
+            compare(popup.backend, highLimiter)
+            compare(popup.title, "5: Stage High Limiter")
+            compare(popup.levelTitle, "Way Level")
+            compare(outputs.monitorStatus, 3)
+            popup.close()
+            tryCompare(popup, "opened", false)
+            compare(popup.backend, null)
+            compare(outputs.limiterDialogRow, -1)
+            // The zone's own row: the zone's name and its level.
+            click(findChild(outputs, "zoneOutputLimiterOpen0"))
+            tryCompare(popup, "opened", true)
+            compare(popup.title, "5: Stage Limiter")
+            compare(popup.levelTitle, "Zone Level")
+            popup.close()
+            tryCompare(popup, "opened", false)
+            leftZone.limiterBackend = null
+            leftZone.xover1LimiterBackend = null
         }
 
         function test_theThresholdHandleStaysWithinTheDriversRange() {

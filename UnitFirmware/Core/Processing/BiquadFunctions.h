@@ -11,7 +11,11 @@
 // hand out a non-finite coefficient.
 #include "TWNet/Core/TWNetTypes.h"
 
+#include <QObject>
+
+// The filter types; the application shows them to its pages by name.
 namespace nPEQ {
+Q_NAMESPACE
 enum eParametricEqType {
     PEQ_BELL = 0,
     PEQ_BELL_CONSTANT_Q = 1,
@@ -33,6 +37,7 @@ enum eParametricEqType {
     PEQ_LOW_CONTOUR = 17,
     PEQ_HIGH_CONTOUR = 18,
 };
+Q_ENUM_NS(eParametricEqType)
 } // namespace nPEQ
 
 // One section's coefficients as designed, in the order a PEQ keeps them.

@@ -178,6 +178,46 @@ TEST_F(E2EDynamics, TheCompressorPagesGraphAndKeySourceChangeTheUnitsCompressor)
         << gainBefore << " -> " << gain->networkValue();
     Screenshot(QStringLiteral("dynamics_input_compressor_dragged"));
 
+    // The key filter in the PEQ graph: the high-pass corner dragged right raises the unit's
+    // high-pass frequency; the band-pass button turns band-pass on, which the graph then shows
+    // alone, and its band dragged left lowers the unit's band-pass frequency.
+    cParamHubCCDriver* highPass = unit->CCDriverForParam(0x102B, 0, 65535, false, false);
+    cParamHubBoolDriver* bandPass = unit->BoolDriverForParam(0x1024);
+    cParamHubCCDriver* bandPassFrequency = unit->CCDriverForParam(0x1025, 0, 65535, false, false);
+    ASSERT_TRUE(WaitShown("sideChainCornersGraph"));
+    QQuickItem* corners = Item("sideChainCornersGraph");
+    QQuickItem* highPassHandle = In(corners, QStringLiteral("peqBandHandle0"));
+    ASSERT_NE(highPassHandle, nullptr);
+    UWORD const highPassBefore = highPass->networkValue();
+    // (A graph's band handle covers the graph; its point is where the band is drawn.)
+    auto const pointOf = [](QQuickItem* handle) {
+        return handle->mapToScene(handle->property("dragPoint").toPointF()).toPoint();
+    };
+    QPoint const from = pointOf(highPassHandle);
+    QTest::mousePress(Window(), Qt::LeftButton, Qt::NoModifier, from);
+    for (int k = 1; k <= 8; ++k)
+        QTest::mouseMove(Window(), from + QPoint(5 * k, 0), 10);
+    QTest::mouseRelease(Window(), Qt::LeftButton, Qt::NoModifier, from + QPoint(40, 0), 10);
+    EXPECT_TRUE(WaitFor([&] { return highPass->networkValue() > highPassBefore; }))
+        << highPassBefore << " -> " << highPass->networkValue();
+    Screenshot(QStringLiteral("dynamics_key_filter_corners"));
+    ASSERT_FALSE(bandPass->value());
+    ASSERT_TRUE(Click("sideChainBandPassButton"));
+    EXPECT_TRUE(WaitFor([&] { return bandPass->value(); }));
+    ASSERT_TRUE(WaitShown("sideChainBandPassGraph"));
+    EXPECT_FALSE(Shown("sideChainCornersGraph"));
+    QQuickItem* band = In(Item("sideChainBandPassGraph"), QStringLiteral("peqBandHandle0"));
+    ASSERT_NE(band, nullptr);
+    UWORD const bandBefore = bandPassFrequency->networkValue();
+    QPoint const at = pointOf(band);
+    QTest::mousePress(Window(), Qt::LeftButton, Qt::NoModifier, at);
+    for (int k = 1; k <= 8; ++k)
+        QTest::mouseMove(Window(), at - QPoint(4 * k, 0), 10);
+    QTest::mouseRelease(Window(), Qt::LeftButton, Qt::NoModifier, at - QPoint(32, 0), 10);
+    EXPECT_TRUE(WaitFor([&] { return bandPassFrequency->networkValue() < bandBefore; }))
+        << bandBefore << " -> " << bandPassFrequency->networkValue();
+    Screenshot(QStringLiteral("dynamics_key_filter_band_pass"));
+
     // The key source: input 6 from the picker.
     ASSERT_TRUE(Click("sideChainSourceButton"));
     ASSERT_TRUE(WaitShown("inputGridSelection"));

@@ -4,6 +4,7 @@
 // them (a stereo zone's right side by the zone's ways), and the fader and polarity in front of
 // each limiter are the mixer's and the crossover's drivers.
 #include "InputStripUnitFixture.h"
+#include "LogCapture.h"
 
 #include "Common/MeteringRepeater.h"
 #include "SystemManager/MixerPages/ZoneChannelBackend.h"
@@ -103,13 +104,20 @@ TEST_F(cLimiterTest, TheZonesLimiterEditsReachTheUnitAndItsMetersNameTheZone)
 
 // A stereo zone with three ways: the way limiters link to the ways' intermediates, their right
 // meters follow the left ones by three mixes, and the zone's own limiter's right meters by one.
+// The right half's way limiters link nowhere: the unit has none for it.
 TEST_F(cLimiterTest, AStereoZonesWayLimitersFollowTheWaysMixes)
 {
     ASSERT_TRUE(ConnectAndLink());
+    cLogCapture log;
     cZoneChannelBackend* zone = Zone(0);
     QSignalSpy relinked(zone->xover1LimiterBackend(), &cLimiterBackend::linksRecreated);
     ASSERT_TRUE(Configure(true, 3));
     EXPECT_GT(relinked.count(), 0);
+    ASSERT_EQ(Zone(1)->numberOfXOvers(), 3);
+    for (int w = 0; w < 3; ++w)
+        EXPECT_FALSE(Zone(1)->LimiterBackend(w)->Hub()->HasTarget()) << w;
+    ASSERT_TRUE(WaitForBuilder());
+    EXPECT_FALSE(log.HasError(QStringLiteral("Limiter, XOver 02"))) << log.Errors().join(QLatin1Char('\n')).toStdString();
 
     cLimiterBackend* way = zone->xover1LimiterBackend();
     EXPECT_EQ(zone->LimiterBackend(1), way);

@@ -1,0 +1,349 @@
+#include "SystemManager/PEQ/PEQBandDriverInterface.h"
+
+#include "SystemManager/MixerPages/ZoneChannelBackend.h"
+#include "SystemManager/PEQ/PEQBandDrivers.h"
+#include "SystemManager/ParamHub.h"
+#include "SystemManager/SystemManager.h"
+#include "TWNet/Core/Syscall.h"
+#include "TWNet/Core/TWNetMessage.h"
+#include "TWNet/Core/Trace.h"
+#include "TWNet/Core/ValueConversions.h"
+#include "UnitFirmware/Core/Processing/BiquadFunctions.h"
+
+#include <QQmlEngine>
+#include <cstdio>
+
+namespace
+{
+constexpr int NAME_SIZE = 128;
+
+QByteArray Formatted(char const* format, int a, int b = 0, int c = 0)
+{
+    char name[NAME_SIZE];
+    std::snprintf(name, sizeof name, format, a, b, c);
+    return QByteArray(name);
+}
+
+quint32 Packed(UWORD connectionId, UWORD handle) { return (quint32(connectionId) << 16) | handle; }
+} // namespace
+
+cPEQBandDriverInterface::cPEQBandDriverInterface(QObject* parent, cSystemManager& systemManager,
+                                                 char const* seekName, ePEQLocation location, int channel, int way)
+    : cPEQDriverInterface(parent),
+      cSeekObject(seekName, 0, false, 0),
+      mSystemManager(systemManager),
+      mLocation(location),
+      mChannel(channel),
+      mWay(way)
+{
+    QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
+    cSyscallMessagesPollLocker lock;
+    mHub = new cParamHub(HubName().constData(), nullptr, HUB_PARAMETERS);
+    for (uint band = 0; band < BANDS; ++band) {
+        auto* drivers = new cPEQBandDrivers(*mHub, int(band), FREQUENCY_MIN, FREQUENCY_MAX, this);
+        mBands.append(drivers);
+        mBandObjects.append(drivers);
+        if (auto* d = drivers->frequencyDriver()) {
+            connect(d, &cParamHubCCDriver::valueChanged, this, [this, band] { emit FreqChanged(band, GetFreq(band)); });
+            connect(d, &cParamHubCCDriver::valueChanged, this,
+                    [this, band] { emit FreqRangeChanged(band, GetFreqMin(band), GetFreqMax(band)); });
+        }
+        if (auto* d = drivers->widthDriver())
+            connect(d, &cParamHubCCDriver::valueChanged, this,
+                    [this, band] { emit QualityFactorChanged(band, GetQualityFactor(band)); });
+        if (auto* d = drivers->gainDriver())
+            connect(d, &cParamHubCCDriver::valueChanged, this, [this, band] { emit GainChanged(band, GetGain(band)); });
+        if (auto* d = drivers->bandTypeDriver())
+            connect(d, &cParamHubUBYTEDriver::valueChanged, this, [this, band] { emit TypeChanged(band, GetType(band)); });
+        if (auto* d = drivers->bypassDriver())
+            connect(d, &cParamHubBoolDriver::valueChanged, this,
+                    [this, band] { emit BypassChanged(band, IsBypassed(band)); });
+    }
+    mBypass = mHub->BoolDriverForParam(PEQ_BYPASS, false);
+    if (mBypass)
+        connect(mBypass, &cParamHubBoolDriver::valueChanged, this,
+                [this] { emit FullyBypassedChanged(IsFullyBypassed()); });
+}
+
+cPEQBandDriverInterface::~cPEQBandDriverInterface() { Retire(); }
+
+void cPEQBandDriverInterface::Retire()
+{
+    if (mRetired)
+        return;
+    mRetired = true;
+    cSyscallMessagesPollLocker lock;
+    mHub->UnregisterAndDeleteLater();
+    Unregister();
+}
+
+QByteArray cPEQBandDriverInterface::HubName() const
+{
+    int const number = mChannel + 1;
+    if (mWay >= 0)
+        return Formatted("SM PEQ HUB ZN SEC XO %02d %02d", mWay + 1, number);
+    char const* where = mLocation == PEQ_LOCATION_INPUT ? "IP" : mLocation == PEQ_LOCATION_ZONE ? "ZN" : "ZN SEC";
+    char name[NAME_SIZE];
+    std::snprintf(name, sizeof name, "SM PEQ HUB %s %02d", where, number);
+    return QByteArray(name);
+}
+
+QByteArray cPEQBandDriverInterface::IntermediateName() const
+{
+    int const number = mChannel + 1;
+    if (mWay >= 0)
+        return Formatted("Second Parametric EQ,, XOver %02d Way %02d - Intermediate", number, mWay + 1);
+    switch (mLocation) {
+    case PEQ_LOCATION_INPUT: return Formatted("Parametric EQ, Input Channel %02d - Intermediate", number);
+    case PEQ_LOCATION_ZONE: return Formatted("Parametric EQ, Zone Channel %02d - Intermediate", number);
+    case PEQ_LOCATION_ZONE_SECOND: break;
+    }
+    return Formatted("Second Parametric EQ, Zone Channel %02d - Intermediate", number);
+}
+
+QByteArray cPEQBandDriverInterface::PlainObjectName() const
+{
+    int const number = mChannel + 1;
+    if (mWay >= 0) {
+        cZoneChannelBackend const* zone = mSystemManager.zoneChannelBackend(mChannel);
+        int const ways = zone ? zone->numberOfXOvers() : 0;
+        return Formatted("GEQ-PEQ, XOver Zone %02d Way %02d - %02d", number, mWay + 1, ways);
+    }
+    switch (mLocation) {
+    case PEQ_LOCATION_INPUT: return Formatted("Parametric EQ, Input Channel %02d", number);
+    case PEQ_LOCATION_ZONE: return Formatted("Parametric EQ, Zone %02d", number);
+    case PEQ_LOCATION_ZONE_SECOND: break;
+    }
+    return Formatted("GEQ-PEQ, Zone %02d", number);
+}
+
+UWORD cPEQBandDriverInterface::PlainObjectConnectionId() const { return UWORD(mPlainObject.load() >> 16); }
+UWORD cPEQBandDriverInterface::PlainObjectHandle() const { return UWORD(mPlainObject.load() & 0xFFFF); }
+
+cPEQBandDrivers* cPEQBandDriverInterface::Band(int band) const
+{
+    return band >= 0 && band < mBands.size() ? mBands.at(band) : nullptr;
+}
+
+void cPEQBandDriverInterface::CreateAssignments()
+{
+    if (mRetired)
+        return;
+    cSyscallMessagesPollLocker lock;
+    char path[cSystemManager::UNIT_PATH_BUFFER_SIZE];
+    mSystemManager.SetConnectedUnitPath(path, IntermediateName().constData(), sizeof path);
+    mHub->Retarget(path, true);
+    mSystemManager.SetConnectedUnitPath(path, PlainObjectName().constData(), sizeof path);
+    if (IsLookupPending() && qstrcmp(PendingName(), path) != 0) {
+        // The answer to the older name is not wanted: this name is sought once it is in.
+        mNextSeek = path;
+        return;
+    }
+    mNextSeek.clear();
+    SeekObject(path);
+}
+
+void cPEQBandDriverInterface::FoundObject(char const* name, UWORD connectionId, UWORD handle)
+{
+    if (!mNextSeek.isEmpty()) {
+        QByteArray const next = mNextSeek;
+        mNextSeek.clear();
+        mPlainObject.store(Packed(INVALID_CONNECTION_ID, INVALID_HANDLE));
+        if (next != name) {
+            SeekObject(next.constData());
+            return;
+        }
+    }
+    if (handle == INVALID_HANDLE)
+        TRACE_ERR("PEQ \"%s\" not found: its reset is not available", name ? name : "");
+    mPlainObject.store(Packed(connectionId, handle));
+}
+
+void cPEQBandDriverInterface::reset()
+{
+    quint32 const found = mPlainObject.load();
+    UWORD const connectionId = UWORD(found >> 16);
+    UWORD const handle = UWORD(found & 0xFFFF);
+    if (connectionId == INVALID_CONNECTION_ID || handle == INVALID_HANDLE) {
+        TRACE_ERR("PEQ reset of %s: the unit's PEQ has not been found", PlainObjectName().constData());
+        return;
+    }
+    if (mRetired)
+        return;
+    cTWNetMessage message;
+    message.mConnectionId = connectionId;
+    message.mDestination = handle;
+    message.mSource = 0;
+    message.mMethod = M_ALL_COPY_DEFAULT_TO_CURRENT_STORE;
+    message.SetLength(0);
+    SyscallSendMessage(message);
+}
+
+void cPEQBandDriverInterface::CopyFrom(cPEQBandDriverInterface const* other)
+{
+    if (!other || other == this)
+        return;
+    if (mBypass && other->mBypass)
+        mBypass->setValue(other->mBypass->value());
+    for (int band = 0; band < mBands.size() && band < other->mBands.size(); ++band)
+        mBands.at(band)->CopyFrom(other->mBands.at(band));
+}
+
+bool cPEQBandDriverInterface::ValidBand(uint band, char const* what) const
+{
+    if (band < BANDS && band < uint(mBands.size()))
+        return true;
+    TRACE_ERR("%s: %s of band %u ignored (bands 0..%u)", mHub ? mHub->GetName() : "PEQ", what, band, BANDS - 1);
+    return false;
+}
+
+GAIN cPEQBandDriverInterface::GetGain(uint band)
+{
+    if (!ValidBand(band, "gain"))
+        return 0;
+    cParamHubCCDriver const* d = mBands.at(int(band))->gainDriver();
+    return d ? UWORDToGain(d->networkValue()) : 0;
+}
+
+UWORD cPEQBandDriverInterface::GetFreq(uint band)
+{
+    if (!ValidBand(band, "frequency"))
+        return 0;
+    cParamHubCCDriver const* d = mBands.at(int(band))->frequencyDriver();
+    return d ? d->networkValue() : 0;
+}
+
+UWORD cPEQBandDriverInterface::GetQualityFactor(uint band)
+{
+    if (!ValidBand(band, "width"))
+        return 0;
+    cParamHubCCDriver const* d = mBands.at(int(band))->widthDriver();
+    return d ? d->networkValue() : 0;
+}
+
+UWORD cPEQBandDriverInterface::GetFreqMin(uint band)
+{
+    if (!ValidBand(band, "lowest frequency"))
+        return 0;
+    cParamHubCCDriver const* d = mBands.at(int(band))->frequencyDriver();
+    return d ? UWORD(d->min()) : 0;
+}
+
+UWORD cPEQBandDriverInterface::GetFreqMax(uint band)
+{
+    if (!ValidBand(band, "highest frequency"))
+        return 0;
+    cParamHubCCDriver const* d = mBands.at(int(band))->frequencyDriver();
+    return d ? UWORD(d->max()) : 0;
+}
+
+UBYTE cPEQBandDriverInterface::GetType(uint band)
+{
+    if (!ValidBand(band, "type"))
+        return 0;
+    cParamHubUBYTEDriver const* d = mBands.at(int(band))->bandTypeDriver();
+    return d ? d->value() : 0;
+}
+
+bool cPEQBandDriverInterface::IsBypassed(uint band)
+{
+    if (!ValidBand(band, "bypass"))
+        return false;
+    cParamHubBoolDriver const* d = mBands.at(int(band))->bypassDriver();
+    return d && d->value();
+}
+
+bool cPEQBandDriverInterface::IsFullyBypassed() { return mBypass && mBypass->value(); }
+
+void cPEQBandDriverInterface::SetBandGain(uint band, GAIN gain)
+{
+    if (!ValidBand(band, "gain"))
+        return;
+    if (cParamHubCCDriver* d = mBands.at(int(band))->gainDriver())
+        d->setValueUWORD(GainToUWORD(gain));
+}
+
+void cPEQBandDriverInterface::SetBandFreq(uint band, UWORD freq)
+{
+    if (!ValidBand(band, "frequency"))
+        return;
+    if (cParamHubCCDriver* d = mBands.at(int(band))->frequencyDriver())
+        d->setValueUWORD(freq);
+}
+
+void cPEQBandDriverInterface::SetBandQualityFactor(uint band, UWORD q)
+{
+    if (!ValidBand(band, "width"))
+        return;
+    if (cParamHubCCDriver* d = mBands.at(int(band))->widthDriver())
+        d->setValueUWORD(q);
+}
+
+void cPEQBandDriverInterface::SetBandFreqRange(uint band, UWORD, UWORD)
+{
+    ValidBand(band, "frequency range");
+}
+
+void cPEQBandDriverInterface::SetBandType(uint band, UBYTE type)
+{
+    if (!ValidBand(band, "type"))
+        return;
+    if (cParamHubUBYTEDriver* d = mBands.at(int(band))->bandTypeDriver())
+        d->setValue(type);
+}
+
+void cPEQBandDriverInterface::SetBandBypassed(uint band, bool bypassed)
+{
+    if (!ValidBand(band, "bypass"))
+        return;
+    if (cParamHubBoolDriver* d = mBands.at(int(band))->bypassDriver())
+        d->setValue(bypassed);
+}
+
+void cPEQBandDriverInterface::SetFullyBypassed(bool bypassed)
+{
+    if (mBypass)
+        mBypass->setValue(bypassed);
+}
+
+namespace
+{
+// The words the unit sends its DSP, read back as coefficients.
+void SectionOfWords(sBiquadWords const& words, sPEQBandSection& section)
+{
+    double const scale = cBiquadFunctions::COEFF_WORD_SCALE;
+    section.b0 = words.b0 / scale;
+    section.b1 = words.b1 / scale;
+    section.b2 = words.b2 / scale;
+    section.a1 = words.a1 / scale;
+    section.a2 = words.a2 / scale;
+    section.sampleRate = cBiquadFunctions::SAMPLE_RATE;
+}
+} // namespace
+
+bool cPEQBandDriverInterface::GetBandSection(uint band, GAIN gain, UWORD freq, UWORD width, UBYTE type,
+                                             sPEQBandSection& section) const
+{
+    if (band >= BANDS)
+        return false;
+    // The unit designs within the band's range (the whole audio range on every unit PEQ).
+    freq = qBound(FREQUENCY_MIN, freq, FREQUENCY_MAX);
+    sBiquadWords words;
+    if (!cBiquadFunctions().PEQBandWords(int(band), type, gain, freq, width, words))
+        return false;
+    SectionOfWords(words, section);
+    return true;
+}
+
+bool cPEQBandDriverInterface::GetBypassedBandSection(uint band, UWORD freq, UWORD width, UBYTE type,
+                                                     sPEQBandSection& section) const
+{
+    if (band >= BANDS)
+        return false;
+    freq = qBound(FREQUENCY_MIN, freq, FREQUENCY_MAX);
+    sBiquadWords words;
+    if (!cBiquadFunctions().PEQFlatWords(type, freq, width, words))
+        return false;
+    SectionOfWords(words, section);
+    return true;
+}

@@ -1,0 +1,122 @@
+#pragma once
+// The application's view of one parametric EQ of the connected unit: an input's PEQ, a zone's
+// PEQ, a zone's second PEQ (the EQ form's) or a crossover way's PEQ. A private hub mirrors the
+// unit's PEQ intermediate and hands out, per band, the type, frequency, width, gain and bypass
+// drivers (cPEQBandDrivers) and, for the whole PEQ, the bypass driver; the PEQ graph reads and
+// writes the same values through the band-indexed cPEQDriverInterface. The unit sends each
+// band's frequency and width ranges, which the drivers take over. As a seek object the
+// interface finds the unit's plain PEQ object, to which reset() sends the load-defaults
+// request.
+//
+// The graph is told the exact section the unit runs for a band (GetBandSection): the unit's
+// own band designs, so what the page draws is what the audio goes through.
+#include "SystemManager/PEQ/PEQDriverInterface.h"
+#include "TWNet/Core/SeekObject.h"
+
+#include <QByteArray>
+#include <QList>
+#include <atomic>
+
+class cParamHub;
+class cParamHubBoolDriver;
+class cPEQBandDrivers;
+class cSystemManager;
+
+class cPEQBandDriverInterface : public cPEQDriverInterface, public cSeekObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QList<QObject*> bands READ bands CONSTANT)
+    Q_PROPERTY(cParamHubBoolDriver* bypassDriver READ bypassDriver CONSTANT)
+public:
+    enum ePEQLocation { PEQ_LOCATION_INPUT = 0, PEQ_LOCATION_ZONE = 1, PEQ_LOCATION_ZONE_SECOND = 2 };
+    Q_ENUM(ePEQLocation)
+
+    static constexpr uint BANDS = 8;
+    static constexpr UWORD HUB_PARAMETERS = 62;
+    static constexpr UWORD PEQ_BYPASS = 0x1003;
+    static constexpr UWORD FREQUENCY_MIN = 10699;   // 20 Hz
+    static constexpr UWORD FREQUENCY_MAX = 56622;   // 20 kHz
+
+    // channel: the 0-based input or zone; way: the 0-based crossover way, or -1. Build it with
+    // the message-poll lock held (it makes network objects).
+    cPEQBandDriverInterface(QObject* parent, cSystemManager& systemManager, char const* seekName,
+                            ePEQLocation location, int channel, int way);
+    ~cPEQBandDriverInterface() override;
+
+    QList<QObject*> bands() const { return mBandObjects; }
+    cParamHubBoolDriver* bypassDriver() const { return mBypass; }
+    // Band n's drivers; null outside 0..7.
+    cPEQBandDrivers* Band(int band) const;
+    ePEQLocation Location() const { return mLocation; }
+    int Channel() const { return mChannel; }
+    int Way() const { return mWay; }
+    cParamHub* Hub() const { return mHub; }
+    // The unit objects of this PEQ, by bare name: the intermediate the hub mirrors and the plain
+    // PEQ object reset() speaks to (its crossover-way name carries the zone's present way count).
+    QByteArray IntermediateName() const;
+    QByteArray PlainObjectName() const;
+    // Where the plain object was found; 0xFFFF and 0xFFFF until then, or when it was not.
+    UWORD PlainObjectConnectionId() const;
+    UWORD PlainObjectHandle() const;
+
+    // Links the hub to the unit's intermediate (older links kept) and looks the plain object up.
+    // Nothing once retired.
+    void CreateAssignments();
+    // Takes the hub and the seek object off the network at once (the owner is retired and a new
+    // connection's strips take the same names); the interface itself goes with its owner.
+    void Retire();
+    bool IsRetired() const { return mRetired; }
+    // Tells the unit's plain PEQ object to load its defaults; nothing while it is not found.
+    Q_INVOKABLE void reset();
+    // Takes the other PEQ's bypass and every band's settings (not the band bypasses).
+    void CopyFrom(cPEQBandDriverInterface const* other);
+
+    // A band outside 0..7 is logged; a getter then answers 0 (false), a setter does nothing.
+    GAIN GetGain(uint band) override;
+    UWORD GetFreq(uint band) override;
+    UWORD GetQualityFactor(uint band) override;
+    UWORD GetFreqMin(uint band) override;
+    UWORD GetFreqMax(uint band) override;
+    UBYTE GetType(uint band) override;
+    bool IsBypassed(uint band) override;
+    bool IsFullyBypassed() override;
+    void SetBandGain(uint band, GAIN gain) override;
+    void SetBandFreq(uint band, UWORD freq) override;
+    void SetBandQualityFactor(uint band, UWORD q) override;
+    // Ranges come from the unit only: does nothing.
+    void SetBandFreqRange(uint band, UWORD min, UWORD max) override;
+    void SetBandType(uint band, UBYTE type) override;
+    void SetBandBypassed(uint band, bool bypassed) override;
+    void SetFullyBypassed(bool bypassed) override;
+
+    // The unit's own section for a band of this PEQ (the band's number picks the half of a
+    // steep slope); false for a type the unit has no design for.
+    bool GetBandSection(uint band, GAIN gain, UWORD freq, UWORD width, UBYTE type,
+                        sPEQBandSection& section) const override;
+    // The flat section the unit runs for a bypassed band.
+    bool GetBypassedBandSection(uint band, UWORD freq, UWORD width, UBYTE type,
+                                sPEQBandSection& section) const override;
+
+    // On the message-poll thread.
+    void FoundObject(char const* name, UWORD connectionId, UWORD handle) override;
+
+private:
+    bool ValidBand(uint band, char const* what) const;
+    // A bare unit object name from a format and this PEQ's numbers.
+    QByteArray HubName() const;
+
+    cSystemManager& mSystemManager;
+    cParamHub* mHub = nullptr;
+    ePEQLocation mLocation;
+    int mChannel;
+    int mWay;
+    QList<QObject*> mBandObjects;
+    QList<cPEQBandDrivers*> mBands;
+    cParamHubBoolDriver* mBypass = nullptr;
+    // Connection id in the high half, handle in the low half; written by the message-poll
+    // thread, read by reset() on the GUI thread.
+    std::atomic<quint32> mPlainObject{0xFFFFFFFFu};
+    // A lookup asked for while another was pending (message-poll lock held).
+    QByteArray mNextSeek;
+    bool mRetired = false;
+};
