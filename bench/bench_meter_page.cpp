@@ -1,7 +1,10 @@
 // Frame rate and CPU use of a page of 64 TWQml meters fed at 50 Hz through meter drivers.
 //
 // The page is a window of 64 clip meters (the meter clip item over a colour column), each on
-// a QML-made meter driver whose network object is linked to a source object of its own. The
+// a QML-made meter driver whose network object is linked to a source object of its own. With
+// "analyser" the page is 64 of the analyser page's band meters instead (RTABandMeter.qml: the
+// level in three colours over a dark slot and the held peak), two rows of 32 as the analyser
+// page's left and right rows stand. The
 // sources sit on the action tick's scan list and send a new level every 20 ms tick, so the
 // levels travel as the program's do: message-poll thread, router, the driver's network object
 // with its ballistics, a queued signal to the GUI thread, the meter binding, the scene graph.
@@ -9,7 +12,7 @@
 // frames per second and the process's CPU time (user + system) per second of wall time.
 //
 // Run under a display, in a private network namespace:
-//   scripts/netns-run.sh xvfb-run -a build/<dir>/bench/bench_meter_page [seconds]
+//   scripts/netns-run.sh xvfb-run -a build/<dir>/bench/bench_meter_page [seconds] [analyser]
 #include "QtGUIComponents/GuiSingletons.h"
 #include "QtGUIComponents/QtGUIComponentsRegistration.h"
 #include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/QtSignalSlotMeterDriver.h"
@@ -32,6 +35,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <sys/resource.h>
@@ -101,12 +105,39 @@ Window {
     }
 }
 )";
+
+char const* const ANALYSER_PAGE = R"(
+import QtQuick 2.15
+import QtQuick.Window 2.15
+import TWDrivers 1.0
+import "qrc:/"
+
+Window {
+    width: 32 * 22 + 20
+    height: 2 * 166 + 20
+    color: "black"
+    Grid {
+        x: 10; y: 10
+        columns: 32
+        columnSpacing: 4
+        rowSpacing: 6
+        Repeater {
+            model: 64
+            RTABandMeter {
+                width: 18; height: 160
+                driver: QtSignalSlotMeterDriver { netObjectName: "Bench Meter " + index }
+            }
+        }
+    }
+}
+)";
 } // namespace
 
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
     double const seconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 10.0;
+    bool const analyser = argc > 2 && std::strcmp(argv[2], "analyser") == 0;
 
     QtGUIComponents::RegisterQmlTypes();
     QtGUIComponents::CreateGuiSingletons();
@@ -127,7 +158,7 @@ int main(int argc, char** argv)
     auto* engine = new QQmlEngine;
     QtGUIComponents::InstallInEngine(*engine);
     QQmlComponent component(engine);
-    component.setData(PAGE, QUrl(QStringLiteral("qrc:/bench/MeterPage.qml")));
+    component.setData(analyser ? ANALYSER_PAGE : PAGE, QUrl(QStringLiteral("qrc:/bench/MeterPage.qml")));
     QObject* root = component.create();
     auto* window = qobject_cast<QQuickWindow*>(root);
     if (!window) {
@@ -188,7 +219,8 @@ int main(int argc, char** argv)
     for (auto const& s : sources)
         sent += s->mSent.load();
 
-    std::printf("meter page: %d meters (%d drivers found), %s scene graph, %.1f s\n", METERS,
+    std::printf("%s: %d meters (%d drivers found), %s scene graph, %.1f s\n",
+                analyser ? "analyser page" : "meter page", METERS,
                 static_cast<int>(drivers.size()),
                 window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software ? "software" : "OpenGL",
                 elapsed);

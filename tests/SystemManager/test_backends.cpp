@@ -128,6 +128,34 @@ QSet<QString> StripObjectNames(int inputs, int zones)
     return names;
 }
 
+// The network objects of the analyser, metering ballistics, signal generator and monitoring
+// backends, and of each zone strip's five EQ slots (the zone's and its four ways': hub, graph
+// driver, reset seek object), and the two output meters of each configured zone.
+QSet<QString> PageObjectNames(int strips, int zones)
+{
+    QSet<QString> names = {"SM Monitoring",          "SM Monitor Mute Driver",    "SM Monitor Level Driver",
+                           "SM RTA Meter Combined",  "RTA Meter Peak Band",       "SM MeterBallistics Hub",
+                           "SM MeterBallistics SeekObject", "SM SigGen Hub",      "SM SigGen Meter"};
+    for (int band = 1; band <= 31; ++band) {
+        QString const two = QStringLiteral("%1").arg(band, 2, 10, QLatin1Char('0'));
+        names << QStringLiteral("SM RTA Meter L %1").arg(two) << QStringLiteral("SM RTA Meter R %1").arg(two);
+    }
+    for (int n = 1; n <= strips; ++n) {
+        QString const two = QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+        names << QStringLiteral("SM GEQ Hub Zone %1").arg(two) << QStringLiteral("SM GEQ Graph Driver %1").arg(two)
+              << QStringLiteral("SM Reset GEQ %1").arg(two);
+        if (n <= zones)
+            names << QStringLiteral("SM Zone Meter GEQ %1").arg(two) << QStringLiteral("SM Zone Meter GEQRHS %1").arg(two);
+        for (int way = 1; way <= 4; ++way) {
+            QString const w = QStringLiteral("%1").arg(way, 2, 10, QLatin1Char('0'));
+            names << QStringLiteral("SM GEQ Hub Zone %1 XO%2").arg(two, w)
+                  << QStringLiteral("SM GEQ Graph Driver %1 XO%2").arg(two, w)
+                  << QStringLiteral("SM Reset GEQ %1 XO %2").arg(two, w);
+        }
+    }
+    return names;
+}
+
 // The mixer hub's drivers: one assign switch per crosspoint, per input strip its fader, mute
 // and total gain, per zone strip its fader, mute, total gain and balance, the 32 group
 // memberships of every input and zone (a strip's group assignments are the assigns hub's
@@ -225,7 +253,7 @@ TEST_P(cBackendsPerType, OfflineUnitConnectsWithEveryBackendAndClearsToNothingOf
     EXPECT_EQ(SM().zoneInputCrossBackend(0, 0), nullptr);
     EXPECT_EQ(SM().MeterRepeater(), nullptr);
     QSet<QString> const gone = connectedNames - NameSet(nOfflineUnit::RegisteredNames());
-    QSet<QString> const ours = OWN_OBJECT_NAMES + StripObjectNames(n, zones);
+    QSet<QString> const ours = OWN_OBJECT_NAMES + StripObjectNames(n, zones) + PageObjectNames(n, zones);
     auto const listed = [](QSet<QString> const& set) {
         QStringList list = set.values();
         list.sort();

@@ -205,6 +205,23 @@ protected:
         QCoreApplication::processEvents();
         return true;
     }
+    // The first item under root whose QML type is that one (its class name holds it) and for
+    // which the extra test, if given, holds.
+    static QQuickItem* ItemOfType(QObject* root, char const* type, std::function<bool(QObject*)> const& also = {})
+    {
+        return qobject_cast<QQuickItem*>(FindIn(root, [&](QObject* o) {
+            return QString::fromLatin1(o->metaObject()->className()).contains(QLatin1String(type)) &&
+                   (!also || also(o));
+        }));
+    }
+    // Clicks the item at a point of its own, or at its centre.
+    void ClickAt(QQuickItem* item, QPointF local)
+    {
+        QPointF const at = item->mapToScene(local);
+        QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
+        QCoreApplication::processEvents();
+    }
+    void ClickCentre(QQuickItem* item) { ClickAt(item, QPointF(item->width() / 2, item->height() / 2)); }
     // Clicks the field, selects what it holds and types the text over it.
     bool Type(QString const& name, QString const& text)
     {

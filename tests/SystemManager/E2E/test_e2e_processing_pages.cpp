@@ -42,24 +42,10 @@ protected:
         cE2EMainWindow::TearDown();
     }
 
-    static QQuickItem* ItemOfType(QObject* root, char const* type, std::function<bool(QObject*)> const& also = {})
-    {
-        return qobject_cast<QQuickItem*>(FindIn(root, [&](QObject* o) {
-            return QString::fromLatin1(o->metaObject()->className()).contains(QLatin1String(type)) &&
-                   (!also || also(o));
-        }));
-    }
     static std::function<bool(QObject*)> WithText(char const* text)
     {
         return [text](QObject* o) { return o->property("text").toString() == QLatin1String(text); };
     }
-    void ClickAt(QQuickItem* item, QPointF local)
-    {
-        QPointF const at = item->mapToScene(local);
-        QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
-        QCoreApplication::processEvents();
-    }
-    void ClickCentre(QQuickItem* item) { ClickAt(item, QPointF(item->width() / 2, item->height() / 2)); }
     // Drags with the left button from a scene point by dy in steps.
     void DragBy(QPointF from, qreal dy)
     {

@@ -25,23 +25,6 @@ protected:
         cE2EMainWindow::TearDown();
     }
 
-    // The first item under root whose QML type is that one (its class name holds it).
-    static QQuickItem* ItemOfType(QObject* root, char const* type, std::function<bool(QObject*)> const& also = {})
-    {
-        return qobject_cast<QQuickItem*>(FindIn(root, [&](QObject* o) {
-            return QString::fromLatin1(o->metaObject()->className()).contains(QLatin1String(type)) &&
-                   (!also || also(o));
-        }));
-    }
-
-    void ClickAt(QQuickItem* item, QPointF local)
-    {
-        QPointF const at = item->mapToScene(local);
-        QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
-        QCoreApplication::processEvents();
-    }
-    void ClickCentre(QQuickItem* item) { ClickAt(item, QPointF(item->width() / 2, item->height() / 2)); }
-
     // The unit's own "Mixer", seen by a second client.
     cParamHub* MirrorOfMixer()
     {
