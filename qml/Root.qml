@@ -259,6 +259,7 @@ Window {
                 ChannelForm {
                     id: channelsPage
                     objectName: "channelsPage"
+                    gridSelectionPopup: mainWindow.gridSelectionPopup
                 }
                 OverviewForm {
                     id: assignPage

@@ -4,6 +4,8 @@
 
 #include "Common/MeteringRepeater.h"
 #include "SystemManager/MixerPages/ZoneInputCrossBackend.h"
+#include "SystemManager/ProcessingPages/AmbientCompensatorBackend.h"
+#include "SystemManager/ProcessingPages/SourceSelectorBackend.h"
 #include "SystemManager/ProcessingPages/GEQFormBackend.h"
 #include "SystemManager/SystemManager.h"
 #include "TWNet/Core/Syscall.h"
@@ -100,7 +102,10 @@ cZoneChannelBackend::cZoneChannelBackend(cSystemManager& systemManager, int zone
     std::snprintf(name, sizeof name, "SM Zone Delay Value %02d", number);
     mDelayValue = new cQtSignalSlotContinuousControllerDriver(this, name, 0, 65535, false, POLL_DIVISOR);
 
-    // The source selector and the ambient compensator belong to the processing pages.
+    std::snprintf(name, sizeof name, "SM Source Select Ctlr %02d", number);
+    QByteArray const selector = UnitPathForThisZone("Source Select Controller %02d");
+    mSourceSelector = new cSourceSelectorBackend(this, systemManager, zone, name, selector.constData());
+    mAmbientCompensator = new cAmbientCompensatorBackend(systemManager, zone);
     mCompressor = new cCompressorBackend(systemManager, nullptr, this);
     for (int l = 0; l <= MAX_XOVER_WAYS; ++l)
         mLimiters[l] = new cLimiterBackend(systemManager, this, l - 1);
@@ -148,11 +153,14 @@ cZoneChannelBackend::~cZoneChannelBackend()
 {
     if (!mRetired) {
         cSyscallMessagesPollLocker lock;
+        mAmbientCompensator->Retire();
         mXOverHub->UnregisterAndDeleteLater();
         mInsertHub->UnregisterAndDeleteLater();
     }
     DeleteWayDelayDrivers();
     delete mDelayBypass;
+    // Its network objects are gone already; it goes now, not later.
+    delete mAmbientCompensator;
     delete mCompressor;
     for (cLimiterBackend* limiter : mLimiters)
         limiter->UnregisterAndDeleteLater();
@@ -179,8 +187,12 @@ void cZoneChannelBackend::UnregisterAndDeleteLater()
         mCompressor->Retire();
         for (cGEQFormBackend* form : mGEQForms)
             form->Retire();
+        mSourceSelector->Retire();
+        mAmbientCompensator->Retire();
         for (cLimiterBackend* limiter : mLimiters)
             limiter->Retire();
+        for (cGEQFormBackend* form : mGEQForms)
+            form->Retire();
         mPEQInterface->Retire();
         mXOverHub->UnregisterAndDeleteLater();
         mInsertHub->UnregisterAndDeleteLater();
@@ -198,6 +210,9 @@ QByteArray cZoneChannelBackend::UnitPathForThisZone(char const* format) const
     mSystemManager.SetConnectedUnitPath(path, object, sizeof path);
     return QByteArray(path);
 }
+
+QObject* cZoneChannelBackend::sourceSelector() const { return mSourceSelector; }
+QObject* cZoneChannelBackend::ambientCompensatorBackend() const { return mAmbientCompensator; }
 
 cZoneChannelBackend* cZoneChannelBackend::Partner() const { return static_cast<cZoneChannelBackend*>(mPartner); }
 
@@ -290,9 +305,13 @@ void cZoneChannelBackend::RecreateLimiterLinks()
 
 void cZoneChannelBackend::becameVisible(bool)
 {
-    if (mRetired || mFirstShown)
+    if (mRetired)
         return;
-    // The ambient compensator (the processing pages') is told on every call once it exists.
+    // The ambient compensator makes its hub on the first call for an active zone.
+    if (mActive && !mStereoRHS)
+        mAmbientCompensator->becameVisible();
+    if (mFirstShown)
+        return;
     mFirstShown = true;
     if (mActive && !mStereoRHS) {
         CreateIntermediateLinks();
@@ -365,7 +384,7 @@ void cZoneChannelBackend::SetActiveStatusAndXOvers(bool active, int ways, bool s
         if (relink || mWays != oldWays)
             setXOverDrivers();
         // The ways' limiters follow the ways (relinking did so already).
-        if (!relink && mWays != oldWays && !mStereoRHS)
+        if (!relink && mWays != oldWays)
             RecreateLimiterLinks();
     }
     if (mWays != oldWays)

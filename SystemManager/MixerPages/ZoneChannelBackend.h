@@ -29,6 +29,8 @@
 #include <QList>
 #include <QStringList>
 
+class cAmbientCompensatorBackend;
+class cSourceSelectorBackend;
 class cGEQFormBackend;
 class cZonePriorityInputs;
 
@@ -115,10 +117,10 @@ public:
 
     // ---- drivers and sub-backends
     cPEQBandDriverInterface* bandDriverInterface() const { return mPEQInterface; }
-    // The source selector, ambient compensator and EQ forms belong to the processing pages;
-    // until they are built the strip offers none.
-    QObject* sourceSelector() const { return nullptr; }
-    QObject* ambientCompensatorBackend() const { return nullptr; }
+    QObject* sourceSelector() const;
+    QObject* ambientCompensatorBackend() const;
+    cSourceSelectorBackend* SourceSelector() const { return mSourceSelector; }
+    cAmbientCompensatorBackend* AmbientCompensator() const { return mAmbientCompensator; }
     QObject* geqFormBackend() const;
     QObject* xover0GEQFormBackend() const;
     QObject* xover1GEQFormBackend() const;
@@ -304,8 +306,12 @@ private:
     cCompressorBackend* mCompressor = nullptr;
     // The EQ slots: the zone's, then crossover ways 0..3.
     cGEQFormBackend* mGEQForms[1 + MAX_XOVER_WAYS] = {nullptr, nullptr, nullptr, nullptr, nullptr};
+    cSourceSelectorBackend* mSourceSelector = nullptr;
+    cAmbientCompensatorBackend* mAmbientCompensator = nullptr;
     // The zone's limiter, then its ways' (children of the strip).
     cLimiterBackend* mLimiters[1 + MAX_XOVER_WAYS] = {nullptr, nullptr, nullptr, nullptr, nullptr};
+    // The EQ slots: the zone's, then crossover ways 0..3.
+    cGEQFormBackend* mGEQForms[1 + MAX_XOVER_WAYS] = {nullptr, nullptr, nullptr, nullptr, nullptr};
     // A child of the strip.
     cPEQBandDriverInterface* mPEQInterface = nullptr;
     cParamHub* mInsertHub = nullptr;

@@ -6,29 +6,30 @@
 #include "SystemManager/ProcessingPages/AMMBackend.h"
 #include "SystemManager/ProcessingPages/AMMInputBackend.h"
 #include "SystemManager/ProcessingPages/AMMManagerBackend.h"
+#include "SystemManager/ProcessingPages/AmbientCompensatorBackend.h"
 #include "SystemManager/ProcessingPages/ChromaticMeterBackend.h"
+#include "SystemManager/ProcessingPages/CompQmlBackEnd.h"
 #include "SystemManager/ProcessingPages/CompressorBackend.h"
+#include "SystemManager/ProcessingPages/CopyResetBackend.h"
+#include "SystemManager/ProcessingPages/DirectOutFormBackend.h"
+#include "SystemManager/ProcessingPages/FilterPEQDriverInterface.h"
 #include "SystemManager/ProcessingPages/GEQBackend.h"
 #include "SystemManager/ProcessingPages/GEQDriver.h"
 #include "SystemManager/ProcessingPages/GEQFormBackend.h"
 #include "SystemManager/ProcessingPages/GEQGraphBackend.h"
-#include "SystemManager/ProcessingPages/MeteringBallisticsBackend.h"
-#include "SystemManager/ProcessingPages/MonitoringNetObject.h"
-#include "SystemManager/ProcessingPages/RTABackend.h"
-#include "SystemManager/ProcessingPages/RTANetObject.h"
-#include "SystemManager/ProcessingPages/SignalGeneratorBackend.h"
-#include "SystemManager/ProcessingPages/CopyResetBackend.h"
-#include "SystemManager/ProcessingPages/DirectOutFormBackend.h"
-#include "SystemManager/ProcessingPages/FilterPEQDriverInterface.h"
-#include "SystemManager/ProcessingPages/CompQmlBackEnd.h"
-#include "SystemManager/ProcessingPages/CompressorBackend.h"
 #include "SystemManager/ProcessingPages/GateBackend.h"
+#include "SystemManager/ProcessingPages/HistoryMeterDriver.h"
 #include "SystemManager/ProcessingPages/LimiterBackend.h"
 #include "SystemManager/ProcessingPages/LimiterQMLBackEnd.h"
+#include "SystemManager/ProcessingPages/MeteringBallisticsBackend.h"
+#include "SystemManager/ProcessingPages/MonitoringNetObject.h"
 #include "SystemManager/ProcessingPages/QPainterPathWrapper.h"
-#include "SystemManager/ProcessingPages/HistoryMeterDriver.h"
+#include "SystemManager/ProcessingPages/RTABackend.h"
+#include "SystemManager/ProcessingPages/RTANetObject.h"
 #include "SystemManager/ProcessingPages/SideChainPEQDriverInterface.h"
-#include "SystemManager/StandIns/ProcessingPagesStandIns.h"
+#include "SystemManager/ProcessingPages/SignalGeneratorBackend.h"
+#include "SystemManager/ProcessingPages/SourceSelectorBackend.h"
+#include "SystemManager/ProcessingPages/XOverGraphBackend.h"
 
 #include <QMetaType>
 
@@ -47,6 +48,12 @@ void ProcessingPages::RegisterQmlTypes()
     qRegisterMetaType<cCompressorBackend*>("cCompressorBackend*");
     qRegisterMetaType<cHistoryMeterDriver*>("cHistoryMeterDriver*");
     qRegisterMetaType<cSideChainPEQDriverInterface*>("cSideChainPEQDriverInterface*");
+    qRegisterMetaType<cSourceSelectorBackend*>("cSourceSelectorBackend*");
+    qRegisterMetaType<cSourceSelectorSourceBackend*>("cSourceSelectorSourceBackend*");
+    qRegisterMetaType<cAmbientCompensatorBackend*>("cAmbientCompensatorBackend*");
+    qRegisterMetaType<cGateBackend*>("cGateBackend*");
+    qRegisterMetaType<cLimiterBackend*>("cLimiterBackend*");
+    qRegisterMetaType<QPainterPathWrapper*>("QPainterPathWrapper*");
     qRegisterMetaType<cGEQDriverInterface*>("cGEQDriverInterface*");
     qRegisterMetaType<cGEQFormBackend*>("cGEQFormBackend*");
     qRegisterMetaType<cRTABand*>("cRTABand*");
@@ -57,9 +64,6 @@ void ProcessingPages::RegisterQmlTypes()
     qRegisterMetaType<cAMMInputBackend*>("cAMMInputBackend*");
     qRegisterMetaType<cFilterPEQDriverInterface*>("cFilterPEQDriverInterface*");
     qRegisterMetaType<cAECChannelBackend*>("cAECChannelBackend*");
-    qRegisterMetaType<cGateBackend*>("cGateBackend*");
-    qRegisterMetaType<cLimiterBackend*>("cLimiterBackend*");
-    qRegisterMetaType<QPainterPathWrapper*>("QPainterPathWrapper*");
     qmlRegisterUncreatableType<cCopyResetBackend>(ENUMS_MODULE, 1, 0, "ChannelCopyResetMode",
                                                   QString::fromLatin1(ENUM_TYPE_TEXT));
     RegisterBackend<cDirectOutFormBackend>("DirectOutFormBackend");
@@ -73,6 +77,15 @@ void ProcessingPages::RegisterQmlTypes()
     RegisterBackend<cCompressorBackend>("CompressorBackend");
     RegisterBackend<cHistoryMeterDriver>("HistoryMeterDriver");
     RegisterBackend<cSideChainPEQDriverInterface>("SideChainPEQDriverInterface");
+    qRegisterMetaType<cPEQScaleText*>("cPEQScaleText*");
+    qmlRegisterAnonymousType<cPEQScaleText>(MODULE, 1);
+    RegisterBackend<cSourceSelectorBackend>("SourceSelectorBackend");
+    RegisterBackend<cSourceSelectorSourceBackend>("SourceSelectorSourceBackend");
+    RegisterBackend<cAmbientCompensatorBackend>("AmbientCompensatorBackend");
+    RegisterBackend<cGateBackend>("GateBackend");
+    RegisterBackend<cLimiterBackend>("LimiterBackend");
+    qmlRegisterType<cCompQmlBackEnd>(MODULE, 1, 0, "CompQmlBackEnd");
+    qmlRegisterType<cLimiterQMLBackEnd>(MODULE, 1, 0, "LimiterQmlBackEnd");
     qmlRegisterType<cGEQGraphBackend>(MODULE, 1, 0, "GEQGraphBackend");
     RegisterBackend<cGEQDriverInterface>("GEQDriverInterface", "Cannot instantiate this abstract interface");
     RegisterBackend<cGEQDriver>("GEQDriver", "Cannot instantiate this driver");
@@ -86,8 +99,4 @@ void ProcessingPages::RegisterQmlTypes()
     RegisterBackend<cAMMInputBackend>("AMMInputBackend");
     RegisterBackend<cFilterPEQDriverInterface>("FilterPEQDriverInterface");
     RegisterBackend<cAECChannelBackend>("AECChannelBackend");
-    RegisterBackend<cGateBackend>("GateBackend");
-    RegisterBackend<cLimiterBackend>("LimiterBackend");
-    qmlRegisterType<cCompQmlBackEnd>(MODULE, 1, 0, "CompQmlBackEnd");
-    qmlRegisterType<cLimiterQMLBackEnd>(MODULE, 1, 0, "LimiterQmlBackEnd");
 }

@@ -122,6 +122,11 @@ QString cSceneNameBackend::sceneLabelForIndex(int index) const
     return label;
 }
 
+QString cSceneNameBackend::sceneNameForIndex(int index) const
+{
+    return index >= 0 && index < mScenes.size() && mScenes.at(index).hasData ? mScenes.at(index).name : QString();
+}
+
 bool cSceneManagerBackend::sceneHasData(int index) const
 {
     QList<cSceneNameBackend::sScene> const& scenes = mSceneNameBackend.Scenes();

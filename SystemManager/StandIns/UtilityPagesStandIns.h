@@ -129,6 +129,8 @@ public:
     explicit cSceneNameBackend(QObject* parent = nullptr) : QObject(parent) {}
     // "%1: " with the 1-based scene number, then the name when the list has that scene.
     Q_INVOKABLE QString sceneLabelForIndex(int index) const;
+    // The scene's name when it holds data, else empty.
+    Q_INVOKABLE QString sceneNameForIndex(int index) const;
     QList<sScene> const& Scenes() const { return mScenes; }
     void SetScenes(QList<sScene> scenes) { mScenes = std::move(scenes); }
 

@@ -98,7 +98,8 @@ Item {
         case 8: return { bypassDriver: z.delayBypassDriver, invertBypassDriver: true, showReset: true,
                          showCopyTo: true, showCopyFrom: true, copyMode: "CHANNEL_COPY_DELAY", lhsMeter: null,
                          rhsMeter: null, libraryEntryType: "LIBRARY_ENTRY_DELAY" }
-        case 9: return { bypassDriver: null, invertBypassDriver: true, showReset: true, showCopyTo: true,
+        case 9: return { bypassDriver: z.ambientCompensatorBackend ? z.ambientCompensatorBackend.bypassDriver : null,
+                         invertBypassDriver: true, showReset: true, showCopyTo: true,
                          showCopyFrom: true, copyMode: "CHANNEL_COPY_ANC", lhsMeter: null, rhsMeter: null,
                          libraryEntryType: "LIBRARY_ENTRY_ANC" }
         case 10: return { bypassDriver: null, invertBypassDriver: true, showReset: false, showCopyTo: false,
@@ -189,7 +190,10 @@ Item {
             }
         }
     }
-    Component { id: selectorTab; ProcessingPlaceholder { title: "Source Selector" } }
+    Component {
+        id: selectorTab
+        SourceSelector { zoneChannel: form.zoneBackend; gridSelection: form.gridSelection }
+    }
     Component {
         id: priorityTab
         PriorityInputsForm { channelBackend: form.zoneBackend; gridSelection: form.gridSelection }
@@ -243,7 +247,13 @@ Item {
             }
         }
     }
-    Component { id: ancTab; ProcessingPlaceholder { title: "Ambient Noise Compensation" } }
+    Component {
+        id: ancTab
+        AmbientCompensation {
+            ambientCompensatorBackend: form.zoneBackend ? form.zoneBackend.ambientCompensatorBackend : null
+            gridSelectionPopup: form.gridSelection
+        }
+    }
     Component {
         id: levelTab
         Item {
@@ -287,7 +297,10 @@ Item {
             }
         }
     }
-    Component { id: speakerTab; ProcessingPlaceholder { title: "Speaker Processing" } }
+    Component {
+        id: speakerTab
+        XOvers { zone: form.zoneBackend; gridSelection: form.gridSelection }
+    }
     Component {
         id: outputsTab
         ZoneOutputs {

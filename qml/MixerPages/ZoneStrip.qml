@@ -94,17 +94,54 @@ Item {
         anchors.fill: parent
         visible: strip.linked
 
-        // ---- 1 Selector: the processing pages' source selector
+        // ---- 1 Selector: the source names, the current one centred in a white frame
         StripBox {
+            id: selectorBox
             x: strip.boxX(1); width: Tables.widths[1]; height: strip.height
             canHaveMeters: false
             readonly property var selector: strip.stripChannel ? strip.stripChannel.sourceSelector : null
+            readonly property var sources: selector ? selector.sourcesList : null
+            readonly property int count: sources ? sources.count : 0
+            readonly property int current: selector ? selector.currentSource : 0
+            readonly property real rowHeight: 12
             ChannelLines {
                 anchors.fill: parent
-                visible: !parent.parent.selector
+                visible: selectorBox.count === 0
                 channel: strip.stripChannel
                 lineColour: strip.lineColour
                 isBypass: true
+            }
+            Item {
+                objectName: "zoneStripSelectorNames"
+                anchors.fill: parent
+                anchors.margins: 2
+                clip: true
+                visible: selectorBox.count > 0
+                Column {
+                    width: parent.width
+                    y: parent.height / 2 - (selectorBox.current + 0.5) * selectorBox.rowHeight
+                    Repeater {
+                        model: selectorBox.sources
+                        Text {
+                            width: parent.width
+                            height: selectorBox.rowHeight
+                            text: model.name
+                            elide: Text.ElideRight
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                            color: index === selectorBox.current ? BrindletEnums.plainBright : BrindletEnums.plainMid
+                            font.pixelSize: 10
+                        }
+                    }
+                }
+                Rectangle {
+                    width: parent.width
+                    height: selectorBox.rowHeight + 2
+                    y: (parent.height - height) / 2
+                    color: "transparent"
+                    border.color: "white"
+                    border.width: 1
+                }
             }
         }
 
@@ -327,17 +364,30 @@ Item {
             }
         }
 
-        // ---- 9 ANC: the processing pages' compensator
+        // ---- 9 ANC: the sampling lamp; a bypass line while the compensator is off
         StripBox {
+            id: ancBox
             x: strip.boxX(9); width: Tables.widths[9]; height: strip.height
             canHaveMeters: false
             readonly property var anc: strip.stripChannel ? strip.stripChannel.ambientCompensatorBackend : null
+            readonly property bool bypassed: !anc || !anc.bypassDriver || !!anc.bypassDriver.value
+            readonly property bool sampling: !!anc && !!anc.samplingActiveDriver && !!anc.samplingActiveDriver.value
             ChannelLines {
                 anchors.fill: parent
-                visible: !parent.parent.anc
+                visible: ancBox.bypassed
                 channel: strip.stripChannel
                 lineColour: strip.lineColour
                 isBypass: true
+            }
+            Rectangle {
+                objectName: "zoneStripAncLamp"
+                anchors.centerIn: parent
+                width: 30; height: 30
+                radius: 15
+                visible: !ancBox.bypassed
+                color: ancBox.sampling ? "#00d000" : "black"
+                border.color: "white"
+                border.width: 2
             }
         }
 

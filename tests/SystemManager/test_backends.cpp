@@ -101,6 +101,12 @@ QSet<QString> StripObjectNames(int inputs, int zones)
             names.insert(QString::fromLatin1(format).arg(n));
         for (int way = 1; way <= 4; ++way)   // the ways' limiters, whether the zone has ways or not
             names.insert(QStringLiteral("SM ZoneXOver Limiter Inter Hub %1 %2").arg(n).arg(way));
+        // The source selector; an active zone's noise compensator hub and meters, made when the
+        // connection shows the zone.
+        names.insert(QStringLiteral("SM Source Select Ctlr %1").arg(two));
+        if (n <= zones)
+            for (char const* format : {"SM Ambient Comp Hub %1", "SM Ambient Comp Ambient Meter %1", "SM Ambient Comp Gap Meter %1"})
+                names.insert(QString::fromLatin1(format).arg(n));
     }
     for (int n = 1; n <= inputs; ++n) {
         QString const two = QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));

@@ -113,9 +113,30 @@ void cSourceSelectorController::StoreFadeTime(UBYTE* cell, UWORD frames)
     WriteCellWord(cell, frames);
 }
 
+size_t cSourceSelectorController::FittingNameBytes(char const* text, size_t available)
+{
+    // Names are UTF-8, as the application sends them: a name that does not fit is cut where a
+    // character starts, and a character whose last bytes are missing is left out.
+    if (!text)
+        return 0;
+    size_t length = 0;
+    while (length < available && length <= size_t(NAME_CHARACTERS) && text[length] != '\0')
+        ++length;
+    if (length > size_t(NAME_CHARACTERS))
+        length = NAME_CHARACTERS;
+    size_t start = length;
+    while (start > 0 && (UBYTE(text[start - 1]) & 0xC0) == 0x80)
+        --start;
+    if (start == 0)
+        return length;
+    UBYTE const lead = UBYTE(text[start - 1]);
+    size_t const needed = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return start - 1 + needed > length ? start - 1 : length;
+}
+
 bool cSourceSelectorController::StoreName(UBYTE source, char const* text, size_t available)
 {
-    return CopyName(mNames[source], NAME_CHARACTERS, text, available);
+    return CopyName(mNames[source], NAME_CHARACTERS, text, FittingNameBytes(text, available));
 }
 
 void cSourceSelectorController::StoreChannelName(UBYTE source, char const* text)

@@ -122,6 +122,9 @@ private:
     void StoreSource(UBYTE source, bool enabled, ULONG kind, UWORD channel);
     void StoreOnLevel(UBYTE source, GAIN level);
     void StoreFadeTime(UBYTE* cell, UWORD frames);
+    // How many bytes of a name (at most available) its field takes: up to its zero, at most 16,
+    // never part of a UTF-8 character.
+    static size_t FittingNameBytes(char const* text, size_t available);
     // Stores a name from at most available bytes; true when it changed.
     bool StoreName(UBYTE source, char const* text, size_t available);
     void WriteTable(cRecordWriter& record) const;

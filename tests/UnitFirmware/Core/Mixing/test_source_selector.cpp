@@ -312,6 +312,37 @@ TEST_F(SourceSelector, NamesAreCutToTheirFieldAndReadOnlyAsFarAsTheMessageGoes)
     EXPECT_STREQ(mSelector->GetSourceName(0), "xxxxxxxxxxxxxxxx");
 }
 
+// Names are UTF-8, as the application writes them: one cut to its field never keeps part of a
+// character, in a parameter message or a status record alike.
+TEST_F(SourceSelector, NamesAreCutWhereAUtf8CharacterStarts)
+{
+    Build(0, true);
+    struct sCase {
+        QByteArray sent;
+        QByteArray kept;
+    } const cases[] = {
+        {QByteArray("Fifteen letters") + "\xC3\xBC", "Fifteen letters"},            // ü would need bytes 16-17
+        {QByteArray("Fourteen lette") + "\xE2\x82\xAC", "Fourteen lette"},        // so would €
+        {QByteArray("Thirteen lett") + "\xE2\x82\xAC", QByteArray("Thirteen lett") + "\xE2\x82\xAC"},   // fits
+        {QByteArray("K\xC3\xBC" "che ") + "\xF0\x9F\x94\x8A" + "Nord", QByteArray("K\xC3\xBC" "che ") + "\xF0\x9F\x94\x8A" + "Nord"},
+        {QByteArray("Fifteen letters") + "\xE2" + QByteArray(1, '\0'), "Fifteen letters"},   // a character cut short
+        {QByteArray("Twelve lette") + "\xF0\x9F\x94\x8A" + "x", QByteArray("Twelve lette") + "\xF0\x9F\x94\x8A"},   // 16 bytes
+        {QByteArray("Thirteen lett") + "\xF0\x9F\x94\x8A", "Thirteen lett"},
+    };
+    for (sCase const& c : cases) {
+        Set(cSelector::NAME + 2, c.sent);
+        EXPECT_EQ(Hex(QByteArray(mSelector->GetSourceName(2))), Hex(c.kept)) << Hex(c.sent);
+    }
+
+    QByteArray record = Status(*mSelector);
+    record.replace(126, cSelector::NAME_BYTES, QByteArray(14, 'y') + "\xC3\xBC" + "z");
+    Send(*mSelector, M_ALL_SET_CURRENT_STORE, record);
+    EXPECT_EQ(Hex(QByteArray(mSelector->GetSourceName(0))), Hex(QByteArray(14, 'y') + "\xC3\xBC"));
+    record.replace(126, cSelector::NAME_BYTES, QByteArray(15, 'y') + "\xC3\xBC");
+    Send(*mSelector, M_ALL_SET_CURRENT_STORE, record);
+    EXPECT_EQ(Hex(QByteArray(mSelector->GetSourceName(0))), Hex(QByteArray(15, 'y')));
+}
+
 TEST_F(SourceSelector, RecordsThatCannotBeReadChangeNothing)
 {
     Build(0, true);

@@ -1,4 +1,0 @@
-#include "SystemManager/StandIns/ProcessingPagesStandIns.h"
-
-#include "SystemManager/SystemManager.h"
-
