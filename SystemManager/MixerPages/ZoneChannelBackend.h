@@ -310,8 +310,6 @@ private:
     cAmbientCompensatorBackend* mAmbientCompensator = nullptr;
     // The zone's limiter, then its ways' (children of the strip).
     cLimiterBackend* mLimiters[1 + MAX_XOVER_WAYS] = {nullptr, nullptr, nullptr, nullptr, nullptr};
-    // The EQ slots: the zone's, then crossover ways 0..3.
-    cGEQFormBackend* mGEQForms[1 + MAX_XOVER_WAYS] = {nullptr, nullptr, nullptr, nullptr, nullptr};
     // A child of the strip.
     cPEQBandDriverInterface* mPEQInterface = nullptr;
     cParamHub* mInsertHub = nullptr;
