@@ -259,7 +259,6 @@ Window {
                 ChannelForm {
                     id: channelsPage
                     objectName: "channelsPage"
-                    gridSelectionPopup: mainWindow.gridSelectionPopup
                 }
                 OverviewForm {
                     id: assignPage

@@ -17,8 +17,6 @@ Item {
     readonly property alias zonesForm: zonesForm
     readonly property alias libraryPopup: libraryPopup
     readonly property alias levelPopup: levelPopup
-    // The window's picker, which the zone pages open.
-    property var gridSelectionPopup: null
 
     function goToInputStrip(input, column) {
         tabBar.currentIndex = 0
@@ -89,7 +87,6 @@ Item {
         }
         ZonesForm {
             id: zonesForm
-            gridSelectionPopup: channelForm.gridSelectionPopup
             onLibraryRequested: channelForm.openLibraryPopup(-1, zone, -1, entryType, true)
         }
         GroupsForm { id: groupsForm }

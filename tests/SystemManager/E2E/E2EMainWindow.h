@@ -11,6 +11,7 @@
 // never meets that of a case running at the same time; helper programs inherit the folder.
 #include "AppCoreFixture.h"
 #include "HelperProcess.h"
+#include "UnitPeer.h"
 
 #include "QtGUIComponents/BasicSwitchImageFactory.h"
 #include "SystemManager/ApplicationCore.h"
@@ -19,6 +20,7 @@
 #include "QtGUIComponents/QtGUIComponentsRegistration.h"
 #include "QtGUIComponents/Widgets/DrawingUtility.h"
 #include "SystemManager/SystemManagerRegistration.h"
+#include "TWNet/Core/SystemBuilder.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -43,7 +45,7 @@
 #include <functional>
 #include <memory>
 
-class cE2EMainWindow : public cAppCoreFixture
+class cE2EMainWindow : public cAppCoreFixture, protected cUnitPeer
 {
 protected:
     void SetUp() override
@@ -76,6 +78,10 @@ protected:
 
     void TearDown() override
     {
+        {
+            cSyscallMessagesPollLocker lock;
+            ReleaseUnitPeer();
+        }
         if (mSystemManager) {
             mSystemManager->disconnectFromUnit();
             WaitFor([this] { return mSystemManager->ConnectionState() == cSystemManager::NOT_CONNECTED; }, 3000);
@@ -221,6 +227,7 @@ protected:
         QCoreApplication::processEvents();
         return true;
     }
+    bool ClickItem(QQuickItem* item, QPointF at) { return ClickItem(item, &at); }
     // Clicks the item at a point of its own, its centre when none is given; false when the item
     // is not shown.
     bool ClickItem(QQuickItem* item, QPointF const* at = nullptr)
@@ -336,6 +343,21 @@ protected:
         return connected && WaitGone(QStringLiteral("busyOverlay"), 5000);
     }
 
+    // ---- the unit's own objects
+
+    // A hub of the test's own on a unit object, which the unit informs of every value it takes;
+    // returned once the links it asked for are made.
+    cParamHub* Mirror(char const* object, UWORD parameters)
+    {
+        cParamHub* const hub = cUnitPeer::Mirror(object, parameters);
+        WaitForBuilder();
+        return hub;
+    }
+    static bool WaitForBuilder(int ms = 60000)
+    {
+        return WaitFor([] { return !gSystemBuilder || !gSystemBuilder->IsBusy(); }, ms);
+    }
+
     // ---- the Channels page
 
     // Runs the offline unit (its button on the connect page) and opens the Channels page.
@@ -380,6 +402,13 @@ protected:
         qreal const width = strip->property("boxWidths").toList().value(box).toReal();
         QPointF const centre(x.toReal() + width / 2, strip->height() / 2);
         return width > 0 && ClickItem(strip, &centre) && WaitShown(QStringLiteral("selectedZoneForm"));
+    }
+    // The offline ZRX-64's Channels page on its zones, the zone's strip selected on its name
+    // box, then the selected zone's tab of that title index.
+    bool OpenZoneTab(int zone, int title)
+    {
+        return OpenChannelsPage() && OpenChannelTab(ZONES_TAB) && SelectZoneBox(zone, 0) &&
+               Click(QStringLiteral("zoneTitle%1").arg(title));
     }
     // The OK of the confirmation the shown picker asks for, the pointer moved over it first (the
     // buttons take a click that follows a hover).

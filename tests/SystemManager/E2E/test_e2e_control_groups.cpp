@@ -22,18 +22,9 @@ constexpr int INPUT = 2;   // input 3
 constexpr UWORD GROUP_FADER = UWORD(0x7280 + GROUP);
 constexpr UWORD GROUP_MUTE = UWORD(0x72C0 + GROUP);
 
-class E2EControlGroups : public cE2EMainWindow, protected cUnitPeer
+class E2EControlGroups : public cE2EMainWindow
 {
 protected:
-    void TearDown() override
-    {
-        {
-            cSyscallMessagesPollLocker lock;
-            ReleaseUnitPeer();
-        }
-        cE2EMainWindow::TearDown();
-    }
-
     static bool InputIsMemberOnUnit()
     {
         cSyscallMessagesPollLocker lock;

@@ -20,44 +20,9 @@ namespace
 class E2EDynamics : public cE2EMainWindow
 {
 protected:
-    void TearDown() override
-    {
-        {
-            cSyscallMessagesPollLocker lock;
-            for (cParamHub* mirror : mMirrors)
-                mirror->UnregisterAndDeleteLater();
-            mMirrors.clear();
-        }
-        cE2EMainWindow::TearDown();
-    }
-
-    // A hub of the test's own on a unit object, which the unit informs of every value it takes.
-    cParamHub* Mirror(char const* object, UWORD parameters)
-    {
-        {
-            cSyscallMessagesPollLocker lock;
-            QByteArray const name = QByteArray("E2E Dynamics Mirror ") + QByteArray::number(int(mMirrors.size()));
-            mMirrors.push_back(new cParamHub(name.constData(), object, parameters));
-        }
-        WaitFor([] { return !gSystemBuilder || !gSystemBuilder->IsBusy(); }, 60000);
-        return mMirrors.back();
-    }
-
-    QQuickItem* In(QObject* root, QString const& name) const
-    {
-        return qobject_cast<QQuickItem*>(FindIn(root, [&](QObject* o) { return o->objectName() == name; }));
-    }
     static QPoint Centre(QQuickItem* item)
     {
         return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-    }
-    bool ClickItem(QQuickItem* item)
-    {
-        if (!item || !Shown(item))
-            return false;
-        QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, Centre(item));
-        QCoreApplication::processEvents();
-        return true;
     }
     // Presses on the named handle's centre, moves by the offset in steps and lets go.
     bool Drag(QString const& handle, QPoint offset)
@@ -95,31 +60,7 @@ protected:
             return false;
         return ClickItem(In(row, box)) && WaitShown(QStringLiteral("selectedInputForm"), 5000);
     }
-    // The offline unit and the Channels page's zones; the zone selected on its level box and
-    // then the tab of that title index.
-    bool OpenZoneTab(int zone, int title)
-    {
-        if (!RunOffline(QStringLiteral("runOfflineZRX64Button")) || !Click(QStringLiteral("tabChannels")) ||
-            !WaitShown(QStringLiteral("channelsPage")))
-            return false;
-        QQuickItem* zonesTab = qobject_cast<QQuickItem*>(FindIn(Find(QStringLiteral("channelsPage")), [](QObject* o) {
-            return QString::fromLatin1(o->metaObject()->className()).contains(QLatin1String("TabButton")) &&
-                   o->property("text").toString() == QLatin1String("Zones");
-        }));
-        if (!ClickItem(zonesTab) || !WaitShown(QStringLiteral("zonesForm")))
-            return false;
-        cZoneChannelBackend* backend = SM().zoneChannelBackend(zone);
-        if (!backend || !WaitFor([backend] { return backend->channelConnectionCompleted(); }, 20000))
-            return false;
-        QQuickItem* strip = nullptr;
-        if (!WaitFor([&] { return (strip = Item(QStringLiteral("zoneStrip%1").arg(zone))) && Shown(strip); }))
-            return false;
-        if (!ClickItem(In(strip, QStringLiteral("zoneStripFaderMute"))) || !WaitShown(QStringLiteral("selectedZoneForm")))
-            return false;
-        return Click(QStringLiteral("zoneTitle%1").arg(title));
-    }
 
-    std::vector<cParamHub*> mMirrors;
 };
 
 constexpr int INPUT = 2;   // input 3
@@ -157,7 +98,9 @@ TEST_F(E2EDynamics, TheCompressorPagesGraphAndKeySourceChangeTheUnitsCompressor)
     EXPECT_TRUE(WaitFor([&] { return threshold->networkValue() > thresholdBefore; }))
         << thresholdBefore << " -> " << threshold->networkValue();
     EXPECT_TRUE(WaitFor([&] { return curve->property("ratioDragPoint").toPointF().y() < ratioPointBefore.y(); }));
-    EXPECT_EQ(compressor->thresholdDriver()->networkValue(), threshold->networkValue());
+    // The drag's last value, once the unit has taken it (the drag sends a stream of them).
+    EXPECT_TRUE(WaitFor([&] { return compressor->thresholdDriver()->networkValue() == threshold->networkValue(); }))
+        << compressor->thresholdDriver()->networkValue() << " on the page, " << threshold->networkValue() << " on the unit";
     EXPECT_TRUE(WaitFor([&] { return Shows("compressorThresholdEdit") != thresholdText; }));
 
     // The ratio handle dragged down: a flatter slope above the threshold, a higher ratio on the

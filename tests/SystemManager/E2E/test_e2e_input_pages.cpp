@@ -21,18 +21,6 @@ namespace
 class E2EInputPages : public cE2EMainWindow
 {
 protected:
-    void TearDown() override
-    {
-        {
-            cSyscallMessagesPollLocker lock;
-            for (cParamHub* mirror : mMirrors)
-                mirror->UnregisterAndDeleteLater();
-            mMirrors.clear();
-            mPeer.reset();
-        }
-        cE2EMainWindow::TearDown();
-    }
-
     // The offline unit, and the Channels page on its inputs.
     bool OpenInputs()
     {
@@ -52,26 +40,6 @@ protected:
 
     cInputChannelBackend* Strip(int input) { return SM().inputChannelBackend(input); }
 
-    // A hub of the test's own on a unit object, which the unit informs of every value it takes.
-    cParamHub* Mirror(char const* object, UWORD parameters)
-    {
-        cSyscallMessagesPollLocker lock;
-        QByteArray const name = QByteArray("E2E Mirror ") + QByteArray::number(int(mMirrors.size()));
-        mMirrors.push_back(new cParamHub(name.constData(), object, parameters));
-        return mMirrors.back();
-    }
-    // A parameter message to a unit object, as another client of the unit sends it.
-    bool SendToUnit(char const* object, UWORD method, QByteArray const& data)
-    {
-        cSyscallMessagesPollLocker lock;
-        if (!mPeer)
-            mPeer = std::make_unique<cRecordingNetObject>("E2E Unit Peer", 1);
-        UWORD const handle = gRegistryRouter ? gRegistryRouter->FindHandle(object) : 0;
-        if (handle == 0 || handle == INVALID_HANDLE)
-            return false;
-        mPeer->Send(0, handle, method, data);
-        return true;
-    }
     static sAudioSource UnitInput(int input)
     {
         cSyscallMessagesPollLocker lock;
@@ -81,8 +49,6 @@ protected:
         return mapper ? mapper->GetInputChannelSource(UBYTE(input)) : sAudioSource();
     }
 
-    std::vector<cParamHub*> mMirrors;
-    std::unique_ptr<cRecordingNetObject> mPeer;
 };
 
 constexpr int INPUT = 2;   // input 3, fed by its own mic pre

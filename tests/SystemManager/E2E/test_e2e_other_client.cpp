@@ -20,7 +20,7 @@ constexpr int INPUT = 2;   // input 3
 constexpr UWORD INPUT_FADER = UWORD(0x7000 + INPUT);
 constexpr UWORD INPUT_MUTE = UWORD(0x7080 + INPUT);
 
-class E2EOtherClient : public cE2EMainWindow, protected cUnitPeer
+class E2EOtherClient : public cE2EMainWindow
 {
 protected:
     void TearDown() override
@@ -28,10 +28,6 @@ protected:
         if (mClient)
             EXPECT_TRUE(mClient->Quit()) << mClient->Lines().join('\n').toStdString();
         mClient.reset();
-        {
-            cSyscallMessagesPollLocker lock;
-            ReleaseUnitPeer();
-        }
         cE2EMainWindow::TearDown();
     }
 

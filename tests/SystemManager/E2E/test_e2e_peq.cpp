@@ -33,29 +33,6 @@ namespace
 class E2EPEQ : public cE2EMainWindow
 {
 protected:
-    void TearDown() override
-    {
-        {
-            cSyscallMessagesPollLocker lock;
-            for (cParamHub* mirror : mMirrors)
-                mirror->UnregisterAndDeleteLater();
-            mMirrors.clear();
-        }
-        cE2EMainWindow::TearDown();
-    }
-
-    cParamHub* Mirror(char const* object, UWORD parameters)
-    {
-        cParamHub* hub = nullptr;
-        {
-            cSyscallMessagesPollLocker lock;
-            QByteArray const name = QByteArray("E2E PEQ Mirror ") + QByteArray::number(int(mMirrors.size()));
-            hub = new cParamHub(name.constData(), object, parameters);
-            mMirrors.push_back(hub);
-        }
-        return hub;
-    }
-    static bool Settled() { return WaitFor([] { return !gSystemBuilder || !gSystemBuilder->IsBusy(); }, 60000); }
 
     QQuickItem* In(QObject* root, QString const& name) const
     {
@@ -228,7 +205,6 @@ protected:
         return drawn ? Screenshot(name) : QImage();
     }
 
-    std::vector<cParamHub*> mMirrors;
 };
 
 constexpr int INPUT = 0;   // input 1
@@ -250,7 +226,7 @@ TEST_F(E2EPEQ, AnInputBandDraggedOnTheGraphMovesTheUnitsBandAndTheCurveIsTheUnit
         width.push_back(unit->CCDriverForParam(UWORD(0x1016 + b), 0, 65535, false, false));
         type.push_back(unit->UBYTEDriverForParam(UWORD(0x101E + b)));
     }
-    ASSERT_TRUE(Settled());
+    ASSERT_TRUE(WaitForBuilder());
     ASSERT_TRUE(WaitFor([&] { return freq[2]->networkValue() != 0 && peq->GetFreq(2) == freq[2]->networkValue(); }, 10000));
 
     // Another client shapes some bands on the unit; the page follows.
@@ -369,7 +345,7 @@ TEST_F(E2EPEQ, AZonesPEQTabEditsTheZonesPEQ)
     cParamHubUBYTEDriver* type4 = unit->UBYTEDriverForParam(UWORD(0x101E + 4));
     cParamHub* channel = Mirror("Parametric EQ, Zone 03", 3);
     cParamHubMultiValDriver* record = channel->MultiUBYTEDriverForParam(0x1001, 225);
-    ASSERT_TRUE(Settled());
+    ASSERT_TRUE(WaitForBuilder());
     ASSERT_TRUE(WaitFor([&] { return freq4->networkValue() != 0 && peq->GetFreq(4) == freq4->networkValue(); }, 10000));
     type4->setValue(nPEQ::PEQ_BELL);
     ASSERT_TRUE(WaitFor([&] { return peq->GetType(4) == nPEQ::PEQ_BELL; }, 5000));

@@ -29,14 +29,13 @@
 namespace
 {
 
-class E2EProcessingPages : public cE2EMainWindow, public cUnitPeer
+class E2EProcessingPages : public cE2EMainWindow
 {
 protected:
     void TearDown() override
     {
         {
             cSyscallMessagesPollLocker lock;
-            ReleaseUnitPeer();
             mWatch.reset();
         }
         cE2EMainWindow::TearDown();

@@ -18,18 +18,9 @@
 namespace
 {
 
-class E2EProcessingTools : public cE2EMainWindow, protected cUnitPeer
+class E2EProcessingTools : public cE2EMainWindow
 {
 protected:
-    void TearDown() override
-    {
-        {
-            cSyscallMessagesPollLocker lock;
-            ReleaseUnitPeer();
-        }
-        cE2EMainWindow::TearDown();
-    }
-
     bool OpenInputs(QString const& unit = QStringLiteral("runOfflineZRX64Button"))
     {
         if (!RunOffline(unit) || !Click(QStringLiteral("tabChannels")))

@@ -24,75 +24,18 @@ constexpr int ZONE = 2;   // zone 3
 class E2EZoneProcessing : public cE2EMainWindow
 {
 protected:
-    void TearDown() override
-    {
-        {
-            cSyscallMessagesPollLocker lock;
-            for (cParamHub* mirror : mMirrors)
-                mirror->UnregisterAndDeleteLater();
-            mMirrors.clear();
-            mSender.reset();
-        }
-        cE2EMainWindow::TearDown();
-    }
-
-    void ClickAt(QQuickItem* item, QPointF local)
-    {
-        QPointF const at = item->mapToScene(local);
-        QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
-        QCoreApplication::processEvents();
-    }
-
-    // The offline unit's zones list, then zone 3 selected on a tab through its title.
-    bool OpenZoneTab(int tab, QString const& page)
-    {
-        if (!RunOffline(QStringLiteral("runOfflineZRX64Button")) || !Click(QStringLiteral("tabChannels")) ||
-            !WaitShown(QStringLiteral("channelsPage"), 5000))
-            return false;
-        QQuickItem* zonesTab = qobject_cast<QQuickItem*>(FindIn(Find(QStringLiteral("channelsPage")), [](QObject* o) {
-            return QString::fromLatin1(o->metaObject()->className()).contains(QLatin1String("TabButton")) &&
-                   o->property("text").toString() == QLatin1String("Zones");
-        }));
-        if (!zonesTab)
-            return false;
-        ClickAt(zonesTab, QPointF(zonesTab->width() / 2, zonesTab->height() / 2));
-        cZoneChannelBackend* zone = SM().zoneChannelBackend(ZONE);
-        QQuickItem* strip = nullptr;
-        if (!zone || !WaitFor([zone] { return zone->channelConnectionCompleted(); }, 20000) ||
-            !WaitFor([&] { return (strip = Item(QStringLiteral("zoneStrip%1").arg(ZONE))) && Shown(strip); }, 10000))
-            return false;
-        QQuickItem* name = qobject_cast<QQuickItem*>(FindIn(strip, [](QObject* o) {
-            return QString::fromLatin1(o->metaObject()->className()).contains(QLatin1String("StripFaderMute"));
-        }));
-        if (!name)
-            return false;
-        ClickAt(name, QPointF(name->width() / 2, name->height() / 2));
-        return WaitShown(QStringLiteral("selectedZoneForm"), 5000) && Click(QStringLiteral("zoneTitle%1").arg(tab)) &&
-               WaitShown(page, 5000);
-    }
-
     // Opens the combo box's list and clicks its entry.
     bool ChooseInCombo(QString const& name, int entry)
     {
         QQuickItem* combo = Item(name);
         if (!combo || !Shown(combo))
             return false;
-        ClickAt(combo, QPointF(combo->width() / 2, combo->height() / 2));
+        ClickItem(combo, QPointF(combo->width() / 2, combo->height() / 2));
         QCoreApplication::processEvents();
-        ClickAt(combo, QPointF(combo->width() / 2, combo->height() + 1 + (entry + 0.5) * combo->height()));
+        ClickItem(combo, QPointF(combo->width() / 2, combo->height() + 1 + (entry + 0.5) * combo->height()));
         return true;
     }
 
-    cParamHub* Mirror(char const* object, UWORD parameters)
-    {
-        {
-            cSyscallMessagesPollLocker lock;
-            mMirrors.push_back(new cParamHub(QByteArray("Test Mirror ").append(QByteArray::number(int(mMirrors.size()))).constData(),
-                                             object, parameters));
-        }
-        return mMirrors.back();
-    }
-    bool WaitForBuilder() { return WaitFor([] { return !gSystemBuilder || !gSystemBuilder->IsBusy(); }, 60000); }
 
     template <class F> static auto OnSelector(F f)
     {
@@ -114,37 +57,24 @@ protected:
     {
         return OnSelector([slot](cSourceSelectorController* u) { return u ? QByteArray(u->GetSourceName(UBYTE(slot))) : QByteArray(); });
     }
-    bool SendToUnit(char const* object, UWORD method, QByteArray const& data)
-    {
-        cSyscallMessagesPollLocker lock;
-        if (!mSender)
-            mSender = std::make_unique<cRecordingNetObject>("Test Unit Peer", 1);
-        UWORD const handle = gRegistryRouter->FindHandle(object);
-        if (handle == 0 || handle == 0xFFFF)
-            return false;
-        mSender->Send(0, handle, method, data);
-        return true;
-    }
 
-    std::vector<cParamHub*> mMirrors;
-    std::unique_ptr<cRecordingNetObject> mSender;
 };
 
 TEST_F(E2EZoneProcessing, SourceSelectorEditsReachTheUnitsSelectorAndComeBack)
 {
-    ASSERT_TRUE(OpenZoneTab(1, QStringLiteral("sourceSelectorPage")));
+    ASSERT_TRUE(OpenZoneTab(ZONE, 1) && WaitShown(QStringLiteral("sourceSelectorPage"), 5000));
     EXPECT_FALSE(Shown(QStringLiteral("sourceSelectorSettings")));
     EXPECT_FALSE(Shown(QStringLiteral("currentSourceCombo")));
     Screenshot(QStringLiteral("zone_selector_empty"));
 
     // Inputs 3 and 6 from the picker.
     ASSERT_TRUE(Click(QStringLiteral("addSourcesButton")));
-    ASSERT_TRUE(WaitShown(QStringLiteral("gridSelectionPopup")));
+    ASSERT_TRUE(WaitShown(QStringLiteral("zoneGridSelection")));
     ASSERT_TRUE(Click(QStringLiteral("cell2")));
     ASSERT_TRUE(Click(QStringLiteral("cell5")));
     Screenshot(QStringLiteral("zone_selector_add_picker"));
     ASSERT_TRUE(Click(QStringLiteral("okButton")));
-    ASSERT_TRUE(WaitGone(QStringLiteral("gridSelectionPopup")));
+    ASSERT_TRUE(WaitGone(QStringLiteral("zoneGridSelection")));
     ASSERT_TRUE(WaitFor([] { return UnitChannels() == QList<int>({2, 5}); }, 10000)) << UnitChannels().size();
     EXPECT_EQ(UnitName(0), SM().inputChannelBackend(2)->name().toUtf8());
     ASSERT_TRUE(WaitShown(QStringLiteral("sourceSelectorSettings")));
@@ -178,19 +108,19 @@ TEST_F(E2EZoneProcessing, SourceSelectorEditsReachTheUnitsSelectorAndComeBack)
 
     // The remaining source moved to input 8 through its own picker.
     ASSERT_TRUE(Click(QStringLiteral("sourceChannelButton")));
-    ASSERT_TRUE(WaitShown(QStringLiteral("gridSelectionPopup")));
+    ASSERT_TRUE(WaitShown(QStringLiteral("zoneGridSelection")));
     Screenshot(QStringLiteral("zone_selector_channel_picker"));
     ASSERT_TRUE(Click(QStringLiteral("cell7")));
-    ASSERT_TRUE(WaitGone(QStringLiteral("gridSelectionPopup")));
+    ASSERT_TRUE(WaitGone(QStringLiteral("zoneGridSelection")));
     EXPECT_TRUE(WaitFor([] { return UnitChannels() == QList<int>({7}); }, 10000));
 
     // A preset added from the presets picker: a third kind of source on the unit.
     ASSERT_TRUE(Click(QStringLiteral("addPresetsButton")));
-    ASSERT_TRUE(WaitShown(QStringLiteral("gridSelectionPopup")));
+    ASSERT_TRUE(WaitShown(QStringLiteral("zoneGridSelection")));
     Screenshot(QStringLiteral("zone_selector_presets_picker"));
     ASSERT_TRUE(Click(QStringLiteral("cell0")));
     ASSERT_TRUE(Click(QStringLiteral("okButton")));
-    ASSERT_TRUE(WaitGone(QStringLiteral("gridSelectionPopup")));
+    ASSERT_TRUE(WaitGone(QStringLiteral("zoneGridSelection")));
     EXPECT_TRUE(WaitFor([] {
         return OnSelector([](cSourceSelectorController* u) {
             return u && u->GetNumberOfSources() == 2 && u->GetSourceKind(1) == SOURCE_SELECTOR_SCENE && u->GetSourceChannel(1) == 0;
@@ -202,7 +132,7 @@ TEST_F(E2EZoneProcessing, SourceSelectorEditsReachTheUnitsSelectorAndComeBack)
 
 TEST_F(E2EZoneProcessing, AmbientCompensationEditsReachTheUnitsCompensator)
 {
-    ASSERT_TRUE(OpenZoneTab(9, QStringLiteral("ambientCompensationPage")));
+    ASSERT_TRUE(OpenZoneTab(ZONE, 9) && WaitShown(QStringLiteral("ambientCompensationPage"), 5000));
     cParamHub* unit = Mirror("Ambient Noise Compensator 03", 13);
     cParamHubUBYTEDriver* type = unit->UBYTEDriverForParam(0x1000);
     cParamHubUBYTEDriver* index = unit->UBYTEDriverForParam(0x1001);
@@ -213,13 +143,13 @@ TEST_F(E2EZoneProcessing, AmbientCompensationEditsReachTheUnitsCompensator)
 
     // Zone 2 as the metering point: a zone point, zone post PEQ.
     ASSERT_TRUE(Click(QStringLiteral("ancChannelButton")));
-    ASSERT_TRUE(WaitShown(QStringLiteral("gridSelectionPopup")));
+    ASSERT_TRUE(WaitShown(QStringLiteral("zoneGridSelection")));
     QQuickItem* tabs = Item(QStringLiteral("tabBar"));
     ASSERT_NE(tabs, nullptr);
-    ClickAt(tabs, QPointF(tabs->width() * 0.75, tabs->height() / 2));   // the "Zones" tab
+    ClickItem(tabs, QPointF(tabs->width() * 0.75, tabs->height() / 2));   // the "Zones" tab
     Screenshot(QStringLiteral("zone_anc_picker"));
     ASSERT_TRUE(WaitFor([&] { return Click(QStringLiteral("cell1")); }, 5000));
-    ASSERT_TRUE(WaitGone(QStringLiteral("gridSelectionPopup")));
+    ASSERT_TRUE(WaitGone(QStringLiteral("zoneGridSelection")));
     EXPECT_TRUE(WaitFor([&] { return type->value() == 11 && index->value() == 1; }, 10000))
         << int(type->value()) << " " << int(index->value());
     EXPECT_TRUE(WaitFor([&] { return Text(QStringLiteral("ancChannelButton")).startsWith(QStringLiteral("2: ")); }, 5000));
@@ -236,7 +166,7 @@ TEST_F(E2EZoneProcessing, AmbientCompensationEditsReachTheUnitsCompensator)
 
 TEST_F(E2EZoneProcessing, CrossoverPageSetsTheWaysAndEditsTheUnitsCrossover)
 {
-    ASSERT_TRUE(OpenZoneTab(11, QStringLiteral("xoversPage")));
+    ASSERT_TRUE(OpenZoneTab(ZONE, 11) && WaitShown(QStringLiteral("xoversPage"), 5000));
     EXPECT_FALSE(Shown(QStringLiteral("xoverGraph")));
     Screenshot(QStringLiteral("zone_xovers_none"));
 

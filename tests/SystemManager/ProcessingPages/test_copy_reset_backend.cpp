@@ -143,8 +143,11 @@ TEST_F(cCopyResetTest, ResetOfAStereoGateResetsBothHalvesGateAndKeyFilter)
             w.driver = hub->CCDriverForParam(reported, 0, 65535, false, false);
     }
     ASSERT_TRUE(MirrorsSynced());
-    for (sWatch& w : watches) {
+    // Every default first: the unit follows a pair's left half on its right half, so a right
+    // half read after the left was changed could hold the left's change already.
+    for (sWatch& w : watches)
         w.initial = w.Value();
+    for (sWatch& w : watches) {
         ASSERT_TRUE(SendToUnit(w.object, w.parameter, w.Sent())) << w.object;
         ASSERT_TRUE(WaitFor([&] { return w.Value() == w.Changed(); }, 5000)) << w.object;
     }
