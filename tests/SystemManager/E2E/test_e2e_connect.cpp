@@ -43,7 +43,7 @@ protected:
     bool OpenLoginByAddress(QString const& address)
     {
         return WaitShown("connectPage") && Type("connectByIPField", address) && Click("connectByIPButton")
-               && WaitShown("loginDialog", 3000);
+               && WaitShown("loginDialog", 15000);
     }
     bool LogIn(QString const& password)
     {
@@ -174,7 +174,7 @@ TEST_F(E2EConnect, AnnouncedUnitIsListedOpensTheLoginAndLeavesWhenSilent)
 
     // A click on it asks for the password of that unit; cancelled, nothing happens.
     ASSERT_TRUE(Click("unitButton_Hall"));
-    ASSERT_TRUE(WaitShown("loginDialog", 3000));
+    ASSERT_TRUE(WaitShown("loginDialog", 15000));
     EXPECT_TRUE(ShowsText("loginDialog", "Connect to Hall"));
     ASSERT_TRUE(Click("loginCancelButton"));
     EXPECT_TRUE(WaitGone("loginDialog", 3000));

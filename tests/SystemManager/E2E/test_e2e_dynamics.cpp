@@ -269,6 +269,8 @@ TEST_F(E2EDynamics, AZonesCompressorPageAndLimiterDialogChangeTheUnitsObjects)
     ASSERT_TRUE(WaitFor([&] { return otherThreshold->networkValue() == before; })) << otherThreshold->networkValue();
     ASSERT_TRUE(Drag("limiterThresholdHandle", QPoint(-30, 0)));
     ASSERT_TRUE(WaitFor([&] { return threshold->networkValue() < before; }));
+    // The drag's last value, once the unit holds it.
+    ASSERT_TRUE(WaitFor([&] { return threshold->networkValue() == limiter->thresholdDriver()->networkValue(); }));
     UWORD const copied = threshold->networkValue();
     ASSERT_TRUE(Click("limiterPopupCopyTo"));
     ASSERT_TRUE(WaitShown("okButton"));
