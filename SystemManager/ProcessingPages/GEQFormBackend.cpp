@@ -3,7 +3,7 @@
 #include "Common/MeteringRepeater.h"
 #include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/QtSignalSlotMeterDriver.h"
 #include "SystemManager/MixerPages/ZoneChannelBackend.h"
-#include "SystemManager/PEQ/PEQDriverInterface.h"
+#include "SystemManager/PEQ/PEQBandDriverInterface.h"
 #include "SystemManager/ParamHub.h"
 #include "SystemManager/ProcessingPages/GEQBackend.h"
 #include "SystemManager/ProcessingPages/GEQDriver.h"
@@ -62,6 +62,10 @@ cGEQFormBackend::cGEQFormBackend(QObject* parent, int zone, int way, cSystemMana
     mReset = new cResetSeekObject(reset.constData());
     mType = mHub->UBYTEDriverForParam(TYPE);
     mBypassDriver = new cGEQPEQBypassDriver(*this);
+    // The slot's PEQ (the zone's second PEQ, or the way's), run when the type is PEQ.
+    QByteArray const peq = forWay ? Format("SM PEQ INTERFACE XO %02d %02d", way + 1, z) : Format("SM PEQ INTERFACE ZN SEC %02d", z);
+    mPEQ = new cPEQBandDriverInterface(this, systemManager, peq.constData(),
+                                       cPEQBandDriverInterface::PEQ_LOCATION_ZONE_SECOND, zone, way);
     auto meter = [] {
         return new cQtSignalSlotMeterDriver(nullptr, METER_BOTTOM, METER_TOP, METER_ATTACK, METER_DECAY, false,
                                             cQtSignalSlotMeterDriver::NO_BALLISTICS);
@@ -73,8 +77,7 @@ cGEQFormBackend::cGEQFormBackend(QObject* parent, int zone, int way, cSystemMana
         connect(mType, &cParamHubUBYTEDriver::valueChanged, this, &cGEQFormBackend::geqTypeChanged);
     if (mGEQBypass)
         connect(mGEQBypass, &cParamHubBoolDriver::valueChanged, mBypassDriver, &cGEQPEQBypassDriver::valueChanged);
-    if (mPEQ)
-        connect(mPEQ, &cPEQDriverInterface::FullyBypassedChanged, mBypassDriver, &cGEQPEQBypassDriver::valueChanged);
+    connect(mPEQ, &cPEQDriverInterface::FullyBypassedChanged, mBypassDriver, &cGEQPEQBypassDriver::valueChanged);
 }
 
 cGEQFormBackend::~cGEQFormBackend()
@@ -92,6 +95,7 @@ void cGEQFormBackend::Retire()
     mRetired = true;
     cSyscallMessagesPollLocker lock;
     mHub->UnregisterAndDeleteLater();
+    mPEQ->Retire();
     delete mReset;
     mReset = nullptr;
     mMeterLeft->DestroyDriver();
@@ -128,15 +132,14 @@ void cGEQFormBackend::setUnitTypeIsGEQ(bool geq)
 bool cGEQFormBackend::bypassed() const
 {
     bool const geq = mGEQBypass && mGEQBypass->value();
-    return mPEQ ? geq && mPEQ->IsFullyBypassed() : geq;
+    return geq && mPEQ->IsFullyBypassed();
 }
 
 void cGEQFormBackend::setBypassed(bool bypassed)
 {
     if (mGEQBypass)
         mGEQBypass->setValue(bypassed);
-    if (mPEQ)
-        mPEQ->SetFullyBypassed(bypassed);
+    mPEQ->SetFullyBypassed(bypassed);
 }
 
 void cGEQFormBackend::reset()
@@ -144,6 +147,7 @@ void cGEQFormBackend::reset()
     if (mRetired)
         return;
     mReset->SendResetMessage();
+    mPEQ->reset();
 }
 
 void cGEQFormBackend::RecreateLinks()
@@ -165,6 +169,7 @@ void cGEQFormBackend::RecreateLinks()
     char path[cSystemManager::UNIT_PATH_BUFFER_SIZE];
     mSystemManager.SetConnectedUnitPath(path, object.constData(), sizeof path);
     mHub->Retarget(path, false);
+    mPEQ->CreateAssignments();
 
     // The graph's links follow the slot: the old ones go first. They are synced, so that the
     // unit's present coefficients draw the curve at once rather than after its next change.

@@ -18,7 +18,7 @@ class cGEQFormBackend;
 class cParamHub;
 class cParamHubBoolDriver;
 class cParamHubUBYTEDriver;
-class cPEQDriverInterface;
+class cPEQBandDriverInterface;
 class cQtSignalSlotMeterDriver;
 class cResetSeekObject;
 class cSystemManager;
@@ -73,7 +73,7 @@ public:
     QObject* geqGraphDriverObject() const;
     // The parametric alternative's band interface (null while the slot has none).
     QObject* peqBackend() const;
-    cPEQDriverInterface* PEQInterface() const { return mPEQ; }
+    cPEQBandDriverInterface* PEQInterface() const { return mPEQ; }
     cGEQPEQBypassDriver* bypassDriver() const { return mBypassDriver; }
     QObject* bypassDriverObject() const;
     cQtSignalSlotMeterDriver* meterOutputDriver() const { return mMeterLeft; }
@@ -120,7 +120,7 @@ private:
     cParamHub* mHub = nullptr;
     cGEQBackend* mGEQBackend = nullptr;
     cGEQDriver* mGraphDriver = nullptr;
-    cPEQDriverInterface* mPEQ = nullptr;
+    cPEQBandDriverInterface* mPEQ = nullptr;
     cParamHubBoolDriver* mGEQBypass = nullptr;
     cResetSeekObject* mReset = nullptr;
     cParamHubUBYTEDriver* mType = nullptr;

@@ -1,7 +1,6 @@
 // One EQ slot's page: the switch between the graphic and the parametric EQ, and then either
 // the graphic EQ's response graph (with the analyser behind it on request) over its band
-// faders, or the parametric EQ's page (qrc:/PEQForm.qml, loaded by name: without it a note
-// says so).
+// faders, or the slot's parametric EQ page.
 import QtQuick 2.15
 import BrindletComponents 1.0
 
@@ -19,7 +18,6 @@ Item {
     readonly property alias graph: graph
     readonly property alias faders: faders
     readonly property alias typeBar: typeBar
-    readonly property string peqPage: "qrc:/PEQForm.qml"
 
     Row {
         id: header
@@ -78,32 +76,10 @@ Item {
         visible: !form.isGEQ
         anchors.fill: parent
         anchors.topMargin: header.height + 8
-        // Loaded by name: the parametric EQ's page comes with its own part of the program.
-        Loader {
-            id: peqLoader
-            objectName: "peqLoader"
-            anchors.fill: parent
-            active: !form.isGEQ && form.pageAvailable(form.peqPage)
-            source: active ? form.peqPage : ""
-            onLoaded: {
-                if (item && item.hasOwnProperty("peqBackend"))
-                    item.peqBackend = Qt.binding(function() { return form.formBackend ? form.formBackend.peqBackend : null })
-            }
+        PEQForm {
+            objectName: "slotPEQForm"
+            anchors.horizontalCenter: parent.horizontalCenter
+            driver: form.formBackend ? form.formBackend.peqBackend : null
         }
-        Text {
-            objectName: "peqMissingText"
-            visible: !peqLoader.active
-            anchors.centerIn: parent
-            text: "The parametric EQ page is not available"
-            color: BrindletEnums.plainDim
-            font.pixelSize: 16
-        }
-    }
-
-    function pageAvailable(url) {
-        var component = Qt.createComponent(url)
-        var ready = component.status === Component.Ready
-        component.destroy()
-        return ready
     }
 }

@@ -152,14 +152,18 @@ QSet<QString> PageObjectNames(int strips, int zones, int aecChannels)
     for (int n = 1; n <= strips; ++n) {
         QString const two = QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
         names << QStringLiteral("SM GEQ Hub Zone %1").arg(two) << QStringLiteral("SM GEQ Graph Driver %1").arg(two)
-              << QStringLiteral("SM Reset GEQ %1").arg(two);
+              << QStringLiteral("SM Reset GEQ %1").arg(two) << QStringLiteral("SM PEQ INTERFACE ZN SEC %1").arg(two)
+              << QStringLiteral("SM PEQ HUB ZN SEC %1").arg(two) << QStringLiteral("SM PEQ WORDS ZN SEC %1").arg(two);
         if (n <= zones)
             names << QStringLiteral("SM Zone Meter GEQ %1").arg(two) << QStringLiteral("SM Zone Meter GEQRHS %1").arg(two);
         for (int way = 1; way <= 4; ++way) {
             QString const w = QStringLiteral("%1").arg(way, 2, 10, QLatin1Char('0'));
             names << QStringLiteral("SM GEQ Hub Zone %1 XO%2").arg(two, w)
                   << QStringLiteral("SM GEQ Graph Driver %1 XO%2").arg(two, w)
-                  << QStringLiteral("SM Reset GEQ %1 XO %2").arg(two, w);
+                  << QStringLiteral("SM Reset GEQ %1 XO %2").arg(two, w)
+                  << QStringLiteral("SM PEQ INTERFACE XO %1 %2").arg(w, two)
+                  << QStringLiteral("SM PEQ HUB ZN SEC XO %1 %2").arg(w, two)
+                  << QStringLiteral("SM PEQ WORDS ZN SEC XO %1 %2").arg(w, two);
         }
     }
     return names;

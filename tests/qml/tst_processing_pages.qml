@@ -194,9 +194,7 @@ Item {
             mouseClick(bar, bar.width * 3 / 4, bar.height / 2)
             compare(geqFormBackend.unitTypeIsGEQ, false)
             verify(!page.visible && peq.visible)
-            // Without the parametric page in the program, the page says so.
-            var loader = findChild(geqForm, "peqLoader")
-            compare(findChild(geqForm, "peqMissingText").visible, !loader.active)
+            verify(findChild(geqForm, "slotPEQForm").visible)
             // The unit's type back to graphic shows the graphic EQ again.
             geqFormBackend.unitTypeIsGEQ = true
             verify(page.visible && !peq.visible)

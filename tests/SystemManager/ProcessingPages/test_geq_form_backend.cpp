@@ -8,6 +8,8 @@
 
 #include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/QtSignalSlotMeterDriver.h"
 #include "SystemManager/MixerPages/ZoneChannelBackend.h"
+#include "SystemManager/PEQ/PEQBandDriverInterface.h"
+#include "SystemManager/PEQ/PEQBandDrivers.h"
 #include "SystemManager/ProcessingPages/GEQBackend.h"
 #include "SystemManager/ProcessingPages/GEQDriver.h"
 #include "SystemManager/ProcessingPages/GEQFormBackend.h"
@@ -153,6 +155,42 @@ TEST_F(cGEQFormTest, TypeAndBypassReachTheUnit)
     form->setBypassed(false);
     EXPECT_TRUE(WaitFor([unitBypass] { return !unitBypass->value(); }, 10000));
     EXPECT_TRUE(WaitFor([this] { return !mGraph->bypassed(); }, 10000));
+}
+
+// Run as a parametric EQ, the slot edits the zone's second PEQ on the unit through its own band
+// interface; the slot's bypass takes the PEQ's bypass along, and the slot's reset also resets
+// the PEQ.
+TEST_F(cGEQFormTest, AsAParametricEQTheSlotEditsTheZonesSecondPEQ)
+{
+    ASSERT_TRUE(RunAndLink());
+    cGEQFormBackend* form = Zone(1)->GEQForm(-1);
+    cPEQBandDriverInterface* peq = form->PEQInterface();
+    ASSERT_NE(peq, nullptr);
+    EXPECT_EQ(form->peqBackend(), peq);
+    EXPECT_EQ(peq->Hub()->TargetPath(), QStringLiteral("Second Parametric EQ, Zone Channel 02 - Intermediate"));
+    EXPECT_EQ(peq->PlainObjectName(), QByteArray("GEQ-PEQ, Zone 02"));
+    cParamHub* unit = Mirror("Second Parametric EQ, Zone Channel 02 - Intermediate", 62);
+    cParamHubCCDriver* gain = unit->CCDriverForParam(UWORD(cPEQBandDrivers::GAIN_BASE + 3), 0, 65535, false, false);
+    cParamHubBoolDriver* bypass = unit->BoolDriverForParam(cPEQBandDriverInterface::PEQ_BYPASS);
+    ASSERT_TRUE(WaitForBuilder());
+    ASSERT_TRUE(WaitFor([&] { return gain->networkValue() != 0; }, 10000));
+    UWORD const defaultGain = gain->networkValue();
+
+    form->setUnitTypeIsGEQ(false);
+    peq->SetBandGain(3, 5 * 256);
+    EXPECT_TRUE(WaitFor([&] { return gain->networkValue() == peq->Band(3)->gainDriver()->networkValue() &&
+                                     gain->networkValue() != defaultGain; }, 10000))
+        << gain->networkValue();
+
+    form->setBypassed(true);
+    EXPECT_TRUE(WaitFor([&] { return bypass->value(); }, 10000));
+    EXPECT_TRUE(WaitFor([form] { return form->bypassed(); }, 10000));
+    form->setBypassed(false);
+    EXPECT_TRUE(WaitFor([&] { return !bypass->value(); }, 10000));
+
+    ASSERT_TRUE(WaitFor([peq] { return peq->PlainObjectHandle() != 0xFFFF; }, 10000));
+    form->reset();
+    EXPECT_TRUE(WaitFor([&] { return gain->networkValue() == defaultGain; }, 10000)) << gain->networkValue();
 }
 
 // A reset asked for before the object is found goes out once, when it is found; the slot's
