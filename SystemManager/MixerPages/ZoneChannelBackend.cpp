@@ -344,7 +344,7 @@ void cZoneChannelBackend::CreateIntermediateLinks()
     EnableCrosspointDrivers();
 }
 
-void cZoneChannelBackend::SetActiveStatusAndXOvers(bool active, int ways, bool stereo, bool)
+void cZoneChannelBackend::SetActiveStatusAndXOvers(bool active, int ways, bool stereo, bool unitRebuilt)
 {
     if (mRetired)
         return;
@@ -375,10 +375,11 @@ void cZoneChannelBackend::SetActiveStatusAndXOvers(bool active, int ways, bool s
     }
     mWays = ways;
 
-    // Every report reaches every zone: only a zone whose own part changed links again, as
-    // relinking all of them each time floods the unit with link requests.
+    // Every report reaches every zone. A new number of zones or ways makes the unit build every
+    // zone's objects again, so every zone links again; otherwise only a zone whose own part
+    // changed does, as relinking all of them each time floods the unit with link requests.
     if (mActive && mChannelConnectionCompleted) {
-        bool const relink = activeChanged_ || leftChanged || rightChanged || !mIntermediateLinksMade;
+        bool const relink = unitRebuilt || activeChanged_ || leftChanged || rightChanged || !mIntermediateLinksMade;
         if (relink)
             CreateIntermediateLinks();
         if (relink || mWays != oldWays)

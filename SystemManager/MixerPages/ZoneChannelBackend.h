@@ -186,8 +186,9 @@ public:
     // calls link nothing. Its argument is not used.
     Q_INVOKABLE void becameVisible(bool ShowBusy);
     // A new mixer configuration for this mix: stereo is the left flag for an even mix and the
-    // right flag for an odd one; the fourth argument is not used.
-    void SetActiveStatusAndXOvers(bool active, int ways, bool stereo, bool waysChanged);
+    // right flag for an odd one; unitRebuilt says that the number of zones or ways changed,
+    // for which the unit builds every zone's objects again.
+    void SetActiveStatusAndXOvers(bool active, int ways, bool stereo, bool unitRebuilt);
     // Links the delay, compressor, limiters and insert (only for an active zone that is no right
     // half).
     void CreateIntermediateLinks();

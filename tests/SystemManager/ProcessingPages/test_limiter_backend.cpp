@@ -152,3 +152,30 @@ TEST_F(cLimiterTest, AStereoZonesWayLimitersFollowTheWaysMixes)
 }
 
 } // namespace
+
+namespace
+{
+// Fewer zones: the unit builds every zone's objects again, and a zone that stays as it was
+// links its compressor and limiter to the new ones.
+TEST_F(cLimiterTest, AZoneThatStaysWhenTheZonesGoDownLinksToTheUnitsNewObjects)
+{
+    ASSERT_TRUE(ConnectAndLink());
+    ASSERT_TRUE(Configure(false, 0));
+    cZoneChannelBackend* zone = Zone(1);
+    ASSERT_TRUE(WaitFor([zone] { return zone->channelConnectionCompleted(); }, 20000));
+    ASSERT_TRUE(WaitForBuilder());
+    cLimiterBackend* limiter = zone->limiterBackend();
+    cParamHubCCDriver* threshold =
+        Mirror("Limiter, ZoneChannel 02 - Intermediate", 4)->CCDriverForParam(0x1000, 0, 65535, false, false);
+    cParamHubCCDriver* compThreshold =
+        Mirror("Compressor, Zone Channel 02 - Intermediate", 53)->CCDriverForParam(0x1000, 0, 65535, false, false);
+    ASSERT_TRUE(WaitForBuilder());
+    zone->compressorBackend()->thresholdDriver()->setValueUWORD(30001);
+    EXPECT_TRUE(WaitFor([compThreshold] { return compThreshold->networkValue() == 30001; }, 10000)) << compThreshold->networkValue();
+    limiter->thresholdDriver()->setValueUWORD(29000);
+    EXPECT_TRUE(WaitFor([threshold] { return threshold->networkValue() == 29000; }, 10000)) << threshold->networkValue();
+    threshold->setValueUWORD(29500);
+    EXPECT_TRUE(WaitFor([limiter] { return limiter->thresholdDriver()->networkValue() == 29500; }, 10000))
+        << limiter->thresholdDriver()->networkValue();
+}
+} // namespace

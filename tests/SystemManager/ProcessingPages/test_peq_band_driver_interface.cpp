@@ -277,8 +277,8 @@ TEST_F(cPEQInterfaceTest, NamesFollowThePEQsPlace)
          "Parametric EQ, Zone 40"},
         {L::PEQ_LOCATION_ZONE_SECOND, 39, -1, "SM PEQ HUB ZN SEC 40",
          "Second Parametric EQ, Zone Channel 40 - Intermediate", "GEQ-PEQ, Zone 40"},
-        {L::PEQ_LOCATION_ZONE_SECOND, 0, 1, "SM PEQ HUB ZN SEC XO 02 01",
-         "Second Parametric EQ,, XOver 01 Way 02 - Intermediate", "GEQ-PEQ, XOver Zone 01 Way 02 - 00"},
+        {L::PEQ_LOCATION_ZONE_SECOND, 39, 1, "SM PEQ HUB ZN SEC XO 02 40",
+         "Second Parametric EQ,, XOver 40 Way 02 - Intermediate", "GEQ-PEQ, XOver Zone 40 Way 02 - 00"},
     };
     std::vector<std::unique_ptr<cPEQBandDriverInterface>> made;
     for (sCase const& c : cases) {
