@@ -9,6 +9,7 @@
 #include "LogCapture.h"
 
 #include "SystemManager/MixerPages/ZoneChannelBackend.h"
+#include "SystemManager/ProcessingPages/GEQFormBackend.h"
 #include "SystemManager/PEQ/PEQBandDriverInterface.h"
 #include "SystemManager/PEQ/PEQBandDrivers.h"
 #include "SystemManager/PEQ/PEQQmlBackEnd2.h"
@@ -314,12 +315,14 @@ TEST_F(cPEQInterfaceTest, NamesFollowThePEQsPlace)
                !SM().isBusy();
     }, 60000));
     ASSERT_TRUE(WaitForBuilder());
-    EXPECT_EQ(made.back()->PlainObjectName(), QByteArray("GEQ-PEQ, XOver Zone 01 Way 02 - 03"));
-    made.back()->CreateAssignments();
-    EXPECT_EQ(made.back()->Hub()->TargetPath(),
-              QStringLiteral("Second Parametric EQ,, XOver 01 Way 02 - Intermediate"));
-    EXPECT_TRUE(WaitFor([&] { return made.back()->PlainObjectHandle() != INVALID_HANDLE; }, 10000))
-        << made.back()->PlainObjectName().constData();
+    // Zone 1's second way: its EQ slot's PEQ.
+    cPEQBandDriverInterface* way = SM().zoneChannelBackend(0)->GEQForm(1)->PEQInterface();
+    EXPECT_EQ(QByteArray(way->Hub()->GetName()), QByteArray("SM PEQ HUB ZN SEC XO 02 01"));
+    EXPECT_EQ(way->PlainObjectName(), QByteArray("GEQ-PEQ, XOver Zone 01 Way 02 - 03"));
+    way->CreateAssignments();
+    EXPECT_EQ(way->Hub()->TargetPath(), QStringLiteral("Second Parametric EQ,, XOver 01 Way 02 - Intermediate"));
+    EXPECT_TRUE(WaitFor([&] { return way->PlainObjectHandle() != INVALID_HANDLE; }, 10000))
+        << way->PlainObjectName().constData();
 }
 
 // A stereo pair's right half links nothing of its own; a cleared strip's PEQ leaves the
