@@ -96,7 +96,8 @@ Rectangle {
         Shape {
             objectName: "geqCurve"
             anchors.fill: parent
-            layer.enabled: true
+            // As on the PEQ graph: a layer only where the scene is drawn on the graphics card.
+            layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
             layer.samples: 4
             ShapePath {
                 strokeWidth: 2

@@ -16,7 +16,10 @@ Rectangle {
     height: 400
     color: "black"
     clip: true
-    layer.enabled: true
+    // Smoothed through a multisampled layer where the scene is drawn on the graphics card. The
+    // software scene graph can keep a layer's old picture when the curves inside it change
+    // during a drag, and its painter smooths the curves anyway, so there it draws directly.
+    layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
     layer.samples: 4
 
     property bool retainBandColoursWhenBypassed: true
