@@ -143,8 +143,15 @@ TEST_F(cAnalyserTest, TeardownEmptiesTheListsBeforeAnyMeterGoes)
 // message update only the bands it covers (traced); the same levels twice tell nothing.
 TEST_F(cAnalyserTest, BandsShowTheirLevelsInsideTheirRange)
 {
-    ASSERT_TRUE(Connect(nZRXUnitType::ZRX_16_DUNMOLE));
+    // The unit's own combined levels would race the ones sent here: its meters go quiet
+    // first, and what it sent before that has arrived once a band stays still for half a
+    // second.
+    ASSERT_TRUE(ConnectQuiet());
     cRTANetObject* combined = SM().rtaBackend()->CombinedMeters();
+    {
+        QSignalSpy moving(combined->Band(30), &cRTABand::valueChanged);
+        ASSERT_TRUE(WaitFor([&moving] { return !moving.wait(500); }, 10000));
+    }
     cRTABand* band = combined->Band(0);
     EXPECT_EQ(band->bottomOfMeter(), -12288);
     EXPECT_EQ(band->topOfMeter(), 0);

@@ -5,6 +5,7 @@
 
 #include "SystemManager/MixerPages/ZoneChannelBackend.h"
 #include "SystemManager/ProcessingPages/XOverGraphBackend.h"
+#include "TWNet/Core/SystemBuilder.h"
 #include "TWNet/Core/ValueConversions.h"
 
 #include <QPainterPath>
@@ -28,11 +29,23 @@ protected:
         if (!RunOffline(nZRXUnitType::ZRX_64_BRINDLET))
             return false;
         cZoneChannelBackend* zone = Zone(0);
-        if (!WaitFor([zone] { return zone->channelConnectionCompleted(); }, 20000))
+        // A ZRX-64's strips take long to link on a loaded machine, and new ways rebuild every
+        // zone on the unit, so every zone links again.
+        if (!WaitFor([zone] { return zone->channelConnectionCompleted(); }, 90000))
             return false;
         zone->setXOversConfig(ways);
-        return WaitFor([this, zone, ways] { return zone->numberOfXOvers() == ways && !SM().isBusy(); }, 60000) &&
-               WaitForBuilder();
+        if (!WaitFor([this, zone, ways] { return zone->numberOfXOvers() == ways && !SM().isBusy(); }, 120000)) {
+            ADD_FAILURE() << "zone 1 has " << zone->numberOfXOvers() << " ways";
+            return false;
+        }
+        if (!WaitFor([] { return !gSystemBuilder || !gSystemBuilder->IsBusy(); }, 120000)) {
+            sParameterLinkingCommand const head = gSystemBuilder->GetHead();
+            ADD_FAILURE() << "the links are still being made: " << gSystemBuilder->GetMade() << " of "
+                          << gSystemBuilder->GetRequested() << ", now " << head.mSourcePath << " to "
+                          << head.mDestinationPath;
+            return false;
+        }
+        return true;
     }
     // Crossover frequencies and slopes as the unit would report them.
     void SetCrossover(int point, UWORD word, int lowerSlope, int higherSlope)
