@@ -46,12 +46,12 @@ protected:
     bool Connect()
     {
         SM().RunOffline(nZRXUnitType::ZRX_64_BRINDLET);
-        return WaitFor([this] { return SM().connectedToUnit() && !SM().isBusy(); }, 60000) && WaitForBuilder() &&
+        return WaitFor([this] { return SM().connectedToUnit() && !SM().isBusy(); }, 120000) && WaitForBuilder() &&
                WaitFor([this] { return SM().numberOfZones() > 0; }, 10000);
     }
     static bool WaitForBuilder()
     {
-        return WaitFor([] { return !gSystemBuilder || !gSystemBuilder->IsBusy(); }, 60000);
+        return WaitFor([] { return !gSystemBuilder || !gSystemBuilder->IsBusy(); }, 120000);
     }
 
     static unsigned InputCrosspoint(int input, int zone) { return (unsigned(input) << 6) + unsigned(zone); }

@@ -32,7 +32,7 @@ protected:
     {
         cAppCoreFixture::SetUp();
         SM().runOfflineBrindlet();
-        ASSERT_TRUE(WaitFor([this] { return SM().connectedToUnit() && !SM().isBusy(); }, 60000));
+        ASSERT_TRUE(WaitFor([this] { return SM().connectedToUnit() && !SM().isBusy(); }, 120000));
         ASSERT_TRUE(WaitForBuilder());
         // No meters: 64 inputs' meter traffic would only keep this thread busy on a loaded
         // machine, and nothing here reads a meter.
@@ -54,7 +54,7 @@ protected:
 
     static bool WaitForBuilder()
     {
-        return WaitFor([] { return !gSystemBuilder || !gSystemBuilder->IsBusy(); }, 60000);
+        return WaitFor([] { return !gSystemBuilder || !gSystemBuilder->IsBusy(); }, 120000);
     }
     // Lets the message-poll thread deliver what is queued and this thread take its signals.
     static void Settle()

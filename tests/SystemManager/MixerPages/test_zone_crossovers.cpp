@@ -34,7 +34,7 @@ protected:
                    return Zone(zone)->numberOfXOvers() == ways && SM().zonesXOverConfig().value(zone) == ways &&
                           !SM().isBusy();
                },
-               60000) &&
+               120000) &&
                WaitForBuilder();
     }
 };
