@@ -32,11 +32,13 @@ function(zrx_precompile target)
   target_precompile_headers(${target} PRIVATE ${ZRX_PCH_HEADERS} ${ARGN})
 endfunction()
 
-# zrx_test(<folder> [DEPS targets...] [NETNS])
+# zrx_test(<folder> [DEPS targets...] [NETNS] [TIMEOUT s] [PROCESSORS n])
 # One GoogleTest binary per test folder, test_<folder with '_'>, from every .cpp in it.
 # NETNS runs it in a network namespace of its own (for tests that bind the system's fixed ports).
+# PROCESSORS tells CTest how many cores each case keeps busy (an offline unit and the
+# application in one process), so that a parallel run does not start more than fit.
 function(zrx_test folder)
-  cmake_parse_arguments(A "NETNS" "TIMEOUT" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "NETNS" "TIMEOUT;PROCESSORS" "DEPS" ${ARGN})
   string(REPLACE "/" "_" name "${folder}")
   set(target test_${name})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
@@ -56,8 +58,11 @@ function(zrx_test folder)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 120)
   endif()
+  if(NOT A_PROCESSORS)
+    set(A_PROCESSORS 1)
+  endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_PREFIX "${target}."
-    PROPERTIES TIMEOUT ${A_TIMEOUT} ENVIRONMENT "${ZRX_TEST_ENVIRONMENT}")
+    PROPERTIES TIMEOUT ${A_TIMEOUT} PROCESSORS ${A_PROCESSORS} ENVIRONMENT "${ZRX_TEST_ENVIRONMENT}")
 endfunction()
 
 # zrx_add_test(<ctest name> <executable target> [NETNS] [TIMEOUT s] [ARGS ...])

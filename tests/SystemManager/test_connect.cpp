@@ -109,7 +109,7 @@ protected:
     {
         mPeer = std::make_unique<cHelperProcess>(
             "twnet_peer", QStringList{"--quiet", "--box-identification", "--user-profiles"} + extra);
-        ASSERT_FALSE(mPeer->WaitForLine("^READY", 10000).isEmpty());
+        ASSERT_FALSE(mPeer->WaitForLine("^READY", 30000).isEmpty());
     }
 
     std::unique_ptr<QSignalSpy> mDialogs;
@@ -419,7 +419,7 @@ TEST_F(ConnectTest, MissingUserProfilesEndTheAttempt)
 {
     // A unit that identifies itself but has no user profiles to log in with.
     mPeer = std::make_unique<cHelperProcess>("twnet_peer", QStringList{"--quiet", "--box-identification"});
-    ASSERT_FALSE(mPeer->WaitForLine("^READY", 10000).isEmpty());
+    ASSERT_FALSE(mPeer->WaitForLine("^READY", 30000).isEmpty());
     SM().SetConnectWaitLimits(cSystemManager::DEFAULT_ENQUIRY_TIME_LIMIT_TICKS, 1500);
     SM().connectToUnit("127.0.0.1", "Admin", "");
     ASSERT_TRUE(WaitForDialog(20000));
@@ -623,7 +623,7 @@ TEST_F(ConnectTest, ABootFailureIsToldOnceTheUnitsOwnLogHasArrived)
 {
     mPeer = std::make_unique<cHelperProcess>(
         "eventlog_peer", QStringList{"--server", "--box-identification", "--box-reply", "257=02"});
-    ASSERT_FALSE(mPeer->WaitForLine("^READY", 10000).isEmpty());
+    ASSERT_FALSE(mPeer->WaitForLine("^READY", 30000).isEmpty());
     mPeer->Command("add 3 mixer logic did not load");
     int unitEventsWhenTold = -1;
     QObject::connect(&SM(), &cSystemManager::showMainDialogSignal,

@@ -477,7 +477,7 @@ protected:
 TEST_F(cParamHubPeerTest, HubMirrorsAnObjectOfAnotherProgram)
 {
     mPeer = std::make_unique<cHelperProcess>("twnet_peer", QStringList({"--reserve", "2", "--keepalive-ms", "10"}));
-    ASSERT_FALSE(mPeer->WaitForLine("^READY", 10000).isEmpty());
+    ASSERT_FALSE(mPeer->WaitForLine("^READY", 30000).isEmpty());
 
     cParamHub* hub;
     {

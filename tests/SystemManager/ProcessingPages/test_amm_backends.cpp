@@ -27,7 +27,9 @@ protected:
     bool SetMixers(int n)
     {
         Manager()->numberOfAMMsDriver()->setValue(UBYTE(n));
-        return WaitFor([&] { return mUnitCount->value() == n && Manager()->NumberOfMixers() == n; }, 10000);
+        // The new mixers' links are made before anything is asked of them.
+        return WaitFor([&] { return mUnitCount->value() == n && Manager()->NumberOfMixers() == n; }, 30000) &&
+               WaitForBuilder();
     }
     void Watch()
     {
@@ -50,9 +52,9 @@ TEST_F(cAMMTest, PickerChoiceBecomesTheUnitsSlotTableAndComesBackAsTheMixersInpu
     cAMMBackend* third = Manager()->Mixer(2);
     third->gridItemsChosen(0, {8, 4});
     QList<int> const wanted = {4, 8, 254, 254, 254, 254, 254, 254};
-    EXPECT_TRUE(WaitFor([&] { return Slots(mUnitSlots->value(), 16, 8) == wanted; }, 10000))
+    EXPECT_TRUE(WaitFor([&] { return Slots(mUnitSlots->value(), 16, 8) == wanted; }, 30000))
         << mUnitSlots->value().size();
-    EXPECT_TRUE(WaitFor([&] { return third->inputBackends().size() == 2; }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return third->inputBackends().size() == 2; }, 30000));
     auto* input5 = static_cast<cAMMInputBackend*>(Manager()->inputBackend(4));
     EXPECT_EQ(input5->ammPresence(), 2);
     EXPECT_EQ(Strip(4)->ammInputBackend(), input5);

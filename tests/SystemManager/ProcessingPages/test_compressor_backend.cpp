@@ -4,6 +4,7 @@
 // its history meters keep what arrives.
 #include "InputStripUnitFixture.h"
 
+#include "Common/MeteringRepeater.h"
 #include "SystemManager/ProcessingPages/CompressorBackend.h"
 #include "SystemManager/ProcessingPages/HistoryMeterDriver.h"
 #include "SystemManager/ProcessingPages/QPainterPathWrapper.h"
@@ -231,6 +232,14 @@ TEST_F(cCompressorTest, HistoryMeterTakesALevelOnTheGuiThreadAndDrawsItFromTheRi
     ASSERT_TRUE(Connect(nZRXUnitType::ZRX_16_DUNMOLE));
     cHistoryMeterDriver* meter = Strip(0)->compressorBackend()->meterGRDriver();
     EXPECT_EQ(meter->netObjectName(), QStringLiteral("SM Input Meter CompGR 01"));
+    // The unit's own levels would come between the ones given here: its meters stop, and
+    // what it sent before has come (and gone by, with no width to draw in yet) once the meter
+    // has been still for half a second.
+    ASSERT_TRUE(SendToUnit(METERING_SOURCES_OBJECT_NAME, 0x1000, Byte(0)));
+    {
+        QSignalSpy levels(meter, &cHistoryMeterDriver::meterReceivedSignal);
+        ASSERT_TRUE(WaitFor([&levels] { return !levels.wait(500); }, 10000));
+    }
     meter->setWidth(500);
     meter->setHeight(100);
     meter->setWidth(std::nan(""));
