@@ -9,13 +9,6 @@
 # own, so each namespace gets its own folder.
 base=${TMPDIR:-/tmp}
 dir=$(mktemp -d "$base/zrx-ns.XXXXXX") || exit 1
-# The per-user data and settings of whatever runs here (an offline unit's stored
-# memory, recent units, log files) are the temporary folder's too, so that no test or timing
-# run starts from what an earlier one left; the program itself keeps the user's own with
-# ZRX_USER_DATA=1 (scripts/run.sh).
-if [ -z "${ZRX_USER_DATA:-}" ]; then
-  export XDG_DATA_HOME="$dir/data" XDG_CONFIG_HOME="$dir/config"
-fi
 trap 'rm -rf "$dir"' EXIT
 trap 'exit 143' TERM
 trap 'exit 130' INT

@@ -7,7 +7,7 @@
 # build on this machine's own network, to find and reach the processors on it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-isolate=(env ZRX_USER_DATA=1 scripts/netns-run.sh)
+isolate=(scripts/netns-run.sh)
 if [ "${1:-}" = "--lan" ]; then
   isolate=()
   shift
