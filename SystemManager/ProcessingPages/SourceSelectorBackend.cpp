@@ -2,6 +2,7 @@
 // what the user changes and the list editing.
 #include "SystemManager/ProcessingPages/SourceSelectorBackend.h"
 
+#include "Common/Scene.h"
 #include "SystemManager/SystemManager.h"
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/SystemBuilder.h"
@@ -62,18 +63,9 @@ QString cSourceSelectorBackend::FitName(QString const& name)
 
 QByteArray cSourceSelectorBackend::EncodeName(QString const& name)
 {
-    QByteArray bytes = name.toUtf8();
-    int const nul = bytes.indexOf('\0');
-    if (nul >= 0)
-        bytes.truncate(nul);
-    if (bytes.size() > NAME_BYTES) {
-        int cut = NAME_BYTES;
-        // The first byte left out must start a character, or the last one kept is cut short.
-        while (cut > 0 && (static_cast<UBYTE>(bytes.at(cut)) & 0xC0) == 0x80)
-            --cut;
-        bytes.truncate(cut);
-    }
-    return bytes;
+    // A name ends at its first NUL; the rest is cut as the scene fields are.
+    int const nul = name.indexOf(QChar(0));
+    return cSceneHeader::FieldBytes(nul >= 0 ? name.left(nul) : name, NAME_BYTES);
 }
 
 QString cSourceSelectorBackend::DecodeName(char const* data, int length)
