@@ -460,8 +460,10 @@ bool cParamHub::TakeAnswer(int index)
         return false;
     qint64 const until = mLinkPendingUntil[size_t(index)].exchange(0);
     bool const sent = mSentWhileLinkPending[size_t(index)].exchange(false);
+    // A value set here and not yet sent is newer than anything the unit sent before it got
+    // that value: it goes out on the next tick, and the unit's answer to it is taken as usual.
     if (until == 0 || nowMs() >= until)
-        return true;
+        return !mDirtyBits[size_t(index)];
     // The unit's answer to a new link carries what it held before: a value set meanwhile is
     // newer and goes out on the next tick. One sent meanwhile is sent once more, so that the
     // unit and the driver agree even if the message was not the answer but another change.

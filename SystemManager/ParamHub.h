@@ -17,6 +17,8 @@
 // the hub's side of the link is there, and the unit's first answer to the link (its old
 // value) does not overwrite a value set meanwhile: an edit made just after a driver appears
 // is neither sent to nobody nor undone. After a few seconds without a link it is sent anyway.
+// Likewise a value from the unit that arrives while a value set here waits for its tick is
+// older than that edit and is not taken: the edit goes out and the unit answers it.
 #include "TWNet/Core/NetObject.h"
 #include "TWNet/Core/SystemBuilder.h"
 #include "TWNet/Core/TWNetMessage.h"

@@ -168,6 +168,37 @@ TEST_F(cParamHubTest, AValueSetBeforeItsLinkIsMadeWaitsForItAndOutlivesTheFirstA
     EXPECT_EQ(Sent(3).size(), 2);   // no echo
 }
 
+// A value the unit sent before it got an edit made here (it crossed the edit, which waits for
+// the next tick) does not undo that edit: the edit goes out, and the unit's later messages
+// are taken again.
+TEST_F(cParamHubTest, AValueFromTheUnitThatCrossesAnUnsentEditDoesNotUndoIt)
+{
+    auto* table = mHub->MultiUBYTEDriverForParam(P(2), 4);
+    auto* fader = mHub->CCDriverForParam(P(3), 0, 1000, false, false);
+    ASSERT_TRUE(PumpUntilLinked());
+    Flush();
+    mUnit->ClearReceived();
+
+    table->setValue({4, 8, 254, 254});
+    fader->setValueUWORD(321);
+    FromUnit(2, QByteArray::fromHex("fefefefe"));
+    FromUnit(3, QByteArray::fromHex("0005"));
+    Deliver();
+    EXPECT_EQ(table->value(), QList<int>({4, 8, 254, 254}));
+    EXPECT_EQ(fader->networkValue(), 321);
+    Flush();
+    EXPECT_EQ(Sent(2), QList<QByteArray>({QByteArray::fromHex("0408fefe")}));
+    EXPECT_EQ(Sent(3), QList<QByteArray>({QByteArray::fromHex("0141")}));
+
+    FromUnit(2, QByteArray::fromHex("09fefefe"));
+    FromUnit(3, QByteArray::fromHex("0007"));
+    Deliver();
+    EXPECT_EQ(table->value(), QList<int>({9, 254, 254, 254}));
+    EXPECT_EQ(fader->networkValue(), 7);
+    Flush();
+    EXPECT_EQ(Sent(2).size() + Sent(3).size(), 2);   // no echo
+}
+
 // QML writes the drivers' properties; each written parameter goes out once on the next tick.
 TEST_F(cParamHubTest, QmlWritesReachTheUnitOnTheNextTick)
 {

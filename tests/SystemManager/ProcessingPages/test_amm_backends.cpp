@@ -51,13 +51,11 @@ TEST_F(cAMMTest, PickerChoiceBecomesTheUnitsSlotTableAndComesBackAsTheMixersInpu
     ASSERT_TRUE(SetMixers(8));
     cAMMBackend* third = Manager()->Mixer(2);
     QList<int> const wanted = {4, 8, 254, 254, 254, 254, 254, 254};
-    // A choice made just after the number of mixers changed is at times not kept by the unit
-    // on a loaded machine (not yet understood), so it is made again, as a user who sees it
-    // gone picks again, until the unit holds it.
-    EXPECT_TRUE(WaitFor([&] {
-        third->gridItemsChosen(0, {8, 4});
-        return WaitFor([&] { return Slots(mUnitSlots->value(), 16, 8) == wanted; }, 5000);
-    }, 30000)) << mUnitSlots->value().size();
+    // Made just after the number of mixers changed: the unit's table for the new number may
+    // still be on its way, and must not undo the choice.
+    third->gridItemsChosen(0, {8, 4});
+    EXPECT_TRUE(WaitFor([&] { return Slots(mUnitSlots->value(), 16, 8) == wanted; }, 30000))
+        << mUnitSlots->value().size();
     EXPECT_TRUE(WaitFor([&] { return third->inputBackends().size() == 2; }, 30000));
     auto* input5 = static_cast<cAMMInputBackend*>(Manager()->inputBackend(4));
     EXPECT_EQ(input5->ammPresence(), 2);
@@ -145,11 +143,8 @@ TEST_F(cAMMTest, ChangesOfTheNumberOfMixersAreDestructiveOnlyWhenInputsWouldNotF
     QList<int> twelve;
     for (int i = 0; i < 12; ++i)
         twelve << i;
-    // Made again until the unit holds it, as in the case above.
-    ASSERT_TRUE(WaitFor([&] {
-        Manager()->Mixer(0)->gridItemsChosen(0, twelve);
-        return WaitFor([&] { return Slots(mUnitSlots->value(), 11, 1) == QList<int>{11}; }, 5000);
-    }, 30000));
+    Manager()->Mixer(0)->gridItemsChosen(0, twelve);
+    ASSERT_TRUE(WaitFor([&] { return Slots(mUnitSlots->value(), 11, 1) == QList<int>{11}; }, 30000));
     EXPECT_TRUE(Manager()->changeToNumberOfAMMsIsDestructive(8));
     EXPECT_FALSE(Manager()->changeToNumberOfAMMsIsDestructive(2));
     EXPECT_FALSE(Manager()->changeToNumberOfAMMsIsDestructive(4));
