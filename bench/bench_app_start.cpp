@@ -181,6 +181,9 @@ int ReferenceChild(int argc, char** argv, qint64 parentStartNs)
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     qputenv("QT_QUICK_CONTROLS_STYLE", "Material");
     QApplication app(argc, argv);
+    // The scene graph the program chooses: the software renderer where there is no OpenGL.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen") && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
     nStartupTrace::Mark("qapplication");
     cFrameWatch frames(false);
     app.installEventFilter(&frames);
