@@ -6,6 +6,7 @@
 #include "SystemManager/ApplicationConstants.h"
 #include "SystemManager/ApplicationCore.h"
 #include "SystemManager/SystemManager.h"
+#include "SystemManager/StartupTrace.h"
 #include "SystemManager/SystemManagerRegistration.h"
 #include "TWNet/Core/Trace.h"
 
@@ -25,6 +26,7 @@
 
 int main(int argc, char** argv)
 {
+    nStartupTrace::Mark("main");
     qint64 const startTime = QDateTime::currentMSecsSinceEpoch();
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
 
@@ -38,6 +40,7 @@ int main(int argc, char** argv)
     auto* app = new QApplication(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
     QSettings::setDefaultFormat(QSettings::IniFormat);
+    nStartupTrace::Mark("qapplication");
 
     cUnixSignalManager signalManager;
     cUnixSignalManager::SetUpUnixHandler();
@@ -49,7 +52,9 @@ int main(int argc, char** argv)
 
     auto* engine = new QQmlApplicationEngine;
     PrepareQmlEngine(*engine, *systemManager);   // import paths, "systemManager", image provider
+    nStartupTrace::Mark("engine");
     engine->load(QUrl(QStringLiteral(ZRX_MAIN_QML_URL)));
+    nStartupTrace::Mark("main_qml_loaded");
 
     int result = -1;
     bool const loaded = !engine->rootObjects().isEmpty();

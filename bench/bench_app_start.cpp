@@ -14,13 +14,21 @@
 //     thread of its own); then the longest stall of the rest of the sequence, measured
 //     by a 10 ms timer as its own lateness (with the step it fell in: the progress percent
 //     and connection state when the late tick ran).
+// The cold start has a reference taken the same way in the same run: an empty Qt Quick
+// Controls 2 window in the Material style, from a fresh process of this same program with its
+// own QApplication and QQmlApplicationEngine. The main window's figure is printed with its
+// margin over the reference (main - reference, of the same repetition) against the 250 ms
+// allowed, and with the steps of its start-up (the program's own trace, ZRX_STARTUP_TRACE,
+// and the windows' events as seen here), each as the time since the process was started.
 // The parent runs the children (offscreen, and on a virtual X server of its own when Xvfb is
 // installed) and prints every figure with its minimum, median and maximum.
 //
 // Run in a private network namespace, from a Release build:
-//   scripts/netns-run.sh build/<dir>/bench/bench_app_start [repetitions]
+//   scripts/netns-run.sh build/<dir>/bench/bench_app_start [repetitions] [start]
+// where "start" leaves out the connection figures.
 #include "BenchSupport.h"
 #include "SystemManager/ApplicationCore.h"
+#include "SystemManager/StartupTrace.h"
 #include "SystemManager/SystemManager.h"
 #include "SystemManager/SystemManagerRegistration.h"
 
@@ -42,6 +50,7 @@
 #include <atomic>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -104,10 +113,13 @@ void Click(QQuickItem* item)
     QCoreApplication::sendEvent(window, &release);
 }
 
-// Watches every window for its first swapped frame; the main window's frames are counted.
+// Watches every window for its first swapped frame; the main window's frames are counted (in
+// the reference's run, the reference window is the main one). The splash's and the main
+// window's showing and first frames go to the start-up trace.
 class cFrameWatch : public QObject
 {
 public:
+    explicit cFrameWatch(bool withSplash) : mWithSplash(withSplash) {}
     std::atomic<qint64> FirstMainFrame{0};
     std::atomic<qint64> LastMainFrame{0};
     QQuickWindow* Main = nullptr;
@@ -115,15 +127,35 @@ public:
 protected:
     bool eventFilter(QObject* o, QEvent* e) override
     {
+        // A window's content item is given to it as it is constructed, before its QML sets
+        // anything: the first windows made are the splash (when there is one), then the main
+        // window.
+        if (e->type() == QEvent::ChildAdded && mConstructed.size() < 2) {
+            auto* w = qobject_cast<QQuickWindow*>(o);
+            if (w && !mConstructed.contains(w)) {
+                mConstructed.insert(w);
+                bool const splash = mWithSplash && mConstructed.size() == 1;
+                nStartupTrace::Mark(splash ? "splash_window_constructing" : "main_window_constructing");
+            }
+        }
         if (e->type() == QEvent::Expose || e->type() == QEvent::Show) {
             auto* w = qobject_cast<QQuickWindow*>(o);
             if (w && !mWatched.contains(w)) {
                 mWatched.insert(w);
-                bool const isMain = w->objectName() == QLatin1String("mainWindow");
+                QString const name = w->objectName();
+                bool const isMain = name == QLatin1String("mainWindow") || name == QLatin1String("referenceWindow");
+                bool const isSplash = name == QLatin1String("splashWindow");
                 if (isMain)
                     Main = w;
-                connect(w, &QQuickWindow::frameSwapped, this, [this, isMain] {
+                nStartupTrace::Mark(isMain ? "main_window_shown" : isSplash ? "splash_shown" : "other_window_shown");
+                auto first = std::make_shared<bool>(true);
+                connect(w, &QQuickWindow::frameSwapped, this, [this, isMain, isSplash, first] {
                     qint64 const now = MonotonicNs();
+                    if (*first) {
+                        *first = false;
+                        if (isMain || isSplash)
+                            nStartupTrace::Mark(isMain ? "main_first_frame" : "splash_first_frame");
+                    }
                     if (isMain) {
                         qint64 expected = 0;
                         FirstMainFrame.compare_exchange_strong(expected, now);
@@ -136,11 +168,45 @@ protected:
     }
 
 private:
+    bool const mWithSplash;
     QSet<QQuickWindow*> mWatched;
+    QSet<QQuickWindow*> mConstructed;
 };
+
+// The reference: an empty Qt Quick Controls 2 window in the Material style, brought up the
+// way the program comes up (fresh process, QApplication, QQmlApplicationEngine).
+int ReferenceChild(int argc, char** argv, qint64 parentStartNs)
+{
+    nStartupTrace::Mark("main");
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    qputenv("QT_QUICK_CONTROLS_STYLE", "Material");
+    QApplication app(argc, argv);
+    // The scene graph the program chooses: the software renderer where there is no OpenGL.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen") && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+    nStartupTrace::Mark("qapplication");
+    cFrameWatch frames(false);
+    app.installEventFilter(&frames);
+    QQmlApplicationEngine engine;
+    nStartupTrace::Mark("engine");
+    engine.loadData("import QtQuick 2.15\n"
+                    "import QtQuick.Controls 2.15\n"
+                    "ApplicationWindow { objectName: \"referenceWindow\"; visible: true; width: 1024; height: 768 }\n",
+                    QUrl(QStringLiteral("qrc:/reference.qml")));
+    nStartupTrace::Mark("main_qml_loaded");
+    if (engine.rootObjects().isEmpty())
+        return 2;
+    if (!WaitFor([&] { return frames.FirstMainFrame.load() != 0; }, 30000))
+        return 3;
+    Emit("start_first_frame_reference_ms", Ms(frames.FirstMainFrame - parentStartNs));
+    return 0;
+}
 
 int Child(int argc, char** argv, QString const& mode, qint64 parentStartNs)
 {
+    if (mode == QLatin1String("reference"))
+        return ReferenceChild(argc, argv, parentStartNs);
+    nStartupTrace::Mark("main");
     // As the program's main, in its order.
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     cApplicationCore::SetProgramFont();
@@ -148,14 +214,17 @@ int Child(int argc, char** argv, QString const& mode, qint64 parentStartNs)
     qputenv("QT_QUICK_CONTROLS_STYLE", "Material");
     QApplication app(argc, argv);
     QSettings::setDefaultFormat(QSettings::IniFormat);
-    cFrameWatch frames;
+    nStartupTrace::Mark("qapplication");
+    cFrameWatch frames(true);
     app.installEventFilter(&frames);
 
     cApplicationCore core(app, true);
     cSystemManager* sm = core.SystemManager();
     auto* engine = new QQmlApplicationEngine;
     PrepareQmlEngine(*engine, *sm);
+    nStartupTrace::Mark("engine");
     engine->load(QUrl(QStringLiteral("qrc:/main.qml")));
+    nStartupTrace::Mark("main_qml_loaded");
     int result = engine->rootObjects().isEmpty() ? 2 : 0;
 
     if (result == 0 && !WaitFor([&] { return frames.FirstMainFrame.load() != 0; }, 30000))
@@ -287,6 +356,8 @@ int Child(int argc, char** argv, QString const& mode, qint64 parentStartNs)
 struct sFigures {
     QMap<QString, std::vector<double>> Values;
     QMap<QString, QString> Notes;   // the note of the worst value
+    // The start-up steps of each kind of run ("main_xvfb", ...): ms since the process start.
+    QMap<QString, QMap<QString, std::vector<double>>> Steps;
 };
 
 // display: the X server to run on, or empty for the offscreen platform.
@@ -309,9 +380,13 @@ bool RunChild(QString const& self, QString const& mode, QString const& display, 
     } else {
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     }
+    bool const start = mode == QLatin1String("start") || mode == QLatin1String("reference");
+    if (start)
+        env.insert(QStringLiteral("ZRX_STARTUP_TRACE"), QStringLiteral("1"));
     p.setProcessEnvironment(env);
     // The start time is taken as late as possible: just before the process starts.
-    args << QStringLiteral("--child") << mode << QString::number(MonotonicNs());
+    qint64 const startNs = MonotonicNs();
+    args << QStringLiteral("--child") << mode << QString::number(startNs);
     p.start(self, args);
     if (!p.waitForFinished(300000)) {
         p.kill();
@@ -329,9 +404,19 @@ bool RunChild(QString const& self, QString const& mode, QString const& display, 
             figures.Notes[key] = QString::fromUtf8(parts.mid(3).join(' '));
         v.push_back(value);
     }
+    QByteArray const errors = p.readAllStandardError();
+    if (start) {
+        QMap<QString, std::vector<double>>& steps =
+            figures.Steps[(mode == QLatin1String("start") ? QStringLiteral("main") : mode) + suffix];
+        for (QByteArray const& line : errors.split('\n')) {
+            QList<QByteArray> const parts = line.split(' ');
+            if (parts.size() == 3 && parts[0] == "STARTUP")
+                steps[QString::fromLatin1(parts[1])].push_back(Ms(parts[2].toLongLong() - startNs));
+        }
+    }
     if (p.exitCode() != 0)
         std::fprintf(stderr, "child %s ended with %d: %s\n", mode.toUtf8().constData(), p.exitCode(),
-                     p.readAllStandardError().right(2000).constData());
+                     errors.right(2000).constData());
     return p.exitCode() == 0;
 }
 
@@ -388,15 +473,62 @@ bool RunWithHost(QString const& self, sFigures& figures)
     return ok;
 }
 
-int Parent(QString const& self, int repetitions)
+// The cold start of the main window and of the reference, run after each other, and the
+// margin of this pair.
+void RunStartPair(QString const& self, QString const& display, QString const& suffix, sFigures& figures)
+{
+    QString const referenceKey = "start_first_frame_reference_ms" + suffix;
+    QString const mainKey = "start_first_frame_main_ms" + suffix;
+    std::size_t const references = figures.Values.value(referenceKey).size();
+    std::size_t const mains = figures.Values.value(mainKey).size();
+    RunChild(self, QStringLiteral("reference"), display, figures, suffix);
+    RunChild(self, QStringLiteral("start"), display, figures, suffix);
+    if (figures.Values.value(referenceKey).size() == references || figures.Values.value(mainKey).size() == mains)
+        return;
+    double const reference = figures.Values[referenceKey].back();
+    double const main = figures.Values[mainKey].back();
+    figures.Values["start_margin_over_reference_ms" + suffix].push_back(main - reference);
+    figures.Values["start_ratio_to_reference" + suffix].push_back(main / reference);
+}
+
+std::vector<double> Sorted(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+// Each kind of run's steps in the order of their medians, with the median time since the
+// previous step.
+void PrintSteps(sFigures const& figures)
+{
+    for (auto run = figures.Steps.begin(); run != figures.Steps.end(); ++run) {
+        std::vector<std::pair<double, QString>> order;
+        for (auto it = run.value().begin(); it != run.value().end(); ++it)
+            order.emplace_back(Sorted(it.value())[it.value().size() / 2], it.key());
+        std::sort(order.begin(), order.end());
+        std::printf("\nstart-up steps, %s: ms since the process start\n", run.key().toUtf8().constData());
+        std::printf("%-34s %5s %10s %10s %10s %12s\n", "step", "runs", "min", "median", "max", "step median");
+        double previous = 0;
+        for (auto const& [median, name] : order) {
+            std::vector<double> const v = Sorted(run.value().value(name));
+            std::printf("%-34s %5zu %10.2f %10.2f %10.2f %12.2f\n", name.toUtf8().constData(), v.size(), v.front(),
+                        median, v.back(), median - previous);
+            previous = median;
+        }
+    }
+}
+
+int Parent(QString const& self, int repetitions, bool startOnly)
 {
     QProcess server;
     QString const display = StartXvfb(server);
     sFigures figures;
     for (int i = 0; i < repetitions; ++i) {
-        RunChild(self, QStringLiteral("start"), QString(), figures, QStringLiteral("_offscreen"));
+        RunStartPair(self, QString(), QStringLiteral("_offscreen"), figures);
         if (!display.isEmpty())
-            RunChild(self, QStringLiteral("start"), display, figures, QStringLiteral("_xvfb"));
+            RunStartPair(self, display, QStringLiteral("_xvfb"), figures);
+        if (startOnly)
+            continue;
         for (int type = 1; type <= 3; ++type)
             RunChild(self, QStringLiteral("offline%1").arg(type), QString(), figures, QStringLiteral("_offscreen"));
         RunWithHost(self, figures);
@@ -414,6 +546,16 @@ int Parent(QString const& self, int repetitions)
         std::printf("%-64s %5zu %10.2f %10.2f %10.2f  %s\n", it.key().toUtf8().constData(), v.size(), v.front(),
                     v[v.size() / 2], v.back(), figures.Notes.value(it.key()).toUtf8().constData());
     }
+    // The cold start's bound: the reference, the splash's 100 ms and 150 ms more.
+    for (QString const suffix : {QStringLiteral("_offscreen"), QStringLiteral("_xvfb")}) {
+        std::vector<double> const margin = figures.Values.value("start_margin_over_reference_ms" + suffix);
+        if (margin.empty())
+            continue;
+        std::vector<double> const v = Sorted(margin);
+        std::printf("start margin over the reference%s: median %.2f ms (min %.2f, max %.2f) of the 250 ms allowed\n",
+                    suffix.toUtf8().constData(), v[v.size() / 2], v.front(), v.back());
+    }
+    PrintSteps(figures);
     return 0;
 }
 
@@ -425,5 +567,6 @@ int main(int argc, char** argv)
         return Child(argc, argv, QString::fromLatin1(argv[2]), QByteArray(argv[3]).toLongLong());
     QCoreApplication app(argc, argv);
     int const repetitions = argc > 1 ? qBound(1, QByteArray(argv[1]).toInt(), 50) : 5;
-    return Parent(QCoreApplication::applicationFilePath(), repetitions);
+    bool const startOnly = argc > 2 && QByteArray(argv[2]) == "start";
+    return Parent(QCoreApplication::applicationFilePath(), repetitions, startOnly);
 }

@@ -31,13 +31,10 @@ Window {
                                                 && systemManager.currentUserPermissions.hasPermission(UserPermissions.CONFIG_PERMISSION)
     property alias tabBarIndex: tabBar.currentIndex
     property alias gridSelectionPopup: gridSelectionPopup
-    // The pages written for the Configure and Manage tabs load once they are in the program.
-    // The Configure and Manage pages are built once the first frame is on screen, so that the
-    // window's first frame does not wait for them.
-    property bool firstFrameShown: false
-    onFrameSwapped: if (!firstFrameShown) firstFrameShown = true
-    readonly property bool configureFormAvailable: pageAvailable("qrc:/ConfigureForm.qml")
-    readonly property bool manageFormAvailable: pageAvailable("qrc:/ManageForm.qml")
+    // The pages behind the tabs other than System are built when their tab is first selected
+    // (the window's first frame does not wait for them) and kept from then on.
+    readonly property var channelsPage: channelsPageLoader.item
+    readonly property var assignPage: assignPageLoader.item
 
     function pageAvailable(url) {
         var component = Qt.createComponent(url)
@@ -76,21 +73,21 @@ Window {
         if (!connected)
             return
         tabBar.currentIndex = 3
-        if (typeof channelsPage.jumpToInputStrip === "function")
+        if (channelsPage && typeof channelsPage.jumpToInputStrip === "function")
             channelsPage.jumpToInputStrip(whichInput, whichTab)
     }
     function jumpToZoneStrip(whichZone, whichTab) {
         if (!connected)
             return
         tabBar.currentIndex = 3
-        if (typeof channelsPage.jumpToZoneStrip === "function")
+        if (channelsPage && typeof channelsPage.jumpToZoneStrip === "function")
             channelsPage.jumpToZoneStrip(whichZone, whichTab)
     }
     function openZonesConfig() {
-        if (!hasConfigPermission || !configurePage.item)
+        if (!hasConfigPermission)
             return
-        tabBar.currentIndex = 1
-        if (typeof configurePage.item.openZonesConfig === "function")
+        tabBar.currentIndex = 1   // builds the page when it is shown for the first time
+        if (configurePage.item && typeof configurePage.item.openZonesConfig === "function")
             configurePage.item.openZonesConfig()
     }
 
@@ -100,7 +97,7 @@ Window {
     // The help of the visible page (checked in this order).
     function contextualHelpString() {
         var pages = [channelsPage, systemPage, configurePage.item, managePage.item, assignPage]
-        var holders = [channelsPage, systemPage, configurePage, managePage, assignPage]
+        var holders = [channelsPageLoader, systemPage, configurePage, managePage, assignPageLoader]
         for (var i = 0; i < pages.length; ++i)
             if (pages[i] && holders[i].visible)
                 return helpStringOf(pages[i])
@@ -239,7 +236,10 @@ Window {
                 Loader {
                     id: configurePage
                     objectName: "configurePage"
-                    source: mainWindow.firstFrameShown && mainWindow.configureFormAvailable ? "qrc:/ConfigureForm.qml" : ""
+                    property bool wanted: false
+                    onVisibleChanged: if (visible) wanted = true
+                    // The page written for the tab, once it is in the program.
+                    source: wanted && mainWindow.pageAvailable("qrc:/ConfigureForm.qml") ? "qrc:/ConfigureForm.qml" : ""
                     onLoaded: {
                         if (item.gridSelectionPopup !== undefined)
                             item.gridSelectionPopup = gridSelectionPopup
@@ -250,19 +250,24 @@ Window {
                 Loader {
                     id: managePage
                     objectName: "managePage"
-                    source: mainWindow.firstFrameShown && mainWindow.manageFormAvailable ? "qrc:/ManageForm.qml" : ""
+                    property bool wanted: false
+                    onVisibleChanged: if (visible) wanted = true
+                    source: wanted && mainWindow.pageAvailable("qrc:/ManageForm.qml") ? "qrc:/ManageForm.qml" : ""
                     onLoaded: {
                         if (item.gridSelectionPopup !== undefined)
                             item.gridSelectionPopup = gridSelectionPopup
                     }
                 }
-                ChannelForm {
-                    id: channelsPage
-                    objectName: "channelsPage"
+                // By URL, so that the window's own loading does not load these pages' types.
+                Loader {
+                    id: channelsPageLoader
+                    objectName: "channelsPageLoader"
+                    onVisibleChanged: if (visible && !item) setSource("qrc:/ChannelForm.qml", { objectName: "channelsPage" })
                 }
-                OverviewForm {
-                    id: assignPage
-                    objectName: "assignPage"
+                Loader {
+                    id: assignPageLoader
+                    objectName: "assignPageLoader"
+                    onVisibleChanged: if (visible && !item) setSource("qrc:/OverviewForm.qml", { objectName: "assignPage" })
                 }
             }
         }

@@ -14,6 +14,9 @@ Item {
     property var hoveredControl: null
     property var pressedControl: null
     readonly property var mainWindow: mainWindowLoader.item
+    // The main window's component, loaded on the QML loader's thread while the splash is up;
+    // the main window's loader then finds its types loaded.
+    property var mainWindowPreload: null
 
     // ---- the hovered / pressed registry of the shared controls
     function brindletComponentSetHovered(control) {
@@ -128,7 +131,13 @@ Item {
         objectName: "splashLoader"
         active: systemManager.showSplashScreen
         source: "qrc:/Splash.qml"
-        onLoaded: mainWindowTimer.start()
+        // Shown here: a window whose parent item is in no window would wait for one before it
+        // showed itself, and the root is in none.
+        onLoaded: {
+            item.show()
+            mainWindowTimer.start()
+            mainWindowPreload = Qt.createComponent("qrc:/Root.qml", Component.Asynchronous)
+        }
     }
 
     Timer {
@@ -148,6 +157,7 @@ Item {
         onLoaded: {
             item.show()
             splashLoader.active = false
+            mainWindowPreload = null
         }
         // Without its main window the program could be neither used nor closed: it ends.
         onStatusChanged: {

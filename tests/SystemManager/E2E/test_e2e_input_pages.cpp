@@ -1,7 +1,8 @@
 // The Channels page's inputs through the real main window on an offline ZRX-64: the list of
 // input rows, a row's column opening the selected-input form, its controls (mute, fader,
 // 48 V, the source picker) reaching the unit's objects, and changes made on the unit showing
-// on the open page. Screenshots of the list, the form's panels and the popups.
+// on the open page; a page first opened after the unit's values changed shows them, and stays
+// built. Screenshots of the list, the form's panels and the popups.
 #include "E2EMainWindow.h"
 #include "RecordingNetObject.h"
 
@@ -191,6 +192,49 @@ TEST_F(E2EInputPages, TheInputColumnPatchesBothHalvesOfAPairAndSetsPhantomPower)
     // Escape goes back to the list.
     QTest::keyClick(Window(), Qt::Key_Escape);
     EXPECT_TRUE(WaitShown("inputList"));
+    EXPECT_TRUE(mWarnings.isEmpty()) << mWarnings.join('\n').toStdString();
+}
+
+// The Channels page is built when its tab is first selected: values the unit took before
+// then, while no page was there to show them, show on the page when it comes.
+TEST_F(E2EInputPages, APageFirstOpenedAfterTheUnitChangedShowsTheUnitsValues)
+{
+    ASSERT_TRUE(RunOffline(QStringLiteral("runOfflineZRX64Button")));
+    EXPECT_FALSE(Shown("channelsPage"));
+    cParamHub* mixer = Mirror("Mixer", 33504);
+    cParamHubBoolDriver* mute = mixer->BoolDriverForParam(UWORD(0x7080 + INPUT));
+    ASSERT_TRUE(WaitFor([mute] { return !mute->value(); }));
+
+    // A mute and a patch made on the unit reach the input's backend first.
+    ASSERT_TRUE(SendToUnit("Mixer", UWORD(0x7080 + INPUT), QByteArray(1, char(1))));
+    ASSERT_TRUE(SM().ChannelMapperManager()->SetSourceForPatch(cChannelMapperBase::INPUT_CHANNEL_PATCH, INPUT,
+                                                               sAudioSource(AUDIO_SOURCE_SIGNAL_GENERATOR, 2)));
+    ASSERT_TRUE(WaitFor([this] {
+        return Strip(INPUT)->muteSwitchDriver()->value() && Strip(INPUT)->sourceString() == QStringLiteral("Sig Gen 3");
+    }, 30000));
+
+    // Opened now, the page shows both.
+    ASSERT_TRUE(Click(QStringLiteral("tabChannels")));
+    ASSERT_TRUE(WaitShown(QStringLiteral("channelsPage")));
+    ASSERT_TRUE(WaitFor([this] { return Row(0) && Row(3); }));
+    EXPECT_TRUE(WaitFor([this] { return ShowsText("inputRow2", "Sig Gen 3"); }));
+    ASSERT_TRUE(SelectInputBox(INPUT, QStringLiteral("levelBox")));
+    EXPECT_TRUE(WaitFor([this] { return Find("levelMute")->property("value").toBool(); }));
+    QQuickItem* lamp = In(Find("selectedInputStrip"), QStringLiteral("muteLamp"));
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_EQ(lamp->property("color").value<QColor>(), QColor("#b80000"));
+    Screenshot(QStringLiteral("inputs_first_opened_after_changes"));
+
+    // Built once, the page stays: another tab and back finds the same page, still on its input.
+    QObject* page = Find("channelsPage");
+    ASSERT_TRUE(Click(QStringLiteral("tabSystem")));
+    ASSERT_TRUE(WaitGone(QStringLiteral("channelsPage")));
+    ASSERT_TRUE(SendToUnit("Mixer", UWORD(0x7080 + INPUT), QByteArray(1, char(0))));
+    ASSERT_TRUE(WaitFor([mute] { return !mute->value(); }));
+    ASSERT_TRUE(Click(QStringLiteral("tabChannels")));
+    ASSERT_TRUE(WaitShown(QStringLiteral("channelsPage")));
+    EXPECT_EQ(Find("channelsPage"), page);
+    EXPECT_TRUE(WaitFor([this] { return Shown("levelMute") && !Find("levelMute")->property("value").toBool(); }));
     EXPECT_TRUE(mWarnings.isEmpty()) << mWarnings.join('\n').toStdString();
 }
 

@@ -1,5 +1,6 @@
 // The main window's own QML lists the units the finder hears announced on the discovery port
 // and the recent units that are not online, and lets a unit go once its announcements stop.
+// Before it, the splash is on screen until the main window comes.
 #include "EventLoopWait.h"
 #include "TempHome.h"
 
@@ -12,6 +13,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QUdpSocket>
@@ -107,6 +110,39 @@ TEST_F(MainWindowUnits, ListsTheDetectedAndRecentUnits)
     EXPECT_FALSE(find("noDetectedUnitsText")->property("visible").toBool());
     ASSERT_TRUE(WaitFor([&] { return find("detectedRepeater")->property("count").toInt() == 0; }, 3000));
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+TEST_F(MainWindowUnits, TheSplashIsOnScreenUntilTheMainWindowComes)
+{
+    RegisterMetaTypes();
+    QtGUIComponents::CreateGuiSingletons();
+    cSystemManager manager;
+    QQmlApplicationEngine engine;
+    PrepareQmlEngine(engine, manager);
+    engine.load(QUrl(QStringLiteral("qrc:/main.qml")));
+    ASSERT_EQ(engine.rootObjects().size(), 1);
+    auto window = [](char const* name) -> QQuickWindow* {
+        for (QWindow* w : QGuiApplication::topLevelWindows())
+            if (w->objectName() == QLatin1String(name))
+                return qobject_cast<QQuickWindow*>(w);
+        return nullptr;
+    };
+    // The splash comes with the root, visible, and the main window after it.
+    QPointer<QQuickWindow> splash = window("splashWindow");
+    ASSERT_FALSE(splash.isNull());
+    EXPECT_TRUE(splash->isVisible());
+    EXPECT_EQ(splash->title(), QStringLiteral("Splash Window"));
+    EXPECT_EQ(window("mainWindow"), nullptr);
+    bool splashUpWhileMainWasHidden = true;
+    ASSERT_TRUE(WaitFor([&] {
+        QQuickWindow* main = window("mainWindow");
+        if (!main || !main->isVisible())
+            splashUpWhileMainWasHidden = splashUpWhileMainWasHidden && splash && splash->isVisible();
+        return main && main->isVisible();
+    }, 30000));
+    EXPECT_TRUE(splashUpWhileMainWasHidden);
+    // Then the splash goes.
+    EXPECT_TRUE(WaitFor([&] { return splash.isNull() || !splash->isVisible(); }, 10000));
 }
 
 } // namespace
