@@ -112,8 +112,9 @@ cZoneChannelBackend::cZoneChannelBackend(cSystemManager& systemManager, int zone
     connect(mCompressor, &cCompressorBackend::initialLinksCompleted, this,
             &cZoneChannelBackend::initialLinksCompletedSlot);
 
-    for (int slot = 0; slot <= MAX_XOVER_WAYS; ++slot)
-        mGEQForms[slot] = new cGEQFormBackend(this, zone, slot - 1, systemManager);
+    // The zone's own EQ slot now; a crossover way's slot when it is first asked for (most
+    // zones never have ways, and each slot is a GEQ and a PEQ with their hubs and links).
+    mGEQForms[0] = new cGEQFormBackend(this, zone, -1, systemManager);
 
     std::snprintf(name, sizeof name, "SM Insert Intermediate %s %d", "Zone", number);
     mInsertHub = new cParamHub(name, nullptr, INSERT_HUB_PARAMETERS);
@@ -185,14 +186,13 @@ void cZoneChannelBackend::UnregisterAndDeleteLater()
                                                 mMeterPostFader, mMeterPostLimiter, mMeterPostGEQ})
             meter->DestroyDriver();
         mCompressor->Retire();
-        for (cGEQFormBackend* form : mGEQForms)
-            form->Retire();
         mSourceSelector->Retire();
         mAmbientCompensator->Retire();
         for (cLimiterBackend* limiter : mLimiters)
             limiter->Retire();
         for (cGEQFormBackend* form : mGEQForms)
-            form->Retire();
+            if (form)
+                form->Retire();
         mPEQInterface->Retire();
         mXOverHub->UnregisterAndDeleteLater();
         mInsertHub->UnregisterAndDeleteLater();
@@ -240,14 +240,27 @@ cGEQFormBackend* cZoneChannelBackend::GEQForm(int way) const
         TRACE_ERR("Zone %d: crossover way %d has no EQ slot", mChannel + 1, way + 1);
         return nullptr;
     }
-    return mGEQForms[way + 1];
+    return Slot(way + 1);
+}
+
+cGEQFormBackend* cZoneChannelBackend::Slot(int slot, bool link) const
+{
+    if (!mGEQForms[slot] && !mRetired) {
+        auto* self = const_cast<cZoneChannelBackend*>(this);
+        auto* form = new cGEQFormBackend(self, mChannel, slot - 1, mSystemManager);
+        mGEQForms[slot] = form;
+        // A slot made after the zone linked links at once, as the others did then.
+        if (link && mIntermediateLinksMade && mActive && !mStereoRHS)
+            form->RecreateLinks();
+    }
+    return mGEQForms[slot];
 }
 
 QObject* cZoneChannelBackend::geqFormBackend() const { return mGEQForms[0]; }
-QObject* cZoneChannelBackend::xover0GEQFormBackend() const { return mGEQForms[1]; }
-QObject* cZoneChannelBackend::xover1GEQFormBackend() const { return mGEQForms[2]; }
-QObject* cZoneChannelBackend::xover2GEQFormBackend() const { return mGEQForms[3]; }
-QObject* cZoneChannelBackend::xover3GEQFormBackend() const { return mGEQForms[4]; }
+QObject* cZoneChannelBackend::xover0GEQFormBackend() const { return Slot(1); }
+QObject* cZoneChannelBackend::xover1GEQFormBackend() const { return Slot(2); }
+QObject* cZoneChannelBackend::xover2GEQFormBackend() const { return Slot(3); }
+QObject* cZoneChannelBackend::xover3GEQFormBackend() const { return Slot(4); }
 
 // ---- priority inputs
 
@@ -335,7 +348,8 @@ void cZoneChannelBackend::CreateIntermediateLinks()
     mDelayValue->Link(delay.constData(), DELAY_VALUE, false, true);
     mCompressor->RecreateLinks();
     for (cGEQFormBackend* form : mGEQForms)
-        form->RecreateLinks();
+        if (form)
+            form->RecreateLinks();
     RecreateLimiterLinks();
     QByteArray const insert = UnitPathForThisZone("Insert, Zone Channel %02d - Intermediate");
     mInsertHub->Retarget(insert.constData(), false);

@@ -128,6 +128,9 @@ public:
     QObject* xover3GEQFormBackend() const;
     // The EQ slot of the zone (way -1) or of crossover way 0..3; null (traced) otherwise.
     cGEQFormBackend* GEQForm(int way) const;
+    // The EQ slot (0 the zone's, 1 + way a way's), made on first use; `link` links a new one
+    // at once when the zone has linked.
+    cGEQFormBackend* Slot(int slot, bool link = true) const;
     cCompressorBackend* compressorBackend() const { return mCompressor; }
     // The zone's own limiter (way -1) and those of its crossover ways 0..3; null outside.
     cLimiterBackend* LimiterBackend(int way) const;
@@ -306,7 +309,8 @@ private:
     cQtSignalSlotContinuousControllerDriver* mDelayValue = nullptr;
     cCompressorBackend* mCompressor = nullptr;
     // The EQ slots: the zone's, then crossover ways 0..3.
-    cGEQFormBackend* mGEQForms[1 + MAX_XOVER_WAYS] = {nullptr, nullptr, nullptr, nullptr, nullptr};
+    // Slot 0 is the zone's; a way's slot is made when first asked for (Slot).
+    mutable cGEQFormBackend* mGEQForms[1 + MAX_XOVER_WAYS] = {nullptr, nullptr, nullptr, nullptr, nullptr};
     cSourceSelectorBackend* mSourceSelector = nullptr;
     cAmbientCompensatorBackend* mAmbientCompensator = nullptr;
     // The zone's limiter, then its ways' (children of the strip).

@@ -186,7 +186,8 @@ void cZoneChannelBackend::setXOverDrivers()
     }
 
     for (int w = 0; w < ways; ++w)
-        mGEQForms[w + 1]->RecreateLinks();
+        if (cGEQFormBackend* form = Slot(w + 1, false))
+            form->RecreateLinks();
 
     emit xover0LowerSlopeChanged();
     emit xover0HigherSlopeChanged();

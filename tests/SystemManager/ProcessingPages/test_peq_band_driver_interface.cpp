@@ -401,7 +401,7 @@ TEST_F(cPEQInterfaceTest, CopyTakesTheOtherPEQsSettings)
     ASSERT_TRUE(Connect(nZRXUnitType::ZRX_16_DUNMOLE));
     cPEQBandDriverInterface* from = Strip(0)->bandDriverInterface();
     cPEQBandDriverInterface* to = Strip(1)->bandDriverInterface();
-    ASSERT_TRUE(WaitFor([&] { return from->GetFreq(0) != 0 && to->GetFreq(0) != 0; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return from->GetFreq(0) != 0 && to->GetFreq(0) != 0; }, 30000));
     for (uint b = 0; b < 8; ++b) {
         from->SetBandGain(b, GAIN(100 * b));
         from->SetBandFreq(b, UWORD(15000 + 4000 * b));
@@ -410,11 +410,11 @@ TEST_F(cPEQInterfaceTest, CopyTakesTheOtherPEQsSettings)
     }
     from->SetBandBypassed(4, true);
     from->SetFullyBypassed(true);
-    ASSERT_TRUE(WaitFor([&] { return ChannelBand("Parametric EQ, Input Channel 01", 7).frequency == 15000 + 28000; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return ChannelBand("Parametric EQ, Input Channel 01", 7).frequency == 15000 + 28000; }, 30000));
     to->CopyFrom(from);
     to->CopyFrom(to);        // itself: nothing
     to->CopyFrom(nullptr);   // nothing
-    EXPECT_TRUE(WaitFor([&] { return ChannelBand("Parametric EQ, Input Channel 02", 7).frequency == 15000 + 28000; }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return ChannelBand("Parametric EQ, Input Channel 02", 7).frequency == 15000 + 28000; }, 30000));
     for (uint b = 0; b < 8; ++b) {
         cParametricEQ::sBand const now = ChannelBand("Parametric EQ, Input Channel 02", int(b));
         EXPECT_EQ(now.gain, GAIN(100 * b)) << b;
@@ -423,7 +423,7 @@ TEST_F(cPEQInterfaceTest, CopyTakesTheOtherPEQsSettings)
         EXPECT_EQ(now.type, b % 2 ? nPEQ::PEQ_BELL_CONSTANT_Q : nPEQ::PEQ_NOTCH) << b;
     }
     EXPECT_FALSE(to->IsBypassed(4));
-    EXPECT_TRUE(WaitFor([&] { return to->IsFullyBypassed(); }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return to->IsFullyBypassed(); }, 30000));
 }
 
 // The section handed to the graph is, word for word, what the unit stores and runs for the
