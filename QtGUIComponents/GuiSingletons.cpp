@@ -1,4 +1,5 @@
 #include "QtGUIComponents/GuiSingletons.h"
+#include "QtGUIComponents/SceneGraphChoice.h"
 
 #include "QtGUIComponents/Common/ThemeColours.h"
 #include "QtGUIComponents/Widgets/FontManager.h"
@@ -11,10 +12,7 @@ namespace QtGUIComponents
 {
 void CreateGuiSingletons(float screenScale)
 {
-    // The offscreen platform has no OpenGL: windows shown there (the QML tests) render with
-    // the scene graph's software renderer unless a backend was chosen explicitly.
-    if (QGuiApplication::platformName() == QLatin1String("offscreen") && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-        QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+    ChooseSceneGraph();
     cFontManager::Init(screenScale);
     cUISettings::CreateGlobal();
     cThemeColours::CreateGlobal();

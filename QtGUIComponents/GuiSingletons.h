@@ -7,7 +7,7 @@
 namespace QtGUIComponents
 {
 // Builds whichever of the three does not exist yet, on the GUI thread. Safe to call again.
-// On the offscreen platform (no OpenGL) it also selects the software scene graph, unless
-// QT_QUICK_BACKEND chose one, so that QML windows can be shown there.
+// It also chooses the scene graph (ChooseSceneGraph): the software renderer where there is no
+// graphics hardware, unless QT_QUICK_BACKEND chose one.
 void CreateGuiSingletons(float screenScale = 1.0f);
 }

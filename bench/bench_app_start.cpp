@@ -27,6 +27,7 @@
 //   scripts/netns-run.sh build/<dir>/bench/bench_app_start [repetitions] [start]
 // where "start" leaves out the connection figures.
 #include "BenchSupport.h"
+#include "QtGUIComponents/SceneGraphChoice.h"
 #include "SystemManager/ApplicationCore.h"
 #include "SystemManager/StartupTrace.h"
 #include "SystemManager/SystemManager.h"
@@ -181,9 +182,9 @@ int ReferenceChild(int argc, char** argv, qint64 parentStartNs)
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     qputenv("QT_QUICK_CONTROLS_STYLE", "Material");
     QApplication app(argc, argv);
-    // The scene graph the program chooses: the software renderer where there is no OpenGL.
-    if (QGuiApplication::platformName() == QLatin1String("offscreen") && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-        QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+    // The scene graph the program chooses: the software renderer where there is no graphics
+    // hardware.
+    QtGUIComponents::ChooseSceneGraph();
     nStartupTrace::Mark("qapplication");
     cFrameWatch frames(false);
     app.installEventFilter(&frames);
