@@ -25,7 +25,10 @@
 //
 // Run in a private network namespace, from a Release build:
 //   scripts/netns-run.sh build/<dir>/bench/bench_app_start [repetitions] [start]
-// where "start" leaves out the connection figures.
+// where "start" leaves out the connection figures, and
+//   scripts/netns-run.sh build/<dir>/bench/bench_app_start [repetitions] connect <before-pages copy>
+// measures only the connection to an offline ZRX-64, paired with the same figure of a copy of
+// this program built from before the mixer and processing pages' backends, and their ratio.
 #include "BenchSupport.h"
 #include "QtGUIComponents/SceneGraphChoice.h"
 #include "SystemManager/ApplicationCore.h"
@@ -519,12 +522,33 @@ void PrintSteps(sFigures const& figures)
     }
 }
 
-int Parent(QString const& self, int repetitions, bool startOnly)
+// Connecting to an offline ZRX-64 with this build and with a build of the program from before
+// the mixer and processing pages' backends (its own copy of this program, given by path), run
+// after each other, and the ratio of this pair.
+void RunConnectPair(QString const& self, QString const& before, sFigures& figures)
+{
+    QString const key = QStringLiteral("connect_to_unit_page_ms_offline_zrx64_offscreen");
+    QString const beforeKey = key + QStringLiteral("_before_pages");
+    std::size_t const befores = figures.Values.value(beforeKey).size();
+    std::size_t const nows = figures.Values.value(key).size();
+    RunChild(before, QStringLiteral("offline1"), QString(), figures, QStringLiteral("_offscreen_before_pages"));
+    RunChild(self, QStringLiteral("offline1"), QString(), figures, QStringLiteral("_offscreen"));
+    if (figures.Values.value(beforeKey).size() == befores || figures.Values.value(key).size() == nows)
+        return;
+    figures.Values["connect_ratio_to_before_pages_zrx64"].push_back(figures.Values[key].back() /
+                                                                      figures.Values[beforeKey].back());
+}
+
+int Parent(QString const& self, int repetitions, bool startOnly, QString const& beforePages)
 {
     QProcess server;
-    QString const display = StartXvfb(server);
+    QString const display = beforePages.isEmpty() ? StartXvfb(server) : QString();
     sFigures figures;
     for (int i = 0; i < repetitions; ++i) {
+        if (!beforePages.isEmpty()) {
+            RunConnectPair(self, beforePages, figures);
+            continue;
+        }
         RunStartPair(self, QString(), QStringLiteral("_offscreen"), figures);
         if (!display.isEmpty())
             RunStartPair(self, display, QStringLiteral("_xvfb"), figures);
@@ -569,5 +593,6 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     int const repetitions = argc > 1 ? qBound(1, QByteArray(argv[1]).toInt(), 50) : 5;
     bool const startOnly = argc > 2 && QByteArray(argv[2]) == "start";
-    return Parent(QCoreApplication::applicationFilePath(), repetitions, startOnly);
+    QString const beforePages = argc > 3 && QByteArray(argv[2]) == "connect" ? QString::fromLocal8Bit(argv[3]) : QString();
+    return Parent(QCoreApplication::applicationFilePath(), repetitions, startOnly, beforePages);
 }
