@@ -49,6 +49,7 @@
 namespace {
 
 using nBench::MonotonicNs;
+using nBench::RunFor;
 using nBench::VmKb;
 using nBench::WaitFor;
 
@@ -60,14 +61,6 @@ void Emit(char const* key, double value, QString const& note = QString())
 
 // ---- the child
 
-// Runs the event loop as the program's does, sleeping until something is due, for that long
-// (WaitFor polls, which would be measured as the application's cost).
-void Idle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 double ProcessCpuSeconds()
 {
@@ -333,7 +326,7 @@ int Child(int argc, char** argv, QString const& mode, int seconds, int minutes)
         }, 60000))
         result = 3;
     if (result == 0)
-        Idle(2000);
+        RunFor(2000);
 
     if (result == 0 && mode != QLatin1String("reference")) {
         auto* run = Button(window, "runOfflineZRX64Button");
@@ -365,10 +358,10 @@ int Child(int argc, char** argv, QString const& mode, int seconds, int minutes)
 
     if (result == 0) {
         // What the last clicks started dies down before the measuring.
-        Idle(5000);
+        RunFor(5000);
         sCpu cpu;
         cpu.Start();
-        Idle(seconds * 1000);
+        RunFor(seconds * 1000);
         QString note;
         double const percent = cpu.Stop(note);
         Emit(QByteArray("cpu_percent_" + mode.toUtf8()).constData(), percent, note);
@@ -387,7 +380,7 @@ int Child(int argc, char** argv, QString const& mode, int seconds, int minutes)
                     heap.emplace_back(t, double(info.uordblks) / (1024.0 * 1024.0));
                 }
                 if (s < minutes * 6)
-                    Idle(10000);
+                    RunFor(10000);
             }
             Emit("soak_vmrss_growth_mb_per_min", SlopePerMinute(rss),
                  QStringLiteral("first=%1MB,last=%2MB").arg(rss.front().second, 0, 'f', 1).arg(rss.back().second, 0, 'f', 1));
