@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFile>
 #include <QObject>
 #include <QString>
@@ -77,6 +78,15 @@ inline long VmKb(char const* key)
 
 // Runs the event loop until the condition holds or the time is up.
 using nTestEvents::WaitFor;
+
+// Runs the event loop as the program's does, sleeping while nothing is due, for ms (WaitFor
+// polls, and its polling would be measured as the program's own cost).
+inline void RunFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 // A 10 ms timer on the GUI thread; the longest lateness of its ticks. The note function, if
 // given, says what the application was doing when the latest-so-far tick ran (it gets the

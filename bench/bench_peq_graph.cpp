@@ -50,6 +50,7 @@ namespace
 using nBench::MonotonicNs;
 using nBench::Ms;
 using nBench::WaitFor;
+using nBench::RunFor;
 
 QObject* FindIn(QObject* root, QString const& name)
 {
@@ -89,14 +90,6 @@ bool ClickItem(QQuickWindow* window, QQuickItem* item)
     Mouse(window, QEvent::MouseButtonPress, p, Qt::LeftButton);
     Mouse(window, QEvent::MouseButtonRelease, p, Qt::NoButton);
     return true;
-}
-
-// Runs the event loop, sleeping while there is nothing to do, for ms.
-void RunFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 qint64 ThreadCpuNs()

@@ -7,6 +7,7 @@ set -euo pipefail
 # painter paths to Qt Quick Shapes derives from Qt Quick's private curve element.
 # llvm: the sanitizers' symbolizer, without which reports have no function names and the
 # ThreadSanitizer suppressions, which name functions, match nothing.
+# linux-perf: where the benchmarks' idle and busy CPU goes (perf record over a running child).
 PACKAGES=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev llvm
   qtbase5-dev qtdeclarative5-dev libqt5svg5-dev qtquickcontrols2-5-dev
@@ -19,6 +20,7 @@ PACKAGES=(
   qml-module-qtquick-dialogs qml-module-qtquick-privatewidgets qml-module-qtquick-controls qml-module-qt-labs-folderlistmodel qml-module-qt-labs-settings
   xvfb xauth x11-utils imagemagick fonts-liberation libgl1-mesa-dri
   qml-module-qtquick-shapes qtdeclarative5-private-dev qtbase5-private-dev
+  linux-perf
 )
 
 missing=()

@@ -172,7 +172,25 @@ void cPEQQmlBackEnd2::setQMLPEQObjectAndStart(QQuickItem* graph)
         mTimer->setInterval(TICK_MS);
         connect(mTimer, &QTimer::timeout, this, &cPEQQmlBackEnd2::InternalActionTick);
     }
-    mTimer->start();
+    disconnect(mGraphShownConnection);
+    if (graph)
+        mGraphShownConnection = connect(graph, &QQuickItem::visibleChanged, this, &cPEQQmlBackEnd2::GraphShownChanged);
+    if (graph && !graph->isVisible())
+        mTimer->stop();
+    else
+        mTimer->start();
+}
+
+void cPEQQmlBackEnd2::GraphShownChanged()
+{
+    // A graph on a page not shown ticks for nothing, many times a second: its tick stops, and
+    // what changed meanwhile is drawn at once when it shows again.
+    if (mGraphItem && !mGraphItem->isVisible()) {
+        mTimer->stop();
+    } else if (!mTimer->isActive()) {
+        mTimer->start();
+        InternalActionTick();
+    }
 }
 
 void cPEQQmlBackEnd2::qmlSizeChanged()

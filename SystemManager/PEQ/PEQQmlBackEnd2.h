@@ -169,9 +169,13 @@ private:
     static int CountScaleTexts(QQmlListProperty<cPEQScaleText>* list);
     static cPEQScaleText* ScaleTextAt(QQmlListProperty<cPEQScaleText>* list, int index);
 
+    // The tick runs while the graph is visible (or there is no graph item).
+    void GraphShownChanged();
+
     cPEQDriverInterface* mDriver = nullptr;
     QTimer* mTimer = nullptr;
     QPointer<QQuickItem> mGraphItem;
+    QMetaObject::Connection mGraphShownConnection;
     bool mAllowSizeChanges = false;
     QPainterPathWrapper* mCombinedPath;
     QPainterPathWrapper* mCombinedPathLine;

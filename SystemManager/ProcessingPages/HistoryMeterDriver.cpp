@@ -25,6 +25,15 @@ QObject* cHistoryMeterDriver::path() const { return mPath; }
 void cHistoryMeterDriver::NewMeterValueLog(GAIN level, GAIN peak)
 {
     cQtSignalSlotMeterDriver::NewMeterValueLog(level, peak);
+    int const run = mQueuedRun.load(std::memory_order_relaxed);
+    if (run > 0 && level == mLastQueued.load(std::memory_order_relaxed)) {
+        if (run >= HISTORY_LENGTH)
+            return;
+        mQueuedRun.store(run + 1, std::memory_order_relaxed);
+    } else {
+        mLastQueued.store(level, std::memory_order_relaxed);
+        mQueuedRun.store(1, std::memory_order_relaxed);
+    }
     emit meterReceivedSignal(level);
 }
 

@@ -4,10 +4,13 @@
 // the compressor's, gate's and limiter's gain-reduction and key-level histories.
 //
 // Levels arrive on the message-poll thread; the meter's value and peak change at once, the
-// history is appended on the GUI thread through a queued signal.
+// history is appended on the GUI thread through a queued signal. Once the whole history holds
+// one level, that level arriving again changes nothing drawn: it is not queued (a quiet unit
+// sends the same levels on every tick, to hundreds of these).
 #include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/QtSignalSlotMeterDriver.h"
 
 #include <QVector>
+#include <atomic>
 
 class QPainterPathWrapper;
 
@@ -50,6 +53,9 @@ public slots:
     void meterReceivedSlot(GAIN value);
 
 private:
+    // The last level queued and how many times in a row it was (the message-poll thread's).
+    std::atomic<GAIN> mLastQueued{0};
+    std::atomic<int> mQueuedRun{0};
     QVector<GAIN> mRing;
     int mStart = 1;
     int mWrite = 0;

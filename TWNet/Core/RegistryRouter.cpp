@@ -129,8 +129,6 @@ cRegistryRouter::cRegistryRouter()
 
 cRegistryRouter::~cRegistryRouter()
 {
-    FreeList(mScanList);
-    FreeList(mTockList);
     {
         QMutexLocker lock(&mQueueMutex);
         for (cTWNetMessage* m : mQueue)
@@ -143,22 +141,49 @@ cRegistryRouter::~cRegistryRouter()
     delete[] mFreeHandles;
 }
 
-void cRegistryRouter::Append(sListNode*& head, cNetObject* object)
+cRegistryRouter::sListNode* cRegistryRouter::NewNode(cNetObject* object)
 {
-    sListNode** tail = &head;
-    while (*tail)
-        tail = &(*tail)->next;
-    *tail = new sListNode{object, mNextSerial++, nullptr};
+    if (!mFreeNodes) {
+        constexpr size_t BLOCK = 1024;
+        mNodeBlocks.emplace_back(new sListNode[BLOCK]);
+        sListNode* block = mNodeBlocks.back().get();
+        for (size_t i = BLOCK; i-- > 0;) {
+            block[i].next = mFreeNodes;
+            mFreeNodes = &block[i];
+        }
+    }
+    sListNode* node = mFreeNodes;
+    mFreeNodes = node->next;
+    *node = sListNode{object, mNextSerial++, nullptr};
+    return node;
 }
 
-bool cRegistryRouter::Remove(sListNode*& head, cNetObject* object)
+void cRegistryRouter::FreeNode(sListNode* node)
 {
-    sListNode** link = &head;
+    node->object = nullptr;
+    node->next = mFreeNodes;
+    mFreeNodes = node;
+}
+
+void cRegistryRouter::Append(sList& list, cNetObject* object)
+{
+    *list.tail = NewNode(object);
+    list.tail = &(*list.tail)->next;
+    ++list.count;
+}
+
+bool cRegistryRouter::Remove(sList& list, cNetObject* object)
+{
+    sListNode** link = &list.head;
     while (*link) {
         if ((*link)->object == object) {
             sListNode* dead = *link;
             *link = dead->next;
-            delete dead;
+            if (list.tail == &dead->next)
+                list.tail = link;
+            FreeNode(dead);
+            --list.count;
+            ++list.removals;
             return true;
         }
         link = &(*link)->next;
@@ -166,34 +191,33 @@ bool cRegistryRouter::Remove(sListNode*& head, cNetObject* object)
     return false;
 }
 
-void cRegistryRouter::RunOnSnapshot(sListNode* const& head, u32 const& removals, void (cNetObject::*action)())
+void cRegistryRouter::RunOnSnapshot(sList& list, void (cNetObject::*action)())
 {
+    // The copy reuses the list's buffer; a round started from inside this one (an object
+    // ticking the router) takes an empty one of its own.
     std::vector<std::pair<cNetObject*, uint64_t>> entries;
-    for (sListNode* n = head; n; n = n->next)
+    entries.swap(list.spare);
+    entries.clear();
+    entries.reserve(list.count);
+    for (sListNode* n = list.head; n; n = n->next)
         entries.emplace_back(n->object, n->serial);
-    u32 seen = removals;
+    u32 seen = list.removals;
     std::unordered_set<uint64_t> present;   // serials, filled once something has left the list
     bool checking = false;
     for (auto const& entry : entries) {
-        if (removals != seen) {
-            seen = removals;
+        if (list.removals != seen) {
+            seen = list.removals;
             checking = true;
             present.clear();
-            for (sListNode* n = head; n; n = n->next)
+            for (sListNode* n = list.head; n; n = n->next)
                 present.insert(n->serial);
         }
         if (!checking || present.count(entry.second) != 0)
             (entry.first->*action)();
     }
-}
-
-void cRegistryRouter::FreeList(sListNode*& head)
-{
-    while (head) {
-        sListNode* next = head->next;
-        delete head;
-        head = next;
-    }
+    entries.clear();
+    if (entries.capacity() > list.spare.capacity())
+        entries.swap(list.spare);
 }
 
 UWORD cRegistryRouter::TakeHandle()
@@ -250,10 +274,8 @@ void cRegistryRouter::RegisterNetworkObject(cNetObject* object, char const* name
 void cRegistryRouter::UnRegisterNetworkObject(cNetObject* object)
 {
     QMutexLocker lock(&mDispatchMutex);
-    if (Remove(mScanList, object))
-        ++mScanRemovals;
-    if (Remove(mTockList, object))
-        ++mTockRemovals;
+    Remove(mScanList, object);
+    Remove(mTockList, object);
     UWORD handle = object->GetHandle();
     if (handle == INVALID_HANDLE || handle == 0 || handle > MAX_HANDLES || mObjectTable[handle - 1] != object)
         return;
@@ -427,13 +449,13 @@ void cRegistryRouter::RegistryTick()
 {
     QMutexLocker lock(&mDispatchMutex);
     // An object may create or delete others while it ticks.
-    RunOnSnapshot(mScanList, mScanRemovals, &cNetObject::ActionTick);
+    RunOnSnapshot(mScanList, &cNetObject::ActionTick);
 }
 
 void cRegistryRouter::RegistryTock()
 {
     QMutexLocker lock(&mDispatchMutex);
-    RunOnSnapshot(mTockList, mTockRemovals, &cNetObject::ActionTock);
+    RunOnSnapshot(mTockList, &cNetObject::ActionTock);
 }
 
 void cRegistryRouter::EntrypointMessage(cTWNetMessage& message)

@@ -7,6 +7,7 @@
 #include <QThread>
 #include <atomic>
 #include <deque>
+#include <memory>
 #include <vector>
 
 class cNetObject;
@@ -88,13 +89,26 @@ private:
         uint64_t serial;
         sListNode* next;
     };
-    void Append(sListNode*& head, cNetObject* object);
+    // A tick or tock list with its tail, so that appending does not walk it, and the buffer its
+    // rounds copy it into, kept between rounds.
+    struct sList {
+        sListNode* head = nullptr;
+        sListNode** tail = &head;
+        u32 count = 0;
+        u32 removals = 0;   // objects taken off the list so far
+        std::vector<std::pair<cNetObject*, uint64_t>> spare;
+    };
+    void Append(sList& list, cNetObject* object);
     // Answers whether the object was in the list.
-    static bool Remove(sListNode*& head, cNetObject* object);
+    bool Remove(sList& list, cNetObject* object);
     // Runs action on every object of the list as it was when called; once an object has left
     // the list meanwhile (removals changed), only on the entries still in it.
-    static void RunOnSnapshot(sListNode* const& head, u32 const& removals, void (cNetObject::*action)());
-    static void FreeList(sListNode*& head);
+    static void RunOnSnapshot(sList& list, void (cNetObject::*action)());
+    // Nodes come from blocks of the router's own: a round walks the whole list every 20 ms,
+    // and nodes allocated one by one between the objects' own allocations cost it a cache
+    // miss each.
+    sListNode* NewNode(cNetObject* object);
+    void FreeNode(sListNode* node);
     QString DescribeHandle(UWORD handle, UWORD connectionId, bool isSource) const;
 
     QMutex mDispatchMutex{QMutex::Recursive};
@@ -106,10 +120,10 @@ private:
     u32 mTake = 0;
     u32 mRelease = 0;
     u32 mFreeCount;
-    sListNode* mScanList = nullptr;
-    sListNode* mTockList = nullptr;
-    u32 mScanRemovals = 0;   // objects taken off each list so far
-    u32 mTockRemovals = 0;
+    sList mScanList;
+    sList mTockList;
+    std::vector<std::unique_ptr<sListNode[]>> mNodeBlocks;
+    sListNode* mFreeNodes = nullptr;
     uint64_t mNextSerial = 0;
     cTWNetMessage mReplyMessage;
     std::deque<cTWNetMessage*> mQueue;

@@ -309,6 +309,41 @@ TEST_F(E2EPEQ, AnInputBandDraggedOnTheGraphMovesTheUnitsBandAndTheCurveIsTheUnit
     EXPECT_TRUE(mWarnings.isEmpty()) << mWarnings.join('\n').toStdString();
 }
 
+// The PEQ form left for another page while another client shapes a band on the unit: back on
+// the Channels page the graph draws the unit's response with that band.
+TEST_F(E2EPEQ, APEQGraphShownAgainDrawsWhatTheUnitChangedWhileItWasHidden)
+{
+    ASSERT_TRUE(OpenInputPEQ(INPUT));
+    QQuickItem* form = Item(QStringLiteral("inputPEQForm"));
+    cPEQBandDriverInterface* peq = SM().inputChannelBackend(INPUT)->bandDriverInterface();
+    cParamHub* unit = Mirror("Parametric EQ, Input Channel 01 - Intermediate", 62);
+    cParamHub* channel = Mirror("Parametric EQ, Input Channel 01", 3);
+    cParamHubMultiValDriver* record = channel->MultiUBYTEDriverForParam(0x1001, 225);
+    cParamHubCCDriver* gain = unit->CCDriverForParam(0x1006 + 4, 0, 65535, false, false);
+    cParamHubCCDriver* freq = unit->CCDriverForParam(0x100E + 4, 0, 65535, false, false);
+    cParamHubUBYTEDriver* type = unit->UBYTEDriverForParam(0x101E + 4);
+    ASSERT_TRUE(WaitForBuilder());
+    ASSERT_TRUE(WaitFor([&] { return freq->networkValue() != 0 && peq->GetFreq(4) == freq->networkValue(); }, 10000));
+
+    ASSERT_TRUE(Click(QStringLiteral("tabSystem")));
+    ASSERT_TRUE(WaitGone(QStringLiteral("inputPEQForm")));
+    QQuickItem* graph = In(form, QStringLiteral("peqGraph"));
+    ASSERT_NE(graph, nullptr);
+    EXPECT_FALSE(graph->isVisible());
+    type->setValue(UBYTE(nPEQ::PEQ_BELL));
+    gain->setValueUWORD(GainToUWORD(5 * 256));
+    freq->setValueUWORD(40000);
+    ASSERT_TRUE(WaitFor([&] { return peq->GetFreq(4) == 40000 && peq->GetGain(4) == 5 * 256; }, 10000));
+
+    ASSERT_TRUE(Click(QStringLiteral("tabChannels")));
+    ASSERT_TRUE(WaitShown(QStringLiteral("inputPEQForm")));
+    ExpectCurveIsTheUnitsResponse(
+        form, channel, record,
+        [](std::vector<nBiquadResponse::sSettings> const& s) { return s[4].frequency == 40000 && s[4].gain == 5 * 256; },
+        QStringLiteral("peq_input_shown_again"));
+    EXPECT_TRUE(mWarnings.isEmpty()) << mWarnings.join('\n').toStdString();
+}
+
 constexpr int ZONE = 2;   // zone 3
 
 TEST_F(E2EPEQ, AZonesPEQTabEditsTheZonesPEQ)

@@ -272,6 +272,45 @@ TEST_F(cCompressorTest, HistoryMeterTakesALevelOnTheGuiThreadAndDrawsItFromTheRi
     EXPECT_EQ(held.last(), -599);
 }
 
+// A level that goes on and on fills the history; once the whole history holds it, more of
+// it is not queued, and the first different level after the quiet spell is drawn at the
+// right edge at once, the same level after it again.
+TEST_F(cCompressorTest, HistoryMeterTakesAChangeAfterALongStillSpell)
+{
+    ASSERT_TRUE(Connect(nZRXUnitType::ZRX_16_DUNMOLE));
+    cHistoryMeterDriver* meter = Strip(0)->compressorBackend()->meterGRDriver();
+    ASSERT_TRUE(SendToUnit(METERING_SOURCES_OBJECT_NAME, 0x1000, Byte(0)));
+    {
+        QSignalSpy levels(meter, &cHistoryMeterDriver::meterReceivedSignal);
+        ASSERT_TRUE(WaitFor([&levels] { return !levels.wait(500); }, 10000));
+    }
+    meter->setWidth(500);
+    meter->setHeight(100);
+    for (int i = 0; i < 3 * cHistoryMeterDriver::HISTORY_LENGTH; ++i) {
+        meter->NewMeterValueLog(-640, -640);
+        if (i % 50 == 0)
+            QCoreApplication::processEvents();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(meter->History(), QVector<GAIN>(cHistoryMeterDriver::HISTORY_LENGTH, -640));
+
+    meter->NewMeterValueLog(-3200, -640);
+    QCoreApplication::processEvents();
+    QVector<GAIN> held = meter->History();
+    ASSERT_EQ(held.size(), cHistoryMeterDriver::HISTORY_LENGTH);
+    EXPECT_EQ(held.last(), -3200);
+    EXPECT_EQ(held.count(-640), cHistoryMeterDriver::HISTORY_LENGTH - 1);
+    QPainterPath const path = meter->PathWrapper()->path();
+    ASSERT_EQ(path.elementCount(), cHistoryMeterDriver::HISTORY_LENGTH + 3);
+    EXPECT_EQ(QPointF(path.elementAt(cHistoryMeterDriver::HISTORY_LENGTH)), QPointF(499, 50));
+
+    meter->NewMeterValueLog(-3200, -640);
+    meter->NewMeterValueLog(-640, -640);
+    QCoreApplication::processEvents();
+    held = meter->History();
+    EXPECT_EQ(held.mid(held.size() - 3), QVector<GAIN>({-3200, -3200, -640}));
+}
+
 // A history no page shows (no width yet) keeps its levels but draws nothing until it is given
 // a width, so that the unseen meters of a large unit cost the GUI thread no drawing.
 TEST_F(cCompressorTest, HistoryMeterWithoutAWidthDrawsWhenItGetsOne)

@@ -13,7 +13,10 @@
 #include "TWNet/Core/ValueConversions.h"
 #include "UnitFirmware/Core/Processing/BiquadFunctions.h"
 
+#include "EventLoopWait.h"
+
 #include <QPainterPath>
+#include <QQuickItem>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QStringList>
@@ -430,6 +433,26 @@ TEST_F(cPEQGraphTest, TheCombinedCurveSumsTheBandsThatTakePart)
     QPainterPath const own = Band(0)->linePath()->path();
     ASSERT_GE(own.elementCount(), 2);
     EXPECT_NEAR(own.pointAtPercent(0).y(), mGraph->GetGraphPosFromGain(Band(0)->Response().front()), 1e-9);
+}
+
+// A graph on a page not shown does not tick; what changed while it was hidden shows as soon
+// as it is shown again, and its tick draws later changes again.
+TEST_F(cPEQGraphTest, AGraphShownAgainDrawsWhatChangedWhileHidden)
+{
+    Make();
+    Alone(0);
+    QQuickItem item;
+    mGraph->setQMLPEQObjectAndStart(&item);
+    int const x = Column(1000);
+    auto combined = [&] { return mGraph->CombinedResponse()[size_t(x)]; };
+    item.setVisible(false);
+    Band(0)->SetType(UBYTE(nPEQ::PEQ_BELL));
+    Band(0)->SetGain(UWORD(GAIN(6 * 256)));
+    Band(0)->SetFrequency(FreqToUWORD(1000));
+    item.setVisible(true);
+    EXPECT_NEAR(combined(), 6.0, 0.05);
+    Band(0)->SetGain(UWORD(GAIN(-3 * 256)));
+    EXPECT_TRUE(nTestEvents::WaitFor([&] { return std::abs(combined() + 3.0) < 0.05; }, 20000)) << combined();
 }
 
 // Size changes: the bands' columns follow; a size below a pixel or equal gain limits is not

@@ -184,6 +184,53 @@ TEST_F(Registry, ObjectsDeletedOrMadeDuringATickAreNotTickedThatRound)
     placed->~cRecordingObject();
 }
 
+// The lists keep their order through removals at the front, middle and end, objects added
+// after those removals go to the end, and many objects made and deleted again (their list
+// entries reused) leave the others as they were.
+TEST_F(Registry, TickAndTockListsKeepTheirOrderAcrossRemovalsAndReuse)
+{
+    std::vector<std::string> order;
+    auto make = [&](std::string const& name) {
+        return std::make_unique<cRecordingObject>(name.c_str(), 1, true, true, &order);
+    };
+    auto round = [&] {
+        order.clear();
+        SendTick();
+        Pump();
+        return order;
+    };
+    auto a = make("A");
+    auto b = make("B");
+    auto c = make("C");
+    auto d = make("D");
+    a.reset();   // the first
+    d.reset();   // the last: what is added next follows C
+    auto e = make("E");
+    EXPECT_EQ(round(), (std::vector<std::string>{"tick B", "tick C", "tick E", "tock B", "tock C", "tock E"}));
+    c.reset();   // one in the middle
+    std::vector<std::unique_ptr<cRecordingObject>> many;
+    for (int i = 0; i < 3000; ++i)
+        many.push_back(make("M" + std::to_string(i)));
+    for (int i = 0; i < 3000; i += 2)
+        many[size_t(i)].reset();
+    e.reset();
+    auto f = make("F");
+    std::vector<std::string> expected{"tick B"};
+    for (int i = 1; i < 3000; i += 2)
+        expected.push_back("tick M" + std::to_string(i));
+    expected.push_back("tick F");
+    std::vector<std::string> const ticked = round();
+    ASSERT_EQ(ticked.size(), 2 * expected.size());
+    EXPECT_EQ(std::vector<std::string>(ticked.begin(), ticked.begin() + std::ptrdiff_t(expected.size())), expected);
+    EXPECT_EQ(ticked.back(), "tock F");
+    many.clear();
+    b.reset();
+    f.reset();
+    EXPECT_TRUE(round().empty());
+    auto g = make("G");
+    EXPECT_EQ(round(), (std::vector<std::string>{"tick G", "tock G"}));
+}
+
 TEST_F(Registry, NothingDeliveredWhileStopped)
 {
     cRecordingObject target("Target", 1);

@@ -1,0 +1,533 @@
+// What the application costs while nobody touches it, each child process brought up as the
+// program's main brings it up (GUI singletons, framework, system manager, the main window
+// from "qrc:/main.qml"):
+//   - reference: idle on the connect page, never connected;
+//   - idle: an offline ZRX-64 run from the connect page's "Run Offline" button, every tab
+//     of every page shown once by clicking it (the tab bars are walked as they become
+//     visible, so pages built when first shown are built), an input and a zone selected on
+//     the Channels page, then back on the unit's status page;
+//   - meters: the same, but left on the Channels page's inputs, whose strip meters show.
+// For each: process CPU (user + system of all threads) per wall second over the measuring
+// time, as a percentage of one core, with the busiest threads; and the ratio to the
+// reference. With minutes > 0 the idle child goes on sampling resident memory (VmRSS) and
+// the heap in use (mallinfo2) every 10 s for that long, and prints their growth per minute
+// (least squares over the samples after the first minute).
+// The parent runs the children (offscreen, and on a virtual X server of its own when Xvfb is
+// installed) and prints every figure with its minimum, median and maximum.
+//
+// Run in a private network namespace, from a Release build:
+//   scripts/netns-run.sh build/<dir>/bench/bench_idle [repetitions] [seconds] [minutes]
+// (defaults 5 runs, 60 s, no memory soak; the figure's soak is 10 minutes).
+#include "BenchSupport.h"
+#include "SystemManager/ApplicationCore.h"
+#include "SystemManager/SystemManager.h"
+#include "SystemManager/SystemManagerRegistration.h"
+#include "TWNet/Core/SystemBuilder.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QMap>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSet>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using nBench::MonotonicNs;
+using nBench::RunFor;
+using nBench::VmKb;
+using nBench::WaitFor;
+
+void Emit(char const* key, double value, QString const& note = QString())
+{
+    std::printf("FIGURE %s %.3f %s\n", key, value, note.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+// ---- the child
+
+
+double ProcessCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Each thread's CPU ticks (utime + stime of /proc/self/task/<id>/stat), keyed "name/id".
+QMap<QString, long> ThreadTicks()
+{
+    QMap<QString, long> ticks;
+    for (QString const& id : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(QStringLiteral("/proc/self/task/%1/stat").arg(id));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        QByteArray const line = f.readAll();
+        int const open = line.indexOf('('), close = line.lastIndexOf(')');
+        if (open < 0 || close < open)
+            continue;
+        QList<QByteArray> const fields = line.mid(close + 2).split(' ');
+        if (fields.size() < 13)
+            continue;   // fields from the state on: utime is the 12th, stime the 13th
+        ticks[QString::fromUtf8(line.mid(open + 1, close - open - 1)) + '/' + id] =
+            fields[11].toLong() + fields[12].toLong();
+    }
+    return ticks;
+}
+
+QObject* FindByName(QQuickWindow* window, QString const& name)
+{
+    QList<QObject*> queue{window, window->contentItem()};
+    QSet<QObject*> seen;
+    QObject* hidden = nullptr;
+    while (!queue.isEmpty()) {
+        QObject* o = queue.takeFirst();
+        if (!o || seen.contains(o))
+            continue;
+        seen.insert(o);
+        if (o->objectName() == name) {
+            auto* item = qobject_cast<QQuickItem*>(o);
+            if (!item || item->isVisible())
+                return o;
+            hidden = hidden ? hidden : o;
+        }
+        queue << o->children();
+        if (auto* item = qobject_cast<QQuickItem*>(o))
+            for (QQuickItem* c : item->childItems())
+                queue << c;
+        QVariant const content = o->property("contentItem");
+        if (content.isValid())
+            queue << content.value<QObject*>();
+    }
+    return hidden;
+}
+
+bool Visible(QQuickWindow* window, QString const& name)
+{
+    auto* item = qobject_cast<QQuickItem*>(FindByName(window, name));
+    return item && item->isVisible();
+}
+
+// The tab bars the user sees now, in the window's item tree.
+QList<QQuickItem*> ShownTabBars(QQuickWindow* window)
+{
+    QList<QQuickItem*> bars;
+    QList<QQuickItem*> queue{window->contentItem()};
+    while (!queue.isEmpty()) {
+        QQuickItem* item = queue.takeFirst();
+        if (!item->isVisible())
+            continue;
+        if (item->inherits("QQuickTabBar"))
+            bars << item;
+        queue << item->childItems();
+    }
+    return bars;
+}
+
+void Click(QQuickItem* item, QPointF local)
+{
+    QQuickWindow* window = item->window();
+    QPointF const p = item->mapToScene(local);
+    QMouseEvent press(QEvent::MouseButtonPress, p, p, window->mapToGlobal(p.toPoint()), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, p, p, window->mapToGlobal(p.toPoint()), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &press);
+    QCoreApplication::sendEvent(window, &release);
+}
+void Click(QQuickItem* item) { Click(item, QPointF(item->width() / 2, item->height() / 2)); }
+
+// Lets what a click started finish: the unit's links made, nothing busy, a few frames drawn.
+void Settle(cSystemManager* sm)
+{
+    WaitFor([sm] { return (!gSystemBuilder || !gSystemBuilder->IsBusy()) && !sm->isBusy(); }, 30000);
+    WaitFor([] { return false; }, 150);
+}
+
+// Clicks every enabled tab of every shown tab bar, and at each tab those that showing it
+// brought up, depth first; a bar is walked once. Returns the tabs clicked.
+int ShowEveryTab(QQuickWindow* window, cSystemManager* sm, QSet<QQuickItem*>& walked, int depth = 0)
+{
+    int clicks = 0;
+    for (QQuickItem* bar : ShownTabBars(window)) {
+        if (walked.contains(bar))
+            continue;
+        walked.insert(bar);
+        int const count = bar->property("count").toInt();
+        for (int i = 0; i < count; ++i) {
+            QQuickItem* button = nullptr;
+            QMetaObject::invokeMethod(bar, "itemAt", Q_RETURN_ARG(QQuickItem*, button), Q_ARG(int, i));
+            if (!button || !button->isEnabled() || !button->isVisible())
+                continue;
+            Click(button);
+            ++clicks;
+            Settle(sm);
+            if (depth < 4)
+                clicks += ShowEveryTab(window, sm, walked, depth + 1);
+        }
+    }
+    return clicks;
+}
+
+QQuickItem* Button(QQuickWindow* window, char const* name)
+{
+    return qobject_cast<QQuickItem*>(FindByName(window, QLatin1String(name)));
+}
+
+// The main window's tab of that name clicked, and what it shows settled.
+bool ShowTab(QQuickWindow* window, cSystemManager* sm, char const* name)
+{
+    QQuickItem* tab = Button(window, name);
+    if (!tab || !tab->isEnabled())
+        return false;
+    Click(tab);
+    Settle(sm);
+    return true;
+}
+
+// On the Channels page: a box of input 0's row and zone 0's strip clicked, so that the
+// selected channel forms and their tabs are built and walked too.
+void ShowSelectedChannels(QQuickWindow* window, cSystemManager* sm, QSet<QQuickItem*>& walked)
+{
+    if (!ShowTab(window, sm, "tabChannels") || !ShowTab(window, sm, "channelTab0"))
+        return;
+    QQuickItem* row = nullptr;
+    WaitFor([&] {
+        row = Button(window, "inputRow0");
+        return row && row->property("linked").toBool();
+    }, 30000);
+    QObject* box = row ? FindByName(window, QStringLiteral("levelBox")) : nullptr;
+    if (auto* item = qobject_cast<QQuickItem*>(box)) {
+        Click(item);
+        Settle(sm);
+        ShowEveryTab(window, sm, walked);
+    }
+    if (!ShowTab(window, sm, "channelTab1"))
+        return;
+    QQuickItem* strip = nullptr;
+    WaitFor([&] {
+        strip = Button(window, "zoneStrip0");
+        return strip && strip->isVisible() && strip->property("linked").toBool();
+    }, 30000);
+    if (strip) {
+        QVariant x;
+        QMetaObject::invokeMethod(strip, "boxX", Q_RETURN_ARG(QVariant, x), Q_ARG(QVariant, 0));
+        qreal const width = strip->property("boxWidths").toList().value(0).toReal();
+        if (width > 0) {
+            Click(strip, QPointF(x.toReal() + width / 2, strip->height() / 2));
+            Settle(sm);
+            ShowEveryTab(window, sm, walked);
+            // The selected zone's tabs are buttons of their own.
+            for (int t = 0; t < 16; ++t) {
+                QQuickItem* title = Button(window, QStringLiteral("zoneTitle%1").arg(t).toLatin1().constData());
+                if (title && title->isVisible() && title->isEnabled()) {
+                    Click(title);
+                    Settle(sm);
+                }
+            }
+        }
+    }
+}
+
+struct sCpu {
+    double Cpu = 0;
+    qint64 Wall = 0;
+    QMap<QString, long> Threads;
+    void Start()
+    {
+        Threads = ThreadTicks();
+        Wall = MonotonicNs();
+        Cpu = ProcessCpuSeconds();
+    }
+    // CPU % of one core since Start; the note names the busiest threads.
+    double Stop(QString& note) const
+    {
+        double const cpu = ProcessCpuSeconds() - Cpu;
+        double const wall = double(MonotonicNs() - Wall) / 1e9;
+        QMap<QString, long> const after = ThreadTicks();
+        std::vector<std::pair<long, QString>> busiest;
+        for (auto it = after.begin(); it != after.end(); ++it)
+            busiest.emplace_back(it.value() - Threads.value(it.key()), it.key());
+        std::sort(busiest.begin(), busiest.end(), [](auto const& a, auto const& b) { return a.first > b.first; });
+        double const hz = double(sysconf(_SC_CLK_TCK));
+        QStringList parts;
+        for (size_t i = 0; i < busiest.size() && i < 5 && busiest[i].first > 0; ++i)
+            parts << QStringLiteral("%1=%2%").arg(busiest[i].second).arg(100.0 * busiest[i].first / hz / wall, 0, 'f', 2);
+        note = parts.join(',');
+        return 100.0 * cpu / wall;
+    }
+};
+
+// Least-squares slope per minute of (seconds, value) samples.
+double SlopePerMinute(std::vector<std::pair<double, double>> const& samples)
+{
+    if (samples.size() < 2)
+        return 0;
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (auto const& [x, y] : samples) {
+        sx += x;
+        sy += y;
+        sxx += x * x;
+        sxy += x * y;
+    }
+    double const n = double(samples.size());
+    double const d = n * sxx - sx * sx;
+    return d == 0 ? 0 : 60.0 * (n * sxy - sx * sy) / d;
+}
+
+int Child(int argc, char** argv, QString const& mode, int seconds, int minutes)
+{
+    // As the program's main, in its order.
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    cApplicationCore::SetProgramFont();
+    QCoreApplication::setOrganizationName(QStringLiteral("Tarnwell"));
+    qputenv("QT_QUICK_CONTROLS_STYLE", "Material");
+    QApplication app(argc, argv);
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+
+    cApplicationCore core(app, true);
+    cSystemManager* sm = core.SystemManager();
+    auto* engine = new QQmlApplicationEngine;
+    PrepareQmlEngine(*engine, *sm);
+    engine->load(QUrl(QStringLiteral("qrc:/main.qml")));
+    int result = engine->rootObjects().isEmpty() ? 2 : 0;
+
+    QQuickWindow* window = nullptr;
+    auto findMain = [&] {
+        for (QWindow* w : QGuiApplication::topLevelWindows())
+            if (w->objectName() == QLatin1String("mainWindow") && w->isVisible())
+                window = qobject_cast<QQuickWindow*>(w);
+        return window != nullptr;
+    };
+    // The splash gone and the connect page settled.
+    if (result == 0 && !WaitFor([&] {
+            if (!findMain())
+                return false;
+            for (QWindow* w : QGuiApplication::topLevelWindows())
+                if (w != window && w->isVisible())
+                    return false;
+            return Visible(window, QStringLiteral("runOfflineZRX64Button"));
+        }, 60000))
+        result = 3;
+    if (result == 0)
+        RunFor(2000);
+
+    if (result == 0 && mode != QLatin1String("reference")) {
+        auto* run = Button(window, "runOfflineZRX64Button");
+        if (run)
+            Click(run);
+        bool const shown = run && WaitFor([&] {
+            return sm->connectedToUnit() && !sm->isBusy() && Visible(window, QStringLiteral("unitStatusPage"));
+        }, 180000);
+        if (!shown) {
+            result = 5;
+        } else {
+            Settle(sm);
+            QSet<QQuickItem*> walked;
+            int const tabs = ShowEveryTab(window, sm, walked);
+            ShowSelectedChannels(window, sm, walked);
+            Emit("tabs_clicked", tabs + 0.0);
+            // Back to a quiet page, or to the input strips' meters.
+            if (mode == QLatin1String("meters")) {
+                ShowTab(window, sm, "tabChannels");
+                ShowTab(window, sm, "channelTab0");
+            } else {
+                ShowTab(window, sm, "tabSystem");
+                ShowTab(window, sm, "systemTabFirst");
+            }
+            if (!sm->connectedToUnit())
+                result = 7;
+        }
+    }
+
+    if (result == 0) {
+        // What the last clicks started dies down before the measuring.
+        RunFor(5000);
+        sCpu cpu;
+        cpu.Start();
+        RunFor(seconds * 1000);
+        QString note;
+        double const percent = cpu.Stop(note);
+        Emit(QByteArray("cpu_percent_" + mode.toUtf8()).constData(), percent, note);
+        Emit(QByteArray("vmrss_mb_" + mode.toUtf8()).constData(), VmKb("VmRSS:") / 1024.0);
+
+        if (minutes > 0 && mode == QLatin1String("idle")) {
+            std::vector<std::pair<double, double>> rss, heap;
+            qint64 const start = MonotonicNs();
+            sCpu soakCpu;
+            soakCpu.Start();
+            for (int s = 0; s <= minutes * 6; ++s) {
+                double const t = double(MonotonicNs() - start) / 1e9;
+                struct mallinfo2 const info = mallinfo2();
+                if (t >= 60 || minutes == 1) {
+                    rss.emplace_back(t, VmKb("VmRSS:") / 1024.0);
+                    heap.emplace_back(t, double(info.uordblks) / (1024.0 * 1024.0));
+                }
+                if (s < minutes * 6)
+                    RunFor(10000);
+            }
+            Emit("soak_vmrss_growth_mb_per_min", SlopePerMinute(rss),
+                 QStringLiteral("first=%1MB,last=%2MB").arg(rss.front().second, 0, 'f', 1).arg(rss.back().second, 0, 'f', 1));
+            Emit("soak_heap_growth_mb_per_min", SlopePerMinute(heap),
+                 QStringLiteral("first=%1MB,last=%2MB").arg(heap.front().second, 0, 'f', 2).arg(heap.back().second, 0, 'f', 2));
+            QString soakNote;
+            Emit("soak_cpu_percent_idle", soakCpu.Stop(soakNote), soakNote);
+            if (!sm->connectedToUnit())
+                result = 8;
+        }
+    }
+
+    // The program's shutdown order.
+    if (sm->connectedToUnit()) {
+        nBench::AsHandler([sm] { sm->disconnectFromUnit(); });
+        WaitFor([sm] { return sm->ConnectionState() == cSystemManager::NOT_CONNECTED; }, 30000);
+    }
+    core.Shutdown(engine);
+    return result;
+}
+
+// ---- the parent
+
+struct sFigures {
+    QMap<QString, std::vector<double>> Values;
+    QMap<QString, QString> Notes;   // the note of the worst value
+};
+
+// display: the X server to run on, or empty for the offscreen platform.
+bool RunChild(QString const& self, QString const& mode, int seconds, int minutes, QString const& display,
+              sFigures& figures, QString const& suffix)
+{
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (char const* key : {"HOME", "XDG_RUNTIME_DIR", "TMPDIR"})
+        env.insert(QLatin1String(key), home.path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + "/.local/share");
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + "/.config");
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + "/.cache");
+    QFile::setPermissions(home.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (!display.isEmpty()) {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), display);
+    } else {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    }
+    QProcess p;
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.setProcessEnvironment(env);
+    p.start(self, {QStringLiteral("--child"), mode, QString::number(seconds), QString::number(minutes)});
+    if (!p.waitForFinished(600000 + (seconds + minutes * 60) * 1000)) {
+        p.kill();
+        p.waitForFinished();
+        return false;
+    }
+    for (QByteArray const& line : p.readAllStandardOutput().split('\n')) {
+        QList<QByteArray> const parts = line.split(' ');
+        if (parts.size() < 3 || parts[0] != "FIGURE")
+            continue;
+        QString const key = QString::fromLatin1(parts[1]) + suffix;
+        double const value = parts[2].toDouble();
+        std::vector<double>& v = figures.Values[key];
+        if (v.empty() || value > *std::max_element(v.begin(), v.end()))
+            figures.Notes[key] = QString::fromUtf8(parts.mid(3).join(' '));
+        v.push_back(value);
+    }
+    if (p.exitCode() != 0)
+        std::fprintf(stderr, "child %s ended with %d: %s\n", mode.toUtf8().constData(), p.exitCode(),
+                     p.readAllStandardError().right(2000).constData());
+    return p.exitCode() == 0;
+}
+
+// A virtual X server of our own for the children that run on X11. Empty when there is none.
+QString StartXvfb(QProcess& server)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        return QString();
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        int const display = 100 + int((QCoreApplication::applicationPid() + attempt * 37) % 800);
+        QString const socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(display);
+        if (QFile::exists(socket) || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(display)))
+            continue;
+        server.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(display), QStringLiteral("-nolisten"),
+                                              QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                              QStringLiteral("1280x1024x24")});
+        QElapsedTimer timer;
+        timer.start();
+        while (!QFile::exists(socket) && server.state() != QProcess::NotRunning && timer.elapsed() < 10000)
+            server.waitForFinished(50);
+        if (QFile::exists(socket))
+            return QStringLiteral(":%1").arg(display);
+        server.kill();
+        server.waitForFinished();
+    }
+    return QString();
+}
+
+int Parent(QString const& self, int repetitions, int seconds, int minutes, QStringList const& platforms)
+{
+    QProcess server;
+    QString const display = platforms.contains(QStringLiteral("xvfb")) ? StartXvfb(server) : QString();
+    sFigures figures;
+    for (int i = 0; i < repetitions; ++i) {
+        for (QString const& platform : platforms) {
+            if (platform == QLatin1String("xvfb") && display.isEmpty())
+                continue;
+            QString const on = platform == QLatin1String("xvfb") ? display : QString();
+            QString const suffix = '_' + platform;
+            for (char const* mode : {"reference", "idle", "meters"})
+                RunChild(self, QLatin1String(mode), seconds, i == 0 && QLatin1String(mode) == QLatin1String("idle") ? minutes : 0,
+                         on, figures, suffix);
+            // The ratios of this run, each to the reference of the same run.
+            for (char const* mode : {"idle", "meters"}) {
+                auto const& ref = figures.Values.value("cpu_percent_reference" + suffix);
+                auto const& val = figures.Values.value(QStringLiteral("cpu_percent_%1").arg(mode) + suffix);
+                if (ref.size() == size_t(i + 1) && val.size() == size_t(i + 1) && ref.back() > 0)
+                    figures.Values[QStringLiteral("ratio_cpu_%1_to_reference").arg(mode) + suffix].push_back(val.back() / ref.back());
+            }
+        }
+    }
+    if (server.state() != QProcess::NotRunning) {
+        server.terminate();
+        if (!server.waitForFinished(5000))
+            server.kill();
+        server.waitForFinished();
+    }
+    std::printf("%-48s %5s %10s %10s %10s  %s\n", "figure", "runs", "min", "median", "max", "at the worst");
+    for (auto it = figures.Values.begin(); it != figures.Values.end(); ++it) {
+        std::vector<double> v = it.value();
+        std::sort(v.begin(), v.end());
+        std::printf("%-48s %5zu %10.3f %10.3f %10.3f  %s\n", it.key().toUtf8().constData(), v.size(), v.front(),
+                    v[v.size() / 2], v.back(), figures.Notes.value(it.key()).toUtf8().constData());
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 5 && QByteArray(argv[1]) == "--child")
+        return Child(argc, argv, QString::fromLatin1(argv[2]), QByteArray(argv[3]).toInt(), QByteArray(argv[4]).toInt());
+    QCoreApplication app(argc, argv);
+    int const repetitions = argc > 1 ? qBound(1, QByteArray(argv[1]).toInt(), 50) : 5;
+    int const seconds = argc > 2 ? qBound(1, QByteArray(argv[2]).toInt(), 3600) : 60;
+    int const minutes = argc > 3 ? qBound(0, QByteArray(argv[3]).toInt(), 120) : 0;
+    // ZRX_IDLE_PLATFORMS: "offscreen", "xvfb" or both (the default), comma separated.
+    QStringList const platforms = qEnvironmentVariable("ZRX_IDLE_PLATFORMS", QStringLiteral("offscreen,xvfb")).split(',');
+    return Parent(QCoreApplication::applicationFilePath(), repetitions, seconds, minutes, platforms);
+}
