@@ -216,6 +216,8 @@ public:
             for (long end = std::min(changes, i + kBatch); i < end; ++i)
                 mProbe->SetParameter(0, UWORD(0x4000 + (i & 0x3FFF)));
         }
+        if (std::getenv("BENCH_DEBUG"))
+            std::fprintf(stderr, "producer %.0f/s\n", changes / (double(nBench::MonotonicNs() - start) / 1e9));
         long const values = Add();
         WaitAbove(mValues, values);
         double const rate = changes / (double(nBench::MonotonicNs() - start) / 1e9);
