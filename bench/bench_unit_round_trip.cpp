@@ -18,7 +18,6 @@
 #include "TWNet/QT/LostComms.h"
 #include "tests/fixtures/RecordingNetObject.h"
 
-#include <QProcess>
 #include <QTcpSocket>
 #include <algorithm>
 #include <atomic>
@@ -34,42 +33,6 @@ constexpr quint16 kBarePort = 51401;
 constexpr UWORD kFader = UWORD(0x7000 + 2);   // input 3's fader on the unit's "Mixer"
 constexpr UWORD kProbeValue = PARAMETER_BASE + 1;
 constexpr int kBatch = 64;   // changes handed over at a time, as one action tick passes them on
-
-class cUnitProcess
-{
-public:
-    cUnitProcess()
-    {
-        QString const exe = QCoreApplication::applicationDirPath() + "/../tests/fixtures/offline_unit";
-        mProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        mProcess.start(exe, {"1", "--bare", QString::number(kBarePort)});
-        if (WaitLine("READY").isEmpty()) {
-            std::fprintf(stderr, "cannot start %s\n", qPrintable(exe));
-            std::exit(1);
-        }
-    }
-    ~cUnitProcess()
-    {
-        mProcess.write("quit\n");
-        if (!mProcess.waitForFinished(30000))
-            mProcess.kill();
-    }
-    QString WaitLine(QString const& start)
-    {
-        for (int i = 0; i < 6000; ++i) {
-            while (mProcess.canReadLine()) {
-                QString const line = QString::fromLocal8Bit(mProcess.readLine()).trimmed();
-                if (line.startsWith(start))
-                    return line;
-            }
-            mProcess.waitForReadyRead(10);
-        }
-        return QString();
-    }
-
-private:
-    QProcess mProcess;
-};
 
 struct sFigures {
     std::vector<double> rttUs;    // median round trip of each round
@@ -304,7 +267,7 @@ int main(int argc, char** argv)
     tick->StartTimer();
     SyscallSetStartTicks(true);
     {
-        cUnitProcess unit;
+        nBench::cHelperProgram unit("offline_unit", {"1", "--bare", QString::number(kBarePort)}, 30000);
         cBarePair bare;
         cTWNetPair twnet;
         // A warm-up round of each fills the message pools and the socket buffers.
