@@ -373,7 +373,7 @@ u32 cRegistryRouter::GetNumberOfMessagesInBuffer()
 }
 
 namespace {
-constexpr size_t kTransmitFlushEvery = 16;   // deliveries between writes to peers; a power of two
+constexpr size_t kTransmitFlushEvery = 256;   // deliveries between writes to peers; a power of two
 }
 
 void cRegistryRouter::SyscallPoll()
