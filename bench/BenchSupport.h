@@ -16,6 +16,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QObject>
+#include <QProcess>
+#include <QStringList>
 #include <QString>
 #include <QThread>
 #include <QTimer>
@@ -154,6 +156,55 @@ public:
     void PermanentlyRemoveAllLogs() override {}
     void CopyEventLogs() override {}
     void ArchiveEventLogs(char const*) override {}
+};
+
+// A helper program of tests/fixtures beside the timing program (started once it says its
+// ready line; told "quit" and waited for at the end), its output read line by line.
+class cHelperProgram
+{
+public:
+    cHelperProgram(QString const& name, QStringList const& arguments, int quitWaitMs = 5000)
+        : mQuitWaitMs(quitWaitMs)
+    {
+        QString const exe = QCoreApplication::applicationDirPath() + "/../tests/fixtures/" + name;
+        mProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        mProcess.start(exe, arguments);
+        if (WaitLine("READY").isEmpty()) {
+            std::fprintf(stderr, "cannot start %s\n", qPrintable(exe));
+            std::exit(1);
+        }
+    }
+    ~cHelperProgram()
+    {
+        mProcess.write("quit\n");
+        if (!mProcess.waitForFinished(mQuitWaitMs))
+            mProcess.kill();
+    }
+    cHelperProgram(cHelperProgram const&) = delete;
+    cHelperProgram& operator=(cHelperProgram const&) = delete;
+
+    // The first line that starts so; empty after about a minute without one.
+    QString WaitLine(QString const& start)
+    {
+        for (int i = 0; i < 6000; ++i) {
+            while (mProcess.canReadLine()) {
+                QString const line = QString::fromLocal8Bit(mProcess.readLine()).trimmed();
+                if (line.startsWith(start))
+                    return line;
+            }
+            mProcess.waitForReadyRead(10);
+        }
+        return QString();
+    }
+    void Command(char const* line)
+    {
+        mProcess.write(line);
+        mProcess.waitForBytesWritten(1000);
+    }
+
+private:
+    QProcess mProcess;
+    int mQuitWaitMs;
 };
 
 // The quiet logger, the message system with its system builder, the connection table and

@@ -31,46 +31,18 @@ constexpr int kRounds = 4;
 class cPeer
 {
 public:
-    cPeer()
-    {
-        QString const exe = QCoreApplication::applicationDirPath() + "/../tests/fixtures/twnet_peer";
-        mProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        mProcess.start(exe, {"--quiet", "--bare", QString::number(kBarePort)});
-        if (!WaitLine("READY").size()) {
-            std::fprintf(stderr, "cannot start %s\n", qPrintable(exe));
-            std::exit(1);
-        }
-    }
-    ~cPeer()
-    {
-        mProcess.write("quit\n");
-        if (!mProcess.waitForFinished(5000))
-            mProcess.kill();
-    }
-    QString WaitLine(QString const& start)
-    {
-        for (int i = 0; i < 1000; ++i) {
-            while (mProcess.canReadLine()) {
-                QString const line = QString::fromLocal8Bit(mProcess.readLine()).trimmed();
-                if (line.startsWith(start))
-                    return line;
-            }
-            mProcess.waitForReadyRead(10);
-        }
-        return QString();
-    }
+    cPeer() : mHelper("twnet_peer", {"--quiet", "--bare", QString::number(kBarePort)}) {}
     // Parameter messages at the peer's linked object, and frames at its bare socket.
     void Count(long& twnet, long& bare)
     {
-        mProcess.write("count\n");
-        mProcess.waitForBytesWritten(1000);
-        QString const line = WaitLine("COUNT");
+        mHelper.Command("count\n");
+        QString const line = mHelper.WaitLine("COUNT");
         twnet = line.section("twnet=", 1).section(' ', 0, 0).toLong();
         bare = line.section("bare=", 1).toLong();
     }
 
 private:
-    QProcess mProcess;
+    nBench::cHelperProgram mHelper;
 };
 
 struct sResult {

@@ -1,4 +1,5 @@
 #include "ActionTick.h"
+#include "HeldTransmits.h"
 #include "RegistryRouter.h"
 #include "Syscall.h"
 
@@ -59,6 +60,9 @@ void cActionTickDriver::timerEvent(QTimerEvent*)
     if (mTickParent)
         mTickParent->ActionTickParentTick();
     PostSyscallTick();
+    // A frame kept back for a thread that still holds the message-poll lock waits no longer
+    // than this tick.
+    SyscallFlushAllHeldTransmits();
 }
 
 void cActionTickDriver::PostSyscallTick()

@@ -22,6 +22,9 @@ public:
     virtual UWORD OutgoingRemoteConnection(char const* host) = 0;
     // The peer host name of a connection, or an empty string.
     virtual QString GetHostNameFromConnId(UWORD connectionId) = 0;
+    // Writes out the frames that the connections of the mask (bit n-1 for id n) kept back
+    // for the calling thread (SyscallReleaseTransmits).
+    virtual void FlushHeldTransmits(u32 connectionMask) {}
 };
 
 // The transport in use, or null. Set by the connection table.

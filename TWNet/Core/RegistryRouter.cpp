@@ -1,4 +1,5 @@
 #include "RegistryRouter.h"
+#include "HeldTransmits.h"
 #include "NetObject.h"
 #include "SystemBuilder.h"
 #include "Syscall.h"
@@ -393,6 +394,10 @@ u32 cRegistryRouter::GetNumberOfMessagesInBuffer()
     return mQueueCount.load();
 }
 
+namespace {
+constexpr size_t kTransmitFlushEvery = 256;   // deliveries between writes to peers; a power of two
+}
+
 void cRegistryRouter::SyscallPoll()
 {
     // The queue is taken over in batches, so that posting threads and this thread meet on the
@@ -400,7 +405,11 @@ void cRegistryRouter::SyscallPoll()
     // batch are appended to the queue and delivered in the next batch of the same drain.
     // The batch is local (its buffer borrowed from mSpareBatch), so a delivery that itself
     // drains the queue cannot disturb it.
+    // What the deliveries send to peers is written out every few messages and at the end of
+    // each batch, in one write per connection (SyscallHoldTransmits): a single request's
+    // answer leaves as soon as it is made, and a flood of them does not cost a write each.
     std::vector<cTWNetMessage*> batch;
+    SyscallHoldTransmits();
     mQueueMutex.lock();
     batch.swap(mSpareBatch);
     while (mCanRun && !mQueue.empty()) {
@@ -419,7 +428,10 @@ void cRegistryRouter::SyscallPoll()
             }
             mDispatchMutex.unlock();
             --mQueueCount;
+            if ((delivered & (kTransmitFlushEvery - 1)) == kTransmitFlushEvery - 1)
+                SyscallFlushHeldTransmits();
         }
+        SyscallFlushHeldTransmits();
 
         mQueueMutex.lock();
         for (size_t i = 0; i < delivered; ++i)
@@ -432,6 +444,7 @@ void cRegistryRouter::SyscallPoll()
     if (batch.capacity() > mSpareBatch.capacity())
         batch.swap(mSpareBatch);
     mQueueMutex.unlock();
+    SyscallReleaseTransmits();
 }
 
 void cRegistryRouter::SendLocalMessage(cTWNetMessage& message)

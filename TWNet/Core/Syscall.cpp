@@ -1,4 +1,5 @@
 #include "Syscall.h"
+#include "HeldTransmits.h"
 #include "NetworkTransport.h"
 #include "RegistryRouter.h"
 #include "SystemBuilder.h"
@@ -7,6 +8,7 @@
 #include <QMutex>
 #include <QWaitCondition>
 #include <atomic>
+#include <ctime>
 
 cRegistryRouter* gRegistryRouter = nullptr;
 cSystemBuilder* gSystemBuilder = nullptr;
@@ -15,6 +17,16 @@ QMutex gSyscallWaitMutex;
 bool gSyscallPollSleeping = false;
 
 namespace {
+thread_local int tTransmitHoldDepth = 0;
+thread_local u32 tHeldConnections = 0;
+thread_local long long tHeldSinceNs = 0;
+
+long long MonotonicNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
 QMutex gTickSwitchMutex;
 bool gStartTicks = false;
 std::atomic<cNetworkTransport*> gTransport{nullptr};
@@ -73,6 +85,53 @@ void SyscallWakeMessagePoll()
     QMutexLocker lock(&gSyscallWaitMutex);
     if (gSyscallPollSleeping && gSyscallWaitCondition)
         gSyscallWaitCondition->wakeAll();
+}
+
+void SyscallHoldTransmits() { ++tTransmitHoldDepth; }
+
+void SyscallReleaseTransmits()
+{
+    if (--tTransmitHoldDepth == 0)
+        SyscallFlushHeldTransmits();
+}
+
+bool SyscallTransmitsHeld() { return tTransmitHoldDepth > 0; }
+
+bool SyscallNoteHeldTransmit(UWORD connectionId)
+{
+    if (connectionId < 1 || connectionId > MAX_NETWORK_CONNECTIONS)
+        return false;
+    tHeldConnections |= u32(1) << (connectionId - 1);
+    return true;
+}
+
+bool SyscallHeldTransmitDue()
+{
+    long long const now = MonotonicNs();
+    if (!tHeldConnections) {
+        tHeldSinceNs = now;
+        return false;
+    }
+    if (now - tHeldSinceNs < HELD_TRANSMIT_LIMIT_NS)
+        return false;
+    tHeldSinceNs = now;
+    return true;
+}
+
+void SyscallFlushHeldTransmits()
+{
+    u32 const held = tHeldConnections;
+    if (!held)
+        return;
+    tHeldConnections = 0;
+    if (cNetworkTransport* transport = gTransport.load())
+        transport->FlushHeldTransmits(held);
+}
+
+void SyscallFlushAllHeldTransmits()
+{
+    if (cNetworkTransport* transport = gTransport.load())
+        transport->FlushHeldTransmits((u32(1) << MAX_NETWORK_CONNECTIONS) - 1);
 }
 
 void SyscallSendMessage(cTWNetMessage& message)
@@ -146,10 +205,12 @@ void SyscallMessagesPollLock()
 {
     if (gRegistryRouter)
         gRegistryRouter->MessagesPollLock();
+    SyscallHoldTransmits();
 }
 
 void SyscallMessagesPollUnLock()
 {
     if (gRegistryRouter)
         gRegistryRouter->MessagesPollUnLock();
+    SyscallReleaseTransmits();
 }

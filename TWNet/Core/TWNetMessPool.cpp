@@ -1,6 +1,8 @@
 #include "TWNetMessPool.h"
 #include "Trace.h"
 
+#include <algorithm>
+
 cTWNetMessPoolBase::~cTWNetMessPoolBase() = default;
 
 cStaticTWNetMessPool::cStaticTWNetMessPool(UWORD messageSize, u32 initialCount, u32 maximumCount,
@@ -26,7 +28,11 @@ cStaticTWNetMessPool::~cStaticTWNetMessPool()
 
 void cStaticTWNetMessPool::Grow(u32 count)
 {
-    mFree.reserve(mMade + count);
+    // The free list must hold every message made; it grows geometrically, so that a pool that
+    // grows step by step under a long backlog does not copy its whole list at every step.
+    size_t const needed = static_cast<size_t>(mMade) + count;
+    if (mFree.capacity() < needed)
+        mFree.reserve(std::max(needed, 2 * mFree.capacity()));
     for (u32 i = 0; i < count; ++i)
         mFree.push_back(new cTWNetMessage(mMessageSize));
     mMade += count;

@@ -1,10 +1,15 @@
 #include "ConnectionBase.h"
 
+#include "TWNet/Core/HeldTransmits.h"
 #include "TWNet/Core/RegistryRouter.h"
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/Trace.h"
 
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 cConnectionBase::cConnectionBase()
 {
@@ -167,6 +172,7 @@ cConnectionBaseQt::cConnectionBaseQt(QObject* parent) : QObject(parent)
 
 cConnectionBaseQt::~cConnectionBaseQt()
 {
+    DisableDirectWrite();
     ClearTransmitQueue();
 }
 
@@ -196,13 +202,99 @@ void cConnectionBaseQt::Enqueue(tQueueItem item)
         emit Send();
 }
 
-bool cConnectionBaseQt::AppendToTransmitBytes(unsigned int size, std::function<void(UBYTE*)> const& write)
+void cConnectionBaseQt::AppendToTransmitBytes(unsigned int size, std::function<void(UBYTE*)> const& write)
+{
+    bool send = false;
+    {
+        QMutexLocker lock(&mTransmitQueueMutex);
+        size_t const end = mTransmitBytes.size();
+        mTransmitBytes.resize(end + size);
+        write(mTransmitBytes.data() + end);
+        ++mTransmitFrames;
+        if (mDirectFd >= 0 && !mBacklog) {
+            if (SyscallTransmitsHeld() && !SyscallHeldTransmitDue() && SyscallNoteHeldTransmit(mConnectionId))
+                return;
+            if (WriteDirectLocked())
+                return;
+        }
+        send = SendDueLocked();
+    }
+    if (send)
+        emit Send();
+}
+
+bool cConnectionBaseQt::SendDueLocked()
+{
+    if (mSendPending)
+        return false;
+    mSendPending = true;
+    return true;
+}
+
+bool cConnectionBaseQt::WriteDirectLocked()
+{
+    if (mDirectFd < 0 || mBacklog)
+        return false;
+    size_t const length = mTransmitBytes.size() - mTransmitRead;
+    if (length == 0)
+        return true;
+    ssize_t n;
+    do {
+        n = ::send(mDirectFd, mTransmitBytes.data() + mTransmitRead, length, MSG_DONTWAIT | MSG_NOSIGNAL);
+    } while (n < 0 && errno == EINTR);
+    if (n == static_cast<ssize_t>(length)) {
+        if (mTransmitBytes.capacity() > MAX_IDLE_TRANSMIT_CAPACITY)
+            std::vector<UBYTE>().swap(mTransmitBytes);   // a burst's buffer is not kept
+        mTransmitBytes.clear();
+        mTransmitRead = 0;
+        mTransmitFrames = 0;
+        mFrameCut = false;
+        return true;
+    }
+    if (n > 0) {
+        mTransmitRead += static_cast<size_t>(n);
+        mFrameCut = true;
+    } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+        // The socket's own path meets the same error and ends the connection as it does.
+        ::close(mDirectFd);
+        mDirectFd = -1;
+    }
+    return false;
+}
+
+void cConnectionBaseQt::EnableDirectWrite(qintptr socketDescriptor)
 {
     QMutexLocker lock(&mTransmitQueueMutex);
-    size_t const end = mTransmitBytes.size();
-    mTransmitBytes.resize(end + size);
-    write(mTransmitBytes.data() + end);
-    return ++mTransmitFrames == 1;
+    if (!mStreamed || socketDescriptor < 0 || mDirectFd >= 0)
+        return;
+    mDirectFd = ::fcntl(static_cast<int>(socketDescriptor), F_DUPFD_CLOEXEC, 0);
+}
+
+void cConnectionBaseQt::DisableDirectWrite()
+{
+    QMutexLocker lock(&mTransmitQueueMutex);
+    if (mDirectFd < 0)
+        return;
+    ::close(mDirectFd);
+    mDirectFd = -1;
+}
+
+bool cConnectionBaseQt::IsDirectWriteEnabled()
+{
+    QMutexLocker lock(&mTransmitQueueMutex);
+    return mDirectFd >= 0;
+}
+
+void cConnectionBaseQt::FlushHeldTransmit()
+{
+    bool send = false;
+    {
+        QMutexLocker lock(&mTransmitQueueMutex);
+        if (mTransmitBytes.size() > mTransmitRead && !WriteDirectLocked())
+            send = SendDueLocked();
+    }
+    if (send)
+        emit Send();
 }
 
 void cConnectionBaseQt::AddMessageToTransmitQueue(cTWNetMessage const& message)
@@ -211,9 +303,7 @@ void cConnectionBaseQt::AddMessageToTransmitQueue(cTWNetMessage const& message)
         Enqueue(PackageMessage(message));
         return;
     }
-    if (AppendToTransmitBytes(message.GetLength() + TWNET_FRAME_OVERHEAD,
-                              [&](UBYTE* out) { WriteTWNetFrame(message, out); }))
-        emit Send();
+    AppendToTransmitBytes(message.GetLength() + TWNET_FRAME_OVERHEAD, [&](UBYTE* out) { WriteTWNetFrame(message, out); });
 }
 
 void cConnectionBaseQt::AddMessageToTransmitQueue(UBYTE const* data, UWORD length)
@@ -222,8 +312,7 @@ void cConnectionBaseQt::AddMessageToTransmitQueue(UBYTE const* data, UWORD lengt
         Enqueue(PackageMessage(data, length));
         return;
     }
-    if (AppendToTransmitBytes(length + UTIL_FRAME_OVERHEAD, [&](UBYTE* out) { WriteUtilFrame(data, length, out); }))
-        emit Send();
+    AppendToTransmitBytes(length + UTIL_FRAME_OVERHEAD, [&](UBYTE* out) { WriteUtilFrame(data, length, out); });
 }
 
 void cConnectionBaseQt::TakeTransmitBytes(std::vector<UBYTE>& bytes)
@@ -235,6 +324,16 @@ void cConnectionBaseQt::TakeTransmitBytes(std::vector<UBYTE>& bytes)
     bytes.swap(mTransmitBytes);
     mTransmitRead = 0;
     mTransmitFrames = 0;
+    mFrameCut = false;
+    mSendPending = false;
+    if (!bytes.empty())
+        mBacklog = true;
+}
+
+void cConnectionBaseQt::TransmitBytesWritten()
+{
+    QMutexLocker lock(&mTransmitQueueMutex);
+    mBacklog = false;
 }
 
 bool cConnectionBaseQt::GetNextTransmitQueueItem(tQueueItem& item)
@@ -243,6 +342,17 @@ bool cConnectionBaseQt::GetNextTransmitQueueItem(tQueueItem& item)
         // One frame off the front of the byte queue, as an item of its own.
         if (mTransmitFrames == 0)
             return false;
+        if (mFrameCut) {
+            // A direct write took the front of a frame: the rest is one item.
+            size_t const rest = mTransmitBytes.size() - mTransmitRead;
+            item = tQueueItem(new UBYTE[rest], static_cast<unsigned int>(rest));
+            std::memcpy(item.first, mTransmitBytes.data() + mTransmitRead, rest);
+            mTransmitBytes.clear();
+            mTransmitRead = 0;
+            mTransmitFrames = 0;
+            mFrameCut = false;
+            return true;
+        }
         UBYTE const* frame = mTransmitBytes.data() + mTransmitRead;
         unsigned int const size = frame[0] == TWNET_FRAME_START
                                       ? TWNET_FRAME_OVERHEAD + ((unsigned(frame[9]) << 8) | frame[10])
@@ -284,6 +394,8 @@ void cConnectionBaseQt::ClearTransmitQueue()
     mTransmitBytes.clear();
     mTransmitRead = 0;
     mTransmitFrames = 0;
+    mFrameCut = false;
+    mSendPending = false;
 }
 
 QByteArray cConnectionBaseQt::GetByeMessage()

@@ -116,8 +116,11 @@ public:
     // A stream connection (TCP) queues its frames back to back in one byte buffer instead of
     // one allocation per frame; TakeTransmitBytes hands the whole buffer over at once.
     void SetStreamedTransmit(bool streamed) { mStreamed = streamed; }
-    // Swaps the queued bytes into bytes (whose old contents are dropped); streamed only.
+    // Swaps the queued bytes into bytes (whose old contents are dropped); streamed only. The
+    // connection's thread then has them in hand until it calls TransmitBytesWritten.
     void TakeTransmitBytes(std::vector<UBYTE>& bytes);
+    // Everything taken has left the socket's own buffer.
+    void TransmitBytesWritten();
     // Hands over every queued item at once, oldest first (takes the queue mutex itself).
     void TakeTransmitQueue(std::deque<tQueueItem>& items);
     void LockTransmitQueue() { mTransmitQueueMutex.lock(); }
@@ -125,6 +128,17 @@ public:
     int GetTransmitQueueLength();
     // Frees every queued frame unsent.
     void ClearTransmitQueue();
+
+    // Direct writing (streamed only). Once on, a frame queued into an idle queue is written to
+    // the socket by the sending thread itself, or by the holder of transmits when it lets go
+    // (SyscallHoldTransmits); only what the socket does not take at once goes through the
+    // connection's thread. Order is kept: nothing is written directly while that thread has
+    // bytes in hand. Off before the socket closes (and by the destructor).
+    void EnableDirectWrite(qintptr socketDescriptor);
+    void DisableDirectWrite();
+    bool IsDirectWriteEnabled();
+    // Writes out what was kept back for a holder of transmits (any thread).
+    void FlushHeldTransmit();
     // Received messages are queued in the registry router as they are de-framed and the
     // message-poll thread is woken once per batch of received bytes.
     void ReceiveEnded() override;
@@ -140,8 +154,15 @@ public slots:
 private:
     void Enqueue(tQueueItem item);
 
-    // Frames into the byte queue; true when it was empty (Send is then due).
-    bool AppendToTransmitBytes(unsigned int size, std::function<void(UBYTE*)> const& write);
+    // Frames into the byte queue and sees it on its way: written at once, kept back for the
+    // holder of transmits, or left to the connection's thread (Send).
+    void AppendToTransmitBytes(unsigned int size, std::function<void(UBYTE*)> const& write);
+    // With the queue locked: writes the queued bytes straight to the socket; true when none
+    // is left. False when direct writing is off, the connection's thread still has bytes in
+    // hand, or the socket took only part (the written part is dropped from the queue).
+    bool WriteDirectLocked();
+    // With the queue locked: whether Send must be emitted once the lock is let go.
+    bool SendDueLocked();
 
     std::deque<tQueueItem> mTransmitQueue;
     QMutex mTransmitQueueMutex;
@@ -149,6 +170,13 @@ private:
     std::vector<UBYTE> mTransmitBytes;   // streamed frames, oldest first from mTransmitRead
     size_t mTransmitRead = 0;
     size_t mTransmitFrames = 0;
+    bool mSendPending = false;   // a Send is on its way to Transmit
+    bool mFrameCut = false;      // the queue starts inside a frame (a direct write took part)
+    // Direct writing (streamed only): a descriptor of the connection's socket of our own, so
+    // that any sending thread may write to it; -1 while off.
+    int mDirectFd = -1;
+    bool mBacklog = false;       // the connection's thread has bytes in hand not yet written
+    static constexpr size_t MAX_IDLE_TRANSMIT_CAPACITY = 1 << 20;
 
 protected:
     // Queues a received message for the router; ReceiveEnded hands the read's messages over

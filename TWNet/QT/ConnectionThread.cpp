@@ -78,6 +78,13 @@ void cConnectionThreadWorkerBase::SendNetworkMessage(cTWNetMessage const& messag
         mTCPConnection->SendMessage(message);
 }
 
+void cConnectionThreadWorkerBase::FlushHeldTransmit()
+{
+    QMutexLocker lock(&mTCPMutex);
+    if (mTCPConnection)
+        mTCPConnection->FlushHeldTransmit();
+}
+
 void cConnectionThreadWorkerBase::SendNetworkDatagramMessage(cTWNetMessage const& message)
 {
     QMutexLocker lock(&mUDPMutex);
@@ -291,6 +298,7 @@ void cClientConnectionThreadWorker::TCPSocketConnected()
     TRACE_DIAG("%s", ("Connection made to " + GetHostDescription() + " (TWNet)").c_str());
     mSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     cTCPConnection* tcp = new cTCPConnection(*mSocket, mConnectionId);
+    tcp->EnableDirectWrite();
     InitTCPConnection(tcp);
     connect(tcp, &cTCPConnection::HelloAckReceived, this, &cClientConnectionThreadWorker::RemoteUDPPortReceived,
             Qt::DirectConnection);
@@ -375,6 +383,7 @@ void cServerConnectionThreadWorker::InitOnThread()
     }
     TRACE_DIAG("%s", ("Connection made from " + GetHostDescription() + " (TWNet)").c_str());
     cTCPConnection* tcp = new cTCPConnection(*mSocket, mConnectionId);
+    tcp->EnableDirectWrite();
     InitTCPConnection(tcp);
     connect(tcp, &cTCPConnection::HelloReceived, this, &cServerConnectionThreadWorker::RemoteUDPPortReceived,
             Qt::DirectConnection);

@@ -35,6 +35,8 @@ public:
     QHostAddress GetRemoteAddress();
 
     void SendNetworkMessage(cTWNetMessage const& message);
+    // Writes out what the TCP connection kept back for the calling thread (held transmits).
+    void FlushHeldTransmit();
     void SendNetworkDatagramMessage(cTWNetMessage const& message);
     void SendNetworkDatagramMessage(UBYTE const* data, UWORD length);
 
@@ -160,6 +162,7 @@ public:
     QHostAddress GetRemoteAddress() { return mWorker->GetRemoteAddress(); }
 
     void SendNetworkMessage(cTWNetMessage const& message) { mWorker->SendNetworkMessage(message); }
+    void FlushHeldTransmit() { mWorker->FlushHeldTransmit(); }
     void SendNetworkDatagramMessage(cTWNetMessage const& message) { mWorker->SendNetworkDatagramMessage(message); }
     void SendNetworkDatagramMessage(UBYTE const* data, UWORD length)
     {

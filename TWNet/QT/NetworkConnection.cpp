@@ -416,6 +416,15 @@ void cNetworkConnection::SendNetworkMessage(cTWNetMessage const& message)
         controller->SendNetworkMessage(message);
 }
 
+void cNetworkConnection::FlushHeldTransmits(u32 connectionMask)
+{
+    QMutexLocker lock(&mTableMutex);
+    for (int i = 0; i < MAX_NETWORK_CONNECTIONS; ++i) {
+        if ((connectionMask & (u32(1) << i)) && mConnections[i])
+            mConnections[i]->FlushHeldTransmit();
+    }
+}
+
 void cNetworkConnection::SendNetworkDatagramMessage(cTWNetMessage const& message)
 {
     if (!ValidId(message.mConnectionId))

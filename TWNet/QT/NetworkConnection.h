@@ -43,6 +43,7 @@ public:
     // Sending; messages for ids outside 1..20 or for empty slots are dropped.
     void SendNetworkMessage(cTWNetMessage const& message) override;
     void SendNetworkDatagramMessage(cTWNetMessage const& message) override;
+    void FlushHeldTransmits(u32 connectionMask) override;
     void SendNetworkDatagramMessage(UBYTE const* data, UWORD length, UWORD connectionId);
 
     // Lookups.

@@ -8,11 +8,28 @@ cTCPConnection::cTCPConnection(QTcpSocket& socket, UWORD connectionId) : mSocket
     SetStreamedTransmit(true);
     connect(&mSocket, &QTcpSocket::readyRead, this, &cTCPConnection::Receive);
     connect(&mSocket, &QTcpSocket::disconnected, this, &cTCPConnection::TCPConnectionDisconnected);
+    // What the socket kept of a drain has gone: direct writes may follow it.
+    connect(&mSocket, &QTcpSocket::bytesWritten, this, [this] {
+        if (mSocket.bytesToWrite() == 0)
+            TransmitBytesWritten();
+    });
+    // Direct writing ends before the socket is closed, whoever closes it.
+    connect(&mSocket, &QAbstractSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
+        if (state != QAbstractSocket::ConnectedState)
+            DisableDirectWrite();
+    });
 }
 
 cTCPConnection::~cTCPConnection()
 {
+    DisableDirectWrite();
     disconnect(&mSocket, nullptr, this, nullptr);
+}
+
+void cTCPConnection::EnableDirectWrite()
+{
+    if (mSocket.state() == QAbstractSocket::ConnectedState && !mClosing && !mDisconnectBegun)
+        cConnectionBaseQt::EnableDirectWrite(mSocket.socketDescriptor());
 }
 
 void cTCPConnection::SendMessage(cTWNetMessage const& message)
@@ -72,6 +89,8 @@ void cTCPConnection::Transmit()
         return;
     if (DrainQueue()) {
         mSocket.flush();
+        if (mSocket.bytesToWrite() == 0)
+            TransmitBytesWritten();
         return;
     }
     // A stream that lost a frame cannot be trusted, and the frames behind it would never be
@@ -82,6 +101,7 @@ void cTCPConnection::Transmit()
                   mSocket.errorString().toLocal8Bit().constData(), mConnectionId);
     }
     mClosing = true;
+    DisableDirectWrite();
     ClearTransmitQueue();
     emit TCPConnectionDisconnected();
 }
@@ -159,6 +179,8 @@ void cTCPConnection::TCPDisconnect(bool immediate)
     if (mDisconnectBegun)
         return;
     mDisconnectBegun = true;
+    // Nothing may pass the BYE, nor be written after the socket is gone.
+    DisableDirectWrite();
     if (immediate) {
         mClosing = true;
         if (mSocket.isOpen())

@@ -25,12 +25,20 @@ public:
     // Acts on its first call only. immediate: close without BYE (lost comms); otherwise
     // send BYE when still connected. Either way TCPConnectionDisconnected is emitted.
     void TCPDisconnect(bool immediate);
+    // Lets sending threads write to the connected socket themselves (see cConnectionBaseQt).
+    void EnableDirectWrite();
 
     void TWNetMessageReceived(cTWNetMessage& message) override;
     void UtilMessageReceived(UBYTE* data, UWORD length) override;
     void CheckDisconnectMessage(UBYTE* data, UWORD length) override;
 
-    void SetTransmitBlocked(bool blocked) { mTransmitBlocked = blocked; }
+    // After a socket error nothing more is written, by the connection's thread nor directly.
+    void SetTransmitBlocked(bool blocked)
+    {
+        mTransmitBlocked = blocked;
+        if (blocked)
+            DisableDirectWrite();
+    }
     bool IsTransmitBlocked() const { return mTransmitBlocked; }
     bool IsClosing() const { return mClosing; }
     bool WasByeReceived() const { return mByeReceived; }

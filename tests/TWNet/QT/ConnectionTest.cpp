@@ -12,6 +12,7 @@
 #include <QUdpSocket>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -114,6 +115,43 @@ TEST_F(cConnectionTest, MessageAfterDisconnectBegunIsNeverSent)
     connection.TCPDisconnect(false);
     connection.SendMessage(Message(0x1000, 1));
     QByteArray got;
+    EXPECT_TRUE(WaitUntil([&] { got += peer->readAll(); return got.size() >= 7; }));
+    Spin(50);
+    got += peer->readAll();
+    EXPECT_EQ(got, cConnectionBaseQt::GetByeMessage());
+}
+
+// With direct writing on, a frame queued from another thread reaches the peer without the
+// connection's own thread running; after the disconnect has begun nothing is written, not
+// even directly.
+TEST_F(cConnectionTest, DirectWritesComeFromTheSendingThreadAndStopAtTheBye)
+{
+    QTcpServer server;
+    QTcpSocket client;
+    QTcpSocket* peer = ConnectPair(server, client);
+    cTCPConnection connection(client, 1);
+    connection.EnableDirectWrite();
+    ASSERT_TRUE(connection.IsDirectWriteEnabled());
+    std::thread sender([&] {
+        for (UWORD i = 0; i < 3; ++i)
+            connection.SendMessage(Message(0x1000, i));
+    });
+    sender.join();
+    QByteArray expected;
+    for (UWORD i = 0; i < 3; ++i)
+        expected += TWNetFrame(1, 0x12, 0x34, 0x1000, QByteArray(1, char(0)) + char(i));
+    QByteArray got;
+    for (int i = 0; i < 1000 && got.size() < expected.size(); ++i) {
+        peer->waitForReadyRead(10);   // runs the peer socket only, not the connection's events
+        got += peer->readAll();
+    }
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(connection.GetTransmitQueueLength(), 0);
+
+    connection.TCPDisconnect(false);
+    EXPECT_FALSE(connection.IsDirectWriteEnabled());
+    connection.SendMessage(Message(0x1000, 9));
+    got.clear();
     EXPECT_TRUE(WaitUntil([&] { got += peer->readAll(); return got.size() >= 7; }));
     Spin(50);
     got += peer->readAll();

@@ -5,7 +5,10 @@
 #include "NetworkFixture.h"
 #include "TWNet/QT/NetworkConnection.h"
 #include "TransportHelpers.h"
+#include "TWNet/Core/ActionTick.h"
 
+#include <QElapsedTimer>
+#include <algorithm>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -15,6 +18,7 @@ class cTwoProcessTest : public cNetworkFixture
 {
 protected:
     cTwoProcessTest() : cNetworkFixture(20) {}
+    explicit cTwoProcessTest(int ageingMs) : cNetworkFixture(ageingMs) {}
     void SetUp() override
     {
         cNetworkFixture::SetUp();
@@ -183,6 +187,89 @@ TEST_F(cTwoProcessTest, StoppedPeerIsLostAndDisconnectSaysBye)
     mTable->DisconnectFromHost("127.0.0.1");
     EXPECT_TRUE(WaitUntil([&] { return mTable->GetNumberOfConnections() == 0; }));
     EXPECT_EQ(mPeer->WaitForLine("^CONNECTIONS 0"), "CONNECTIONS 0");
+}
+
+// The peer is stopped for a while here: its keep-alives are given a second before the
+// connection counts as lost.
+class cTwoProcessSlowPeerTest : public cTwoProcessTest
+{
+protected:
+    cTwoProcessSlowPeerTest() : cTwoProcessTest(1000) {}
+};
+
+// Values made under one message-poll lock go out as the lock holder's own writes; with the
+// peer stopped the socket fills and takes only part of a write, and the connection's thread
+// carries the rest. Every value still crosses, once and in order, there and back.
+TEST_F(cTwoProcessSlowPeerTest, ManyValuesUnderOneLockCrossWholeAndInOrder)
+{
+    StartPeer({"--reserve", "2", "--keepalive-ms", "10", "--quiet"});
+    ASSERT_TRUE(Link("Local Source", 0, "127.0.0.1/Peer Echo", 0));
+    ASSERT_TRUE(Link("127.0.0.1/Peer Echo", 0, "Local Sink", 0));
+    mSource->mRecord = false;
+    constexpr int COUNT = 300000;   // 4.2 MB of frames: more than both sockets take while the peer is stopped
+    ::kill(static_cast<pid_t>(mPeer->Process().processId()), SIGSTOP);
+    {
+        cSyscallMessagesPollLocker lock;
+        for (int i = 0; i < COUNT; ++i)
+            mSource->SetParameter(0, UWORD(i));
+    }
+    Spin(100);
+    ::kill(static_cast<pid_t>(mPeer->Process().processId()), SIGCONT);
+    ASSERT_TRUE(WaitUntil([&] { return mSink->ReceivedWithMethod(PARAMETER_BASE).size() >= COUNT; }, 120000))
+        << mSink->ReceivedWithMethod(PARAMETER_BASE).size();
+    Spin(50);
+    QVector<UWORD> const values = SinkValues(0);
+    ASSERT_EQ(values.size(), COUNT);
+    int wrong = 0;
+    for (int i = 0; i < COUNT; ++i)
+        wrong += values[i] != UWORD(i);
+    EXPECT_EQ(wrong, 0);
+}
+
+// A thread that keeps the message-poll lock long after it set a value does not keep the
+// value from the peer: the action tick writes it out.
+TEST_F(cTwoProcessTest, ValueSetUnderALongHeldLockLeavesByTheNextTick)
+{
+    StartPeer({"--reserve", "2", "--keepalive-ms", "10"});
+    ASSERT_TRUE(Link("Local Source", 0, "127.0.0.1/Peer Object", 2));
+    cActionTickDriver* tick;
+    {
+        cSyscallMessagesPollLocker lock;
+        tick = new cActionTickDriver(nullptr);
+    }
+    tick->StartTimer();
+    QString line;
+    {
+        cSyscallMessagesPollLocker lock;
+        mSource->SetParameter(0, 2468);
+        line = mPeer->WaitForLine("^VALUE Peer Object 2 ", 30000);
+    }
+    delete tick;
+    EXPECT_EQ(line, "VALUE Peer Object 2 2468 cid=3");
+}
+
+// A single small request and its answer are not held up by Nagle's algorithm or a delayed
+// acknowledgement on either side: either would make every round trip take 40 ms or more.
+TEST_F(cTwoProcessTest, SmallRequestIsAnsweredWithoutAnAcknowledgementStall)
+{
+    StartPeer({"--reserve", "2", "--keepalive-ms", "10"});
+    ASSERT_TRUE(Link("127.0.0.1/Peer Object", 0, "Local Sink", 1));
+    UWORD const id = mTable->GetConnectionIDFromHostName(std::string("127.0.0.1"));
+    ASSERT_EQ(id, 1);
+    qint64 fastest = -1;
+    for (int trip = 0; trip < 20; ++trip) {
+        int const before = mSink->ReceivedWithMethod(M_REPLY_OK).size();
+        QElapsedTimer timer;
+        timer.start();
+        {
+            cSyscallMessagesPollLocker lock;
+            mSink->Send(id, REGISTRY_HANDLE, M_REG_FIND_OBJECT, QByteArray("Peer Object", 12));
+        }
+        ASSERT_TRUE(WaitUntil([&] { return mSink->ReceivedWithMethod(M_REPLY_OK).size() > before; }, 30000));
+        qint64 const ms = timer.elapsed();
+        fastest = fastest < 0 ? ms : std::min(fastest, ms);
+    }
+    EXPECT_LT(fastest, 40);
 }
 
 } // namespace
