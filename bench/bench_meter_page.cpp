@@ -227,7 +227,14 @@ int main(int argc, char** argv)
         QQuickWindow* window = MakeWindow(engine, ReferenceQml(analyser), &root);
         if (!window)
             return 1;
-        QList<QQuickItem*> bars = window->contentItem()->findChildren<QQuickItem*>(QStringLiteral("bar"));
+        QList<QQuickItem*> bars;
+        std::function<void(QQuickItem*)> find = [&](QQuickItem* item) {
+            if (item->objectName() == QLatin1String("bar"))
+                bars.append(item);
+            for (QQuickItem* child : item->childItems())
+                find(child);
+        };
+        find(window->contentItem());
         std::sort(bars.begin(), bars.end(), [](QQuickItem* a, QQuickItem* b) {
             return a->parentItem()->y() != b->parentItem()->y() ? a->parentItem()->y() < b->parentItem()->y()
                                                                 : a->parentItem()->x() < b->parentItem()->x();
@@ -303,6 +310,7 @@ int main(int argc, char** argv)
     long sent = -sentAtStart;
     for (auto const& s : sources)
         sent += s->mSent.load();
+    long const updatesMeasured = updates - updatesAtStart;
     if (screenshot) {
         window->show();
         QElapsedTimer shown;
@@ -319,8 +327,8 @@ int main(int argc, char** argv)
     std::printf("reference (64 plain rectangles, heights set by a 50 Hz timer): %.1f frames/s, CPU %.1f %% of one core\n",
                 reference.framesPerSecond, reference.cpuPercent);
     std::printf("meters: %.1f frames/s, CPU %.1f %% of one core\n", page.framesPerSecond, page.cpuPercent);
-    std::printf("levels sent: %.0f/s (%.1f Hz per meter), driver updates on the GUI thread: %.0f/s\n",
-                sent / page.seconds, sent / page.seconds / METERS, (updates - updatesAtStart) / page.seconds);
+    std::printf("levels sent: %.0f/s (%.1f Hz per meter), driver level changes: %.0f/s\n",
+                sent / page.seconds, sent / page.seconds / METERS, updatesMeasured / page.seconds);
     std::printf("ratio meters / reference: CPU %.2f, frames %.2f\n",
                 reference.cpuPercent > 0 ? page.cpuPercent / reference.cpuPercent : 0.0,
                 reference.framesPerSecond > 0 ? page.framesPerSecond / reference.framesPerSecond : 0.0);
