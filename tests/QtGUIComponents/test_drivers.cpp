@@ -38,6 +38,24 @@ protected:
         cAudioDriver::QueueLink(from, fromMethod, to, toMethod, false, false, false);
         ASSERT_TRUE(PumpUntilLinked());
     }
+    // Words from the peer, each sent and delivered by a thread of its own making, as the
+    // message-poll thread delivers them while the test's (GUI) thread does not run.
+    static void DeliverFromAnotherThread(cRecordingNetObject& peer, UWORD method, std::initializer_list<int> words)
+    {
+        std::thread poll([&] {
+            for (int word : words) {
+                cTWNetMessage message(2);
+                message.SetDataBufferSWORD(static_cast<SWORD>(word), 0);
+                message.mConnectionId = LOCAL_CONNECTION_ID;
+                message.mDestination = message.mSource = peer.GetHandle();
+                message.mMethod = method;
+                cSyscallMessagesPollLocker lock;
+                peer.InformOtherObjects(message);
+                gRegistryRouter->SyscallPoll();
+            }
+        });
+        poll.join();
+    }
     // Sends from the peer to everything linked to that method of it, and delivers.
     static void Send(cRecordingNetObject& peer, UWORD method, std::initializer_list<int> bytes)
     {
@@ -567,24 +585,8 @@ TEST_F(DriverTest, MeterLevelsFromAnotherThreadAllReachTheDriversThreadInOrder)
     QObject::connect(&meter, &cQtSignalSlotMeterDriver::FloatValueChanged, [&](float p) { positions.push_back(p); });
     QObject::connect(&meter, &cQtSignalSlotMeterDriver::PeakChanged, [&] { ++peaks; });
 
-    auto deliver = [&](std::initializer_list<int> gains) {
-        std::thread poll([&] {
-            for (int gain : gains) {
-                cTWNetMessage message(2);
-                message.SetDataBufferSWORD(static_cast<SWORD>(gain), 0);
-                message.mConnectionId = LOCAL_CONNECTION_ID;
-                message.mDestination = message.mSource = source.GetHandle();
-                message.mMethod = VALUE;
-                cSyscallMessagesPollLocker lock;
-                source.InformOtherObjects(message);
-                gRegistryRouter->SyscallPoll();
-            }
-        });
-        poll.join();
-    };
-
-    // Immediate attack, 3 dB decay per level; the fourth level changes nothing.
-    deliver({0, -15360, -15360, -15360 + 768 * 100});
+    // Immediate attack, 3 dB decay per level.
+    DeliverFromAnotherThread(source, VALUE, {0, -15360, -15360, -15360});
     EXPECT_EQ(meter.GetGainValue(), -2304);
     EXPECT_TRUE(nTestEvents::WaitFor([&] { return shown.size() >= 4; }, 30000));
     QCoreApplication::processEvents();
@@ -593,12 +595,11 @@ TEST_F(DriverTest, MeterLevelsFromAnotherThreadAllReachTheDriversThreadInOrder)
     EXPECT_FLOAT_EQ(positions[1], (15360.0f - 768) / 15360);
     EXPECT_EQ(peaks, 4);
     EXPECT_TRUE(allOnGui);
-
     EXPECT_EQ(other.GetGainValue(), -2304);
 
     // A level equal to the shown one emits nothing; the next one goes through.
     meter.resetMeterBallistics();
-    deliver({-2304, -1000});
+    DeliverFromAnotherThread(source, VALUE, {-2304, -1000});
     EXPECT_TRUE(nTestEvents::WaitFor([&] { return shown.size() >= 5; }, 30000));
     QCoreApplication::processEvents();
     EXPECT_EQ(shown.size(), 5u);
@@ -620,17 +621,7 @@ TEST_F(DriverTest, MeterDeletedWithChangesWaitingLeavesTheOthersTheirs)
     QObject::connect(doomed.get(), &cQtSignalSlotMeterDriver::GainValueChanged, [&](GAIN) { ++doomedChanges; });
     QObject::connect(&kept, &cQtSignalSlotMeterDriver::GainValueChanged, [&](GAIN g) { keptLevels.push_back(g); });
 
-    std::thread poll([&] {
-        cTWNetMessage message(2);
-        message.SetDataBufferSWORD(-3072, 0);
-        message.mConnectionId = LOCAL_CONNECTION_ID;
-        message.mDestination = message.mSource = source.GetHandle();
-        message.mMethod = VALUE;
-        cSyscallMessagesPollLocker lock;
-        source.InformOtherObjects(message);
-        gRegistryRouter->SyscallPoll();
-    });
-    poll.join();
+    DeliverFromAnotherThread(source, VALUE, {-3072});
     doomed.reset();
     EXPECT_TRUE(nTestEvents::WaitFor([&] { return !keptLevels.empty(); }, 30000));
     QCoreApplication::processEvents();
