@@ -23,7 +23,20 @@ float cRTABand::value() const
 
 void cRTABand::NewMeterValueLog(short level)
 {
-    if (mValue.exchange(level, std::memory_order_relaxed) != level)
+    if (mValue.exchange(level, std::memory_order_relaxed) == level)
+        return;
+    if (!cGuiHandOver::Instance()->Queue(*this, *this, [this] { ++mPendingChanges; }))
+        emit valueChanged();
+}
+
+void cRTABand::TakeHandOver()
+{
+    int changes = 0;
+    {
+        QMutexLocker lock(&cGuiHandOver::Instance()->Lock());
+        std::swap(changes, mPendingChanges);
+    }
+    for (int i = 0; i < changes; ++i)
         emit valueChanged();
 }
 

@@ -2,14 +2,16 @@
 // The analyser's 31 third-octave band levels (20 Hz upward) as the metering repeater passes
 // them on in one parameter: one band object per level, each offering QML its level as a
 // position between the bottom and the top of its meter. Levels arrive on the message-poll
-// thread, so each band keeps its level as an atomic value.
+// thread, so each band keeps its level as an atomic value; its change signals go over to the
+// GUI thread with every other meter's of the tick in one hand-over.
 #include "QtGUIComponents/QQmlObjectListModel.h"
+#include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/GuiHandOver.h"
 #include "TWNet/Core/NetObject.h"
 
 #include <QObject>
 #include <atomic>
 
-class cRTABand : public QObject
+class cRTABand : public QObject, private cGuiHandOverClient
 {
     Q_OBJECT
     Q_PROPERTY(float value READ value NOTIFY valueChanged)
@@ -39,6 +41,10 @@ signals:
     void topOfMeterChanged(GAIN top);
 
 private:
+    void TakeHandOver() override;
+
+    // Changes waiting for the GUI thread; under the hand-over's lock.
+    int mPendingChanges = 0;
     std::atomic<GAIN> mBottom{DEFAULT_BOTTOM};
     std::atomic<GAIN> mTop{DEFAULT_TOP};
     std::atomic<GAIN> mValue{DEFAULT_BOTTOM};

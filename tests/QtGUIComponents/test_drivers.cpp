@@ -6,11 +6,17 @@
 #include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/QtSignalSlotContinuousControllerDriver.h"
 #include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/QtSignalSlotMeterDriver.h"
 #include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/QtSignalSlotSwitchDriver.h"
+#include "EventLoopWait.h"
 #include "RecordingNetObject.h"
 #include "SyscallFixture.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
+#include <QThread>
 #include <memory>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 constexpr UWORD VALUE = 0x1000;
@@ -31,6 +37,24 @@ protected:
     {
         cAudioDriver::QueueLink(from, fromMethod, to, toMethod, false, false, false);
         ASSERT_TRUE(PumpUntilLinked());
+    }
+    // Words from the peer, each sent and delivered by a thread of its own making, as the
+    // message-poll thread delivers them while the test's (GUI) thread does not run.
+    static void DeliverFromAnotherThread(cRecordingNetObject& peer, UWORD method, std::initializer_list<int> words)
+    {
+        std::thread poll([&] {
+            for (int word : words) {
+                cTWNetMessage message(2);
+                message.SetDataBufferSWORD(static_cast<SWORD>(word), 0);
+                message.mConnectionId = LOCAL_CONNECTION_ID;
+                message.mDestination = message.mSource = peer.GetHandle();
+                message.mMethod = method;
+                cSyscallMessagesPollLocker lock;
+                peer.InformOtherObjects(message);
+                gRegistryRouter->SyscallPoll();
+            }
+        });
+        poll.join();
     }
     // Sends from the peer to everything linked to that method of it, and delivers.
     static void Send(cRecordingNetObject& peer, UWORD method, std::initializer_list<int> bytes)
@@ -535,4 +559,72 @@ TEST_F(DriverTest, MeterBallisticsOverTheNetwork)
     level(-7000);
     level(-15000);
     EXPECT_EQ(meter.GetGainValue(), -7512);
+}
+
+// Levels that the message-poll thread delivers while the GUI thread is busy: every change
+// reaches the GUI thread's receivers, in order, with its own level and peak, and the stored
+// level is the newest at once.
+TEST_F(DriverTest, MeterLevelsFromAnotherThreadAllReachTheDriversThreadInOrder)
+{
+    cRecordingNetObject source("Meter Source", 7);
+    cQtSignalSlotMeterDriver meter("QML Meter");
+    cQtSignalSlotMeterDriver other("QML Other Meter");
+    meter.Link("Meter Source", VALUE, 0);
+    other.Link("Meter Source", VALUE, 0);
+    ASSERT_TRUE(PumpUntilLinked());
+
+    QThread* const gui = QThread::currentThread();
+    std::vector<std::pair<int, int>> shown;
+    std::vector<float> positions;
+    int peaks = 0;
+    bool allOnGui = true;
+    QObject::connect(&meter, &cQtSignalSlotMeterDriver::MeterValuesChanged, [&](GAIN level, GAIN peak) {
+        allOnGui = allOnGui && QThread::currentThread() == gui;
+        shown.emplace_back(level, peak);
+    });
+    QObject::connect(&meter, &cQtSignalSlotMeterDriver::FloatValueChanged, [&](float p) { positions.push_back(p); });
+    QObject::connect(&meter, &cQtSignalSlotMeterDriver::PeakChanged, [&] { ++peaks; });
+
+    // Immediate attack, 3 dB decay per level.
+    DeliverFromAnotherThread(source, VALUE, {0, -15360, -15360, -15360});
+    EXPECT_EQ(meter.GetGainValue(), -2304);
+    EXPECT_TRUE(nTestEvents::WaitFor([&] { return shown.size() >= 4; }, 30000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown, (std::vector<std::pair<int, int>>{{0, 0}, {-768, -768}, {-1536, -1536}, {-2304, -2304}}));
+    ASSERT_EQ(positions.size(), 4u);
+    EXPECT_FLOAT_EQ(positions[1], (15360.0f - 768) / 15360);
+    EXPECT_EQ(peaks, 4);
+    EXPECT_TRUE(allOnGui);
+    EXPECT_EQ(other.GetGainValue(), -2304);
+
+    // A level equal to the shown one emits nothing; the next one goes through.
+    meter.resetMeterBallistics();
+    DeliverFromAnotherThread(source, VALUE, {-2304, -1000});
+    EXPECT_TRUE(nTestEvents::WaitFor([&] { return shown.size() >= 5; }, 30000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown.size(), 5u);
+    EXPECT_EQ(shown.back(), std::make_pair(-1000, -1000));
+}
+
+// A driver deleted while its changes wait for the GUI thread takes them with it; the other
+// drivers' changes still arrive.
+TEST_F(DriverTest, MeterDeletedWithChangesWaitingLeavesTheOthersTheirs)
+{
+    cRecordingNetObject source("Meter Source", 7);
+    auto doomed = std::make_unique<cQtSignalSlotMeterDriver>("QML Doomed Meter");
+    cQtSignalSlotMeterDriver kept("QML Kept Meter");
+    doomed->Link("Meter Source", VALUE, 0);
+    kept.Link("Meter Source", VALUE, 0);
+    ASSERT_TRUE(PumpUntilLinked());
+    int doomedChanges = 0;
+    std::vector<int> keptLevels;
+    QObject::connect(doomed.get(), &cQtSignalSlotMeterDriver::GainValueChanged, [&](GAIN) { ++doomedChanges; });
+    QObject::connect(&kept, &cQtSignalSlotMeterDriver::GainValueChanged, [&](GAIN g) { keptLevels.push_back(g); });
+
+    DeliverFromAnotherThread(source, VALUE, {-3072});
+    doomed.reset();
+    EXPECT_TRUE(nTestEvents::WaitFor([&] { return !keptLevels.empty(); }, 30000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(keptLevels, std::vector<int>{-3072});
+    EXPECT_EQ(doomedChanges, 0);
 }

@@ -23,6 +23,17 @@ Item {
     FactoryMeter { id: factoryMeter; x: 20; y: 100; width: 10; height: 100; driver: meterDriver }
     Meter { id: plainMeter; x: 40; y: 100; width: 8; height: 100; driver: meterDriver }
 
+    // The levels the meter driver shows, in the order they reach the GUI thread.
+    property var shownLevels: []
+    property bool levelsOnGuiThread: true
+    Connections {
+        target: meterDriver
+        function onGainValueChanged(v) {
+            root.levelsOnGuiThread = root.levelsOnGuiThread && testNet.isGuiThread()
+            root.shownLevels.push(v)
+        }
+    }
+
     TestCase {
         name: "TWQmlControls"
         when: windowShown
@@ -105,6 +116,36 @@ Item {
             var clip = clipMeter.children[1]
             tryCompare(clip, "clipHeight", 50, 1000)
             fuzzyCompare(factoryMeter.children[1].clipHeight, 50, 0.01)
+            fuzzyCompare(plainMeter.children[1].height, 50, 0.01)
+        }
+
+        // Two levels in one tick both go through the ballistics and both reach QML, in order;
+        // the meter shows the second.
+        function test_metersTakeTwoLevelsOfOneTick() {
+            testNet.sendBytes("TWQml Controls Meter Source", 4096, [0xC4, 0x00, 1])   // -60 dB, shown at once
+            tryCompare(meterDriver, "gainValue", -15360, 5000)
+            tryCompare(clipMeter.children[1], "clipHeight", 100, 5000)
+            root.shownLevels = []
+            testNet.inOneTick(function() {
+                testNet.sendWord("TWQml Controls Meter Source", 4096, 0)
+                testNet.sendWord("TWQml Controls Meter Source", 4096, -15360)
+            })
+            tryVerify(function() { return root.shownLevels.length >= 2 }, 20000)
+            compare(root.shownLevels, [0, -768])
+            verify(root.levelsOnGuiThread)
+            tryVerify(function() { return Math.abs(clipMeter.children[1].clipHeight - 5) < 0.01 }, 5000)
+            fuzzyCompare(plainMeter.children[1].height, 95, 0.01)
+        }
+
+        // A level that comes while the meter is hidden shows when the meter shows again.
+        function test_metersHiddenTakeTheirLevelWhenShown() {
+            clipMeter.visible = false
+            plainMeter.visible = false
+            testNet.sendBytes("TWQml Controls Meter Source", 4096, [0xE2, 0x00, 1])   // -30 dB
+            tryCompare(meterDriver, "gainValue", -7680, 5000)
+            clipMeter.visible = true
+            plainMeter.visible = true
+            tryCompare(clipMeter.children[1], "clipHeight", 50, 5000)
             fuzzyCompare(plainMeter.children[1].height, 50, 0.01)
         }
     }

@@ -68,22 +68,39 @@ float cQtSignalSlotMeterDriver::PositionOf(GAIN level) const
 void cQtSignalSlotMeterDriver::NewMeterValueLog(GAIN level, GAIN peak)
 {
     GAIN const shownPeak = peak > level ? peak : level;
-    bool const levelChanged = level != GetGainValue();
-    if (levelChanged) {
+    sChange const change{level, shownPeak, PositionOf(level), level != GetGainValue(), shownPeak != GetGainPeak()};
+    if (!change.levelChanged && !change.peakChanged)
+        return;
+    if (change.levelChanged)
         mLevel.store(level, std::memory_order_relaxed);
-        emit GainValueChanged(level);
-        emit FloatValueChanged(PositionOf(level));
+    if (change.peakChanged)
+        mPeak.store(shownPeak, std::memory_order_relaxed);
+    if (!cGuiHandOver::Instance()->Queue(*this, *this, [&] { mPending.push_back(change); }))
+        EmitChange(change);
+}
+
+void cQtSignalSlotMeterDriver::TakeHandOver()
+{
+    std::vector<sChange> changes;
+    {
+        QMutexLocker lock(&cGuiHandOver::Instance()->Lock());
+        changes.swap(mPending);
+    }
+    for (sChange const& change : changes)
+        EmitChange(change);
+}
+
+void cQtSignalSlotMeterDriver::EmitChange(sChange const& change)
+{
+    if (change.levelChanged) {
+        emit GainValueChanged(change.level);
+        emit FloatValueChanged(change.position);
         emit ValueChanged();
     }
-    bool const peakChanged = shownPeak != GetGainPeak();
-    if (peakChanged) {
-        mPeak.store(shownPeak, std::memory_order_relaxed);
+    if (change.peakChanged)
         emit PeakChanged();
-    }
-    if (levelChanged || peakChanged) {
-        emit MeterValuesChanged1();
-        emit MeterValuesChanged(level, shownPeak);
-    }
+    emit MeterValuesChanged1();
+    emit MeterValuesChanged(change.level, change.peak);
 }
 
 void cQtSignalSlotMeterDriver::AttackStepSet(GAIN step)

@@ -3,13 +3,19 @@
 // 0..1 inside [bottomOfMeter, topOfMeter]. Meters flow one way: the driver never sends.
 // Made by QML as "QtSignalSlotMeterDriver" (-60..0 dB, ballistics in its own network object),
 // or by a backend with ballistics off, linked to the metering repeater, which applies them.
+//
+// Levels arrive on the message-poll thread. The level and peak are stored at once; the
+// change signals are emitted on the driver's own thread, every change in the order it came:
+// all meters' changes of a tick go over in one hand-over (GuiHandOver.h).
+#include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/GuiHandOver.h"
 #include "TWNet/Core/MeterNet.h"
 
 #include <QObject>
 #include <QString>
 #include <atomic>
+#include <vector>
 
-class cQtSignalSlotMeterDriver : public QObject, public cMeterDisplayDriverBase
+class cQtSignalSlotMeterDriver : public QObject, public cMeterDisplayDriverBase, private cGuiHandOverClient
 {
     Q_OBJECT
     Q_PROPERTY(QString netObjectName READ netObjectName WRITE setNetObjectName NOTIFY netObjectNameChanged)
@@ -94,6 +100,19 @@ signals:
     void noBallisticsChanged(bool NoBallistics);
 
 private:
+    struct sChange
+    {
+        GAIN level;
+        GAIN peak;
+        float position;
+        bool levelChanged;
+        bool peakChanged;
+    };
+    void EmitChange(sChange const& change);
+    void TakeHandOver() override;
+
+    // Changes waiting for the driver's thread, oldest first; under the hand-over's lock.
+    std::vector<sChange> mPending;
     std::atomic<GAIN> mLevel;
     std::atomic<GAIN> mPeak;
     std::atomic<GAIN> mBottom;

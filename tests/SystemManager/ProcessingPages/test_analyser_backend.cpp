@@ -185,7 +185,8 @@ TEST_F(cAnalyserTest, BandsShowTheirLevelsInsideTheirRange)
     ASSERT_TRUE(WaitFor([combined] { return combined->Band(30)->Level() == -3000; }, 5000));
     ASSERT_TRUE(SendToUnit("SM RTA Meter Combined", 0x1000, levels));
     ASSERT_TRUE(SendToUnit("SM RTA Meter Combined", 0x1000, Word(UWORD(SWORD(-50))) + Word(UWORD(SWORD(-60))) + Byte(1)));
-    ASSERT_TRUE(WaitFor([combined] { return combined->Band(1)->Level() == -60; }, 5000));
+    // The band's change signals reach the GUI thread after its level is stored.
+    ASSERT_TRUE(WaitFor([&] { return combined->Band(1)->Level() == -60 && second.count() >= 2; }, 30000));
     EXPECT_EQ(combined->Band(30)->Level(), -3000);
     EXPECT_EQ(last.count(), 1);
     EXPECT_EQ(second.count(), 2);
