@@ -3,6 +3,7 @@
 #include "ConnectedUnitFixture.h"
 #include "OfflineUnit.h"
 
+#include "SystemManager/MixerPages/ZoneChannelBackend.h"
 #include "SystemManager/SystemManager.h"
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/SystemBuilder.h"
@@ -156,7 +157,8 @@ QSet<QString> PageObjectNames(int strips, int zones, int aecChannels)
               << QStringLiteral("SM PEQ HUB ZN SEC %1").arg(two) << QStringLiteral("SM PEQ WORDS ZN SEC %1").arg(two);
         if (n <= zones)
             names << QStringLiteral("SM Zone Meter GEQ %1").arg(two) << QStringLiteral("SM Zone Meter GEQRHS %1").arg(two);
-        for (int way = 1; way <= 4; ++way) {
+        // A crossover way's EQ slot is made when first asked for: the case asks zone 1's.
+        for (int way = 1; way <= 4 && n == 1; ++way) {
             QString const w = QStringLiteral("%1").arg(way, 2, 10, QLatin1Char('0'));
             names << QStringLiteral("SM GEQ Hub Zone %1 XO%2").arg(two, w)
                   << QStringLiteral("SM GEQ Graph Driver %1 XO%2").arg(two, w)
@@ -245,7 +247,11 @@ TEST_P(cBackendsPerType, OfflineUnitConnectsWithEveryBackendAndClearsToNothingOf
     for (auto it = built.cbegin(); it != built.cend(); ++it)
         if (it.key() != "frontPanelBackend" && it.key() != "tavlexStatusBackendUnit" && it.key() != "aecBackend")
             EXPECT_NE(it.value(), nullptr) << it.key().constData();
+    // Zone 1's way slots, made now, go with the rest; no other zone's are made.
+    for (int way = 0; way < 4; ++way)
+        ASSERT_NE(SM().zoneChannelBackend(0)->GEQForm(way), nullptr) << way;
     QSet<QString> const connectedNames = NameSet(nOfflineUnit::RegisteredNames());
+    EXPECT_FALSE(connectedNames.contains(QStringLiteral("SM GEQ Hub Zone 02 XO01")));
     for (QString const& name : OWN_OBJECT_NAMES)
         EXPECT_TRUE(connectedNames.contains(name)) << name.toStdString();
 
