@@ -30,6 +30,7 @@
 // measures only the connection to an offline ZRX-64, paired with the same figure of a copy of
 // this program built from before the mixer and processing pages' backends, and their ratio.
 #include "BenchSupport.h"
+#include "MainWindowBench.h"
 #include "QtGUIComponents/SceneGraphChoice.h"
 #include "SystemManager/ApplicationCore.h"
 #include "SystemManager/StartupTrace.h"
@@ -59,63 +60,21 @@
 
 namespace {
 
+using nBench::Click;
+using nBench::Emit;
+using nBench::FindByName;
 using nBench::MonotonicNs;
+using nBench::StartXvfb;
+using nBench::Visible;
 using nBench::Ms;
 using nBench::VmKb;
 using nBench::WaitFor;
 
-void Emit(char const* key, double value, QString const& note = QString())
-{
-    std::printf("FIGURE %s %.2f %s\n", key, value, note.toUtf8().constData());
-    std::fflush(stdout);
-}
 
 // ---- the child: the program brought up as main does
 
-QObject* FindByName(QQuickWindow* window, QString const& name)
-{
-    QList<QObject*> queue{window, window->contentItem()};
-    QSet<QObject*> seen;
-    QObject* hidden = nullptr;
-    while (!queue.isEmpty()) {
-        QObject* o = queue.takeFirst();
-        if (!o || seen.contains(o))
-            continue;
-        seen.insert(o);
-        if (o->objectName() == name) {
-            auto* item = qobject_cast<QQuickItem*>(o);
-            if (!item || item->isVisible())
-                return o;
-            hidden = hidden ? hidden : o;
-        }
-        queue << o->children();
-        if (auto* item = qobject_cast<QQuickItem*>(o))
-            for (QQuickItem* c : item->childItems())
-                queue << c;
-        QVariant const content = o->property("contentItem");
-        if (content.isValid())
-            queue << content.value<QObject*>();
-    }
-    return hidden;
-}
 
-bool Visible(QQuickWindow* window, QString const& name)
-{
-    auto* item = qobject_cast<QQuickItem*>(FindByName(window, name));
-    return item && item->isVisible();
-}
 
-void Click(QQuickItem* item)
-{
-    QQuickWindow* window = item->window();
-    QPointF const p = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QMouseEvent press(QEvent::MouseButtonPress, p, p, window->mapToGlobal(p.toPoint()), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, p, p, window->mapToGlobal(p.toPoint()), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(window, &press);
-    QCoreApplication::sendEvent(window, &release);
-}
 
 // Watches every window for its first swapped frame; the main window's frames are counted (in
 // the reference's run, the reference window is the main one). The splash's and the main
@@ -357,9 +316,7 @@ int Child(int argc, char** argv, QString const& mode, qint64 parentStartNs)
 
 // ---- the parent
 
-struct sFigures {
-    QMap<QString, std::vector<double>> Values;
-    QMap<QString, QString> Notes;   // the note of the worst value
+struct sFigures : nBench::sFigureTable {
     // The start-up steps of each kind of run ("main_xvfb", ...): ms since the process start.
     QMap<QString, QMap<QString, std::vector<double>>> Steps;
 };
@@ -397,17 +354,7 @@ bool RunChild(QString const& self, QString const& mode, QString const& display, 
         p.waitForFinished();
         return false;
     }
-    for (QByteArray const& line : p.readAllStandardOutput().split('\n')) {
-        QList<QByteArray> const parts = line.split(' ');
-        if (parts.size() < 3 || parts[0] != "FIGURE")
-            continue;
-        QString const key = QString::fromLatin1(parts[1]) + suffix;
-        double const value = parts[2].toDouble();
-        std::vector<double>& v = figures.Values[key];
-        if (v.empty() || value > *std::max_element(v.begin(), v.end()))
-            figures.Notes[key] = QString::fromUtf8(parts.mid(3).join(' '));
-        v.push_back(value);
-    }
+    figures.TakeLines(p.readAllStandardOutput(), suffix);
     QByteArray const errors = p.readAllStandardError();
     if (start) {
         QMap<QString, std::vector<double>>& steps =
@@ -424,31 +371,6 @@ bool RunChild(QString const& self, QString const& mode, QString const& display, 
     return p.exitCode() == 0;
 }
 
-// A virtual X server of our own for the children that run on X11, up before they start so
-// that its own start is not counted. Empty when there is none.
-QString StartXvfb(QProcess& server)
-{
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
-        return QString();
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        int const display = 100 + int((QCoreApplication::applicationPid() + attempt * 37) % 800);
-        QString const socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(display);
-        if (QFile::exists(socket) || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(display)))
-            continue;
-        server.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(display), QStringLiteral("-nolisten"),
-                                              QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                                              QStringLiteral("1280x1024x24")});
-        QElapsedTimer timer;
-        timer.start();
-        while (!QFile::exists(socket) && server.state() != QProcess::NotRunning && timer.elapsed() < 10000)
-            server.waitForFinished(50);
-        if (QFile::exists(socket))
-            return QStringLiteral(":%1").arg(display);
-        server.kill();
-        server.waitForFinished();
-    }
-    return QString();
-}
 
 // Runs the host of the address connection (an offline ZRX-64 in a copy of the program) for
 // the measuring child, then ends it.
@@ -558,19 +480,8 @@ int Parent(QString const& self, int repetitions, bool startOnly, QString const& 
             RunChild(self, QStringLiteral("offline%1").arg(type), QString(), figures, QStringLiteral("_offscreen"));
         RunWithHost(self, figures);
     }
-    if (server.state() != QProcess::NotRunning) {
-        server.terminate();
-        if (!server.waitForFinished(5000))
-            server.kill();
-        server.waitForFinished();
-    }
-    std::printf("%-64s %5s %10s %10s %10s  %s\n", "figure", "runs", "min", "median", "max", "at the worst");
-    for (auto it = figures.Values.begin(); it != figures.Values.end(); ++it) {
-        std::vector<double> v = it.value();
-        std::sort(v.begin(), v.end());
-        std::printf("%-64s %5zu %10.2f %10.2f %10.2f  %s\n", it.key().toUtf8().constData(), v.size(), v.front(),
-                    v[v.size() / 2], v.back(), figures.Notes.value(it.key()).toUtf8().constData());
-    }
+    nBench::StopXvfb(server);
+    figures.Print(64);
     // The cold start's bound: the reference, the splash's 100 ms and 150 ms more.
     for (QString const suffix : {QStringLiteral("_offscreen"), QStringLiteral("_xvfb")}) {
         std::vector<double> const margin = figures.Values.value("start_margin_over_reference_ms" + suffix);

@@ -19,6 +19,7 @@
 //   scripts/netns-run.sh build/<dir>/bench/bench_idle [repetitions] [seconds] [minutes]
 // (defaults 5 runs, 60 s, no memory soak; the figure's soak is 10 minutes).
 #include "BenchSupport.h"
+#include "MainWindowBench.h"
 #include "SystemManager/ApplicationCore.h"
 #include "SystemManager/SystemManager.h"
 #include "SystemManager/SystemManagerRegistration.h"
@@ -48,16 +49,16 @@
 
 namespace {
 
+using nBench::Click;
+using nBench::Emit;
+using nBench::FindByName;
 using nBench::MonotonicNs;
+using nBench::StartXvfb;
+using nBench::Visible;
 using nBench::RunFor;
 using nBench::VmKb;
 using nBench::WaitFor;
 
-void Emit(char const* key, double value, QString const& note = QString())
-{
-    std::printf("FIGURE %s %.3f %s\n", key, value, note.toUtf8().constData());
-    std::fflush(stdout);
-}
 
 // ---- the child
 
@@ -91,38 +92,7 @@ QMap<QString, long> ThreadTicks()
     return ticks;
 }
 
-QObject* FindByName(QQuickWindow* window, QString const& name)
-{
-    QList<QObject*> queue{window, window->contentItem()};
-    QSet<QObject*> seen;
-    QObject* hidden = nullptr;
-    while (!queue.isEmpty()) {
-        QObject* o = queue.takeFirst();
-        if (!o || seen.contains(o))
-            continue;
-        seen.insert(o);
-        if (o->objectName() == name) {
-            auto* item = qobject_cast<QQuickItem*>(o);
-            if (!item || item->isVisible())
-                return o;
-            hidden = hidden ? hidden : o;
-        }
-        queue << o->children();
-        if (auto* item = qobject_cast<QQuickItem*>(o))
-            for (QQuickItem* c : item->childItems())
-                queue << c;
-        QVariant const content = o->property("contentItem");
-        if (content.isValid())
-            queue << content.value<QObject*>();
-    }
-    return hidden;
-}
 
-bool Visible(QQuickWindow* window, QString const& name)
-{
-    auto* item = qobject_cast<QQuickItem*>(FindByName(window, name));
-    return item && item->isVisible();
-}
 
 // The tab bars the user sees now, in the window's item tree.
 QList<QQuickItem*> ShownTabBars(QQuickWindow* window)
@@ -140,18 +110,6 @@ QList<QQuickItem*> ShownTabBars(QQuickWindow* window)
     return bars;
 }
 
-void Click(QQuickItem* item, QPointF local)
-{
-    QQuickWindow* window = item->window();
-    QPointF const p = item->mapToScene(local);
-    QMouseEvent press(QEvent::MouseButtonPress, p, p, window->mapToGlobal(p.toPoint()), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, p, p, window->mapToGlobal(p.toPoint()), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(window, &press);
-    QCoreApplication::sendEvent(window, &release);
-}
-void Click(QQuickItem* item) { Click(item, QPointF(item->width() / 2, item->height() / 2)); }
 
 // Lets what a click started finish: the unit's links made, nothing busy, a few frames drawn.
 void Settle(cSystemManager* sm)
@@ -404,10 +362,7 @@ int Child(int argc, char** argv, QString const& mode, int seconds, int minutes)
 
 // ---- the parent
 
-struct sFigures {
-    QMap<QString, std::vector<double>> Values;
-    QMap<QString, QString> Notes;   // the note of the worst value
-};
+using sFigures = nBench::sFigureTable;
 
 // display: the X server to run on, or empty for the offscreen platform.
 bool RunChild(QString const& self, QString const& mode, int seconds, int minutes, QString const& display,
@@ -436,47 +391,13 @@ bool RunChild(QString const& self, QString const& mode, int seconds, int minutes
         p.waitForFinished();
         return false;
     }
-    for (QByteArray const& line : p.readAllStandardOutput().split('\n')) {
-        QList<QByteArray> const parts = line.split(' ');
-        if (parts.size() < 3 || parts[0] != "FIGURE")
-            continue;
-        QString const key = QString::fromLatin1(parts[1]) + suffix;
-        double const value = parts[2].toDouble();
-        std::vector<double>& v = figures.Values[key];
-        if (v.empty() || value > *std::max_element(v.begin(), v.end()))
-            figures.Notes[key] = QString::fromUtf8(parts.mid(3).join(' '));
-        v.push_back(value);
-    }
+    figures.TakeLines(p.readAllStandardOutput(), suffix);
     if (p.exitCode() != 0)
         std::fprintf(stderr, "child %s ended with %d: %s\n", mode.toUtf8().constData(), p.exitCode(),
                      p.readAllStandardError().right(2000).constData());
     return p.exitCode() == 0;
 }
 
-// A virtual X server of our own for the children that run on X11. Empty when there is none.
-QString StartXvfb(QProcess& server)
-{
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
-        return QString();
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        int const display = 100 + int((QCoreApplication::applicationPid() + attempt * 37) % 800);
-        QString const socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(display);
-        if (QFile::exists(socket) || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(display)))
-            continue;
-        server.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(display), QStringLiteral("-nolisten"),
-                                              QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                                              QStringLiteral("1280x1024x24")});
-        QElapsedTimer timer;
-        timer.start();
-        while (!QFile::exists(socket) && server.state() != QProcess::NotRunning && timer.elapsed() < 10000)
-            server.waitForFinished(50);
-        if (QFile::exists(socket))
-            return QStringLiteral(":%1").arg(display);
-        server.kill();
-        server.waitForFinished();
-    }
-    return QString();
-}
 
 int Parent(QString const& self, int repetitions, int seconds, int minutes, QStringList const& platforms)
 {
@@ -501,19 +422,8 @@ int Parent(QString const& self, int repetitions, int seconds, int minutes, QStri
             }
         }
     }
-    if (server.state() != QProcess::NotRunning) {
-        server.terminate();
-        if (!server.waitForFinished(5000))
-            server.kill();
-        server.waitForFinished();
-    }
-    std::printf("%-48s %5s %10s %10s %10s  %s\n", "figure", "runs", "min", "median", "max", "at the worst");
-    for (auto it = figures.Values.begin(); it != figures.Values.end(); ++it) {
-        std::vector<double> v = it.value();
-        std::sort(v.begin(), v.end());
-        std::printf("%-48s %5zu %10.3f %10.3f %10.3f  %s\n", it.key().toUtf8().constData(), v.size(), v.front(),
-                    v[v.size() / 2], v.back(), figures.Notes.value(it.key()).toUtf8().constData());
-    }
+    nBench::StopXvfb(server);
+    figures.Print(48);
     return 0;
 }
 

@@ -1,0 +1,153 @@
+#pragma once
+// What the timing programs that run the program's main window in a child process share: a
+// figure line for the parent, finding an item of the window by its object name, a left click,
+// and a virtual X server of the parent's own.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSet>
+#include <QStandardPaths>
+#include <QString>
+#include <QMap>
+#include <QVariant>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace nBench {
+
+// One figure for the parent: "FIGURE key value note".
+inline void Emit(char const* key, double value, QString const& note = QString())
+{
+    std::printf("FIGURE %s %.3f %s\n", key, value, note.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+// The first visible object of that name in the window (through the items, their children and
+// the controls' content items), else the first hidden one, else null.
+inline QObject* FindByName(QQuickWindow* window, QString const& name)
+{
+    QList<QObject*> queue{window, window->contentItem()};
+    QSet<QObject*> seen;
+    QObject* hidden = nullptr;
+    while (!queue.isEmpty()) {
+        QObject* o = queue.takeFirst();
+        if (!o || seen.contains(o))
+            continue;
+        seen.insert(o);
+        if (o->objectName() == name) {
+            auto* item = qobject_cast<QQuickItem*>(o);
+            if (!item || item->isVisible())
+                return o;
+            hidden = hidden ? hidden : o;
+        }
+        queue << o->children();
+        if (auto* item = qobject_cast<QQuickItem*>(o))
+            for (QQuickItem* c : item->childItems())
+                queue << c;
+        QVariant const content = o->property("contentItem");
+        if (content.isValid())
+            queue << content.value<QObject*>();
+    }
+    return hidden;
+}
+
+inline bool Visible(QQuickWindow* window, QString const& name)
+{
+    auto* item = qobject_cast<QQuickItem*>(FindByName(window, name));
+    return item && item->isVisible();
+}
+
+// A left click at a point of the item (its centre by default), sent to its window.
+inline void Click(QQuickItem* item, QPointF local)
+{
+    QQuickWindow* window = item->window();
+    QPointF const p = item->mapToScene(local);
+    QMouseEvent press(QEvent::MouseButtonPress, p, p, window->mapToGlobal(p.toPoint()), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, p, p, window->mapToGlobal(p.toPoint()), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &press);
+    QCoreApplication::sendEvent(window, &release);
+}
+inline void Click(QQuickItem* item) { Click(item, QPointF(item->width() / 2, item->height() / 2)); }
+
+// A virtual X server of our own for the children that run on X11, up before they start so
+// that its own start is not counted. Empty when there is none.
+inline QString StartXvfb(QProcess& server)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        return QString();
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        int const display = 100 + int((QCoreApplication::applicationPid() + attempt * 37) % 800);
+        QString const socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(display);
+        if (QFile::exists(socket) || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(display)))
+            continue;
+        server.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(display), QStringLiteral("-nolisten"),
+                                              QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                              QStringLiteral("1280x1024x24")});
+        QElapsedTimer timer;
+        timer.start();
+        while (!QFile::exists(socket) && server.state() != QProcess::NotRunning && timer.elapsed() < 10000)
+            server.waitForFinished(50);
+        if (QFile::exists(socket))
+            return QStringLiteral(":%1").arg(display);
+        server.kill();
+        server.waitForFinished();
+    }
+    return QString();
+}
+
+// Ends the parent's virtual X server.
+inline void StopXvfb(QProcess& server)
+{
+    if (server.state() == QProcess::NotRunning)
+        return;
+    server.terminate();
+    if (!server.waitForFinished(5000))
+        server.kill();
+    server.waitForFinished();
+}
+
+// The figures the parent gathers from its children's "FIGURE" lines, each key with its values
+// and the note of its worst (largest) value.
+struct sFigureTable {
+    QMap<QString, std::vector<double>> Values;
+    QMap<QString, QString> Notes;
+
+    // Takes every figure line of a child's output, its key given the suffix.
+    void TakeLines(QByteArray const& output, QString const& suffix)
+    {
+        for (QByteArray const& line : output.split('\n')) {
+            QList<QByteArray> const parts = line.split(' ');
+            if (parts.size() < 3 || parts[0] != "FIGURE")
+                continue;
+            QString const key = QString::fromLatin1(parts[1]) + suffix;
+            double const value = parts[2].toDouble();
+            std::vector<double>& v = Values[key];
+            if (v.empty() || value > *std::max_element(v.begin(), v.end()))
+                Notes[key] = QString::fromUtf8(parts.mid(3).join(' '));
+            v.push_back(value);
+        }
+    }
+
+    // Every figure with its count, minimum, median and maximum, and the note of its worst.
+    void Print(int keyWidth) const
+    {
+        std::printf("%-*s %5s %10s %10s %10s  %s\n", keyWidth, "figure", "runs", "min", "median", "max", "at the worst");
+        for (auto it = Values.begin(); it != Values.end(); ++it) {
+            std::vector<double> v = it.value();
+            if (v.empty())
+                continue;
+            std::sort(v.begin(), v.end());
+            std::printf("%-*s %5zu %10.3f %10.3f %10.3f  %s\n", keyWidth, it.key().toUtf8().constData(), v.size(),
+                        v.front(), v[v.size() / 2], v.back(), Notes.value(it.key()).toUtf8().constData());
+        }
+    }
+};
+
+} // namespace nBench
