@@ -6,6 +6,7 @@
 #include "Trace.h"
 
 #include <QMutex>
+#include <QReadWriteLock>
 #include <QWaitCondition>
 #include <atomic>
 #include <ctime>
@@ -30,6 +31,10 @@ long long MonotonicNs()
 QMutex gTickSwitchMutex;
 bool gStartTicks = false;
 std::atomic<cNetworkTransport*> gTransport{nullptr};
+// Held by the writers-out of held frames, which run on any thread (the action tick's among
+// them) while they use the transport: the transport's end (which unsets it first) waits for
+// them instead of being entered half destroyed.
+QReadWriteLock gTransportUseLock(QReadWriteLock::Recursive);
 std::atomic<cNetworkTransport* (*)()> gTransportFactory{nullptr};
 } // namespace
 
@@ -37,7 +42,11 @@ cNetworkTransport::~cNetworkTransport() = default;
 cConnectionTerminatedBehaviourDelegate::~cConnectionTerminatedBehaviourDelegate() = default;
 
 cNetworkTransport* NetworkTransport() { return gTransport.load(); }
-void SetNetworkTransport(cNetworkTransport* transport) { gTransport.store(transport); }
+void SetNetworkTransport(cNetworkTransport* transport)
+{
+    QWriteLocker lock(&gTransportUseLock);
+    gTransport.store(transport);
+}
 void SetNetworkTransportFactory(cNetworkTransport* (*factory)()) { gTransportFactory.store(factory); }
 
 void InitialiseSyscall(eConnectionTerminatedBehaviour behaviour, bool createSystemBuilder)
@@ -124,12 +133,14 @@ void SyscallFlushHeldTransmits()
     if (!held)
         return;
     tHeldConnections = 0;
+    QReadLocker lock(&gTransportUseLock);
     if (cNetworkTransport* transport = gTransport.load())
         transport->FlushHeldTransmits(held);
 }
 
 void SyscallFlushAllHeldTransmits()
 {
+    QReadLocker lock(&gTransportUseLock);
     if (cNetworkTransport* transport = gTransport.load())
         transport->FlushHeldTransmits((u32(1) << MAX_NETWORK_CONNECTIONS) - 1);
 }

@@ -2,6 +2,7 @@
 // loopback sockets: ids, HELLO and the UDP companion, BYE, a vanished peer, lost comms.
 #include "RecordingNetObject.h"
 #include "SyscallFixture.h"
+#include "TWNet/Core/HeldTransmits.h"
 #include "TWNet/QT/NetworkConnection.h"
 #include "TWNet/QT/UnitFinder.h"
 #include "TransportHelpers.h"
@@ -148,6 +149,31 @@ protected:
     QVector<QPair<UWORD, bool>> mTerminatedBeforeLost;
     QVector<QPair<UWORD, bool>> mWarnings;
 };
+
+// The action tick writes out held frames from its own thread at any time: a table that ends
+// meanwhile waits for such a write instead of being entered half destroyed.
+TEST_F(cConnectionTableTest, TheTableEndsSafelyWhileAnotherThreadWritesOutHeldFrames)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<long> writes{0};
+    std::thread writer([&] {
+        while (!stop.load()) {
+            SyscallFlushAllHeldTransmits();
+            ++writes;
+        }
+    });
+    for (int i = 0; i < 20; ++i) {
+        // Each end falls among the other thread's writes.
+        long const before = writes.load();
+        while (writes.load() < before + 50)
+            std::this_thread::yield();
+        cNetworkConnection::DeleteInstance();
+        mTable = cNetworkConnection::Instance();
+        ASSERT_NE(mTable, nullptr);
+    }
+    stop = true;
+    writer.join();
+}
 
 TEST_F(cConnectionTableTest, IdsAreReusedLowestFirstAndAFullTableTurnsPeersAway)
 {
