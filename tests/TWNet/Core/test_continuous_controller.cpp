@@ -507,12 +507,17 @@ TEST_F(ContinuousController, PairsWorkOnTheMessagePollAndTickThreads)
         }
         return false;
     };
-    EXPECT_TRUE(waitFor([&] { return !gSystemBuilder->IsBusy() && desk->GetNumberOfInformListItems(0x1000) == 1; }));
+    // The link with sync brings the desk's value back to the fader: a value moved before that
+    // answer would be overwritten by it, so the move waits for it.
+    EXPECT_TRUE(waitFor([&] {
+        return !gSystemBuilder->IsBusy() && desk->GetNumberOfInformListItems(0x1000) == 1 && !fader->mWritten.empty();
+    }));
     {
         cSyscallMessagesPollLocker lock;
         fader->mValue = 640;
     }
-    EXPECT_TRUE(waitFor([&] { return !Words(*desk, 0x1000).empty() && Words(*desk, 0x1000).back() == 640; }));
+    EXPECT_TRUE(waitFor([&] { return !Words(*desk, 0x1000).empty() && Words(*desk, 0x1000).back() == 640; }))
+        << "fader " << fader->mValue << ", " << Words(*desk, 0x1000).size() << " words at the desk";
     {
         cSyscallMessagesPollLocker lock;
         desk->Change(0, 33);
