@@ -145,7 +145,20 @@ Item {
         objectName: "mainWindowTimer"
         interval: 100
         repeat: false
-        onTriggered: mainWindowLoader.active = true
+        // The loader does not load the main window while its preload is still under way: a
+        // second, synchronous load of a component being loaded on the loader's thread can
+        // wait for ever on a busy machine. It goes on as soon as the preload has ended.
+        onTriggered: {
+            var preload = mainWindowPreload
+            if (preload && preload.status === Component.Loading) {
+                preload.statusChanged.connect(function() {
+                    if (preload.status !== Component.Loading)
+                        mainWindowLoader.active = true
+                })
+            } else {
+                mainWindowLoader.active = true
+            }
+        }
     }
 
     Loader {
