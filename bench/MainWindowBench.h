@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
@@ -100,6 +102,27 @@ inline QString StartXvfb(QProcess& server)
         server.waitForFinished();
     }
     return QString();
+}
+
+// The environment of a child run of the program: its own home (and runtime, temporary and XDG
+// folders in it) so that nothing it stores outlives it, on the X server given, or offscreen
+// when none is.
+inline QProcessEnvironment ChildEnvironment(QTemporaryDir const& home, QString const& display)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (char const* key : {"HOME", "XDG_RUNTIME_DIR", "TMPDIR"})
+        env.insert(QLatin1String(key), home.path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + "/.local/share");
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + "/.config");
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + "/.cache");
+    QFile::setPermissions(home.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (!display.isEmpty()) {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), display);
+    } else {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    }
+    return env;
 }
 
 // Ends the parent's virtual X server.

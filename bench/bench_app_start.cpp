@@ -325,22 +325,10 @@ struct sFigures : nBench::sFigureTable {
 bool RunChild(QString const& self, QString const& mode, QString const& display, sFigures& figures, QString const& suffix)
 {
     QTemporaryDir home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (char const* key : {"HOME", "XDG_RUNTIME_DIR", "TMPDIR"})
-        env.insert(QLatin1String(key), home.path());
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + "/.local/share");
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + "/.config");
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + "/.cache");
-    QFile::setPermissions(home.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment env = nBench::ChildEnvironment(home, display);
     QProcess p;
     p.setProcessChannelMode(QProcess::SeparateChannels);
     QStringList args;
-    if (!display.isEmpty()) {
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("DISPLAY"), display);
-    } else {
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    }
     bool const start = mode == QLatin1String("start") || mode == QLatin1String("reference");
     if (start)
         env.insert(QStringLiteral("ZRX_STARTUP_TRACE"), QStringLiteral("1"));
@@ -377,11 +365,7 @@ bool RunChild(QString const& self, QString const& mode, QString const& display, 
 bool RunWithHost(QString const& self, sFigures& figures)
 {
     QTemporaryDir home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (char const* key : {"HOME", "XDG_RUNTIME_DIR", "TMPDIR"})
-        env.insert(QLatin1String(key), home.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    QFile::setPermissions(home.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment const env = nBench::ChildEnvironment(home, QString());
     QProcess host;
     host.setProcessEnvironment(env);
     host.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -369,19 +369,7 @@ bool RunChild(QString const& self, QString const& mode, int seconds, int minutes
               sFigures& figures, QString const& suffix)
 {
     QTemporaryDir home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (char const* key : {"HOME", "XDG_RUNTIME_DIR", "TMPDIR"})
-        env.insert(QLatin1String(key), home.path());
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + "/.local/share");
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + "/.config");
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + "/.cache");
-    QFile::setPermissions(home.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (!display.isEmpty()) {
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("DISPLAY"), display);
-    } else {
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    }
+    QProcessEnvironment env = nBench::ChildEnvironment(home, display);
     QProcess p;
     p.setProcessChannelMode(QProcess::SeparateChannels);
     p.setProcessEnvironment(env);
