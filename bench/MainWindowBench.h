@@ -11,7 +11,6 @@
 #include <QTemporaryDir>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSet>
 #include <QStandardPaths>
 #include <QString>
 #include <QMap>
@@ -19,6 +18,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+
+#include "GridDrag.h"
 
 namespace nBench {
 
@@ -33,29 +34,11 @@ inline void Emit(char const* key, double value, QString const& note = QString())
 // the controls' content items), else the first hidden one, else null.
 inline QObject* FindByName(QQuickWindow* window, QString const& name)
 {
-    QList<QObject*> queue{window, window->contentItem()};
-    QSet<QObject*> seen;
-    QObject* hidden = nullptr;
-    while (!queue.isEmpty()) {
-        QObject* o = queue.takeFirst();
-        if (!o || seen.contains(o))
-            continue;
-        seen.insert(o);
-        if (o->objectName() == name) {
-            auto* item = qobject_cast<QQuickItem*>(o);
-            if (!item || item->isVisible())
-                return o;
-            hidden = hidden ? hidden : o;
-        }
-        queue << o->children();
-        if (auto* item = qobject_cast<QQuickItem*>(o))
-            for (QQuickItem* c : item->childItems())
-                queue << c;
-        QVariant const content = o->property("contentItem");
-        if (content.isValid())
-            queue << content.value<QObject*>();
-    }
-    return hidden;
+    QObject* const shown = FindIn(window, [&name](QObject* o) {
+        auto* item = qobject_cast<QQuickItem*>(o);
+        return o->objectName() == name && (!item || item->isVisible());
+    });
+    return shown ? shown : FindIn(window, [&name](QObject* o) { return o->objectName() == name; });
 }
 
 inline bool Visible(QQuickWindow* window, QString const& name)
