@@ -395,6 +395,7 @@ cParamHub::cParamHub(char const* hubName, char const* targetPath, UWORD numberOf
         mSentWhileLinkPending[size_t(i)] = false;
     }
     RegisterHubMetaTypes();
+    cGuiHandOver::Instance();
     // The hand-over slots run on the application's thread, wherever the hub was built.
     if (QCoreApplication* app = QCoreApplication::instance())
         if (thread() != app->thread())
@@ -430,6 +431,7 @@ cParamHub::~cParamHub()
     cSyscallMessagesPollLocker lock;
     if (IsRegistered())
         Unregister();
+    cGuiHandOver::Instance()->Forget(*this);
     // The drivers go with the hub as its QObject children; clear the tables first so that
     // nothing on the message-poll thread can find them.
     std::fill(mDrivers.begin(), mDrivers.end(), nullptr);
@@ -940,7 +942,7 @@ void cParamHub::EntrypointMessage(cTWNetMessage& message)
         callback->ParamHubUpdateCallback();
     if (mFirstMessageArmed && (mFirstMessageParam == 0 || mFirstMessageParam == method)) {
         mFirstMessageArmed = false;
-        emit firstMessageReceivedInternalSignal();
+        HandOver(sFromUnit{});
     }
     int const index = method - PARAMETER_BASE;
     if (!mDrivers[size_t(index)])
@@ -953,22 +955,29 @@ void cParamHub::EntrypointMessage(cTWNetMessage& message)
         TRACE_ERR("%s: %s message for param %d too short (%d bytes)", GetName(), NameForType(kind), method, length);
         return true;
     };
+    sFromUnit entry;
+    entry.index = index;
+    entry.kind = kind;
     switch (kind) {
     case DRIVER_TYPE_BOOL:
-        if (!tooShort(1))
-            emit setValueForBoolFromNWSignal(index, UBYTEToBool(message.GetDataBufferUBYTE(0)));
+        if (tooShort(1))
+            return;
+        entry.value = UBYTEToBool(message.GetDataBufferUBYTE(0)) ? 1 : 0;
         break;
     case DRIVER_TYPE_CC:
-        if (!tooShort(2))
-            emit setValueForCCFromNWSignal(index, message.GetDataBufferUWORD(0));
+        if (tooShort(2))
+            return;
+        entry.value = message.GetDataBufferUWORD(0);
         break;
     case DRIVER_TYPE_UBYTE:
-        if (!tooShort(1))
-            emit setValueForUBYTEFromNWSignal(index, message.GetDataBufferUBYTE(0));
+        if (tooShort(1))
+            return;
+        entry.value = message.GetDataBufferUBYTE(0);
         break;
     case DRIVER_TYPE_SWORD:
-        if (!tooShort(2))
-            emit setValueForSWORDFromNWSignal(index, message.GetDataBufferSWORD(0));
+        if (tooShort(2))
+            return;
+        entry.value = message.GetDataBufferSWORD(0);
         break;
     case DRIVER_TYPE_MULTIVAL: {
         // Sign and item size are fixed when the driver is made, before it is published here.
@@ -985,22 +994,69 @@ void cParamHub::EntrypointMessage(cTWNetMessage& message)
             else
                 values.append(message.GetDataBufferUWORD(i * 2));
         }
-        emit setValueForMultiValFromNWSignal(index, values);
+        entry.values = std::move(values);
         break;
     }
     case DRIVER_TYPE_STRING: {
         char const* text = reinterpret_cast<char const*>(message.GetDataBuffer());
         int const n = length > 0 ? static_cast<int>(qstrnlen(text, uint(length))) : 0;
-        emit setValueForStringFromNWSignal(index, QString::fromLatin1(text, n));
+        entry.text = QString::fromLatin1(text, n);
         break;
     }
     case DRIVER_TYPE_RANGE:
-        if (!tooShort(5))
-            emit setValueForRangeFromNWSignal(index, message.GetDataBufferUWORD(0), message.GetDataBufferUWORD(2),
-                                              UBYTEToBool(message.GetDataBufferUBYTE(4)));
+        if (tooShort(5))
+            return;
+        entry.value = message.GetDataBufferUWORD(0);
+        entry.maximum = message.GetDataBufferUWORD(2);
+        entry.flag = UBYTEToBool(message.GetDataBufferUBYTE(4));
         break;
     default:
+        return;
+    }
+    HandOver(std::move(entry));
+}
+
+void cParamHub::HandOver(sFromUnit&& entry)
+{
+    if (cGuiHandOver::Instance()->Queue(*this, *this, [&] { mFromUnit.push_back(std::move(entry)); }))
+        return;
+    switch (entry.kind) {
+    case DRIVER_TYPE_NONE: emit firstMessageReceivedInternalSignal(); break;
+    case DRIVER_TYPE_BOOL: emit setValueForBoolFromNWSignal(entry.index, entry.value != 0); break;
+    case DRIVER_TYPE_CC: emit setValueForCCFromNWSignal(entry.index, UWORD(entry.value)); break;
+    case DRIVER_TYPE_UBYTE: emit setValueForUBYTEFromNWSignal(entry.index, UBYTE(entry.value)); break;
+    case DRIVER_TYPE_SWORD: emit setValueForSWORDFromNWSignal(entry.index, SWORD(entry.value)); break;
+    case DRIVER_TYPE_MULTIVAL: emit setValueForMultiValFromNWSignal(entry.index, entry.values); break;
+    case DRIVER_TYPE_STRING: emit setValueForStringFromNWSignal(entry.index, entry.text); break;
+    case DRIVER_TYPE_RANGE:
+        emit setValueForRangeFromNWSignal(entry.index, UWORD(entry.value), entry.maximum, entry.flag);
         break;
+    default: break;
+    }
+}
+
+void cParamHub::TakeHandOver()
+{
+    std::vector<sFromUnit> taken;
+    {
+        QMutexLocker lock(&cGuiHandOver::Instance()->Lock());
+        taken.swap(mFromUnit);
+    }
+    // In the order they came; what comes meanwhile waits for the next round.
+    for (sFromUnit& entry : taken) {
+        switch (entry.kind) {
+        case DRIVER_TYPE_NONE: firstMessageReceivedInternalSlot(); break;
+        case DRIVER_TYPE_BOOL: setValueForBoolFromNWSlot(entry.index, entry.value != 0); break;
+        case DRIVER_TYPE_CC: setValueForCCFromNWSlot(entry.index, UWORD(entry.value)); break;
+        case DRIVER_TYPE_UBYTE: setValueForUBYTEFromNWSlot(entry.index, UBYTE(entry.value)); break;
+        case DRIVER_TYPE_SWORD: setValueForSWORDFromNWSlot(entry.index, SWORD(entry.value)); break;
+        case DRIVER_TYPE_MULTIVAL: setValueForMultiValFromNWSlot(entry.index, std::move(entry.values)); break;
+        case DRIVER_TYPE_STRING: setValueForStringFromNWSlot(entry.index, std::move(entry.text)); break;
+        case DRIVER_TYPE_RANGE:
+            setValueForRangeFromNWSlot(entry.index, UWORD(entry.value), entry.maximum, entry.flag);
+            break;
+        default: break;
+        }
     }
 }
 
@@ -1038,10 +1094,10 @@ void cParamHub::setValueForSWORDFromNWSlot(int HubIndex, SWORD Value)
 
 void cParamHub::setValueForMultiValFromNWSlot(int HubIndex, QList<int> Value)
 {
-    if (!TakeAnswer(HubIndex))
-        return;
-    if (auto* d = DriverAt<cParamHubMultiValDriver>(HubIndex, DRIVER_TYPE_MULTIVAL))
-        d->setValueFromHub(Value);
+    if (TakeAnswer(HubIndex))
+        if (auto* d = DriverAt<cParamHubMultiValDriver>(HubIndex, DRIVER_TYPE_MULTIVAL))
+            d->setValueFromHub(Value);
+    emit multiValueFromUnit(HubIndex, Value);
 }
 
 void cParamHub::setValueForStringFromNWSlot(int HubIndex, QString Value)

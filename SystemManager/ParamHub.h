@@ -9,8 +9,11 @@
 // the GUI thread (the thread the hub lives on). Changes of the tables and every outbound
 // message are made with the message-poll lock held.
 //
-// From the unit: a parameter message is decoded by kind and re-emitted (queued) to the GUI
-// thread, where the driver takes it without marking anything dirty (no echo).
+// From the unit: a parameter message is decoded by kind and handed to the GUI thread, where
+// the driver takes it without marking anything dirty (no echo). The hand-over carries every
+// message of a round in one posted event (cGuiHandOver), in the order they came: a connection
+// answers tens of thousands of links at once, and an event and a wake-up of the GUI thread
+// for each were most of what the answers cost.
 // To the unit: a driver setter marks its parameter dirty; on the next action tick the hub
 // sends each dirty parameter once, with its newest value, in the order they became dirty.
 // A parameter whose link has been asked for but is not made yet holds its value back until
@@ -19,6 +22,7 @@
 // is neither sent to nobody nor undone. After a few seconds without a link it is sent anyway.
 // Likewise a value from the unit that arrives while a value set here waits for its tick is
 // older than that edit and is not taken: the edit goes out and the unit answers it.
+#include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/GuiHandOver.h"
 #include "TWNet/Core/NetObject.h"
 #include "TWNet/Core/SystemBuilder.h"
 #include "TWNet/Core/TWNetMessage.h"
@@ -250,7 +254,7 @@ private:
     bool mZeroAtMin = false;
 };
 
-class cParamHub : public QObject, public cNetObject
+class cParamHub : public QObject, public cNetObject, public cGuiHandOverClient
 {
     Q_OBJECT
 public:
@@ -344,6 +348,9 @@ signals:
     void actionTickSignal();
     void firstMessageReceivedSignal();
     void firstMessageReceivedInternalSignal();
+    // On the GUI thread, for every multi-value message from the unit (also one equal to the
+    // driver's value, or one the driver does not take), after the driver has had it.
+    void multiValueFromUnit(int HubIndex, QList<int> Value);
 
 public slots:
     void setValueForBoolFromNWSlot(int HubIndex, bool Value);
@@ -356,7 +363,26 @@ public slots:
     void actionTickSlot();
     void firstMessageReceivedInternalSlot();
 
+protected:
+    void TakeHandOver() override;
+
 private:
+    // A message from the unit on its way to the GUI thread.
+    struct sFromUnit {
+        int index = 0;
+        int kind = DRIVER_TYPE_NONE;   // DRIVER_TYPE_NONE: the armed first message
+        int value = 0;                 // bool, CC, UBYTE or SWORD value; a range's minimum
+        UWORD maximum = 0;             // a range's maximum
+        bool flag = false;             // a range's zero-at-minimum
+        QList<int> values;
+        QString text;
+    };
+    // Message-poll thread: hands the entry over, or, where no hand-over takes it (the caller
+    // is on the GUI thread), emits it as a queued signal.
+    void HandOver(sFromUnit&& entry);
+    // Waiting for the GUI thread, under the hand-over's lock.
+    std::vector<sFromUnit> mFromUnit;
+
     bool IsValidId(UWORD id) const { return id >= PARAMETER_BASE && id - PARAMETER_BASE < mNumberOfParams; }
     // The id check and the existing-driver check of every factory: true when the factory
     // may go on (existing is then the driver in place, or null when it must create one).

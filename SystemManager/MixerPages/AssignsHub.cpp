@@ -57,6 +57,7 @@ cAssignsHub::~cAssignsHub()
 {
     cSyscallMessagesPollLocker lock;
     Unregister();
+    cGuiHandOver::Instance()->Forget(*this);
 }
 
 template <class tEmit>
@@ -342,7 +343,21 @@ void cAssignsHub::EntrypointMessage(cTWNetMessage& message)
     QVector<bool> flags(GROUPS);
     for (int g = 0; g < GROUPS; ++g)
         flags[g] = UBYTEToBool(record.Byte());
-    emit InternalCrosspointGroupsChangedSignal(n / 64, n % 64, flags);
+    bool const handedOver = cGuiHandOver::Instance()->Queue(
+        *this, *this, [&] { mFromUnit.push_back(sCrosspointGroups{n / 64, n % 64, flags}); });
+    if (!handedOver)
+        emit InternalCrosspointGroupsChangedSignal(n / 64, n % 64, flags);
+}
+
+void cAssignsHub::TakeHandOver()
+{
+    std::vector<sCrosspointGroups> taken;
+    {
+        QMutexLocker lock(&cGuiHandOver::Instance()->Lock());
+        taken.swap(mFromUnit);
+    }
+    for (sCrosspointGroups const& groups : taken)
+        InternalCrosspointGroupsChangedSlot(groups.input, groups.zone, groups.flags);
 }
 
 void cAssignsHub::InternalCrosspointGroupsChangedSlot(int Input, int Zone, QVector<bool> Flags)

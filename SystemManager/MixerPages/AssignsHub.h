@@ -17,6 +17,8 @@
 #include "TWNet/Core/TWNetMessage.h"
 #include "TWNet/Core/TWNetTypes.h"
 
+#include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/GuiHandOver.h"
+
 #include <QPointer>
 #include <QVector>
 #include <vector>
@@ -25,7 +27,7 @@ class cParamHub;
 class cParamHubBoolDriver;
 class cSystemManager;
 
-class cAssignsHub : public cQObjectCppOwned, public cNetObject
+class cAssignsHub : public cQObjectCppOwned, public cNetObject, public cGuiHandOverClient
 {
     Q_OBJECT
 public:
@@ -95,6 +97,10 @@ signals:
 public slots:
     void InternalCrosspointGroupsChangedSlot(int Input, int Zone, QVector<bool> Flags);
 
+protected:
+    // The group flags from the unit reach the GUI thread in one posted event per round, in order.
+    void TakeHandOver() override;
+
 private:
     using tDriverTable = std::vector<QPointer<cParamHubBoolDriver>>;
 
@@ -124,4 +130,10 @@ private:
     std::vector<std::vector<bool>> mCrosspointGroups;
     std::vector<bool> mCrosspointAnyGroup;
     cTWNetMessage mOutgoingMessage;
+    struct sCrosspointGroups {
+        int input;
+        int zone;
+        QVector<bool> flags;
+    };
+    std::vector<sCrosspointGroups> mFromUnit;   // under the hand-over's lock
 };

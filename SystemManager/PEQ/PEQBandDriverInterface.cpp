@@ -74,12 +74,10 @@ cPEQBandDriverInterface::cPEQBandDriverInterface(QObject* parent, cSystemManager
     mRecord = mWordsHub->MultiUBYTEDriverForParam(ALL_BANDS_RECORD, ALL_BANDS_RECORD_LENGTH);
     // Every record that arrives counts, also one equal to the last (a reset to defaults the
     // bands were at before an edit): taken from the hub's own signal, not the driver's.
-    connect(mWordsHub, &cParamHub::setValueForMultiValFromNWSignal, this,
-            [this](int index, QList<int> const& bytes) {
-                if (index == ALL_BANDS_RECORD - PARAMETER_BASE)
-                    PublishedRecordChanged(bytes);
-            },
-            Qt::QueuedConnection);
+    connect(mWordsHub, &cParamHub::multiValueFromUnit, this, [this](int index, QList<int> const& bytes) {
+        if (index == ALL_BANDS_RECORD - PARAMETER_BASE)
+            PublishedRecordChanged(bytes);
+    });
     mBypass = mHub->BoolDriverForParam(PEQ_BYPASS, false);
     if (mBypass)
         connect(mBypass, &cParamHubBoolDriver::valueChanged, this,

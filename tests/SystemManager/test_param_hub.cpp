@@ -13,7 +13,9 @@
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QThread>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -375,6 +377,53 @@ TEST_F(cParamHubTest, FirstMessageSignalAndUpdateCallback)
     FromUnit(3, QByteArray::fromHex("0003"));
     Deliver();
     EXPECT_EQ(counter.count.load(), 3);
+}
+
+// The message-poll thread hands what it delivers to the GUI thread, which may be busy: every
+// value still reaches its driver, in the order sent (also several of one parameter before the
+// GUI thread looks), and the first message signals once, ahead of the value it came with.
+TEST_F(cParamHubTest, ValuesDeliveredWhileTheGuiThreadIsBusyAllReachTheDriversInOrder)
+{
+    auto* cc = mHub->CCDriverForParam(P(0), 0, 1000, false, false);
+    auto* text = mHub->StringDriverForParam(P(1));
+    auto* bytes = mHub->MultiUBYTEDriverForParam(P(2), 2);
+    ASSERT_TRUE(PumpUntilLinked());
+    QStringList seen;
+    QObject::connect(cc, &cParamHubCCDriver::valueChanged, [&] { seen << QString::number(cc->networkValue()); });
+    QObject::connect(text, &cParamHubStringDriver::valueChanged, [&] { seen << text->value(); });
+    QObject::connect(mHub, &cParamHub::firstMessageReceivedSignal, [&] { seen << "first"; });
+    QList<QList<int>> records;
+    QObject::connect(mHub, &cParamHub::multiValueFromUnit, [&](int index, QList<int> const& v) {
+        if (index == 2)
+            records << v;
+    });
+    mHub->RequestSignalOnFirstMessage(P(0));
+    sCountingCallback counter;
+    cParamHub::mUpdateCallback = &counter;
+
+    cSyscallThread poll;
+    poll.StartSyscall();
+    FromUnit(0, QByteArray::fromHex("0064"));
+    FromUnit(1, QByteArray::fromHex("4100"));
+    FromUnit(0, QByteArray::fromHex("00c8"));
+    FromUnit(2, QByteArray::fromHex("0102"));
+    FromUnit(2, QByteArray::fromHex("0102"));   // the same record again still counts
+    FromUnit(0, QByteArray::fromHex("012c"));
+    // All delivered on the message-poll thread before the GUI thread takes any.
+    QElapsedTimer waited;
+    waited.start();
+    while (counter.count.load() < 6 && waited.elapsed() < 30000)
+        QThread::msleep(1);
+    EXPECT_EQ(counter.count.load(), 6);
+    EXPECT_TRUE(seen.isEmpty());
+    for (int round = 0; round < 100 && seen.size() < 5; ++round)
+        ProcessQueued();
+    poll.QuitSyscallAndWait();
+    cParamHub::mUpdateCallback = nullptr;
+    EXPECT_EQ(seen, QStringList({"first", "100", "A", "200", "300"}));
+    EXPECT_EQ(cc->networkValue(), 300);
+    EXPECT_EQ(bytes->value(), QList<int>({1, 2}));
+    EXPECT_EQ(records, QList<QList<int>>({{1, 2}, {1, 2}}));
 }
 
 TEST_F(cParamHubTest, RetargetMovesTheLinksAndNullLeavesNone)
