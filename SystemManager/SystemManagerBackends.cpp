@@ -9,6 +9,7 @@
 
 #include "Common/EventLogServer.h"
 #include "Common/MeteringRepeater.h"
+#include "SystemManager/HeapReserve.h"
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/SystemBuilder.h"
 #include "TWNet/Core/Trace.h"
@@ -277,6 +278,7 @@ void cSystemManager::unitConnectionCompleted()
 {
     TRACE_DIAG("Connection successful");
     mConnectionState = CONNECTED;
+    nHeapReserve::Release();
 
     if (mConnectedUnitName == mConnectedUnitNameOrAddress)
         UpdateLastConnected(mConnectedUnitName);

@@ -5,6 +5,7 @@
 #include "Common/Encryption.h"
 #include "Common/EventLogServer.h"
 #include "SystemManager/DottedIPAddressConnectionCheck.h"
+#include "SystemManager/HeapReserve.h"
 #include "SystemManager/ShowFileNames.h"
 #include "TWNet/QT/NetworkConnection.h"
 #include "TWNet/Core/RegistryRouter.h"
@@ -21,6 +22,8 @@ constexpr int ACTION_TICK_MS = 20;
 // enquiry's end never reaches the GUI thread.
 constexpr int ENQUIRY_WATCHDOG_GRACE_MS = 5000;
 constexpr int PASSWORD_BLOCK_LENGTH = 16;
+// What a ZRX-64's backends take of the heap, with some to spare.
+constexpr std::size_t CONNECTION_HEAP_RESERVE = 64u << 20;
 
 QString HardwareFailureText(int bootStatus)
 {
@@ -153,6 +156,8 @@ void cSystemManager::BeginConnectionAttempt(QString const& unitName)
     emit connectedUnitNameChanged();
     emit connectionStatusChanged();
     setBusy(true);
+    // The backends are built once the unit has answered; until then the heap is made ready.
+    nHeapReserve::Reserve(CONNECTION_HEAP_RESERVE);
 }
 
 void cSystemManager::connectToUnit(QString UnitName, QString UserName, QString Password)

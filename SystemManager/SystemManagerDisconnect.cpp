@@ -3,6 +3,7 @@
 
 #include "Common/DiscoveryObject.h"
 #include "SystemManager/DottedIPAddressConnectionCheck.h"
+#include "SystemManager/HeapReserve.h"
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/SystemBuilder.h"
 #include "TWNet/Core/Trace.h"
@@ -42,6 +43,7 @@ void cSystemManager::CleanupAfterConnectionFailed()
     StopConnectTimers();
     mOfflineUnitStarting = false;   // a build still running is taken down when it ends
     mConnectionState = NOT_CONNECTED;
+    nHeapReserve::Release();
     mConnectedUnitName.clear();
     mConnectedUnitNameOrAddress.clear();
     mPasswordCode = 0;   // kept no longer than the connection

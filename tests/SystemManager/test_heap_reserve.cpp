@@ -1,0 +1,46 @@
+// The heap reserve made before a connection's backends are built: what is allocated and
+// written while its pages are faulted in on another thread keeps its contents, and the heap
+// works on as before once the reserve is let go (also when it is asked for twice).
+#include "SystemManager/HeapReserve.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+TEST(HeapReserve, BlocksWrittenWhileTheReserveIsFaultedInKeepTheirContents)
+{
+    nHeapReserve::Reserve(std::size_t(32) << 20);
+    nHeapReserve::Reserve(std::size_t(32) << 20);   // the second is a no-op while the first stands
+    std::vector<std::unique_ptr<std::uint8_t[]>> blocks;
+    constexpr int BLOCKS = 20000;
+    constexpr std::size_t SIZE = 1000;
+    for (int i = 0; i < BLOCKS; ++i) {
+        blocks.emplace_back(new std::uint8_t[SIZE]);
+        std::memset(blocks.back().get(), i & 0xFF, SIZE);
+    }
+    for (int i = 0; i < BLOCKS; ++i) {
+        std::uint8_t const* b = blocks[std::size_t(i)].get();
+        bool intact = true;
+        for (std::size_t k = 0; k < SIZE && intact; ++k)
+            intact = b[k] == std::uint8_t(i & 0xFF);
+        ASSERT_TRUE(intact) << "block " << i;
+    }
+    nHeapReserve::Release();
+    nHeapReserve::Release();
+    blocks.clear();
+    // The heap shrinks and grows again as usual.
+    std::vector<std::unique_ptr<char[]>> more;
+    for (int i = 0; i < 1000; ++i) {
+        more.emplace_back(new char[4096]);
+        more.back()[4095] = char(i);
+    }
+    for (int i = 0; i < 1000; ++i)
+        EXPECT_EQ(more[std::size_t(i)][4095], char(i));
+}
+
+} // namespace
