@@ -3,6 +3,10 @@
 #include "TWNet/Core/RegistryRouter.h"
 #include "TWNet/Core/SystemBuilder.h"
 
+#include <QByteArray>
+#include <memory>
+#include <vector>
+
 using Seek = cSyscallFixture;
 using Builder = cSyscallFixture;
 
@@ -106,6 +110,43 @@ TEST_F(Builder, LinksOneWayAndBothWays)
     EXPECT_EQ(b.GetNumberOfInformListItems(0x1000), 0);
     EXPECT_EQ(gSystemBuilder->GetQueued(), 0);
     EXPECT_EQ(gSystemBuilder->GetMade(), gSystemBuilder->GetRequested());
+}
+
+// A burst of links between objects that exist, longer than the builder works through per
+// delivery: every command is carried out in the order asked for (a removal queued after its
+// link leaves none, in both directions where both were made), each sync link answers once
+// with the current value, and the builder ends idle with every command counted.
+TEST_F(Builder, ALongBurstOfLocalLinksIsWorkedThroughInOrder)
+{
+    constexpr int SINKS = 1500;
+    cRecordingObject source("Source", 1);
+    source.mValues[0] = 0x1234;
+    std::vector<std::unique_ptr<cRecordingObject>> sinks;
+    for (int i = 0; i < SINKS; ++i)
+        sinks.push_back(std::make_unique<cRecordingObject>(QByteArray("Sink ").append(QByteArray::number(i)).constData(), 1));
+    auto both = [](int i) { return i % 3 == 0; };
+    auto removed = [](int i) { return i % 5 == 0; };
+    for (int i = 0; i < SINKS; ++i)
+        gSystemBuilder->AddLinkCommandToList(Link("Source", 0x1000, sinks[size_t(i)]->GetName(), 0x1000, true), both(i));
+    for (int i = 0; i < SINKS; ++i)
+        if (removed(i))
+            gSystemBuilder->AddLinkCommandToList(Link("Source", 0x1000, sinks[size_t(i)]->GetName(), 0x1000, false, true),
+                                                 both(i));
+    ASSERT_TRUE(PumpUntilLinked());
+    int kept = 0;
+    for (int i = 0; i < SINKS; ++i) {
+        SCOPED_TRACE(i);
+        cRecordingObject& sink = *sinks[size_t(i)];
+        ASSERT_EQ(sink.Count(0x1000), 1);   // the sync answer, once
+        EXPECT_EQ(sink.mReceived.back().Word(), 0x1234);
+        EXPECT_EQ(sink.GetNumberOfInformListItems(0x1000), both(i) && !removed(i) ? 1 : 0);
+        kept += removed(i) ? 0 : 1;
+    }
+    EXPECT_EQ(source.GetNumberOfInformListItems(0x1000), kept);
+    EXPECT_FALSE(gSystemBuilder->IsBusy());
+    EXPECT_EQ(gSystemBuilder->GetQueued(), 0);
+    EXPECT_EQ(gSystemBuilder->GetMade(), gSystemBuilder->GetRequested());
+    EXPECT_TRUE(mLog.Errors().isEmpty()) << mLog.Errors().join('\n').toStdString();
 }
 
 TEST_F(Builder, SyncLinkDeliversCurrentValue)
