@@ -4,6 +4,7 @@
 #include "TWNet/Core/Syscall.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
@@ -470,4 +471,48 @@ TEST_F(cPollThreadTest, StoppingWithMessagesQueuedEndsAndDeliversNothingAfter)
     Wait(20);
     EXPECT_EQ(Received(), delivered);
     EXPECT_GT(SyscallGetNumberOfMessagesInBuffer(), 0u);
+}
+
+// A poster that posts again the moment its last message is delivered meets the poll thread
+// just as that thread looks at the queue before sleeping; short delays sweep the moment.
+// Every message is still delivered with no further post to wake the thread.
+TEST_F(cPollThreadTest, APostRightAfterADeliveryIsNeverLeftWaiting)
+{
+    class cCounter : public cNetObject
+    {
+    public:
+        cCounter() : cNetObject("Counter", 1) {}
+        ~cCounter() override { Unregister(); }
+        void EntrypointMessage(cTWNetMessage&) override { ++mDelivered; }
+        std::atomic<int> mDelivered{0};
+    };
+    std::unique_ptr<cCounter> counter;
+    {
+        cSyscallMessagesPollLocker lock;
+        counter.reset(new cCounter);
+    }
+    for (long long spin : {0LL, 20000LL}) {
+        mThread->SetSpinNs(spin);
+        if (!mThread->isRunning())
+            mThread->StartSyscall();
+        int const start = counter->mDelivered.load();
+        for (int i = 0; i < 20000; ++i) {
+            for (volatile int d = 0; d < (i * 7) % 3000; ++d) {
+            }
+            cTWNetMessage m(0);
+            m.mConnectionId = LOCAL_CONNECTION_ID;
+            m.mDestination = counter->GetHandle();
+            m.mSource = counter->GetHandle();
+            m.mMethod = PARAMETER_BASE;
+            SyscallSendMessage(m);
+            QElapsedTimer waited;
+            waited.start();
+            while (counter->mDelivered.load() < start + i + 1) {
+                ASSERT_LT(waited.elapsed(), 30000) << "message " << i << " left waiting";
+                QThread::yieldCurrentThread();
+            }
+        }
+    }
+    cSyscallMessagesPollLocker lock;
+    counter.reset();
 }
