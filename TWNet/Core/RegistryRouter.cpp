@@ -620,6 +620,7 @@ inline void CpuRelax()
 // than the look; an idle program (a tick every 20 ms, a few messages each) never looks.
 constexpr long long kDenseGapNs = 300000;
 constexpr int kDenseDrains = 8;
+constexpr long long kSpinBeforeYieldNs = 5000;
 } // namespace
 
 cSyscallThread::cSyscallThread() = default;
@@ -670,9 +671,17 @@ void cSyscallThread::run()
         lastDrainEnd = NowNs();
         long long const spinNs = mSpinNs.load(std::memory_order_relaxed);
         if (denseDrains >= kDenseDrains && spinNs > 0) {
+            // After a first few microseconds the look gives its core away at each turn, so
+            // that on a machine with more runnable threads than cores it does not keep the
+            // thread it waits for (a connection's, with the next message) from running.
             long long const until = lastDrainEnd + spinNs;
-            while (StaysAsleep(this) && NowNs() < until)
-                CpuRelax();
+            long long const yieldFrom = lastDrainEnd + kSpinBeforeYieldNs;
+            for (long long now = lastDrainEnd; StaysAsleep(this) && now < until; now = NowNs()) {
+                if (now < yieldFrom)
+                    CpuRelax();
+                else
+                    QThread::yieldCurrentThread();
+            }
         }
         SyscallMessagePollSleep(&cSyscallThread::StaysAsleep, this);
     }
