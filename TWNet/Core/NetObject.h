@@ -25,6 +25,11 @@ public:
     void InformOtherObjects(cTWNetMessage const& message);
     void InformThisObject(cTWNetMessage const& message);
     UWORD GetNumberOfInformListItems(UWORD method);
+    // Whether anything subscribes to the parameter method: a value nobody takes need not be made.
+    bool HasSubscribers(UWORD method) const
+    {
+        return mInformLists && IsParameterMethod(method) && mInformLists[method - PARAMETER_BASE];
+    }
 
     void AddObjectToInformList(cTWNetMessage const& message);
     void RemoveObjectFromInformList(cTWNetMessage const& message);

@@ -8,8 +8,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <QTextStream>
-#include <QWaitCondition>
 #include <cstring>
+#include <ctime>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -596,17 +596,38 @@ void cRegistryRouter::PrintMesspools()
 // ---------------------------------------------------------------------------------------
 // cSyscallThread
 
-cSyscallThread::cSyscallThread()
+namespace {
+long long NowNs()
 {
-    if (!gSyscallWaitCondition)
-        gSyscallWaitCondition = new QWaitCondition;
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
 }
+
+inline void CpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+// Traffic is dense once several drains in a row each began within kDenseGapNs of the last
+// one's end: requests answered over the network one after another, or a stream of values.
+// Then the thread looks at the queue for a while (SetSpinNs) before it sleeps, so that the
+// next message of the exchange finds it awake instead of paying a wake-up, which costs more
+// than the look; an idle program (a tick every 20 ms, a few messages each) never looks.
+constexpr long long kDenseGapNs = 300000;
+constexpr int kDenseDrains = 8;
+constexpr long long kSpinBeforeYieldNs = 5000;
+} // namespace
+
+cSyscallThread::cSyscallThread() = default;
 
 cSyscallThread::~cSyscallThread()
 {
     QuitSyscallAndWait();
-    delete gSyscallWaitCondition;
-    gSyscallWaitCondition = nullptr;
 }
 
 void cSyscallThread::StartSyscall()
@@ -624,28 +645,44 @@ void cSyscallThread::QuitSyscallAndWait()
 {
     if (gRegistryRouter)
         gRegistryRouter->SetSyscallPollCanRun(false);
-    {
-        QMutexLocker lock(&gSyscallWaitMutex);
-        mRunning = false;
-        if (gSyscallWaitCondition)
-            gSyscallWaitCondition->wakeAll();
-    }
+    mRunning = false;
+    SyscallWakeMessagePoll();
     if (isRunning())
         wait();
     if (gSystemBuilder)
         gSystemBuilder->AbortAllLinksAndExitbusy();
 }
 
+bool cSyscallThread::StaysAsleep(void* context)
+{
+    auto* self = static_cast<cSyscallThread*>(context);
+    return self->mRunning.load() && gRegistryRouter && gRegistryRouter->GetNumberOfMessagesInBuffer() == 0;
+}
+
 void cSyscallThread::run()
 {
+    long long lastDrainEnd = 0;
+    int denseDrains = 0;
     while (mRunning) {
+        long long const start = NowNs();
+        denseDrains = start - lastDrainEnd < kDenseGapNs ? denseDrains + 1 : 0;
         if (gRegistryRouter)
             gRegistryRouter->SyscallPoll();
-        QMutexLocker lock(&gSyscallWaitMutex);
-        while (mRunning && gRegistryRouter && gRegistryRouter->GetNumberOfMessagesInBuffer() == 0) {
-            gSyscallPollSleeping = true;
-            gSyscallWaitCondition->wait(&gSyscallWaitMutex);
-            gSyscallPollSleeping = false;
+        lastDrainEnd = NowNs();
+        long long const spinNs = mSpinNs.load(std::memory_order_relaxed);
+        if (denseDrains >= kDenseDrains && spinNs > 0) {
+            // After a first few microseconds the look gives its core away at each turn, so
+            // that on a machine with more runnable threads than cores it does not keep the
+            // thread it waits for (a connection's, with the next message) from running.
+            long long const until = lastDrainEnd + spinNs;
+            long long const yieldFrom = lastDrainEnd + kSpinBeforeYieldNs;
+            for (long long now = lastDrainEnd; StaysAsleep(this) && now < until; now = NowNs()) {
+                if (now < yieldFrom)
+                    CpuRelax();
+                else
+                    QThread::yieldCurrentThread();
+            }
         }
+        SyscallMessagePollSleep(&cSyscallThread::StaysAsleep, this);
     }
 }

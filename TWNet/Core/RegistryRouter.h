@@ -143,10 +143,18 @@ public:
     void StartSyscall();
     void QuitSyscallAndWait();
 
+    // How long the thread looks at the queue before it sleeps while traffic is dense; 0 never.
+    void SetSpinNs(long long spinNs) { mSpinNs = spinNs; }
+
 protected:
     void run() override;
 
 private:
+    static bool StaysAsleep(void* context);
     std::atomic<bool> mRunning{false};
     bool mStarted = false;
+    std::atomic<long long> mSpinNs{DEFAULT_SPIN_NS};
+
+public:
+    static constexpr long long DEFAULT_SPIN_NS = 100000;
 };

@@ -9,15 +9,48 @@
 #include <QReadWriteLock>
 #include <QWaitCondition>
 #include <atomic>
+#include <climits>
 #include <ctime>
+#ifdef __linux__
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 cRegistryRouter* gRegistryRouter = nullptr;
 cSystemBuilder* gSystemBuilder = nullptr;
-QWaitCondition* gSyscallWaitCondition = nullptr;
-QMutex gSyscallWaitMutex;
-bool gSyscallPollSleeping = false;
 
 namespace {
+// The message-poll thread's sleep word: 1 from just before its last look at what keeps it
+// asleep until it wakes, 0 otherwise. A poster that reads 1 turns it to 0 and wakes the
+// sleeper, which sleeps only while the word still reads 1; a poster that reads 0 makes no
+// system call. Posters and the sleeper order their queue count and this word sequentially
+// consistently, so one of them always sees the other.
+std::atomic<int> gPollSleepWord{0};
+#ifdef __linux__
+void SleepWhileWord(std::atomic<int>& word, int value)
+{
+    syscall(SYS_futex, reinterpret_cast<int*>(&word), FUTEX_WAIT_PRIVATE, value, nullptr, nullptr, 0);
+}
+void WakeWordSleepers(std::atomic<int>& word)
+{
+    syscall(SYS_futex, reinterpret_cast<int*>(&word), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+}
+#else
+QMutex gPollSleepMutex;
+QWaitCondition gPollSleepCondition;
+void SleepWhileWord(std::atomic<int>& word, int value)
+{
+    QMutexLocker lock(&gPollSleepMutex);
+    if (word.load() == value)
+        gPollSleepCondition.wait(&gPollSleepMutex);
+}
+void WakeWordSleepers(std::atomic<int>&)
+{
+    QMutexLocker lock(&gPollSleepMutex);
+    gPollSleepCondition.wakeAll();
+}
+#endif
 thread_local int tTransmitHoldDepth = 0;
 thread_local u32 tHeldConnections = 0;
 thread_local long long tHeldSinceNs = 0;
@@ -91,9 +124,21 @@ void UninitialiseSyscall()
 void SyscallWakeMessagePoll()
 {
     // Posting is frequent; only a sleeping message-poll thread needs the (system-call) wake.
-    QMutexLocker lock(&gSyscallWaitMutex);
-    if (gSyscallPollSleeping && gSyscallWaitCondition)
-        gSyscallWaitCondition->wakeAll();
+    if (gPollSleepWord.load() == 1 && gPollSleepWord.exchange(0) == 1)
+        WakeWordSleepers(gPollSleepWord);
+}
+
+void SyscallMessagePollSleep(bool (*stay)(void*), void* context)
+{
+    gPollSleepWord.store(1);
+    while (stay(context)) {
+        SleepWhileWord(gPollSleepWord, 1);
+        // Woken (the word is 0) or returned early (a signal): look again; once woken, a
+        // further sleep needs the word set again before the look.
+        if (gPollSleepWord.load() == 0)
+            gPollSleepWord.store(1);
+    }
+    gPollSleepWord.store(0);
 }
 
 void SyscallHoldTransmits() { ++tTransmitHoldDepth; }

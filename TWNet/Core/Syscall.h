@@ -7,8 +7,6 @@
 class cTWNetMessage;
 class cRegistryRouter;
 class cSystemBuilder;
-class QWaitCondition;
-class QMutex;
 
 
 class cConnectionTerminatedBehaviourDelegate
@@ -25,11 +23,6 @@ typedef cConnectionTerminatedBehaviourDelegate::eConnectionTerminatedBehaviour e
 
 extern cRegistryRouter* gRegistryRouter;
 extern cSystemBuilder* gSystemBuilder;
-extern QWaitCondition* gSyscallWaitCondition;
-// Guards the message-poll thread's sleep; taken by every wake so that none is lost.
-extern QMutex gSyscallWaitMutex;
-// True while the message-poll thread sleeps on gSyscallWaitCondition (under gSyscallWaitMutex).
-extern bool gSyscallPollSleeping;
 
 void InitialiseSyscall(eConnectionTerminatedBehaviour behaviour, bool createSystemBuilder);
 void NetworkInitialise();
@@ -49,8 +42,13 @@ u32 SyscallGetNumberOfMessagesInBuffer();
 void SyscallMessagesPollLock();
 void SyscallMessagesPollUnLock();
 
-// Wakes the message-poll thread (after a message was queued).
+// Wakes the message-poll thread (after a message was queued). Costs one atomic load while
+// that thread is awake.
 void SyscallWakeMessagePoll();
+// The message-poll thread's sleep: returns once stay() is false, after a wake or at once.
+// stay is asked again after every wake; a wake that comes between its last look and the sleep
+// itself is never lost.
+void SyscallMessagePollSleep(bool (*stay)(void*), void* context);
 
 // Scoped message-poll lock for threads other than the message-poll thread.
 class cSyscallMessagesPollLocker

@@ -116,9 +116,16 @@ void cProcessingObject::SendValue(UWORD connectionId, UWORD destination, UWORD m
 
 void cProcessingObject::Inform(UWORD parameter, QByteArray const& value)
 {
+    if (!HasSubscribers(static_cast<UWORD>(PARAMETER_BASE + parameter)))
+        return;
     mOutgoing.SetLength(static_cast<UWORD>(value.size()));
     for (int i = 0; i < value.size(); ++i)
         mOutgoing.SetDataBufferUBYTE(static_cast<UBYTE>(value[i]), i);
+    InformOutgoing(parameter);
+}
+
+void cProcessingObject::InformOutgoing(UWORD parameter)
+{
     mOutgoing.mConnectionId = 0xFFFF;
     mOutgoing.mDestination = 0xFFFF;
     mOutgoing.mSource = GetHandle();
@@ -126,16 +133,24 @@ void cProcessingObject::Inform(UWORD parameter, QByteArray const& value)
     InformOtherObjects(mOutgoing);
 }
 
+// A single byte or word is written into the message as it is: a fader move informs of up to
+// a few hundred read-outs, most of which nobody subscribes to.
 void cProcessingObject::InformByte(UWORD parameter, UBYTE value)
 {
-    Inform(parameter, QByteArray(1, static_cast<char>(value)));
+    if (!HasSubscribers(static_cast<UWORD>(PARAMETER_BASE + parameter)))
+        return;
+    mOutgoing.SetLength(1);
+    mOutgoing.SetDataBufferUBYTE(value, 0);
+    InformOutgoing(parameter);
 }
 
 void cProcessingObject::InformWord(UWORD parameter, UWORD value)
 {
-    cRecordWriter w;
-    w.Word(value);
-    Inform(parameter, w.Bytes());
+    if (!HasSubscribers(static_cast<UWORD>(PARAMETER_BASE + parameter)))
+        return;
+    mOutgoing.SetLength(2);
+    mOutgoing.SetDataBufferUWORD(value, 0);
+    InformOutgoing(parameter);
 }
 
 bool cProcessingObject::IsShortValue(UWORD parameter, cTWNetMessage const& message, bool word)

@@ -128,6 +128,8 @@ protected:
 
 private:
     void SendValue(UWORD connectionId, UWORD destination, UWORD method, QByteArray const& value);
+    // Informs of parameter n with the value already in mOutgoing.
+    void InformOutgoing(UWORD parameter);
     bool mRecallFilter = false;
     bool mEcho = true;
     bool mTrackingChanges = false;

@@ -279,25 +279,38 @@ void cMixer::CalculateTotalMatrixMainGain(UBYTE input, UBYTE zone)
     InformObjectsOfNewMatrixTotal(input, zone);
 }
 
+cMixer::sInputGainTerms cMixer::InputGainTerms(UBYTE input) const
+{
+    sInputGainTerms terms;
+    terms.configuredZones = ConfiguredZones();
+    terms.off = On(mInputs[input].mMute) || IsOff(mTotalInput[input]);
+    terms.stereo = IsInputStereo(input);
+    return terms;
+}
+
 GAIN cMixer::CalculateGain(UBYTE input, UBYTE zone) const
 {
     if (input >= mNumberOfInputs || zone >= mNumberOfZones)
         return GAIN_OFF;
+    return CalculateGain(InputGainTerms(input), input, zone);
+}
+
+GAIN cMixer::CalculateGain(sInputGainTerms const& terms, UBYTE input, UBYTE zone) const
+{
     sInputAttributes const& in = mInputs[input];
-    if (zone >= ConfiguredZones() || On(in.mMute) || On(in.mXPointMute[zone]) || !On(in.mXPointOn[zone]))
+    if (terms.off || zone >= terms.configuredZones || On(in.mXPointMute[zone]) || !On(in.mXPointOn[zone]))
         return GAIN_OFF;
     GAIN const inputTotal = mTotalInput[input];
     GAIN const matrixTotal = mTotalMatrix[input][zone];
-    if (IsOff(inputTotal) || IsOff(matrixTotal))
+    if (IsOff(matrixTotal))
         return GAIN_OFF;
-    bool const stereoInput = IsInputStereo(input);
     if (IsZoneStereo(zone)) {
         // A stereo input feeds a stereo zone left to left and right to right.
-        if (stereoInput && ((input ^ zone) & 1) != 0)
+        if (terms.stereo && ((input ^ zone) & 1) != 0)
             return GAIN_OFF;
         return AddGains(inputTotal, matrixTotal);
     }
-    return AddGains(inputTotal, SLONG(matrixTotal) + (stereoInput ? STEREO_INTO_MONO_GAIN : 0));
+    return AddGains(inputTotal, SLONG(matrixTotal) + (terms.stereo ? STEREO_INTO_MONO_GAIN : 0));
 }
 
 bool cMixer::SetRawGain(UBYTE input, UBYTE zone, GAIN gain)
@@ -337,8 +350,12 @@ void cMixer::CalculateZoneXpointGains(UBYTE zone)
 
 void cMixer::CalculateInputXPoints(UBYTE input)
 {
+    if (input >= mNumberOfInputs)
+        return;
+    // What the input adds to every crosspoint is worked out once for all its zones.
+    sInputGainTerms const terms = InputGainTerms(input);
     for (UBYTE z = 0; z < mNumberOfZones; ++z)
-        CalculateAndSetGains(input, z);
+        SetRawGainAndInform(input, z, CalculateGain(terms, input, z));
 }
 
 void cMixer::CalculateTotalOutputMainGain(UBYTE zone)

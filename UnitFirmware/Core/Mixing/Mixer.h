@@ -195,6 +195,14 @@ protected:
     bool SetStatus(cTWNetMessage const& message, bool ignoreFilter) override;
 
 private:
+    // What an input brings to the result gain of each of its crosspoints.
+    struct sInputGainTerms {
+        UBYTE configuredZones;
+        bool off;   // muted, or its total is off
+        bool stereo;
+    };
+    sInputGainTerms InputGainTerms(UBYTE input) const;
+    GAIN CalculateGain(sInputGainTerms const& terms, UBYTE input, UBYTE zone) const;
     enum eXPointField { XPOINT_FIELD_GAIN, XPOINT_FIELD_FADE_LENGTH, XPOINT_FIELD_MUTE, XPOINT_FIELD_ON };
     enum eInputField { INPUT_FIELD_GAIN, INPUT_FIELD_FADE_LENGTH, INPUT_FIELD_MUTE };
     enum eZoneField { ZONE_FIELD_GAIN, ZONE_FIELD_POLARITY, ZONE_FIELD_FADE_LENGTH, ZONE_FIELD_MUTE };

@@ -4,6 +4,7 @@
 #include "TWNet/Core/Syscall.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
@@ -329,4 +330,189 @@ TEST_F(Registry, DeliveryThatDrainsTheQueueItselfLosesNothing)
     for (auto const& r : drainer.mReceived)
         values.push_back(r.Word());
     EXPECT_EQ(values, (std::vector<UWORD>{1, 9, 2, 3}));
+}
+
+namespace {
+// A running message-poll thread over a fresh router, with a recording target.
+class cPollThreadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InitialiseSyscall(cConnectionTerminatedBehaviourDelegate::GIVE_UP_CURRENT_COMMAND, false);
+        {
+            cSyscallMessagesPollLocker lock;
+            mTarget.reset(new cRecordingObject("Target", 1));
+        }
+        mThread = new cSyscallThread;
+    }
+    void TearDown() override
+    {
+        delete mThread;
+        mTarget.reset();
+        UninitialiseSyscall();
+    }
+    size_t Received()
+    {
+        cSyscallMessagesPollLocker lock;
+        return mTarget->mReceived.size();
+    }
+    // Waits (generously: the machine may be loaded) until the target has count messages.
+    bool WaitForReceived(size_t count)
+    {
+        for (int i = 0; i < 60000; ++i) {
+            if (Received() >= count)
+                return true;
+            Wait(1);
+        }
+        return false;
+    }
+    void Post(UWORD value)
+    {
+        mTarget->Send(0, mTarget->GetHandle(), PARAMETER_BASE, {UBYTE(value >> 8), UBYTE(value)});
+    }
+    std::unique_ptr<cRecordingObject> mTarget;
+    cSyscallThread* mThread = nullptr;
+};
+} // namespace
+
+// Several threads post at once while the poll thread drains: every message arrives once, and
+// each thread's messages in the order it posted them.
+TEST_F(cPollThreadTest, MessagesFromSeveralThreadsArriveOnceAndInEachThreadsOrder)
+{
+    mThread->StartSyscall();
+    constexpr int THREADS = 4;
+    constexpr int EACH = 20000;
+    std::vector<std::unique_ptr<QThread>> posters;
+    for (int t = 0; t < THREADS; ++t) {
+        posters.emplace_back(QThread::create([this, t] {
+            for (int i = 0; i < EACH; ++i) {
+                Post(UWORD((t << 14) | (i & 0x3FFF)));
+                if ((i & 255) == 0)
+                    QThread::yieldCurrentThread();   // lets the poll thread run dry and sleep now and then
+            }
+        }));
+        posters.back()->start();
+    }
+    for (auto& p : posters)
+        p->wait();
+    ASSERT_TRUE(WaitForReceived(size_t(THREADS) * EACH)) << Received();
+    cSyscallMessagesPollLocker lock;
+    ASSERT_EQ(mTarget->mReceived.size(), size_t(THREADS) * EACH);
+    int next[THREADS] = {};
+    int wrong = 0;
+    for (auto const& r : mTarget->mReceived) {
+        int const t = r.Word() >> 14;
+        wrong += (r.Word() & 0x3FFF) != (next[t] & 0x3FFF);
+        ++next[t];
+    }
+    EXPECT_EQ(wrong, 0);
+    for (int t = 0; t < THREADS; ++t)
+        EXPECT_EQ(next[t], EACH);
+}
+
+// One message at a time, each posted once the one before has been delivered, at every pace
+// from back to back to well past the poll thread's look before it sleeps: each is delivered
+// without any further post to wake the thread.
+TEST_F(cPollThreadTest, AMessagePostedAsThePollThreadGoesToSleepIsDelivered)
+{
+    mThread->StartSyscall();
+    size_t expected = 0;
+    for (int round = 0; round < 3000; ++round) {
+        Post(UWORD(round));
+        ++expected;
+        ASSERT_TRUE(WaitForReceived(expected)) << "message " << round << " left waiting";
+        // Pauses from none to a few hundred microseconds, so that posts land while the thread
+        // drains, looks at the queue, and has just gone to sleep.
+        int const pauseUs = (round * 37) % 400;
+        if (pauseUs > 0)
+            QThread::usleep(static_cast<unsigned long>(pauseUs));
+    }
+}
+
+// The same without the look before sleeping: every wake comes from the poster.
+TEST_F(cPollThreadTest, WithoutTheLookBeforeSleepingEveryMessageIsStillDelivered)
+{
+    mThread->SetSpinNs(0);
+    mThread->StartSyscall();
+    for (int round = 0; round < 1000; ++round) {
+        Post(UWORD(round));
+        ASSERT_TRUE(WaitForReceived(size_t(round) + 1)) << "message " << round << " left waiting";
+    }
+    // A stream, then single messages after it.
+    for (int i = 0; i < 5000; ++i)
+        Post(UWORD(i));
+    ASSERT_TRUE(WaitForReceived(6000));
+    for (int round = 0; round < 50; ++round) {
+        QThread::usleep(500);
+        Post(UWORD(round));
+        ASSERT_TRUE(WaitForReceived(6001 + size_t(round)));
+    }
+}
+
+// Stopping the thread while messages wait ends it promptly; what it did not deliver stays
+// queued (and is freed with the router), nothing is delivered after the stop.
+TEST_F(cPollThreadTest, StoppingWithMessagesQueuedEndsAndDeliversNothingAfter)
+{
+    mThread->StartSyscall();
+    std::atomic<bool> stop{false};
+    std::unique_ptr<QThread> poster(QThread::create([&] {
+        UWORD v = 0;
+        while (!stop.load())
+            Post(v++);
+    }));
+    poster->start();
+    ASSERT_TRUE(WaitForReceived(1000));
+    delete mThread;   // while the poster still posts
+    mThread = nullptr;
+    size_t const delivered = Received();
+    stop = true;
+    poster->wait();
+    Wait(20);
+    EXPECT_EQ(Received(), delivered);
+    EXPECT_GT(SyscallGetNumberOfMessagesInBuffer(), 0u);
+}
+
+// A poster that posts again the moment its last message is delivered meets the poll thread
+// just as that thread looks at the queue before sleeping; short delays sweep the moment.
+// Every message is still delivered with no further post to wake the thread.
+TEST_F(cPollThreadTest, APostRightAfterADeliveryIsNeverLeftWaiting)
+{
+    class cCounter : public cNetObject
+    {
+    public:
+        cCounter() : cNetObject("Counter", 1) {}
+        ~cCounter() override { Unregister(); }
+        void EntrypointMessage(cTWNetMessage&) override { ++mDelivered; }
+        std::atomic<int> mDelivered{0};
+    };
+    std::unique_ptr<cCounter> counter;
+    {
+        cSyscallMessagesPollLocker lock;
+        counter.reset(new cCounter);
+    }
+    for (long long spin : {0LL, 20000LL}) {
+        mThread->SetSpinNs(spin);
+        if (!mThread->isRunning())
+            mThread->StartSyscall();
+        int const start = counter->mDelivered.load();
+        for (int i = 0; i < 20000; ++i) {
+            for (volatile int d = 0; d < (i * 7) % 3000; ++d) {
+            }
+            cTWNetMessage m(0);
+            m.mConnectionId = LOCAL_CONNECTION_ID;
+            m.mDestination = counter->GetHandle();
+            m.mSource = counter->GetHandle();
+            m.mMethod = PARAMETER_BASE;
+            SyscallSendMessage(m);
+            QElapsedTimer waited;
+            waited.start();
+            while (counter->mDelivered.load() < start + i + 1) {
+                ASSERT_LT(waited.elapsed(), 30000) << "message " << i << " left waiting";
+                QThread::yieldCurrentThread();
+            }
+        }
+    }
+    cSyscallMessagesPollLocker lock;
+    counter.reset();
 }

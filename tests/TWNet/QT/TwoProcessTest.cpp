@@ -52,6 +52,15 @@ protected:
         }
         return WaitUntil([] { return !gSystemBuilder->IsBusy(); });
     }
+    // How many of the sink's values of parameter 0 are not 0, 1, 2, ... in turn.
+    int ValuesOutOfTurn()
+    {
+        QVector<UWORD> const values = SinkValues(0);
+        int wrong = 0;
+        for (int i = 0; i < values.size(); ++i)
+            wrong += values[i] != UWORD(i);
+        return wrong;
+    }
     QVector<UWORD> SinkValues(UWORD parameter)
     {
         QVector<UWORD> values;
@@ -218,12 +227,8 @@ TEST_F(cTwoProcessSlowPeerTest, ManyValuesUnderOneLockCrossWholeAndInOrder)
     ASSERT_TRUE(WaitUntil([&] { return mSink->ReceivedWithMethod(PARAMETER_BASE).size() >= COUNT; }, 120000))
         << mSink->ReceivedWithMethod(PARAMETER_BASE).size();
     Spin(50);
-    QVector<UWORD> const values = SinkValues(0);
-    ASSERT_EQ(values.size(), COUNT);
-    int wrong = 0;
-    for (int i = 0; i < COUNT; ++i)
-        wrong += values[i] != UWORD(i);
-    EXPECT_EQ(wrong, 0);
+    ASSERT_EQ(SinkValues(0).size(), COUNT);
+    EXPECT_EQ(ValuesOutOfTurn(), 0);
 }
 
 // A thread that keeps the message-poll lock long after it set a value does not keep the
@@ -270,6 +275,43 @@ TEST_F(cTwoProcessTest, SmallRequestIsAnsweredWithoutAnAcknowledgementStall)
         fastest = fastest < 0 ? ms : std::min(fastest, ms);
     }
     EXPECT_LT(fastest, 40);
+}
+
+// Values sent one at a time, each once the one before has come back from the peer's echo,
+// at paces from back to back to well past the pause before either side's message-poll thread
+// sleeps, then a stream, then single values again: every one comes back, in order, without a
+// further message to wake either program.
+TEST_F(cTwoProcessTest, ValuesOneAtATimeAndInAStreamAllComeBackInOrder)
+{
+    StartPeer({"--reserve", "2", "--keepalive-ms", "10", "--quiet"});
+    ASSERT_TRUE(Link("Local Source", 0, "127.0.0.1/Peer Echo", 0));
+    ASSERT_TRUE(Link("127.0.0.1/Peer Echo", 0, "Local Sink", 0));
+    mSource->mRecord = false;
+    int sent = 0;
+    auto sendOne = [&] {
+        cSyscallMessagesPollLocker lock;
+        mSource->SetParameter(0, UWORD(sent++));
+    };
+    auto back = [&] { return int(mSink->ReceivedWithMethod(PARAMETER_BASE).size()); };
+    for (int round = 0; round < 400; ++round) {
+        sendOne();
+        ASSERT_TRUE(WaitUntil([&] { return back() >= sent; }, 30000)) << "value " << round << " left waiting";
+        int const pauseUs = (round * 53) % 700;
+        if (pauseUs > 0)
+            QThread::usleep(static_cast<unsigned long>(pauseUs));
+    }
+    {
+        cSyscallMessagesPollLocker lock;
+        for (int i = 0; i < 5000; ++i)
+            mSource->SetParameter(0, UWORD(sent++));
+    }
+    for (int round = 0; round < 50; ++round) {
+        QThread::usleep(1000);
+        sendOne();
+        ASSERT_TRUE(WaitUntil([&] { return back() >= sent; }, 30000)) << "value " << round << " left waiting";
+    }
+    ASSERT_EQ(SinkValues(0).size(), sent);
+    EXPECT_EQ(ValuesOutOfTurn(), 0);
 }
 
 } // namespace
