@@ -21,6 +21,8 @@ SWORD ClampToSWORD(int value) { return static_cast<SWORD>(std::max(-32768, std::
 enum eBlockSlot { SLOT_INPUT_1, SLOT_INPUT_2, SLOT_ZONE, SLOT_MONITOR, SLOT_AEC };
 } // namespace
 
+std::vector<cMeteringRepeaterBase::cBlockListener*> cMeteringRepeaterBase::sBlockListeners;
+
 UWORD GetMeteringParameter(eMeterType type, UBYTE index)
 {
     static UWORD const kBases[20] = {0,    4104, 4168, 4232, 4296, 4424, 4488, 4552, 4616, 4744,
@@ -63,6 +65,44 @@ cMeteringRepeaterBase::cMeteringRepeaterBase(char const* name, bool ownsSettings
 }
 
 cMeteringRepeaterBase::~cMeteringRepeaterBase() { Unregister(); }
+
+void cMeteringRepeaterBase::AddBlockListener(cBlockListener* listener)
+{
+    if (listener && std::find(sBlockListeners.begin(), sBlockListeners.end(), listener) == sBlockListeners.end())
+        sBlockListeners.push_back(listener);
+}
+
+void cMeteringRepeaterBase::RemoveBlockListener(cBlockListener* listener)
+{
+    sBlockListeners.erase(std::remove(sBlockListeners.begin(), sBlockListeners.end(), listener),
+                          sBlockListeners.end());
+}
+
+void cMeteringRepeaterBase::SendChangesOnly(bool on)
+{
+    mChangesOnly = on;
+    ForgetAllSent();
+}
+
+bool cMeteringRepeaterBase::Unchanged(UWORD method, u32 value)
+{
+    if (!mChangesOnly || !IsParameterMethod(method))
+        return false;
+    size_t const p = method - PARAMETER_BASE;
+    if (mSentKnown.test(p) && mLastSent[p] == value)
+        return true;
+    mLastSent[p] = value;
+    mSentKnown.set(p);
+    return false;
+}
+
+void cMeteringRepeaterBase::ForgetSent(UWORD method)
+{
+    if (IsParameterMethod(method))
+        mSentKnown.reset(method - PARAMETER_BASE);
+}
+
+void cMeteringRepeaterBase::ForgetAllSent() { mSentKnown.reset(); }
 
 void cMeteringRepeaterBase::UseSettingsCells(SWORD* attackStep, SWORD* decayStep, UWORD* peakHold)
 {
@@ -139,6 +179,8 @@ void cMeteringRepeaterBase::RampMeter(sMeteringData& state, SWORD level) const
 
 void cMeteringRepeaterBase::SendRamped(UWORD method, sMeteringData const& state)
 {
+    if (Unchanged(method, (u32(UWORD(state.current)) << 16) | UWORD(state.peak)))
+        return;
     mMeterMessage.mMethod = method;
     mMeterMessage.SetLength(4);
     mMeterMessage.SetDataBufferSWORD(state.current, 0);
@@ -148,6 +190,8 @@ void cMeteringRepeaterBase::SendRamped(UWORD method, sMeteringData const& state)
 
 void cMeteringRepeaterBase::SendRaw(UWORD method, cTWNetMessage const& block, int offset)
 {
+    if (Unchanged(method, (u32(block.GetDataBufferUBYTE(offset)) << 8) | block.GetDataBufferUBYTE(offset + 1)))
+        return;
     mMeterMessage.mMethod = method;
     mMeterMessage.SetLength(3);
     mMeterMessage.SetDataBufferUBYTE(block.GetDataBufferUBYTE(offset), 0);
@@ -263,12 +307,22 @@ void cMeteringRepeaterBase::RepeatMonitorProcRTAMeters(cTWNetMessage& message, i
             loudest = static_cast<UBYTE>(k);
         }
     }
-    mMeterMessage.mMethod = METHOD_LOUDEST_BAND;
-    mMeterMessage.SetLength(1);
-    mMeterMessage.SetDataBufferUBYTE(loudest, 0);
-    InformOtherObjects(mMeterMessage);
+    if (!Unchanged(METHOD_LOUDEST_BAND, loudest)) {
+        mMeterMessage.mMethod = METHOD_LOUDEST_BAND;
+        mMeterMessage.SetLength(1);
+        mMeterMessage.SetDataBufferUBYTE(loudest, 0);
+        InformOtherObjects(mMeterMessage);
+    }
     mAnalyserDisplay.SetDataBufferUBYTE(loudest, ANALYSER_DISPLAY_BYTES - 1);
     mAnalyserDisplay.mSource = GetHandle();
+    if (mChangesOnly) {
+        size_t const p = METHOD_ANALYSER_DISPLAY - PARAMETER_BASE;
+        UBYTE const* shown = mAnalyserDisplay.GetDataBuffer();
+        if (mSentKnown.test(p) && memcmp(mLastDisplay, shown, ANALYSER_DISPLAY_BYTES) == 0)
+            return;
+        memcpy(mLastDisplay, shown, ANALYSER_DISPLAY_BYTES);
+        mSentKnown.set(p);
+    }
     InformOtherObjects(mAnalyserDisplay);
 }
 
@@ -291,15 +345,20 @@ void cMeteringRepeaterBase::RepeatMeteringAECMetering(cTWNetMessage& message)
 
 void cMeteringRepeaterBase::SendSilenceMetering()
 {
-    mMeterMessage.mMethod = METHOD_SILENCE;
-    mMeterMessage.SetLength(4);
-    mMeterMessage.SetDataBufferSWORD(METER_SILENT, 0);
-    mMeterMessage.SetDataBufferSWORD(METER_SILENT, 2);
-    InformOtherObjects(mMeterMessage);
-    mMeterMessage.mMethod = METHOD_SILENCE_COMPANION;
-    mMeterMessage.SetLength(1);
-    mMeterMessage.SetDataBufferUBYTE(0, 0);
-    InformOtherObjects(mMeterMessage);
+    // Never changes: with changes only, it goes out once to each new link.
+    if (!Unchanged(METHOD_SILENCE, (u32(UWORD(METER_SILENT)) << 16) | UWORD(METER_SILENT))) {
+        mMeterMessage.mMethod = METHOD_SILENCE;
+        mMeterMessage.SetLength(4);
+        mMeterMessage.SetDataBufferSWORD(METER_SILENT, 0);
+        mMeterMessage.SetDataBufferSWORD(METER_SILENT, 2);
+        InformOtherObjects(mMeterMessage);
+    }
+    if (!Unchanged(METHOD_SILENCE_COMPANION, 0)) {
+        mMeterMessage.mMethod = METHOD_SILENCE_COMPANION;
+        mMeterMessage.SetLength(1);
+        mMeterMessage.SetDataBufferUBYTE(0, 0);
+        InformOtherObjects(mMeterMessage);
+    }
 }
 
 void cMeteringRepeaterBase::ProcessHighestMeter()
@@ -311,6 +370,8 @@ void cMeteringRepeaterBase::ProcessHighestMeter()
 
 void cMeteringRepeaterBase::MeterDisplayPeakReset()
 {
+    // The displays see the reset (and any new ballistics) with the next block, still or not.
+    ForgetAllSent();
     for (int i = 0; i < MAX_CHANNELS; ++i) {
         for (auto& s : mInput1[i])
             s.peak = METER_SILENT;
@@ -418,15 +479,21 @@ void cMeteringRepeaterBase::EntrypointMessage(cTWNetMessage& message)
             RepeatMeteringInputMetering2(message);
         InformOtherObjects(message);
         return;
-    case METHOD_ZONE_BLOCK:
+    case METHOD_ZONE_BLOCK: {
         if (!BlockLongEnough(message, 20 * mNumberOfZones, SLOT_ZONE))
             return;
-        if (!QueueTooLong())
+        bool const fannedOut = !QueueTooLong();
+        if (fannedOut)
             RepeatMeteringMixMetering(message);
         InformOtherObjects(message);
         SendSilenceMetering();
         ProcessHighestMeter();
+        if (fannedOut && mChangesOnly) {
+            for (size_t i = 0; i < sBlockListeners.size(); ++i)
+                sBlockListeners[i]->MeteringBlockDone(*this);
+        }
         return;
+    }
     case METHOD_MONITOR_BLOCK:
         if (!BlockLongEnough(message, MONITOR_BLOCK_BYTES, SLOT_MONITOR))
             return;
@@ -453,6 +520,7 @@ void cMeteringRepeaterBase::EntrypointMessage(cTWNetMessage& message)
             *mDecayStep = UWORDToGain(message.GetDataBufferUWORD(0));
         else
             *mPeakHold = message.GetDataBufferUWORD(0);
+        ForgetAllSent();
         InformOtherObjects(message);
         if (method == METHOD_PEAK_HOLD)
             MeterDisplayPeakReset();
@@ -473,6 +541,12 @@ void cMeteringRepeaterBase::EntrypointMessage(cTWNetMessage& message)
         *mPeakHold = DEFAULT_METER_PEAK_HOLD;
         MeterDisplayPeakReset();
         InformOtherObjectsOfMeteringBallistics();
+        return;
+    case M_OBJECT_ADD_TO_INFORM_LIST:
+        // A display linked (or linked again) gets its meter with the next block, still or not.
+        cNetObject::EntrypointMessage(message);
+        if (message.HasBytes(0, 8))
+            ForgetSent(message.GetDataBufferUWORD(6));
         return;
     default:
         break;

@@ -6,7 +6,10 @@
 //
 // Levels are SWORD in 1/256 dB, -32767 the silent level; every level in a message is a
 // big-endian SWORD. A ramped meter goes out as (displayed level, held peak), 4 bytes; a raw
-// one as the two bytes received and a 0, 3 bytes.
+// one as the two bytes received and a 0, 3 bytes. With SendChangesOnly, a meter goes out
+// only when what it would carry differs from what it last carried (a quiet unit's meters
+// are still: hundreds of them every block otherwise); a new link to a meter, a peak reset
+// and a change of the ballistics send it again with the next block.
 //
 // Parameters (method = 4096 + parameter):
 //   4096 input block 1, 4097 input block 2, 4098 zone block, 4102 monitor block,
@@ -15,6 +18,9 @@
 //   5581 loudest band, 5584/5585 silence, 5586 highest level, 5655.. echo canceller;
 //   5587 attack step, 5588 decay step, 5589 peak hold, 5590 peak reset, 5591 + i input level.
 #include "TWNet/Core/NetObject.h"
+
+#include <bitset>
+#include <vector>
 
 constexpr char const* METERING_REPEATER_APP_NAME = "SM Meter Repeater";
 constexpr char const* METERING_REPEATER_UNIT_NAME = "Metering Repeater";
@@ -110,6 +116,23 @@ public:
     cMeteringRepeaterBase(char const* name, bool ownsSettings, char const* unitPrefix, UBYTE inputs, UBYTE zones);
     ~cMeteringRepeaterBase() override;
 
+    // Told after every fanned-out zone block (once per unit tick) of a repeater that sends
+    // changes only: what takes one step per meter update (a scrolling history) takes its
+    // steps for the still meters here. Called on the message-poll thread.
+    class cBlockListener
+    {
+    public:
+        virtual ~cBlockListener() = default;
+        virtual void MeteringBlockDone(cMeteringRepeaterBase& repeater) = 0;
+    };
+    // Under the message-poll lock.
+    static void AddBlockListener(cBlockListener* listener);
+    static void RemoveBlockListener(cBlockListener* listener);
+
+    // Off (the default): every meter goes out with every block, still or not.
+    void SendChangesOnly(bool on);
+    bool SendsChangesOnly() const { return mChangesOnly; }
+
     void CreateAssignments(char const* unitPrefix);
     void CreateAssignments(char const* meteringObjectPath, UBYTE remove, bool datagram);
     void LoadDefaults();
@@ -165,6 +188,11 @@ protected:
 private:
     void SendRamped(UWORD method, sMeteringData const& state);
     void SendRaw(UWORD method, cTWNetMessage const& block, int offset);
+    // True when the meter would carry what it last carried (and so is not sent); otherwise
+    // the value is kept as the last sent.
+    bool Unchanged(UWORD method, u32 value);
+    void ForgetSent(UWORD method);
+    void ForgetAllSent();
     void SendBallisticsSetting(UWORD connectionId, UWORD handle, UWORD method, UWORD sourceMethod);
     void Raise(SWORD level)
     {
@@ -186,4 +214,10 @@ private:
     cTWNetMessage mMeterMessage;
     cTWNetMessage mAnalyserDisplay;
     bool mShortBlockReported[5] = {false, false, false, false, false};
+    bool mChangesOnly = false;
+    // Per parameter: what its meter last carried, and whether that is known.
+    u32 mLastSent[NUMBER_OF_PARAMETERS] = {};
+    std::bitset<NUMBER_OF_PARAMETERS> mSentKnown;
+    UBYTE mLastDisplay[ANALYSER_DISPLAY_BYTES] = {};
+    static std::vector<cBlockListener*> sBlockListeners;
 };

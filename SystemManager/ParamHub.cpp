@@ -1,6 +1,7 @@
 #include "SystemManager/ParamHub.h"
 
 #include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/QtDriverSupport.h"
+#include "TWNet/Core/RegistryRouter.h"
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/Trace.h"
 #include "TWNet/Core/ValueConversions.h"
@@ -384,7 +385,7 @@ char const* cParamHub::NameForType(int type)
 }
 
 cParamHub::cParamHub(char const* hubName, char const* targetPath, UWORD numberOfParameters)
-    : QObject(nullptr), cNetObject(hubName, numberOfParameters, true, false),
+    : QObject(nullptr), cNetObject(hubName, numberOfParameters, false, false),
       mDrivers(numberOfParameters, nullptr), mKinds(numberOfParameters, DRIVER_TYPE_NONE),
       mNumberOfParams(numberOfParameters), mDirtyBits(numberOfParameters, false), mSyncFlags(numberOfParameters, 0xFF),
       mLinkPendingUntil(new std::atomic<qint64>[numberOfParameters]),
@@ -800,6 +801,29 @@ void cParamHub::setDirty(int index)
     mDirtyBits[size_t(index)] = true;
     mDirtyList.push_back(index);
     mAnyDirty = true;
+    WantTicks();
+}
+
+void cParamHub::WantTicks()
+{
+    if (mOnTickList.load())
+        return;
+    cSyscallMessagesPollLocker lock;
+    if (mOnTickList.load() || !IsRegistered() || !gRegistryRouter)
+        return;
+    gRegistryRouter->AddObjectToScan(this);
+    mOnTickList = true;
+}
+
+void cParamHub::LeaveTicksWhenClean()
+{
+    if (!mOnTickList.load() || mAnyDirty.load())
+        return;
+    cSyscallMessagesPollLocker lock;
+    if (!mOnTickList.load() || mAnyDirty.load() || !gRegistryRouter)
+        return;
+    gRegistryRouter->RemoveObjectFromScan(this);
+    mOnTickList = false;
 }
 
 void cParamHub::SendOutgoing(int index, UWORD length, std::function<void(cTWNetMessage&)> const& fill)
@@ -929,6 +953,7 @@ void cParamHub::actionTickSlot()
             break;
         }
     }
+    LeaveTicksWhenClean();
 }
 
 void cParamHub::EntrypointMessage(cTWNetMessage& message)

@@ -328,6 +328,8 @@ public:
 
     // cNetObject (message-poll thread).
     void ActionTick() override;
+    // Whether the hub is on the router's tick list (it is while it has edits to send).
+    bool Ticking() const { return mOnTickList.load(); }
     void EntrypointMessage(cTWNetMessage& message) override;
 
     // Inspection (GUI thread).
@@ -360,6 +362,9 @@ public slots:
     void setValueForMultiValFromNWSlot(int HubIndex, QList<int> Value);
     void setValueForStringFromNWSlot(int HubIndex, QString Value);
     void setValueForRangeFromNWSlot(int HubIndex, UWORD Min, UWORD Max, bool ZeroAtMin);
+    // Onto the tick list while dirty, off it once clean.
+    void WantTicks();
+    void LeaveTicksWhenClean();
     void actionTickSlot();
     void firstMessageReceivedInternalSlot();
 
@@ -400,6 +405,9 @@ private:
     bool mHasTarget = false;
     sParameterLinkingCommand mLinkCommand;
     std::atomic<bool> mAnyDirty{false};
+    // On the router's tick list: only while something is dirty, so that the many clean hubs
+    // of a large unit cost the ticks nothing. Changed under the message-poll lock.
+    std::atomic<bool> mOnTickList{false};
     std::vector<bool> mDirtyBits;
     std::vector<int> mDirtyList;
     std::vector<UBYTE> mSyncFlags;

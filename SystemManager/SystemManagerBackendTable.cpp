@@ -160,6 +160,9 @@ std::vector<cSystemManager::sUnitBackendRow> const& cSystemManager::UnitBackends
              sm.mMeterRepeater = new cMeteringRepeaterBase(METERING_REPEATER_APP_NAME, true, build.prefix.constData(),
                                                            static_cast<UBYTE>(build.inputs),
                                                            static_cast<UBYTE>(build.mixes));
+             // Its displays show what they were last sent: a still meter costs nothing per
+             // tick (the histories step on their own).
+             sm.mMeterRepeater->SendChangesOnly(true);
          },
          [](cSM& sm, sBuild const&) {
              if (!gSystemBuilder)

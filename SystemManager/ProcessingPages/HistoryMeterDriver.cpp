@@ -2,8 +2,64 @@
 
 #include "SystemManager/ProcessingPages/QPainterPathWrapper.h"
 
+#include "Common/MeteringRepeater.h"
+#include "TWNet/Core/Syscall.h"
+
+#include <QMutex>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
+#include <vector>
+
+namespace {
+
+// The histories that take steps of their own, told after each block of a repeater that sends
+// changes only. One for the program, never deleted (histories may go after static teardown).
+class cHistoryStepper : public cMeteringRepeaterBase::cBlockListener
+{
+public:
+    static cHistoryStepper& Instance()
+    {
+        static cHistoryStepper* const stepper = [] {
+            auto* made = new cHistoryStepper;
+            cSyscallMessagesPollLocker lock;
+            cMeteringRepeaterBase::AddBlockListener(made);
+            return made;
+        }();
+        return *stepper;
+    }
+    void Add(cHistoryMeterDriver* meter)
+    {
+        QMutexLocker lock(&mMutex);
+        if (std::find(mStepping.begin(), mStepping.end(), meter) == mStepping.end())
+            mStepping.push_back(meter);
+    }
+    void Remove(cHistoryMeterDriver* meter)
+    {
+        QMutexLocker lock(&mMutex);
+        mStepping.erase(std::remove(mStepping.begin(), mStepping.end(), meter), mStepping.end());
+    }
+    // Under the message-poll lock, which a history's destructor takes before it leaves.
+    void MeteringBlockDone(cMeteringRepeaterBase&) override
+    {
+        {
+            QMutexLocker lock(&mMutex);
+            if (mStepping.empty())
+                return;
+            mStepNow.assign(mStepping.begin(), mStepping.end());
+        }
+        for (cHistoryMeterDriver* meter : mStepNow)
+            meter->Step();
+        mStepNow.clear();
+    }
+
+private:
+    QMutex mMutex;
+    std::vector<cHistoryMeterDriver*> mStepping;
+    std::vector<cHistoryMeterDriver*> mStepNow;
+};
+
+} // namespace
 
 cHistoryMeterDriver::cHistoryMeterDriver(char const* name, GAIN bottom, GAIN top, GAIN attackStep, GAIN decayStep,
                                          bool startFlag, eBallisticsSetting ballisticsSetting, QObject* parent)
@@ -12,12 +68,42 @@ cHistoryMeterDriver::cHistoryMeterDriver(char const* name, GAIN bottom, GAIN top
 {
     connect(this, &cHistoryMeterDriver::meterReceivedSignal, this, &cHistoryMeterDriver::meterReceivedSlot,
             Qt::QueuedConnection);
+    // Made here, before any level can come: the message-poll thread never makes it.
+    cHistoryStepper::Instance();
 }
 
 cHistoryMeterDriver::~cHistoryMeterDriver()
 {
+    {
+        cSyscallMessagesPollLocker lock;
+        StopStepping();
+    }
     // The network object goes first, so that no level arrives for a history that is gone.
     DestroyDriver();
+}
+
+void cHistoryMeterDriver::StartStepping()
+{
+    if (!mStepping.exchange(true, std::memory_order_relaxed))
+        cHistoryStepper::Instance().Add(this);
+}
+
+void cHistoryMeterDriver::StopStepping()
+{
+    if (mStepping.exchange(false, std::memory_order_relaxed))
+        cHistoryStepper::Instance().Remove(this);
+}
+
+void cHistoryMeterDriver::Step()
+{
+    if (mFed.exchange(false, std::memory_order_relaxed))
+        return;
+    cMeterNet* const meter = GetMeterNet();
+    mRepeating.store(true, std::memory_order_relaxed);
+    bool const repeated = meter && meter->RepeatLastLevel();
+    mRepeating.store(false, std::memory_order_relaxed);
+    if (!repeated)
+        StopStepping();
 }
 
 QObject* cHistoryMeterDriver::path() const { return mPath; }
@@ -25,15 +111,20 @@ QObject* cHistoryMeterDriver::path() const { return mPath; }
 void cHistoryMeterDriver::NewMeterValueLog(GAIN level, GAIN peak)
 {
     cQtSignalSlotMeterDriver::NewMeterValueLog(level, peak);
+    if (!mRepeating.load(std::memory_order_relaxed))
+        mFed.store(true, std::memory_order_relaxed);
     int const run = mQueuedRun.load(std::memory_order_relaxed);
     if (run > 0 && level == mLastQueued.load(std::memory_order_relaxed)) {
-        if (run >= HISTORY_LENGTH)
+        if (run >= HISTORY_LENGTH) {
+            StopStepping();
             return;
+        }
         mQueuedRun.store(run + 1, std::memory_order_relaxed);
     } else {
         mLastQueued.store(level, std::memory_order_relaxed);
         mQueuedRun.store(1, std::memory_order_relaxed);
     }
+    StartStepping();
     emit meterReceivedSignal(level);
 }
 

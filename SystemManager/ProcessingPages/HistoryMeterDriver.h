@@ -5,8 +5,12 @@
 //
 // Levels arrive on the message-poll thread; the meter's value and peak change at once, the
 // history is appended on the GUI thread through a queued signal. Once the whole history holds
-// one level, that level arriving again changes nothing drawn: it is not queued (a quiet unit
-// sends the same levels on every tick, to hundreds of these).
+// one level, that level arriving again changes nothing drawn: it is not queued.
+//
+// The history scrolls one level per unit tick. A repeater that sends changes only is silent
+// for a still meter, so after each of its blocks a history that got no level takes its last
+// one again (through the meter's own ballistics, as if it had been sent once more), until
+// the whole history holds one level; then it costs nothing until the next change.
 #include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/QtSignalSlotMeterDriver.h"
 
 #include <QVector>
@@ -40,6 +44,11 @@ public:
 
     // Message-poll thread: the meter's own handling, then the level goes to the history.
     void NewMeterValueLog(GAIN level, GAIN peak) override;
+    // After a metering block, under the message-poll lock: the last level again when none
+    // came since the block before.
+    void Step();
+    // Whether the history takes steps of its own (it is not yet all one level).
+    bool Stepping() const { return mStepping.load(std::memory_order_relaxed); }
     // Rebuilds the path from the history and the drawing size.
     void Update();
 
@@ -53,6 +62,13 @@ public slots:
     void meterReceivedSlot(GAIN value);
 
 private:
+    void StartStepping();
+    void StopStepping();
+
+    // Since the last block: a level came from the network (not from Step).
+    std::atomic<bool> mFed{false};
+    std::atomic<bool> mRepeating{false};
+    std::atomic<bool> mStepping{false};
     // The last level queued and how many times in a row it was (the message-poll thread's).
     std::atomic<GAIN> mLastQueued{0};
     std::atomic<int> mQueuedRun{0};

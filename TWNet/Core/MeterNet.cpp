@@ -93,8 +93,34 @@ bool cMeterNet::CheckLength(cTWNetMessage const& message, int length) const
     return false;
 }
 
+bool cMeterNet::RepeatLastLevel()
+{
+    if (mLastLevelMethod == 0)
+        return false;
+    cTWNetMessage& again = mRepeat;
+    again.mConnectionId = LOCAL_CONNECTION_ID;
+    again.mDestination = GetHandle();
+    again.mSource = GetHandle();
+    again.mMethod = mLastLevelMethod;
+    again.SetLength(mLastLevelLength);
+    for (UWORD k = 0; k < mLastLevelLength; ++k)
+        again.SetDataBufferUBYTE(mLastLevelData[k], k);
+    EntrypointMessage(again);
+    return true;
+}
+
 void cMeterNet::EntrypointMessage(cTWNetMessage& message)
 {
+    if ((message.mMethod == cMeterDisplayDriverBase::LEVEL_PARAMETER ||
+         message.mMethod == cMeterDisplayDriverBase::LEVEL_NO_BALLISTICS_PARAMETER) &&
+        message.HasBytes(0, 2)) {
+        mLastLevelMethod = message.mMethod;
+        mLastLevelLength = 0;
+        while (mLastLevelLength < sizeof mLastLevelData && message.HasBytes(mLastLevelLength, 1)) {
+            mLastLevelData[mLastLevelLength] = message.GetDataBufferUBYTE(mLastLevelLength);
+            ++mLastLevelLength;
+        }
+    }
     switch (message.mMethod) {
     case cMeterDisplayDriverBase::LEVEL_PARAMETER:
         if (!CheckLength(message, 2))

@@ -1,7 +1,8 @@
 #pragma once
 // A meter: a logarithmic level (1/256 dB, -32767 = off) with attack and decay ballistics
 // and a peak hold, as a driver and its network object. The ballistics run once per
-// received level; the meter has no tick of its own.
+// received level; the meter has no tick of its own (RepeatLastLevel takes the last level
+// again, for a display that steps while its source sends only changes).
 //
 // Parameters of the network object:
 //   0x1000 level                     level SWORD, jump flag UBYTE (the flag may be left out)
@@ -67,6 +68,9 @@ public:
     void CalculateNewMeterValues(SWORD value);
     // Stores level and peak from a level-without-ballistics message and shows them.
     void MeterValueNoBallistics(cTWNetMessage& message);
+    // The last level message handled again, as if it had come once more; false when no
+    // level has come yet.
+    bool RepeatLastLevel();
 
     SWORD GetLevel() const { return mLevel; }
     SWORD GetPeak() const { return mPeak; }
@@ -87,4 +91,9 @@ private:
     UBYTE mPeakHoldTime;
     UBYTE mPeakHoldCounter = 0;
     bool mJumpNext = true;
+    // The last level message: its method (0 none yet) and its data.
+    UWORD mLastLevelMethod = 0;
+    UBYTE mLastLevelData[4] = {};
+    UWORD mLastLevelLength = 0;
+    cTWNetMessage mRepeat{4};
 };

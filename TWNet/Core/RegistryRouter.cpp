@@ -291,6 +291,12 @@ void cRegistryRouter::AddObjectToScan(cNetObject* object)
     Append(mScanList, object);
 }
 
+bool cRegistryRouter::RemoveObjectFromScan(cNetObject* object)
+{
+    QMutexLocker lock(&mDispatchMutex);
+    return Remove(mScanList, object);
+}
+
 void cRegistryRouter::AddObjectToTockScan(cNetObject* object)
 {
     QMutexLocker lock(&mDispatchMutex);

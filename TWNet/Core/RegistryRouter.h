@@ -50,6 +50,8 @@ public:
     void RegisterNetworkObject(cNetObject* object, char const* name);
     void UnRegisterNetworkObject(cNetObject* object);
     void AddObjectToScan(cNetObject* object);
+    // Takes the object off the tick list (a walk of the list); false when it was not on it.
+    bool RemoveObjectFromScan(cNetObject* object);
     void AddObjectToTockScan(cNetObject* object);
     UWORD TakeHandle();
     void ReleaseHandle(UWORD handle);

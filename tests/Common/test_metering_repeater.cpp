@@ -526,3 +526,136 @@ TEST_F(MeteringRepeaterTest, NoInputsOrZones)
     EXPECT_EQ(big.GetNumberOfZones(), 64);
     EXPECT_TRUE(mLog.HasError("at most 64"));
 }
+
+namespace {
+
+// One block of each kind, every value the same, as a quiet unit sends them on every tick.
+void SendStillBlocks(cFakeMeteringSources& sources, UBYTE inputs, UBYTE zones, SWORD level)
+{
+    std::array<SWORD, 5> one;
+    one.fill(level);
+    std::array<SWORD, 4> two;
+    two.fill(level);
+    std::array<SWORD, 10> zone;
+    zone.fill(level);
+    sources.SendInputBlock1(std::vector<std::array<SWORD, 5>>(inputs, one));
+    sources.SendInputBlock2(std::vector<std::array<SWORD, 4>>(inputs, two));
+    sources.SendZoneBlock(std::vector<std::array<SWORD, 10>>(zones, zone));
+    sources.SendMonitorBlock(MonitorBlock(level, level, level));
+    sources.SendAECBlock(std::vector<SWORD>(48, level));
+}
+
+const std::vector<UWORD> kOneOfEachMeter = {4104, 4360, 4424, 4552, 4616, 4680, 4744, 5256, 5320, 5384,
+                                            5448, 5456, 5487, 5580, 5581, 5584, 5585, 5586, 5655};
+
+} // namespace
+
+// Sending changes only: a quiet unit's meters go out once, then not again while they stay.
+TEST_F(MeteringRepeaterTest, StillMetersAreNotSentAgain)
+{
+    Build(2, 2);
+    mRepeater->SendChangesOnly(true);
+    Watch(kOneOfEachMeter);
+    for (int tick = 0; tick < 5; ++tick)
+        Deliver([&] { SendStillBlocks(*mSources, 2, 2, METER_SILENT); });
+    for (UWORD m : kOneOfEachMeter)
+        EXPECT_EQ(mDisplay->ReceivedWithMethod(m).size(), 1) << m;
+    EXPECT_EQ(Last(4104), tShown(METER_SILENT, METER_SILENT));
+    EXPECT_EQ(LastBytes(4552), QByteArray("\x80\x01\x00", 3));
+    EXPECT_EQ(LastBytes(5584), QByteArray("\x80\x01\x80\x01", 4));
+}
+
+// What the ballistics make of a still level still changes for a while: every change goes out.
+TEST_F(MeteringRepeaterTest, EveryRiseFallAndPeakDropIsSent)
+{
+    Build(1, 1);
+    mRepeater->SendChangesOnly(true);
+    Watch({4104, 4552});
+    auto block = [&](SWORD level) {
+        Deliver([&] {
+            mSources->SendInputBlock1({{level, level, level, level, level}});
+            mSources->SendInputBlock2({{level, level, level, level}});
+        });
+    };
+    // A rise of 40 dB an update: three updates up to -10 dB, then still.
+    for (int u = 0; u < 6; ++u)
+        block(-2560);
+    EXPECT_EQ(Shown(4104), (std::vector<tShown>{{-22527, -2560}, {-12287, -2560}, {-2560, -2560}}));
+    // The fall, 1.5 dB an update: each step goes out until the meter is silent.
+    mDisplay->ClearReceived();
+    for (int u = 0; u < 100; ++u)
+        block(METER_SILENT);
+    std::vector<tShown> const fall = Shown(4104);
+    ASSERT_GE(fall.size(), 2u);
+    EXPECT_EQ(fall[0], tShown(-2944, -2560));
+    EXPECT_EQ(fall[1], tShown(-3328, -2560));
+    EXPECT_EQ(fall.back(), tShown(METER_SILENT, METER_SILENT));
+    for (size_t k = 1; k < fall.size(); ++k)
+        EXPECT_NE(fall[k], fall[k - 1]) << k;
+    // The raw meter goes out when its bytes change, once.
+    EXPECT_EQ(mDisplay->ReceivedWithMethod(4552).size(), 1);
+
+    // A held peak drops after its 25 updates while the level stands still: that is sent too.
+    FollowExactly();
+    mDisplay->ClearReceived();
+    block(-1000);
+    for (int u = 1; u <= 40; ++u)
+        block(-5000);
+    EXPECT_EQ(Shown(4104), (std::vector<tShown>{{-1000, -1000}, {-5000, -1000}, {-5000, -5000}}));
+}
+
+// A display linked while its meter is still gets the meter with the next block; so does
+// every display after a peak reset.
+TEST_F(MeteringRepeaterTest, ANewLinkAndAPeakResetGetTheStillMeter)
+{
+    Build(1, 1);
+    mRepeater->SendChangesOnly(true);
+    Watch({4104, 5580});
+    for (int tick = 0; tick < 6; ++tick)
+        Deliver([&] { SendStillBlocks(*mSources, 1, 1, -2560); });
+    ASSERT_EQ(Last(4104), tShown(-2560, -2560));
+
+    cRecordingNetObject late("Late Display", cMeteringRepeaterBase::NUMBER_OF_PARAMETERS);
+    for (UWORD m : {4104, 5580})
+        gSystemBuilder->AddLinkCommandToList(sParameterLinkingCommand(METERING_REPEATER_APP_NAME, m, "Late Display", m),
+                                             false);
+    ASSERT_TRUE(PumpUntilLinked());
+    EXPECT_TRUE(late.ReceivedWithMethod(4104).isEmpty());
+    Deliver([&] { SendStillBlocks(*mSources, 1, 1, -2560); });
+    ASSERT_EQ(late.ReceivedWithMethod(4104).size(), 1);
+    EXPECT_EQ(late.ReceivedWithMethod(4104).front().data, QByteArray("\xF6\x00\xF6\x00", 4));
+    ASSERT_EQ(late.ReceivedWithMethod(5580).size(), 1);
+    EXPECT_EQ(late.ReceivedWithMethod(5580).front().data.size(), cMeteringRepeaterBase::ANALYSER_DISPLAY_BYTES);
+    Deliver([&] { SendStillBlocks(*mSources, 1, 1, -2560); });
+    EXPECT_EQ(late.ReceivedWithMethod(4104).size(), 1);
+
+    // A peak reset clears the held peak; the next block shows it taken again.
+    Control(cMeteringRepeaterBase::METHOD_PEAK_RESET, QByteArray());
+    mDisplay->ClearReceived();
+    Deliver([&] { SendStillBlocks(*mSources, 1, 1, -2560); });
+    EXPECT_EQ(Shown(4104), (std::vector<tShown>{{-2560, -2560}}));
+    EXPECT_EQ(mDisplay->ReceivedWithMethod(5580).size(), 1);
+}
+
+// Block listeners hear of each fanned-out zone block, only from a repeater that sends
+// changes only.
+TEST_F(MeteringRepeaterTest, BlockListenersHearEachZoneBlock)
+{
+    struct sCounter : cMeteringRepeaterBase::cBlockListener {
+        int blocks = 0;
+        void MeteringBlockDone(cMeteringRepeaterBase&) override { ++blocks; }
+    } counter;
+    Build(1, 1);
+    SyscallMessagesPollLock();
+    cMeteringRepeaterBase::AddBlockListener(&counter);
+    SyscallMessagesPollUnLock();
+    Deliver([&] { SendStillBlocks(*mSources, 1, 1, METER_SILENT); });
+    EXPECT_EQ(counter.blocks, 0);
+    mRepeater->SendChangesOnly(true);
+    for (int tick = 0; tick < 3; ++tick)
+        Deliver([&] { SendStillBlocks(*mSources, 1, 1, METER_SILENT); });
+    EXPECT_EQ(counter.blocks, 3);
+    SyscallMessagesPollLock();
+    cMeteringRepeaterBase::RemoveBlockListener(&counter);
+    SyscallMessagesPollUnLock();
+}

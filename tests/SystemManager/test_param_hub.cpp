@@ -144,6 +144,31 @@ TEST_F(cParamHubTest, ChangesAreFlushedOncePerTickWithTheLastValue)
     EXPECT_EQ(mUnit->Received().size(), 2);
 }
 
+// A hub with nothing to send is not ticked; an edit puts it on the tick list and goes out on
+// the next tick, and so does an edit after a long clean spell.
+TEST_F(cParamHubTest, OnlyAHubWithEditsIsTickedAndEveryEditStillGoesOnTheNextTick)
+{
+    auto* fader = mHub->CCDriverForParam(P(3), 0, 1000, false, false);
+    ASSERT_TRUE(PumpUntilLinked());
+    Flush();
+    mUnit->ClearReceived();
+    EXPECT_FALSE(mHub->Ticking());
+
+    fader->setValueUWORD(300);
+    EXPECT_TRUE(mHub->Ticking());
+    Flush();
+    EXPECT_EQ(Sent(3), QList<QByteArray>({QByteArray::fromHex("012c")}));
+    EXPECT_FALSE(mHub->Ticking());
+
+    for (int k = 0; k < 20; ++k)
+        Flush();
+    EXPECT_EQ(Sent(3).size(), 1);
+    fader->setValueUWORD(301);
+    Flush();
+    EXPECT_EQ(Sent(3), QList<QByteArray>({QByteArray::fromHex("012c"), QByteArray::fromHex("012d")}));
+    EXPECT_FALSE(mHub->Ticking());
+}
+
 // A value set on a driver before its link is made waits for the link instead of going to
 // no one, and the unit's first answer to the link (its old value) does not undo it: the
 // value is sent once more, so unit and driver agree. Later messages are taken as usual.

@@ -247,21 +247,24 @@ TEST_F(cCompressorTest, HistoryMeterTakesALevelOnTheGuiThreadAndDrawsItFromTheRi
     EXPECT_EQ(meter->width(), 500);
     EXPECT_EQ(meter->height(), 100);
 
+    // A level of the unit's may have come just before its meters stopped.
+    QVector<GAIN> const earlier = meter->History();
     GAIN const before = meter->GetGainValue();
     meter->NewMeterValueLog(-640, -640);
     EXPECT_NE(meter->GetGainValue(), before);   // the meter at once
-    EXPECT_TRUE(meter->History().isEmpty());    // the history once the GUI thread runs
+    EXPECT_EQ(meter->History(), earlier);       // the history once the GUI thread runs
     QCoreApplication::processEvents();
     meter->NewMeterValueLog(-3200, -640);
     QCoreApplication::processEvents();
-    ASSERT_EQ(meter->History(), QVector<GAIN>({-640, -3200}));
+    ASSERT_EQ(meter->History(), earlier + QVector<GAIN>({-640, -3200}));
 
     QPainterPath const path = meter->PathWrapper()->path();
-    ASSERT_EQ(path.elementCount(), 5);   // start, two levels, the right edge, closed
+    int const n = earlier.size();
+    ASSERT_EQ(path.elementCount(), n + 5);   // start, the levels, the right edge, closed
     EXPECT_EQ(QPointF(path.elementAt(0)), QPointF(0, 0));
-    EXPECT_EQ(QPointF(path.elementAt(1)), QPointF(498, 10));
-    EXPECT_EQ(QPointF(path.elementAt(2)), QPointF(499, 50));
-    EXPECT_EQ(QPointF(path.elementAt(3)), QPointF(500, 0));
+    EXPECT_EQ(QPointF(path.elementAt(n + 1)), QPointF(498, 10));
+    EXPECT_EQ(QPointF(path.elementAt(n + 2)), QPointF(499, 50));
+    EXPECT_EQ(QPointF(path.elementAt(n + 3)), QPointF(500, 0));
 
     // The ring keeps the newest 500.
     for (int i = 0; i < 600; ++i)
@@ -331,6 +334,68 @@ TEST_F(cCompressorTest, HistoryMeterWithoutAWidthDrawsWhenItGetsOne)
     EXPECT_GE(drawn.count(), 1);
     // Start, every held level, the right edge and the close.
     EXPECT_EQ(meter->PathWrapper()->path().elementCount(), meter->History().size() + 3);
+}
+
+// The repeater sends the still meters of a quiet unit once; the histories go on scrolling by
+// themselves, one level per unit tick, until each holds only its still level.
+TEST_F(cCompressorTest, StillHistoriesScrollOnTheirOwnUntilFull)
+{
+    ASSERT_TRUE(Connect(nZRXUnitType::ZRX_16_DUNMOLE));
+    ASSERT_TRUE(SM().MeterRepeater()->SendsChangesOnly());
+    for (cHistoryMeterDriver* meter :
+         {Strip(0)->compressorBackend()->meterGRDriver(), Strip(0)->compressorBackend()->meterSCDriver()}) {
+        SCOPED_TRACE(meter->netObjectName().toStdString());
+        ASSERT_TRUE(WaitFor(
+            [meter] { return meter->History().size() == cHistoryMeterDriver::HISTORY_LENGTH && !meter->Stepping(); },
+            60000));
+        QCoreApplication::processEvents();
+        QVector<GAIN> const held = meter->History();
+        EXPECT_EQ(held, QVector<GAIN>(cHistoryMeterDriver::HISTORY_LENGTH, held.last()));
+    }
+}
+
+// A level that changes and then stands: it is drawn at the right edge at once, and the
+// history takes it on through the meter's own ballistics (3 dB a tick down) as it would if the
+// level came on every tick, then scrolls the still level.
+TEST_F(cCompressorTest, AChangeAfterAStillSpellIsDrawnAtOnceAndFollowedThroughTheBallistics)
+{
+    ASSERT_TRUE(Connect(nZRXUnitType::ZRX_16_DUNMOLE));
+    cHistoryMeterDriver* meter = Strip(0)->compressorBackend()->meterGRDriver();
+    ASSERT_TRUE(WaitFor(
+        [meter] { return meter->History().size() == cHistoryMeterDriver::HISTORY_LENGTH && !meter->Stepping(); },
+        60000));
+    QCoreApplication::processEvents();
+    GAIN const still = meter->History().last();
+    // Up at once (the meter's attack has no limit), then down to a level 12 dB below.
+    GAIN const high = -1000;
+    GAIN const low = GAIN(high - 4 * 768);
+    {
+        cSyscallMessagesPollLocker lock;
+        for (GAIN value : {high, low}) {
+            cTWNetMessage level(3);
+            level.mConnectionId = LOCAL_CONNECTION_ID;
+            level.mDestination = meter->GetMeterNet()->GetHandle();
+            level.mSource = INVALID_HANDLE;
+            level.mMethod = cMeterDisplayDriverBase::LEVEL_PARAMETER;
+            level.SetLength(3);
+            level.SetDataBufferSWORD(value, 0);
+            level.SetDataBufferUBYTE(0, 2);
+            meter->GetMeterNet()->EntrypointMessage(level);
+        }
+    }
+    QCoreApplication::processEvents();
+    QVector<GAIN> held = meter->History();
+    EXPECT_TRUE(held.contains(high));
+    EXPECT_TRUE(held.contains(GAIN(high - 768)));
+
+    ASSERT_TRUE(WaitFor([meter, low] { return meter->History().count(low) >= 20; }, 60000));
+    held = meter->History();
+    int const first = held.indexOf(high);
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(held.mid(first - 1, 6), QVector<GAIN>({still, high, GAIN(high - 768), GAIN(high - 1536),
+                                                       GAIN(high - 2304), low}));
+    for (int k = first + 5; k < held.size(); ++k)
+        ASSERT_EQ(held[k], low) << k;
 }
 
 } // namespace

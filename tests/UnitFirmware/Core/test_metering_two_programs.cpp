@@ -12,6 +12,7 @@
 #include "TWNet/Core/ValueConversions.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -210,6 +211,83 @@ TEST_P(MeteringTwoPrograms, BallisticsAndStepsSurviveARestartTheSwitchOffDoesNot
     // The switch is not kept: the new unit's blocks come as soon as they are linked.
     ASSERT_TRUE(LinkBlocks());
     EXPECT_TRUE(BlocksArriveWithin(5000));
+}
+
+// The application's repeater, sending changes only, fed over loopback by the unit program's
+// blocks (nothing measures offline: every meter is still): a display gets each meter once, a
+// display linked later gets it with the next block, and neither again while it stays still.
+TEST_P(MeteringTwoPrograms, ARepeaterSendingChangesOnlyGivesEachNewLinkTheStillMeterOnce)
+{
+    sUnitCase const& u = GetParam();
+    struct sPeerSide {
+        std::unique_ptr<cMeteringRepeaterBase> repeater;
+        std::unique_ptr<cRecordingNetObject> early, late;
+        ~sPeerSide()
+        {
+            cSyscallMessagesPollLocker lock;
+            late.reset();
+            early.reset();
+            repeater.reset();
+        }
+    } peer;
+    constexpr char const* REPEATER = "Peer Meter Repeater";
+    constexpr UWORD ZONE_BLOCK_SEEN = 0x1003;   // the zone block passed on: one a tick
+    auto link = [](UWORD method, char const* display, UWORD displayMethod) {
+        cSyscallMessagesPollLocker lock;
+        gSystemBuilder->AddLinkCommandToList(sParameterLinkingCommand(REPEATER, method, display, displayMethod), false);
+    };
+    auto count = [](cRecordingNetObject const& display, UWORD method) {
+        cSyscallMessagesPollLocker lock;
+        return display.ReceivedWithMethod(method).size();
+    };
+    {
+        cSyscallMessagesPollLocker lock;
+        peer.repeater = std::make_unique<cMeteringRepeaterBase>(REPEATER, true, "127.0.0.1/", UBYTE(u.inputs),
+                                                                 UBYTE(u.mixes));
+        peer.repeater->SendChangesOnly(true);
+        peer.repeater->CreateAssignments("127.0.0.1/Metering Sources", 0, true);
+        peer.early = std::make_unique<cRecordingNetObject>("Early Meter Display",
+                                                           cMeteringRepeaterBase::NUMBER_OF_PARAMETERS);
+        peer.late = std::make_unique<cRecordingNetObject>("Late Meter Display",
+                                                          cMeteringRepeaterBase::NUMBER_OF_PARAMETERS);
+    }
+    std::vector<UWORD> const meters = {4104, 4552, 4744, 5320, 5586};
+    for (UWORD m : meters)
+        link(m, "Early Meter Display", m);
+    link(cMeteringRepeaterBase::METHOD_ZONE_BLOCK, "Offline Unit Probe", ZONE_BLOCK_SEEN);
+    ASSERT_TRUE(TickUntil([] { return !gSystemBuilder->IsBusy(); }, 1000000, 30000));
+    ASSERT_TRUE(TickUntil(
+        [&] {
+            for (UWORD m : meters)
+                if (count(*peer.early, m) == 0)
+                    return false;
+            return true;
+        },
+        1000000, 30000));
+    int const seen = Count(ZONE_BLOCK_SEEN);
+    ASSERT_TRUE(TickUntil([&] { return Count(ZONE_BLOCK_SEEN) >= seen + 10; }, 1000000, 30000));
+    for (UWORD m : meters)
+        EXPECT_EQ(count(*peer.early, m), 1) << m;
+    {
+        cSyscallMessagesPollLocker lock;
+        EXPECT_EQ(Hex(peer.early->ReceivedWithMethod(4104).front().data), "80018001");
+        EXPECT_EQ(Hex(peer.early->ReceivedWithMethod(4552).front().data), "800100");
+    }
+
+    // Linked while the meter is still: it comes with the block after the link is made.
+    link(4104, "Late Meter Display", 4104);
+    ASSERT_TRUE(TickUntil([] { return !gSystemBuilder->IsBusy(); }, 1000000, 30000));
+    int const linked = Count(ZONE_BLOCK_SEEN);
+    ASSERT_TRUE(TickUntil([&] { return count(*peer.late, 4104) == 1; }, 1000000, 30000));
+    EXPECT_LE(Count(ZONE_BLOCK_SEEN), linked + 2);
+    int const after = Count(ZONE_BLOCK_SEEN);
+    ASSERT_TRUE(TickUntil([&] { return Count(ZONE_BLOCK_SEEN) >= after + 10; }, 1000000, 30000));
+    EXPECT_EQ(count(*peer.late, 4104), 1);
+    {
+        cSyscallMessagesPollLocker lock;
+        EXPECT_EQ(Hex(peer.late->ReceivedWithMethod(4104).front().data), "80018001");
+    }
+    EXPECT_EQ(count(*peer.early, 4744), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(OfflineUnits, MeteringTwoPrograms,

@@ -190,6 +190,20 @@ TEST_F(UnitMeteringRepeaterTest, InjectedLevelsRiseFallAndHoldWithTheDefaultBall
     }
 }
 
+// The unit's own consumers (noise compensators, duckers, the chromatic meter) take one step
+// per meter update: its repeater sends a still meter with every block, unlike the
+// application's.
+TEST_F(UnitMeteringRepeaterTest, StillMetersGoOutWithEveryBlock)
+{
+    EXPECT_FALSE(mRepeater->SendsChangesOnly());
+    for (int tick = 0; tick < 5; ++tick) {
+        SCOPED_TRACE(tick);
+        sStep const s = Step();   // one message of each a tick
+        EXPECT_EQ(s.level, -32767);
+        EXPECT_EQ(s.highest, -32767);
+    }
+}
+
 TEST_F(UnitMeteringRepeaterTest, BallisticsSettingsChangedByMessageAreKeptAcrossARestart)
 {
     EXPECT_EQ(mRepeater->GetAttackStep(), 10240);   // a new store: the defaults
