@@ -35,6 +35,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     static cNullEventLogger logger;
     cEventLogger::SetInstance(&logger);
     gRoot = new QTemporaryDir;
+    // Relative paths land in the root too, where the check below sees them.
+    QDir::setCurrent(gRoot->path());
     std::atexit([] {
         delete gRoot;   // removes the folder
         gRoot = nullptr;

@@ -216,9 +216,10 @@ bool cTWNetFileTransfer::UnpackHeaderMessage(cTWNetMessage& message, QDir folder
     QByteArray rawName(reinterpret_cast<char const*>(data + NAME_OFFSET),
                        static_cast<int>(static_cast<UBYTE const*>(nul) - (data + NAME_OFFSET)));
     QString name = QString::fromUtf8(rawName);
-    // The peer names the file only; where it goes is this side's choice.
+    // The peer names the file only; where it goes is this side's choice. A leading colon is
+    // Qt's mark of a resource path, which a folder does not take in front of it.
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains('/') ||
-        name.contains('\\')) {
+        name.contains('\\') || name.startsWith(QLatin1Char(':'))) {
         TRACE_ERR("File transfer header refused: unsafe file name \"%s\"", rawName.constData());
         return false;
     }

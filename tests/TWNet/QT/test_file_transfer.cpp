@@ -239,6 +239,9 @@ TEST(FileTransferFormat, MalformedOrUnsafeHeadersAreRefusedAndWriteNothing)
     cases.push_back({"absolute path", good(QDir(root.path()).filePath("abs").toUtf8(), 3)});
     cases.push_back({"sub-folder", good("sub/x", 3)});
     cases.push_back({"backslash", good("..\\x", 3)});
+    // Qt takes a path that begins with a colon for a resource: it would be opened beside the
+    // program's working folder, not in the receiving one.
+    cases.push_back({"resource path", good(":x", 3)});
     {
         cTWNetMessage m = good("count", 100000);
         m.SetDataBufferUWORD(2, 2);
