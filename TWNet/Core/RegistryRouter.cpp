@@ -336,9 +336,9 @@ void cRegistryRouter::ConnectionTerminated(UWORD connectionId, bool lostComms)
 
 namespace {
 // A drain of the queue under way on this thread (SyscallPoll), innermost first. Its batch
-// holds the messages taken from the queue, [0, queued): the pool's, counted in the queue
-// count; behind them what its deliveries sent to local objects while nothing else waited in
-// the queue: messages of this thread's own, not counted, delivered in the same round.
+// holds the messages taken from the queue, [0, queued), the pool's; behind them what its
+// deliveries sent to local objects while nothing else waited in the queue, messages of this
+// thread's own, delivered in the same round. The queue count counts both.
 struct sDrain {
     cRegistryRouter* router;
     std::vector<cTWNetMessage*>* batch;
@@ -375,11 +375,13 @@ void cRegistryRouter::PostLocalMessage(cTWNetMessage const& message)
     // behind that batch, as it would through the queue, without the queue's mutex and pool.
     sDrain* drain = tDrain;
     if (drain && drain->router == this && drain->inDelivery) {
-        size_t const waiting = drain->delivering < drain->queued ? drain->queued - drain->delivering : 0;
+        // The batch's undelivered messages, this one included, are all the queue count holds.
+        size_t const waiting = drain->batch->size() - drain->delivering;
         if (mQueueCount.load() == waiting) {
             cTWNetMessage* copy = tSpareMessages.Take();
             copy->CopyFrom(message);
             drain->batch->push_back(copy);
+            ++mQueueCount;
             return;
         }
     }
@@ -506,8 +508,7 @@ void cRegistryRouter::SyscallPoll()
             Deliver(*batch[delivered]);
             drain.inDelivery = false;
             mDispatchMutex.unlock();
-            if (delivered < drain.queued)
-                --mQueueCount;
+            --mQueueCount;
             if (++sinceFlush == kTransmitFlushEvery) {
                 sinceFlush = 0;
                 SyscallFlushHeldTransmits();
@@ -551,7 +552,8 @@ void cRegistryRouter::RequeueUndelivered(std::vector<cTWNetMessage*>& batch, siz
         if (cTWNetMessage* copy = mPool.GetTWNetMessage(batch[i]->GetLength())) {
             copy->CopyFrom(*batch[i]);
             rest.push_back(copy);
-            ++mQueueCount;
+        } else {
+            --mQueueCount;
         }
         tSpareMessages.free.push_back(batch[i]);
     }
