@@ -508,6 +508,12 @@ void cRegistryRouter::SyscallPoll()
             Deliver(*batch[delivered]);
             drain.inDelivery = false;
             mDispatchMutex.unlock();
+            if (delivered >= drain.queued) {
+                // Taken again by the next follow-on: a few messages, warm in the cache, serve
+                // a whole flood of them.
+                tSpareMessages.free.push_back(batch[delivered]);
+                batch[delivered] = nullptr;
+            }
             --mQueueCount;
             if (++sinceFlush == kTransmitFlushEvery) {
                 sinceFlush = 0;
@@ -521,8 +527,6 @@ void cRegistryRouter::SyscallPoll()
         size_t const queued = std::min(drain.queued, batch.size());
         for (size_t i = 0; i < std::min(delivered, queued); ++i)
             mPool.ReturnTWNetMessage(batch[i]);
-        for (size_t i = queued; i < delivered; ++i)
-            tSpareMessages.free.push_back(batch[i]);
         // Stopped part way: what was not delivered goes back to the front, in order.
         RequeueUndelivered(batch, delivered, queued);
         batch.clear();
