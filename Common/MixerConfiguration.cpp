@@ -37,20 +37,10 @@ void cMixerConfigurationBase::SetNumberOfZones(UBYTE zones)
         *mNumberOfZones = zones;
 }
 
-bool cMixerConfigurationBase::IsInputStereoPair(int pair) const
-{
-    return mInputStereoPairs && pair >= 0 && pair < NumberOfInputPairs() && mInputStereoPairs[pair] != 0;
-}
-
 void cMixerConfigurationBase::SetInputStereoPair(int pair, bool stereo)
 {
     if (mInputStereoPairs && pair >= 0 && pair < NumberOfInputPairs())
         mInputStereoPairs[pair] = stereo ? 1 : 0;
-}
-
-bool cMixerConfigurationBase::IsZoneStereoPair(int pair) const
-{
-    return mZoneStereoPairs && pair >= 0 && pair < NumberOfZonePairs() && mZoneStereoPairs[pair] != 0;
 }
 
 void cMixerConfigurationBase::SetZoneStereoPair(int pair, bool stereo)

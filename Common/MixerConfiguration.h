@@ -51,10 +51,20 @@ public:
     // Accessors; indexes outside the areas read as 0 / false and are not written.
     UBYTE GetNumberOfZones() const { return mNumberOfZones ? *mNumberOfZones : 0; }
     void SetNumberOfZones(UBYTE zones);
-    bool IsInputStereoPair(int pair) const;
+    // Inline: the mixer asks them for every crosspoint it works out.
+    bool IsInputStereoPair(int pair) const
+    {
+        return mInputStereoPairs && pair >= 0 && pair < NumberOfInputPairs() && mInputStereoPairs[pair] != 0;
+    }
     void SetInputStereoPair(int pair, bool stereo);
-    bool IsZoneStereoPair(int pair) const;
+    bool IsZoneStereoPair(int pair) const
+    {
+        return mZoneStereoPairs && pair >= 0 && pair < NumberOfZonePairs() && mZoneStereoPairs[pair] != 0;
+    }
     void SetZoneStereoPair(int pair, bool stereo);
+    // The pair flag areas as stored (NumberOfInputPairs and NumberOfZonePairs bytes), or null.
+    UBYTE const* InputStereoPairFlags() const { return mInputStereoPairs; }
+    UBYTE const* ZoneStereoPairFlags() const { return mZoneStereoPairs; }
     UBYTE GetXOverWays(int zone) const;
     void SetXOverWays(int zone, UBYTE ways);
     // Same zone count, flags and ways (maxima compared too).

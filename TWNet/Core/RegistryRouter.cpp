@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QTextStream>
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <unordered_set>
@@ -333,10 +334,68 @@ void cRegistryRouter::ConnectionTerminated(UWORD connectionId, bool lostComms)
             object->ConnectionTerminated(connectionId, lostComms);
 }
 
+namespace {
+// A drain of the queue under way on this thread (SyscallPoll), innermost first. Its batch
+// holds the messages taken from the queue, [0, queued), the pool's; behind them what its
+// deliveries sent to local objects while nothing else waited in the queue, messages of this
+// thread's own, delivered in the same round. The queue count counts both.
+struct sDrain {
+    cRegistryRouter* router;
+    std::vector<cTWNetMessage*>* batch;
+    size_t queued;
+    size_t delivering;
+    bool inDelivery;
+    sDrain* outer;
+};
+thread_local sDrain* tDrain = nullptr;
+
+// This thread's own messages for follow-ons, reused from round to round.
+struct sSpareMessages {
+    std::vector<cTWNetMessage*> free;
+    ~sSpareMessages()
+    {
+        for (cTWNetMessage* m : free)
+            delete m;
+    }
+    cTWNetMessage* Take()
+    {
+        if (free.empty())
+            return new cTWNetMessage(cTWNetMessagePool::STATIC_MESSAGE_SIZE);
+        cTWNetMessage* m = free.back();
+        free.pop_back();
+        return m;
+    }
+};
+thread_local sSpareMessages tSpareMessages;
+} // namespace
+
 void cRegistryRouter::PostLocalMessage(cTWNetMessage const& message)
 {
+    // From a delivery, while nothing but the rest of its own batch waits: the message goes
+    // behind that batch, as it would through the queue, without the queue's mutex and pool.
+    sDrain* drain = tDrain;
+    if (drain && drain->router == this && drain->inDelivery) {
+        // The batch's undelivered messages, this one included, are all the queue count holds.
+        size_t const waiting = drain->batch->size() - drain->delivering;
+        if (mQueueCount.load() == waiting) {
+            cTWNetMessage* copy = tSpareMessages.Take();
+            copy->CopyFrom(message);
+            drain->batch->push_back(copy);
+            ++mQueueCount;
+            return;
+        }
+    }
     AddMessageToMessageBuffer(message);
     SyscallWakeMessagePoll();
+}
+
+void cRegistryRouter::Deliver(cTWNetMessage& message)
+{
+    if (message.mDestination == REGISTRY_HANDLE) {
+        EntrypointMessage(message);
+    } else if (cNetObject* object = GetObject(message.mDestination)) {
+        object->EntrypointMessage(message);
+    }
 }
 
 void cRegistryRouter::AddMessageToMessageBuffer(cTWNetMessage const& message)
@@ -401,65 +460,114 @@ u32 cRegistryRouter::GetNumberOfMessagesInBuffer()
 }
 
 namespace {
-constexpr size_t kTransmitFlushEvery = 256;   // deliveries between writes to peers; a power of two
+constexpr size_t kTransmitFlushEvery = 256;   // deliveries between writes to peers
 }
 
 void cRegistryRouter::SyscallPoll()
 {
     // The queue is taken over in batches, so that posting threads and this thread meet on the
     // queue mutex once per batch rather than twice per message. Messages posted during a
-    // batch are appended to the queue and delivered in the next batch of the same drain.
+    // batch are appended to the queue and delivered in the next batch of the same drain
+    // (those of this thread's deliveries to the batch itself while the queue is empty).
     // The batch is local (its buffer borrowed from mSpareBatch), so a delivery that itself
     // drains the queue cannot disturb it.
     // What the deliveries send to peers is written out every few messages and at the end of
     // each batch, in one write per connection (SyscallHoldTransmits): a single request's
     // answer leaves as soon as it is made, and a flood of them does not cost a write each.
     std::vector<cTWNetMessage*> batch;
+    sDrain drain{this, &batch, 0, 0, false, tDrain};
+    if (drain.outer && drain.outer->router == this) {
+        // A delivery draining the queue itself: what it sent to the outer batch would have
+        // been queued, so this drain delivers it, first.
+        std::vector<cTWNetMessage*>& outer = *drain.outer->batch;
+        size_t const from = std::max(drain.outer->delivering + 1, drain.outer->queued);
+        if (from < outer.size()) {
+            batch.assign(outer.begin() + static_cast<std::ptrdiff_t>(from), outer.end());
+            outer.resize(from);
+        }
+    }
+    tDrain = &drain;
+    size_t sinceFlush = 0;
     SyscallHoldTransmits();
     mQueueMutex.lock();
-    batch.swap(mSpareBatch);
-    while (mCanRun && !mQueue.empty()) {
-        batch.assign(mQueue.begin(), mQueue.end());
-        mQueue.clear();
+    bool taken = !batch.empty();
+    if (!taken)
+        batch.swap(mSpareBatch);
+    while (mCanRun && (taken || !mQueue.empty())) {
+        if (!taken)
+            batch.swap(mQueue);
+        drain.queued = taken ? 0 : batch.size();
+        taken = false;
         mQueueMutex.unlock();
 
         size_t delivered = 0;
         for (; delivered < batch.size() && mCanRun; ++delivered) {
-            cTWNetMessage* message = batch[delivered];
+            drain.delivering = delivered;
             mDispatchMutex.lock();
-            if (message->mDestination == REGISTRY_HANDLE) {
-                EntrypointMessage(*message);
-            } else if (cNetObject* object = GetObject(message->mDestination)) {
-                object->EntrypointMessage(*message);
-            }
+            drain.inDelivery = true;
+            Deliver(*batch[delivered]);
+            drain.inDelivery = false;
             mDispatchMutex.unlock();
+            if (delivered >= drain.queued) {
+                // Taken again by the next follow-on: a few messages, warm in the cache, serve
+                // a whole flood of them.
+                tSpareMessages.free.push_back(batch[delivered]);
+                batch[delivered] = nullptr;
+            }
             --mQueueCount;
-            if ((delivered & (kTransmitFlushEvery - 1)) == kTransmitFlushEvery - 1)
+            if (++sinceFlush == kTransmitFlushEvery) {
+                sinceFlush = 0;
                 SyscallFlushHeldTransmits();
+            }
         }
         SyscallFlushHeldTransmits();
+        sinceFlush = 0;
 
         mQueueMutex.lock();
-        for (size_t i = 0; i < delivered; ++i)
+        size_t const queued = std::min(drain.queued, batch.size());
+        for (size_t i = 0; i < std::min(delivered, queued); ++i)
             mPool.ReturnTWNetMessage(batch[i]);
         // Stopped part way: what was not delivered goes back to the front, in order.
-        if (delivered < batch.size())
-            mQueue.insert(mQueue.begin(), batch.begin() + static_cast<std::ptrdiff_t>(delivered), batch.end());
+        RequeueUndelivered(batch, delivered, queued);
+        batch.clear();
+    }
+    if (taken) {   // stopped before delivering what an outer delivery sent
+        RequeueUndelivered(batch, 0, 0);
         batch.clear();
     }
     if (batch.capacity() > mSpareBatch.capacity())
         batch.swap(mSpareBatch);
     mQueueMutex.unlock();
+    tDrain = drain.outer;
     SyscallReleaseTransmits();
+}
+
+void cRegistryRouter::RequeueUndelivered(std::vector<cTWNetMessage*>& batch, size_t delivered, size_t queued)
+{
+    if (delivered >= batch.size())
+        return;
+    std::vector<cTWNetMessage*> rest;
+    for (size_t i = delivered; i < batch.size(); ++i) {
+        if (i < queued) {
+            rest.push_back(batch[i]);
+            continue;
+        }
+        // A follow-on becomes a queued message like any other.
+        if (cTWNetMessage* copy = mPool.GetTWNetMessage(batch[i]->GetLength())) {
+            copy->CopyFrom(*batch[i]);
+            rest.push_back(copy);
+        } else {
+            --mQueueCount;
+        }
+        tSpareMessages.free.push_back(batch[i]);
+    }
+    mQueue.insert(mQueue.begin(), rest.begin(), rest.end());
 }
 
 void cRegistryRouter::SendLocalMessage(cTWNetMessage& message)
 {
     QMutexLocker lock(&mDispatchMutex);
-    if (message.mDestination == REGISTRY_HANDLE)
-        EntrypointMessage(message);
-    else if (cNetObject* object = GetObject(message.mDestination))
-        object->EntrypointMessage(message);
+    Deliver(message);
 }
 
 void cRegistryRouter::SetSyscallPollCanRun(bool canRun) { mCanRun = canRun; }

@@ -6,7 +6,6 @@
 #include <QMutex>
 #include <QThread>
 #include <atomic>
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -62,6 +61,10 @@ public:
     UWORD FindHandle(char const* name) const;
     void ConnectionTerminated(UWORD connectionId, bool lostComms);
 
+    // A message for an object of this program, delivered after every message queued before
+    // it. Sent by a delivery (SyscallPoll) while the queue is empty, it goes straight behind
+    // the delivery's batch: the updates a value brings among the unit's own objects cost no
+    // trip through the queue's mutex and pool.
     void PostLocalMessage(cTWNetMessage const& message);
     void AddMessageToMessageBuffer(cTWNetMessage const& message);
     // Queues copies of count messages in one step (a connection hands over one read's worth).
@@ -112,6 +115,10 @@ private:
     sListNode* NewNode(cNetObject* object);
     void FreeNode(sListNode* node);
     QString DescribeHandle(UWORD handle, UWORD connectionId, bool isSource) const;
+    void Deliver(cTWNetMessage& message);
+    // Puts batch[delivered..] back at the front of the queue (call with the queue mutex held);
+    // the follow-ons among them, from queued on, as messages of the pool.
+    void RequeueUndelivered(std::vector<cTWNetMessage*>& batch, size_t delivered, size_t queued);
 
     QMutex mDispatchMutex{QMutex::Recursive};
     QMutex mQueueMutex;   // never taken twice by one thread
@@ -128,7 +135,7 @@ private:
     sListNode* mFreeNodes = nullptr;
     uint64_t mNextSerial = 0;
     cTWNetMessage mReplyMessage;
-    std::deque<cTWNetMessage*> mQueue;
+    std::vector<cTWNetMessage*> mQueue;
     std::atomic<u32> mQueueCount{0};
     std::vector<cTWNetMessage*> mSpareBatch;   // the drain's reusable buffer
     cTWNetMessagePool mPool;

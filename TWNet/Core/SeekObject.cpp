@@ -80,10 +80,8 @@ bool cSeekObject::SeekObject(char const* name)
         mSelfReplyMessage.SetDataBufferUWORD(handle, 0);
         mSelfReplyMessage.SetDataBufferUBYTE(0, 2);
         mLookupPending = true;
-        if (gRegistryRouter) {
-            gRegistryRouter->AddMessageToMessageBuffer(mSelfReplyMessage);
-            SyscallWakeMessagePoll();
-        }
+        if (gRegistryRouter)
+            gRegistryRouter->PostLocalMessage(mSelfReplyMessage);
         return false;
     }
     mLookupPending = true;

@@ -1,13 +1,23 @@
 #include "TCPConnection.h"
 
+#include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/Trace.h"
 
-cTCPConnection::cTCPConnection(QTcpSocket& socket, UWORD connectionId) : mSocket(socket)
+cTCPConnection::cTCPConnection(QTcpSocket& socket, UWORD connectionId)
+    : mSocket(socket), mReceiveRetry(new QTimer(this))
 {
     mConnectionId = connectionId;
     SetStreamedTransmit(true);
     connect(&mSocket, &QTcpSocket::readyRead, this, &cTCPConnection::Receive);
-    connect(&mSocket, &QTcpSocket::disconnected, this, &cTCPConnection::TCPConnectionDisconnected);
+    // What the peer sent before it went and was held back is taken before the end is told.
+    connect(&mSocket, &QTcpSocket::disconnected, this, [this] {
+        ReceiveFromSocket(true);
+        emit TCPConnectionDisconnected();
+    });
+    mReceiveRetry->setSingleShot(true);
+    mReceiveRetry->setTimerType(Qt::PreciseTimer);
+    mReceiveRetry->setInterval(RECEIVE_RETRY_MS);
+    connect(mReceiveRetry, &QTimer::timeout, this, &cTCPConnection::Receive);
     // What the socket kept of a drain has gone: direct writes may follow it.
     connect(&mSocket, &QTcpSocket::bytesWritten, this, [this] {
         if (mSocket.bytesToWrite() == 0)
@@ -106,7 +116,9 @@ void cTCPConnection::Transmit()
     emit TCPConnectionDisconnected();
 }
 
-void cTCPConnection::Receive()
+void cTCPConnection::Receive() { ReceiveFromSocket(false); }
+
+void cTCPConnection::ReceiveFromSocket(bool everything)
 {
     // Once the disconnect has begun nothing more is taken from the peer: waiting for the BYE
     // to be written runs the socket's events, and what arrives then belongs to a connection
@@ -115,6 +127,11 @@ void cTCPConnection::Receive()
         return;
     UBYTE buffer[RECEIVE_CHUNK];
     while (!mByeReceived) {
+        if (!everything && SyscallGetNumberOfMessagesInBuffer() >= RECEIVE_QUEUE_LIMIT) {
+            if (mSocket.bytesAvailable() > 0 && !mReceiveRetry->isActive())
+                mReceiveRetry->start();
+            return;
+        }
         qint64 const n = mSocket.read(reinterpret_cast<char*>(buffer), RECEIVE_CHUNK);
         if (n <= 0)
             break;

@@ -5,6 +5,7 @@
 #include "ConnectionBase.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 #include <atomic>
 #include <vector>
 
@@ -14,6 +15,13 @@ class cTCPConnection : public cConnectionBaseQt
 public:
     static constexpr int RECEIVE_CHUNK = 4096;
     static constexpr int BYE_WRITE_TIMEOUT_MS = 30000;
+    // While this many messages wait for the message-poll thread, what the peer sends more
+    // stays in the socket as the bytes it came in (a few a message, against a queued message
+    // of a few hundred) and is looked at again after RECEIVE_RETRY_MS: a peer that sends
+    // faster than the objects here take its messages keeps the queue short enough to be
+    // worked through from the cache, and the program's memory bounded.
+    static constexpr u32 RECEIVE_QUEUE_LIMIT = 8192;
+    static constexpr int RECEIVE_RETRY_MS = 1;
 
     cTCPConnection(QTcpSocket& socket, UWORD connectionId);
     ~cTCPConnection() override;
@@ -57,12 +65,16 @@ public slots:
 private:
     // Writes every queued frame; false after a write error.
     bool DrainQueue();
+    // Reads what the socket holds into the de-framer; held back while the queue is full
+    // unless everything is to be taken (the peer has gone: nothing it sent may be lost).
+    void ReceiveFromSocket(bool everything);
     void SendHelloMessage(UBYTE kind, quint16 udpPort);
 
     static constexpr size_t MAX_GATHER_CAPACITY = 1 << 20;
 
     QTcpSocket& mSocket;
     std::vector<UBYTE> mGather;   // reused between drains
+    QTimer* mReceiveRetry;   // a child, so that it moves with the connection to its thread
     bool mDisconnectBegun = false;
     std::atomic<bool> mClosing{false};
     bool mByeReceived = false;

@@ -166,9 +166,29 @@ int cMixer::ZonePartner(int zone) const
     return (zone & 1) == 0 && IsZoneStereo(zone) ? zone + 1 : -1;
 }
 
+namespace {
+// The configuration's flag bytes of one kind, as many as the mixer's snapshot holds.
+void CopyFlagBytes(UBYTE* to, UBYTE const* flags, int stored, int held)
+{
+    int const n = flags ? std::min(stored, held) : 0;
+    if (n > 0)
+        std::memcpy(to, flags, size_t(n));
+    std::memset(to + n, 0, size_t(held - n));
+}
+bool SameFlagBytes(UBYTE const* snapshot, UBYTE const* flags, int stored, int held)
+{
+    int const n = flags ? std::min(stored, held) : 0;
+    return n <= 0 || std::memcmp(snapshot, flags, size_t(n)) == 0;
+}
+} // namespace
+
 void cMixer::TakeConfigurationSnapshot()
 {
     mSnapshotZones = mConfiguration.GetNumberOfZones();
+    CopyFlagBytes(mSnapshotInputFlagBytes, mConfiguration.InputStereoPairFlags(), mConfiguration.NumberOfInputPairs(),
+                  MAX_INPUTS / 2);
+    CopyFlagBytes(mSnapshotZoneFlagBytes, mConfiguration.ZoneStereoPairFlags(), mConfiguration.NumberOfZonePairs(),
+                  MAX_ZONES / 2);
     for (int k = 0; k < MAX_INPUTS / 2; ++k)
         mSnapshotInputPairs[k] = IsInputStereo(2 * k);
     for (int k = 0; k < MAX_ZONES / 2; ++k)
@@ -177,13 +197,28 @@ void cMixer::TakeConfigurationSnapshot()
 
 void cMixer::CheckConfiguration()
 {
+    // Every message and tick asks: the stored bytes as they were at the snapshot answer at
+    // once; only a changed byte takes the look flag by flag.
+    if (mSnapshotZones == mConfiguration.GetNumberOfZones() &&
+        SameFlagBytes(mSnapshotInputFlagBytes, mConfiguration.InputStereoPairFlags(),
+                      mConfiguration.NumberOfInputPairs(), MAX_INPUTS / 2) &&
+        SameFlagBytes(mSnapshotZoneFlagBytes, mConfiguration.ZoneStereoPairFlags(),
+                      mConfiguration.NumberOfZonePairs(), MAX_ZONES / 2))
+        return;
     bool changed = mSnapshotZones != mConfiguration.GetNumberOfZones();
     for (int k = 0; k < MAX_INPUTS / 2 && !changed; ++k)
         changed = mSnapshotInputPairs[k] != IsInputStereo(2 * k);
     for (int k = 0; k < MAX_ZONES / 2 && !changed; ++k)
         changed = mSnapshotZonePairs[k] != IsZoneStereo(2 * k);
-    if (changed)
+    if (changed) {
         MixerConfigurationChanged();
+        return;
+    }
+    // The same flags in other bytes, or a change a stereo call has handled already.
+    CopyFlagBytes(mSnapshotInputFlagBytes, mConfiguration.InputStereoPairFlags(), mConfiguration.NumberOfInputPairs(),
+                  MAX_INPUTS / 2);
+    CopyFlagBytes(mSnapshotZoneFlagBytes, mConfiguration.ZoneStereoPairFlags(), mConfiguration.NumberOfZonePairs(),
+                  MAX_ZONES / 2);
 }
 
 void cMixer::MixerConfigurationChanged()
@@ -295,7 +330,8 @@ GAIN cMixer::CalculateGain(UBYTE input, UBYTE zone) const
     return CalculateGain(InputGainTerms(input), input, zone);
 }
 
-GAIN cMixer::CalculateGain(sInputGainTerms const& terms, UBYTE input, UBYTE zone) const
+// Inline: a fader move works it out for every zone of the input.
+inline GAIN cMixer::CalculateGain(sInputGainTerms const& terms, UBYTE input, UBYTE zone) const
 {
     sInputAttributes const& in = mInputs[input];
     if (terms.off || zone >= terms.configuredZones || On(in.mXPointMute[zone]) || !On(in.mXPointOn[zone]))
@@ -354,8 +390,12 @@ void cMixer::CalculateInputXPoints(UBYTE input)
         return;
     // What the input adds to every crosspoint is worked out once for all its zones.
     sInputGainTerms const terms = InputGainTerms(input);
-    for (UBYTE z = 0; z < mNumberOfZones; ++z)
-        SetRawGainAndInform(input, z, CalculateGain(terms, input, z));
+    GAIN const* const results = mResult[input];
+    for (UBYTE z = 0; z < mNumberOfZones; ++z) {
+        GAIN const gain = CalculateGain(terms, input, z);
+        if (gain != results[z])   // most results stay as they are (off)
+            SetRawGainAndInform(input, z, gain);
+    }
 }
 
 void cMixer::CalculateTotalOutputMainGain(UBYTE zone)

@@ -306,6 +306,8 @@ private:
     UBYTE mSnapshotZones = 0;
     bool mSnapshotInputPairs[MAX_INPUTS / 2] = {};
     bool mSnapshotZonePairs[MAX_ZONES / 2] = {};
+    UBYTE mSnapshotInputFlagBytes[MAX_INPUTS / 2] = {};
+    UBYTE mSnapshotZoneFlagBytes[MAX_ZONES / 2] = {};
 };
 
 static_assert(sizeof(cMixer::sInputAttributes) == 2730, "an input record is 2730 bytes in storage");

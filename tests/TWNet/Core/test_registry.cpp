@@ -11,6 +11,8 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <thread>
+#include <utility>
 
 using Registry = cSyscallFixture;
 
@@ -330,6 +332,88 @@ TEST_F(Registry, DeliveryThatDrainsTheQueueItselfLosesNothing)
     for (auto const& r : drainer.mReceived)
         values.push_back(r.Word());
     EXPECT_EQ(values, (std::vector<UWORD>{1, 9, 2, 3}));
+}
+
+namespace {
+// Passes every value it takes on to a follower, twice (value * 10 + 1, value * 10 + 2), as a
+// unit object updates the objects that follow it; before that, runs a step when it has one.
+class cForwarder : public cRecordingObject
+{
+public:
+    cForwarder(char const* name, std::vector<std::string>* order) : cRecordingObject(name, 1, false, false, order) {}
+    void EntrypointMessage(cTWNetMessage& m) override
+    {
+        cRecordingObject::EntrypointMessage(m);
+        if (!IsParameterMethod(m.mMethod) || !m.HasBytes(0, 2))
+            return;
+        if (mStep)
+            mStep();
+        UWORD const v = m.GetDataBufferUWORD(0);
+        for (UWORD k = 1; k <= 2; ++k)
+            Send(0, mFollower, PARAMETER_BASE, {UBYTE((v * 10 + k) >> 8), UBYTE(v * 10 + k)});
+    }
+    UWORD mFollower = INVALID_HANDLE;
+    std::function<void()> mStep;
+};
+std::vector<UWORD> Words(std::vector<sReceived> const& received)
+{
+    std::vector<UWORD> out;
+    for (auto const& r : received)
+        out.push_back(r.Word());
+    return out;
+}
+} // namespace
+
+TEST_F(Registry, WhatADeliverySendsLocallyComesAfterEverythingQueuedBeforeItInOrder)
+{
+    std::vector<std::string> order;
+    cForwarder forwarder("Forwarder", &order);
+    cRecordingObject follower("Follower", 1, false, false, &order);
+    cRecordingObject other("Other", 1, false, false, &order);
+    cRecordingObject sender("Sender", 1);
+    forwarder.mFollower = follower.GetHandle();
+    sender.Send(0, forwarder.GetHandle(), PARAMETER_BASE, {0, 1});
+    sender.Send(0, forwarder.GetHandle(), PARAMETER_BASE, {0, 2});
+    sender.Send(0, other.GetHandle(), PARAMETER_BASE, {0, 3});
+    Pump();
+    EXPECT_EQ(order, (std::vector<std::string>{"msg Forwarder", "msg Forwarder", "msg Other", "msg Follower",
+                                               "msg Follower", "msg Follower", "msg Follower"}));
+    EXPECT_EQ(Words(follower.mReceived), (std::vector<UWORD>{11, 12, 21, 22}));
+    EXPECT_EQ(gRegistryRouter->GetNumberOfMessagesInBuffer(), 0u);
+
+    // A message another thread queues while a delivery runs comes before what the delivery
+    // sends after it.
+    order.clear();
+    bool once = true;
+    forwarder.mStep = [&] {
+        if (std::exchange(once, false))
+            std::thread([&] { sender.Send(0, other.GetHandle(), PARAMETER_BASE, {0, 4}); }).join();
+    };
+    sender.Send(0, forwarder.GetHandle(), PARAMETER_BASE, {0, 5});
+    Pump();
+    EXPECT_EQ(order, (std::vector<std::string>{"msg Forwarder", "msg Other", "msg Follower", "msg Follower"}));
+    EXPECT_EQ(Words(follower.mReceived), (std::vector<UWORD>{11, 12, 21, 22, 51, 52}));
+    EXPECT_EQ(gRegistryRouter->GetNumberOfMessagesInBuffer(), 0u);
+}
+
+TEST_F(Registry, FollowOnsOfADeliveryStoppedPartWayAreDeliveredLaterInOrder)
+{
+    std::vector<std::string> order;
+    cForwarder forwarder("Forwarder", &order);
+    cRecordingObject follower("Follower", 1, false, false, &order);
+    cRecordingObject sender("Sender", 1);
+    forwarder.mFollower = follower.GetHandle();
+    forwarder.mStep = [&] { gRegistryRouter->SetSyscallPollCanRun(false); };
+    sender.Send(0, forwarder.GetHandle(), PARAMETER_BASE, {0, 1});
+    sender.Send(0, follower.GetHandle(), PARAMETER_BASE, {0, 7});
+    Pump();
+    EXPECT_EQ(order, (std::vector<std::string>{"msg Forwarder"}));
+    EXPECT_EQ(gRegistryRouter->GetNumberOfMessagesInBuffer(), 3u);
+    forwarder.mStep = nullptr;
+    gRegistryRouter->SetSyscallPollCanRun(true);
+    Pump();
+    EXPECT_EQ(Words(follower.mReceived), (std::vector<UWORD>{7, 11, 12}));
+    EXPECT_EQ(gRegistryRouter->GetNumberOfMessagesInBuffer(), 0u);
 }
 
 namespace {

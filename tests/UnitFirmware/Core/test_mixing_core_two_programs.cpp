@@ -3,7 +3,9 @@
 // zone, a scene record held back by the recall filter, fading a zone on the unit's tick once
 // the current settings' filter leaves it open, and jumping with method 10, a patch of
 // a source the unit does not have, ducking by a priority input, and the settings that come
-// back after the unit restarts (and the working state that does not).
+// back after the unit restarts (and the working state that does not); streams of changes sent
+// without waiting, which end as the same changes sent one at a time and reach every follower
+// in order, a stereo pairing among them holding for the changes behind it.
 #include "OfflineUnitPeer.h"
 
 #include "Common/Scene.h"
@@ -11,6 +13,10 @@
 #include "TWNet/Core/ValueConversions.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -36,6 +42,9 @@ UWORD ResultGain(int i, int z) { return UWORD(4096 + 64 * i + z); }
 UWORD CrosspointGain(int i, int z) { return UWORD(8192 + 64 * i + z); }
 UWORD CrosspointOn(int i, int z) { return UWORD(20480 + 64 * i + z); }
 UWORD InputGain(int i) { return UWORD(28672 + i); }
+UWORD InputMute(int i) { return UWORD(28800 + i); }
+UWORD ZoneBalance(int z) { return UWORD(29248 + z); }
+UWORD InputTotal(int i) { return UWORD(28864 + i); }
 UWORD ZoneGain(int z) { return UWORD(28928 + z); }
 UWORD ZoneFadeLength(int z) { return UWORD(29056 + z); }
 UWORD GroupGain(int g) { return UWORD(29312 + g); }
@@ -99,9 +108,68 @@ protected:
         return v.isEmpty() ? QByteArray() : v.last();
     }
 
+    struct sChange {
+        UWORD handle;
+        UWORD method;
+        QByteArray data;
+    };
+    // Sends the changes one after another without waiting; back once the unit has answered a
+    // request sent behind them (it works through one connection's messages in order).
+    void Stream(std::vector<sChange> const& changes)
+    {
+        {
+            cSyscallMessagesPollLocker lock;
+            for (sChange const& c : changes)
+                mProbe->Send(mConnection, c.handle, c.method, c.data);
+        }
+        ASSERT_FALSE(Status(mMixer).isEmpty());
+    }
+    void OneAtATime(std::vector<sChange> const& changes)
+    {
+        for (sChange const& c : changes)
+            Stream({c});
+    }
+    // A watcher of its own, its parameter n linked both ways to sources[n] of the unit; it
+    // records everything the unit sends it, and the fixture's requests never clear it.
+    void Watch(std::vector<std::pair<char const*, UWORD>> const& sources)
+    {
+        {
+            cSyscallMessagesPollLocker lock;
+            mWatcher = new cRecordingNetObject("Mixer Stream Watcher", UWORD(sources.size()));
+            for (size_t n = 0; n < sources.size(); ++n)
+                gSystemBuilder->AddLinkCommandToList(
+                    sParameterLinkingCommand((QByteArray("127.0.0.1/") + sources[n].first).constData(),
+                                             sources[n].second, "Mixer Stream Watcher", UWORD(PARAMETER_BASE + n),
+                                             true),
+                    true);
+        }
+        ASSERT_TRUE(TickUntil([] { return !gSystemBuilder->IsBusy(); }, 1000000, 30000));
+    }
+    std::vector<QByteArray> Watched(UWORD n) const
+    {
+        std::vector<QByteArray> values;
+        for (auto const& r : mWatcher->ReceivedWithMethod(UWORD(PARAMETER_BASE + n)))
+            values.push_back(r.data);
+        return values;
+    }
+    void ClearWatched()
+    {
+        cSyscallMessagesPollLocker lock;
+        mWatcher->ClearReceived();
+    }
+    UWORD WatchedValue(UWORD n) const { return mWatcher->Value(n); }
+
     UWORD mConnection = 0, mMixer = 0, mConfiguration = 0, mMapper = 0, mDucker = 0, mPolarity = 0;
     cRecordingNetObject* mWatcher = nullptr;
 };
+
+std::vector<std::string> Hex(std::vector<QByteArray> const& values)
+{
+    std::vector<std::string> out;
+    for (QByteArray const& v : values)
+        out.push_back(v.toHex().toStdString());
+    return out;
+}
 
 TEST_F(MixingCoreTwoPrograms, AStereoInputPairIntoAMonoZoneIsSixDecibelsDownOnBothCrosspoints)
 {
@@ -266,6 +334,108 @@ TEST_F(MixingCoreTwoPrograms, SettingsComeBackAfterARestartAndWorkingStateDoesNo
     EXPECT_EQ(Synced("Mixer Configuration", PARAMETER_BASE + 1, 4).toHex().toStdString(), pairs.toHex().toStdString());
     // The ducking itself is not kept: zone 1 starts undocked.
     EXPECT_EQ(Synced("Multi Priority Ducker", UWORD(4416 + 1), 5).toHex().toStdString(), "0000");
+}
+
+TEST_F(MixingCoreTwoPrograms, AStreamOfFaderAndBalanceChangesIsAnnouncedInOrderAndEndsAsTheSameChangesOneAtATime)
+{
+    // Watched: input 1's fader as the mixer passes it on, input 1's total (which the unit's
+    // own followers take), zone 1's balance, and the results of inputs 0..3 into zones 0 and 1.
+    std::vector<std::pair<char const*, UWORD>> sources{
+        {"Mixer", InputGain(1)}, {"Mixer", InputTotal(1)}, {"Mixer", ZoneBalance(1)}};
+    for (int i = 0; i < 4; ++i)
+        for (int z = 0; z < 2; ++z)
+            sources.push_back({"Mixer", ResultGain(i, z)});
+    Watch(sources);
+    std::vector<sChange> setup;
+    for (int i = 0; i < 4; ++i) {
+        setup.push_back({mMixer, InputMute(i), Byte(0)});
+        setup.push_back({mMixer, InputGain(i), GainWord(-12800)});
+        for (int z = 0; z < 2; ++z)
+            setup.push_back({mMixer, CrosspointOn(i, z), Byte(1)});
+    }
+    OneAtATime(setup);
+
+    // Faders, crosspoint gains and a balance, each kind over and over.
+    std::vector<sChange> changes;
+    std::vector<QByteArray> fader, balance;
+    for (int n = 0; n < 200; ++n) {
+        QByteArray const gain = GainWord(SWORD(-256 * (n % 40)));
+        changes.push_back({mMixer, InputGain(n % 4), gain});
+        if (n % 4 == 1)
+            fader.push_back(gain);
+        changes.push_back({mMixer, CrosspointGain(n % 4, n % 2), GainWord(SWORD(-128 * (n % 7)))});
+        if (n % 5 == 0) {
+            changes.push_back({mMixer, ZoneBalance(1), Word(UWORD(n % 75))});
+            balance.push_back(Word(UWORD(n % 75)));
+        }
+    }
+    ClearWatched();
+    Stream(changes);
+    EXPECT_EQ(Hex(Watched(0)), Hex(fader)) << "every fader value passed on, in order";
+    EXPECT_EQ(Hex(Watched(1)), Hex(fader)) << "every total announced, in order";
+    EXPECT_EQ(Hex(Watched(2)), Hex(balance)) << "every balance passed on, in order";
+    QByteArray const streamed = Status(mMixer);
+    std::vector<UWORD> streamedResults;
+    for (UWORD n = 3; n < sources.size(); ++n)
+        streamedResults.push_back(WatchedValue(n));
+
+    OneAtATime(setup);
+    OneAtATime(changes);
+    EXPECT_EQ(Status(mMixer).toHex().toStdString(), streamed.toHex().toStdString());
+    for (UWORD n = 3; n < sources.size(); ++n)
+        EXPECT_EQ(WatchedValue(n), streamedResults[n - 3]) << "result " << n - 3;
+}
+
+TEST_F(MixingCoreTwoPrograms, AStreamLongerThanTheUnitQueuesAtATimeIsTakenWholeAndInOrder)
+{
+    // More changes than the unit lets wait at a time: the rest waits in the connection, and
+    // every one still arrives, in order.
+    Watch({{"Mixer", InputGain(2)}, {"Mixer", ResultGain(2, 0)}});
+    OneAtATime({{mMixer, InputMute(2), Byte(0)}, {mMixer, CrosspointOn(2, 0), Byte(1)},
+                {mMixer, CrosspointGain(2, 0), GainWord(0)}});
+    ClearWatched();
+    std::vector<sChange> changes;
+    std::vector<QByteArray> sent;
+    for (int n = 0; n < 30000; ++n) {
+        QByteArray const gain = GainWord(SWORD(-(n % 6000)));
+        changes.push_back({mMixer, InputGain(2), gain});
+        sent.push_back(gain);
+    }
+    Stream(changes);
+    std::vector<QByteArray> const passedOn = Watched(0);
+    ASSERT_EQ(passedOn.size(), sent.size());
+    EXPECT_TRUE(passedOn == sent) << "in the order sent";
+    EXPECT_EQ(WatchedValue(1), GainToUWORD(SWORD(-(29999 % 6000))));
+}
+
+TEST_F(MixingCoreTwoPrograms, AStereoPairingInAStreamHoldsForTheChangesBehindItAndNotBeforeIt)
+{
+    Watch({{"Mixer", ResultGain(0, 4)}, {"Mixer", ResultGain(1, 4)}});
+    std::vector<sChange> setup;
+    for (int i = 0; i < 2; ++i) {
+        setup.push_back({mMixer, InputMute(i), Byte(0)});
+        setup.push_back({mMixer, InputGain(i), GainWord(0)});
+        setup.push_back({mMixer, CrosspointOn(i, 4), Byte(1)});
+    }
+    OneAtATime(setup);
+    ClearWatched();
+    QByteArray pairs(INPUTS / 2, '\0');
+    pairs[0] = 1;
+    Stream({
+        {mMixer, CrosspointGain(1, 4), GainWord(-2560)},   // input 2 on its own: taken
+        {mMixer, CrosspointGain(0, 4), GainWord(-1280)},
+        {mConfiguration, UWORD(PARAMETER_BASE + 1), pairs},
+        {mMixer, CrosspointGain(1, 4), GainWord(-5120)},   // the right input of a pair: refused
+        {mMixer, CrosspointGain(0, 4), GainWord(-768)},    // the pair's left input sets both
+    });
+    std::vector<std::string> const right = Hex(Watched(1));
+    EXPECT_NE(std::find(right.begin(), right.end(), GainWord(-2560).toHex().toStdString()), right.end())
+        << "the change before the pairing took effect";
+    EXPECT_EQ(std::find(right.begin(), right.end(), GainWord(-5120 - 1536).toHex().toStdString()), right.end())
+        << "the right input's own change after the pairing did not";
+    // A stereo input into a mono zone: each side 6 dB down.
+    EXPECT_EQ(WatchedValue(0), GainToUWORD(-768 - 1536));
+    EXPECT_EQ(WatchedValue(1), GainToUWORD(-768 - 1536));
 }
 
 } // namespace

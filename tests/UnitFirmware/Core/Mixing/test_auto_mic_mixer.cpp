@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <complex>
 #include <functional>
@@ -1185,6 +1186,10 @@ TEST_F(AutoMicMixerRealTime, BothHalvesRunOnThreadsOfTheirOwn)
             ticks.store(tick + 1);
         }
     });
+    // The messages begin once the hardware half runs: on a loaded machine its thread may
+    // otherwise start only after the last of them, and the halves would never overlap.
+    for (int wait = 0; wait < 30000 && ticks.load() == 0; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     for (int k = 0; k < 150; ++k) {
         int const mixer = k % 8;
         Send(eP::GATE_DEPTH, GainWord(SWORD(-10240 - k)));
