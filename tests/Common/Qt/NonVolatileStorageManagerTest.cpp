@@ -133,6 +133,43 @@ TEST(NonVolatileStorage, ShortFileIsExtendedAndClearedLongFileKeepsItsTail)
     EXPECT_EQ(after.mid(4), image.mid(4));
 }
 
+TEST(NonVolatileStorage, ClearingZeroesTheStoreAndKeepsALongFilesTail)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (qint64 const extra : {qint64(0), qint64(4096)}) {
+        const QString file = dir.filePath(QStringLiteral("store%1.bin").arg(extra));
+        QByteArray image(kStoreSize + extra, '\0');
+        for (int i = 0; i < image.size(); ++i)
+            image[i] = char(i * 13 + 1);
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write(image), image.size());
+        }
+        {
+            cNonVolatileStorageManager store(file, kStoreSize, true, true);
+            ASSERT_TRUE(store.IsValid());
+            EXPECT_FALSE(store.WasCreated());
+            const UBYTE* p = store.StartAddress();
+            EXPECT_TRUE(std::all_of(p, p + kStoreSize, [](UBYTE b) { return b == 0; })) << extra;
+            UBYTE* first = store.AllocateBBSRAM(4);
+            ASSERT_NE(first, nullptr);
+            std::memset(first, 0xEE, 4);
+        }
+        const QByteArray after = ReadAll(file);
+        ASSERT_EQ(after.size(), image.size()) << extra;
+        EXPECT_EQ(after.left(4), QByteArray(4, '\xEE'));
+        EXPECT_EQ(after.mid(4, int(kStoreSize) - 4), QByteArray(int(kStoreSize) - 4, '\0')) << extra;
+        EXPECT_EQ(after.mid(int(kStoreSize)), image.mid(int(kStoreSize))) << extra;
+
+        // Opened again without the flag, what was written after the clearing is kept.
+        cNonVolatileStorageManager reopened(file, kStoreSize, false, true);
+        ASSERT_TRUE(reopened.IsValid());
+        EXPECT_EQ(QByteArray(reinterpret_cast<char const*>(reopened.StartAddress()), 4), QByteArray(4, '\xEE'));
+    }
+}
+
 TEST(NonVolatileStorage, AllocationsFollowTheAlignFlag)
 {
     QTemporaryDir dir;
