@@ -44,6 +44,18 @@ sProbeResult RunProbe(const QString& file, const QStringList& extra = {})
     return result;
 }
 
+// A file of size bytes that follow step * i + first, written whole.
+QByteArray WritePattern(const QString& path, qint64 size, int step, int first)
+{
+    QByteArray image(int(size), '\0');
+    for (int i = 0; i < image.size(); ++i)
+        image[i] = char(i * step + first);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(image) != image.size())
+        return QByteArray();
+    return image;
+}
+
 QByteArray ReadAll(const QString& path)
 {
     QFile f(path);
@@ -111,14 +123,8 @@ TEST(NonVolatileStorage, ShortFileIsExtendedAndClearedLongFileKeepsItsTail)
 
     // Longer than asked: used unchanged, the extra bytes stay as they were.
     const QString longFile = dir.filePath("long.bin");
-    QByteArray image(kStoreSize + 4096, '\0');
-    for (int i = 0; i < image.size(); ++i)
-        image[i] = char(i * 31 + 7);
-    {
-        QFile f(longFile);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_EQ(f.write(image), image.size());
-    }
+    const QByteArray image = WritePattern(longFile, kStoreSize + 4096, 31, 7);
+    ASSERT_FALSE(image.isEmpty());
     {
         cNonVolatileStorageManager store(longFile, kStoreSize, false, true);
         ASSERT_TRUE(store.IsValid());
@@ -139,14 +145,8 @@ TEST(NonVolatileStorage, ClearingZeroesTheStoreAndKeepsALongFilesTail)
     ASSERT_TRUE(dir.isValid());
     for (qint64 const extra : {qint64(0), qint64(4096)}) {
         const QString file = dir.filePath(QStringLiteral("store%1.bin").arg(extra));
-        QByteArray image(kStoreSize + extra, '\0');
-        for (int i = 0; i < image.size(); ++i)
-            image[i] = char(i * 13 + 1);
-        {
-            QFile f(file);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            ASSERT_EQ(f.write(image), image.size());
-        }
+        const QByteArray image = WritePattern(file, kStoreSize + extra, 13, 1);
+        ASSERT_FALSE(image.isEmpty());
         {
             cNonVolatileStorageManager store(file, kStoreSize, true, true);
             ASSERT_TRUE(store.IsValid());
