@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QTextStream>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -269,10 +270,15 @@ bool ParseUnsigned(QByteArray const& text, qulonglong limit, qulonglong& value)
 
 } // namespace
 
-bool cUserProfile::WriteProfileFile(cUserProfile const& profile, QString const& path)
+bool cUserProfile::WriteProfileFile(cUserProfile const& profile, QString const& path, bool durable)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Without the sync the file is written under a name of its own and renamed over the old
+    // one, as the saving file does, only without waiting for the disk.
+    QString const partName = path + QStringLiteral(".part");
+    QFile part(partName);
+    QFileDevice& out = durable ? static_cast<QFileDevice&>(file) : static_cast<QFileDevice&>(part);
+    if (!out.open(QIODevice::WriteOnly)) {
         TRACE_ERR("Could not open file %s", qPrintable(path));
         return false;
     }
@@ -284,7 +290,19 @@ bool cUserProfile::WriteProfileFile(cUserProfile const& profile, QString const& 
     text += OneLine(profile.mComment, MAX_COMMENT_LENGTH) + '\n';
     text += QByteArray::number(profile.mSpareWord) + '\n';
     text += QByteArray(profile.mPermissions[CONFIG_PERMISSION] ? "1" : "0") + '\n';
-    if (file.write(text) != text.size() || !file.commit()) {
+    bool written = out.write(text) == text.size();
+    if (durable) {
+        written = written && file.commit();
+    } else {
+        written = out.flush() && written;
+        part.close();
+        // The rename replaces the file in one step; a failed write leaves the old file alone.
+        written = written &&
+                  ::rename(QFile::encodeName(partName).constData(), QFile::encodeName(path).constData()) == 0;
+        if (!written)
+            part.remove();
+    }
+    if (!written) {
         TRACE_ERR("Could not write file %s", qPrintable(path));
         return false;
     }

@@ -72,8 +72,11 @@ public:
 
     // File form: text lines "1", name, code in decimal, active (0/1), comment, spare word in
     // decimal, permission (0/1). Written whole or not at all. Line breaks in the name or the
-    // comment are written as blanks, so the file always reads back.
-    static bool WriteProfileFile(cUserProfile const& profile, QString const& path);
+    // comment are written as blanks, so the file always reads back. Unless durable is false,
+    // the file is on the disk when this returns; a non-durable write still replaces the file
+    // whole (readers see the old file or the new one), but a crash may lose it: only for a
+    // profile that is rebuilt the same when its file is missing or damaged (a default).
+    static bool WriteProfileFile(cUserProfile const& profile, QString const& path, bool durable = true);
     // False, with the profile left unchanged, when the file cannot be opened or is not a
     // complete profile file of version 1.
     static bool ReadProfileFile(QString const& path, cUserProfile& profile);

@@ -1,5 +1,6 @@
 #include "SystemManager/HeapReserve.h"
 
+#include <algorithm>
 #include <thread>
 
 #if defined(__GLIBC__) && defined(__linux__)
@@ -16,6 +17,7 @@ namespace
 constexpr std::size_t DEFAULT_TOP_PAD = 128 * 1024;   // the C library's own
 constexpr std::size_t PROBE_BYTES = 16 * 1024;
 constexpr int PROBES = 256;
+constexpr std::size_t POPULATE_SLICE = 256 * 1024;
 bool gReserved = false;
 } // namespace
 
@@ -49,8 +51,15 @@ void Reserve(std::size_t bytes)
         return;
     std::size_t const length = static_cast<std::size_t>(after - first);
     // Populating writes nothing: pages the heap hands out meanwhile are not disturbed, and a
-    // range given back to the system in between only makes the call fail.
-    std::thread([first, length] { madvise(first, length, MADV_POPULATE_WRITE); }).detach();
+    // range given back to the system in between only makes the call fail. It goes a slice at
+    // a time: the process's address-space lock is held through each call, and a thread that
+    // maps memory meanwhile (one starting, or the offline unit being built) waits only for
+    // the slice under way instead of the whole reserve.
+    std::thread([first, length] {
+        for (std::size_t done = 0; done < length; done += POPULATE_SLICE)
+            if (madvise(first + done, std::min(POPULATE_SLICE, length - done), MADV_POPULATE_WRITE) != 0)
+                break;
+    }).detach();
 }
 
 void Release()

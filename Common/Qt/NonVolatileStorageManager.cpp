@@ -29,9 +29,14 @@ cNonVolatileStorageManager::cNonVolatileStorageManager(QString filePath, qint64 
     }
     mFile->flush();
 
-    bool toBeCleared = clear;
-    if (mFile->size() == 0 || mFile->size() < size) {
-        if (!mFile->resize(size)) {
+    // A store to be cleared is cut to nothing and grown again before it is mapped: the system
+    // then hands out zeroed pages as they are first touched, instead of every page of the
+    // store being faulted in and written with zeros here. A longer file keeps what lies past
+    // the store, so only the store's part of it is cleared, once mapped.
+    bool const toBeCleared = clear || mFile->size() < size;
+    bool const clearMapped = toBeCleared && mFile->size() > size;
+    if (toBeCleared && !clearMapped) {
+        if (!mFile->resize(0) || !mFile->resize(size)) {
             TRACE_ERR("Could not resize SRAM File %s to %lld bytes: %s",
                       filePath.toLocal8Bit().constData(), static_cast<long long>(size),
                       mFile->errorString().toLocal8Bit().constData());
@@ -43,7 +48,6 @@ cNonVolatileStorageManager::cNonVolatileStorageManager(QString filePath, qint64 
             TRACE_ERR("Could not re-open file %s", mFile->fileName().toLocal8Bit().constData());
             return;
         }
-        toBeCleared = true;
     }
 
     mStartAddress = mFile->map(0, size);
@@ -52,8 +56,7 @@ cNonVolatileStorageManager::cNonVolatileStorageManager(QString filePath, qint64 
         return;
     }
     mNextFreeOffset = 0;
-
-    if (toBeCleared)
+    if (clearMapped)
         Reset();
 }
 

@@ -39,6 +39,9 @@ public:
     // replace data. Without hardware nothing is sent and a read-back answers zeros.
     virtual void SPITransaction(sSPIConfig& config, UBYTE* data, ULONG length) = 0;
     virtual void SPIDeferredRead(sSPIConfig& config, UBYTE* data, ULONG length);
+    // Whether transactions reach a device (a co-processor link or mapped registers). Without
+    // one, as on the desktop, there is nothing on the bus to wait for.
+    virtual bool ReachesHardware() const { return false; }
 
 protected:
     // What a transaction reads when there is nothing on the other end.

@@ -17,6 +17,7 @@ public:
 
     void SPITransaction(sSPIConfig& config, UBYTE* data, ULONG length) override;
     void SPIDeferredRead(sSPIConfig& config, UBYTE* data, ULONG length) override;
+    bool ReachesHardware() const override { return mLink != nullptr; }
     // A start record with the first chunk of a transfer of total bytes (chunk at most 512).
     void SPIMultipartStartTransaction(sSPIConfig& config, UBYTE* data, ULONG total, UWORD chunk);
     // A data record continuing a started transfer (length at most 512).

@@ -64,7 +64,12 @@ void cPortBPlusManager::PowerCards()
         mGPIO->SetGPOState(HW_GPIO_4, false);
     UBYTE bytes[2] = {0x70, UBYTE(mSlotPosition | 0xF0)};
     Transfer(mBackplaneSelect, bytes, 2, true);
-    Wait(POWER_UP_WAIT_MS);
+    // The cards take their time to power up. Without hardware there is no card to wait for,
+    // and the offline unit answers the application only once it is built.
+    bool const hardware =
+        (mGPIO != nullptr && mGPIO->OutputsReachHardware()) || (mSPI != nullptr && mSPI->ReachesHardware());
+    if (hardware)
+        Wait(POWER_UP_WAIT_MS);
 }
 
 void cPortBPlusManager::EnableLVDS()

@@ -16,8 +16,11 @@ cUserProfileManager::cUserProfileManager(bool reset) : cNetObject(OBJECT_NAME, N
     mProfiles[0] = cUserProfile::CreateAdminProfile();
     if (reset)
         RemoveAdminUserProfileFile();
-    CreateMissingUserProfiles();
-    ReadAndStoreAllUserProfiles();
+    // A profile just written from its default is held as written: it is not read back.
+    std::bitset<NUMBER_OF_PROFILES> const created = CreateMissingUserProfiles();
+    for (int id = 0; id < NUMBER_OF_PROFILES; ++id)
+        if (!created.test(size_t(id)))
+            ReadAndStoreUserProfile(id);
 }
 
 cUserProfileManager::~cUserProfileManager() { Unregister(); }
@@ -65,31 +68,35 @@ void cUserProfileManager::SetUserProfile(cUserProfile const& profile, int id)
     mProfiles[id] = profile;
 }
 
-bool cUserProfileManager::WriteUserProfile(int id)
+bool cUserProfileManager::WriteUserProfile(int id, bool durable)
 {
     if (id < 0 || id >= NUMBER_OF_PROFILES)
         return false;
     QString const path = GetUserProfileFilePath(id);
-    if (!cUserProfile::WriteProfileFile(mProfiles[id], path)) {
+    if (!cUserProfile::WriteProfileFile(mProfiles[id], path, durable)) {
         TRACE_ERR("Could not open file %s", path.toLocal8Bit().constData());
         return false;
     }
     return true;
 }
 
-void cUserProfileManager::CreateMissingUserProfiles()
+std::bitset<cUserProfileManager::NUMBER_OF_PROFILES> cUserProfileManager::CreateMissingUserProfiles()
 {
+    std::bitset<NUMBER_OF_PROFILES> created;
     QString const directory = cFileLocations::UserProfilesDirectory();
     if (!QDir().mkpath(directory)) {
         TRACE_ERR("Could not create directory %s", directory.toLocal8Bit().constData());
-        return;
+        return created;
     }
     for (int id = 0; id < NUMBER_OF_PROFILES; ++id) {
         if (QFile::exists(GetUserProfileFilePath(id)))
             continue;
         SetUserProfile(GetDefaultUserProfile(id), id);
-        WriteUserProfile(id);
+        // A default lost before it reaches the disk is written again, the same, next time:
+        // the first start does not wait for the disk 32 times.
+        created.set(size_t(id), WriteUserProfile(id, false));
     }
+    return created;
 }
 
 void cUserProfileManager::ReadAndStoreAllUserProfiles()

@@ -7,6 +7,7 @@
 #include "TWNet/Core/TWNetTypes.h"
 
 #include <QString>
+#include <bitset>
 
 class cTWNetMessage;
 
@@ -26,8 +27,10 @@ public:
     void SetUserProfile(cUserProfile const& profile, int id);
     static cUserProfile GetDefaultUserProfile(int id);
     static QString GetUserProfileFilePath(int id);
-    bool WriteUserProfile(int id);
-    void CreateMissingUserProfiles();
+    // durable: on the disk when this returns (see cUserProfile::WriteProfileFile).
+    bool WriteUserProfile(int id, bool durable = true);
+    // Writes the default of each profile whose file is missing; answers those written.
+    std::bitset<NUMBER_OF_PROFILES> CreateMissingUserProfiles();
     void ReadAndStoreAllUserProfiles();
     void ReadAndStoreUserProfile(int id);
     static void RemoveAdminUserProfileFile();

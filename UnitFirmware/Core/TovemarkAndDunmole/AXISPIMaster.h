@@ -36,6 +36,7 @@ public:
     static ULONG ConfigurationValue(sSPIConfig const& config);
 
     bool HardwarePresent() const { return mRegisters != nullptr; }
+    bool ReachesHardware() const override { return HardwarePresent(); }
 
 protected:
     void SPITransaction(uFSPIConfigReg& configuration, UBYTE* data, ULONG length, ULONG clockDivider,

@@ -44,6 +44,18 @@ sProbeResult RunProbe(const QString& file, const QStringList& extra = {})
     return result;
 }
 
+// A file of size bytes that follow step * i + first, written whole.
+QByteArray WritePattern(const QString& path, qint64 size, int step, int first)
+{
+    QByteArray image(int(size), '\0');
+    for (int i = 0; i < image.size(); ++i)
+        image[i] = char(i * step + first);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(image) != image.size())
+        return QByteArray();
+    return image;
+}
+
 QByteArray ReadAll(const QString& path)
 {
     QFile f(path);
@@ -111,14 +123,8 @@ TEST(NonVolatileStorage, ShortFileIsExtendedAndClearedLongFileKeepsItsTail)
 
     // Longer than asked: used unchanged, the extra bytes stay as they were.
     const QString longFile = dir.filePath("long.bin");
-    QByteArray image(kStoreSize + 4096, '\0');
-    for (int i = 0; i < image.size(); ++i)
-        image[i] = char(i * 31 + 7);
-    {
-        QFile f(longFile);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_EQ(f.write(image), image.size());
-    }
+    const QByteArray image = WritePattern(longFile, kStoreSize + 4096, 31, 7);
+    ASSERT_FALSE(image.isEmpty());
     {
         cNonVolatileStorageManager store(longFile, kStoreSize, false, true);
         ASSERT_TRUE(store.IsValid());
@@ -131,6 +137,37 @@ TEST(NonVolatileStorage, ShortFileIsExtendedAndClearedLongFileKeepsItsTail)
     ASSERT_EQ(after.size(), image.size());
     EXPECT_EQ(after.left(4), QByteArray(4, '\xEE'));
     EXPECT_EQ(after.mid(4), image.mid(4));
+}
+
+TEST(NonVolatileStorage, ClearingZeroesTheStoreAndKeepsALongFilesTail)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (qint64 const extra : {qint64(0), qint64(4096)}) {
+        const QString file = dir.filePath(QStringLiteral("store%1.bin").arg(extra));
+        const QByteArray image = WritePattern(file, kStoreSize + extra, 13, 1);
+        ASSERT_FALSE(image.isEmpty());
+        {
+            cNonVolatileStorageManager store(file, kStoreSize, true, true);
+            ASSERT_TRUE(store.IsValid());
+            EXPECT_FALSE(store.WasCreated());
+            const UBYTE* p = store.StartAddress();
+            EXPECT_TRUE(std::all_of(p, p + kStoreSize, [](UBYTE b) { return b == 0; })) << extra;
+            UBYTE* first = store.AllocateBBSRAM(4);
+            ASSERT_NE(first, nullptr);
+            std::memset(first, 0xEE, 4);
+        }
+        const QByteArray after = ReadAll(file);
+        ASSERT_EQ(after.size(), image.size()) << extra;
+        EXPECT_EQ(after.left(4), QByteArray(4, '\xEE'));
+        EXPECT_EQ(after.mid(4, int(kStoreSize) - 4), QByteArray(int(kStoreSize) - 4, '\0')) << extra;
+        EXPECT_EQ(after.mid(int(kStoreSize)), image.mid(int(kStoreSize))) << extra;
+
+        // Opened again without the flag, what was written after the clearing is kept.
+        cNonVolatileStorageManager reopened(file, kStoreSize, false, true);
+        ASSERT_TRUE(reopened.IsValid());
+        EXPECT_EQ(QByteArray(reinterpret_cast<char const*>(reopened.StartAddress()), 4), QByteArray(4, '\xEE'));
+    }
 }
 
 TEST(NonVolatileStorage, AllocationsFollowTheAlignFlag)

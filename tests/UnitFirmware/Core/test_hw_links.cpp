@@ -81,6 +81,9 @@ TEST(HardwareAbsent, AXIMasterAndUSBMasterWithoutHardwareSendNothingAndReadZeros
     cAXISPIMaster axi(mapper);
     cUSBSPIMaster usb(nullptr);
     EXPECT_FALSE(axi.HardwarePresent());
+    // Nothing on the bus: start-up steps that wait for devices to settle are skipped.
+    EXPECT_FALSE(axi.ReachesHardware());
+    EXPECT_FALSE(usb.ReachesHardware());
 
     for (cSPIMasterBase* master : {static_cast<cSPIMasterBase*>(&axi), static_cast<cSPIMasterBase*>(&usb)})
     {
@@ -208,6 +211,13 @@ TEST(USBSPIMaster, RecordsOfLongTransfersAreCutIntoStartAndDataRecords)
         }
         EXPECT_EQ(joined, data);
     }
+}
+
+TEST(USBSPIMaster, ReachesHardwareOverAnAttachedLink)
+{
+    cFakeUSBLink link;
+    cUSBSPIMaster master(link.File());
+    EXPECT_TRUE(master.ReachesHardware());
 }
 
 TEST(USBSPIMaster, ModeWordsAndPins)

@@ -510,6 +510,40 @@ TEST_P(OfflineUnitTwoPrograms, NameNetworkSettingsAndStoreSurviveARestart)
     StopUnit();
 }
 
+TEST_P(OfflineUnitTwoPrograms, AStoreCutShortGivesTheDefaultsAndTheUnitStoresAgain)
+{
+    QFile::remove(cFileLocations::NonVolatileFilePath());   // the defaults of a new store first
+    StartUnit();
+    UWORD connection = 0, clock = 0, box = 0;
+    ASSERT_TRUE(Find("Audio Clock Source", connection, clock));
+    QByteArray const defaultSource = Ask(connection, clock, 11, QByteArray());
+    ASSERT_FALSE(defaultSource.isEmpty());
+    Tell(connection, clock, 0x1000, QByteArray(1, '\1'));
+    EXPECT_EQ(Ask(connection, clock, 11, QByteArray()).toHex().toStdString(), "0101");
+    StopUnit();
+
+    // The store loses all but its first page while the unit is down.
+    {
+        QFile store(cFileLocations::NonVolatileFilePath());
+        ASSERT_TRUE(store.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(store.resize(4096));
+    }
+    StartUnit();
+    ASSERT_TRUE(Find("Audio Clock Source", connection, clock));
+    ASSERT_TRUE(Find("Box Identification", connection, box));
+    EXPECT_EQ(Ask(connection, clock, 11, QByteArray()).toHex().toStdString(), defaultSource.toHex().toStdString());
+    EXPECT_EQ(Ask(connection, box, 257, QByteArray()).toHex().toStdString(), "00");
+    EXPECT_EQ(QFileInfo(cFileLocations::NonVolatileFilePath()).size(), 0x200000);
+    // What is set now is kept across the next restart again.
+    Tell(connection, clock, 0x1000, QByteArray(1, '\1'));
+    EXPECT_EQ(Ask(connection, clock, 11, QByteArray()).toHex().toStdString(), "0101");
+    StopUnit();
+    StartUnit();
+    ASSERT_TRUE(Find("Audio Clock Source", connection, clock));
+    EXPECT_EQ(Ask(connection, clock, 11, QByteArray()).toHex().toStdString(), "0101");
+    StopUnit();
+}
+
 INSTANTIATE_TEST_SUITE_P(UnitTypes, OfflineUnitTwoPrograms,
                          testing::Values(nZRXUnitType::ZRX_64_BRINDLET, nZRXUnitType::ZRX_32_TOVEMARK,
                                          nZRXUnitType::ZRX_16_DUNMOLE),

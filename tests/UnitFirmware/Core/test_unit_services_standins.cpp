@@ -320,6 +320,50 @@ TEST_F(UnitServiceStandInTest, UserProfilesKeepOneFileEachAndTheAdminRule)
     }
 }
 
+TEST_F(UnitServiceStandInTest, UserProfilesOfAFirstStartAreTheOnesARestartReadsAndDamageGivesTheDefault)
+{
+    QString const folder = cFileLocations::UserProfilesDirectory();
+    QDir(folder).removeRecursively();
+    cUserProfile first[cUserProfileManager::NUMBER_OF_PROFILES];
+    {
+        cUserProfileManager profiles(false);
+        for (int id = 0; id < cUserProfileManager::NUMBER_OF_PROFILES; ++id) {
+            first[id] = profiles.GetUserProfile(id);
+            EXPECT_EQ(first[id], cUserProfileManager::GetDefaultUserProfile(id)) << id;
+            EXPECT_TRUE(QFile::exists(cUserProfileManager::GetUserProfileFilePath(id))) << id;
+        }
+    }
+    // Only the profiles' own files are left behind.
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), cUserProfileManager::NUMBER_OF_PROFILES);
+    for (int id = 0; id < cUserProfileManager::NUMBER_OF_PROFILES; ++id) {
+        cUserProfile read;
+        EXPECT_TRUE(cUserProfile::ReadProfileFile(cUserProfileManager::GetUserProfileFilePath(id), read)) << id;
+        EXPECT_EQ(read, first[id]) << id;
+    }
+
+    // A changed profile is kept; one cut short in its file comes back as its default.
+    {
+        cUserProfileManager profiles(false);
+        profiles.SetUserProfile(cUserProfile(QStringLiteral("Operator"), QStringLiteral("desk"), 99u, {false}, true), 4);
+        ASSERT_TRUE(profiles.WriteUserProfile(4));
+    }
+    QString const damaged = cUserProfileManager::GetUserProfileFilePath(7);
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(3));
+    }
+    cUserProfileManager restarted(false);
+    EXPECT_EQ(restarted.GetUserProfile(4).GetUserName(), QStringLiteral("Operator"));
+    EXPECT_TRUE(restarted.GetUserProfile(4).IsActive());
+    EXPECT_EQ(restarted.GetUserProfile(7), cUserProfileManager::GetDefaultUserProfile(7));
+    cUserProfile rewritten;
+    EXPECT_TRUE(cUserProfile::ReadProfileFile(damaged, rewritten));
+    EXPECT_EQ(rewritten, cUserProfileManager::GetDefaultUserProfile(7));
+    for (int id : {0, 1, 31})
+        EXPECT_EQ(restarted.GetUserProfile(id), first[id]) << id;
+}
+
 // The record of "Custom IP Send" in its version-2 wire form after the status version byte.
 QByteArray CustomIPStatus(UBYTE sendType, char const* address, UWORD port, QByteArray const& bytes)
 {
