@@ -1063,6 +1063,7 @@ void cParamHub::HandOver(sFromUnit&& entry)
 void cParamHub::TakeHandOver()
 {
     std::vector<sFromUnit> taken;
+    taken.swap(mFromUnitSpare);
     {
         QMutexLocker lock(&cGuiHandOver::Instance()->Lock());
         taken.swap(mFromUnit);
@@ -1083,6 +1084,10 @@ void cParamHub::TakeHandOver()
         default: break;
         }
     }
+    taken.clear();
+    // A take made meanwhile (a slot that ran the event loop) left a spare of its own.
+    if (mFromUnitSpare.capacity() < taken.capacity())
+        mFromUnitSpare.swap(taken);
 }
 
 void cParamHub::setValueForBoolFromNWSlot(int HubIndex, bool Value)

@@ -387,6 +387,10 @@ private:
     void HandOver(sFromUnit&& entry);
     // Waiting for the GUI thread, under the hand-over's lock.
     std::vector<sFromUnit> mFromUnit;
+    // The list last taken, emptied, given back in the next take (GUI thread): a connection's
+    // answers come in rounds of thousands, and a list grown anew each round took fresh pages
+    // on the message-poll thread.
+    std::vector<sFromUnit> mFromUnitSpare;
 
     bool IsValidId(UWORD id) const { return id >= PARAMETER_BASE && id - PARAMETER_BASE < mNumberOfParams; }
     // The id check and the existing-driver check of every factory: true when the factory

@@ -340,24 +340,37 @@ void cAssignsHub::EntrypointMessage(cTWNetMessage& message)
                   int(message.GetLength()), GROUPS);
         return;
     }
-    QVector<bool> flags(GROUPS);
+    quint32 flags = 0;
     for (int g = 0; g < GROUPS; ++g)
-        flags[g] = UBYTEToBool(record.Byte());
+        if (UBYTEToBool(record.Byte()))
+            flags |= quint32(1) << g;
     bool const handedOver = cGuiHandOver::Instance()->Queue(
         *this, *this, [&] { mFromUnit.push_back(sCrosspointGroups{n / 64, n % 64, flags}); });
-    if (!handedOver)
-        emit InternalCrosspointGroupsChangedSignal(n / 64, n % 64, flags);
+    if (!handedOver) {
+        QVector<bool> list(GROUPS);
+        for (int g = 0; g < GROUPS; ++g)
+            list[g] = (flags >> g) & 1u;
+        emit InternalCrosspointGroupsChangedSignal(n / 64, n % 64, list);
+    }
 }
 
 void cAssignsHub::TakeHandOver()
 {
     std::vector<sCrosspointGroups> taken;
+    taken.swap(mFromUnitSpare);
     {
         QMutexLocker lock(&cGuiHandOver::Instance()->Lock());
         taken.swap(mFromUnit);
     }
-    for (sCrosspointGroups const& groups : taken)
-        InternalCrosspointGroupsChangedSlot(groups.input, groups.zone, groups.flags);
+    QVector<bool> list(GROUPS);
+    for (sCrosspointGroups const& groups : taken) {
+        for (int g = 0; g < GROUPS; ++g)
+            list[g] = (groups.flags >> g) & 1u;
+        InternalCrosspointGroupsChangedSlot(groups.input, groups.zone, list);
+    }
+    taken.clear();
+    if (mFromUnitSpare.capacity() < taken.capacity())
+        mFromUnitSpare.swap(taken);
 }
 
 void cAssignsHub::InternalCrosspointGroupsChangedSlot(int Input, int Zone, QVector<bool> Flags)

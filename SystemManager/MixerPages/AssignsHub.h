@@ -130,10 +130,14 @@ private:
     std::vector<std::vector<bool>> mCrosspointGroups;
     std::vector<bool> mCrosspointAnyGroup;
     cTWNetMessage mOutgoingMessage;
+    // Group g's flag in bit g: the message-poll thread allocates nothing per crosspoint.
     struct sCrosspointGroups {
         int input;
         int zone;
-        QVector<bool> flags;
+        quint32 flags;
     };
     std::vector<sCrosspointGroups> mFromUnit;   // under the hand-over's lock
+    // The list last taken, emptied, given back in the next take: a connection's answers
+    // come in rounds of thousands, and a list grown anew each round took fresh pages.
+    std::vector<sCrosspointGroups> mFromUnitSpare;
 };

@@ -43,6 +43,25 @@ std::string HostPart(char const* path)
 }
 
 char const* TrueFalse(bool b) { return b ? "True" : "False"; }
+
+// A destination answered without a lookup through the queue: in the builder's cache, or an
+// object of this program as the router would answer (a missing one is asked for through the
+// queue as before, and so waited for). Called while a message is delivered, with the
+// message-poll lock held.
+bool KnownNow(cSystemBuilder& builder, char const* path, UWORD& connectionId, UWORD& handle)
+{
+    if (builder.TryCacheFind(path, connectionId, handle))
+        return true;
+    if (cSystemBuilder::IsRemotePath(path) || gRegistryRouter == nullptr)
+        return false;
+    UWORD const found = gRegistryRouter->FindHandle(path);
+    if (found == INVALID_HANDLE)
+        return false;
+    connectionId = LOCAL_CONNECTION_ID;
+    handle = found;
+    builder.AddObjectToCache(path, connectionId, handle);
+    return true;
+}
 } // namespace
 
 // The builder's mutex for one entry into the builder (entries nest). As the outermost one
@@ -272,7 +291,17 @@ void cSystemBuilder::FindDestination()
         mState = STATE_IDLE;
         return;
     }
-    SeekObject(mQueue.front().command.mDestinationPath);
+    // The source's answer came through the queue, after everything asked before the command:
+    // a destination known now is taken at once instead of by a second trip through the queue
+    // (a connection's tens of thousands of links spent a good part of their time on it).
+    char const* path = mQueue.front().command.mDestinationPath;
+    UWORD connectionId = INVALID_CONNECTION_ID;
+    UWORD handle = INVALID_HANDLE;
+    if (KnownNow(*this, path, connectionId, handle)) {
+        ProcessEvent(EVENT_FOUND, connectionId, handle);
+        return;
+    }
+    SeekObject(path);
 }
 
 void cSystemBuilder::StoreSource(UWORD connectionId, UWORD handle)

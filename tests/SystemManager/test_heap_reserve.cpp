@@ -43,4 +43,30 @@ TEST(HeapReserve, BlocksWrittenWhileTheReserveIsFaultedInKeepTheirContents)
         EXPECT_EQ(more[std::size_t(i)][4095], char(i));
 }
 
+// A connection that ends at once lets the reserve go while its pages are still being looked at:
+// the heap then shrinks below them, so the look must have ended first. Whatever was written in
+// the meantime keeps its contents.
+TEST(HeapReserve, ReleasedAtOnceTheHeapShrinksSafelyAndKeepsWhatWasWritten)
+{
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        nHeapReserve::Reserve(std::size_t(64) << 20);
+        std::vector<std::unique_ptr<std::uint8_t[]>> blocks;
+        constexpr int BLOCKS = 2000;
+        constexpr std::size_t SIZE = 4000;
+        for (int i = 0; i < BLOCKS; ++i) {
+            blocks.emplace_back(new std::uint8_t[SIZE]);
+            std::memset(blocks.back().get(), (i + round) & 0xFF, SIZE);
+        }
+        nHeapReserve::Release();
+        for (int i = 0; i < BLOCKS; ++i) {
+            std::uint8_t const* b = blocks[std::size_t(i)].get();
+            ASSERT_EQ(b[0], std::uint8_t((i + round) & 0xFF)) << "block " << i;
+            ASSERT_EQ(b[SIZE - 1], std::uint8_t((i + round) & 0xFF)) << "block " << i;
+        }
+        // Every block back: the heap gives its top back to the system.
+        blocks.clear();
+    }
+}
+
 } // namespace

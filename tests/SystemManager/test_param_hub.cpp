@@ -451,6 +451,48 @@ TEST_F(cParamHubTest, ValuesDeliveredWhileTheGuiThreadIsBusyAllReachTheDriversIn
     EXPECT_EQ(records, QList<QList<int>>({{1, 2}, {1, 2}}));
 }
 
+// Round after round, the list of values the GUI thread takes is given back emptied for the
+// next: nothing of an earlier round comes again and nothing of a later one is lost, whatever
+// the sizes of the rounds.
+TEST_F(cParamHubTest, EveryRoundOfValuesFromTheUnitArrivesOnceAndInOrder)
+{
+    auto* cc = mHub->CCDriverForParam(P(0), 0, 60000, false, false);
+    auto* text = mHub->StringDriverForParam(P(1));
+    ASSERT_TRUE(PumpUntilLinked());
+    QStringList seen;
+    QObject::connect(cc, &cParamHubCCDriver::valueChanged, [&] { seen << QString::number(cc->networkValue()); });
+    QObject::connect(text, &cParamHubStringDriver::valueChanged, [&] { seen << text->value(); });
+    sCountingCallback counter;
+    cParamHub::mUpdateCallback = &counter;
+    cSyscallThread poll;
+    poll.StartSyscall();
+    QStringList expected;
+    int sent = 0;
+    for (int round : {300, 3, 120, 1, 200}) {
+        SCOPED_TRACE(round);
+        for (int i = 0; i < round; ++i) {
+            int const value = 1 + sent;
+            FromUnit(0, QByteArray(1, char(value >> 8)).append(char(value & 0xFF)));
+            expected << QString::number(value);
+            ++sent;
+        }
+        QByteArray const label = "round " + QByteArray::number(round);
+        FromUnit(1, label + '\0');
+        expected << QString::fromLatin1(label);
+        ++sent;
+        QElapsedTimer waited;
+        waited.start();
+        while (counter.count.load() < sent && waited.elapsed() < 30000)
+            QThread::msleep(1);
+        ASSERT_EQ(counter.count.load(), sent);
+        for (int pass = 0; pass < 1000 && seen.size() < expected.size(); ++pass)
+            ProcessQueued();
+        ASSERT_EQ(seen, expected);
+    }
+    poll.QuitSyscallAndWait();
+    cParamHub::mUpdateCallback = nullptr;
+}
+
 TEST_F(cParamHubTest, RetargetMovesTheLinksAndNullLeavesNone)
 {
     cRecordingNetObject* other;

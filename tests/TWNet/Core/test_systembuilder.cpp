@@ -149,6 +149,28 @@ TEST_F(Builder, ALongBurstOfLocalLinksIsWorkedThroughInOrder)
     EXPECT_TRUE(mLog.Errors().isEmpty()) << mLog.Errors().join('\n').toStdString();
 }
 
+// Once the source has answered, a destination of this program is taken without a second
+// lookup through the queue: a value the source is sent after the link was asked for still
+// reaches the destination, once, with the link's sync answer; so does every later change.
+TEST_F(Builder, AValueSentToTheSourceWhileItsLinkIsMadeReachesTheDestination)
+{
+    cRecordingObject source("Source", 1);
+    cRecordingObject destination("Destination", 1);
+    cRecordingObject sender("Sender", 1);
+    source.mValues[0] = 1;
+    gSystemBuilder->AddLinkCommandToList(Link("Source", 0x1000, "Destination", 0x1000, true), false);
+    sender.Send(0, source.GetHandle(), 0x1000, {0x00, 0x02});
+    ASSERT_TRUE(PumpUntilLinked());
+    Pump();
+    ASSERT_EQ(destination.Count(0x1000), 1);
+    EXPECT_EQ(destination.mReceived.back().Word(), 2);
+    source.Change(0, 3);
+    Pump();
+    ASSERT_EQ(destination.Count(0x1000), 2);
+    EXPECT_EQ(destination.mReceived.back().Word(), 3);
+    EXPECT_TRUE(mLog.Errors().isEmpty()) << mLog.Errors().join('\n').toStdString();
+}
+
 TEST_F(Builder, SyncLinkDeliversCurrentValue)
 {
     cRecordingObject a("A", 1);
