@@ -183,6 +183,47 @@ TEST_F(AnalogueInputTest, PadSwitchRunsInsideAShortMuteAndSceneRecallRespectsThe
     EXPECT_EQ(input.GetGain(), 16 * 256);
 }
 
+// The input is ticked while a cycle runs: each switch that comes after the last cycle has
+// ended, however long after, runs a whole cycle of its own on the router's ticks.
+TEST_F(AnalogueInputTest, EverySwitchAfterAnEndedCycleRunsAWholeCycleOfItsOwn)
+{
+    cNonVolatileStorageManager store(mPath, 0x200000, false, true);
+    cRecordingInputDriver driver;
+    cAnalogueInput input(store, &driver, 4, "Unit Analogue Input, Number 05");
+    cRecordingNetObject page("Page", 0);
+    struct sSwitch {
+        UWORD method;
+        char value;
+        std::string applied;
+    } const switches[] = {{0x1004, 1, "pad 4 1"}, {0x1003, 1, "phantom 4 1"}, {0x1004, 0, "pad 4 0"}};
+    bool phantom = false;
+    for (sSwitch const& s : switches) {
+        SCOPED_TRACE(s.applied);
+        for (int quiet = 0; quiet < 40; ++quiet)
+            Tick();   // long after the last cycle
+        EXPECT_EQ(input.GetSwitchingState(), cAnalogueInput::SWITCH_IDLE);
+        page.Send(LOCAL_CONNECTION_ID, input.GetHandle(), s.method, QByteArray(1, s.value));
+        Pump();
+        if (s.method == 0x1003)
+            phantom = s.value != 0;
+        driver.mCalls.clear();
+        std::vector<std::pair<int, std::string>> calls;
+        for (int frame = 1; frame <= 30; ++frame) {
+            size_t const before = driver.mCalls.size();
+            Tick();
+            for (size_t i = before; i < driver.mCalls.size(); ++i)
+                calls.push_back({frame, driver.mCalls[i]});
+        }
+        std::string const phantomCall = std::string("phantom 4 ") + (phantom ? "1" : "0");
+        std::string const padCall = std::string("pad 4 ") + (input.GetPad() ? "1" : "0");
+        EXPECT_EQ(calls, (std::vector<std::pair<int, std::string>>{
+                             {1, "mute 4 0"}, {6, phantomCall}, {6, padCall}, {26, "unmute 4 0"}}));
+        EXPECT_EQ(input.GetSwitchingState(), cAnalogueInput::SWITCH_IDLE);
+    }
+    EXPECT_TRUE(input.GetPhantomPower());
+    EXPECT_FALSE(input.GetPad());
+}
+
 TEST_F(AnalogueInputTest, MicPreDriverCreatesOneInputPerSocket)
 {
     struct sCase {
