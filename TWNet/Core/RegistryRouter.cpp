@@ -205,7 +205,23 @@ void cRegistryRouter::RunOnSnapshot(sList& list, void (cNetObject::*action)())
     u32 seen = list.removals;
     std::unordered_set<uint64_t> present;   // serials, filled once something has left the list
     bool checking = false;
-    for (auto const& entry : entries) {
+    // The objects lie wherever they were made: each would cost the round a cache miss or
+    // more when its turn comes, so the first lines of the objects a few turns ahead are
+    // asked for early.
+    constexpr size_t AHEAD = 8;
+    constexpr int LINES = 4;
+    auto prefetch = [&entries](size_t i) {
+        if (i < entries.size()) {
+            char const* object = reinterpret_cast<char const*>(entries[i].first);
+            for (int line = 0; line < LINES; ++line)
+                __builtin_prefetch(object + 64 * line);
+        }
+    };
+    for (size_t i = 0; i < AHEAD; ++i)
+        prefetch(i);
+    for (size_t index = 0; index < entries.size(); ++index) {
+        prefetch(index + AHEAD);
+        auto const& entry = entries[index];
         if (list.removals != seen) {
             seen = list.removals;
             checking = true;
