@@ -48,6 +48,18 @@ protected:
         ASSERT_TRUE(mDir.isValid());
         mPath = mDir.filePath("nv.bin");
     }
+    // The driver calls of that many ticks, each with the tick (from 1) it came in.
+    static std::vector<std::pair<int, std::string>> CallsOverTicks(cRecordingInputDriver& driver, int ticks)
+    {
+        std::vector<std::pair<int, std::string>> calls;
+        for (int frame = 1; frame <= ticks; ++frame) {
+            size_t const before = driver.mCalls.size();
+            Tick();
+            for (size_t i = before; i < driver.mCalls.size(); ++i)
+                calls.push_back({frame, driver.mCalls[i]});
+        }
+        return calls;
+    }
     QTemporaryDir mDir;
     QString mPath;
 };
@@ -162,13 +174,7 @@ TEST_F(AnalogueInputTest, PadSwitchRunsInsideAShortMuteAndSceneRecallRespectsThe
     EXPECT_EQ(driver.mCalls, (std::vector<std::string>{"midi pad 2 1"}));
     driver.mCalls.clear();
     // 5 muting frames, the switch, 20 holding frames.
-    std::vector<std::pair<int, std::string>> calls;
-    for (int frame = 1; frame <= 30; ++frame) {
-        size_t const before = driver.mCalls.size();
-        Tick();
-        for (size_t i = before; i < driver.mCalls.size(); ++i)
-            calls.push_back({frame, driver.mCalls[i]});
-    }
+    auto const calls = CallsOverTicks(driver, 30);
     EXPECT_EQ(calls, (std::vector<std::pair<int, std::string>>{
                          {1, "mute 2 0"}, {6, "phantom 2 0"}, {6, "pad 2 1"}, {26, "unmute 2 0"}}));
     EXPECT_EQ(input.GetSwitchingState(), 0);
@@ -207,13 +213,7 @@ TEST_F(AnalogueInputTest, EverySwitchAfterAnEndedCycleRunsAWholeCycleOfItsOwn)
         if (s.method == 0x1003)
             phantom = s.value != 0;
         driver.mCalls.clear();
-        std::vector<std::pair<int, std::string>> calls;
-        for (int frame = 1; frame <= 30; ++frame) {
-            size_t const before = driver.mCalls.size();
-            Tick();
-            for (size_t i = before; i < driver.mCalls.size(); ++i)
-                calls.push_back({frame, driver.mCalls[i]});
-        }
+        auto const calls = CallsOverTicks(driver, 30);
         std::string const phantomCall = std::string("phantom 4 ") + (phantom ? "1" : "0");
         std::string const padCall = std::string("pad 4 ") + (input.GetPad() ? "1" : "0");
         EXPECT_EQ(calls, (std::vector<std::pair<int, std::string>>{
@@ -516,14 +516,8 @@ TEST_F(AnalogueInputLinkedTest, MIDIChangesAndARestartedSwitchingCycle)
     EXPECT_EQ(mInput->GetSwitchingState(), cAnalogueInput::SWITCH_HOLDING);
     mDriver.MIDISetPhPwr(0, true);
     Pump();
-    std::vector<std::pair<int, std::string>> calls;
     mDriver.mCalls.clear();
-    for (int frame = 1; frame <= 30; ++frame) {
-        size_t const before = mDriver.mCalls.size();
-        Tick();
-        for (size_t i = before; i < mDriver.mCalls.size(); ++i)
-            calls.push_back({frame, mDriver.mCalls[i]});
-    }
+    auto const calls = CallsOverTicks(mDriver, 30);
     EXPECT_EQ(calls, (std::vector<std::pair<int, std::string>>{
                          {1, "mute 0 0"}, {6, "phantom 0 1"}, {6, "pad 0 1"}, {26, "unmute 0 0"}}));
     EXPECT_TRUE(mDriver.MIDIGetPhantomPower(0));
