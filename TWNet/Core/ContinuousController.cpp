@@ -1,5 +1,6 @@
 #include "ContinuousController.h"
 
+#include "RegistryRouter.h"
 #include "Syscall.h"
 #include "Trace.h"
 
@@ -139,8 +140,19 @@ UWORD cContinuousControllerDriver::GetUWORDForFloat(float position) const
 
 cContinuousController::cContinuousController(char const* name, cContinuousControllerDriver* driver,
                                              UWORD numberOfParameters)
-    : cNetObject(name, numberOfParameters, true, false), mDriver(driver), mOwnValueMessage(2)
+    : cNetObject(name, numberOfParameters, driver->RoundsUntilPoll() == 0, false), mDriver(driver),
+      mOnDemand(driver->RoundsUntilPoll() != 0), mOwnValueMessage(2)
 {
+    if (mOnDemand && gRegistryRouter) {
+        gRegistryRouter->TickObjectOnDemand(this);
+        gRegistryRouter->TickObjectSoon(this);
+    }
+}
+
+void cContinuousController::AskForNextPoll(bool nextRound)
+{
+    if (mOnDemand && gRegistryRouter)
+        gRegistryRouter->TickObjectLater(this, nextRound ? 1 : mDriver->RoundsUntilPoll());
 }
 
 cContinuousController::~cContinuousController() { Unregister(); }
@@ -170,7 +182,11 @@ void cContinuousController::PollValueAndTouched()
     }
 }
 
-void cContinuousController::ActionTick() { PollValueAndTouched(); }
+void cContinuousController::ActionTick()
+{
+    PollValueAndTouched();
+    AskForNextPoll(false);
+}
 
 void cContinuousController::InformWord(UWORD method, UWORD value)
 {
@@ -416,6 +432,8 @@ void cContinuousControllerWithDelta::ActionTick()
 {
     DeltaStep();
     PollValueAndTouched();
+    // A held slow delta goes out with the next round's.
+    AskForNextPoll(mHolding);
 }
 
 void cContinuousControllerWithDelta::EntrypointMessage(cTWNetMessage& message)

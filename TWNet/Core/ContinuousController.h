@@ -1,7 +1,8 @@
 #pragma once
 // A control with a continuous value (fader, rotary, level, encoder) as a driver and its
-// network object. The network object polls the driver on every action tick and informs its
-// subscribers of each change; values from linked objects are written to the driver.
+// network object. The network object polls the driver on every action tick (or, for a driver
+// that tells it of its changes, in the rounds it asks for) and informs its subscribers of each
+// change; values from linked objects are written to the driver.
 //
 // Parameters of the network object:
 //   0x1000 value       UWORD
@@ -42,6 +43,10 @@ public:
     // Stores the range and recomputes the span.
     virtual void WriteControllerRange(UWORD lower, UWORD upper, bool levelType);
     virtual void WriteControllerFaderNULL(bool on);
+    // 0 (the base): the controller is polled every round. A driver whose value changes only
+    // when it is told (and which then asks for a poll with TickObjectSoon) answers how many
+    // rounds it can wait for its next poll at most; its controller is then ticked on demand.
+    virtual u32 RoundsUntilPoll() const { return 0; }
 
     // Clamps the value into the range and posts it to the network object, which applies it
     // and passes it on like a value from outside.
@@ -104,7 +109,11 @@ protected:
     // Queues a message to this object itself (connection 0, source and destination own handle).
     void PostToSelf(cTWNetMessage& message);
 
+    // After a poll of a controller ticked on demand: its next round.
+    void AskForNextPoll(bool nextRound);
+
     cContinuousControllerDriver* mDriver;
+    bool mOnDemand;
     UWORD mLastValue = 0;
     UBYTE mLastTouched = 0;
     bool mFirstPoll = true;

@@ -206,7 +206,23 @@ void cRegistryRouter::RunOnSnapshot(sList& list, void (cNetObject::*action)())
     u32 seen = list.removals;
     std::unordered_set<uint64_t> present;   // serials, filled once something has left the list
     bool checking = false;
-    for (auto const& entry : entries) {
+    // The objects lie wherever they were made: each would cost the round a cache miss or
+    // more when its turn comes, so the first lines of the objects a few turns ahead are
+    // asked for early.
+    constexpr size_t AHEAD = 8;
+    constexpr int LINES = 4;
+    auto prefetch = [&entries](size_t i) {
+        if (i < entries.size()) {
+            char const* object = reinterpret_cast<char const*>(entries[i].first);
+            for (int line = 0; line < LINES; ++line)
+                __builtin_prefetch(object + 64 * line);
+        }
+    };
+    for (size_t i = 0; i < AHEAD; ++i)
+        prefetch(i);
+    for (size_t index = 0; index < entries.size(); ++index) {
+        prefetch(index + AHEAD);
+        auto const& entry = entries[index];
         if (list.removals != seen) {
             seen = list.removals;
             checking = true;
@@ -278,6 +294,11 @@ void cRegistryRouter::UnRegisterNetworkObject(cNetObject* object)
     QMutexLocker lock(&mDispatchMutex);
     Remove(mScanList, object);
     Remove(mTockList, object);
+    if (mOnDemand.erase(object) != 0) {
+        mDueRound.erase(object);
+        QMutexLocker soon(&mSoonMutex);
+        mSoon.erase(std::remove(mSoon.begin(), mSoon.end(), object), mSoon.end());
+    }
     UWORD handle = object->GetHandle();
     if (handle == INVALID_HANDLE || handle == 0 || handle > MAX_HANDLES || mObjectTable[handle - 1] != object)
         return;
@@ -575,8 +596,79 @@ void cRegistryRouter::SetSyscallPollCanRun(bool canRun) { mCanRun = canRun; }
 void cRegistryRouter::RegistryTick()
 {
     QMutexLocker lock(&mDispatchMutex);
+    mRound.fetch_add(1, std::memory_order_relaxed);
     // An object may create or delete others while it ticks.
     RunOnSnapshot(mScanList, &cNetObject::ActionTick);
+    RunOnDemand();
+}
+
+void cRegistryRouter::TickObjectOnDemand(cNetObject* object)
+{
+    QMutexLocker lock(&mDispatchMutex);
+    if (object)
+        mOnDemand.insert(object);
+}
+
+void cRegistryRouter::TickObjectLater(cNetObject* object, u32 rounds)
+{
+    QMutexLocker lock(&mDispatchMutex);
+    if (!object || mOnDemand.count(object) == 0)
+        return;
+    rounds = std::max<u32>(1, std::min<u32>(rounds, MAX_ROUNDS_AHEAD));
+    if (mWheel.empty())
+        mWheel.resize(2 * MAX_ROUNDS_AHEAD);
+    uint64_t const due = GetRound() + rounds;
+    mDueRound[object] = due;
+    mWheel[due % mWheel.size()].push_back(object);
+}
+
+void cRegistryRouter::TickObjectSoon(cNetObject* object)
+{
+    if (!object)
+        return;
+    QMutexLocker lock(&mSoonMutex);
+    mSoon.push_back(object);
+}
+
+void cRegistryRouter::RunOnDemand()
+{
+    uint64_t const round = GetRound();
+    mDueNow.clear();
+    if (!mWheel.empty()) {
+        std::vector<cNetObject*> slot;
+        slot.swap(mWheel[round % mWheel.size()]);
+        for (cNetObject* object : slot) {
+            auto const due = mDueRound.find(object);
+            if (due != mDueRound.end() && due->second == round) {
+                mDueRound.erase(due);
+                mDueNow.push_back(object);
+            }
+        }
+        // The slot's buffer goes back for the round a wheel's turn later.
+        slot.clear();
+        if (mWheel[round % mWheel.size()].empty())
+            mWheel[round % mWheel.size()].swap(slot);
+    }
+    {
+        QMutexLocker lock(&mSoonMutex);
+        mSoonNow.swap(mSoon);
+    }
+    mDueNow.insert(mDueNow.end(), mSoonNow.begin(), mSoonNow.end());
+    mSoonNow.clear();
+    if (mDueNow.empty())
+        return;
+    std::sort(mDueNow.begin(), mDueNow.end());
+    mDueNow.erase(std::unique(mDueNow.begin(), mDueNow.end()), mDueNow.end());
+    // A tick may make or delete objects (and ask for rounds): the list is taken first, and
+    // each object is looked up again just before its tick.
+    std::vector<cNetObject*> now;
+    now.swap(mDueNow);
+    for (cNetObject* object : now)
+        if (mOnDemand.count(object) != 0)
+            object->ActionTick();
+    now.clear();
+    if (mDueNow.empty())
+        mDueNow.swap(now);
 }
 
 void cRegistryRouter::RegistryTock()

@@ -7,6 +7,8 @@
 #include <QThread>
 #include <atomic>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class cNetObject;
@@ -52,6 +54,18 @@ public:
     // Takes the object off the tick list (a walk of the list); false when it was not on it.
     bool RemoveObjectFromScan(cNetObject* object);
     void AddObjectToTockScan(cNetObject* object);
+    // Ticks on demand, for an object off the tick list that needs a round only now and then
+    // (a control that is polled for its changes): once marked, it is ticked in the rounds it
+    // asks for, and in the next round after a TickObjectSoon from any thread. Unregistering
+    // forgets it. The first two under the message-poll lock.
+    void TickObjectOnDemand(cNetObject* object);
+    // The round that many rounds from now (1 the next, at most MAX_ROUNDS_AHEAD); an earlier
+    // request is replaced.
+    void TickObjectLater(cNetObject* object, u32 rounds);
+    void TickObjectSoon(cNetObject* object);
+    // Tick rounds run so far.
+    uint64_t GetRound() const { return mRound.load(std::memory_order_relaxed); }
+    static constexpr u32 MAX_ROUNDS_AHEAD = 256;
     UWORD TakeHandle();
     void ReleaseHandle(UWORD handle);
     char const* GetObjectName(UWORD handle) const;
@@ -120,6 +134,9 @@ private:
     // the follow-ons among them, from queued on, as messages of the pool.
     void RequeueUndelivered(std::vector<cTWNetMessage*>& batch, size_t delivered, size_t queued);
 
+    // The objects on demand that this round ticks (each once), then the ticks.
+    void RunOnDemand();
+
     QMutex mDispatchMutex{QMutex::Recursive};
     QMutex mQueueMutex;   // never taken twice by one thread
     cNetObjectHashMap mNameIndex;
@@ -131,6 +148,16 @@ private:
     u32 mFreeCount;
     sList mScanList;
     sList mTockList;
+    std::atomic<uint64_t> mRound{0};
+    // On demand: the objects, the round each asked for, a wheel of the rounds ahead (an entry
+    // whose object asked for another round since is passed over), and those asked for soon.
+    std::unordered_set<cNetObject*> mOnDemand;
+    std::unordered_map<cNetObject*, uint64_t> mDueRound;
+    std::vector<std::vector<cNetObject*>> mWheel;
+    std::vector<cNetObject*> mDueNow;
+    QMutex mSoonMutex;
+    std::vector<cNetObject*> mSoon;
+    std::vector<cNetObject*> mSoonNow;
     std::vector<std::unique_ptr<sListNode[]>> mNodeBlocks;
     sListNode* mFreeNodes = nullptr;
     uint64_t mNextSerial = 0;

@@ -1,5 +1,6 @@
 #include "SwitchObject.h"
 
+#include "RegistryRouter.h"
 #include "Syscall.h"
 #include "Trace.h"
 
@@ -34,8 +35,13 @@ void cSwitchBaseDriver::WriteSwitchDelta(SWORD) {}
 // cSwitchObject
 
 cSwitchObject::cSwitchObject(char const* name, cSwitchBaseDriver* driver, bool scan)
-    : cNetObject(name, 2, scan, false), mDriver(driver), mOwnValueMessage(1)
+    : cNetObject(name, 2, scan && driver->RoundsUntilPoll() == 0, false), mDriver(driver),
+      mOnDemand(scan && driver->RoundsUntilPoll() != 0), mOwnValueMessage(1)
 {
+    if (mOnDemand && gRegistryRouter) {
+        gRegistryRouter->TickObjectOnDemand(this);
+        gRegistryRouter->TickObjectSoon(this);
+    }
 }
 
 cSwitchObject::~cSwitchObject() { Unregister(); }
@@ -66,7 +72,12 @@ void cSwitchObject::Poll()
     InformOtherObjects(mOwnValueMessage);
 }
 
-void cSwitchObject::ActionTick() { Poll(); }
+void cSwitchObject::ActionTick()
+{
+    Poll();
+    if (mOnDemand && gRegistryRouter)
+        gRegistryRouter->TickObjectLater(this, mDriver->RoundsUntilPoll());
+}
 
 void cSwitchObject::EntrypointMessage(cTWNetMessage& message)
 {

@@ -26,6 +26,10 @@ public:
     virtual void WriteSwitch(UBYTE value) = 0;
     // Applies a step; the base does nothing.
     virtual void WriteSwitchDelta(SWORD delta);
+    // 0 (the base): a scanned switch is polled every round. A driver whose value changes
+    // only when it is told (and which then asks for a poll with TickObjectSoon) answers how
+    // many rounds it can wait for its next poll at most; its switch is then ticked on demand.
+    virtual u32 RoundsUntilPoll() const { return 0; }
 
     cSwitchObject* GetSwitchObject() const;
 };
@@ -48,6 +52,7 @@ private:
     void Poll();
 
     cSwitchBaseDriver* mDriver;
+    bool mOnDemand;
     UBYTE mLastValue = 0;
     bool mFirstPoll = true;
     cTWNetMessage mOwnValueMessage;

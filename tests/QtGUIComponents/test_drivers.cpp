@@ -283,6 +283,60 @@ TEST_F(DriverTest, PollDivisorFiresTheReadSignal)
     EXPECT_EQ(reads.count(), 0);
 }
 
+// A control is polled only after its value changes and when its read signal is due: a change
+// made after a long quiet still reaches its links with the next tick, whichever rounds the
+// changes fall in, and the read signal keeps its pace.
+TEST_F(DriverTest, ChangesAfterLongQuietsReachTheLinksWithTheNextTickAndReadsKeepTheirPace)
+{
+    cRecordingNetObject peer("Peer", 5);
+    cQtBooleanSwitchDriver sw(nullptr, 50, true);
+    sw.setNetObjectName("SM Quiet Switch", true);
+    cQtSignalSlotContinuousControllerDriver fader(nullptr, 0, 1000, false, 50);
+    fader.setNetObjectName("SM Quiet Fader");
+    LinkObjects("SM Quiet Switch", VALUE, "Peer", VALUE);
+    LinkObjects("SM Quiet Fader", VALUE, "Peer", VALUE + 1);
+    QSignalSpy switchReads(&sw, &cQtBooleanSwitchDriver::SwitchRead);
+    QSignalSpy faderReads(&fader, &cQtSignalSlotContinuousControllerDriver::ControllerValueRead);
+    int ticks = 0;
+    auto tick = [&] {
+        Tick();
+        ++ticks;
+    };
+    tick();   // the first poll: the starting point
+    peer.ClearReceived();
+    QVector<int> switchSent, faderSent;
+    int const quiets[] = {300, 7, 49, 1, 0, 130};
+    for (int round = 0; round < int(sizeof quiets / sizeof quiets[0]); ++round) {
+        SCOPED_TRACE(round);
+        for (int q = 0; q < quiets[round]; ++q)
+            tick();
+        EXPECT_TRUE(peer.Received().isEmpty()) << "nothing while nothing changes";
+        sw.setValue(round % 2 == 0);
+        fader.SetNetworkValue(100 + round);
+        switchSent << (round % 2 == 0 ? 1 : 0);
+        faderSent << 100 + round;
+        tick();
+        EXPECT_EQ(Words(peer, VALUE), QVector<int>{switchSent.back()});
+        EXPECT_EQ(Words(peer, VALUE + 1), QVector<int>{faderSent.back()});
+        peer.ClearReceived();
+    }
+    // Once per 50 rounds since the objects were made, however the polls fell.
+    EXPECT_EQ(switchReads.count(), ticks / 50);
+    EXPECT_EQ(faderReads.count(), ticks / 50);
+    ASSERT_FALSE(faderReads.isEmpty());
+    // A range change that changes how the value travels goes out with the next tick too.
+    for (int q = 0; q < 60; ++q)
+        tick();
+    fader.SetNetworkValue(5);
+    tick();
+    peer.ClearReceived();
+    for (int q = 0; q < 20; ++q)
+        tick();
+    fader.setRange(5, 1000, true);   // level type: the bottom, 5, travels as 0
+    tick();
+    EXPECT_EQ(Words(peer, VALUE + 1), QVector<int>{0});
+}
+
 TEST_F(DriverTest, ContinuousControllerConversions)
 {
     enum eOp { SET_POSITION, SET_NETWORK, WRITE };

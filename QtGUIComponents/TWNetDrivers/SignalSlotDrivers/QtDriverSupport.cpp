@@ -6,6 +6,7 @@
 #include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/QtSignalSlotMeterDriver.h"
 #include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/QtSignalSlotSwitchDriver.h"
 #include "TWNet/Core/NetObject.h"
+#include "TWNet/Core/RegistryRouter.h"
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/Trace.h"
 
@@ -35,6 +36,14 @@ void RegisterDriverQmlTypes()
     qmlRegisterType<cQtSignalSlotSwitchDriver>(module, 1, 0, "QtSignalSlotSwitchDriver");
     qmlRegisterType<cQtSignalSlotContinuousControllerDriver>(module, 1, 0, "QtSignalSlotContinuousControllerDriver");
     qmlRegisterType<cQtSignalSlotMeterDriver>(module, 1, 0, "QtSignalSlotMeterDriver");
+}
+
+uint64_t cReadClock::Round() { return gRegistryRouter ? gRegistryRouter->GetRound() : 0; }
+
+void cReadClock::ChangedSoon(cAudioDriver& driver)
+{
+    if (gRegistryRouter && driver.GetAudioObject())
+        gRegistryRouter->TickObjectSoon(driver.GetAudioObject());
 }
 
 void ReleaseNetObject(cAudioDriver& driver)

@@ -12,6 +12,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstdint>
 
 namespace nQtDriverSupport
 {
@@ -37,14 +38,35 @@ QByteArray RegistryName(QString const& name);
 // The network object's registered name, or empty without one.
 QString NetObjectName(cAudioDriver const& driver);
 
-// Counts one poll; true on every divisor-th poll. The counter wraps at 256, so a divisor
-// of 0 fires every 256 polls.
-inline bool CountPoll(UBYTE& counter, UBYTE divisor)
+// A driver's read signal, every divisor-th round (256 for 0) from the round its network
+// object was made. Its network object is ticked on demand: in the round the signal is due
+// and in the round after each change of the driver's value (ChangedSoon).
+class cReadClock
 {
-    ++counter;
-    if (counter != divisor)
-        return false;
-    counter = 0;
-    return true;
-}
+public:
+    // From this round on; under the message-poll lock, where the object is made.
+    void Start() { mLast = Round(); }
+    // Taken at each poll: true when the read signal is due (at most once per divisor rounds).
+    bool Due(UBYTE divisor)
+    {
+        uint64_t const d = Rounds(divisor), now = Round();
+        if (now - mLast < d)
+            return false;
+        mLast += d * ((now - mLast) / d);
+        return true;
+    }
+    // Rounds from now to the round the signal is due, at least 1.
+    u32 RoundsUntilDue(UBYTE divisor) const
+    {
+        uint64_t const due = mLast + Rounds(divisor), now = Round();
+        return due > now ? u32(due - now) : 1u;
+    }
+    // The driver's value changed: its object is polled in the next round.
+    static void ChangedSoon(cAudioDriver& driver);
+
+private:
+    static uint64_t Rounds(UBYTE divisor) { return divisor ? divisor : 256; }
+    static uint64_t Round();
+    uint64_t mLast = 0;
+};
 }

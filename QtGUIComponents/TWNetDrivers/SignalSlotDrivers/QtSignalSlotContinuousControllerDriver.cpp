@@ -62,6 +62,7 @@ void cQtSignalSlotContinuousControllerDriver::setNetObjectName(QString const& na
     QByteArray const registryName = nQtDriverSupport::RegistryName(name);
     {
         cSyscallMessagesPollLocker lock;
+        mReadClock.Start();
         mAudioObject = new cContinuousControllerWithDelta(registryName.constData(), this, 5);
     }
     emit NetObjectNameChanged();
@@ -106,7 +107,7 @@ void cQtSignalSlotContinuousControllerDriver::ReverseLink(char const* path, UWOR
 
 UWORD cQtSignalSlotContinuousControllerDriver::ReadControllerValue()
 {
-    if (nQtDriverSupport::CountPoll(mPollCounter, mPollDivisor))
+    if (mReadClock.Due(mPollDivisor))
         emit ControllerValueRead(GetStoredValue());
     return EncodedValue();
 }
@@ -114,6 +115,7 @@ UWORD cQtSignalSlotContinuousControllerDriver::ReadControllerValue()
 void cQtSignalSlotContinuousControllerDriver::StoreAndReport(UWORD value)
 {
     mNetworkValue.store(value, std::memory_order_relaxed);
+    nQtDriverSupport::cReadClock::ChangedSoon(*this);
     emit ValueChanged(static_cast<int>(value));
     emit ValueChanged(GetFloatForUWORD(value));
     emit ValuePropertyChanged();
@@ -124,6 +126,8 @@ void cQtSignalSlotContinuousControllerDriver::WriteControllerValue(UWORD value) 
 void cQtSignalSlotContinuousControllerDriver::WriteControllerRange(UWORD lower, UWORD upper, bool levelType)
 {
     cContinuousControllerWithDeltaDriver::WriteControllerRange(lower, upper, levelType);
+    // The value as it travels depends on the range.
+    nQtDriverSupport::cReadClock::ChangedSoon(*this);
     emit rangeChanged();
 }
 
@@ -133,6 +137,7 @@ void cQtSignalSlotContinuousControllerDriver::setRange(UWORD Min, UWORD Max, boo
         // The network object reads the range while it handles messages.
         cSyscallMessagesPollLocker lock;
         cContinuousControllerWithDeltaDriver::WriteControllerRange(Min, Max, LevelType);
+        nQtDriverSupport::cReadClock::ChangedSoon(*this);
     }
     emit rangeChanged();
 }

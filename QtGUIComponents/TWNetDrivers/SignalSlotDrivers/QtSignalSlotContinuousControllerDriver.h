@@ -4,6 +4,7 @@
 // 0..1. With level type set, the bottom of the range travels as 0 ("off"). Made by QML as
 // "QtSignalSlotContinuousControllerDriver" (0..65535, no level type) or by a backend with a
 // name and a range.
+#include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/QtDriverSupport.h"
 #include "TWNet/Core/ContinuousController.h"
 
 #include <QObject>
@@ -49,6 +50,8 @@ public:
     virtual UBYTE ReadControllerTouched() override { return 0; }
     virtual UWORD ReadControllerValue() override;
     virtual SWORD ReadControllerDelta() override { return 0; }
+    // Ticked on demand: after each change of the value and when the read signal is due.
+    u32 RoundsUntilPoll() const override { return mReadClock.RoundsUntilDue(mPollDivisor); }
     // Stores the value as it comes (no clamping, no level-type decoding) and always reports it.
     virtual void WriteControllerValue(UWORD value) override;
     virtual void WriteControllerDelta(SWORD delta) override;
@@ -92,6 +95,6 @@ private:
 
     std::atomic<UWORD> mNetworkValue;
     UBYTE mPollDivisor;
-    UBYTE mPollCounter = 0;
+    nQtDriverSupport::cReadClock mReadClock;
     SWORD mDeltaAccumulator = 0;
 };

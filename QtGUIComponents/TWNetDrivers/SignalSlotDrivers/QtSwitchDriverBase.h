@@ -1,6 +1,8 @@
 #pragma once
 // What the QML switch drivers (boolean, integer, signal-slot switch, list box) share: the
 // one-byte value, making and releasing the switch object, the poll divisor and the links.
+// The switch object is ticked on demand: after each change of the value and when the read
+// signal is due.
 //
 // tDriver is the QObject class built on it (first base QObject, then this); it declares the
 // signals SwitchRead(int) and netObjectNameChanged(), which this base emits for it. The
@@ -29,6 +31,7 @@ public:
         QByteArray const registryName = nQtDriverSupport::RegistryName(name);
         {
             cSyscallMessagesPollLocker lock;
+            mReadClock.Start();
             mAudioObject = new cSwitchObject(registryName.constData(), this, scan);
         }
         emit Driver().netObjectNameChanged();
@@ -38,15 +41,16 @@ public:
     // Deletes the network object under the message-poll lock and forgets it.
     void DestroyDriver() { nQtDriverSupport::ReleaseNetObject(*this); }
 
-    // Polled by the network object on the message-poll thread; every divisor-th poll is
-    // reported as SwitchRead.
+    // Polled by the network object on the message-poll thread, when the value has changed and
+    // every divisor-th round, which is reported as SwitchRead.
     UBYTE ReadSwitch() override
     {
         UBYTE const value = mValue.load(std::memory_order_relaxed);
-        if (nQtDriverSupport::CountPoll(mPollCounter, mPollDivisor))
+        if (mReadClock.Due(mPollDivisor))
             emit Driver().SwitchRead(value);
         return value;
     }
+    u32 RoundsUntilPoll() const override { return mReadClock.RoundsUntilDue(mPollDivisor); }
     // Without a network object these do nothing.
     void Link(char const* path, UWORD method, UBYTE remove, UBYTE sync, bool bidirect) override
     {
@@ -74,6 +78,7 @@ protected:
         if (value == mValue.load(std::memory_order_relaxed))
             return false;
         mValue.store(static_cast<UBYTE>(value & 0xFF), std::memory_order_relaxed);
+        nQtDriverSupport::cReadClock::ChangedSoon(*this);
         return true;
     }
     UBYTE StoredValue() const { return mValue.load(std::memory_order_relaxed); }
@@ -83,5 +88,5 @@ private:
 
     std::atomic<UBYTE> mValue{0};
     UBYTE mPollDivisor;
-    UBYTE mPollCounter = 0;
+    nQtDriverSupport::cReadClock mReadClock;
 };

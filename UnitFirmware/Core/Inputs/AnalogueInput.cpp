@@ -10,7 +10,7 @@
 
 cAnalogueInput::cAnalogueInput(cNonVolatileStorageManager& storage, cInputDriverBase* driver, UWORD port,
                                const char* name)
-    : cNetObject(name, NUMBER_OF_PARAMETERS, true),
+    : cNetObject(name, NUMBER_OF_PARAMETERS),
       mDriver(driver),
       mPort(port),
       mCells(&storage, SENTINEL_BEGINNING, SENTINEL_END, GetName()),
@@ -304,6 +304,7 @@ void cAnalogueInput::StartSwitchingCycle()
 {
     mSwitchingState = SWITCH_MUTING;
     mFrameCounter = NUMBER_OF_FRAMES_FOR_MUTING_PHASE;
+    mTicks.Start(*this);
 }
 
 void cAnalogueInput::ActionTick()
@@ -332,6 +333,8 @@ void cAnalogueInput::ActionTick()
         break;
     default: break;
     }
+    if (mSwitchingState == SWITCH_IDLE)
+        mTicks.Stop(*this);
 }
 
 void cAnalogueInput::UpdateNewObject(UWORD connectionId, UWORD handle, UWORD destinationMethod, UWORD sourceMethod)

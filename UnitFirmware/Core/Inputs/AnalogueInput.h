@@ -9,9 +9,11 @@
 // power; 4 (4100) pad; 5 (4101) gain-tracking delta (sent only). Status record (version 1,
 // 5 bytes): version, gain (SWORD, 1/256 dB), pad, phantom power. The scene engine's change
 // tracking is answered too: 18 switches it, 15 asks for the status, 19 for a relative one.
+// The input takes the action tick only while a switching cycle runs.
 #include "UnitFirmware/Core/StoredCells.h"
 
 #include "TWNet/Core/NetObject.h"
+#include "TWNet/Core/TickWhileBusy.h"
 
 class cInputDriverBase;
 class cNonVolatileStorageManager;
@@ -114,6 +116,8 @@ private:
 
     UBYTE mSwitchingState = SWITCH_IDLE;
     UBYTE mFrameCounter = 0;
+    // Ticked only while a switching cycle runs.
+    cTickWhileBusy mTicks;
     SWORD mTrackedGain = 0;
     bool mRecallFilter = false;
     bool mTracking = false;

@@ -146,7 +146,7 @@ QByteArray cCompressor::MakeupRange(GAIN minimum, GAIN maximum)
 
 cCompressor::cCompressor(char const* name, cCompressorDriver* driver, cNonVolatileStorageManager* storage,
                          bool forceDefaults)
-    : cProcessingObject(name, NUMBER_OF_PARAMETERS, true),
+    : cProcessingObject(name, NUMBER_OF_PARAMETERS),
       mDriver(driver),
       mSideChain(std::make_unique<cSideChainPEQUnit>(SIDE_CHAIN_BANDS, driver, storage, SIDE_CHAIN_S, SIDE_CHAIN_T,
                                                      SIDE_CHAIN_FS, SIDE_CHAIN_COEFFICIENT_SCALE, forceDefaults,
@@ -171,11 +171,19 @@ cCompressor::cCompressor(char const* name, cCompressorDriver* driver, cNonVolati
         LoadDefaultsByCurrentType();
         mCells.Seal();
     }
+    mSideChain->SetTransitionStartListener([this] { mTicks.Start(*this); });
+    if (mSideChain->InTransition())
+        mTicks.Start(*this);
 }
 
 cCompressor::~cCompressor() { Unregister(); }
 
-void cCompressor::ActionTick() { mSideChain->TypeChangeTransition(); }
+void cCompressor::ActionTick()
+{
+    mSideChain->TypeChangeTransition();
+    if (!mSideChain->InTransition())
+        mTicks.Stop(*this);
+}
 
 SLONG cCompressor::CellValue(sValue const& value) const
 {

@@ -216,6 +216,8 @@ private:
 
     cCompressorDriver* mDriver;
     std::unique_ptr<cSideChainPEQUnit> mSideChain;
+    // Ticked only while the side chain's transition runs.
+    cTickWhileBusy mTicks;
     cStoredCells mCells;
     UBYTE* mCell[NUMBER_OF_CELLS] = {};
     bool mType8 = false;

@@ -601,15 +601,23 @@ bool cSideChainPEQUnit::ReadStatusBand(cRecordReader& in, sSideChainBand& band)
 cSideChainPEQNetObject::cSideChainPEQNetObject(char const* name, UBYTE bands, cSideChainDriverInterface* driver,
                                                cNonVolatileStorageManager* storage, double S, double T, double fs,
                                                ULONG coefficientScale, bool forceDefaults)
-    : cProcessingObject(name, NumberOfParameters(bands), true)
+    : cProcessingObject(name, NumberOfParameters(bands))
 {
     mUnit = std::make_unique<cSideChainPEQUnit>(bands, driver, storage, S, T, fs, coefficientScale, forceDefaults,
                                                 GetName());
+    mUnit->SetTransitionStartListener([this] { mTicks.Start(*this); });
+    if (mUnit->InTransition())
+        mTicks.Start(*this);
 }
 
 cSideChainPEQNetObject::~cSideChainPEQNetObject() { Unregister(); }
 
-void cSideChainPEQNetObject::ActionTick() { mUnit->TypeChangeTransition(); }
+void cSideChainPEQNetObject::ActionTick()
+{
+    mUnit->TypeChangeTransition();
+    if (!mUnit->InTransition())
+        mTicks.Stop(*this);
+}
 
 void cSideChainPEQNetObject::InformObjectsOfNewSettings()
 {

@@ -26,7 +26,9 @@
 #include "UnitFirmware/Core/StoredCells.h"
 
 #include "TWNet/Core/TWNetTypes.h"
+#include "TWNet/Core/TickWhileBusy.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -131,6 +133,8 @@ public:
     void SetTransitionChange(bool on);
     // The 20 ms tick's step of a running transition.
     void TypeChangeTransition();
+    // Called whenever a transition starts: the owner ticks the unit until it has ended.
+    void SetTransitionStartListener(std::function<void()> listener) { mTransitionStarted = std::move(listener); }
     void SendBandCoeffsToDriver(UBYTE band);
     // Every band's stored words, unless a transition runs.
     void SendAllCoefsToDriver();
@@ -171,7 +175,12 @@ public:
 
 private:
     bool CheckBand(UBYTE band) const;
-    void StartTransition() { mTransition = true; }
+    void StartTransition()
+    {
+        mTransition = true;
+        if (mTransitionStarted)
+            mTransitionStarted();
+    }
     sBiquadCoeffs FlatSection(double f) const;
     sBiquadCoeffs BandPassSection(double f) const;
     void StoreWords(UBYTE band, sBiquadCoeffs const& c);
@@ -187,6 +196,7 @@ private:
     cBiquadFunctions mDesigns;
     bool mTransition = false;
     UBYTE mTransitionCounter = 0;
+    std::function<void()> mTransitionStarted;
 
     cStoredCells mCells;
     UBYTE* mBypass;
@@ -246,6 +256,8 @@ protected:
 private:
     bool BandValue(eBandKind kind, UBYTE band, cTWNetMessage const& message);
     std::unique_ptr<cSideChainPEQUnit> mUnit;
+    // Ticked only while the unit's transition runs.
+    cTickWhileBusy mTicks;
 };
 
 class cSideChainPEQDriver : public cProcessingBlock, public cSideChainDriverInterface

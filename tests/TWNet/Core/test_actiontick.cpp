@@ -110,3 +110,44 @@ TEST_F(ActionTick, ScannedObjectWithoutTickIsReported)
     EXPECT_TRUE(mLog.HasError("Object NoTick, scanned with no ActionTick?"));
     EXPECT_TRUE(mLog.HasError("Object NoTick, tock scanned with no ActionTock?"));
 }
+
+// Objects ticked on demand: in the rounds they ask for and the round after a TickObjectSoon
+// (once, however often asked), and never once they are gone, even with a round still asked for.
+TEST_F(ActionTick, ObjectsOnDemandAreTickedInTheRoundsTheyAskForAndNotOnceGone)
+{
+    class cCounted : public cNetObject
+    {
+    public:
+        explicit cCounted(char const* name) : cNetObject(name, 0) { gRegistryRouter->TickObjectOnDemand(this); }
+        ~cCounted() override { Unregister(); }
+        void ActionTick() override { rounds.push_back(gRegistryRouter->GetRound()); }
+        std::vector<uint64_t> rounds;
+    };
+    auto tick = [] {
+        cSyscallMessagesPollLocker lock;
+        gRegistryRouter->RegistryTick();
+    };
+    cCounted kept("On Demand Kept");
+    auto* doomed = new cCounted("On Demand Doomed");
+    uint64_t const start = gRegistryRouter->GetRound();
+    tick();
+    EXPECT_TRUE(kept.rounds.empty()) << "nothing asked for";
+    {
+        cSyscallMessagesPollLocker lock;
+        gRegistryRouter->TickObjectLater(&kept, 3);
+        gRegistryRouter->TickObjectLater(&kept, 2);   // replaces the first
+        gRegistryRouter->TickObjectLater(doomed, 2);
+    }
+    gRegistryRouter->TickObjectSoon(&kept);
+    gRegistryRouter->TickObjectSoon(&kept);
+    gRegistryRouter->TickObjectSoon(doomed);
+    for (int i = 0; i < 5; ++i) {
+        if (i == 0)
+            delete doomed;   // with a round and a soon asked for
+        tick();
+    }
+    EXPECT_EQ(kept.rounds, (std::vector<uint64_t>{start + 2, start + 3}));
+    gRegistryRouter->TickObjectSoon(&kept);
+    tick();
+    EXPECT_EQ(kept.rounds.back(), start + 7);
+}

@@ -48,6 +48,18 @@ protected:
         ASSERT_TRUE(mDir.isValid());
         mPath = mDir.filePath("nv.bin");
     }
+    // The driver calls of that many ticks, each with the tick (from 1) it came in.
+    static std::vector<std::pair<int, std::string>> CallsOverTicks(cRecordingInputDriver& driver, int ticks)
+    {
+        std::vector<std::pair<int, std::string>> calls;
+        for (int frame = 1; frame <= ticks; ++frame) {
+            size_t const before = driver.mCalls.size();
+            Tick();
+            for (size_t i = before; i < driver.mCalls.size(); ++i)
+                calls.push_back({frame, driver.mCalls[i]});
+        }
+        return calls;
+    }
     QTemporaryDir mDir;
     QString mPath;
 };
@@ -162,13 +174,7 @@ TEST_F(AnalogueInputTest, PadSwitchRunsInsideAShortMuteAndSceneRecallRespectsThe
     EXPECT_EQ(driver.mCalls, (std::vector<std::string>{"midi pad 2 1"}));
     driver.mCalls.clear();
     // 5 muting frames, the switch, 20 holding frames.
-    std::vector<std::pair<int, std::string>> calls;
-    for (int frame = 1; frame <= 30; ++frame) {
-        size_t const before = driver.mCalls.size();
-        Tick();
-        for (size_t i = before; i < driver.mCalls.size(); ++i)
-            calls.push_back({frame, driver.mCalls[i]});
-    }
+    auto const calls = CallsOverTicks(driver, 30);
     EXPECT_EQ(calls, (std::vector<std::pair<int, std::string>>{
                          {1, "mute 2 0"}, {6, "phantom 2 0"}, {6, "pad 2 1"}, {26, "unmute 2 0"}}));
     EXPECT_EQ(input.GetSwitchingState(), 0);
@@ -181,6 +187,41 @@ TEST_F(AnalogueInputTest, PadSwitchRunsInsideAShortMuteAndSceneRecallRespectsThe
     page.Send(LOCAL_CONNECTION_ID, input.GetHandle(), 14, QByteArray::fromHex("0110000000"));
     Pump();
     EXPECT_EQ(input.GetGain(), 16 * 256);
+}
+
+// The input is ticked while a cycle runs: each switch that comes after the last cycle has
+// ended, however long after, runs a whole cycle of its own on the router's ticks.
+TEST_F(AnalogueInputTest, EverySwitchAfterAnEndedCycleRunsAWholeCycleOfItsOwn)
+{
+    cNonVolatileStorageManager store(mPath, 0x200000, false, true);
+    cRecordingInputDriver driver;
+    cAnalogueInput input(store, &driver, 4, "Unit Analogue Input, Number 05");
+    cRecordingNetObject page("Page", 0);
+    struct sSwitch {
+        UWORD method;
+        char value;
+        std::string applied;
+    } const switches[] = {{0x1004, 1, "pad 4 1"}, {0x1003, 1, "phantom 4 1"}, {0x1004, 0, "pad 4 0"}};
+    bool phantom = false;
+    for (sSwitch const& s : switches) {
+        SCOPED_TRACE(s.applied);
+        for (int quiet = 0; quiet < 40; ++quiet)
+            Tick();   // long after the last cycle
+        EXPECT_EQ(input.GetSwitchingState(), cAnalogueInput::SWITCH_IDLE);
+        page.Send(LOCAL_CONNECTION_ID, input.GetHandle(), s.method, QByteArray(1, s.value));
+        Pump();
+        if (s.method == 0x1003)
+            phantom = s.value != 0;
+        driver.mCalls.clear();
+        auto const calls = CallsOverTicks(driver, 30);
+        std::string const phantomCall = std::string("phantom 4 ") + (phantom ? "1" : "0");
+        std::string const padCall = std::string("pad 4 ") + (input.GetPad() ? "1" : "0");
+        EXPECT_EQ(calls, (std::vector<std::pair<int, std::string>>{
+                             {1, "mute 4 0"}, {6, phantomCall}, {6, padCall}, {26, "unmute 4 0"}}));
+        EXPECT_EQ(input.GetSwitchingState(), cAnalogueInput::SWITCH_IDLE);
+    }
+    EXPECT_TRUE(input.GetPhantomPower());
+    EXPECT_FALSE(input.GetPad());
 }
 
 TEST_F(AnalogueInputTest, MicPreDriverCreatesOneInputPerSocket)
@@ -475,14 +516,8 @@ TEST_F(AnalogueInputLinkedTest, MIDIChangesAndARestartedSwitchingCycle)
     EXPECT_EQ(mInput->GetSwitchingState(), cAnalogueInput::SWITCH_HOLDING);
     mDriver.MIDISetPhPwr(0, true);
     Pump();
-    std::vector<std::pair<int, std::string>> calls;
     mDriver.mCalls.clear();
-    for (int frame = 1; frame <= 30; ++frame) {
-        size_t const before = mDriver.mCalls.size();
-        Tick();
-        for (size_t i = before; i < mDriver.mCalls.size(); ++i)
-            calls.push_back({frame, mDriver.mCalls[i]});
-    }
+    auto const calls = CallsOverTicks(mDriver, 30);
     EXPECT_EQ(calls, (std::vector<std::pair<int, std::string>>{
                          {1, "mute 0 0"}, {6, "phantom 0 1"}, {6, "pad 0 1"}, {26, "unmute 0 0"}}));
     EXPECT_TRUE(mDriver.MIDIGetPhantomPower(0));

@@ -578,6 +578,29 @@ TEST_F(CompressorTest, StoredCellsSideChainFirst)
     EXPECT_EQ(ReadCellWord(own.EndSentinelCell()), 0x3486);
 }
 
+// The compressor is ticked only while its side chain's transition runs: each one, also one
+// started long after the last has ended, ends on the third tick.
+TEST_F(CompressorTest, EverySideChainTransitionRunsToItsEndOnTheTicks)
+{
+    Build();
+    Send(Object(), PARAMETER_BASE + C::SC_BYPASSED, Bytes({0}));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        Send(Object(), PARAMETER_BASE + C::SC_BAND_PASS, Bytes({0}));
+        for (int quiet = 0; quiet < 20; ++quiet)
+            Tick();
+        EXPECT_FALSE(Object().SideChain().InTransition());
+        Send(Object(), PARAMETER_BASE + C::SC_BAND_PASS, Bytes({1}));
+        ASSERT_TRUE(Object().SideChain().InTransition());
+        Tick();
+        Tick();
+        EXPECT_TRUE(Object().SideChain().InTransition()) << "held for two ticks";
+        EXPECT_EQ(Object().SideChain().GetTransitionCounter(), 2);
+        Tick();
+        EXPECT_FALSE(Object().SideChain().InTransition());
+    }
+}
+
 TEST_F(CompressorTest, RestartKeepsSettings)
 {
     Build();

@@ -364,6 +364,33 @@ TEST_F(SideChainFilterTest, BandPassOverAnActiveFilterStartsAtTwelveKilohertz)
     EXPECT_EQ(Told(*mPage)[0].first, P_PACKAGE);
 }
 
+// The filter is ticked only while a transition runs: one started long after the last has
+// ended still holds its 12 kHz words for two ticks and then designs the bands.
+TEST_F(SideChainFilterTest, EveryTransitionStartedAfterAnEndedOneRunsToItsEnd)
+{
+    Build();
+    Send(Object(), PARAMETER_BASE + P_BYPASS, Bytes({0}));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        Send(Object(), PARAMETER_BASE + P_BAND_PASS, Bytes({0}));
+        for (int quiet = 0; quiet < 20; ++quiet)
+            Tick();
+        EXPECT_FALSE(Unit().InTransition());
+        Send(Object(), PARAMETER_BASE + P_BAND_PASS, Bytes({1}));
+        EXPECT_TRUE(Unit().InTransition());
+        ExpectBandPassAt(Section(0), UWORDToFreq(53226));
+        mDSP->Mark();
+        Tick();
+        Tick();
+        EXPECT_TRUE(mDSP->Biquads().empty()) << "held for two ticks";
+        Tick();
+        EXPECT_FALSE(Unit().InTransition());
+        ExpectWritten({0, 1});
+        ExpectBandPassAt(Section(0), UWORDToFreq(26007));
+        ExpectBandPassAt(Section(1), UWORDToFreq(26007));
+    }
+}
+
 TEST_F(SideChainFilterTest, BandPassOverABypassedFilterIsAPassThroughAtOnce)
 {
     Build();
