@@ -619,7 +619,20 @@ void cRegistryRouter::TickObjectLater(cNetObject* object, u32 rounds)
         mWheel.resize(2 * MAX_ROUNDS_AHEAD);
     uint64_t const due = GetRound() + rounds;
     mDueRound[object] = due;
-    mWheel[due % mWheel.size()].push_back(object);
+    std::vector<cNetObject*>& slot = mWheel[due % mWheel.size()];
+    // A slot holds a buffer only while something waits in it: the first entry takes the one
+    // the last slot run handed back.
+    if (slot.capacity() == 0)
+        slot.swap(mWheelSpare);
+    slot.push_back(object);
+}
+
+size_t cRegistryRouter::OnDemandRoom() const
+{
+    size_t room = mWheelSpare.capacity();
+    for (auto const& slot : mWheel)
+        room += slot.capacity();
+    return room;
 }
 
 void cRegistryRouter::TickObjectSoon(cNetObject* object)
@@ -644,10 +657,12 @@ void cRegistryRouter::RunOnDemand()
                 mDueNow.push_back(object);
             }
         }
-        // The slot's buffer goes back for the round a wheel's turn later.
+        // The buffer is kept for the next slot that fills (the larger of the two): were it
+        // left in its slot, a group of objects whose period does not divide the wheel's
+        // would leave a buffer in every slot in turn.
         slot.clear();
-        if (mWheel[round % mWheel.size()].empty())
-            mWheel[round % mWheel.size()].swap(slot);
+        if (slot.capacity() > mWheelSpare.capacity())
+            mWheelSpare.swap(slot);
     }
     {
         QMutexLocker lock(&mSoonMutex);

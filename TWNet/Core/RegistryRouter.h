@@ -66,6 +66,8 @@ public:
     // Tick rounds run so far.
     uint64_t GetRound() const { return mRound.load(std::memory_order_relaxed); }
     static constexpr u32 MAX_ROUNDS_AHEAD = 256;
+    // The entries the rounds ahead have room for, all buffers together (under the lock).
+    size_t OnDemandRoom() const;
     UWORD TakeHandle();
     void ReleaseHandle(UWORD handle);
     char const* GetObjectName(UWORD handle) const;
@@ -154,6 +156,7 @@ private:
     std::unordered_set<cNetObject*> mOnDemand;
     std::unordered_map<cNetObject*, uint64_t> mDueRound;
     std::vector<std::vector<cNetObject*>> mWheel;
+    std::vector<cNetObject*> mWheelSpare;
     std::vector<cNetObject*> mDueNow;
     QMutex mSoonMutex;
     std::vector<cNetObject*> mSoon;

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 class ActionTick : public ::testing::Test
 {
 protected:
@@ -150,4 +154,39 @@ TEST_F(ActionTick, ObjectsOnDemandAreTickedInTheRoundsTheyAskForAndNotOnceGone)
     gRegistryRouter->TickObjectSoon(&kept);
     tick();
     EXPECT_EQ(kept.rounds.back(), start + 7);
+}
+
+// Objects whose period does not divide the rounds ahead move through every slot in turn: the
+// room held stays that of the entries waiting, not a buffer left behind in each slot.
+TEST_F(ActionTick, ObjectsOnDemandHoldRoomOnlyForWhatWaits)
+{
+    class cPeriodic : public cNetObject
+    {
+    public:
+        explicit cPeriodic(char const* name) : cNetObject(name, 0)
+        {
+            gRegistryRouter->TickObjectOnDemand(this);
+            gRegistryRouter->TickObjectLater(this, 7);
+        }
+        ~cPeriodic() override { Unregister(); }
+        void ActionTick() override
+        {
+            ++ticks;
+            gRegistryRouter->TickObjectLater(this, 7);
+        }
+        int ticks = 0;
+    };
+    std::vector<std::unique_ptr<cPeriodic>> objects;
+    {
+        cSyscallMessagesPollLocker lock;
+        for (int i = 0; i < 64; ++i)
+            objects.push_back(std::make_unique<cPeriodic>(("Periodic " + std::to_string(i)).c_str()));
+    }
+    for (int round = 0; round < 7 * 2 * int(cRegistryRouter::MAX_ROUNDS_AHEAD); ++round) {
+        cSyscallMessagesPollLocker lock;
+        gRegistryRouter->RegistryTick();
+    }
+    EXPECT_EQ(objects.front()->ticks, 2 * int(cRegistryRouter::MAX_ROUNDS_AHEAD));
+    cSyscallMessagesPollLocker lock;
+    EXPECT_LE(gRegistryRouter->OnDemandRoom(), 4u * 64u);
 }
