@@ -295,7 +295,6 @@ void cRegistryRouter::UnRegisterNetworkObject(cNetObject* object)
     Remove(mScanList, object);
     Remove(mTockList, object);
     if (mOnDemand.erase(object) != 0) {
-        mDueRound.erase(object);
         QMutexLocker soon(&mSoonMutex);
         mSoon.erase(std::remove(mSoon.begin(), mSoon.end(), object), mSoon.end());
     }
@@ -606,19 +605,20 @@ void cRegistryRouter::TickObjectOnDemand(cNetObject* object)
 {
     QMutexLocker lock(&mDispatchMutex);
     if (object)
-        mOnDemand.insert(object);
+        mOnDemand.emplace(object, 0);
 }
 
 void cRegistryRouter::TickObjectLater(cNetObject* object, u32 rounds)
 {
     QMutexLocker lock(&mDispatchMutex);
-    if (!object || mOnDemand.count(object) == 0)
+    auto const onDemand = object ? mOnDemand.find(object) : mOnDemand.end();
+    if (onDemand == mOnDemand.end())
         return;
     rounds = std::max<u32>(1, std::min<u32>(rounds, MAX_ROUNDS_AHEAD));
     if (mWheel.empty())
         mWheel.resize(2 * MAX_ROUNDS_AHEAD);
     uint64_t const due = GetRound() + rounds;
-    mDueRound[object] = due;
+    onDemand->second = due;
     std::vector<cNetObject*>& slot = mWheel[due % mWheel.size()];
     // A slot holds a buffer only while something waits in it: the first entry takes the one
     // the last slot run handed back.
@@ -651,9 +651,9 @@ void cRegistryRouter::RunOnDemand()
         std::vector<cNetObject*> slot;
         slot.swap(mWheel[round % mWheel.size()]);
         for (cNetObject* object : slot) {
-            auto const due = mDueRound.find(object);
-            if (due != mDueRound.end() && due->second == round) {
-                mDueRound.erase(due);
+            auto const due = mOnDemand.find(object);
+            if (due != mOnDemand.end() && due->second == round) {
+                due->second = 0;
                 mDueNow.push_back(object);
             }
         }

@@ -8,7 +8,6 @@
 #include <atomic>
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 class cNetObject;
@@ -151,10 +150,10 @@ private:
     sList mScanList;
     sList mTockList;
     std::atomic<uint64_t> mRound{0};
-    // On demand: the objects, the round each asked for, a wheel of the rounds ahead (an entry
+    // On demand: the objects, each with the round it asked for (0 for none; kept while it is
+    // registered, so that asking costs no allocation), a wheel of the rounds ahead (an entry
     // whose object asked for another round since is passed over), and those asked for soon.
-    std::unordered_set<cNetObject*> mOnDemand;
-    std::unordered_map<cNetObject*, uint64_t> mDueRound;
+    std::unordered_map<cNetObject*, uint64_t> mOnDemand;
     std::vector<std::vector<cNetObject*>> mWheel;
     std::vector<cNetObject*> mWheelSpare;
     std::vector<cNetObject*> mDueNow;
