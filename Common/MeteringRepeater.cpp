@@ -100,9 +100,14 @@ void cMeteringRepeaterBase::ForgetSent(UWORD method)
 {
     if (IsParameterMethod(method))
         mSentKnown.reset(method - PARAMETER_BASE);
+    ChangedBesidesBlocks();
 }
 
-void cMeteringRepeaterBase::ForgetAllSent() { mSentKnown.reset(); }
+void cMeteringRepeaterBase::ForgetAllSent()
+{
+    mSentKnown.reset();
+    ChangedBesidesBlocks();
+}
 
 void cMeteringRepeaterBase::UseSettingsCells(SWORD* attackStep, SWORD* decayStep, UWORD* peakHold)
 {
@@ -159,6 +164,7 @@ void cMeteringRepeaterBase::RampMeter(sMeteringData& state, SWORD level) const
 {
     int const attack = *mAttackStep;
     int const decay = *mDecayStep;
+    sMeteringData const before = state;
     if (level > state.current) {
         state.current = attack == METER_NO_ATTACK_LIMIT ? level
                                                         : ClampToSWORD(std::min<int>(level, state.current + attack));
@@ -175,12 +181,16 @@ void cMeteringRepeaterBase::RampMeter(sMeteringData& state, SWORD level) const
             state.counter = *mPeakHold;
         }
     }
+    ++mRamps;
+    if (state.current != before.current || state.peak != before.peak || (state.peak != level && state.counter != 0))
+        mMoved = true;
 }
 
 void cMeteringRepeaterBase::SendRamped(UWORD method, sMeteringData const& state)
 {
     if (Unchanged(method, (u32(UWORD(state.current)) << 16) | UWORD(state.peak)))
         return;
+    ++mFanOutSends;
     mMeterMessage.mMethod = method;
     mMeterMessage.SetLength(4);
     mMeterMessage.SetDataBufferSWORD(state.current, 0);
@@ -192,12 +202,109 @@ void cMeteringRepeaterBase::SendRaw(UWORD method, cTWNetMessage const& block, in
 {
     if (Unchanged(method, (u32(block.GetDataBufferUBYTE(offset)) << 8) | block.GetDataBufferUBYTE(offset + 1)))
         return;
+    ++mFanOutSends;
     mMeterMessage.mMethod = method;
     mMeterMessage.SetLength(3);
     mMeterMessage.SetDataBufferUBYTE(block.GetDataBufferUBYTE(offset), 0);
     mMeterMessage.SetDataBufferUBYTE(block.GetDataBufferUBYTE(offset + 1), 1);
     mMeterMessage.SetDataBufferUBYTE(0, 2);
     InformOtherObjects(mMeterMessage);
+}
+
+// ---------------------------------------------------------------------------------------
+// Still blocks.
+
+int cMeteringRepeaterBase::KindSpans(int slot, sSpan* spans) const
+{
+    auto* self = const_cast<cMeteringRepeaterBase*>(this);
+    switch (slot) {
+    case SLOT_INPUT_1:
+        spans[0] = {&self->mInput1[0][0], mNumberOfInputs * INPUT_BLOCK_1_VALUES};
+        spans[1] = {self->mPostFade, mNumberOfInputs};
+        return 2;
+    case SLOT_INPUT_2:
+        spans[0] = {&self->mInput2[0][0], mNumberOfInputs * 2};
+        return 1;
+    case SLOT_ZONE:
+        spans[0] = {&self->mZone[0][0], mNumberOfZones * 8};
+        return 1;
+    case SLOT_MONITOR:
+        spans[0] = {self->mUtility, UTILITY_METERS};
+        spans[1] = {&self->mAnalyser[0][0], 2 * ANALYSER_BANDS};
+        return 2;
+    case SLOT_AEC:
+        spans[0] = {self->mAEC, AEC_METERS};
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+bool cMeteringRepeaterBase::PassOverStill(int slot, cTWNetMessage const& message, int length)
+{
+    sStill& kind = mStill[slot];
+    UBYTE const* bytes = message.GetDataBuffer();
+    bool const same = mChangesOnly && length <= int(sizeof kind.bytes) && kind.length == length &&
+                      kind.generation == mGeneration && kind.attack == *mAttackStep && kind.decay == *mDecayStep &&
+                      kind.hold == *mPeakHold && memcmp(kind.bytes, bytes, size_t(length)) == 0;
+    if (kind.still && same) {
+        ++kind.passed;
+        Raise(kind.raised);
+        return true;
+    }
+    if (kind.still)
+        CatchUpStill(slot);
+    kind.still = false;
+    kind.candidate = same;
+    if (!same && length <= int(sizeof kind.bytes)) {
+        memcpy(kind.bytes, bytes, size_t(length));
+        kind.length = length;
+        kind.generation = mGeneration;
+        kind.attack = *mAttackStep;
+        kind.decay = *mDecayStep;
+        kind.hold = *mPeakHold;
+    }
+    mMoved = false;
+    mRampsBefore = mRamps;
+    mSendsBefore = mFanOutSends;
+    mRaisedMax = METER_SILENT;
+    return false;
+}
+
+void cMeteringRepeaterBase::EndFanOut(int slot)
+{
+    sStill& kind = mStill[slot];
+    // Only a fan-out that ramped its meters (and was not held back by the queue) tells.
+    kind.still = kind.candidate && !mMoved && mFanOutSends == mSendsBefore && mRamps != mRampsBefore &&
+                 kind.generation == mGeneration;
+    kind.candidate = false;
+    kind.raised = mRaisedMax;
+    kind.passed = 0;
+}
+
+void cMeteringRepeaterBase::CatchUpStill(int slot)
+{
+    sStill& kind = mStill[slot];
+    u32 const n = kind.passed;
+    kind.passed = 0;
+    if (n == 0)
+        return;
+    // Each block a running count steps down, and from 0 starts again at the hold; a count at 0
+    // stays there. The peaks themselves stood at their levels.
+    u32 const hold = kind.hold;
+    sSpan spans[2];
+    int const count = KindSpans(slot, spans);
+    for (int k = 0; k < count; ++k) {
+        for (int i = 0; i < spans[k].count; ++i) {
+            UWORD& counter = spans[k].first[i].counter;
+            if (counter == 0)
+                continue;
+            if (n < counter)
+                counter = UWORD(counter - n);
+            else
+                counter = hold == 0 ? 0 : UWORD(hold - (n - counter) % hold);
+        }
+    }
 }
 
 bool cMeteringRepeaterBase::QueueTooLong() { return SyscallGetNumberOfMessagesInBuffer() > METERING_QUEUE_GUARD; }
@@ -308,6 +415,7 @@ void cMeteringRepeaterBase::RepeatMonitorProcRTAMeters(cTWNetMessage& message, i
         }
     }
     if (!Unchanged(METHOD_LOUDEST_BAND, loudest)) {
+        ++mFanOutSends;
         mMeterMessage.mMethod = METHOD_LOUDEST_BAND;
         mMeterMessage.SetLength(1);
         mMeterMessage.SetDataBufferUBYTE(loudest, 0);
@@ -323,6 +431,7 @@ void cMeteringRepeaterBase::RepeatMonitorProcRTAMeters(cTWNetMessage& message, i
         memcpy(mLastDisplay, shown, ANALYSER_DISPLAY_BYTES);
         mSentKnown.set(p);
     }
+    ++mFanOutSends;
     InformOtherObjects(mAnalyserDisplay);
 }
 
@@ -468,23 +577,29 @@ void cMeteringRepeaterBase::EntrypointMessage(cTWNetMessage& message)
     case METHOD_INPUT_BLOCK_1:
         if (!BlockLongEnough(message, 10 * mNumberOfInputs, SLOT_INPUT_1))
             return;
-        if (!QueueTooLong())
+        if (!QueueTooLong() && !PassOverStill(SLOT_INPUT_1, message, 10 * mNumberOfInputs)) {
             RepeatMeteringInputMetering1(message);
+            EndFanOut(SLOT_INPUT_1);
+        }
         InformOtherObjects(message);
         return;
     case METHOD_INPUT_BLOCK_2:
         if (!BlockLongEnough(message, 8 * mNumberOfInputs, SLOT_INPUT_2))
             return;
-        if (!QueueTooLong())
+        if (!QueueTooLong() && !PassOverStill(SLOT_INPUT_2, message, 8 * mNumberOfInputs)) {
             RepeatMeteringInputMetering2(message);
+            EndFanOut(SLOT_INPUT_2);
+        }
         InformOtherObjects(message);
         return;
     case METHOD_ZONE_BLOCK: {
         if (!BlockLongEnough(message, 20 * mNumberOfZones, SLOT_ZONE))
             return;
         bool const fannedOut = !QueueTooLong();
-        if (fannedOut)
+        if (fannedOut && !PassOverStill(SLOT_ZONE, message, 20 * mNumberOfZones)) {
             RepeatMeteringMixMetering(message);
+            EndFanOut(SLOT_ZONE);
+        }
         InformOtherObjects(message);
         SendSilenceMetering();
         ProcessHighestMeter();
@@ -497,14 +612,19 @@ void cMeteringRepeaterBase::EntrypointMessage(cTWNetMessage& message)
     case METHOD_MONITOR_BLOCK:
         if (!BlockLongEnough(message, MONITOR_BLOCK_BYTES, SLOT_MONITOR))
             return;
-        RepeatMeteringMonitorProc(message);
+        if (!QueueTooLong() && !PassOverStill(SLOT_MONITOR, message, MONITOR_BLOCK_BYTES)) {
+            RepeatMeteringMonitorProc(message);
+            EndFanOut(SLOT_MONITOR);
+        }
         InformOtherObjects(message);
         return;
     case METHOD_AEC_BLOCK:
         if (!BlockLongEnough(message, AEC_BLOCK_BYTES, SLOT_AEC))
             return;
-        if (!QueueTooLong())
+        if (!QueueTooLong() && !PassOverStill(SLOT_AEC, message, AEC_BLOCK_BYTES)) {
             RepeatMeteringAECMetering(message);
+            EndFanOut(SLOT_AEC);
+        }
         InformOtherObjects(message);
         return;
     case METHOD_ATTACK_STEP:
@@ -557,6 +677,7 @@ void cMeteringRepeaterBase::EntrypointMessage(cTWNetMessage& message)
             return;
         }
         mInputLevels[method - METHOD_INPUT_LEVEL_BASE] = UWORDToGain(message.GetDataBufferUWORD(0));
+        ChangedBesidesBlocks();
         return;
     }
     cNetObject::EntrypointMessage(message);

@@ -198,9 +198,51 @@ private:
     {
         if (level > mRunningMaximum)
             mRunningMaximum = level;
+        if (level > mRaisedMax)
+            mRaisedMax = level;
     }
     // Length check of a block; a short one is reported once until a good one comes.
     bool BlockLongEnough(cTWNetMessage const& message, int needed, int slot);
+
+    // Sending changes only, a block that is the same as the last of its kind, after a fan-out
+    // of that last one that sent nothing and left every meter of the kind where it stood
+    // (no ramp or peak hold under way), would do exactly the same again: it is passed over.
+    // What it raised the highest level to is raised again, and the peak-hold counts of its
+    // meters, which still turn, are brought up to date before the kind is next fanned out.
+    struct sStill {
+        bool still = false;          // the last fan-out of the kind changed nothing
+        bool candidate = false;      // the fan-out under way may find the kind still
+        UBYTE bytes[20 * MAX_CHANNELS] = {};
+        int length = 0;
+        SWORD raised = METER_SILENT;
+        u32 passed = 0;              // blocks passed over since
+        u32 generation = 0;
+        SWORD attack = 0;
+        SWORD decay = 0;
+        UWORD hold = 0;
+    };
+    // The meters a kind's fan-out ramps.
+    struct sSpan {
+        sMeteringData* first;
+        int count;
+    };
+    int KindSpans(int slot, sSpan* spans) const;
+    // True when the block is passed over (after raising what it raises); otherwise the fan-out
+    // that follows is watched (EndFanOut).
+    bool PassOverStill(int slot, cTWNetMessage const& message, int length);
+    void EndFanOut(int slot);
+    // Turns the peak-hold counts of a still kind's meters by the blocks passed over.
+    void CatchUpStill(int slot);
+    void ChangedBesidesBlocks() { ++mGeneration; }
+
+    mutable bool mMoved = false;   // a ramp moved a meter, or left a peak hold running
+    mutable u32 mRamps = 0;
+    u32 mRampsBefore = 0;
+    u32 mSendsBefore = 0;
+    u32 mFanOutSends = 0;
+    SWORD mRaisedMax = METER_SILENT;
+    u32 mGeneration = 0;
+    sStill mStill[5];
 
     bool mOwnsSettings;
     SWORD mDefaultAttack = DEFAULT_METER_ATTACK_STEP;

@@ -13,6 +13,7 @@
 #include <array>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -658,4 +659,93 @@ TEST_F(MeteringRepeaterTest, BlockListenersHearEachZoneBlock)
     SyscallMessagesPollLock();
     cMeteringRepeaterBase::RemoveBlockListener(&counter);
     SyscallMessagesPollUnLock();
+}
+
+// Sending changes only, a repeater passes over still blocks: what it sends is exactly the
+// changes of what a repeater that sends every block shows, block by block, through rises and
+// falls, peaks held over still stretches and dropping after them, a fader level, a changed
+// peak hold and a peak reset in the middle of a still stretch.
+TEST_F(MeteringRepeaterTest, ChangesOnlyAreExactlyTheChangesOfEveryBlock)
+{
+    Build(2, 2);
+    mRepeater->SendChangesOnly(true);
+    auto every = std::make_unique<cMeteringRepeaterBase>("Every Block Repeater", true, "", 2, 2);
+    every->CreateAssignments(METERING_SOURCES_OBJECT_NAME, 0, true);
+    cRecordingNetObject everyDisplay("Every Block Display", cMeteringRepeaterBase::NUMBER_OF_PARAMETERS);
+    std::vector<UWORD> methods = kOneOfEachMeter;
+    for (UWORD m : {4105, 4169, 4233, 4297, 4425, 4489, 4681, 4745, 4809, 5129, 5257, 5449, 5460, 5490, 5656, 5702})
+        methods.push_back(m);
+    for (UWORD m : methods)
+        gSystemBuilder->AddLinkCommandToList(
+            sParameterLinkingCommand("Every Block Repeater", m, "Every Block Display", m), false);
+    Watch(methods);
+
+    std::map<UWORD, QByteArray> last;   // what the changes-only side last sent, as its display saw it
+    auto compare = [&](char const* phase) {
+        for (UWORD m : methods) {
+            std::vector<QByteArray> expected, got;
+            for (auto const& r : everyDisplay.ReceivedWithMethod(m)) {
+                auto const seen = last.find(m);
+                if (seen == last.end() || seen->second != r.data) {
+                    expected.push_back(r.data);
+                    last[m] = r.data;
+                }
+            }
+            for (auto const& r : mDisplay->ReceivedWithMethod(m))
+                got.push_back(r.data);
+            EXPECT_EQ(got, expected) << phase << ", method " << m;
+        }
+        everyDisplay.ClearReceived();
+        mDisplay->ClearReceived();
+    };
+    auto both = [&](UWORD method, QByteArray const& data) {
+        mController->Send(LOCAL_CONNECTION_ID, mRepeater->GetHandle(), method, data);
+        mController->Send(LOCAL_CONNECTION_ID, every->GetHandle(), method, data);
+        Pump();
+    };
+    auto blocks = [&](int count, SWORD input0, SWORD rest) {
+        for (int b = 0; b < count; ++b)
+            Deliver([&] {
+                std::array<SWORD, 5> one0, one1;
+                one0.fill(input0);
+                one1.fill(rest);
+                std::array<SWORD, 4> two0, two1;
+                two0.fill(input0);
+                two1.fill(rest);
+                std::array<SWORD, 10> zone;
+                zone.fill(rest);
+                mSources->SendInputBlock1({one0, one1});
+                mSources->SendInputBlock2({two0, two1});
+                mSources->SendZoneBlock({zone, zone});
+                mSources->SendMonitorBlock(MonitorBlock(rest, input0, rest));
+                mSources->SendAECBlock(std::vector<SWORD>(48, input0));
+            });
+    };
+    // A forget on the changes-only side: its display gets every meter again.
+    auto forgotten = [&] { last.clear(); };
+
+    blocks(3, METER_SILENT, METER_SILENT);
+    compare("silent start");
+    blocks(37, -2560, -4000);   // a rise, then a still stretch that is not a whole number of holds
+    compare("rise and still");
+    blocks(60, -9000, -4000);   // input 0 falls: its peak holds for what is left of the count
+    compare("fall after a still stretch");
+    both(cMeteringRepeaterBase::METHOD_INPUT_LEVEL_BASE, Word(GainToUWORD(-600)));
+    blocks(20, -9000, -4000);   // the post-fade sum moves with the fader level
+    compare("fader level");
+    blocks(50, -9000, -4000);
+    both(cMeteringRepeaterBase::METHOD_PEAK_HOLD, Word(7));
+    forgotten();
+    blocks(33, -9000, -4000);
+    compare("peak hold changed while still");
+    blocks(1, -1000, -4000);
+    blocks(40, -9000, -4000);   // a short peak held with the new count
+    compare("short peak");
+    blocks(25, -9000, -4000);
+    both(cMeteringRepeaterBase::METHOD_PEAK_RESET, QByteArray());
+    forgotten();
+    blocks(25, -9000, -4000);
+    blocks(30, METER_SILENT, METER_SILENT);
+    compare("peak reset while still, then silence");
+    every.reset();
 }
