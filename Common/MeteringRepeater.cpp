@@ -190,7 +190,10 @@ void cMeteringRepeaterBase::SendRamped(UWORD method, sMeteringData const& state)
 {
     if (Unchanged(method, (u32(UWORD(state.current)) << 16) | UWORD(state.peak)))
         return;
-    ++mFanOutSends;
+    if (mChangesOnly)
+        ++mFanOutSends;
+    if (!HasSubscribers(method))
+        return;
     mMeterMessage.mMethod = method;
     mMeterMessage.SetLength(4);
     mMeterMessage.SetDataBufferSWORD(state.current, 0);
@@ -202,7 +205,10 @@ void cMeteringRepeaterBase::SendRaw(UWORD method, cTWNetMessage const& block, in
 {
     if (Unchanged(method, (u32(block.GetDataBufferUBYTE(offset)) << 8) | block.GetDataBufferUBYTE(offset + 1)))
         return;
-    ++mFanOutSends;
+    if (mChangesOnly)
+        ++mFanOutSends;
+    if (!HasSubscribers(method))
+        return;
     mMeterMessage.mMethod = method;
     mMeterMessage.SetLength(3);
     mMeterMessage.SetDataBufferUBYTE(block.GetDataBufferUBYTE(offset), 0);
@@ -240,11 +246,30 @@ int cMeteringRepeaterBase::KindSpans(int slot, sSpan* spans) const
     }
 }
 
+bool cMeteringRepeaterBase::Unheard(int slot) const
+{
+    // The parameter ranges of each kind's meters, whole (64 inputs or zones) whatever the unit.
+    static UWORD const kRanges[5][2][2] = {
+        {{METHOD_INPUT_1_BASE, METHOD_INPUT_2_BASE}, {METHOD_POST_FADE_BASE, METHOD_ZONE_BASE}},
+        {{METHOD_INPUT_2_BASE, METHOD_POST_FADE_BASE}, {0, 0}},
+        {{METHOD_ZONE_BASE, METHOD_UTILITY_BASE}, {0, 0}},
+        {{METHOD_UTILITY_BASE, METHOD_LOUDEST_BAND + 1}, {0, 0}},
+        {{METHOD_AEC_BASE, METHOD_AEC_BASE + AEC_METERS}, {0, 0}},
+    };
+    if (slot < 0 || slot >= 5)
+        return false;
+    for (auto const& range : kRanges[slot])
+        for (UWORD m = range[0]; m < range[1]; ++m)
+            if (HasSubscribers(m))
+                return false;
+    return true;
+}
+
 bool cMeteringRepeaterBase::PassOverStill(int slot, cTWNetMessage const& message, int length)
 {
     sStill& kind = mStill[slot];
     UBYTE const* bytes = message.GetDataBuffer();
-    bool const same = mChangesOnly && length <= int(sizeof kind.bytes) && kind.length == length &&
+    bool const same = (mChangesOnly || Unheard(slot)) && length <= int(sizeof kind.bytes) && kind.length == length &&
                       kind.generation == mGeneration && kind.attack == *mAttackStep && kind.decay == *mDecayStep &&
                       kind.hold == *mPeakHold && memcmp(kind.bytes, bytes, size_t(length)) == 0;
     if (kind.still && same) {
@@ -415,7 +440,8 @@ void cMeteringRepeaterBase::RepeatMonitorProcRTAMeters(cTWNetMessage& message, i
         }
     }
     if (!Unchanged(METHOD_LOUDEST_BAND, loudest)) {
-        ++mFanOutSends;
+        if (mChangesOnly)
+            ++mFanOutSends;
         mMeterMessage.mMethod = METHOD_LOUDEST_BAND;
         mMeterMessage.SetLength(1);
         mMeterMessage.SetDataBufferUBYTE(loudest, 0);
@@ -431,7 +457,8 @@ void cMeteringRepeaterBase::RepeatMonitorProcRTAMeters(cTWNetMessage& message, i
         memcpy(mLastDisplay, shown, ANALYSER_DISPLAY_BYTES);
         mSentKnown.set(p);
     }
-    ++mFanOutSends;
+    if (mChangesOnly)
+        ++mFanOutSends;
     InformOtherObjects(mAnalyserDisplay);
 }
 

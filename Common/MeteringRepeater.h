@@ -204,9 +204,10 @@ private:
     // Length check of a block; a short one is reported once until a good one comes.
     bool BlockLongEnough(cTWNetMessage const& message, int needed, int slot);
 
-    // Sending changes only, a block that is the same as the last of its kind, after a fan-out
-    // of that last one that sent nothing and left every meter of the kind where it stood
-    // (no ramp or peak hold under way), would do exactly the same again: it is passed over.
+    // A block that is the same as the last of its kind, after a fan-out of that last one that
+    // sent nothing (sending changes only) or that nobody heard, and that left every meter of
+    // the kind where it stood (no ramp or peak hold under way), would do exactly the same
+    // again: it is passed over.
     // What it raised the highest level to is raised again, and the peak-hold counts of its
     // meters, which still turn, are brought up to date before the kind is next fanned out.
     struct sStill {
@@ -227,6 +228,9 @@ private:
         int count;
     };
     int KindSpans(int slot, sSpan* spans) const;
+    // Nothing subscribes to any meter of the kind (a repeater that sends every block may then
+    // pass still blocks over too: what it would send reaches nobody).
+    bool Unheard(int slot) const;
     // True when the block is passed over (after raising what it raises); otherwise the fan-out
     // that follows is watched (EndFanOut).
     bool PassOverStill(int slot, cTWNetMessage const& message, int length);

@@ -749,3 +749,39 @@ TEST_F(MeteringRepeaterTest, ChangesOnlyAreExactlyTheChangesOfEveryBlock)
     compare("peak reset while still, then silence");
     every.reset();
 }
+
+// A repeater that sends every block passes still blocks over only while nobody subscribes to
+// the kind's meters: a display linked in the middle of a still stretch gets every block from
+// then on, with what a repeater watched all along shows (a peak dropping after the stretch).
+TEST_F(MeteringRepeaterTest, EveryBlockRepeaterUnheardGoesOnAsIfWatched)
+{
+    Build(1, 1);
+    auto watched = std::make_unique<cMeteringRepeaterBase>("Watched Repeater", true, "", 1, 1);
+    watched->CreateAssignments(METERING_SOURCES_OBJECT_NAME, 0, true);
+    cRecordingNetObject watchedDisplay("Watched Display", cMeteringRepeaterBase::NUMBER_OF_PARAMETERS);
+    std::vector<UWORD> const methods = {4104, 4424, 4552, 4680, 4744, 5448, 5456, 5580, 5655};
+    for (UWORD m : methods)
+        gSystemBuilder->AddLinkCommandToList(sParameterLinkingCommand("Watched Repeater", m, "Watched Display", m),
+                                             false);
+    ASSERT_TRUE(PumpUntilLinked());
+    auto blocks = [&](int count, SWORD level) {
+        for (int b = 0; b < count; ++b)
+            Deliver([&] { SendStillBlocks(*mSources, 1, 1, level); });
+    };
+    blocks(47, -2560);   // a rise, then a long still stretch nobody hears from the first repeater
+    Watch(methods);
+    watchedDisplay.ClearReceived();
+    mDisplay->ClearReceived();
+    blocks(5, -2560);
+    blocks(40, -9000);
+    for (UWORD m : methods) {
+        std::vector<QByteArray> expected, got;
+        for (auto const& r : watchedDisplay.ReceivedWithMethod(m))
+            expected.push_back(r.data);
+        for (auto const& r : mDisplay->ReceivedWithMethod(m))
+            got.push_back(r.data);
+        EXPECT_EQ(expected.size(), 45u) << m;
+        EXPECT_EQ(got, expected) << "method " << m;
+    }
+    watched.reset();
+}
