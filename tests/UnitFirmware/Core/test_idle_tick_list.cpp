@@ -18,10 +18,9 @@ namespace {
 
 QByteArray Word(UWORD w)
 {
-    QByteArray b(2, '\0');
-    b[0] = char(w >> 8);
-    b[1] = char(w & 0xFF);
-    return b;
+    cRecordWriter record;
+    record.Word(w);
+    return record.Bytes();
 }
 
 class IdleTickList : public cOfflineUnitTypeFixture
@@ -84,10 +83,13 @@ TEST_P(IdleTickList, SelectorsGraphicEQsAndGeneratorsTickOnlyWhileTheyHaveWork)
     sBiquadWords const before = equaliser->GetBandWords(10);
     UWORD const fader = equaliser->GetFader(10) == 0x8600 ? 0x7A00 : 0x8600;
     UBYTE const chosen = selector->GetCurrentSource() == 1 ? 0 : 1;
-    QByteArray table;
-    for (int j = 0; j < cSourceSelectorController::MAX_SOURCES; ++j)
-        table += j < 2 ? QByteArray::fromHex("0100") + Word(UWORD(j)) : QByteArray(4, '\0');
-    Send(*selector, cSourceSelectorController::SOURCE_TABLE, table);
+    cRecordWriter table;   // inputs 0 and 1
+    for (int j = 0; j < cSourceSelectorController::MAX_SOURCES; ++j) {
+        table.Byte(j < 2 ? 1 : 0);
+        table.Byte(SOURCE_SELECTOR_INPUT_CHANNEL);
+        table.Word(j < 2 ? UWORD(j) : 0);
+    }
+    Send(*selector, cSourceSelectorController::SOURCE_TABLE, table.Bytes());
     Send(*selector, cSourceSelectorController::ON_FADE_TIME, Word(12));
     Send(*selector, cSourceSelectorController::OFF_FADE_TIME, Word(8));
     EXPECT_FALSE(gRegistryRouter->IsObjectOnScan(selector)) << "settings alone start no fade";
