@@ -318,6 +318,15 @@ bool cRegistryRouter::RemoveObjectFromScan(cNetObject* object)
     return Remove(mScanList, object);
 }
 
+bool cRegistryRouter::IsObjectOnScan(cNetObject const* object)
+{
+    QMutexLocker lock(&mDispatchMutex);
+    for (sListNode* n = mScanList.head; n; n = n->next)
+        if (n->object == object)
+            return true;
+    return false;
+}
+
 void cRegistryRouter::AddObjectToTockScan(cNetObject* object)
 {
     QMutexLocker lock(&mDispatchMutex);

@@ -52,6 +52,8 @@ public:
     void AddObjectToScan(cNetObject* object);
     // Takes the object off the tick list (a walk of the list); false when it was not on it.
     bool RemoveObjectFromScan(cNetObject* object);
+    // Whether the object is on the tick list now (a walk of the list).
+    bool IsObjectOnScan(cNetObject const* object);
     void AddObjectToTockScan(cNetObject* object);
     // Ticks on demand, for an object off the tick list that needs a round only now and then
     // (a control that is polled for its changes): once marked, it is ticked in the rounds it

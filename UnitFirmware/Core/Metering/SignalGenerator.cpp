@@ -116,7 +116,7 @@ UWORD cSignalGeneratorManager::WordFromLevel(GAIN level)
 
 cSignalGeneratorManager::cSignalGeneratorManager(char const* name, cSignalGeneratorDriver* driver,
                                                  cNonVolatileStorageManager& storage)
-    : cProcessingObject(name, NUMBER_OF_PARAMETERS, true),
+    : cProcessingObject(name, NUMBER_OF_PARAMETERS),
       mDriver(driver),
       mCells(&storage, SENTINEL_BEGINNING, SENTINEL_END, GetName()),
       mSignalType(mCells.Take(4)),
@@ -157,6 +157,7 @@ void cSignalGeneratorManager::UpdateWhileMuted()
     }
     mUpdate = true;
     mTickCounter = 0;
+    mTicks.Start(*this);
 }
 
 void cSignalGeneratorManager::OnSignalChange()
@@ -201,8 +202,10 @@ void cSignalGeneratorManager::OnGainChange()
 
 void cSignalGeneratorManager::ActionTick()
 {
-    if (!mUpdate)
+    if (!mUpdate) {
+        mTicks.Stop(*this);
         return;
+    }
     if (mTickCounter == SETUP_COUNT) {
         OnSignalChange();
         mTickCounter = SETUP_COUNT + 1;
@@ -210,6 +213,7 @@ void cSignalGeneratorManager::ActionTick()
         mUpdate = false;
         mTickCounter = 0;
         OnGainChange();
+        mTicks.Stop(*this);
     } else {
         ++mTickCounter;
     }

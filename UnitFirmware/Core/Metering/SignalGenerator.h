@@ -6,7 +6,8 @@
 //
 // A change of signal type runs under a mute on the action tick: both gains and both noise
 // sections go to zero at once, the new signal is set up on the tenth tick and the gain comes
-// back on the nineteenth. Every start begins with such a change.
+// back on the nineteenth. Every start begins with such a change. The generator is on the
+// action-tick list only while a change runs.
 //
 // Parameters: 0 (4096) signal type (0 sine, 1 white, 2 pink, 3 band-pass noise); 1 (4097)
 // frequency word; 2 (4098) level word, kept as the control value less 7690 (1/256 dB);
@@ -20,6 +21,7 @@
 
 #include "TWNet/Core/AudioDriver.h"
 #include "TWNet/Core/TWNetTypes.h"
+#include "TWNet/Core/TickWhileBusy.h"
 
 class cFPGAMonitorProc;
 class cNonVolatileStorageManager;
@@ -111,6 +113,7 @@ private:
     UBYTE* mMute;
     bool mUpdate = false;
     UWORD mTickCounter = 0;
+    cTickWhileBusy mTicks;
 };
 
 class cSignalGeneratorDriver : public cAudioDriver

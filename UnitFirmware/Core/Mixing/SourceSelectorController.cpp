@@ -14,7 +14,7 @@
 
 cSourceSelectorController::cSourceSelectorController(char const* name, cNonVolatileStorageManager& storage,
                                                      UBYTE zone, cMixerConfigurationBase& configuration)
-    : cProcessingObject(name, NUMBER_OF_PARAMETERS, true),
+    : cProcessingObject(name, NUMBER_OF_PARAMETERS),
       mZone(zone),
       mUnitConfiguration(configuration),
       mConfiguration(configuration.GetMaxInputs(), configuration.GetMaxMixes()),
@@ -326,6 +326,7 @@ void cSourceSelectorController::SetSource(UBYTE source)
             fade.mFadeLength = frames;
             fade.CalculateFrameDelta();
             mRamp.Start();
+            mTicks.Start(*this);
         } else {
             fade.mCurrentGain = fade.mTargetGain;
             SendLevel(k);
@@ -335,8 +336,16 @@ void cSourceSelectorController::SetSource(UBYTE source)
 
 void cSourceSelectorController::ActionTick()
 {
-    if (!mRamp.PassDue())
-        return;
+    if (mRamp.PassDue())
+        RampPass();
+    // A tick while nothing fades never moves the ramp's count: off the list, every step
+    // still comes in the round it would have.
+    if (!mRamp.IsFading())
+        mTicks.Stop(*this);
+}
+
+void cSourceSelectorController::RampPass()
+{
     if (mNumberOfSources == 0) {
         mRamp.Stop();
         return;

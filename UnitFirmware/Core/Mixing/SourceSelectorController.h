@@ -5,7 +5,7 @@
 // source of the list down to off, one ramp step every fourth action tick; choosing a scene
 // source asks the unit's scene manager to recall that scene. The selector keeps each source's
 // name and colour for the remote controllers, the front panel and MIDI, and tells MIDI which
-// source became current.
+// source became current. The selector is on the action-tick list only while a fade runs.
 //
 // The sources' gains are the zone mixer's crosspoint gains (inputs) or group gains (groups),
 // linked both ways to the selector's parameters 4162 + j, so that a change in either is seen
@@ -23,6 +23,7 @@
 
 #include "Common/MixerConfiguration.h"
 #include "TWNet/Core/TWNetTypes.h"
+#include "TWNet/Core/TickWhileBusy.h"
 
 #include <utility>
 #include <vector>
@@ -132,6 +133,8 @@ private:
     void UpdateNumberOfSources();
     // Every fade at rest: the current source at its on-level, the others off.
     void ResetFades();
+    // One step of every fade that has not reached its target; the ramp stops once none moved.
+    void RampPass();
     bool IsSecondInputOfStereoPair(UWORD input) const;
     bool CheckForAndRemoveInvalidChannels();
     // The mixer links of the sources (remove: those made before, whatever the settings are now).
@@ -146,6 +149,7 @@ private:
     UBYTE mNumberOfSources = 0;
     sGainXFade mFades[MAX_SOURCES];
     cRampSchedule mRamp;
+    cTickWhileBusy mTicks;
     cUnitMIDIManager* mMIDIManager = nullptr;
     cStoredCells mCells;
     UBYTE* mEnabled;

@@ -1,6 +1,7 @@
 // The graphic EQ's channel object, driver and intermediate. Fader changes are collected and
 // corrected together on the next tick; a type change mutes the wet path for nine ticks so
-// that the switch of bell shapes (or to the companion PEQ) is not heard.
+// that the switch of bell shapes (or to the companion PEQ) is not heard. The channel object
+// is on the action-tick list only while it has work for the tick.
 #include "UnitFirmware/Core/Processing/GraphicEq.h"
 
 #include "UnitFirmware/Core/FPGAAudioProc.h"
@@ -50,7 +51,7 @@ sBiquadWords cGraphicEQUnit::DefaultWords(int band) { return FlatDesigns().FlatW
 
 cGraphicEQUnit::cGraphicEQUnit(char const* name, cGraphicEQDriver* driver, cNonVolatileStorageManager& storage,
                                bool forceDefaults, cParametricEQ* parametricEQ)
-    : cProcessingObject(name, NUMBER_OF_PARAMETERS, true),
+    : cProcessingObject(name, NUMBER_OF_PARAMETERS),
       mDriver(driver),
       mParametricEQ(parametricEQ),
       mCells(&storage, SENTINEL_BEGINNING, SENTINEL_END, GetName()),
@@ -73,6 +74,7 @@ cGraphicEQUnit::cGraphicEQUnit(char const* name, cGraphicEQDriver* driver, cNonV
         mParametricEQ->SetEnabled(*mType == GEQ_TYPE_PEQ);
     // Scenes are kept off until the chain hands over its filter.
     SetRecallFilter(true);
+    TickIfWorkWaits();
 }
 
 cGraphicEQUnit::~cGraphicEQUnit() { Unregister(); }
@@ -158,6 +160,22 @@ void cGraphicEQUnit::SetTempBypass(bool on)
     mTempBypass = on;
     mTempBypassCounter = 0;
     SendTempBypassedToDriver();
+    TickIfWorkWaits();
+}
+
+bool cGraphicEQUnit::HasWorkForTheTick() const
+{
+    // Faders wait for PEQ mode to end, and a temporary bypass that has run its ticks for the
+    // bypass to go off: meanwhile the tick does nothing.
+    bool const design = mGraphicDirty && *mType != GEQ_TYPE_PEQ;
+    bool const tempBypass = mTempBypass && (mTempBypassCounter < NUMBER_OF_FRAMES_FOR_TEMP_BYPASS || !IsBypassed());
+    return design || tempBypass;
+}
+
+void cGraphicEQUnit::TickIfWorkWaits()
+{
+    if (HasWorkForTheTick())
+        mTicks.Start(*this);
 }
 
 void cGraphicEQUnit::ResyncCorrection()
@@ -194,6 +212,7 @@ void cGraphicEQUnit::ApplyTypeChange(bool redesign)
             mCorrection.MarkChanged(band);
         mGraphicDirty = true;
     }
+    TickIfWorkWaits();
 }
 
 void cGraphicEQUnit::LoadDefaults(bool resetType)
@@ -215,6 +234,8 @@ void cGraphicEQUnit::LoadDefaults(bool resetType)
     }
     UpdateGraphic();
     InformObjectsOfNewSettings();
+    // The bypass off ends a temporary bypass that it held.
+    TickIfWorkWaits();
 }
 
 bool cGraphicEQUnit::CopyDefaults()
@@ -276,6 +297,8 @@ void cGraphicEQUnit::ActionTick()
             SendTempBypassedToDriver();
         }
     }
+    if (!HasWorkForTheTick())
+        mTicks.Stop(*this);
 }
 
 void cGraphicEQUnit::SetType(UBYTE type)
@@ -292,6 +315,7 @@ void cGraphicEQUnit::SetBypassed(UBYTE bypass)
         return;
     *mBypass = bypass;
     SendBypassedToDriver();
+    TickIfWorkWaits();   // a temporary bypass held by the bypass ends on the next tick
 }
 
 void cGraphicEQUnit::SetGraphic(cTWNetMessage const& message)
@@ -348,6 +372,7 @@ void cGraphicEQUnit::ProcessFader(int band, UWORD fader)
     StoreFader(band, fader);
     mCorrection.MarkChanged(band);
     mGraphicDirty = true;
+    TickIfWorkWaits();
 }
 
 bool cGraphicEQUnit::ParameterMessage(UWORD parameter, cTWNetMessage const& message)
@@ -469,6 +494,9 @@ bool cGraphicEQUnit::SetStatus(cTWNetMessage const& message, bool)
         ResyncCorrection();
         InformObjectsOfNewSettings();
     }
+    // Leaving PEQ mode bypassed starts no temporary bypass, but faders kept meanwhile are
+    // designed on the next tick.
+    TickIfWorkWaits();
     return true;
 }
 

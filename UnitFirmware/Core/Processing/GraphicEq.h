@@ -23,6 +23,7 @@
 
 #include "TWNet/Core/TWNetMessage.h"
 #include "TWNet/Core/TWNetTypes.h"
+#include "TWNet/Core/TickWhileBusy.h"
 
 #include <QByteArray>
 
@@ -99,6 +100,9 @@ private:
     void SendBypassedToDriver();
     void SetTempBypass(bool on);
     void SendTempBypassedToDriver();
+    // Whether the next tick would do anything; the object joins the tick list once it would.
+    bool HasWorkForTheTick() const;
+    void TickIfWorkWaits();
     void EnterPEQMode();
     // After a type change: PEQ mode, or the bands written with the dry and wet gains and the
     // wet path muted for a while; redesign marks every band for the next tick.
@@ -120,6 +124,7 @@ private:
     UWORD mTempBypassCounter = 0;
     bool mGraphicDirty = false;
     cGraphicEqCorrection mCorrection;
+    cTickWhileBusy mTicks;
 };
 
 class cGraphicEQDriver : public cProcessingBlock

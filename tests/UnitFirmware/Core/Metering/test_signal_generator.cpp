@@ -29,6 +29,7 @@
 #include <cmath>
 #include <cstdio>
 #include <complex>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -376,6 +377,62 @@ TEST_F(SignalGeneratorTest, ChangesDuringASignalChange)
     Send(PARAMETER_BASE + cManager::MUTE, QByteArray(1, '\1'));
     std::vector<sWrite> const silent = {{OSC_GAIN, {0}}, {NOISE_GAIN, {0}}};
     EXPECT_EQ(Written(), silent);
+}
+
+// A generator is on the router's tick list only while a signal change runs. However the
+// change begins (a build over the stored settings, a type, a status record, a type again in
+// the middle of a change), the new signal comes on its tenth tick and the gain on its
+// nineteenth, and the generator leaves the list with the last.
+TEST_F(SignalGeneratorTest, OnTheTickListOnlyWhileASignalChangeRuns)
+{
+    double const f = UWORDToFreq(cManager::DEFAULT_FREQUENCY);
+    std::map<int, std::vector<sWrite>> const expected = {
+        {10, {Single(OSC_FEEDBACK, cManager::OscCoef(f)), Single(OSC_START, cManager::OscTapInit(f))}},
+        {19, {{OSC_GAIN, {GainWord(cManager::DEFAULT_LEVEL) & ~0xFu}}, {NOISE_GAIN, {0}}}},
+    };
+    auto sine = [this] { Send(PARAMETER_BASE + cManager::SIGNAL_TYPE, QByteArray(1, char(cManager::SINE))); };
+    struct sCase {
+        char const* how;
+        std::function<void()> start;
+    } const cases[] = {
+        {"a build", [this] { Build(); }},
+        {"a type", sine},
+        {"a status record",
+         [this] {
+             Send(M_ALL_SET_CURRENT_STORE,
+                  Status(1, cManager::SINE, cManager::DEFAULT_FREQUENCY, cManager::DEFAULT_LEVEL, 0));
+         }},
+        {"a type in the middle of a change",
+         [&] {
+             sine();
+             for (int t = 0; t < 5; ++t)
+                 Tick();
+             EXPECT_TRUE(gRegistryRouter->IsObjectOnScan(&Manager()));
+             sine();
+         }},
+    };
+    for (sCase const& c : cases) {
+        SCOPED_TRACE(c.how);
+        Settle();
+        for (int t = 0; t < 30; ++t)
+            Tick();
+        EXPECT_FALSE(gRegistryRouter->IsObjectOnScan(&Manager())) << "idle";
+        c.start();
+        Mark();   // past the muting writes at the start
+        std::map<int, std::vector<sWrite>> writes;
+        int lastTickOnList = 0;
+        for (int t = 1; t <= 30; ++t) {
+            Tick();
+            std::vector<sWrite> w = Written();
+            if (!w.empty())
+                writes[t] = w;
+            if (gRegistryRouter->IsObjectOnScan(&Manager()))
+                lastTickOnList = t;
+        }
+        EXPECT_EQ(writes, expected);
+        EXPECT_EQ(lastTickOnList, 18);
+        EXPECT_FALSE(Manager().IsUpdating());
+    }
 }
 
 // An unknown type is kept: muted at once, logged on the tenth tick, and on the nineteenth the

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -419,6 +420,92 @@ TEST_F(SourceSelector, MIDIChoosesWithinTheListAndAsksForTheSettings)
     EXPECT_EQ(mMIDI->GetReports(), expected);
     EXPECT_EQ(Hex(Values(*mWatcher, Method(cSelector::CURRENT_SOURCE)).back()), "01");
     EXPECT_EQ(Values(*mWatcher, Method(cSelector::CURRENT_SOURCE)).size(), 1u);
+}
+
+// The selector is on the router's tick list only while a fade runs. However the fade begins
+// (a choice by message or by MIDI, one after a fade the defaults cut short, one in the middle
+// of a fade), its steps come in the rounds the ramp's own count gives, a step every fourth
+// round counted only over rounds that fade; the selector leaves the list with the pass that
+// finds nothing left to move.
+TEST_F(SourceSelector, OnTheTickListOnlyWhileAFadeRuns)
+{
+    auto prepare = [this] {
+        Set(cSelector::SOURCE_TABLE, Table({{true, 0, 0}, {true, 0, 1}}));
+        Set(cSelector::ON_FADE_TIME, Word(12));
+        Set(cSelector::OFF_FADE_TIME, Word(8));
+        SyscallMessagesPollLock();
+        mMixer->SetParameter(UWORD(Crosspoint(0, 0) - PARAMETER_BASE), 0x8000);   // source 0 playing at 0 dB
+        mMixer->SetParameter(UWORD(Crosspoint(1, 0) - PARAMETER_BASE), 0);
+        SyscallMessagesPollUnLock();
+        Pump();
+    };
+    auto byMIDI = [this](UBYTE source) {
+        SyscallMessagesPollLock();
+        mSelector->MIDISetSource(source);
+        SyscallMessagesPollUnLock();
+        Pump();
+    };
+    using tSteps = std::vector<std::pair<int, int>>;   // (round, input) of each gain sent
+    struct sCase {
+        char const* how;
+        std::function<void()> start;
+        tSteps steps;
+        int lastRoundOnList;
+    };
+    tSteps const fade = {{4, 0}, {4, 1}, {8, 0}, {8, 1}, {12, 0}, {12, 1}};
+    sCase const cases[] = {
+        {"a choice by message", [&] { Choose(1); }, fade, 15},
+        {"a choice by MIDI", [&] { byMIDI(1); }, fade, 15},
+        {"a choice after a fade cut short by the defaults",
+         [&] {
+             Choose(1);
+             Ticks(2);
+             Send(*mSelector, M_ALL_COPY_DEFAULT_TO_CURRENT_STORE);
+             Ticks(20);
+             EXPECT_FALSE(gRegistryRouter->IsObjectOnScan(mSelector.get())) << "the defaults end the fade";
+             prepare();
+             mMixer->ClearReceived();
+             Choose(1);
+         },
+         {{2, 0}, {2, 1}, {6, 0}, {6, 1}, {10, 0}, {10, 1}}, 13},
+        {"a choice in the middle of a fade",
+         [&] {
+             Choose(1);
+             Ticks(5);
+             mMixer->ClearReceived();
+             Choose(0);
+         },
+         {{3, 0}, {3, 1}, {7, 0}, {7, 1}, {11, 0}, {11, 1}}, 14},
+    };
+    for (sCase const& c : cases) {
+        SCOPED_TRACE(c.how);
+        Build(0, true);
+        prepare();
+        Ticks(30);
+        EXPECT_FALSE(gRegistryRouter->IsObjectOnScan(mSelector.get())) << "idle";
+        mMixer->ClearReceived();
+        c.start();
+        tSteps steps;
+        int lastRoundOnList = 0;
+        std::vector<GAIN> sent[2];
+        for (int round = 1; round <= 40; ++round) {
+            Tick();
+            for (int input = 0; input < 2; ++input) {
+                std::vector<GAIN> const gains = Gains(Crosspoint(input, 0));
+                for (size_t k = sent[input].size(); k < gains.size(); ++k)
+                    steps.push_back({round, input});
+                sent[input] = gains;
+            }
+            if (gRegistryRouter->IsObjectOnScan(mSelector.get()))
+                lastRoundOnList = round;
+        }
+        EXPECT_EQ(steps, c.steps);
+        EXPECT_EQ(lastRoundOnList, c.lastRoundOnList);
+        EXPECT_FALSE(mSelector->IsFading());
+        UBYTE const current = mSelector->GetCurrentSource();
+        EXPECT_EQ(sent[current].back(), 0) << "the current source ends at its on-level";
+        EXPECT_EQ(sent[1 - current].back(), GAIN_OFF);
+    }
 }
 
 TEST_F(SourceSelector, SettingsSurviveARebuildAndTheFadesStartAtRest)

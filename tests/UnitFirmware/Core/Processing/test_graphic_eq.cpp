@@ -11,6 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace nEqTest;
 
@@ -414,6 +418,134 @@ TEST_F(GraphicEq, ATypeChangeDesignsTheBandsWithTheNewTypesShapes)
     EXPECT_NE(nonConstantQ, constantQ);
     EXPECT_EQ(WordsOf(z.Unit().GetBandWords(10)), nonConstantQ);
     EXPECT_EQ(Written(UWORD(Base(0) + 50)), AsWritten(nonConstantQ));
+}
+
+// The graphic EQ is on the router's tick list only while faders wait to be corrected or a
+// temporary bypass runs, and not while either waits for something else (PEQ mode, the bypass
+// on). However that work begins, the tick writes the same bands and gains in the same ticks.
+TEST_F(GraphicEq, OnTheTickListOnlyWhileThereIsWorkForTheTick)
+{
+    sZone z;
+    auto object = [&]() -> cNetObject& { return *z.geq->GetAudioObject(); };
+    auto settle = [&] {
+        for (int tick = 0; tick < 30; ++tick)
+            Tick();
+    };
+    // The tick's writes to the block: the bands written, and the dry and wet gains.
+    auto writesSince = [&](size_t from) {
+        std::string out;
+        for (size_t n = from; n < mDriver.mCommands.size(); ++n) {
+            auto const& c = mDriver.mCommands[n];
+            if (c.mProcessor != FDSP_MIX_PROCESSOR)
+                continue;
+            if (c.mAddress >= Base(0) && c.mAddress < Base(0) + 140)
+                out += " band " + std::to_string((c.mAddress - Base(0)) / 5);
+            else if (c.mAddress == Dry(0) || c.mAddress == Wet(0))
+                out += std::string(c.mAddress == Dry(0) ? " dry " : " wet ") + (c.mWords.at(0) == UNITY ? "1" : "0");
+        }
+        return out;
+    };
+    using tTicks = std::vector<std::pair<int, std::string>>;
+    struct sCase {
+        char const* how;
+        std::function<void()> prepare;
+        std::function<void()> start;
+        tTicks ticks;
+        int lastTickOnList;   // -1: never on the list
+    };
+    auto none = [] {};
+    std::string allBands;
+    for (int band = 0; band < 28; ++band)
+        allBands += " band " + std::to_string(band);
+    QByteArray peqStatus;
+    sCase const cases[] = {
+        {"a fader", none, [&] { Send(object(), PARAMETER_BASE + 32 + 10, Fader(6.0)); },
+         {{1, " band 9 band 10 band 11"}}, 0},
+        {"a type", none, [&] { Send(object(), PARAMETER_BASE + 2, Bytes({1})); },
+         {{1, allBands}, {10, " wet 1"}}, 9},
+        {"a package with another type", none,
+         [&] {
+             QByteArray package = z.Unit().SendSettings();
+             package[1] = 2;
+             Send(object(), PARAMETER_BASE + 1, package);
+         },
+         {{10, " wet 1"}}, 9},
+        {"a status record with another type", none,
+         [&] {
+             QByteArray status = Status(object());
+             status[618] = 3;
+             Send(object(), M_ALL_SET_CURRENT_STORE, status);
+         },
+         {{10, " wet 1"}}, 9},
+        {"a reset of a type", [&] { Send(object(), PARAMETER_BASE + 2, Bytes({1})); },
+         [&] {
+             SyscallMessagesPollLock();
+             z.geq->Reset();
+             SyscallMessagesPollUnLock();
+         },
+         {{10, " wet 1"}}, 9},
+        {"a restart over a stored type", [&] { Send(object(), PARAMETER_BASE + 2, Bytes({1})); },
+         [&] {
+             z = sZone();
+             OpenStore();
+             z = MakeZone();
+         },
+         {}, -1},
+        {"the bypass off after it held a temporary bypass",
+         [&] {
+             Send(object(), PARAMETER_BASE + 2, Bytes({1}));
+             Tick();
+             Send(object(), PARAMETER_BASE + 0, Bytes({1}));
+         },
+         [&] { Send(object(), PARAMETER_BASE + 0, Bytes({0})); }, {{1, " wet 1"}}, 0},
+        {"the defaults after the bypass held a temporary bypass",
+         [&] {
+             Send(object(), PARAMETER_BASE + 2, Bytes({1}));
+             Send(object(), PARAMETER_BASE + 0, Bytes({1}));
+         },
+         [&] { Send(object(), M_ALL_COPY_DEFAULT_TO_CURRENT_STORE, QByteArray()); }, {{1, " wet 1"}}, 0},
+        {"a status record that leaves PEQ mode bypassed, with a fader kept from PEQ mode",
+         [&] {
+             Send(object(), PARAMETER_BASE + 2, Bytes({4}));
+             Send(object(), PARAMETER_BASE + 32 + 12, Fader(3.0));
+             peqStatus = Status(object());
+         },
+         [&] {
+             QByteArray status = peqStatus;
+             status[617] = 1;
+             status[618] = 0;
+             Send(object(), M_ALL_SET_CURRENT_STORE, status);
+         },
+         {{1, " band 12"}}, 0},
+    };
+    for (sCase const& c : cases) {
+        SCOPED_TRACE(c.how);
+        z = sZone();
+        z = MakeZone(0, true);
+        settle();
+        c.prepare();
+        settle();
+        EXPECT_FALSE(gRegistryRouter->IsObjectOnScan(&object())) << "idle";
+        c.start();
+        EXPECT_EQ(gRegistryRouter->IsObjectOnScan(&object()), c.lastTickOnList >= 0);
+        tTicks ticks;
+        int lastTickOnList = -1;
+        if (gRegistryRouter->IsObjectOnScan(&object()))
+            lastTickOnList = 0;
+        for (int tick = 1; tick <= 30; ++tick) {
+            size_t const from = mDriver.mCommands.size();
+            Tick();
+            std::string const writes = writesSince(from);
+            if (!writes.empty())
+                ticks.push_back({tick, writes});
+            if (gRegistryRouter->IsObjectOnScan(&object()))
+                lastTickOnList = tick;
+        }
+        EXPECT_EQ(ticks, c.ticks);
+        EXPECT_EQ(lastTickOnList, c.lastTickOnList);
+        EXPECT_FALSE(z.Unit().IsTempBypassed());
+        EXPECT_FALSE(z.Unit().IsGraphicDirty());
+    }
 }
 
 TEST_F(GraphicEq, TheIntermediateRefusesABandBeyondTheBands)
