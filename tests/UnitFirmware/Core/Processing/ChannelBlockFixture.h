@@ -124,17 +124,6 @@ protected:
         for (int i = 0; i < n; ++i)
             Tick();
     }
-    // Whether the router's rounds tick the object (asked of the router's own list; an object
-    // found there goes back at its end).
-    static bool OnTickList(cNetObject& object)
-    {
-        SyscallMessagesPollLock();
-        bool const on = gRegistryRouter->RemoveObjectFromScan(&object);
-        if (on)
-            gRegistryRouter->AddObjectToScan(&object);
-        SyscallMessagesPollUnLock();
-        return on;
-    }
 
     // Only the DSP words written after this call are new.
     void Mark() { mMark = mFDSP.mCommands.size(); }
