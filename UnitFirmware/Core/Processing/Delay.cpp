@@ -7,7 +7,7 @@
 #include "TWNet/Core/ValueConversions.h"
 
 cDelay::cDelay(char const* name, cDelayDriver* driver, cNonVolatileStorageManager* storage, bool forceDefaults)
-    : cProcessingObject(name, NUMBER_OF_PARAMETERS, true),
+    : cProcessingObject(name, NUMBER_OF_PARAMETERS),
       mDriver(driver),
       mCells(storage, SENTINEL_BEGINNING, SENTINEL_END, GetName()),
       mDelay(mCells.Take(2)),
@@ -20,7 +20,7 @@ cDelay::cDelay(char const* name, cDelayDriver* driver, cNonVolatileStorageManage
     // Scene recalls wait until the channel hands over its filter.
     SetRecallFilter(true);
     // Whatever the defaults started, the stored delay goes out on the first ticks.
-    mChange.Start();
+    StartChange();
     mDelayChanged = true;
 }
 
@@ -28,7 +28,12 @@ cDelay::~cDelay() { Unregister(); }
 
 UWORD cDelay::GetDelay() const { return ReadCellWord(mDelay); }
 
-void cDelay::StartChange() { mChange.Start(); }
+// Every change starts here: the delay is ticked from the next round until it has written.
+void cDelay::StartChange()
+{
+    mChange.Start();
+    mTicks.Start(*this);
+}
 
 void cDelay::SetDelay(UWORD delay)
 {
@@ -68,24 +73,27 @@ void cDelay::LoadDefaults()
 
 void cDelay::ActionTick()
 {
-    if (!mDelayChanged && !mBypassChanged)
-        return;
-    switch (mChange.Tick(mChangeMuting)) {
-    case cMutedChange::MUTE:
-        if (mDriver)
-            mDriver->MuteDelay(CHANGE_MUTE_GAIN);
-        return;
-    case cMutedChange::WRITE:
-        mDelayChanged = false;
-        mBypassChanged = false;
-        if (mDriver) {
-            mDriver->SetDelay(GetBypass() ? 0 : GetDelay());
-            mDriver->UnMuteDelay();
+    if (mDelayChanged || mBypassChanged) {
+        switch (mChange.Tick(mChangeMuting)) {
+        case cMutedChange::MUTE:
+            if (mDriver)
+                mDriver->MuteDelay(CHANGE_MUTE_GAIN);
+            break;
+        case cMutedChange::WRITE:
+            mDelayChanged = false;
+            mBypassChanged = false;
+            if (mDriver) {
+                mDriver->SetDelay(GetBypass() ? 0 : GetDelay());
+                mDriver->UnMuteDelay();
+            }
+            break;
+        case cMutedChange::WAIT:
+            break;
         }
-        return;
-    case cMutedChange::WAIT:
-        return;
     }
+    // Nothing changed is left to write: until the next change a tick would do nothing.
+    if (!mDelayChanged && !mBypassChanged)
+        mTicks.Stop(*this);
 }
 
 bool cDelay::ParameterMessage(UWORD parameter, cTWNetMessage const& message)

@@ -18,6 +18,7 @@
 #include "UnitFirmware/Core/StoredCells.h"
 
 #include "TWNet/Core/TWNetTypes.h"
+#include "TWNet/Core/TickWhileBusy.h"
 
 class cDelayDriver;
 class cFPGADelayUnitBase;
@@ -84,6 +85,8 @@ private:
     bool mDelayChanged = true;
     bool mBypassChanged = false;
     bool mChangeMuting = false;
+    // Ticked only while a change is on its way.
+    cTickWhileBusy mTicks;
 };
 
 // The driver a delay object calls: mute around a change, and the delay itself.

@@ -11,7 +11,7 @@
 
 cInsertNetObject::cInsertNetObject(char const* name, cInsertDriver* driver, cNonVolatileStorageManager* storage,
                                    bool forceDefaults)
-    : cProcessingObject(name, NUMBER_OF_PARAMETERS, true),
+    : cProcessingObject(name, NUMBER_OF_PARAMETERS),
       mDriver(driver),
       mCells(storage, SENTINEL_BEGINNING, SENTINEL_END, GetName()),
       mBypass(mCells.Take(1)),
@@ -33,7 +33,12 @@ UBYTE cInsertNetObject::GetLevelMode() const { return static_cast<UBYTE>(ReadCel
 
 void cInsertNetObject::StoreLevelMode(UBYTE mode) { WriteCellLong(mLevelMode, mode); }
 
-void cInsertNetObject::StartSwitching() { mSwitch.Start(); }
+// Every switch starts here: the insert is ticked from the next round until it has written.
+void cInsertNetObject::StartSwitching()
+{
+    mSwitch.Start();
+    mTicks.Start(*this);
+}
 
 void cInsertNetObject::ActionTick()
 {
@@ -41,14 +46,16 @@ void cInsertNetObject::ActionTick()
     case cMutedChange::MUTE:
         if (mDriver)
             mDriver->MuteReturn(SWITCH_MUTE_GAIN);
-        return;
+        break;
     case cMutedChange::WRITE:
         if (mDriver)
             mDriver->SetBypassAndLevel(mAssigned, GetBypass(), mSecond ? INSERT_LEVEL_DIGITAL : GetLevelMode());
-        return;
+        break;
     case cMutedChange::WAIT:
-        return;
+        break;
     }
+    if (mSwitch.State() == cMutedChange::IDLE)
+        mTicks.Stop(*this);
 }
 
 void cInsertNetObject::Reset()

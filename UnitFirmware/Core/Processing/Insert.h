@@ -20,6 +20,7 @@
 #include "UnitFirmware/Core/StoredCells.h"
 
 #include "TWNet/Core/TWNetTypes.h"
+#include "TWNet/Core/TickWhileBusy.h"
 
 class cFPGAAudioProc;
 class cInsertDriver;
@@ -91,6 +92,8 @@ private:
     bool mSecond = false;
     // Built switching, so that the stored settings reach the processor on the fourth tick.
     cMutedChange mSwitch{SWITCH_FRAMES};
+    // Ticked only while a switch runs.
+    cTickWhileBusy mTicks;
 };
 
 class cInsertDriver : public cProcessingBlock

@@ -17,7 +17,9 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -99,6 +101,48 @@ TEST_P(DelayAndInsertInUnit, SettingsReachTheBlocksAndSurviveARebuild)
     EXPECT_EQ(Synced(page, "Direct Output, Input Channel 02", 1), "7d00");
     EXPECT_EQ(Synced(page, "Global Direct Outputs", 0), "05");
     EXPECT_EQ(output()->GetSource(), 5);
+}
+
+// Settled, no delay or insert of the unit is ticked; a page's change through an
+// intermediate puts that block on the tick list until it has written, and takes effect.
+TEST_P(DelayAndInsertInUnit, IdleBlocksAreOffTheTickListUntilAPageChangesOne)
+{
+    cRecordingNetObject page("Page", 8);
+    mUnit = nOfflineUnit::Build(GetParam());
+    ASSERT_TRUE(PumpUntilLinked());
+    Ticks(5);
+    auto ticked = [&] {
+        std::vector<std::string> out;
+        int blocks = 0;
+        for (UWORD handle = 1; handle <= MAX_HANDLES; ++handle) {
+            cNetObject* object = gRegistryRouter->GetObject(handle);
+            if (!dynamic_cast<cDelay*>(object) && !dynamic_cast<cInsertNetObject*>(object))
+                continue;
+            ++blocks;
+            if (OnTickList(*object))
+                out.push_back(object->GetName());
+        }
+        EXPECT_GT(blocks, 0);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    EXPECT_EQ(ticked(), std::vector<std::string>{});
+    ASSERT_NE(Input(1), nullptr);
+    cDelay* delay = dynamic_cast<cDelayDriver&>(*Input(1)->GetBlock(cInputChannel::BLOCK_DELAY)).GetDelay();
+    cInsertNetObject* insert =
+        dynamic_cast<cInsertDriver&>(*Input(1)->GetBlock(cInputChannel::BLOCK_INSERT_1)).GetInsert();
+
+    Send(page, "Delay, Input Channel 02 - Intermediate", PARAMETER_BASE + 0, QByteArray::fromHex("01e0"));
+    Send(page, "Insert 1, Input Channel 02 - Intermediate", PARAMETER_BASE + 1, QByteArray::fromHex("01"));
+    EXPECT_EQ(ticked(), (std::vector<std::string>{"Delay, Input Channel 02", "Insert 1, Input Channel 02"}));
+    EXPECT_EQ(delay->GetChangeState(), cDelay::COUNTING);
+    EXPECT_EQ(insert->GetSwitchState(), cMutedChange::COUNTING);
+    Ticks(5);
+    EXPECT_EQ(ticked(), std::vector<std::string>{});
+    EXPECT_EQ(delay->GetDelay(), 480);
+    EXPECT_EQ(delay->GetChangeState(), cDelay::IDLE);
+    EXPECT_TRUE(insert->GetBypass());
+    EXPECT_EQ(insert->GetSwitchState(), cMutedChange::IDLE);
 }
 
 INSTANTIATE_TEST_SUITE_P(UnitTypes, DelayAndInsertInUnit,

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -42,6 +43,24 @@ public:
         return out;
     }
     std::vector<std::pair<UWORD, ULONG>> mWrites;
+};
+
+// An object on the tick list that runs a step once, on the first round it is ticked: what a
+// block does when another object's tick changes it in the middle of a round.
+class cOneTickStep : public cNetObject
+{
+public:
+    explicit cOneTickStep(std::function<void()> step) : cNetObject("One Tick Step", 0, true), mStep(std::move(step)) {}
+    ~cOneTickStep() override { Unregister(); }
+    void ActionTick() override
+    {
+        if (mStep)
+            mStep();
+        mStep = nullptr;
+    }
+
+private:
+    std::function<void()> mStep;
 };
 
 using tWrites = std::vector<std::pair<UWORD, ULONG>>;   // address, word

@@ -9,6 +9,7 @@
 #include "UnitFirmware/Core/Processing/DelaySettings.h"
 #include "UnitFirmware/Core/StoredCellWords.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,112 @@ TEST_F(DelayTest, AChangeDuringTheCountStartsItAgain)
     EXPECT_EQ(Run(driver, 1), (tTimeline{"tick 1: mute -16384"}));
     Send(delay, PARAMETER_BASE + cDelay::CHANGE_MUTING, Bytes({0}));
     EXPECT_EQ(Run(driver, 3), (tTimeline{"tick 2: delay 300", "tick 2: unmute"}));
+}
+
+// The delay is ticked only while a change is on its way. Each row: a settled delay, long
+// off the tick list, then one way of changing it; the driver sees the change in the same
+// ticks as any change (muted on the first and written on the fourth with change muting,
+// written on the second without), and the delay leaves the list with the write. What
+// changes nothing leaves it off.
+TEST_F(DelayTest, TickedOnlyWhileAChangeIsOnItsWay)
+{
+    cRecordingDelayDriver driver("Mix Delay, Zone 04", mStore.get());
+    cDelay& delay = *driver.GetDelay();
+    EXPECT_TRUE(OnTickList(delay)) << "the stored delay goes out on the first ticks";
+    Run(driver, 5);
+    struct sCase {
+        char const* what;
+        int muting;
+        UWORD delayBefore;
+        int bypassBefore;
+        std::function<void()> change;
+        tTimeline expected;
+    } const cases[] = {
+        {"a page's delay", 0, 0, 0, [&] { Send(delay, PARAMETER_BASE + cDelay::DELAY, Word(480)); },
+         {"tick 2: delay 480", "tick 2: unmute"}},
+        {"a page's delay, change muting on", 1, 0, 0, [&] { Send(delay, PARAMETER_BASE + cDelay::DELAY, Word(960)); },
+         {"tick 1: mute -16384", "tick 4: delay 960", "tick 4: unmute"}},
+        {"a page's bypass", 0, 480, 0, [&] { Send(delay, PARAMETER_BASE + cDelay::BYPASS, Bytes({1})); },
+         {"tick 2: delay 0", "tick 2: unmute"}},
+        {"a page's bypass off, change muting on", 1, 480, 1,
+         [&] { Send(delay, PARAMETER_BASE + cDelay::BYPASS, Bytes({0})); },
+         {"tick 1: mute -16384", "tick 4: delay 480", "tick 4: unmute"}},
+        {"a scene's record", 0, 480, 1, [&] { Send(delay, M_ALL_SET_CURRENT_STORE, Status(1, 96, 0)); },
+         {"tick 2: delay 96", "tick 2: unmute"}},
+        {"the defaults (12)", 0, 480, 0, [&] { Send(delay, M_ALL_COPY_DEFAULT_TO_CURRENT_STORE); },
+         {"tick 2: delay 0", "tick 2: unmute"}},
+        {"the channel's reset", 1, 480, 0, [&] { driver.Reset(); },
+         {"tick 1: mute -16384", "tick 4: delay 0", "tick 4: unmute"}},
+        {"the linked objects' setters", 0, 480, 0, [&] { delay.SetDelayAndInformOthers(500); },
+         {"tick 2: delay 500", "tick 2: unmute"}},
+        {"another object's tick later in the round: the next round is the first", 0, 480, 0,
+         [&] {
+             cOneTickStep step([&] { delay.SetBypass(true); });
+             Tick();
+         },
+         {"tick 2: delay 0", "tick 2: unmute"}},
+        {"the same delay again: nothing", 1, 480, 0, [&] { Send(delay, PARAMETER_BASE + cDelay::DELAY, Word(480)); },
+         {}},
+        {"the same record again: nothing", 0, 480, 0, [&] { Send(delay, M_ALL_SET_CURRENT_STORE, Status(1, 480, 0)); },
+         {}},
+        {"change muting alone: nothing", 0, 480, 0,
+         [&] { Send(delay, PARAMETER_BASE + cDelay::CHANGE_MUTING, Bytes({1})); }, {}},
+        {"a short message: nothing", 0, 480, 0, [&] { Send(delay, PARAMETER_BASE + cDelay::DELAY, Bytes({3})); },
+         {}},
+    };
+    for (sCase const& c : cases) {
+        SCOPED_TRACE(c.what);
+        Send(delay, PARAMETER_BASE + cDelay::CHANGE_MUTING, Bytes({c.muting}));
+        Send(delay, PARAMETER_BASE + cDelay::DELAY, Word(c.delayBefore));
+        Send(delay, PARAMETER_BASE + cDelay::BYPASS, Bytes({c.bypassBefore}));
+        Run(driver, 40);   // long after the last change
+        ASSERT_EQ(delay.GetChangeState(), cDelay::IDLE);
+        EXPECT_FALSE(OnTickList(delay)) << "settled";
+        driver.mEvents.clear();
+        c.change();
+        EXPECT_TRUE(driver.mEvents.empty()) << "nothing in the round of the change";
+        bool const started = delay.GetChangeState() != cDelay::IDLE;
+        EXPECT_EQ(started, !c.expected.empty());
+        EXPECT_EQ(OnTickList(delay), started);
+        EXPECT_EQ(Run(driver, 10), c.expected);
+        EXPECT_EQ(delay.GetChangeState(), cDelay::IDLE);
+        EXPECT_FALSE(OnTickList(delay)) << "left with the write";
+    }
+}
+
+// A delay is built changing: on the list from the start, the stored delay written on the
+// second tick (change muting is off from new), then off the list; the same after a restart.
+TEST_F(DelayTest, BuiltOnTheTickListUntilTheStoredDelayIsWritten)
+{
+    struct sCase {
+        char const* what;
+        bool forceDefaults;
+        ULONG expected;
+    } const cases[] = {
+        {"new store: bypassed", false, 0},
+        {"restart: the stored delay", false, 1234},
+        {"force defaults: bypassed", true, 0},
+    };
+    for (sCase const& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenStore();
+        mDelayUnit.Take();
+        cMixDelayDriver driver("Mix Delay, Zone 05", mStore.get(), &mDelayUnit, 4, c.forceDefaults);
+        cDelay& delay = *driver.GetDelay();
+        EXPECT_TRUE(OnTickList(delay));
+        Tick();
+        EXPECT_TRUE(mDelayUnit.Take().empty());
+        EXPECT_TRUE(OnTickList(delay));
+        Tick();
+        EXPECT_EQ(mDelayUnit.Take(), (std::vector<std::pair<UWORD, ULONG>>{{68, c.expected}}));
+        EXPECT_FALSE(OnTickList(delay));
+        Ticks(5);
+        EXPECT_TRUE(mDelayUnit.Take().empty());
+        // What the next start finds.
+        Send(delay, PARAMETER_BASE + cDelay::DELAY, Word(1234));
+        Send(delay, PARAMETER_BASE + cDelay::BYPASS, Bytes({0}));
+        Ticks(5);
+    }
 }
 
 // The unit's drivers: an input delay sets the delay unit's channel of its input, a mix

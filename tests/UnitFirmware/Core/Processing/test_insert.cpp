@@ -10,6 +10,7 @@
 #include "UnitFirmware/Core/StoredCellWords.h"
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -257,6 +258,129 @@ TEST_F(InsertTest, ChangeTracking)
     mLog.Clear();
     Send(object, M_CURRENT_STORE_TRACKING_CHANGES);
     EXPECT_TRUE(mLog.HasError("tracking request without data"));
+}
+
+// The insert is ticked only while it switches. Each row: a settled insert, long off the
+// tick list, then one way of changing it; return and through are muted on the first tick
+// and the row's levels written on the fourth, as for any switch, and the insert leaves the
+// list with the write. What changes nothing leaves it off.
+TEST_F(InsertTest, TickedOnlyWhileItSwitches)
+{
+    auto insert = NewInsert1();
+    cInsertNetObject& object = *insert->GetInsert();
+    EXPECT_TRUE(OnTickList(object)) << "the stored settings go out on the first ticks";
+    Ticks(5);
+    ULONG const analogueReturn = 41302837 & ~LOW_BITS;
+    ULONG const minus10Send = 276439356 & ~LOW_BITS;
+    ULONG const minus10Return = 165211349 & ~LOW_BITS;
+    struct sLevels {
+        ULONG send, ret, through;
+    };
+    sLevels const none{0, 0, 0};
+    struct sCase {
+        char const* what;
+        bool assigned, second;
+        int bypass, mode;
+        std::function<void()> change;
+        bool switches;
+        sLevels levels;
+    } const cases[] = {
+        {"a page's bypass", true, false, 0, 0,
+         [&] { Send(object, PARAMETER_BASE + cInsertNetObject::BYPASS, Bytes({1})); }, true,
+         {0x40000000, 0, 0x10000000}},
+        {"a page's level mode", true, false, 0, 0,
+         [&] { Send(object, PARAMETER_BASE + cInsertNetObject::LEVEL_MODE, Bytes({1})); }, true,
+         {0x40000000, analogueReturn, 0}},
+        {"the channel mapper's assignment", false, false, 0, 2, [&] { insert->AssignInsert(true, false); }, true,
+         {minus10Send, minus10Return, 0}},
+        {"the channel mapper's unassignment", true, false, 0, 0, [&] { insert->AssignInsert(false, false); }, true,
+         {0x40000000, 0, 0x10000000}},
+        {"the second-assignment flag alone", true, false, 0, 2, [&] { insert->AssignInsert(true, true); }, true,
+         {0x40000000, 0x04000000, 0}},
+        {"a scene's record", true, false, 0, 0, [&] { Send(object, M_ALL_SET_CURRENT_STORE, Bytes({2, 0, 1})); }, true,
+         {0x40000000, analogueReturn, 0}},
+        {"the channel's reset", true, false, 1, 2, [&] { insert->Reset(); }, true, {0x40000000, 0x04000000, 0}},
+        {"the mapper's setter", true, false, 0, 0, [&] { object.InsertLevelMode(INSERT_LEVEL_MINUS_10_DBV); }, true,
+         {minus10Send, minus10Return, 0}},
+        {"another object's tick later in the round: the next round is the first", true, false, 0, 0,
+         [&] {
+             cOneTickStep step([&] { object.InsertBypass(true); });
+             Tick();
+         },
+         true, {0x40000000, 0, 0x10000000}},
+        {"the same bypass again: nothing", true, false, 1, 0,
+         [&] { Send(object, PARAMETER_BASE + cInsertNetObject::BYPASS, Bytes({1})); }, false, none},
+        {"a page's assignment: nothing", false, false, 0, 0,
+         [&] { Send(object, PARAMETER_BASE + cInsertNetObject::ASSIGNED, Bytes({1})); }, false, none},
+        {"an unknown level mode: nothing", true, false, 0, 1,
+         [&] { Send(object, PARAMETER_BASE + cInsertNetObject::LEVEL_MODE, Bytes({5})); }, false, none},
+        {"the same assignment again: nothing", true, false, 0, 1, [&] { insert->AssignInsert(true, false); }, false,
+         none},
+        {"a reset at the defaults: nothing", true, false, 0, 0, [&] { insert->Reset(); }, false, none},
+        {"an unchanged record: nothing", true, false, 1, 2,
+         [&] { Send(object, M_ALL_SET_CURRENT_STORE, Bytes({2, 1, 2})); }, false, none},
+        {"the defaults (12) are not taken: nothing", true, false, 1, 2,
+         [&] { Send(object, M_ALL_COPY_DEFAULT_TO_CURRENT_STORE); }, false, none},
+    };
+    for (sCase const& c : cases) {
+        SCOPED_TRACE(c.what);
+        insert->AssignInsert(c.assigned, c.second);
+        Pump();
+        Send(object, PARAMETER_BASE + cInsertNetObject::BYPASS, Bytes({c.bypass}));
+        Send(object, PARAMETER_BASE + cInsertNetObject::LEVEL_MODE, Bytes({c.mode}));
+        Ticks(40);   // long after the last switch
+        ASSERT_EQ(object.GetSwitchState(), cMutedChange::IDLE);
+        EXPECT_FALSE(OnTickList(object)) << "settled";
+        Mark();
+        c.change();
+        EXPECT_TRUE(InputWritten().empty()) << "nothing in the round of the change";
+        bool const started = object.GetSwitchState() != cMutedChange::IDLE;
+        EXPECT_EQ(started, c.switches);
+        EXPECT_EQ(OnTickList(object), started);
+        std::vector<std::string> expected;
+        if (c.switches)
+            expected = {At(1, Return1(), MuteWord()), At(1, Through1(), MuteWord()), At(4, Send1(), c.levels.send),
+                        At(4, Return1(), c.levels.ret), At(4, Through1(), c.levels.through)};
+        EXPECT_EQ(Run(10), expected);
+        EXPECT_EQ(object.GetSwitchState(), cMutedChange::IDLE);
+        EXPECT_FALSE(OnTickList(object)) << "left with the write";
+    }
+}
+
+// An insert is built switching: on the list from the start, the stored settings written on
+// the fourth tick, then off the list; the same after a restart and over forced defaults.
+TEST_F(InsertTest, BuiltOnTheTickListUntilTheStoredSettingsAreWritten)
+{
+    struct sCase {
+        char const* what;
+        bool forceDefaults;
+        ULONG send;
+    } const cases[] = {
+        {"new store: digital", false, 0x40000000},
+        {"restart: the stored -10 dBV", false, 276439356 & ~LOW_BITS},
+        {"force defaults: digital", true, 0x40000000},
+    };
+    for (sCase const& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenStore();
+        auto insert = NewInsert1(c.forceDefaults);
+        cInsertNetObject& object = *insert->GetInsert();
+        std::vector<std::string> writes;
+        for (int tick = 1; tick <= 6; ++tick) {
+            EXPECT_EQ(OnTickList(object), tick <= 4) << "before tick " << tick;
+            for (std::string const& w : Run(1))
+                writes.push_back(std::to_string(tick) + w.substr(w.find(':')));
+        }
+        EXPECT_EQ(writes, (std::vector<std::string>{
+                              "1: " + std::to_string(Return1()) + "=" + std::to_string(MuteWord()),
+                              "1: " + std::to_string(Through1()) + "=" + std::to_string(MuteWord()),
+                              "4: " + std::to_string(Send1()) + "=" + std::to_string(c.send),
+                              "4: " + std::to_string(Return1()) + "=0",
+                              "4: " + std::to_string(Through1()) + "=" + std::to_string(0x10000000)}));
+        // What the next start finds.
+        Send(object, PARAMETER_BASE + cInsertNetObject::LEVEL_MODE, Bytes({2}));
+        Ticks(5);
+    }
 }
 
 // A reset of an insert that is not bypassed and digital sends and switches nothing;
