@@ -3,9 +3,20 @@
 #include "RegistryRouter.h"
 #include "Syscall.h"
 
-#include <chrono>
+#include <QTimerEvent>
 
 cActionTickParent::~cActionTickParent() = default;
+
+cActionTickObject::cActionTickObject(cActionTickDriver* driver, QObject* parent)
+    : QObject(parent), mDriver(driver), mTimerId(startTimer(cActionTickDriver::TICK_PERIOD_MS, Qt::PreciseTimer))
+{
+}
+
+void cActionTickObject::timerEvent(QTimerEvent* event)
+{
+    if (event && event->timerId() == mTimerId)
+        mDriver->timerEvent(nullptr);
+}
 
 cActionTickDriver::cActionTickDriver(cActionTickParent* parent)
     : QThread(nullptr), cNetObject("Action Tick Driver", 0, true, false), mTickParent(parent)
@@ -23,11 +34,8 @@ cActionTickDriver::cActionTickDriver(cActionTickParent* parent)
 
 cActionTickDriver::~cActionTickDriver()
 {
-    {
-        std::lock_guard<std::mutex> lock(mStopMutex);
-        mStopping = true;
-    }
-    mStopWake.notify_all();
+    mStopping = true;
+    quit();
     wait();
     cSyscallMessagesPollLocker lock;
     Unregister();
@@ -37,22 +45,12 @@ void cActionTickDriver::StartTimer() { start(); }
 
 void cActionTickDriver::run()
 {
+    // The tick object lives on this thread; it is not a child of the driver, whose own
+    // thread affinity is this thread too but which is deleted from another one.
+    cActionTickObject* ticker = new cActionTickObject(this, nullptr);
     setPriority(QThread::HighPriority);
-    using tClock = std::chrono::steady_clock;
-    auto const period = std::chrono::milliseconds(TICK_PERIOD_MS);
-    auto next = tClock::now() + period;
-    std::unique_lock<std::mutex> lock(mStopMutex);
-    while (!mStopWake.wait_until(lock, next, [this] { return mStopping.load(); })) {
-        lock.unlock();
-        timerEvent(nullptr);
-        lock.lock();
-        // Each tick keeps its place in the 20 ms grid; after a stall (the machine suspended,
-        // the thread starved) the next comes a period from now instead of in a burst.
-        next += period;
-        auto const now = tClock::now();
-        if (next < now)
-            next = now + period;
-    }
+    exec();
+    delete ticker;
 }
 
 void cActionTickDriver::timerEvent(QTimerEvent*)

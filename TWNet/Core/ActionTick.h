@@ -1,18 +1,32 @@
 #pragma once
 // The 20 ms action tick: a thread that posts M_REG_TICK to the registry router, throttled
-// while the queue is long or earlier ticks are still pending. The thread only sleeps to each
-// tick's time and posts: it runs no event loop, whose wake-ups would cost more than the tick.
+// while the queue is long or earlier ticks are still pending.
 #include "NetObject.h"
+#include <QObject>
 #include <QThread>
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 
 class cActionTickParent
 {
 public:
     virtual ~cActionTickParent();
     virtual void ActionTickParentTick() = 0;
+};
+
+class cActionTickDriver;
+
+class cActionTickObject : public QObject
+{
+    Q_OBJECT
+public:
+    cActionTickObject(cActionTickDriver* driver, QObject* parent);
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    cActionTickDriver* mDriver;
+    int mTimerId;
 };
 
 class cActionTickDriver : public QThread, public cNetObject
@@ -41,6 +55,4 @@ private:
     cActionTickParent* mTickParent;
     std::atomic<u32> mPendingTicks{0};
     std::atomic<bool> mStopping{false};
-    std::mutex mStopMutex;
-    std::condition_variable mStopWake;
 };
