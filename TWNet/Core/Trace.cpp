@@ -34,9 +34,13 @@ void Emit(char const* prefix, bool console, eLog log, char const* file, int line
     }
     if (console) {
         QMutexLocker lock(&TraceMutex);
+        // The line and its end in one go: a line another thread prints meanwhile would
+        // otherwise be run into this one.
+        flockfile(stdout);
         fputs(whole.c_str(), stdout);
         fputc('\n', stdout);
         fflush(stdout);
+        funlockfile(stdout);
     }
     if (log == eLog::None)
         return;
