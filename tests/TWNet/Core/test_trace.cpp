@@ -75,14 +75,27 @@ TEST(Trace, ConcurrentLinesStayWhole)
         for (int i = 0; i < 200; ++i)
             DebugTrace("t.cpp", 1, "f()", "%s", line.c_str());
     };
+    // A line printed whole by other code at the same time (as a helper program prints its
+    // protocol lines) never lands inside a trace line.
+    auto printer = [] {
+        std::string const line = std::string(200, 'c') + "\n";
+        for (int i = 0; i < 200; ++i) {
+            fputs(line.c_str(), stdout);
+            fflush(stdout);
+        }
+    };
     QThread* a = QThread::create(worker, 'a');
     QThread* b = QThread::create(worker, 'b');
+    QThread* c = QThread::create(printer);
     a->start();
     b->start();
+    c->start();
     a->wait();
     b->wait();
+    c->wait();
     delete a;
     delete b;
+    delete c;
     std::string text = out.Finish();
     size_t lines = 0, pos = 0;
     while ((pos = text.find('\n')) != std::string::npos) {
@@ -90,7 +103,8 @@ TEST(Trace, ConcurrentLinesStayWhole)
         text.erase(0, pos + 1);
         ++lines;
         ASSERT_TRUE(line == std::string(200, 'a') + "\t(file:///t.cpp:1:)" ||
-                    line == std::string(200, 'b') + "\t(file:///t.cpp:1:)");
+                    line == std::string(200, 'b') + "\t(file:///t.cpp:1:)" || line == std::string(200, 'c'))
+            << line;
     }
-    EXPECT_EQ(lines, 400u);
+    EXPECT_EQ(lines, 600u);
 }
