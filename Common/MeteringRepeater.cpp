@@ -220,26 +220,25 @@ void cMeteringRepeaterBase::SendRaw(UWORD method, cTWNetMessage const& block, in
 // ---------------------------------------------------------------------------------------
 // Still blocks.
 
-int cMeteringRepeaterBase::KindSpans(int slot, sSpan* spans) const
+int cMeteringRepeaterBase::KindSpans(int slot, sSpan* spans)
 {
-    auto* self = const_cast<cMeteringRepeaterBase*>(this);
     switch (slot) {
     case SLOT_INPUT_1:
-        spans[0] = {&self->mInput1[0][0], mNumberOfInputs * INPUT_BLOCK_1_VALUES};
-        spans[1] = {self->mPostFade, mNumberOfInputs};
+        spans[0] = {&mInput1[0][0], mNumberOfInputs * INPUT_BLOCK_1_VALUES};
+        spans[1] = {mPostFade, mNumberOfInputs};
         return 2;
     case SLOT_INPUT_2:
-        spans[0] = {&self->mInput2[0][0], mNumberOfInputs * 2};
+        spans[0] = {&mInput2[0][0], mNumberOfInputs * 2};
         return 1;
     case SLOT_ZONE:
-        spans[0] = {&self->mZone[0][0], mNumberOfZones * 8};
+        spans[0] = {&mZone[0][0], mNumberOfZones * 8};
         return 1;
     case SLOT_MONITOR:
-        spans[0] = {self->mUtility, UTILITY_METERS};
-        spans[1] = {&self->mAnalyser[0][0], 2 * ANALYSER_BANDS};
+        spans[0] = {mUtility, UTILITY_METERS};
+        spans[1] = {&mAnalyser[0][0], 2 * ANALYSER_BANDS};
         return 2;
     case SLOT_AEC:
-        spans[0] = {self->mAEC, AEC_METERS};
+        spans[0] = {mAEC, AEC_METERS};
         return 1;
     default:
         return 0;

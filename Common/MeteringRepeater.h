@@ -227,7 +227,7 @@ private:
         sMeteringData* first;
         int count;
     };
-    int KindSpans(int slot, sSpan* spans) const;
+    int KindSpans(int slot, sSpan* spans);
     // Nothing subscribes to any meter of the kind (a repeater that sends every block may then
     // pass still blocks over too: what it would send reaches nobody).
     bool Unheard(int slot) const;

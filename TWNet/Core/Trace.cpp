@@ -34,8 +34,8 @@ void Emit(char const* prefix, bool console, eLog log, char const* file, int line
     }
     if (console) {
         QMutexLocker lock(&TraceMutex);
-        // The line and its end in one go: a line another thread prints meanwhile would
-        // otherwise be run into this one.
+        // The stream's own lock as well, for the line and its end in one go: a line printed
+        // meanwhile by code that does not trace would otherwise run into this one.
         flockfile(stdout);
         fputs(whole.c_str(), stdout);
         fputc('\n', stdout);
