@@ -1,5 +1,6 @@
 // The application object is the program's, a widget application (offscreen platform in the tests).
 #include "SanitizerDefaults.h"
+#include "TestEnvironmentCheck.h"
 #include <QApplication>
 #include <gtest/gtest.h>
 

@@ -1,2 +1,3 @@
+#include "TestEnvironmentCheck.h"
 #include "TestMain.h"
 ZRX_TEST_MAIN()
