@@ -36,11 +36,14 @@ TEST(HeavyProfile, EntryBookkeeping)
     EXPECT_TRUE(trace.HasError("End called before start"));
     EXPECT_EQ(entry.Total(), 0);
 
+    // The entry stamps its start itself, between these two readings of the clock: a loaded
+    // machine may pass a millisecond or more between them.
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
     ASSERT_TRUE(entry.Start());
     const qint64 start = QDateTime::currentMSecsSinceEpoch();
     entry.End(long(start + 1000));
-    EXPECT_GE(entry.Last(), 999);
-    EXPECT_LE(entry.Last(), 1000);
+    EXPECT_GE(entry.Last(), 1000);
+    EXPECT_LE(entry.Last(), 1000 + (start - before));
     const qint64 first = entry.Last();
 
     ASSERT_TRUE(entry.Start());
