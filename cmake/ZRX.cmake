@@ -19,6 +19,7 @@ function(zrx_library folder)
   target_compile_options(${target} PRIVATE ${ZRX_WARNINGS})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${A_DEPS} Threads::Threads)
+  target_compile_options(${target} PRIVATE ${ZRX_COVERAGE_OPTIONS} ${ZRX_LIBRARY_OPTIONS})
   zrx_precompile(${target})
 endfunction()
 
@@ -32,13 +33,19 @@ function(zrx_precompile target)
   target_precompile_headers(${target} PRIVATE ${ZRX_PCH_HEADERS} ${ARGN})
 endfunction()
 
-# zrx_test(<folder> [DEPS targets...] [NETNS] [TIMEOUT s] [PROCESSORS n])
+# zrx_test(<folder> [DEPS targets...] [NETNS] [IN_PROCESS] [TIMEOUT s] [PROCESSORS n] [CASES filters...])
 # One GoogleTest binary per test folder, test_<folder with '_'>, from every .cpp in it.
 # NETNS runs it in a network namespace of its own (for tests that bind the system's fixed ports).
 # PROCESSORS tells CTest how many cores each case keeps busy (an offline unit and the
 # application in one process), so that a parallel run does not start more than fit.
+# IN_PROCESS marks a binary whose cases open no sockets, start no helper programs and share no
+# files: outside the thread-checked build it runs whole, as one process, which spares a process
+# start per case; a crash or a sanitizer report still follows the "[ RUN ]" line of its case.
+# The thread-checked build keeps a process per case, since its reports do not stop the case.
+# CASES runs only the cases of these GoogleTest filters, one CTest case each (the thread-checked
+# build's choice of the application's cases).
 function(zrx_test folder)
-  cmake_parse_arguments(A "NETNS" "TIMEOUT;PROCESSORS" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "NETNS;IN_PROCESS" "TIMEOUT;PROCESSORS" "DEPS;CASES" ${ARGN})
   string(REPLACE "/" "_" name "${folder}")
   set(target test_${name})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
@@ -48,21 +55,38 @@ function(zrx_test folder)
   zrx_precompile(${target} <gtest/gtest.h>)
   # Each test case runs as a process of its own, so that one sanitizer report names its test
   # and the others still run; NETNS binaries get a network namespace per test case.
-  set(launcher ${ZRX_TEST_LAUNCHER})
+  # The test environment is set on the command line, by env just before the binary: CTest's
+  # case discovery flattens a list given as a property, so only its first entry would arrive.
+  # The listing of the cases runs with it too.
+  set(launcher /usr/bin/env ${ZRX_TEST_ENVIRONMENT} ${ZRX_TEST_LAUNCHER_ENVIRONMENT})
   if(A_NETNS)
     list(PREPEND launcher ${CMAKE_SOURCE_DIR}/scripts/netns-run.sh)
   endif()
-  if(launcher)
-    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
-  endif()
-  if(NOT A_TIMEOUT)
+  set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
+  # What the case checks arrived, with a separator that survives a compile definition.
+  string(REPLACE ";" "|" expected "${ZRX_TEST_ENVIRONMENT};${ZRX_TEST_LAUNCHER_ENVIRONMENT}")
+  target_compile_definitions(${target} PRIVATE ZRX_EXPECTED_TEST_ENVIRONMENT="${expected}")
+  if(NOT A_TIMEOUT AND A_IN_PROCESS AND NOT ZRX_TSAN AND NOT A_CASES)
+    set(A_TIMEOUT 900)   # every case of the binary, on a loaded machine
+  elseif(NOT A_TIMEOUT)
     set(A_TIMEOUT 120)
   endif()
   if(NOT A_PROCESSORS)
     set(A_PROCESSORS 1)
   endif()
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_PREFIX "${target}."
-    PROPERTIES TIMEOUT ${A_TIMEOUT} PROCESSORS ${A_PROCESSORS} ENVIRONMENT "${ZRX_TEST_ENVIRONMENT}")
+  if(A_CASES)
+    foreach(filter IN LISTS A_CASES)
+      string(REPLACE "*" "" case "${filter}")
+      add_test(NAME ${target}.${case} COMMAND ${launcher} $<TARGET_FILE:${target}> --gtest_filter=${filter})
+      set_tests_properties(${target}.${case} PROPERTIES TIMEOUT ${A_TIMEOUT} PROCESSORS ${A_PROCESSORS})
+    endforeach()
+  elseif(A_IN_PROCESS AND NOT ZRX_TSAN)
+    add_test(NAME ${target} COMMAND ${launcher} $<TARGET_FILE:${target}>)
+    set_tests_properties(${target} PROPERTIES TIMEOUT ${A_TIMEOUT} PROCESSORS ${A_PROCESSORS})
+  else()
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_PREFIX "${target}."
+      PROPERTIES TIMEOUT ${A_TIMEOUT} PROCESSORS ${A_PROCESSORS})
+  endif()
 endfunction()
 
 # zrx_add_test(<ctest name> <executable target> [NETNS] [TIMEOUT s] [ARGS ...])
@@ -87,8 +111,9 @@ set(ZRX_TEST_ENVIRONMENT
 # TZ names the zone glibc takes when it is unset: without it glibc frees and copies the zone's
 # name again at every local-time call, under a lock of its own the sanitizer does not see, and
 # its internal frames carry no name a suppression could match.
+set(ZRX_TEST_LAUNCHER_ENVIRONMENT)
 if(ZRX_TSAN)
-  set(ZRX_TEST_LAUNCHER /usr/bin/env TZ=:/etc/localtime LD_PRELOAD=${CMAKE_BINARY_DIR}/tests/tsan/libzrx_qt_tsan.so
+  set(ZRX_TEST_LAUNCHER_ENVIRONMENT TZ=:/etc/localtime LD_PRELOAD=${CMAKE_BINARY_DIR}/tests/tsan/libzrx_qt_tsan.so
       TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/tsan/suppressions.txt:second_deadlock_stack=1:history_size=4)
 endif()
 

@@ -5,11 +5,12 @@ set -euo pipefail
 
 # qtdeclarative5-private-dev, qtbase5-private-dev: the path element that hands the graphs'
 # painter paths to Qt Quick Shapes derives from Qt Quick's private curve element.
+# lld: links the test builds.
 # llvm: the sanitizers' symbolizer, without which reports have no function names and the
 # ThreadSanitizer suppressions, which name functions, match nothing.
 # linux-perf: where the benchmarks' idle and busy CPU goes (perf record over a running child).
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev llvm
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev llvm lld
   qtbase5-dev qtdeclarative5-dev libqt5svg5-dev qtquickcontrols2-5-dev
   qml-module-qtquick2 qml-module-qtquick-controls2 qml-module-qtquick-window2
   qml-module-qtquick-layouts qml-module-qtqml-models2 qml-module-qttest qtdeclarative5-dev-tools
