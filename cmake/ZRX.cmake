@@ -33,7 +33,8 @@ function(zrx_precompile target)
   target_precompile_headers(${target} PRIVATE ${ZRX_PCH_HEADERS} ${ARGN})
 endfunction()
 
-# zrx_test(<folder> [DEPS targets...] [NETNS] [IN_PROCESS] [TIMEOUT s] [PROCESSORS n] [CASES filters...])
+# zrx_test(<folder> [DEPS targets...] [NETNS] [IN_PROCESS] [TIMEOUT s] [PROCESSORS n] [CASES filters...]
+#          [SOURCES files...])
 # One GoogleTest binary per test folder, test_<folder with '_'>, from every .cpp in it.
 # NETNS runs it in a network namespace of its own (for tests that bind the system's fixed ports).
 # PROCESSORS tells CTest how many cores each case keeps busy (an offline unit and the
@@ -42,13 +43,18 @@ endfunction()
 # files: outside the thread-checked build it runs whole, as one process, which spares a process
 # start per case; a crash or a sanitizer report still follows the "[ RUN ]" line of its case.
 # The thread-checked build keeps a process per case, since its reports do not stop the case.
-# CASES runs only the cases of these GoogleTest filters, one CTest case each (the thread-checked
-# build's choice of the application's cases).
+# CASES runs only the cases of these GoogleTest filters, one CTest case each, and SOURCES builds
+# the binary from these files of the folder only (the thread-checked build's choice of the
+# application's cases).
 function(zrx_test folder)
-  cmake_parse_arguments(A "NETNS;IN_PROCESS" "TIMEOUT;PROCESSORS" "DEPS;CASES" ${ARGN})
+  cmake_parse_arguments(A "NETNS;IN_PROCESS" "TIMEOUT;PROCESSORS" "DEPS;CASES;SOURCES" ${ARGN})
   string(REPLACE "/" "_" name "${folder}")
   set(target test_${name})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(A_SOURCES)
+    list(TRANSFORM A_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE srcs)
+  else()
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  endif()
   add_executable(${target} ${srcs})
   target_compile_options(${target} PRIVATE ${ZRX_WARNINGS})
   target_link_libraries(${target} PRIVATE ${A_DEPS} zrx_test_fixtures GTest::gtest GTest::gmock Threads::Threads)
@@ -78,7 +84,9 @@ function(zrx_test folder)
     foreach(filter IN LISTS A_CASES)
       string(REPLACE "*" "" case "${filter}")
       add_test(NAME ${target}.${case} COMMAND ${launcher} $<TARGET_FILE:${target}> --gtest_filter=${filter})
-      set_tests_properties(${target}.${case} PROPERTIES TIMEOUT ${A_TIMEOUT} PROCESSORS ${A_PROCESSORS})
+      # A filter that no longer matches a case must not pass for one that passed.
+      set_tests_properties(${target}.${case} PROPERTIES TIMEOUT ${A_TIMEOUT} PROCESSORS ${A_PROCESSORS}
+        FAIL_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests")
     endforeach()
   elseif(A_IN_PROCESS AND NOT ZRX_TSAN)
     add_test(NAME ${target} COMMAND ${launcher} $<TARGET_FILE:${target}>)
