@@ -48,6 +48,7 @@ protected:
         {
             cSyscallMessagesPollLocker lock;
             mRecorder.reset();
+            mIntermediate.reset();
         }
         cInputStripUnitFixture::ReleaseTestObjects();
     }
@@ -102,6 +103,7 @@ protected:
 
     std::vector<std::unique_ptr<cPEQBandDriverInterface>> mLoose;
     std::unique_ptr<cRecordingNetObject> mRecorder;
+    std::unique_ptr<cRecordingNetObject> mIntermediate;
 };
 
 constexpr int INPUT = 2;   // input 3
@@ -313,8 +315,8 @@ TEST_F(cPEQInterfaceTest, ResetLoadsTheUnitsDefaults)
 
 // A reset asked for while the plain object is still being sought (the page's button pressed
 // as the strip links) waits for the lookup: it goes out once, when the object is found, and
-// loads the unit's defaults. A lookup that fails drops it with an error; a reset after that
-// says the object has not been found.
+// loads the unit's defaults. (A failed lookup's dropping it is the GEQ form test's: the same
+// reset seek object.)
 TEST_F(cPEQInterfaceTest, AResetAskedForWhileThePlainObjectIsSoughtGoesOutOnceItIsFound)
 {
     ASSERT_TRUE(Connect(nZRXUnitType::ZRX_16_DUNMOLE));
@@ -350,9 +352,11 @@ TEST_F(cPEQInterfaceTest, AResetAskedForWhileThePlainObjectIsSoughtGoesOutOnceIt
 
     // Counted where it arrives: an object of this program under the name a loose interface
     // seeks receives the waiting reset once, and a reset asked for once found comes at once.
+    // (Its hub's intermediate is one too, so that every link it asks for is made.)
     {
         cSyscallMessagesPollLocker lock;
         mRecorder = std::make_unique<cRecordingNetObject>("Parametric EQ, Input Channel 41", 3);
+        mIntermediate = std::make_unique<cRecordingNetObject>("Parametric EQ, Input Channel 41 - Intermediate", 64);
     }
     cPEQBandDriverInterface* loose = LooseInterface(40);
     ResetWhileSeeking(loose);
@@ -364,18 +368,8 @@ TEST_F(cPEQInterfaceTest, AResetAskedForWhileThePlainObjectIsSoughtGoesOutOnceIt
     EXPECT_TRUE(WaitFor([&] { return resets() >= 2; }, 10000));
     EXPECT_EQ(resets(), 2);
 
-    // No such object: the lookup fails and the waiting reset is dropped, with the reason.
-    log.Clear();
-    cPEQBandDriverInterface* missing = LooseInterface(41);
-    ResetWhileSeeking(missing);
-    EXPECT_TRUE(WaitFor([&] { return !missing->IsSeekingPlainObject(); }, 10000));
-    EXPECT_FALSE(missing->IsResetPending());
-    EXPECT_EQ(missing->PlainObjectHandle(), INVALID_HANDLE);
-    EXPECT_TRUE(log.HasError(QStringLiteral("\"Parametric EQ, Input Channel 42\" not found: the reset asked for is dropped")))
-        << log.Errors().join('\n').toStdString();
-    missing->reset();
-    EXPECT_TRUE(log.HasError(QStringLiteral("PEQ reset of Parametric EQ, Input Channel 42: the unit's PEQ has not been found")));
-    EXPECT_EQ(resets(), 2);
+    loose->Retire();
+    EXPECT_TRUE(WaitForBuilder());
 }
 
 // Hub, seek and unit object names for every place a PEQ has; a zone's PEQ and its second PEQ
