@@ -2,6 +2,7 @@
 
 #include "SystemManager/MixerPages/ZoneChannelBackend.h"
 #include "SystemManager/PEQ/PEQBandDrivers.h"
+#include "SystemManager/ProcessingPages/ResetSeekObject.h"
 #include "SystemManager/ParamHub.h"
 #include "SystemManager/SystemManager.h"
 #include "TWNet/Core/Syscall.h"
@@ -23,14 +24,11 @@ QByteArray Formatted(char const* format, int a, int b = 0, int c = 0)
     std::snprintf(name, sizeof name, format, a, b, c);
     return QByteArray(name);
 }
-
-quint32 Packed(UWORD connectionId, UWORD handle) { return (quint32(connectionId) << 16) | handle; }
 } // namespace
 
 cPEQBandDriverInterface::cPEQBandDriverInterface(QObject* parent, cSystemManager& systemManager,
                                                  char const* seekName, ePEQLocation location, int channel, int way)
     : cPEQDriverInterface(parent),
-      cSeekObject(seekName, 0, false, 0),
       mSystemManager(systemManager),
       mLocation(location),
       mChannel(channel),
@@ -38,6 +36,7 @@ cPEQBandDriverInterface::cPEQBandDriverInterface(QObject* parent, cSystemManager
 {
     QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
     cSyscallMessagesPollLocker lock;
+    mPlainObject = new cResetSeekObject(seekName);
     mHub = new cParamHub(HubName().constData(), nullptr, HUB_PARAMETERS);
     for (uint band = 0; band < BANDS; ++band) {
         auto* drivers = new cPEQBandDrivers(*mHub, int(band), FREQUENCY_MIN, FREQUENCY_MAX, this);
@@ -84,7 +83,12 @@ cPEQBandDriverInterface::cPEQBandDriverInterface(QObject* parent, cSystemManager
                 [this] { emit FullyBypassedChanged(IsFullyBypassed()); });
 }
 
-cPEQBandDriverInterface::~cPEQBandDriverInterface() { Retire(); }
+cPEQBandDriverInterface::~cPEQBandDriverInterface()
+{
+    Retire();
+    cSyscallMessagesPollLocker lock;
+    delete mPlainObject;
+}
 
 void cPEQBandDriverInterface::Retire()
 {
@@ -94,7 +98,8 @@ void cPEQBandDriverInterface::Retire()
     cSyscallMessagesPollLocker lock;
     mHub->UnregisterAndDeleteLater();
     mWordsHub->UnregisterAndDeleteLater();
-    Unregister();
+    // Off the network now; kept (unregistered) until the interface goes, for the getters.
+    mPlainObject->Unregister();
 }
 
 QByteArray cPEQBandDriverInterface::HubName() const
@@ -137,8 +142,10 @@ QByteArray cPEQBandDriverInterface::PlainObjectName() const
     return Formatted("GEQ-PEQ, Zone %02d", number);
 }
 
-UWORD cPEQBandDriverInterface::PlainObjectConnectionId() const { return UWORD(mPlainObject.load() >> 16); }
-UWORD cPEQBandDriverInterface::PlainObjectHandle() const { return UWORD(mPlainObject.load() & 0xFFFF); }
+UWORD cPEQBandDriverInterface::PlainObjectConnectionId() const { return mPlainObject->FoundConnectionId(); }
+UWORD cPEQBandDriverInterface::PlainObjectHandle() const { return mPlainObject->FoundHandle(); }
+bool cPEQBandDriverInterface::IsSeekingPlainObject() const { return mPlainObject->IsSeeking(); }
+bool cPEQBandDriverInterface::IsResetPending() const { return mPlainObject->IsResetPending(); }
 
 cPEQBandDrivers* cPEQBandDriverInterface::Band(int band) const
 {
@@ -155,49 +162,20 @@ void cPEQBandDriverInterface::CreateAssignments()
     mHub->Retarget(path, true);
     mSystemManager.SetConnectedUnitPath(path, PlainObjectName().constData(), sizeof path);
     mWordsHub->Retarget(path, true);
-    if (IsLookupPending() && qstrcmp(PendingName(), path) != 0) {
-        // The answer to the older name is not wanted: this name is sought once it is in.
-        mNextSeek = path;
-        return;
-    }
-    mNextSeek.clear();
-    SeekObject(path);
-}
-
-void cPEQBandDriverInterface::FoundObject(char const* name, UWORD connectionId, UWORD handle)
-{
-    if (!mNextSeek.isEmpty()) {
-        QByteArray const next = mNextSeek;
-        mNextSeek.clear();
-        mPlainObject.store(Packed(INVALID_CONNECTION_ID, INVALID_HANDLE));
-        if (next != name) {
-            SeekObject(next.constData());
-            return;
-        }
-    }
-    if (handle == INVALID_HANDLE)
-        TRACE_ERR("PEQ \"%s\" not found: its reset is not available", name ? name : "");
-    mPlainObject.store(Packed(connectionId, handle));
+    mPlainObject->Link(path);
 }
 
 void cPEQBandDriverInterface::reset()
 {
-    quint32 const found = mPlainObject.load();
-    UWORD const connectionId = UWORD(found >> 16);
-    UWORD const handle = UWORD(found & 0xFFFF);
-    if (connectionId == INVALID_CONNECTION_ID || handle == INVALID_HANDLE) {
+    if (mRetired)
+        return;
+    // Under the lock, so that the lookup cannot end between the check and the request.
+    cSyscallMessagesPollLocker lock;
+    if (!mPlainObject->IsFound() && !mPlainObject->IsSeeking()) {
         TRACE_ERR("PEQ reset of %s: the unit's PEQ has not been found", PlainObjectName().constData());
         return;
     }
-    if (mRetired)
-        return;
-    cTWNetMessage message;
-    message.mConnectionId = connectionId;
-    message.mDestination = handle;
-    message.mSource = 0;
-    message.mMethod = M_ALL_COPY_DEFAULT_TO_CURRENT_STORE;
-    message.SetLength(0);
-    SyscallSendMessage(message);
+    mPlainObject->SendResetMessage();
 }
 
 void cPEQBandDriverInterface::CopyFrom(cPEQBandDriverInterface const* other)

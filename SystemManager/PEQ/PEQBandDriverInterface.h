@@ -4,9 +4,9 @@
 // unit's PEQ intermediate and hands out, per band, the type, frequency, width, gain and bypass
 // drivers (cPEQBandDrivers) and, for the whole PEQ, the bypass driver; the PEQ graph reads and
 // writes the same values through the band-indexed cPEQDriverInterface. The unit sends each
-// band's frequency and width ranges, which the drivers take over. As a seek object the
-// interface finds the unit's plain PEQ object, to which reset() sends the load-defaults
-// request.
+// band's frequency and width ranges, which the drivers take over. Through its reset seek object
+// (named as the interface) it finds the unit's plain PEQ object, to which reset() sends the
+// load-defaults request; a reset asked for while that lookup is pending goes out once it ends.
 //
 // The graph is told the exact section the unit runs for a band (GetBandSection): the words the
 // unit's plain PEQ object last published for the band (a second hub mirrors its all-bands
@@ -14,19 +14,19 @@
 // for the band's settings, which is what the intermediate sends the plain object on every
 // edit. So what the page draws is what the audio goes through, defaults included.
 #include "SystemManager/PEQ/PEQDriverInterface.h"
-#include "TWNet/Core/SeekObject.h"
+#include "TWNet/Core/TWNetTypes.h"
 
 #include <QByteArray>
 #include <QList>
-#include <atomic>
 
 class cParamHub;
 class cParamHubBoolDriver;
 class cParamHubMultiValDriver;
 class cPEQBandDrivers;
+class cResetSeekObject;
 class cSystemManager;
 
-class cPEQBandDriverInterface : public cPEQDriverInterface, public cSeekObject
+class cPEQBandDriverInterface : public cPEQDriverInterface
 {
     Q_OBJECT
     Q_PROPERTY(QList<QObject*> bands READ bands CONSTANT)
@@ -44,8 +44,9 @@ public:
     static constexpr UWORD FREQUENCY_MIN = 10699;   // 20 Hz
     static constexpr UWORD FREQUENCY_MAX = 56622;   // 20 kHz
 
-    // channel: the 0-based input or zone; way: the 0-based crossover way, or -1. Build it with
-    // the message-poll lock held (it makes network objects).
+    // channel: the 0-based input or zone; way: the 0-based crossover way, or -1; seekName: the
+    // name of the seek object that finds the plain object. Build it with the message-poll lock
+    // held (it makes network objects).
     cPEQBandDriverInterface(QObject* parent, cSystemManager& systemManager, char const* seekName,
                             ePEQLocation location, int channel, int way);
     ~cPEQBandDriverInterface() override;
@@ -69,6 +70,10 @@ public:
     // Where the plain object was found; 0xFFFF and 0xFFFF until then, or when it was not.
     UWORD PlainObjectConnectionId() const;
     UWORD PlainObjectHandle() const;
+    // The plain object's lookup has not ended yet.
+    bool IsSeekingPlainObject() const;
+    // A reset waits for that lookup.
+    bool IsResetPending() const;
 
     // Links the hub to the unit's intermediate (older links kept) and looks the plain object up.
     // Nothing once retired.
@@ -77,7 +82,9 @@ public:
     // connection's strips take the same names); the interface itself goes with its owner.
     void Retire();
     bool IsRetired() const { return mRetired; }
-    // Tells the unit's plain PEQ object to load its defaults; nothing while it is not found.
+    // Tells the unit's plain PEQ object to load its defaults: at once when it is found, once its
+    // lookup ends while that is pending (dropped with an error if it fails). Without either
+    // (never linked, or its lookup failed) nothing goes out but the error. From the GUI thread.
     Q_INVOKABLE void reset();
     // Takes the other PEQ's bypass and every band's settings (not the band bypasses).
     void CopyFrom(cPEQBandDriverInterface const* other);
@@ -107,9 +114,6 @@ public:
     // The flat section the unit runs for a bypassed band.
     bool GetBypassedBandSection(uint band, UWORD freq, UWORD width, UBYTE type,
                                 sPEQBandSection& section) const override;
-
-    // On the message-poll thread.
-    void FoundObject(char const* name, UWORD connectionId, UWORD handle) override;
 
 private:
     bool ValidBand(uint band, char const* what) const;
@@ -146,10 +150,8 @@ private:
     QList<QObject*> mBandObjects;
     QList<cPEQBandDrivers*> mBands;
     cParamHubBoolDriver* mBypass = nullptr;
-    // Connection id in the high half, handle in the low half; written by the message-poll
-    // thread, read by reset() on the GUI thread.
-    std::atomic<quint32> mPlainObject{0xFFFFFFFFu};
-    // A lookup asked for while another was pending (message-poll lock held).
-    QByteArray mNextSeek;
+    // Finds the plain object and holds a reset asked for before it is found (its state under
+    // the message-poll lock).
+    cResetSeekObject* mPlainObject = nullptr;
     bool mRetired = false;
 };

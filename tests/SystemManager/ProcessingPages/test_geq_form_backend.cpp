@@ -5,6 +5,7 @@
 // crossover ways' slots link only while the zone has those ways.
 #include "GraphicEqProbe.h"
 #include "InputStripUnitFixture.h"
+#include "LogCapture.h"
 
 #include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/QtSignalSlotMeterDriver.h"
 #include "SystemManager/MixerPages/ZoneChannelBackend.h"
@@ -221,11 +222,27 @@ TEST_F(cGEQFormTest, ResetLoadsTheUnitsDefaultsAlsoWhenAskedBeforeTheObjectIsFou
     mReset->Link("GEQ, Zone 03");
     EXPECT_TRUE(WaitFor([unitFader] { return unitFader() == 32768; }, 10000));
     EXPECT_FALSE(mReset->IsResetPending());
-    // A failed lookup leaves it unfound: nothing goes out.
-    mReset->Link("GEQ, Zone 99");
+    // A failed lookup leaves it unfound: nothing goes out, and a reset waiting for it is
+    // dropped with the reason rather than sent to whatever is linked next.
+    cLogCapture log;
+    ASSERT_TRUE(WaitFor([form] { return form->geqBackend()->BandDriver(10)->networkValue() == 32768; }, 10000));
+    form->geqBackend()->BandDriver(10)->setValueUWORD(33000);
+    ASSERT_TRUE(WaitFor([unitFader] { return unitFader() == 33000; }, 10000));
+    {
+        cSyscallMessagesPollLocker lock;
+        mReset->Link("GEQ, Zone 99");
+        EXPECT_TRUE(mReset->IsSeeking());
+        mReset->SendResetMessage();
+    }
     ASSERT_TRUE(WaitForBuilder());
     EXPECT_TRUE(WaitFor([this] { return !mReset->IsLookupPending(); }, 10000));
     EXPECT_FALSE(mReset->IsFound());
+    EXPECT_FALSE(mReset->IsResetPending());
+    EXPECT_TRUE(log.HasError(QStringLiteral("\"GEQ, Zone 99\" not found: the reset asked for is dropped")))
+        << log.Errors().join('\n').toStdString();
+    mReset->Link("GEQ, Zone 03");
+    EXPECT_TRUE(WaitFor([this] { return mReset->IsFound(); }, 10000));
+    EXPECT_EQ(unitFader(), 33000);
 }
 
 // A way's slot links nothing while the zone has no such way (its meters keep no names); once

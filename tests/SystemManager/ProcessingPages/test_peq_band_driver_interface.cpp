@@ -7,6 +7,7 @@
 #include "BiquadResponse.h"
 #include "InputStripUnitFixture.h"
 #include "LogCapture.h"
+#include "RecordingNetObject.h"
 
 #include "SystemManager/MixerPages/ZoneChannelBackend.h"
 #include "SystemManager/ProcessingPages/GEQFormBackend.h"
@@ -41,6 +42,16 @@ struct sUnitBand {
 class cPEQInterfaceTest : public cInputStripUnitFixture
 {
 protected:
+    void ReleaseTestObjects() override
+    {
+        mLoose.clear();
+        {
+            cSyscallMessagesPollLocker lock;
+            mRecorder.reset();
+            mIntermediate.reset();
+        }
+        cInputStripUnitFixture::ReleaseTestObjects();
+    }
     sUnitBand UnitBand(cParamHub* unit, int n)
     {
         UWORD const b = UWORD(n);
@@ -61,7 +72,38 @@ protected:
                        : nullptr;
         return eq ? eq->GetBand(UBYTE(band)) : cParametricEQ::sBand();
     }
+    static bool ChannelBypassed(char const* object)
+    {
+        cSyscallMessagesPollLocker lock;
+        auto* eq = gRegistryRouter
+                       ? dynamic_cast<cParametricEQ*>(gRegistryRouter->GetObject(gRegistryRouter->FindHandle(object)))
+                       : nullptr;
+        return eq && eq->IsBypassed();
+    }
+    // An interface of its own for an input beyond the unit's (its names are free).
+    cPEQBandDriverInterface* LooseInterface(int channel)
+    {
+        QByteArray const seek = "SM PEQ INTERFACE Test " + Two(channel);
+        cSyscallMessagesPollLocker lock;
+        mLoose.push_back(std::make_unique<cPEQBandDriverInterface>(nullptr, SM(), seek.constData(),
+                                                                   cPEQBandDriverInterface::PEQ_LOCATION_INPUT, channel, -1));
+        return mLoose.back().get();
+    }
+    // Starts the plain object's lookup anew and asks for a reset before it can end: the
+    // message-poll thread cannot answer while the lock is held.
+    static void ResetWhileSeeking(cPEQBandDriverInterface* peq)
+    {
+        cSyscallMessagesPollLocker lock;
+        peq->CreateAssignments();
+        EXPECT_TRUE(peq->IsSeekingPlainObject());
+        EXPECT_EQ(peq->PlainObjectHandle(), INVALID_HANDLE);
+        peq->reset();
+        EXPECT_TRUE(peq->IsResetPending());
+    }
 
+    std::vector<std::unique_ptr<cPEQBandDriverInterface>> mLoose;
+    std::unique_ptr<cRecordingNetObject> mRecorder;
+    std::unique_ptr<cRecordingNetObject> mIntermediate;
 };
 
 constexpr int INPUT = 2;   // input 3
@@ -209,16 +251,18 @@ TEST_F(cPEQInterfaceTest, TheUnitsRangesClampTheBandsAndShortMessagesChangeNothi
 }
 
 // reset() tells the unit's plain PEQ object to load its defaults: every band and the bypass go
-// back to them and the interface shows them. Before the object is found it sends nothing.
+// back to them and the interface shows them. An interface that never looked for its object
+// sends nothing and says so.
 TEST_F(cPEQInterfaceTest, ResetLoadsTheUnitsDefaults)
 {
     ASSERT_TRUE(Connect(nZRXUnitType::ZRX_16_DUNMOLE));
     cPEQBandDriverInterface* peq = Strip(INPUT)->bandDriverInterface();
+    char const* const object = "Parametric EQ, Input Channel 03";
     ASSERT_TRUE(WaitFor([&] { return peq->PlainObjectHandle() != INVALID_HANDLE; }, 10000));
     ASSERT_TRUE(WaitFor([&] { return peq->GetFreq(0) != 0; }, 10000));
     std::vector<cParametricEQ::sBand> defaults;
     for (int b = 0; b < 8; ++b)
-        defaults.push_back(ChannelBand("Parametric EQ, Input Channel 03", b));
+        defaults.push_back(ChannelBand(object, b));
     for (uint b = 0; b < 8; ++b) {
         peq->SetBandGain(b, GAIN(256 * (int(b) - 4)));
         peq->SetBandFreq(b, UWORD(20000 + 3000 * b));
@@ -226,35 +270,106 @@ TEST_F(cPEQInterfaceTest, ResetLoadsTheUnitsDefaults)
         peq->SetBandType(b, nPEQ::PEQ_BELL_CONSTANT_Q);
     }
     peq->SetFullyBypassed(true);
-    ASSERT_TRUE(WaitFor([&] { return ChannelBand("Parametric EQ, Input Channel 03", 7).frequency == 20000 + 21000; }, 5000));
-    ASSERT_TRUE(WaitFor([&] { return peq->IsFullyBypassed(); }, 5000));
+    // Every edit has reached the channel object: one still on its way through the intermediate
+    // after the reset would put the bands back (the PEQ bypass rewrites all of them).
+    ASSERT_TRUE(WaitFor([&] {
+        for (uint b = 0; b < 8; ++b) {
+            cParametricEQ::sBand const now = ChannelBand(object, int(b));
+            if (now.gain != GAIN(256 * (int(b) - 4)) || now.frequency != 20000 + 3000 * b || now.q != 1000 ||
+                now.type != nPEQ::PEQ_BELL_CONSTANT_Q)
+                return false;
+        }
+        return ChannelBypassed(object);
+    }, 20000));
 
     peq->reset();
     for (uint b = 0; b < 8; ++b) {
         cParametricEQ::sBand const& d = defaults[b];
         EXPECT_TRUE(WaitFor([&] {
-            return peq->GetFreq(b) == d.frequency && peq->GetType(b) == d.type &&
+            cParametricEQ::sBand const now = ChannelBand(object, int(b));
+            return now.frequency == d.frequency && now.gain == 0 && now.q == cParametricEQ::DEFAULT_Q_WORD &&
+                   peq->GetFreq(b) == d.frequency && peq->GetType(b) == d.type &&
                    peq->GetQualityFactor(b) == cParametricEQ::DEFAULT_Q_WORD && peq->GetGain(b) == 0;
-        }, 5000)) << b;
+        }, 20000)) << b;
         EXPECT_EQ(peq->GetGain(b), 0) << b;
         EXPECT_EQ(peq->GetQualityFactor(b), cParametricEQ::DEFAULT_Q_WORD) << b;
-        cParametricEQ::sBand const now = ChannelBand("Parametric EQ, Input Channel 03", int(b));
+        cParametricEQ::sBand const now = ChannelBand(object, int(b));
         EXPECT_EQ(now.frequency, d.frequency) << b;
         for (int k = 0; k < 5; ++k)
             EXPECT_EQ(now.words[k], d.words[k]) << b << " " << k;
     }
-    EXPECT_TRUE(WaitFor([&] { return !peq->IsFullyBypassed(); }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return !peq->IsFullyBypassed() && !ChannelBypassed(object); }, 20000));
 
     // An interface that has not looked for its object sends nothing.
     cLogCapture log;
-    auto loose = std::make_unique<cPEQBandDriverInterface>(nullptr, SM(), "SM PEQ INTERFACE Test 41",
-                                                           cPEQBandDriverInterface::PEQ_LOCATION_INPUT, 40, -1);
+    cPEQBandDriverInterface* loose = LooseInterface(40);
     EXPECT_EQ(loose->PlainObjectHandle(), INVALID_HANDLE);
+    EXPECT_FALSE(loose->IsSeekingPlainObject());
     loose->reset();
-    EXPECT_TRUE(log.HasError(QStringLiteral("has not been found")));
+    EXPECT_TRUE(log.HasError(QStringLiteral("PEQ reset of Parametric EQ, Input Channel 41: the unit's PEQ has not been found")));
+    EXPECT_FALSE(loose->IsResetPending());
     loose->Retire();
     loose->CreateAssignments();   // retired: links nothing
     EXPECT_FALSE(loose->Hub()->HasTarget());
+}
+
+// A reset asked for while the plain object is still being sought (the page's button pressed
+// as the strip links) waits for the lookup: it goes out once, when the object is found, and
+// loads the unit's defaults. (A failed lookup's dropping it is the GEQ form test's: the same
+// reset seek object.)
+TEST_F(cPEQInterfaceTest, AResetAskedForWhileThePlainObjectIsSoughtGoesOutOnceItIsFound)
+{
+    ASSERT_TRUE(Connect(nZRXUnitType::ZRX_16_DUNMOLE));
+    cPEQBandDriverInterface* peq = Strip(INPUT)->bandDriverInterface();
+    char const* const object = "Parametric EQ, Input Channel 03";
+    ASSERT_TRUE(WaitFor([&] { return peq->PlainObjectHandle() != INVALID_HANDLE && peq->GetFreq(2) != 0; }, 10000));
+    auto edit = [&](GAIN gain, UWORD q) {
+        peq->SetBandGain(2, gain);
+        peq->SetBandQualityFactor(2, q);
+        return WaitFor([&] { return ChannelBand(object, 2).gain == gain && ChannelBand(object, 2).q == q; }, 20000);
+    };
+    ASSERT_TRUE(edit(5 * 256, 1000));
+
+    cLogCapture log;
+    ResetWhileSeeking(peq);
+    EXPECT_TRUE(WaitFor([&] {
+        cParametricEQ::sBand const now = ChannelBand(object, 2);
+        return now.gain == 0 && now.q == cParametricEQ::DEFAULT_Q_WORD && peq->GetGain(2) == 0 &&
+               peq->GetQualityFactor(2) == cParametricEQ::DEFAULT_Q_WORD;
+    }, 20000)) << ChannelBand(object, 2).gain;
+    EXPECT_NE(peq->PlainObjectHandle(), INVALID_HANDLE);
+    EXPECT_FALSE(peq->IsResetPending());
+    // Once: a later lookup of the object sends no second reset. An edit made after that
+    // lookup ended arrives behind anything it sent, and finds the earlier edit standing.
+    ASSERT_TRUE(edit(-3 * 256, 900));
+    peq->CreateAssignments();
+    ASSERT_TRUE(WaitFor([&] { return peq->PlainObjectHandle() != INVALID_HANDLE; }, 10000));
+    peq->SetBandFreq(2, 33000);
+    ASSERT_TRUE(WaitFor([&] { return ChannelBand(object, 2).frequency == 33000; }, 20000));
+    EXPECT_EQ(ChannelBand(object, 2).gain, -3 * 256);
+    EXPECT_EQ(ChannelBand(object, 2).q, 900);
+    EXPECT_TRUE(log.Errors().isEmpty()) << log.Errors().join('\n').toStdString();
+
+    // Counted where it arrives: an object of this program under the name a loose interface
+    // seeks receives the waiting reset once, and a reset asked for once found comes at once.
+    // (Its hub's intermediate is one too, so that every link it asks for is made.)
+    {
+        cSyscallMessagesPollLocker lock;
+        mRecorder = std::make_unique<cRecordingNetObject>("Parametric EQ, Input Channel 41", 3);
+        mIntermediate = std::make_unique<cRecordingNetObject>("Parametric EQ, Input Channel 41 - Intermediate", 64);
+    }
+    cPEQBandDriverInterface* loose = LooseInterface(40);
+    ResetWhileSeeking(loose);
+    auto resets = [&] { return mRecorder->ReceivedWithMethod(M_ALL_COPY_DEFAULT_TO_CURRENT_STORE).size(); };
+    EXPECT_TRUE(WaitFor([&] { return resets() >= 1; }, 10000));
+    EXPECT_EQ(loose->PlainObjectHandle(), mRecorder->GetHandle());
+    EXPECT_FALSE(loose->IsResetPending());
+    loose->reset();
+    EXPECT_TRUE(WaitFor([&] { return resets() >= 2; }, 10000));
+    EXPECT_EQ(resets(), 2);
+
+    loose->Retire();
+    EXPECT_TRUE(WaitForBuilder());
 }
 
 // Hub, seek and unit object names for every place a PEQ has; a zone's PEQ and its second PEQ
