@@ -242,29 +242,47 @@ QtObject {
         return String(u)
     }
 
-    // The number a trimmed, lower-cased text reads as, in the unit the type converts from
-    // (kHz, ms and μs scaled); NaN when it holds no finite leading number.
-    function readNumber(type, t) {
-        var x = parseFloat(t)
-        if (!isFinite(x))
-            return NaN
+    // The factor a unit typed after a number scales it by, into the unit the type converts from;
+    // NaN for a unit the type does not take. unit is the gain unit the control shows.
+    function unitFactor(type, u, unit) {
+        if (u === "")
+            return 1
         switch (type) {
+        case BrindletEnums.Gain: case BrindletEnums.GainWholedB:
+            return u === "db" || u === unit ? 1 : NaN
         case BrindletEnums.Frequency:
-            if (t.indexOf("khz") >= 0 || t.charAt(t.length - 1) === "k")
-                x *= 1000
-            break
-        case BrindletEnums.SecondsFrames:
-            if (t.indexOf("ms") >= 0)
-                x /= 1000
-            break
+            return u === "hz" ? 1 : (u === "k" || u === "khz") ? 1000 : NaN
+        case BrindletEnums.SecondsFrames: case BrindletEnums.Seconds256: case BrindletEnums.Seconds96k:
+            return u === "s" ? 1 : u === "ms" ? 1e-3 : NaN
         case BrindletEnums.TWTime:
-            if (t.indexOf("ms") >= 0)
-                x /= 1000
-            else if (t.indexOf("us") >= 0 || t.indexOf("μs") >= 0)
-                x /= 1e6
-            break
+            return u === "s" ? 1 : u === "ms" ? 1e-3 : (u === "us" || u === "μs" || u === "µs") ? 1e-6 : NaN
+        case BrindletEnums.MillisecondsBallistics: case BrindletEnums.Milliseconds96k:
+            return u === "ms" ? 1 : u === "s" ? 1000 : NaN
+        case BrindletEnums.DelayMetres: return u === "m" ? 1 : NaN
+        case BrindletEnums.DelayFeet: return u === "ft" ? 1 : NaN
+        case BrindletEnums.DelaySamples: return u === "s" ? 1 : NaN
+        case BrindletEnums.StereoWidth: case BrindletEnums.FrontPanelBrightness: return u === "%" ? 1 : NaN
+        case BrindletEnums.PEQWidth: return u === "hz" ? 1 : NaN
+        case BrindletEnums.TemperatureC: return (u === "°c" || u === "c") ? 1 : NaN
+        case BrindletEnums.TemperatureF: return (u === "°f" || u === "f") ? 1 : NaN
         }
-        return x
+        return NaN
+    }
+
+    // The number a trimmed, lower-cased text reads as, in the unit the type converts from; NaN
+    // unless the whole text is one number and a unit the type takes. Anything else left after
+    // the number ("1,5", "1s5") would otherwise be dropped and another value set. Frequencies
+    // also take the shorthand with the k as the decimal point ("1k5", "3k15").
+    function readNumber(type, t, unit) {
+        if (type === BrindletEnums.Frequency) {
+            var k = /^(\d+)k(\d+)\s*(hz)?$/.exec(t)
+            if (k)
+                return Number(k[1] + "." + k[2]) * 1000
+        }
+        var m = /^([+-]?(?:\d+\.?\d*|\.\d+))\s*(.*)$/.exec(t)
+        if (!m)
+            return NaN
+        return Number(m[1]) * unitFactor(type, m[2], String(unit === undefined ? "" : unit).trim().toLowerCase())
     }
 
     // Rounds a number to the type's edit step (GainWholedB floors it).
@@ -339,7 +357,7 @@ QtObject {
             } else if (t.indexOf("r") >= 0) {
                 t = t.replace("r", " ")
             }
-            var b = parseFloat(t.trim())
+            var b = readNumber(BrindletEnums.Raw, t.trim())
             if (!isFinite(b))
                 return -1
             return Math.round(Math.max(-37, Math.min(37, sign * b)) + 37)
@@ -359,7 +377,7 @@ QtObject {
             // A text with no number at all sets nothing.
             return isFinite(seconds) ? seconds * 256 : -1
         }
-        var x = readNumber(type, t)
+        var x = readNumber(type, t, option(o, "unit", " dB"))
         if (isNaN(x))
             return -1
         x = roundToStep(type, x)
@@ -376,7 +394,8 @@ QtObject {
         return readNumber(type, valueText(type, u, { unit: option(o, "unit", " dB"), offset: option(o, "offset", 0),
                                                      temperature: option(o, "temperature", 20),
                                                      rawSubtracted: option(o, "rawSubtracted", 0),
-                                                     rawDivided: option(o, "rawDivided", 1) }).toLowerCase())
+                                                     rawDivided: option(o, "rawDivided", 1) }).toLowerCase(),
+                          option(o, "unit", " dB"))
     }
 
     // n steps from word u (for the value edit); -1 when no step can be taken.
@@ -418,7 +437,7 @@ QtObject {
         else if (zeroInfAtMax && t.indexOf("inf") === 0)
             x = shownNumber(type, maxU, o)
         else
-            x = readNumber(type, t)
+            x = readNumber(type, t, option(o, "unit", " dB"))
         if (isNaN(x))
             return -1
         var step = type === BrindletEnums.GainWholedB ? 1 : editStep(type)

@@ -98,6 +98,8 @@ Item {
         var w = BrindletEnums.typedTextToUWORD(valueType, input.text, options)
         if (w >= 0)
             setValueUWORD(w)
+        else
+            console.warn("Not a value here, the old one is kept:", JSON.stringify(input.text))
         cancelling = true
         input.focus = false
         edit.forceActiveFocus()

@@ -145,8 +145,18 @@ public:
     bool allowOfflineZRX16() const { return true; }
     bool showSplashScreen() const { return true; }
     QString betaShowInfo() const { return QString(); }
+    // The platform this build runs on: it names the box-assign key (Cmd or Ctrl) and offers
+    // the OpenGL choice where ANGLE is the alternative.
+#ifdef Q_OS_WIN
+    bool runningOnWindows() const { return true; }
+#else
     bool runningOnWindows() const { return false; }
+#endif
+#ifdef Q_OS_MACOS
     bool isMac() const { return true; }
+#else
+    bool isMac() const { return false; }
+#endif
     QString version() const;
     static void SetANGLERegistryPath(QString path) { mANGLERegistryPath = std::move(path); }
     bool GetANGLEActiveStatus() const { return false; }

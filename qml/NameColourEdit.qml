@@ -3,11 +3,13 @@ import Brindlet 1.0
 
 // The name and colour editor of the selected channel or group: every edit renames at once,
 // Escape puts back the name held when the driver was set; a click on a swatch sets the colour.
+// A blank name is never sent: a field left blank puts back the name the edit began with.
 Item {
     id: editor
     property var driver: null
     property bool isSourceName: false
     property string originalText: ""
+    property string editStartName: ""
     readonly property alias input: nameInput
     readonly property int maximumLength: isSourceName ? 16 : 8
 
@@ -26,6 +28,21 @@ Item {
         if (typeof systemManager !== "undefined" && systemManager && typeof systemManager.colourForIndex === "function")
             return systemManager.colourForIndex(index)
         return ["#ff0000", "#00ff00", "#0000ff", "#ffff00", "#ff00ff", "#00ffff", "#ff8000", "#ffffff"][index]
+    }
+
+    function _keepNameIfBlank() {
+        if (nameInput.text.trim() !== "")
+            return
+        nameInput.text = editStartName
+        if (driver)
+            driver.name = editStartName
+    }
+
+    function _commit() {
+        _keepNameIfBlank()
+        if (driver)
+            driver.name = nameInput.text
+        _finish()
     }
 
     function _finish() {
@@ -63,17 +80,15 @@ Item {
                 selectByMouse: true
                 maximumLength: editor.maximumLength
                 validator: RegularExpressionValidator { regularExpression: editor.allowedCharacters }
-                onTextEdited: if (editor.driver) editor.driver.name = text
-                Keys.onReturnPressed: {
-                    if (editor.driver)
-                        editor.driver.name = text
-                    editor._finish()
+                onTextEdited: if (editor.driver && text.trim() !== "") editor.driver.name = text
+                onActiveFocusChanged: {
+                    if (activeFocus)
+                        editor.editStartName = editor.driver && editor.driver.name !== undefined ? editor.driver.name : ""
+                    else
+                        editor._keepNameIfBlank()
                 }
-                Keys.onEnterPressed: {
-                    if (editor.driver)
-                        editor.driver.name = text
-                    editor._finish()
-                }
+                Keys.onReturnPressed: editor._commit()
+                Keys.onEnterPressed: editor._commit()
                 Keys.onEscapePressed: {
                     text = editor.originalText
                     if (editor.driver)

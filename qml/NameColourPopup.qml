@@ -26,7 +26,9 @@ BrindletPopup {
 
     function accept() {
         if (driver) {
-            driver.name = nameInput.text
+            // A blank name keeps the one the channel has.
+            if (nameInput.text.trim() !== "")
+                driver.name = nameInput.text
             driver.colourIndex = chosenColourIndex
         }
         close()

@@ -44,6 +44,12 @@ QString cChannelStripBackend::name() const { return mNameDriver ? mNameDriver->v
 
 void cChannelStripBackend::setName(QString const& name)
 {
+    // A blank name would leave only the number ("1:") wherever the channel is named.
+    if (name.trimmed().isEmpty()) {
+        TRACE_ERR("Channel %d: blank name ignored, \"%s\" kept", mChannel + 1, qUtf8Printable(this->name()));
+        emit nameChanged();
+        return;
+    }
     if (mNameDriver)
         mNameDriver->setValue(name);
 }

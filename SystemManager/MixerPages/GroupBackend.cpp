@@ -69,6 +69,12 @@ QString cGroupBackend::name() const { return mNameDriver ? mNameDriver->value() 
 
 void cGroupBackend::setName(QString const& name)
 {
+    // A blank name would leave only the number ("1:") wherever the group is named.
+    if (name.trimmed().isEmpty()) {
+        TRACE_ERR("Group %d: blank name ignored, \"%s\" kept", mGroup + 1, qUtf8Printable(this->name()));
+        emit nameChanged();
+        return;
+    }
     if (mNameDriver)
         mNameDriver->setValue(name);
 }

@@ -227,12 +227,15 @@ Item {
                         width: parent.width; height: 12
                         color: source && source.colour !== undefined ? source.colour : BrindletEnums.plainDark
                         Text {
+                            objectName: "zoneXpointLabel" + index
                             anchors.fill: parent
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
                             text: parent.source && parent.source.name !== undefined ? parent.source.name : ""
                             textFormat: Text.PlainText
-                            color: "white"
+                            color: parent.source && parent.source.colourIndex !== undefined
+                                   && typeof systemManager !== "undefined"
+                                   ? systemManager.contrastColourForIndex(parent.source.colourIndex) : "white"
                             font.pixelSize: 10
                             elide: Text.ElideRight
                         }

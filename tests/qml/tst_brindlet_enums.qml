@@ -1,10 +1,16 @@
 import QtQuick 2.15
 import QtTest 1.15
 import BrindletComponents 1.0
+import TWDrivers 1.0
 
 // The singleton's conversions and the value types' texts, typed entries and steps, as tables.
 TestCase {
     name: "BrindletEnums"
+
+    TWCCFormat { id: compactFrequency; twCCType: TWCCFormat.FREQ_HZ_COMPACT; compressUnits: true }
+    TWCCFormat { id: plainFrequency; twCCType: TWCCFormat.FREQ_HZ }
+
+    function hz(f) { return Math.round(4608 * Math.log(f / 4) / Math.LN2) }
 
     function test_conversions_data() {
         var E = BrindletEnums
@@ -125,10 +131,64 @@ TestCase {
             { tag: "peq width", type: E.PEQWidth, text: "45", want: 256 },
             { tag: "no number", type: E.Gain, text: "abc", want: -1 },
             { tag: "empty", type: E.Gain, text: "  ", want: -1 },
-            { tag: "infinite number", type: E.Raw, text: "Infinity", want: -1 }]
+            { tag: "infinite number", type: E.Raw, text: "Infinity", want: -1 },
+            // Every way of writing 1.5 kHz reads as 1.5 kHz; a text with more after its number
+            // than a unit the type takes sets nothing, rather than the number before it.
+            { tag: "1k5", type: E.Frequency, text: "1k5", want: hz(1500) },
+            { tag: "1.5k", type: E.Frequency, text: "1.5k", want: hz(1500) },
+            { tag: "1500", type: E.Frequency, text: "1500", want: hz(1500) },
+            { tag: "1.5 kHz", type: E.Frequency, text: "1.5 kHz", want: hz(1500) },
+            { tag: "1500 Hz", type: E.Frequency, text: "1500 Hz", want: hz(1500) },
+            { tag: "3k15", type: E.Frequency, text: "3k15", want: hz(3150) },
+            { tag: "1,5k", type: E.Frequency, text: "1,5k", want: -1 },
+            { tag: "1k5k", type: E.Frequency, text: "1k5k", want: -1 },
+            { tag: "12abc", type: E.Frequency, text: "12abc", want: -1 },
+            { tag: "frequency in dB", type: E.Frequency, text: "3 dB", want: -1 },
+            { tag: "gain 3 dB", type: E.Gain, text: "+3dB", want: 32768 + 3 * 256 },
+            { tag: "gain in its own unit", type: E.Gain, text: "-2 dB/s", o: { unit: " dB/s" }, want: 32768 - 2 * 256 },
+            { tag: "gain -3,5", type: E.Gain, text: "-3,5", want: -1 },
+            { tag: "gain 6k", type: E.Gain, text: "6k", want: -1 },
+            { tag: "whole dB 2x", type: E.GainWholedB, text: "2x", want: -1 },
+            { tag: "q 1.5", type: E.PEQQ, text: "1.5", want: 384 },
+            { tag: "q 1,5", type: E.PEQQ, text: "1,5", want: -1 },
+            { tag: "seconds256 in ms", type: E.Seconds256, text: "500 ms", want: 128 },
+            { tag: "seconds96k 1s5", type: E.Seconds96k, text: "1s5", want: -1 },
+            { tag: "frames 2 sec", type: E.SecondsFrames, text: "2 sec", want: -1 },
+            { tag: "ballistics in s", type: E.MillisecondsBallistics, text: "5.12 s", o: { isAttack: true }, want: 0x8000 + 10 },
+            { tag: "twtime 1 ms", type: E.TWTime, text: "1 ms", want: BrindletEnums.twtimeToUWORD(0.001) },
+            { tag: "twtime 1 mm", type: E.TWTime, text: "1 mm", want: -1 },
+            { tag: "celsius", type: E.TemperatureC, text: "10 °C", want: 0x8000 + 2560 },
+            { tag: "balance L 5x", type: E.Balance, text: "L 5x", want: -1 }]
     }
     function test_typedText(data) {
         compare(BrindletEnums.typedTextToUWORD(data.type, data.text, data.o ? data.o : {}), data.want)
+    }
+
+    // What the value formats write reads back as the value written: the control's own texts to
+    // the same text (Q left out: typed Qs round to its 0.05 step), and the compact and plain
+    // frequency formats to within their last digit.
+    function test_written_texts_read_back() {
+        var E = BrindletEnums
+        var types = [E.Gain, E.Frequency, E.SecondsFrames, E.Seconds256, E.MillisecondsBallistics,
+                     E.Milliseconds96k, E.DelayMetres, E.DelayFeet, E.DelaySamples, E.StereoWidth,
+                     E.TemperatureC, E.TemperatureF, E.TWTime]
+        for (var i = 0; i < types.length; ++i) {
+            for (var u = 500; u < 65536; u += 997) {
+                var shown = E.valueText(types[i], u, {})
+                var w = E.typedTextToUWORD(types[i], shown, {})
+                verify(w >= 0, "type " + types[i] + " word " + u + " text " + shown)
+                compare(E.valueText(types[i], w, {}), shown, "type " + types[i] + " word " + u)
+            }
+        }
+        var formats = [compactFrequency, plainFrequency]
+        for (var f = 0; f < formats.length; ++f) {
+            for (var v = 0; v < 65536; v += 509) {
+                var text = formats[f].interpretValue(v) + formats[f].interpretUnits(v)
+                var typed = E.typedTextToUWORD(E.Frequency, text, {})
+                verify(typed >= 0, text)
+                verify(Math.abs(typed - v) <= 4608 * Math.log(1.04) / Math.LN2, text + " read as word " + typed + ", not " + v)
+            }
+        }
     }
 
     function test_steps_data() {

@@ -217,6 +217,40 @@ Item {
             verify(!editor.input.activeFocus)
         }
 
+        // A name emptied by any keys is never sent, and leaving the field so puts back the
+        // name the edit began with.
+        function test_nameEditLeftBlankKeepsTheName_data() {
+            return [
+                { tag: "deleted, Return", keys: [Qt.Key_Delete], leave: "return" },
+                { tag: "spaces, Enter", keys: [" ", " "], leave: "enter" },
+                { tag: "backspaced letter by letter, focus lost", keys: "back", leave: "focus" },
+            ]
+        }
+
+        function test_nameEditLeftBlankKeepsTheName(data) {
+            editor.input.forceActiveFocus()
+            if (data.keys === "back") {
+                editor.input.cursorPosition = editor.input.text.length
+                for (var n = channel.name.length; n > 0; --n)
+                    keyClick(Qt.Key_Backspace)
+            } else {
+                editor.input.selectAll()
+                for (var i = 0; i < data.keys.length; ++i)
+                    keyClick(data.keys[i])
+            }
+            compare(editor.input.text.trim(), "")
+            verify(channel.name.trim() !== "")
+            if (data.leave === "return")
+                keyClick(Qt.Key_Return)
+            else if (data.leave === "enter")
+                keyClick(Qt.Key_Enter)
+            else
+                editor.input.focus = false
+            verify(!editor.input.activeFocus)
+            compare(editor.input.text, "Mic 1")
+            compare(channel.name, "Mic 1")
+        }
+
         function test_colourSwatches() {
             var grid = editor.children[1]
             var swatches = []
@@ -255,6 +289,14 @@ Item {
             popup.accept()
             compare(channel.name, "Kick")
             compare(channel.colourIndex, 6)
+            tryCompare(popup, "visible", false)
+            popup.open()                        // a blank name keeps the one there
+            tryCompare(popup, "opened", true)
+            popup.nameInput.text = "   "
+            popup.chosenColourIndex = 1
+            popup.accept()
+            compare(channel.name, "Kick")
+            compare(channel.colourIndex, 1)
             tryCompare(popup, "visible", false)
             popup.destroy()
         }

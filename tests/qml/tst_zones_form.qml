@@ -5,7 +5,8 @@ import "qrc:/"
 // The zones list's own rules, against stand-in zones: a click on a box of a linked zone selects
 // that zone and tab (a zone still connecting cannot be selected), the selected tab's title
 // returns to the list where it was, hovering a box sends its monitor point, a change of the zone
-// count drops the selection, and the strip's boxes follow their zone.
+// count drops the selection, and the strip's boxes follow their zone (crosspoint labels readable
+// on their source's colour).
 Item {
     id: root
     width: 1000
@@ -23,7 +24,8 @@ Item {
         function monitorZonePoint(zone, point) { monitorCalls = monitorCalls.concat([[zone, point]]) }
         function monitorClear() { monitorCalls = monitorCalls.concat([["clear"]]) }
         function colourForIndex(i) { return "#336699" }
-        function contrastColourForIndex(i) { return "white" }
+        // As the real one: black on the light last colour only.
+        function contrastColourForIndex(i) { return i === 7 ? "black" : "white" }
     }
 
     Component {
@@ -51,6 +53,7 @@ Item {
             property var priorityInput2: null
             property var priorityInput1MeterGRDriver: null
             property var priorityInput2MeterGRDriver: null
+            property var activeCrosspoints: []
             property int shown: 0
             function becameVisible(busy) { shown += 1 }
         }
@@ -176,6 +179,24 @@ Item {
             rows = []
             found(strip)
             compare(rows, [40])
+        }
+
+        function test_crosspoint_labels_take_the_contrast_colour_of_their_source() {
+            var light = inputComponent.createObject(root, { name: "Lectern", colour: "white", colourIndex: 7 })
+            var dark = inputComponent.createObject(root, { name: "Mic", colour: "red", colourIndex: 1 })
+            var expander = Qt.createQmlObject("import QtQuick 2.15; QtObject { property string name: 'AEC 1' }", root)
+            var z = zoneComponent.createObject(root, { channelNumber: 0, activeCrosspoints: [light, dark, expander] })
+            systemManager.zoneChannelBackendsNoRHS = [z]
+            waitForRendering(form)
+            var strip = findChild(list(), "zoneStrip0")
+            var want = [["Lectern", "#000000"], ["Mic", "#ffffff"], ["AEC 1", "#ffffff"]]
+            for (var i = 0; i < want.length; ++i) {
+                var label = findChild(strip, "zoneXpointLabel" + i)
+                compare(label.text, want[i][0])
+                compare(String(label.color), want[i][1], want[i][0])
+            }
+            light.colourIndex = 2
+            compare(String(findChild(strip, "zoneXpointLabel0").color), "#ffffff")
         }
     }
 }

@@ -13,6 +13,8 @@
 
 #include <functional>
 
+#include <QSysInfo>
+
 namespace {
 
 class E2EAssignGrid : public cE2EMainWindow
@@ -111,7 +113,11 @@ TEST_F(E2EAssignGrid, CrosspointAndControlGroupGridsEditTheUnitByMouse)
     ASSERT_NE(Grid(), nullptr);
     ASSERT_TRUE(WaitFor([&] { return Grid()->showing() && Grid()->Mode() == cAssignGridBackend::MODE_INPUT_TO_ZONE &&
                                      Grid()->Rows() > 0 && Grid()->Columns() > 0; }));
-    EXPECT_TRUE(ShowsText("xpointsAssignHint", "Shift-drag for line assign\nShift-Cmd-drag for box assign"));
+    // The hint names the box-assign key of the platform the window runs on.
+    bool const mac = QSysInfo::kernelType() == QLatin1String("darwin");
+    EXPECT_TRUE(ShowsText("xpointsAssignHint", mac ? "Shift-drag for line assign\nShift-Cmd-drag for box assign"
+                                                   : "Shift-drag for line assign\nShift-Ctrl-drag for box assign"))
+        << Text("xpointsAssignHint").toStdString();
     auto* xpoints = Item("xpointsGridControl");
     EXPECT_EQ(xpoints->property("topAxisLabel").toString(), QStringLiteral("Zones"));
     EXPECT_EQ(xpoints->property("leftAxisLabel").toString(), QStringLiteral("Input Channels"));

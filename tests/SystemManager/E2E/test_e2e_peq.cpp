@@ -302,6 +302,28 @@ TEST_F(E2EPEQ, AnInputBandDraggedOnTheGraphMovesTheUnitsBandAndTheCurveIsTheUnit
     EXPECT_FALSE(Shown(QStringLiteral("peqGainEdit")));
     Screenshot(QStringLiteral("peq_input_notch"));
 
+    // A frequency typed in shorthand sets what it means; a text that is no frequency sets
+    // nothing and the box shows the band's frequency again.
+    auto typeFrequency = [&](QString const& text) {
+        if (!Click(QStringLiteral("peqFreqEdit")))
+            return QString();
+        auto* input = Find(QStringLiteral("peqFreqEdit"))->property("input").value<QQuickItem*>();
+        if (!input || !WaitFor([input] { return input->hasActiveFocus(); }, 2000))
+            return QString();
+        QMetaObject::invokeMethod(input, "selectAll");
+        QTest::keyClick(Window(), Qt::Key_Delete);
+        for (QChar const c : text)
+            QTest::keyClick(Window(), c.toLatin1());
+        QTest::keyClick(Window(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        return input->property("text").toString();
+    };
+    int const word1k5 = int(std::lround(4608 * std::log2(1500.0 / 4)));
+    EXPECT_EQ(typeFrequency(QStringLiteral("1k5")), QStringLiteral("1.50kHz"));
+    EXPECT_TRUE(WaitFor([&] { return freq[2]->networkValue() == word1k5; }, 5000)) << freq[2]->networkValue();
+    EXPECT_EQ(typeFrequency(QStringLiteral("1,5k")), QStringLiteral("1.50kHz"));
+    EXPECT_EQ(peq->GetFreq(2), word1k5);
+
     // Reset: the unit's defaults, shown on the page.
     ASSERT_TRUE(Click(QStringLiteral("toolsetReset")));
     EXPECT_TRUE(WaitFor([&] { return type[0]->value() != nPEQ::PEQ_HPASS_BUTT_12 && UWORDToGain(gain[3]->networkValue()) == 0; }, 5000));

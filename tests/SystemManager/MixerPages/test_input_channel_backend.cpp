@@ -2,6 +2,7 @@
 // the unit's objects report reaches the strips' drivers, what the strips' drivers are set to
 // reaches the unit's objects on the next tick, and stereo pairs share one set of controls.
 #include "InputStripUnitFixture.h"
+#include "LogCapture.h"
 
 #include "SystemManager/MixerPages/InputChannelBackend.h"
 
@@ -91,6 +92,18 @@ TEST_F(cInputStripTest, EditsInTheStripsDriversReachTheUnitsObjects)
     EXPECT_TRUE(WaitFor([trim] { return trim->networkValue() == 29000; }, 5000));
     EXPECT_TRUE(WaitFor([name] { return name->value() == QStringLiteral("Vox"); }, 5000));
     EXPECT_EQ(strip->numberedName(), QStringLiteral("3: Vox"));
+
+    // A blank name is refused with an error and the name kept; the views are told to show it
+    // again.
+    cLogCapture log;
+    QSignalSpy named(strip, &cInputChannelBackend::nameChanged);
+    for (QString const& blank : {QString(), QStringLiteral("   ")}) {
+        strip->setName(blank);
+        EXPECT_EQ(strip->name(), QStringLiteral("Vox"));
+        EXPECT_EQ(strip->numberedName(), QStringLiteral("3: Vox"));
+    }
+    EXPECT_EQ(named.count(), 2);
+    EXPECT_EQ(log.ErrorCount(QStringLiteral("blank name ignored")), 2);
 }
 
 // Inputs 5/6 become a pair before the strips first link: the right half links nothing of its
