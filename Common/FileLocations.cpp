@@ -3,6 +3,7 @@
 #include "BundleLocation.h"
 
 #include <QDir>
+#include <QMutexLocker>
 #include <QStandardPaths>
 
 QMutex cFileLocations::mCustomControllerConfigFileMutex;
@@ -31,43 +32,65 @@ struct sPaths
 
 // The strings are built on first use rather than during static initialisation, so that
 // callers in other translation units may use them from their own static initialisers, and
-// so that the home folder is the one in force when the program starts using it. Built once,
-// never changed; thread-safe (function-local static).
-sPaths const& Paths()
+// so that the home folder is the one in force when the program starts using it. Built once
+// and kept until the program says its home has moved (ReadHomeAgain); each use takes a copy
+// under the mutex, so a rebuild never changes a string another thread is reading.
+sPaths Build()
 {
-    static sPaths const paths = [] {
-        sPaths p;
-        QString const S = QDir::separator();
-        QString const H = QDir::homePath();
-        // The per-user data folder stands where the desktop keeps application data; below
-        // it the two nested maker folders, as on every platform the program runs on. The
-        // generic location is used (not the per-application one) so that the layout does
-        // not depend on the application and organisation names set at start-up.
-        QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-        if (dataHome.isEmpty())
-            dataHome = H + S + ".local" + S + "share";
-        QString const R = dataHome + S + "Tarnwell" + S + "Tarnwell" + S;
-        QString const V = QStringLiteral("ZRX ") + APPLICATION_VERSION;
-        QString const folders[NUMBER_OF_VARIANTS] = {"Unit", "Unit32", "Unit16"};
-        p.home = H + S;
-        for (int i = 0; i < NUMBER_OF_VARIANTS; ++i) {
-            p.data[i] = R + V + S + "Data" + S + folders[i] + S;
-            p.persistent[i] = R + V + S + "PersistentData" + S + folders[i] + S;
-        }
-        p.userLibrary = R + "ZRX" + S + "Libraries" + S;
+    sPaths p;
+    QString const S = QDir::separator();
+    QString const H = QDir::homePath();
+    // The per-user data folder stands where the desktop keeps application data; below
+    // it the two nested maker folders, as on every platform the program runs on. The
+    // generic location is used (not the per-application one) so that the layout does
+    // not depend on the application and organisation names set at start-up.
+    QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (dataHome.isEmpty())
+        dataHome = H + S + ".local" + S + "share";
+    QString const R = dataHome + S + "Tarnwell" + S + "Tarnwell" + S;
+    QString const V = QStringLiteral("ZRX ") + APPLICATION_VERSION;
+    QString const folders[NUMBER_OF_VARIANTS] = {"Unit", "Unit32", "Unit16"};
+    p.home = H + S;
+    for (int i = 0; i < NUMBER_OF_VARIANTS; ++i) {
+        p.data[i] = R + V + S + "Data" + S + folders[i] + S;
+        p.persistent[i] = R + V + S + "PersistentData" + S + folders[i] + S;
+    }
+    p.userLibrary = R + "ZRX" + S + "Libraries" + S;
 
-        QString const B = nBundleLocation::ResourcesPath();
-        p.packagedFirmware = B + "/PackagedFirmware/";
-        p.factoryConfigs[VARIANT_64] = B + "/FactoryConfigs/";
-        p.factoryConfigs[VARIANT_32] = B + "/FactoryConfigs32/";
-        p.factoryConfigs[VARIANT_16] = B + "/FactoryConfigs16/";
-        p.factoryLibraries = B + "/FactoryLibraries/";
-        p.help = B + "/Help";
-        p.assistant = B + "/Assistant.app/Contents/MacOS/Assistant";
-        p.images = B + "/GIFsAndImages";
-        return p;
-    }();
-    return paths;
+    QString const B = nBundleLocation::ResourcesPath();
+    p.packagedFirmware = B + "/PackagedFirmware/";
+    p.factoryConfigs[VARIANT_64] = B + "/FactoryConfigs/";
+    p.factoryConfigs[VARIANT_32] = B + "/FactoryConfigs32/";
+    p.factoryConfigs[VARIANT_16] = B + "/FactoryConfigs16/";
+    p.factoryLibraries = B + "/FactoryLibraries/";
+    p.help = B + "/Help";
+    p.assistant = B + "/Assistant.app/Contents/MacOS/Assistant";
+    p.images = B + "/GIFsAndImages";
+    return p;
+}
+
+struct sPathStore
+{
+    QMutex mutex;
+    bool built = false;
+    sPaths paths;
+};
+
+sPathStore& Store()
+{
+    static sPathStore store;
+    return store;
+}
+
+sPaths Paths()
+{
+    sPathStore& store = Store();
+    QMutexLocker lock(&store.mutex);
+    if (!store.built) {
+        store.paths = Build();
+        store.built = true;
+    }
+    return store.paths;
 }
 
 eVariant VariantOf(nZRXUnitType::eZRXUnitType unitType)
@@ -125,6 +148,13 @@ QString cFileLocations::GIFsAndImagesPath() { return Paths().images; }
 QString cFileLocations::RecentUnitsFilePath() { return P() + "RecentUnits.txt"; }
 
 void cFileLocations::ConfigureForUnitType(nZRXUnitType::eZRXUnitType unitType) { mUnitType.store(unitType); }
+
+void cFileLocations::ReadHomeAgain()
+{
+    sPathStore& store = Store();
+    QMutexLocker lock(&store.mutex);
+    store.built = false;
+}
 
 QString cFileLocations::TemplateShowPath(nZRXUnitType::eZRXUnitType unitType)
 {

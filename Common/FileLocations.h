@@ -63,6 +63,10 @@ public:
     static QString GIFsAndImagesPath();
     static QString RecentUnitsFilePath();
     static void ConfigureForUnitType(nZRXUnitType::eZRXUnitType unitType);
+    // The folders are fixed from the home in force on first use; after this call they are
+    // taken afresh from the home then in force (for a program whose home moves, such as a
+    // test program giving each case a home of its own).
+    static void ReadHomeAgain();
     static QString TemplateShowPath(nZRXUnitType::eZRXUnitType unitType);
     static QString UserLibraryPath();
     static QString FactoryLibraryPath();

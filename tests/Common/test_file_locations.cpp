@@ -1,4 +1,4 @@
-// Folder and file names per unit type, below the temporary home of the test program.
+// Folder and file names per unit type, below the temporary home of the case.
 #include "Common/FileLocations.h"
 #include "LogCapture.h"
 #include "TempHome.h"

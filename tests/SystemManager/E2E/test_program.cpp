@@ -20,7 +20,7 @@ struct sRun {
     bool Booted = false;
 };
 
-// Starts the program with a home of its own; once it has booted (or ended), asks it to quit.
+// Starts the program with a home and a temporary folder of its own; once it has booted (or ended), asks it to quit.
 // With xvfb it runs as the README's run command runs it without a display, on a virtual X
 // server (xvfb-run), where a script reports "MAIN WINDOW VIEWABLE" once the X server maps the
 // main window and then asks the program to quit.
@@ -34,6 +34,10 @@ sRun RunProgram(QString const& program, QTemporaryDir const& home, bool xvfb = f
     env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/.local/share"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/.cache"));
+    // Its own temporary folder too: the keys of the single-copy locks (the log number among
+    // them) live there, and this test process, once an earlier case of it has logged, holds
+    // the first log number for the rest of its life.
+    env.insert(QStringLiteral("TMPDIR"), home.path());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     // Qt's platform plugin keeps a few objects until exit, which the leak checker would report.
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:halt_on_error=1:abort_on_error=1"));
