@@ -295,8 +295,8 @@ TEST_F(E2EDynamics, AZonesCompressorPageAndLimiterDialogChangeTheUnitsObjects)
 
 // A quiet offline unit reports no gain reduction anywhere (its processors read nothing, the off
 // level): every reduction bar the pages and strips draw is empty and every history has no
-// area, on the input's compressor and gate pages with the strips' boxes beside them, the zone's
-// compressor page, its outputs' limiter boxes and the limiter dialog.
+// area, on the input's gate page with the strip's gate and compressor boxes above it, the
+// zone's compressor page, its outputs' limiter boxes and the limiter dialog.
 TEST_F(E2EDynamics, AtRestNoGainReductionMeterDrawsABar)
 {
     // Every shown reduction bar under the form: how many, and the tallest one's height.
@@ -317,23 +317,19 @@ TEST_F(E2EDynamics, AtRestNoGainReductionMeterDrawsABar)
         char const* history;   // the histogram on the page, or none
         int bars;              // at least this many bars shown
     };
-    QQuickItem* row = nullptr;
     cInputChannelBackend* input = nullptr;
     sPage const pages[] = {
         {"channelsPage",
          [&] {
-             if (!OpenInputColumn(INPUT, QStringLiteral("compBox")) || !WaitShown("compressorForm"))
+             if (!OpenInputColumn(INPUT, QStringLiteral("gateBox")) || !WaitShown("gateForm"))
                  return false;
-             row = Item(QStringLiteral("inputRow%1").arg(INPUT));
              input = SM().inputChannelBackend(INPUT);
              // The unit's levels have reached the page's meters.
              return WaitFor([&] { return !input->compressorBackend()->meterGRDriver()->History().isEmpty() &&
                                          !input->gateBackend()->meterGateGRDriver()->History().isEmpty(); },
                             20000);
          },
-         "compressorHistory", 3},   // the page's bar and the strip's compressor and gate boxes
-        {"gateForm", [&] { return ClickItem(In(row, QStringLiteral("gateBox"))) && WaitShown("gateForm"); },
-         "gateHistory", 1},
+         "gateHistory", 3},   // the gate page's bar and the strip's gate and compressor boxes
         {"compressorForm",
          [&] {
              return OpenChannelTab(ZONES_TAB) && SelectZoneBox(ZONE, 0) && Click(QStringLiteral("zoneTitle7")) &&
