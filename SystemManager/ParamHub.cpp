@@ -205,6 +205,14 @@ void cParamHubCCDriver::setRange(int min, int max, bool zeroAtMin)
 cParamHubSWORDDriver::cParamHubSWORDDriver(cParamHub& hub, int index, SWORD min, SWORD max)
     : QObject(&hub), mHub(hub), mIndex(index), mMin(min), mMax(max), mSpan(float(int(max) - int(min)))
 {
+    // The position agrees with the value (0) from the start: a value the unit sends that
+    // equals it changes nothing, and a gain reduction at rest must not read as the bottom.
+    if (mValue <= mMin)
+        mPosition = 0.0f;
+    else if (mValue >= mMax)
+        mPosition = 1.0f;
+    else
+        mPosition = PositionIn(mValue, mMin, mSpan);
 }
 
 void cParamHubSWORDDriver::setValue(float x)

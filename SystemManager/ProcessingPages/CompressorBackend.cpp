@@ -91,6 +91,7 @@ cCompressorBackend::cCompressorBackend(cSystemManager& systemManager, cInputChan
     std::snprintf(name, sizeof name, meterFormat, "CompGR", number);
     mMeterGRDriver = new cHistoryMeterDriver(name, GR_METER_BOTTOM, METER_TOP, METER_ATTACK, METER_DECAY, false,
                                              cQtSignalSlotMeterDriver::BALLISTICS, this);
+    mMeterGRDriver->SetGainReductionMeter();
     int const channel = Channel();
     mMeterSCDriver->Link(METERING_REPEATER_APP_NAME,
                          static_cast<UWORD>((IsInput() ? INPUT_SC_METER : ZONE_SC_METER) + channel), false);

@@ -83,6 +83,7 @@ cGateBackend::cGateBackend(cSystemManager& systemManager, cInputChannelBackend* 
     std::snprintf(name, sizeof name, meterFormat, "GateGR", number);
     mMeterGRDriver = new cHistoryMeterDriver(name, GR_METER_BOTTOM, METER_TOP, METER_ATTACK, METER_DECAY, false,
                                              cQtSignalSlotMeterDriver::BALLISTICS, this);
+    mMeterGRDriver->SetGainReductionMeter();
     // The repeater carries gate meters for the inputs only.
     if (mInput) {
         mMeterSCDriver->Link(METERING_REPEATER_APP_NAME, static_cast<UWORD>(SC_METER + channel), false);

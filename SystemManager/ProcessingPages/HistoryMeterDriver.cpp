@@ -111,6 +111,7 @@ QObject* cHistoryMeterDriver::path() const { return mPath; }
 void cHistoryMeterDriver::NewMeterValueLog(GAIN level, GAIN peak)
 {
     cQtSignalSlotMeterDriver::NewMeterValueLog(level, peak);
+    level = Reading(level);
     if (!mRepeating.load(std::memory_order_relaxed))
         mFed.store(true, std::memory_order_relaxed);
     int const run = mQueuedRun.load(std::memory_order_relaxed);

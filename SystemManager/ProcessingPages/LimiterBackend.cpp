@@ -66,8 +66,10 @@ cLimiterBackend::cLimiterBackend(cSystemManager& systemManager, cZoneChannelBack
                                             false, cQtSignalSlotMeterDriver::NO_BALLISTICS);
     };
     auto reduction = [this] {
-        return new cHistoryMeterDriver(nullptr, GR_METER_BOTTOM, METER_TOP, METER_ATTACK, METER_DECAY, false,
-                                       cQtSignalSlotMeterDriver::BALLISTICS, this);
+        auto* meter = new cHistoryMeterDriver(nullptr, GR_METER_BOTTOM, METER_TOP, METER_ATTACK, METER_DECAY, false,
+                                              cQtSignalSlotMeterDriver::BALLISTICS, this);
+        meter->SetGainReductionMeter();
+        return meter;
     };
     mMeterInput = level();
     mMeterInputRHS = level();

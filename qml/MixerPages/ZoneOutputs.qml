@@ -5,6 +5,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import BrindletComponents 1.0
+import "qrc:/qml"
 
 Item {
     id: page
@@ -246,15 +247,20 @@ Item {
                                 anchors.verticalCenter: parent.verticalCenter
                                 spacing: 1
                                 visible: !!parent.limiter
-                                BrindletMeter {
+                                // Drawn down from the top: no reduction shows no bar.
+                                GainReductionMiniMeter {
+                                    objectName: "zoneOutputLimiterGR" + outputRow.row
                                     width: 4
                                     height: 40
+                                    bypassed: grMeters.parent.bypassed
                                     driver: outputRow.limiter ? outputRow.limiter.meterGRDriver : null
                                 }
-                                BrindletMeter {
+                                GainReductionMiniMeter {
+                                    objectName: "zoneOutputLimiterGRRight" + outputRow.row
                                     width: 4
                                     height: 40
                                     visible: page.stereoLeft
+                                    bypassed: grMeters.parent.bypassed
                                     driver: outputRow.limiter ? outputRow.limiter.meterGRRHSDriver : null
                                 }
                             }

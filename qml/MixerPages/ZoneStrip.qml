@@ -191,6 +191,7 @@ Item {
                             color: BrindletEnums.plainDark
                             readonly property var gr: priorityBox.grDrivers[index]
                             Rectangle {
+                                objectName: "gainReductionBar"
                                 width: parent.width
                                 height: parent.gr ? Math.min(1, Math.max(0, 1 - parent.gr.value)) * parent.height : 0
                                 color: "#ffcc00"

@@ -13,6 +13,7 @@ Rectangle {
     border.width: 1
     border.color: bypassed ? "grey" : "red"
     Rectangle {
+        objectName: "gainReductionBar"
         x: 1
         y: 1
         width: parent.width - 2

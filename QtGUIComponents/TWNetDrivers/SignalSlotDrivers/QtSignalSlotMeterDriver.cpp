@@ -65,8 +65,17 @@ float cQtSignalSlotMeterDriver::PositionOf(GAIN level) const
     return static_cast<float>(clamped - bottom) / static_cast<float>(span);
 }
 
+void cQtSignalSlotMeterDriver::SetGainReductionMeter()
+{
+    mGainReduction.store(true, std::memory_order_relaxed);
+    mLevel.store(Reading(GetGainValue()), std::memory_order_relaxed);
+    mPeak.store(Reading(GetGainPeak()), std::memory_order_relaxed);
+}
+
 void cQtSignalSlotMeterDriver::NewMeterValueLog(GAIN level, GAIN peak)
 {
+    level = Reading(level);
+    peak = Reading(peak);
     GAIN const shownPeak = peak > level ? peak : level;
     sChange const change{level, shownPeak, PositionOf(level), level != GetGainValue(), shownPeak != GetGainPeak()};
     if (!change.levelChanged && !change.peakChanged)

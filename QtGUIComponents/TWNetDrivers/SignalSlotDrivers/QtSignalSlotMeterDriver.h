@@ -4,6 +4,11 @@
 // Made by QML as "QtSignalSlotMeterDriver" (-60..0 dB, ballistics in its own network object),
 // or by a backend with ballistics off, linked to the metering repeater, which applies them.
 //
+// A gain-reduction meter (0 dB at the top of its range, drawn downwards) reads no reduction
+// until a level comes, and takes the off level as no reduction: off is no reading (a unit
+// whose processors report nothing sends it for every meter), never a reduction, and below
+// the range it would draw as full reduction.
+//
 // Levels arrive on the message-poll thread. The level and peak are stored at once; the
 // change signals are emitted on the driver's own thread, every change in the order it came:
 // all meters' changes of a tick go over in one hand-over (GuiHandOver.h).
@@ -57,6 +62,11 @@ public:
     // set at this moment, else with them (0x1000). Nothing without a network object.
     void Link(char const* path, UWORD parameter, UBYTE remove);
 
+    // Makes this a gain-reduction meter: it reads 0 dB now and off as 0 dB from here on.
+    // Before the driver is linked or shown (nothing is signalled).
+    void SetGainReductionMeter();
+    bool IsGainReductionMeter() const { return mGainReduction.load(std::memory_order_relaxed); }
+
     // Called by the network object on the message-poll thread.
     virtual void NewMeterValueLog(GAIN level, GAIN peak) override;
     virtual void AttackStepSet(GAIN step) override;
@@ -99,6 +109,10 @@ signals:
     void decayStepChanged();
     void noBallisticsChanged(bool NoBallistics);
 
+protected:
+    // What the meter shows of a level the network object hands over.
+    GAIN Reading(GAIN level) const { return level == METER_OFF && IsGainReductionMeter() ? 0 : level; }
+
 private:
     struct sChange
     {
@@ -118,4 +132,5 @@ private:
     std::atomic<GAIN> mBottom;
     std::atomic<GAIN> mTop;
     bool mNoBallistics;
+    std::atomic<bool> mGainReduction{false};
 };

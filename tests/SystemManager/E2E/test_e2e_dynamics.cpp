@@ -9,9 +9,14 @@
 #include "SystemManager/ParamHub.h"
 #include "SystemManager/ProcessingPages/CompressorBackend.h"
 #include "SystemManager/ProcessingPages/GateBackend.h"
+#include "SystemManager/ProcessingPages/HistoryMeterDriver.h"
+#include "SystemManager/ProcessingPages/QPainterPathWrapper.h"
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/SystemBuilder.h"
 
+#include <QPainterPath>
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace
@@ -285,6 +290,78 @@ TEST_F(E2EDynamics, AZonesCompressorPageAndLimiterDialogChangeTheUnitsObjects)
 
     ASSERT_TRUE(Click("limiterPopupClose"));
     EXPECT_TRUE(WaitGone("limiterPopup"));
+    EXPECT_TRUE(mWarnings.isEmpty()) << mWarnings.join('\n').toStdString();
+}
+
+// A quiet offline unit reports no gain reduction anywhere (its processors read nothing, the off
+// level): every reduction bar the pages and strips draw is empty and every history has no
+// area, on the input's gate page with the strip's gate and compressor boxes above it, the
+// zone's compressor page, its outputs' limiter boxes and the limiter dialog.
+TEST_F(E2EDynamics, AtRestNoGainReductionMeterDrawsABar)
+{
+    // Every shown reduction bar under the form: how many, and the tallest one's height.
+    auto bars = [this](QString const& form, int& count, qreal& tallest) {
+        count = 0;
+        tallest = 0;
+        FindIn(Find(form), [&](QObject* o) {
+            if (o->objectName() == QLatin1String("gainReductionBar") && Shown(o)) {
+                ++count;
+                tallest = std::max(tallest, qobject_cast<QQuickItem*>(o)->height());
+            }
+            return false;
+        });
+    };
+    struct sPage {
+        char const* form;
+        std::function<bool()> open;
+        char const* history;   // the histogram on the page, or none
+        int bars;              // at least this many bars shown
+    };
+    cInputChannelBackend* input = nullptr;
+    sPage const pages[] = {
+        {"channelsPage",
+         [&] {
+             if (!OpenInputColumn(INPUT, QStringLiteral("gateBox")) || !WaitShown("gateForm"))
+                 return false;
+             input = SM().inputChannelBackend(INPUT);
+             // The unit's levels have reached the page's meters.
+             return WaitFor([&] { return !input->compressorBackend()->meterGRDriver()->History().isEmpty() &&
+                                         !input->gateBackend()->meterGateGRDriver()->History().isEmpty(); },
+                            20000);
+         },
+         "gateHistory", 3},   // the gate page's bar and the strip's gate and compressor boxes
+        {"compressorForm",
+         [&] {
+             return OpenChannelTab(ZONES_TAB) && SelectZoneBox(ZONE, 0) && Click(QStringLiteral("zoneTitle7")) &&
+                    WaitShown("compressorForm") &&
+                    WaitFor([&] {
+                        return !SM().zoneChannelBackend(ZONE)->compressorBackend()->meterGRDriver()->History().isEmpty();
+                    }, 20000);
+         },
+         "compressorHistory", 1},
+        {"zoneOutputs", [&] { return Click(QStringLiteral("zoneTitle12")) && WaitShown("zoneOutputs"); }, nullptr, 1},
+        {"limiterPopup", [&] { return Click(QStringLiteral("zoneOutputLimiterOpen0")) && WaitShown("limiterPopup"); },
+         "limiterHistory", 1},
+    };
+    for (sPage const& page : pages) {
+        SCOPED_TRACE(page.form);
+        ASSERT_TRUE(page.open());
+        QCoreApplication::processEvents();
+        int count = 0;
+        qreal tallest = -1;
+        bars(page.form, count, tallest);
+        EXPECT_GE(count, page.bars);
+        EXPECT_EQ(tallest, 0.0);
+        if (page.history) {
+            QObject* histogram = Find(QLatin1String(page.history));
+            ASSERT_TRUE(Shown(histogram));
+            auto* meter = qobject_cast<cHistoryMeterDriver*>(histogram->property("backend").value<QObject*>());
+            ASSERT_NE(meter, nullptr);
+            EXPECT_GT(meter->width(), 0.0);
+            EXPECT_EQ(meter->PathWrapper()->path().boundingRect().height(), 0.0);
+        }
+        Screenshot(QStringLiteral("dynamics_at_rest_%1").arg(QLatin1String(page.form)));
+    }
     EXPECT_TRUE(mWarnings.isEmpty()) << mWarnings.join('\n').toStdString();
 }
 
