@@ -93,7 +93,7 @@ public:
     // objects that are made a moment later (in the same burst of creation, or a round or two
     // on) are still made, while one to an object that never comes holds the later links back
     // for no more than this.
-    static constexpr u32 LOCAL_WAIT_ROUNDS = 50;
+    static constexpr u32 LOCAL_WAIT_ROUNDS = 25;
     int GetState() const { return mState; }
     UWORD GetQueued() const { return mQueued; }
     u32 GetRequested() const { return mRequested; }

@@ -1,9 +1,12 @@
 #include "RecordingObject.h"
 #include "SyscallFixture.h"
+#include "TWNet/Core/ActionTick.h"
 #include "TWNet/Core/RegistryRouter.h"
 #include "TWNet/Core/SystemBuilder.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -430,4 +433,77 @@ TEST_F(Builder, ALinkWaitingForALocalObjectIsMadeWhenTheObjectComes)
         maker.mMade.reset();
         Pump();
     }
+}
+
+namespace {
+// Polls the condition under the message-poll lock until it holds (bounded).
+bool WaitUntil(std::function<bool()> const& condition, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        {
+            cSyscallMessagesPollLocker lock;
+            if (condition())
+                return true;
+        }
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        Wait(2);
+    }
+}
+} // namespace
+
+// As the program runs it: the message-poll thread and the 20 ms tick. While a link waits for
+// a local object that never comes the thread is idle (its queue empties), the link is given
+// up within its rounds, and a link asked for afterwards is made at once.
+TEST(BuilderThread, ALinkToALocalObjectThatNeverAppearsLeavesThePollThreadIdle)
+{
+    cLogCapture log;
+    InitialiseSyscall(cConnectionTerminatedBehaviourDelegate::GIVE_UP_CURRENT_COMMAND, true);
+    auto* poll = new cSyscallThread;
+    std::unique_ptr<cRecordingObject> a, b;
+    cActionTickDriver* tick;
+    {
+        cSyscallMessagesPollLocker lock;
+        a.reset(new cRecordingObject("A", 1));
+        b.reset(new cRecordingObject("B", 1));
+        tick = new cActionTickDriver;
+    }
+    poll->StartSyscall();
+    SyscallSetStartTicks(true);
+    tick->StartTimer();
+    {
+        cSyscallMessagesPollLocker lock;
+        gSystemBuilder->AddLinkCommandToList(sParameterLinkingCommand("A", 0x1000, "Never", 0x1000), false);
+        gSystemBuilder->AddLinkCommandToList(sParameterLinkingCommand("A", 0x1000, "B", 0x1000), false);
+    }
+    EXPECT_TRUE(WaitUntil([] { return gSystemBuilder->IsWaitingForLocalObject(); }, 10000));
+    EXPECT_TRUE(WaitUntil(
+        [] { return gSystemBuilder->IsWaitingForLocalObject() && gRegistryRouter->GetNumberOfMessagesInBuffer() == 0; },
+        10000));
+    EXPECT_TRUE(WaitUntil([] { return !gSystemBuilder->IsBusy(); }, 30000));
+    {
+        cSyscallMessagesPollLocker lock;
+        EXPECT_EQ(a->GetNumberOfInformListItems(0x1000), 1);
+        EXPECT_EQ(log.Others().filter("given up: \"Never\" did not appear").size(), 1);
+    }
+    QElapsedTimer next;
+    next.start();
+    {
+        cSyscallMessagesPollLocker lock;
+        gSystemBuilder->AddLinkCommandToList(sParameterLinkingCommand("B", 0x1000, "A", 0x1000), false);
+    }
+    EXPECT_TRUE(WaitUntil([&] { return b->GetNumberOfInformListItems(0x1000) == 1; }, 30000));
+    // A link among objects that are there takes no round at all.
+    EXPECT_LT(next.elapsed(), 1000);
+    SyscallSetStartTicks(false);
+    delete tick;
+    delete poll;
+    {
+        cSyscallMessagesPollLocker lock;
+        a.reset();
+        b.reset();
+    }
+    UninitialiseSyscall();
 }
