@@ -17,6 +17,8 @@ cNetObject::cNetObject(char const* name, UWORD numberOfParameters, bool scan, bo
             gRegistryRouter->AddObjectToScan(this);
         if (tock)
             gRegistryRouter->AddObjectToTockScan(this);
+        if (gSystemBuilder && name)
+            gSystemBuilder->ObjectRegistered(name);
     } else {
         TRACE_ERR("No registry router for \"%s\"", name ? name : "");
     }

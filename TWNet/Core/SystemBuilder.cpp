@@ -150,6 +150,62 @@ void cSystemBuilder::ObjectUnregistered(char const* name)
         mGone[name] = mSequence;
 }
 
+void cSystemBuilder::ObjectRegistered(char const* name)
+{
+    // Every object made passes here: nothing is locked unless a command waits.
+    if (!mWaitingLocal.load() || !name)
+        return;
+    cBuilderLock lock(*this);
+    if (!mWaitingLocal.load() || mQueue.empty() || strcmp(name, mWaitingFor) != 0)
+        return;
+    StopWaitingForLocalObject();
+    SeekObject(name);
+}
+
+void cSystemBuilder::WaitForLocalObject(char const* name)
+{
+    strlcpy(mWaitingFor, name, sizeof(mWaitingFor));
+    mWaitingLocal = true;
+    if (gRegistryRouter == nullptr)
+        return;
+    // The deadline is the head command's, however often its object is looked for again.
+    uint64_t const round = gRegistryRouter->GetRound();
+    if (mWaitUntilRound == 0)
+        mWaitUntilRound = round + LOCAL_WAIT_ROUNDS;
+    gRegistryRouter->TickObjectOnDemand(this);
+    gRegistryRouter->TickObjectLater(this, mWaitUntilRound > round ? u32(mWaitUntilRound - round) : 1);
+}
+
+void cSystemBuilder::StopWaitingForLocalObject()
+{
+    mWaitingLocal = false;
+    mWaitingFor[0] = 0;
+}
+
+void cSystemBuilder::ActionTick()
+{
+    cBuilderLock lock(*this);
+    if (!mWaitingLocal.load() || mQueue.empty() || gRegistryRouter == nullptr)
+        return;
+    uint64_t const round = gRegistryRouter->GetRound();
+    if (round < mWaitUntilRound) {
+        gRegistryRouter->TickObjectLater(this, u32(mWaitUntilRound - round));
+        return;
+    }
+    char name[MAX_PATH_LENGTH + 1];
+    strlcpy(name, mWaitingFor, sizeof name);
+    StopWaitingForLocalObject();
+    if (gRegistryRouter->FindHandle(name) != INVALID_HANDLE) {
+        SeekObject(name);
+        return;
+    }
+    sParameterLinkingCommand const& head = mQueue.front().command;
+    TRACE_NOTIF("Link from \"%s\" to \"%s\" given up: \"%s\" did not appear", head.mSourcePath,
+                head.mDestinationPath, name);
+    mState = STATE_IDLE;
+    FinishCommand();
+}
+
 bool cSystemBuilder::GoneSinceHeadWasQueued(char const* name) const
 {
     if (mQueue.empty() || !name || IsRemotePath(name))
@@ -188,6 +244,8 @@ void cSystemBuilder::AbortAllLinksAndExitbusy()
     ExitBusy();
     mTerminatedConnections.clear();
     mNextCommandRequested = false;
+    StopWaitingForLocalObject();
+    mWaitUntilRound = 0;
 }
 
 void cSystemBuilder::AbandonPendingLookups()
@@ -369,6 +427,8 @@ void cSystemBuilder::FinishCommand()
     ++mMade;
     mQueue.pop_front();
     mFailureReported = false;
+    StopWaitingForLocalObject();
+    mWaitUntilRound = 0;
     if (!mQueue.empty()) {
         mState = STATE_IDLE;
         RunNextCommand();
@@ -450,6 +510,10 @@ void cSystemBuilder::ObjectNotFound(char const* name, UWORD connectionId, UWORD 
     if (head.Remove) {
         mState = STATE_IDLE;
         FinishCommand();
+        return;
+    }
+    if (!IsRemotePath(name) && (mState == STATE_SEEK_SOURCE || mState == STATE_SEEK_DESTINATION)) {
+        WaitForLocalObject(name);
         return;
     }
     ProcessEvent(EVENT_NOT_FOUND, connectionId, handle);

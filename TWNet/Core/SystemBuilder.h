@@ -63,6 +63,10 @@ public:
     // until an object of that name appears (which held back every later link); its handle
     // is forgotten, so a new object of the same name is looked up afresh.
     void ObjectUnregistered(char const* name);
+    // A local object has been made: when the head command waits for an object of that name,
+    // it is looked up again now (the answer comes through the queue, after the object's
+    // constructor has finished).
+    void ObjectRegistered(char const* name);
     void AbortAllLinksAndExitbusy();
     sParameterLinkingCommand GetHead();
     void ReportCurrentLinkAsAnError();
@@ -73,7 +77,8 @@ public:
     virtual void ExitBusy();
 
     void EntrypointMessage(cTWNetMessage& message) override;
-    void ActionTick() override {}
+    // The round a missing local object is waited for until (its command is then given up).
+    void ActionTick() override;
     void ConnectionTerminated(UWORD connectionId, bool lostComms) override;
     void FoundObject(char const* name, UWORD connectionId, UWORD handle) override;
     void ClearObjectCache(UWORD connectionId) override;
@@ -82,6 +87,13 @@ public:
 
     // Read without the builder's mutex (the waits for queued links poll it from other threads).
     bool IsBusy() const { return mBusy.load(); }
+    // Whether the head command waits for a local object that could not be found.
+    bool IsWaitingForLocalObject() const { return mWaitingLocal.load(); }
+    // Rounds a missing local object is waited for before its link is given up: links to
+    // objects that are made a moment later (in the same burst of creation, or a round or two
+    // on) are still made, while one to an object that never comes holds the later links back
+    // for no more than this.
+    static constexpr u32 LOCAL_WAIT_ROUNDS = 25;
     int GetState() const { return mState; }
     UWORD GetQueued() const { return mQueued; }
     u32 GetRequested() const { return mRequested; }
@@ -116,6 +128,8 @@ private:
     void FinishCommand();
     void RunNextCommand();
     void AbandonPendingLookups();
+    void WaitForLocalObject(char const* name);
+    void StopWaitingForLocalObject();
 
     QMutex mBuilderMutex{QMutex::Recursive};
     int mState = STATE_IDLE;
@@ -144,4 +158,11 @@ private:
     // Local objects deleted while links were queued, with the sequence number of the last
     // command queued before each went; cleared whenever the queue runs empty.
     std::unordered_map<std::string, quint64> mGone;
+    // The local object the head command waits for: a failed local lookup is answered at
+    // once, so looking again straight away would keep the message-poll thread delivering
+    // lookups that fail for as long as the object is missing. It is looked for again when
+    // an object of that name is made, and given up after LOCAL_WAIT_ROUNDS rounds.
+    std::atomic<bool> mWaitingLocal{false};
+    char mWaitingFor[MAX_PATH_LENGTH + 1] = {0};
+    uint64_t mWaitUntilRound = 0;
 };

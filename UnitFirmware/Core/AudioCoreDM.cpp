@@ -390,7 +390,10 @@ void cAudioCoreDM::CreateIntermediatesForXOvers(UBYTE zone, UBYTE ways)
     if (zone >= MAX_CHANNELS)
         return;
     cMixerConfigurationBase& configuration = *mMixerConfiguration;
-    const bool stereo = (zone % 2) == 0 && configuration.IsZoneStereoPair(zone / 2);
+    // A pair whose right zone is beyond the zone count has no right zone's ways to feed (as
+    // in the zone side, which builds such a left zone mono).
+    const int zones = qMin(int(configuration.GetNumberOfZones()), int(mNumberOfMixes));
+    const bool stereo = (zone % 2) == 0 && zone + 1 < zones && configuration.IsZoneStereoPair(zone / 2);
     // Rebuilding a zone's crossover intermediates replaces any left from before.
     DestroyIntermediatesForXOvers(zone);
     // The crossover intermediate links itself to the zone's way channels as it is built.

@@ -7,6 +7,8 @@
 
 #include "TWNet/Core/AudioDriver.h"
 #include "TWNet/Core/NetObject.h"
+#include "TWNet/Core/RegistryRouter.h"
+#include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/TWNetMessage.h"
 #include "TWNet/Core/Trace.h"
 #include "TWNet/Core/ValueConversions.h"
@@ -44,6 +46,8 @@ void cXOverIntermediate::CreateAssignments(bool stereo, bool remove)
     for (int w = 0; w < mWays && w < MAX_WAYS; ++w) {
         char peq[MAX_OBJECT_NAME_LENGTH + 1];
         WayPEQName(peq, sizeof peq, mZone, w, mWays);
+        if (!WayExists(peq, remove))
+            continue;
         cAudioDriver::QueueLink(peq, PARAMETER_BASE + 0, self, UWORD(PARAMETER_BASE + FIRST_BAND_SET + w), false,
                                 remove, true);
         cAudioDriver::QueueLink(peq, PARAMETER_BASE + 1, self, UWORD(PARAMETER_BASE + FIRST_ALL_BANDS + w), true,
@@ -54,12 +58,26 @@ void cXOverIntermediate::CreateAssignments(bool stereo, bool remove)
             continue;
         char right[MAX_OBJECT_NAME_LENGTH + 1];
         WayPEQName(right, sizeof right, mZone + 1, w, mWays);
+        if (!WayExists(right, remove))
+            continue;
         cAudioDriver::QueueLink(self, UWORD(PARAMETER_BASE + FIRST_BAND_SET + w), right, PARAMETER_BASE + 0, false,
                                 remove, false);
         if (w == 0)
             cAudioDriver::QueueLink(self, PARAMETER_BASE + PEQ_BYPASS, right, PARAMETER_BASE + 2, false, remove,
                                     false);
     }
+}
+
+bool cXOverIntermediate::WayExists(char const* peq, bool remove) const
+{
+    // The ways' mix channels (and their PEQs) are made before the crossover: a way without
+    // one (cut where the ways did not fit in the mixes, or a right zone of a pair with a
+    // different way count) is not linked, rather than left for the system builder to wait for.
+    if (gRegistryRouter && gRegistryRouter->FindHandle(peq) != INVALID_HANDLE)
+        return true;
+    if (!remove)
+        TRACE_ERR("%s - no \"%s\" for the crossover; that way is not linked", GetName(), peq);
+    return false;
 }
 
 bool cXOverIntermediate::BandWords(int band, UBYTE slope, UWORD frequency, sBiquadWords& words) const

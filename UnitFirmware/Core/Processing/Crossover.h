@@ -38,8 +38,8 @@ public:
     cXOverIntermediate(char const* name, UBYTE zone, UBYTE ways, bool stereo);
     ~cXOverIntermediate() override;
 
-    // Links the ways' PEQs (and, for the left zone of a stereo pair, the right zone's way
-    // PEQs); remove takes the links down again.
+    // Links the ways' PEQs that exist (and, for the left zone of a stereo pair, the right
+    // zone's way PEQs); remove takes the links down again.
     void CreateAssignments(bool stereo, bool remove = false);
 
     UBYTE GetZone() const { return mZone; }
@@ -63,6 +63,8 @@ protected:
 private:
     // Whether crossover point k lies between two ways this zone has.
     bool PointExists(int point) const { return point >= 0 && point + 1 < mWays && point + 1 < MAX_WAYS; }
+    // Whether the named way PEQ is there to be linked.
+    bool WayExists(char const* peq, bool remove) const;
     void NewSlope(int slope, UBYTE type);
     void NewFreq(int point, UWORD frequency);
     void NewBypass(UBYTE bypass);

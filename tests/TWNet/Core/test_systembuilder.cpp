@@ -1,9 +1,12 @@
 #include "RecordingObject.h"
 #include "SyscallFixture.h"
+#include "TWNet/Core/ActionTick.h"
 #include "TWNet/Core/RegistryRouter.h"
 #include "TWNet/Core/SystemBuilder.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -318,4 +321,189 @@ TEST_F(Builder, LinksOfADeletedObjectAreGivenUpAndTheLaterOnesMade)
     cRecordingObject later("Temporary", 1);
     ASSERT_TRUE(PumpUntilLinked(1000));
     EXPECT_EQ(a.GetNumberOfInformListItems(0x1000), 2);
+}
+
+namespace {
+// Makes an object of the given name in its n-th action tick, as a unit makes objects in its
+// rounds.
+class cMakerOnTick : public cRecordingObject
+{
+public:
+    cMakerOnTick(char const* name, std::string made, int tick)
+        : cRecordingObject(name, 1, true), mMadeName(std::move(made)), mOnTick(tick)
+    {
+    }
+    void ActionTick() override
+    {
+        cRecordingObject::ActionTick();
+        if (mTicks == mOnTick)
+            mMade.reset(new cRecordingObject(mMadeName.c_str(), 1));
+    }
+    ~cMakerOnTick() override { mMade.reset(); }
+    std::unique_ptr<cRecordingObject> mMade;
+
+private:
+    std::string mMadeName;
+    int mOnTick;
+};
+} // namespace
+
+// A failed lookup of an object of this program is answered at once: the builder must not
+// look again within the same drain (the drain, and with it the message-poll thread, never
+// ended). It waits for the object over rounds, gives the link up with a notice when the
+// object never comes, and the links behind it are made at once after that.
+TEST_F(Builder, ALinkToALocalObjectThatNeverAppearsEndsAndTheNextLinksAreMade)
+{
+    cRecordingObject a("A", 1);
+    cRecordingObject b("B", 1);
+    gSystemBuilder->AddLinkCommandToList(Link("A", 0x1000, "Never", 0x1000), false);
+    gSystemBuilder->AddLinkCommandToList(Link("Never Source", 0x1000, "B", 0x1000), false);
+    gSystemBuilder->AddLinkCommandToList(Link("A", 0x1000, "B", 0x1000), false);
+    Pump(); // returns: nothing is asked again until a round comes
+    EXPECT_EQ(gRegistryRouter->GetNumberOfMessagesInBuffer(), 0u);
+    EXPECT_TRUE(gSystemBuilder->IsBusy());
+    EXPECT_TRUE(gSystemBuilder->IsWaitingForLocalObject());
+    EXPECT_EQ(a.GetNumberOfInformListItems(0x1000), 0);
+
+    u32 rounds = 0;
+    while (gSystemBuilder->IsBusy() && rounds < 3 * cSystemBuilder::LOCAL_WAIT_ROUNDS) {
+        Tick();
+        ++rounds;
+    }
+    EXPECT_FALSE(gSystemBuilder->IsBusy());
+    EXPECT_FALSE(gSystemBuilder->IsWaitingForLocalObject());
+    EXPECT_EQ(gSystemBuilder->GetState(), 0);
+    EXPECT_EQ(gSystemBuilder->GetQueued(), 0);
+    // Each missing object holds the queue for its rounds, no longer.
+    EXPECT_LE(rounds, 2 * cSystemBuilder::LOCAL_WAIT_ROUNDS + 2);
+    EXPECT_EQ(mLog.ErrorCount("Can't find = \"Never\""), 1);
+    EXPECT_EQ(mLog.ErrorCount("Can't find = \"Never Source\""), 1);
+    EXPECT_TRUE(mLog.Others().filter("given up: \"Never\" did not appear").size() == 1) << mLog.Others().join('\n').toStdString();
+    EXPECT_TRUE(mLog.Others().filter("given up: \"Never Source\" did not appear").size() == 1);
+    EXPECT_EQ(a.GetNumberOfInformListItems(0x1000), 1);
+
+    // The next link is not held back by what went before.
+    gSystemBuilder->AddLinkCommandToList(Link("B", 0x1000, "A", 0x1000), false);
+    Pump();
+    EXPECT_FALSE(gSystemBuilder->IsBusy());
+    EXPECT_EQ(b.GetNumberOfInformListItems(0x1000), 1);
+    a.Change(0, 9);
+    Pump();
+    ASSERT_EQ(b.Count(0x1000), 1);
+    EXPECT_EQ(b.mReceived.back().Word(), 9);
+}
+
+// An object that comes while its link waits is linked as it comes: made between deliveries,
+// in a later round by another object's tick, or in the last round of the wait; as source or
+// as destination.
+TEST_F(Builder, ALinkWaitingForALocalObjectIsMadeWhenTheObjectComes)
+{
+    struct sCase {
+        char const* what;
+        bool missingIsSource;
+        int onTick;   // 0: made by the test between deliveries
+    };
+    int const last = int(cSystemBuilder::LOCAL_WAIT_ROUNDS) - 1;
+    for (sCase const& c : {sCase{"between deliveries", false, 0}, sCase{"next round", false, 1},
+                           sCase{"a few rounds on", true, 5}, sCase{"last round", false, last},
+                           sCase{"last round, source", true, last}}) {
+        SCOPED_TRACE(c.what);
+        cRecordingObject a("A", 1);
+        cMakerOnTick maker("Maker", "Soon", c.onTick > 0 ? c.onTick : -1);
+        sParameterLinkingCommand const link =
+            c.missingIsSource ? Link("Soon", 0x1000, "A", 0x1000) : Link("A", 0x1000, "Soon", 0x1000);
+        gSystemBuilder->AddLinkCommandToList(link, false);
+        Pump();
+        ASSERT_TRUE(gSystemBuilder->IsWaitingForLocalObject());
+        std::unique_ptr<cRecordingObject> soon;
+        if (c.onTick == 0) {
+            Tick();
+            soon.reset(new cRecordingObject("Soon", 1));
+        }
+        for (int i = 0; i < 3 * int(cSystemBuilder::LOCAL_WAIT_ROUNDS) && gSystemBuilder->IsBusy(); ++i)
+            Tick();
+        EXPECT_FALSE(gSystemBuilder->IsBusy());
+        cRecordingObject* made = soon ? soon.get() : maker.mMade.get();
+        ASSERT_NE(made, nullptr);
+        cRecordingObject& source = c.missingIsSource ? *made : a;
+        EXPECT_EQ(source.GetNumberOfInformListItems(0x1000), 1);
+        EXPECT_TRUE(mLog.Others().filter("did not appear").isEmpty());
+        mLog.Clear();
+        soon.reset();
+        maker.mMade.reset();
+        Pump();
+    }
+}
+
+namespace {
+// Polls the condition under the message-poll lock until it holds (bounded).
+bool WaitUntil(std::function<bool()> const& condition, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        {
+            cSyscallMessagesPollLocker lock;
+            if (condition())
+                return true;
+        }
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        Wait(2);
+    }
+}
+} // namespace
+
+// As the program runs it: the message-poll thread and the 20 ms tick. While a link waits for
+// a local object that never comes the thread is idle (its queue empties), the link is given
+// up within its rounds, and a link asked for afterwards is made at once.
+TEST(BuilderThread, ALinkToALocalObjectThatNeverAppearsLeavesThePollThreadIdle)
+{
+    cLogCapture log;
+    InitialiseSyscall(cConnectionTerminatedBehaviourDelegate::GIVE_UP_CURRENT_COMMAND, true);
+    auto* poll = new cSyscallThread;
+    std::unique_ptr<cRecordingObject> a, b;
+    cActionTickDriver* tick;
+    {
+        cSyscallMessagesPollLocker lock;
+        a.reset(new cRecordingObject("A", 1));
+        b.reset(new cRecordingObject("B", 1));
+        tick = new cActionTickDriver;
+    }
+    poll->StartSyscall();
+    SyscallSetStartTicks(true);
+    tick->StartTimer();
+    {
+        cSyscallMessagesPollLocker lock;
+        gSystemBuilder->AddLinkCommandToList(sParameterLinkingCommand("A", 0x1000, "Never", 0x1000), false);
+        gSystemBuilder->AddLinkCommandToList(sParameterLinkingCommand("A", 0x1000, "B", 0x1000), false);
+    }
+    EXPECT_TRUE(WaitUntil([] { return gSystemBuilder->IsWaitingForLocalObject(); }, 10000));
+    EXPECT_TRUE(WaitUntil(
+        [] { return gSystemBuilder->IsWaitingForLocalObject() && gRegistryRouter->GetNumberOfMessagesInBuffer() == 0; },
+        10000));
+    EXPECT_TRUE(WaitUntil([] { return !gSystemBuilder->IsBusy(); }, 30000));
+    {
+        cSyscallMessagesPollLocker lock;
+        EXPECT_EQ(a->GetNumberOfInformListItems(0x1000), 1);
+        EXPECT_EQ(log.Others().filter("given up: \"Never\" did not appear").size(), 1);
+    }
+    QElapsedTimer next;
+    next.start();
+    {
+        cSyscallMessagesPollLocker lock;
+        gSystemBuilder->AddLinkCommandToList(sParameterLinkingCommand("B", 0x1000, "A", 0x1000), false);
+    }
+    EXPECT_TRUE(WaitUntil([&] { return b->GetNumberOfInformListItems(0x1000) == 1; }, 30000));
+    // A link among objects that are there takes no round at all.
+    EXPECT_LT(next.elapsed(), 1000);
+    SyscallSetStartTicks(false);
+    delete tick;
+    delete poll;
+    {
+        cSyscallMessagesPollLocker lock;
+        a.reset();
+        b.reset();
+    }
+    UninitialiseSyscall();
 }

@@ -23,6 +23,7 @@
 #include "UnitFirmware/Core/Mixing/AmbientNoiseCompensator.h"
 #include "UnitFirmware/Core/Mixing/AutoMicMixer.h"
 #include "UnitFirmware/Core/PortBPlus/PortBPlusTavlexDriver.h"
+#include "UnitFirmware/Core/Processing/Crossover.h"
 #include "UnitFirmware/Core/Processing/XOverLevelControl.h"
 #include "UnitFirmware/Core/StandInNetObject.h"
 
@@ -122,6 +123,39 @@ TEST_F(AudioCoreReconfiguration, AMixerConfigurationChangeRebuildsTheZoneSideAsA
         EXPECT_EQ(rebuilt, std::vector<quint64>(first, first + long(rebuilt.size())));
         EXPECT_FALSE(rebuilt.empty());
         EXPECT_EQ(mStorage->NextFreeOffset(), next);
+    }
+}
+
+// The last zone marked as the left of a pair whose right zone is beyond the zone count is
+// built mono, its crossover too: nothing links to the right zone's way objects, which are
+// never made, so the system builder ends idle with every link made, at a build and at a
+// change of configuration.
+TEST_F(AudioCoreReconfiguration, ALoneLeftZonesCrossoverLinksOnlyItsOwnWays)
+{
+    struct sCase {
+        sTestLayout layout;
+        int zone;
+    };
+    for (sCase const& c : {sCase{Layout(1, {0}, {{0, 2}}), 0}, sCase{Layout(3, {1}, {{2, 1}}), 2}}) {
+        SCOPED_TRACE(c.zone);
+        for (bool change : {false, true}) {
+            SCOPED_TRACE(change ? "changed to" : "built");
+            if (change) {
+                Build(Layout(4, {}, {}));
+                ASSERT_TRUE(PumpUntilLinked(1000));
+                mLog.Clear();
+                ChangeConfiguration(c.layout);
+            } else {
+                Build(c.layout);
+            }
+            ASSERT_TRUE(PumpUntilLinked(1000));
+            EXPECT_FALSE(gSystemBuilder->IsWaitingForLocalObject());
+            EXPECT_FALSE(mLog.HasError("Can't find")) << mLog.Errors().join("\n").toStdString();
+            EXPECT_FALSE(mLog.HasError("for the crossover"));
+            ASSERT_NE(mCore->GetXOverIntermediate(c.zone), nullptr);
+            EXPECT_FALSE(mCore->GetXOverIntermediate(c.zone)->IsStereo());
+            mLog.Clear();
+        }
     }
 }
 

@@ -223,6 +223,47 @@ TEST_F(Crossover, AStereoPairsRightZoneTakesTheBandSets)
     EXPECT_TRUE(Way(2).IsBypassed());
 }
 
+// A way without its PEQ (a zone whose ways did not all fit in the mixes, or a pair's right
+// zone with another way count) is not linked: the system builder ends idle at once, the ways
+// that are there take the bands, and the missing one is named in the log.
+TEST_F(Crossover, OnlyTheWaysThatExistAreLinked)
+{
+    struct sCase {
+        char const* what;
+        int leftWays;    // way PEQs made for zone 1
+        int rightWays;   // way PEQs made for zone 2 (stereo only)
+        int ways;
+        bool stereo;
+        char const* missing;
+    };
+    for (sCase const& c : {sCase{"one way of two", 1, 0, 2, false, "Parametric EQ, XOver Zone 01 Way 02 - 02"},
+                           sCase{"right zone left with one way", 1, 0, 1, true,
+                                 "Parametric EQ, XOver Zone 02 Way 01 - 01"}}) {
+        SCOPED_TRACE(c.what);
+        mLog.Clear();
+        MakeWays(0, c.ways, 0);
+        mWays.resize(size_t(c.leftWays));
+        MakeWays(1, c.rightWays, 4);
+        auto xover = std::make_unique<cXOverIntermediate>(XOVER_NAME, 0, UBYTE(c.ways), c.stereo);
+        Pump();
+        EXPECT_FALSE(gSystemBuilder->IsBusy());
+        EXPECT_TRUE(mLog.HasError(QString("no \"%1\" for the crossover").arg(c.missing)))
+            << mLog.Errors().join('\n').toStdString();
+        EXPECT_FALSE(mLog.HasError("Can't find"));
+        // Way 0 is linked both ways: its band sets arrive, its reports come back.
+        Send(*xover, PARAMETER_BASE + 17, Word(44000));
+        if (c.ways > 1)
+            EXPECT_EQ(Way(0).GetBand(6).frequency, 44000);
+        Send(*xover, PARAMETER_BASE + 20, Bytes({1}));
+        EXPECT_TRUE(Way(0).IsBypassed());
+        // A link asked for next is made at once.
+        Link(XOVER_NAME, PARAMETER_BASE + 20, PARAMETER_BASE + 0, false);
+        xover.reset();
+        mWays.clear();
+        Pump();
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Way levels
 
