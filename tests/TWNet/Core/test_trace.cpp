@@ -3,6 +3,8 @@
 
 #include <QString>
 #include <QThread>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
@@ -54,6 +56,21 @@ TEST(Trace, LinesAndLogEntries)
     ASSERT_EQ(log.Errors().size(), 1);
     EXPECT_EQ(log.Errors()[0], "ERROR: bad 7\t(file:///a.cpp:12:)");
     EXPECT_EQ(log.Others(), (QStringList{"note", "diag"}));
+}
+
+// The shorthands name the file from the source tree's root, never the build machine's folders:
+// the console line and the error entry carry the same relative location.
+TEST(Trace, TheLocationIsRelativeToTheSourceTree)
+{
+    cLogCapture log;
+    cStdoutCapture out;
+    int const line = __LINE__ + 1;
+    TRACE_ERR("where %d", 1);
+    std::string const text = out.Finish();
+    std::string const location = "\t(file:///tests/TWNet/Core/test_trace.cpp:" + std::to_string(line) + ":)";
+    EXPECT_EQ(text, "ERROR: where 1" + location + "\n");
+    ASSERT_EQ(log.Errors().size(), 1);
+    EXPECT_EQ(log.Errors()[0].toStdString(), "ERROR: where 1" + location);
 }
 
 TEST(Trace, LongMessageIsCut)
