@@ -12,6 +12,27 @@ QMutex TraceMutex(QMutex::Recursive);
 
 namespace {
 std::atomic<cEventLogger*> gEventLogger{nullptr};
+// Trace calls between taking the logger and returning from it, counted before the logger is
+// taken, so that SetInstance can wait until none can still reach the logger it replaced
+// (which its owner is about to destroy). The thread's own count lets a logger be replaced
+// from inside a report without waiting for itself.
+std::atomic<int> gCallersInside{0};
+thread_local int tCallersInside = 0;
+
+struct sInsideLogger {
+    sInsideLogger()
+    {
+        ++tCallersInside;
+        gCallersInside.fetch_add(1);
+    }
+    ~sInsideLogger()
+    {
+        gCallersInside.fetch_sub(1);
+        --tCallersInside;
+    }
+    sInsideLogger(sInsideLogger const&) = delete;
+    sInsideLogger& operator=(sInsideLogger const&) = delete;
+};
 
 enum class eLog { None, Event, Notification, Error, History };
 
@@ -45,6 +66,7 @@ void Emit(char const* prefix, bool console, eLog log, char const* file, int line
     if (log == eLog::None)
         return;
     char const* text = (log == eLog::Error) ? whole.c_str() : message;
+    sInsideLogger inside;
     cEventLogger* logger = gEventLogger.load();
     if (!logger) {
         qDebug() << "Event Logger has not been created yet!";
@@ -71,7 +93,13 @@ cEventLogger* cEventLogger::Instance()
     return logger;
 }
 
-void cEventLogger::SetInstance(cEventLogger* logger) { gEventLogger.store(logger); }
+void cEventLogger::SetInstance(cEventLogger* logger)
+{
+    gEventLogger.store(logger);
+    // Reports are short (a copy into a list or a queue), so this is brief.
+    while (gCallersInside.load() > tCallersInside)
+        QThread::yieldCurrentThread();
+}
 
 #define TRACE_BODY(prefix, console, log)                   \
     va_list args;                                          \

@@ -20,6 +20,7 @@ public:
     // The program's one logger, or null (and a Qt debug note) when none has been created.
     static cEventLogger* Instance();
     // The logger registers itself here when it is created and clears itself when destroyed.
+    // Returns once no trace call on another thread is still inside the logger replaced.
     static void SetInstance(cEventLogger* logger);
 };
 

@@ -5,9 +5,11 @@
 #include "EventLogTestSupport.h"
 
 #include "Common/EventLogger.h"
+#include "Common/Misc/NonLinearLookup.h"
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -114,6 +116,37 @@ TEST_F(EventLoggerTest, TraceFunctionsReachThePublishedLogger)
     EXPECT_EQ(recent[3].Text(), "diagnostic");
     Stop();
     EXPECT_EQ(cBaseEventLogger::BaseEventLoggerInstance(), nullptr);
+}
+
+// An error logged by the libraries names its file from the source tree's root, in the recent
+// list, in the log file and in the copy exported: never the build machine's folders.
+TEST_F(EventLoggerTest, ErrorEntriesNameTheirFileFromTheSourceTree)
+{
+    Start(20);
+    UWORD const falling[] = {0, 5, 3};
+    cNonLinearLookup(falling, 2).Diagnose();
+    int const line = __LINE__ + 1;
+    TRACE_ERR("here");
+    QRegularExpression const library(
+        QStringLiteral("^ERROR: Index: 1 >= 2  --  Value: 5 >= 3\\s\\(file:///Common/Misc/NonLinearLookup\\.cpp:\\d+:\\)$"));
+    QRegularExpression const own(QStringLiteral("^ERROR: here\\s\\(file:///tests/Common/test_event_logger\\.cpp:%1:\\)$")
+                                     .arg(line));
+    QStringList const recent = Texts(RecentEvents(mLogger));
+    ASSERT_EQ(recent.size(), 2) << recent.join('\n').toStdString();
+    EXPECT_TRUE(library.match(recent[0]).hasMatch()) << recent[0].toStdString();
+    EXPECT_TRUE(own.match(recent[1]).hasMatch()) << recent[1].toStdString();
+
+    std::atomic<bool> copied{false};
+    QObject context;
+    QObject::connect(mLogger, &cBaseEventLogger::EventLogsCopied, &context, [&] { copied = true; }, Qt::QueuedConnection);
+    mLogger->CopyEventLogs();
+    ASSERT_TRUE(DriveUntil([&] { return copied.load(); }));
+    for (QString const& path : {Main(), mExport + "/" + kBase}) {
+        QStringList const lines = FileLines(path);
+        ASSERT_EQ(lines.size(), 2) << path.toStdString();
+        EXPECT_TRUE(library.match(TextField(lines[0])).hasMatch()) << lines[0].toStdString();
+        EXPECT_TRUE(own.match(TextField(lines[1])).hasMatch()) << lines[1].toStdString();
+    }
 }
 
 TEST_F(EventLoggerTest, RotatesWhenTheMainFileHasReached25001Bytes)

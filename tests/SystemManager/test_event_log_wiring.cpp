@@ -31,7 +31,10 @@ protected:
 TEST_F(EventLogWiringTest, TheApplicationsEntriesReachTheListsAndTheExport)
 {
     // Logged before this system manager exists: it arrives in the prior list.
+    int const line = __LINE__ + 1;
     TRACE_ERR("wiring prior error");
+    // The page and the export name the file from the source tree's root.
+    QString const location = QStringLiteral("(file:///tests/SystemManager/test_event_log_wiring.cpp:%1:)").arg(line);
     mSystemManager.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     mSystemManager = std::make_unique<cSystemManager>();
@@ -58,6 +61,7 @@ TEST_F(EventLogWiringTest, TheApplicationsEntriesReachTheListsAndTheExport)
     QCoreApplication::processEvents();
     EXPECT_EQ(alarms(), 1);   // once, though it went through the queued hand-over
     EXPECT_TRUE(Holds(SM().eventLogLocal(), "wiring prior error"));
+    EXPECT_TRUE(Holds(SM().eventLogLocal(), "wiring prior error\t" + location));
     EXPECT_GE(localChanged.count(), 1);
 
     // A new event of the running application.
@@ -78,7 +82,7 @@ TEST_F(EventLogWiringTest, TheApplicationsEntriesReachTheListsAndTheExport)
     QString const text = QString::fromUtf8(file.readAll());
     EXPECT_TRUE(text.startsWith("System Manager Event Logs V1.31 - Rev. 76070\nNot connected to unit\n")) << text.left(200).toStdString();
     EXPECT_TRUE(text.contains("NOTIFICATION)      :wiring new notification\n"));
-    EXPECT_TRUE(text.contains("wiring prior error"));
+    EXPECT_TRUE(text.contains("wiring prior error\t" + location + "\n")) << text.toStdString();
     EXPECT_FALSE(text.contains("######################  Unit Events"));
 }
 

@@ -56,6 +56,13 @@ protected:
                                                 : dynamic_cast<cChannelMapper*>(gRegistryRouter->GetObject(handle));
         return mapper ? mapper->GetInputChannelSource(UBYTE(input)) : sAudioSource();
     }
+    // The manager's request flag is the message-poll thread's: read under its lock.
+    bool StatusPending()
+    {
+        cSyscallMessagesPollLocker lock;
+        return SM().ChannelMapperManager()->UnitStatusPending();
+    }
+
     bool StripsShowTheUnit()
     {
         for (int input : {MONO, LEFT, RIGHT})
@@ -251,7 +258,7 @@ TEST_F(cInputSourceTest, AChoiceReachesTheUnitsChannelMapperForBothHalvesOfAPair
             EXPECT_EQ(UnitInput(MONO + 1), neighbour);
         }
         // The unit's answer leaves the strips on what it holds.
-        EXPECT_TRUE(WaitFor([this] { return !SM().ChannelMapperManager()->UnitStatusPending() && StripsShowTheUnit(); }));
+        EXPECT_TRUE(WaitFor([this] { return !StatusPending() && StripsShowTheUnit(); }));
     }
     EXPECT_EQ(mono->sourceString(), QStringLiteral("Playback 2"));
     EXPECT_EQ(left->sourceString(), QStringLiteral("Playback 1/2"));
@@ -279,7 +286,7 @@ TEST_F(cInputSourceTest, AChoiceThatCannotBePatchedChangesNothingShown)
         EXPECT_EQ(left->Source(), c.chosen);
         EXPECT_EQ(right->Source(), sAudioSource()) << Text(right->Source());
         EXPECT_TRUE(WaitFor([&] { return UnitInput(LEFT) == c.chosen; }));
-        EXPECT_TRUE(WaitFor([this] { return !SM().ChannelMapperManager()->UnitStatusPending() && StripsShowTheUnit(); }));
+        EXPECT_TRUE(WaitFor([this] { return !StatusPending() && StripsShowTheUnit(); }));
         EXPECT_EQ(UnitInput(RIGHT), sAudioSource()) << Text(UnitInput(RIGHT));
         EXPECT_EQ(right->sourceString(), QStringLiteral("Unassigned"));
     }
@@ -300,7 +307,7 @@ TEST_F(cInputSourceTest, AChoiceThatCannotBePatchedChangesNothingShown)
         EXPECT_TRUE(mono->shouldConfirmGridItemChosen(c.gridType, c.param1, c.param2).isEmpty());
     }
     EXPECT_EQ(labels.count(), 0);
-    EXPECT_FALSE(SM().ChannelMapperManager()->UnitStatusPending());
+    EXPECT_FALSE(StatusPending());
     EXPECT_EQ(UnitInput(MONO), before);
     // A cell refresh of something that is not a cell is ignored.
     mono->updateGridItem(nullptr, 0);

@@ -75,7 +75,7 @@ protected:
             return false;
         // The sync link has delivered the unit's tables.
         if (!WaitFor([this] { return Agree(ePatch::INPUT_CHANNEL_PATCH) && Agree(ePatch::LOCAL_OUTPUT_PATCH); }) ||
-            !WaitFor([this] { return !mManager->UnitStatusPending(); }))
+            !WaitFor([this] { return !StatusPending(); }))
             return false;
         return SetZones(8, {});
     }
@@ -128,11 +128,17 @@ protected:
     {
         return WaitFor([=] { return Unit(type, index) == source && Ours(type, index) == source; }) && Settle();
     }
+    // The manager's request flag is the message-poll thread's: read under its lock.
+    bool StatusPending() const
+    {
+        cSyscallMessagesPollLocker lock;
+        return mManager->UnitStatusPending();
+    }
     // Lets the queued change signals reach the grid.
     bool Settle()
     {
         QCoreApplication::processEvents();
-        return WaitFor([this] { return !mManager->UnitStatusPending(); }) && (QCoreApplication::processEvents(), true);
+        return WaitFor([this] { return !StatusPending(); }) && (QCoreApplication::processEvents(), true);
     }
 
     // Another client of the unit's router: patches made on the unit without this application.

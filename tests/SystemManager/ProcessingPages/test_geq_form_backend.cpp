@@ -235,7 +235,12 @@ TEST_F(cGEQFormTest, ResetLoadsTheUnitsDefaultsAlsoWhenAskedBeforeTheObjectIsFou
         mReset->SendResetMessage();
     }
     ASSERT_TRUE(WaitForBuilder());
-    EXPECT_TRUE(WaitFor([this] { return !mReset->IsLookupPending(); }, 10000));
+    EXPECT_TRUE(WaitFor(
+        [this] {
+            cSyscallMessagesPollLocker lock;
+            return !mReset->IsLookupPending();
+        },
+        10000));
     EXPECT_FALSE(mReset->IsFound());
     EXPECT_FALSE(mReset->IsResetPending());
     EXPECT_TRUE(log.HasError(QStringLiteral("\"GEQ, Zone 99\" not found: the reset asked for is dropped")))
