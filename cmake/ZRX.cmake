@@ -62,6 +62,10 @@ function(zrx_test folder)
   target_compile_options(${target} PRIVATE ${ZRX_WARNINGS})
   target_link_libraries(${target} PRIVATE ${A_DEPS} zrx_test_fixtures GTest::gtest GTest::gmock Threads::Threads)
   zrx_precompile(${target} <gtest/gtest.h>)
+  # The test binaries are built as unity builds: their files share the fixtures' headers, and
+  # joined six at a time they build in less than half the time. Each test file keeps its own
+  # helpers in a namespace of its own, so that joined files do not clash.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
   # Each test case runs as a process of its own, so that one sanitizer report names its test
   # and the others still run; NETNS binaries get a network namespace per test case.
   # The test environment is set on the command line, by env just before the binary: CTest's

@@ -19,11 +19,9 @@
 #include <QTextStream>
 #include <QThread>
 #include <functional>
+#include "QtPrinters.h"
 #include <gtest/gtest.h>
 #include <ostream>
-
-// Readable QString values in failure messages.
-inline void PrintTo(QString const& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace nEventLogTest {
 

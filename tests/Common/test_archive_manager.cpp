@@ -19,6 +19,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace test_archive_manager {
+
 namespace {
 
 using eType = cArchiveManager::eCompressionType;
@@ -543,3 +545,5 @@ TEST_F(ArchiveTest, DamagedArchivesLeaveNoHalfFolder)
 }
 
 } // namespace
+
+}  // namespace test_archive_manager

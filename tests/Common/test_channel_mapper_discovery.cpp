@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace test_channel_mapper_discovery {
+
 namespace {
 
 struct sChange {
@@ -271,3 +273,5 @@ TEST_F(ChannelMapperDiscoveryTest, ShortPatchMessagesAreIgnored)
     EXPECT_EQ(listener.ReceivedWithMethod(4096).size(), 2);
     EXPECT_EQ(mapper.changes.size(), 64u);
 }
+
+}  // namespace test_channel_mapper_discovery

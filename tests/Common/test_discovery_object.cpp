@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace test_discovery_object {
+
 namespace {
 
 class cCountingDiscovery : public cDiscoveryObjectBase
@@ -417,3 +419,5 @@ TEST_F(DiscoveryObjectTest, UnitPathPrefixesTheFind)
     EXPECT_EQ(discovery.GetAttemptsMade(), 2);
     EXPECT_EQ(discovery.EnquiryFailureText(), QString("Unable to connect to 127.0.0.1 (Timed out)"));
 }
+
+}  // namespace test_discovery_object

@@ -11,6 +11,8 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+namespace test_discovery_two_programs {
+
 namespace {
 
 class DiscoveryTwoProgramsTest : public cNetworkFixture
@@ -159,3 +161,5 @@ TEST_F(DiscoveryTwoProgramsTest, AProgramWithoutTheObjectEndsInTheTimeOutText)
     EXPECT_EQ(mDiscovery->GetAttemptsMade(), 3);
     EXPECT_EQ(mDiscovery->EnquiryFailureText(), QString("Unable to connect to 127.0.0.1 (Timed out)"));
 }
+
+}  // namespace test_discovery_two_programs

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <limits>
 
+namespace test_event_log_entry {
+
 namespace {
 
 QDateTime const kTime(QDate(2024, 3, 5), QTime(13, 14, 15, 678));
@@ -324,3 +326,5 @@ TEST(EventLogEntry, ShortWireFormsAreRefused)
 }
 
 } // namespace
+
+}  // namespace test_event_log_entry

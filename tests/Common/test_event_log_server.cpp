@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace test_event_log_server {
+
 using namespace nEventLogTest;
 using namespace EventLogProtocol;
 
@@ -617,3 +619,5 @@ TEST_F(EventLogClientTest, TheArchiveTravelsInPartsIntoTheRequestedFile)
 }
 
 } // namespace
+
+}  // namespace test_event_log_server

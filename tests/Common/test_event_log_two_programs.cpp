@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace test_event_log_two_programs {
+
 using namespace nEventLogTest;
 
 namespace {
@@ -154,3 +156,5 @@ TEST_F(EventLogTwoProgramsTest, TheClientGetsThePriorListInPartsThenEveryNewEntr
 }
 
 } // namespace
+
+}  // namespace test_event_log_two_programs

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+namespace test_event_logger {
+
 using namespace nEventLogTest;
 
 namespace {
@@ -513,3 +515,5 @@ TEST_F(EventLoggerTest, NothingIsWrittenAfterTheFilesAreReleased)
 }
 
 } // namespace
+
+}  // namespace test_event_logger

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
+namespace test_file_locations {
+
 namespace {
 
 class FileLocationsTest : public ::testing::Test
@@ -126,3 +128,5 @@ TEST_F(FileLocationsTest, AskingCreatesNothingAndMissingFoldersAreEmpty)
 }
 
 } // namespace
+
+}  // namespace test_file_locations

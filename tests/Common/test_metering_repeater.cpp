@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+namespace test_metering_repeater {
+
 namespace {
 
 typedef std::pair<SWORD, SWORD> tShown;   // (displayed level, held peak)
@@ -785,3 +787,5 @@ TEST_F(MeteringRepeaterTest, EveryBlockRepeaterUnheardGoesOnAsIfWatched)
     }
     watched.reset();
 }
+
+}  // namespace test_metering_repeater

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+namespace test_mixer_configuration {
+
 namespace {
 
 struct sConfigSpec {
@@ -493,3 +495,5 @@ TEST_F(MixerConfigurationDiscovery, ShortAndOddMessages)
     std::vector<std::string> const expected = {"zones 0->2", "zone pair 0"};
     EXPECT_EQ(discovery.events, expected);
 }
+
+}  // namespace test_mixer_configuration

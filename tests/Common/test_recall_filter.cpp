@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace test_recall_filter {
+
 namespace {
 
 using tFilter = cUnitSceneSafesOrRecallFilter;
@@ -297,3 +299,5 @@ TEST_F(cRecallFilterTest, AnyAndAllCountOnlyWhatTheConfigurationUses)
 }
 
 } // namespace
+
+}  // namespace test_recall_filter

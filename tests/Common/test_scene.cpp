@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace test_scene {
+
 namespace {
 
 class cSceneTest : public ::testing::Test
@@ -469,3 +471,5 @@ TEST_F(cSceneTest, FileNames)
 }
 
 } // namespace
+
+}  // namespace test_scene

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace test_scene_transfer {
+
 namespace {
 
 class cSceneTransferTest : public cSyscallFixture
@@ -131,3 +133,5 @@ TEST_F(cSceneTransferTest, MalformedDownloadsFailAndEndWithTheSequence)
 }
 
 } // namespace
+
+}  // namespace test_scene_transfer

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace test_scenes_archiver {
+
 namespace {
 
 class cScenesArchiverTest : public cSyscallFixture
@@ -311,3 +313,5 @@ TEST_F(cScenesArchiverTest, RestoreFromMissingFolderDeletesNothing)
 }
 
 } // namespace
+
+}  // namespace test_scenes_archiver

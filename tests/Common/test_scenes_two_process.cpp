@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace test_scenes_two_process {
+
 namespace {
 
 // Events processed and queued messages delivered until done() holds or the time is up.
@@ -134,3 +136,5 @@ TEST_F(cScenesTwoProcessTest, LostUnitEndsTheFetch)
 }
 
 } // namespace
+
+}  // namespace test_scenes_two_process

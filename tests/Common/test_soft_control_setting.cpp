@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <gtest/gtest.h>
 
+namespace test_soft_control_setting {
+
 namespace {
 
 using tSetting = cSoftControlSetting;
@@ -380,3 +382,5 @@ TEST_F(cSoftControlSettingTest, ContinuousControllerRecord)
 }
 
 } // namespace
+
+}  // namespace test_soft_control_setting

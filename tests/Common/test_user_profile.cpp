@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+namespace test_user_profile {
+
 namespace {
 
 QByteArray Bytes(cTWNetMessage const& m)
@@ -395,3 +397,5 @@ TEST(Encryption, ProductIsFieldWiseAndOrderFree)
 }
 
 } // namespace
+
+}  // namespace test_user_profile

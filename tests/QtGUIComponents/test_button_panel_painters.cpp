@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_button_panel_painters {
+
 using namespace PainterChecks;
 using F = cBasicGraphicsFactory;
 
@@ -247,3 +249,5 @@ TEST(ButtonPanelTabPainters, EmptyAndNegativeSizesGiveNullImages)
     }
     EXPECT_TRUE(log.Errors().isEmpty());
 }
+
+}  // namespace test_button_panel_painters

@@ -9,6 +9,8 @@
 #include <QFontMetrics>
 #include <gtest/gtest.h>
 
+namespace test_control_painters {
+
 using namespace PainterChecks;
 using F = cBasicGraphicsFactory;
 
@@ -327,3 +329,5 @@ TEST_F(ControlPainters, TinyEmptyAndNegativeSizes)
     }
     EXPECT_TRUE(log.Errors().isEmpty()) << qPrintable(log.Errors().join('\n'));
 }
+
+}  // namespace test_control_painters

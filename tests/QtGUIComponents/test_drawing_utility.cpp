@@ -10,6 +10,8 @@
 #include <QPainterPath>
 #include <gtest/gtest.h>
 
+namespace test_drawing_utility {
+
 namespace
 {
 void ExpectNear(QPointF a, QPointF b)
@@ -200,3 +202,5 @@ TEST(ScreenScaling, DefaultsAndFontFactor)
     EXPECT_EQ(cScreenScaling::GetPixelDenisty(), 1.5);
     cScreenScaling::SetPixelDensity(1.0);
 }
+
+}  // namespace test_drawing_utility

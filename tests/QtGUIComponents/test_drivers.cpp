@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+namespace test_drivers {
+
 namespace {
 constexpr UWORD VALUE = 0x1000;
 constexpr UWORD TOUCHED = 0x1001;
@@ -682,3 +684,5 @@ TEST_F(DriverTest, MeterDeletedWithChangesWaitingLeavesTheOthersTheirs)
     EXPECT_EQ(keptLevels, std::vector<int>{-3072});
     EXPECT_EQ(doomedChanges, 0);
 }
+
+}  // namespace test_drivers

@@ -14,6 +14,8 @@
 #include <QSignalSpy>
 #include <memory>
 
+namespace test_external_control {
+
 namespace {
 class ExternalControlTest : public cSyscallFixture
 {
@@ -195,3 +197,5 @@ TEST_F(ExternalControlTest, ListBoxBackendReportsIndexDescriptionAndValue)
     EXPECT_EQ(list.GetCurrentDescription(), QString());
     EXPECT_TRUE(mLog.HasError("List box index out of range"));
 }
+
+}  // namespace test_external_control

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_grid_cell_layer {
+
 namespace
 {
 
@@ -216,5 +218,7 @@ TEST_F(cGridCellLayerTest, CrosspointsShowTheirLevelAndMuteFromTheirDrivers)
 }
 
 } // namespace
+
+}  // namespace test_grid_cell_layer
 
 #include "test_grid_cell_layer.moc"

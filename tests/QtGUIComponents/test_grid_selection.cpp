@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_grid_selection {
+
 namespace
 {
 using eMode = cGridSelectionTabsBackend::eGridSelectionMode;
@@ -163,3 +165,5 @@ TEST(GridSelection, DeletingTheDialogDeletesTheTree)
     EXPECT_TRUE(grid.isNull());
     EXPECT_TRUE(cell.isNull());
 }
+
+}  // namespace test_grid_selection

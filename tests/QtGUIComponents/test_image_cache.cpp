@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+namespace test_image_cache {
+
 namespace
 {
 // A painter collection whose painters count their calls.
@@ -182,3 +184,5 @@ TEST_F(ImageCache, ConcurrentRequestsGetCorrectImages)
     EXPECT_GE(sCountingFactory::Solid::sCalls, kKeys);
     EXPECT_LE(sCountingFactory::Solid::sCalls, kKeys * kThreads);
 }
+
+}  // namespace test_image_cache

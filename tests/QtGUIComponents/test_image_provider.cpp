@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+namespace test_image_provider {
+
 using GF = cBasicGraphicsFactory;
 using tCache = cGraphicsFactoryInterface<GF>;
 
@@ -294,3 +296,5 @@ TEST_F(ImageProvider, QmlImagesLoadThroughTheEngine)
     EXPECT_NE(status("bare"), 1);  // a null image is no image
     EXPECT_FALSE(tCache::Instance()->FindCachedPixmap(QSize(50, 30), QStringLiteral("PANEL_MAIN")).isNull());
 }
+
+}  // namespace test_image_provider

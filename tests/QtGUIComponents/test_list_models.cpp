@@ -17,6 +17,8 @@
 
 #include <memory>
 
+namespace test_list_models {
+
 // An item class with a blacklisted property ("model") between ordinary ones.
 class cTestListItem : public QObject
 {
@@ -465,5 +467,7 @@ TEST(ListModelsInQml, DelegatesReadRolesAndFollowChanges)
     QMetaObject::invokeMethod(root.get(), "mapNames");
     EXPECT_EQ(root->property("mapped").toStringList(), (QStringList{"first", "second", "third"}));
 }
+
+}  // namespace test_list_models
 
 #include "test_list_models.moc"

@@ -22,6 +22,8 @@
 #include <cmath>
 #include <memory>
 
+namespace test_meter_clip_item {
+
 namespace
 {
 struct sClip
@@ -284,3 +286,5 @@ TEST(MeterClipRender, UnderXvfb)
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
 }
+
+}  // namespace test_meter_clip_item

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_meter_painters {
+
 using namespace PainterChecks;
 using GF = cBasicGraphicsFactory;
 
@@ -324,3 +326,5 @@ TEST_F(MeterPainters, SeparateScaleLabelsStandFiveAboveTheirLevel)
     EXPECT_TRUE(whiteRows(leftScale, 0, 10).isEmpty());
     EXPECT_FALSE(whiteRows(leftScale, 70, 80).isEmpty());
 }
+
+}  // namespace test_meter_painters

@@ -9,6 +9,8 @@
 
 #include <cstdio>
 
+namespace test_painter_gallery {
+
 TEST(PainterGallery, WritesOneImagePerFamily)
 {
     PainterChecks::InitFonts();
@@ -100,3 +102,5 @@ TEST(PainterGallery, WritesOneImagePerFamily)
     std::printf("painter images: %s\n", qPrintable(QDir(QStringLiteral("painter-images")).absolutePath()));
     EXPECT_GT(written, 0);
 }
+
+}  // namespace test_painter_gallery

@@ -12,6 +12,8 @@
 
 #include <memory>
 
+namespace test_switch_image_factory {
+
 using tCache = cGraphicsFactoryInterface<cBasicGraphicsFactory>;
 
 namespace
@@ -155,3 +157,5 @@ TEST(FillStyle, Brushes)
     EXPECT_EQ(cg->stops()[0].first, 0.1);
     EXPECT_EQ(cg->stops()[1].first, 0.9);
 }
+
+}  // namespace test_switch_image_factory

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_ui_settings {
+
 TEST(FontManager, InitOnceScaledFontsAndFilledMetrics)
 {
     cFontManager::Cleanup();
@@ -168,3 +170,5 @@ TEST(EventLogItem, FlagsAndText)
     EXPECT_EQ(item.text().size(), sTraceEvent::MAX_TEXT_LENGTH);
     EXPECT_FALSE(item.isUnitEvent());
 }
+
+}  // namespace test_ui_settings

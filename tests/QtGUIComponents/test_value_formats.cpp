@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_value_formats {
+
 namespace
 {
 using F = cTWCCFormat;
@@ -214,3 +216,5 @@ TEST(ValueFormats, PresetsAndFormatObject)
     EXPECT_EQ(format.interpretValue(0x7F80, 1.0, F::GAIN_OFFSET_DB), "-0.5");
     EXPECT_EQ(format.interpretUnits(0x7F80, 1.0, F::GAIN_OFFSET_DB), " dB");
 }
+
+}  // namespace test_value_formats

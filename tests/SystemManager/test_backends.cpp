@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_backends {
+
 namespace
 {
 
@@ -726,5 +728,7 @@ TEST_F(cBackendsTest, ZoneOutputsSceneLabelsAndMonitorPointFollowTheirState)
 }
 
 } // namespace
+
+}  // namespace test_backends
 
 #include "test_backends.moc"

@@ -24,6 +24,8 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+namespace test_connect {
+
 namespace
 {
 // Whether a process holds the offline lock of that key (this probe lets go at once).
@@ -647,3 +649,5 @@ TEST_F(ConnectTest, DestroyedWhileConnectingItLetsTheOfflineUnitAndItsLockGo)
     EXPECT_FALSE(left.contains("User Profile Manager"));
     EXPECT_FALSE(left.contains(DISCOVERY_OBJECT_NAME));
 }
+
+}  // namespace test_connect

@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+namespace test_crosspoint_drivers {
+
 namespace {
 
 struct cFakeStrip {
@@ -288,3 +290,5 @@ TEST_F(cCrosspointDriversTest, CrossoverMixesFromTheConfigurationHub)
 }
 
 }   // namespace
+
+}  // namespace test_crosspoint_drivers

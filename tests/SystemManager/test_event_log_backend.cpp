@@ -2,6 +2,8 @@
 // trimmed to 3000 per log, hidden by suppression markers, with their alarms, and exported in
 // the text format byte for byte; an export that cannot be written is reported.
 #include "Common/EventLogServer.h"
+#include "HelperProcess.h"
+#include "NetworkFixture.h"
 #include "QtGUIComponents/EventLogItem.h"
 #include "SystemManager/EventLogBackend.h"
 
@@ -11,9 +13,11 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrl>
+#include "QtPrinters.h"
 #include <gtest/gtest.h>
 
-[[maybe_unused]] static void PrintTo(QString const& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+namespace test_event_log_backend {
+
 
 namespace {
 
@@ -238,8 +242,6 @@ TEST_F(EventLogExportTest, AnExportThatCannotBeWrittenIsReported)
 // ---------------------------------------------------------------------------------------------
 // The unit's entries through the event-log server of another program on loopback.
 
-#include "HelperProcess.h"
-#include "NetworkFixture.h"
 
 namespace {
 
@@ -317,3 +319,5 @@ TEST_F(EventLogLoopbackTest, UnitEntriesArriveMergeWithTheApplicationsAndAreClea
 }
 
 } // namespace
+
+}  // namespace test_event_log_backend

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+namespace test_event_log_wiring {
+
 namespace {
 
 bool Holds(QList<QObject*> const& items, QString const& text)
@@ -132,3 +134,5 @@ TEST_F(EventLogWiringTest, AnExportThatCannotBeWrittenIsToldToTheUser)
 }
 
 } // namespace
+
+}  // namespace test_event_log_wiring

@@ -16,6 +16,8 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+namespace test_grid_selection_builders {
+
 namespace {
 
 QStringList Titles(cGridSelectionTabsBackend const* dialog)
@@ -399,3 +401,5 @@ TEST_F(cOutputPolarityTest, ConfirmedChangesReachTheUnitOnTheNextTick)
 }
 
 }   // namespace
+
+}  // namespace test_grid_selection_builders

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+namespace test_heap_reserve {
+
 namespace {
 
 TEST(HeapReserve, BlocksWrittenWhileTheReserveIsFaultedInKeepTheirContents)
@@ -70,3 +72,5 @@ TEST(HeapReserve, ReleasedAtOnceTheHeapShrinksSafelyAndKeepsWhatWasWritten)
 }
 
 } // namespace
+
+}  // namespace test_heap_reserve

@@ -6,9 +6,11 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlExpression>
+#include "QtPrinters.h"
 #include <gtest/gtest.h>
 
-[[maybe_unused]] static void PrintTo(QString const& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+namespace test_message_texts {
+
 
 namespace {
 
@@ -243,3 +245,5 @@ TEST(MessageTexts, CalledFromQml)
         EXPECT_EQ(value.toString(), QString::fromLatin1(c.result));
     }
 }
+
+}  // namespace test_message_texts

@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace test_mixer_configuration_hub {
+
 namespace {
 
 using nMixerConfigurationSides::N;
@@ -394,3 +396,5 @@ TEST_F(cMixerConfigurationHubOfflineUnitTest, ReadsAndEditsTheOfflineUnitsConfig
 }
 
 } // namespace
+
+}  // namespace test_mixer_configuration_hub

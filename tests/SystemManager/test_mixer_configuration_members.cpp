@@ -11,6 +11,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+namespace test_mixer_configuration_members {
+
 namespace {
 
 constexpr int N = 16;
@@ -252,3 +254,5 @@ TEST_F(MixerConfigurationMembersTest, OutOfRangeInputIsIgnoredConnectedOrNot)
 }
 
 } // namespace
+
+}  // namespace test_mixer_configuration_members

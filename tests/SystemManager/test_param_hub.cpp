@@ -19,6 +19,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+namespace test_param_hub {
+
 namespace {
 
 constexpr UWORD P(int i) { return static_cast<UWORD>(PARAMETER_BASE + i); }
@@ -671,3 +673,5 @@ TEST_F(cParamHubPeerTest, HubMirrorsAnObjectOfAnotherProgram)
 }
 
 } // namespace
+
+}  // namespace test_param_hub

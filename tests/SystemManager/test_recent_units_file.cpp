@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace test_recent_units_file {
+
 namespace
 {
 
@@ -30,3 +32,5 @@ TEST(RecentUnitsFile, ListRoundTripsAMissingFileReadsAsNoneAndABadPathIsRefused)
 }
 
 } // namespace
+
+}  // namespace test_recent_units_file

@@ -15,6 +15,8 @@
 #include <QQmlEngine>
 #include <memory>
 
+namespace test_registration {
+
 namespace
 {
 
@@ -130,3 +132,5 @@ TEST_F(RegistrationTest, EveryAreasObjectTypesAreKnownByName)
 }
 
 } // namespace
+
+}  // namespace test_registration

@@ -14,13 +14,15 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include "QtPrinters.h"
 #include <gtest/gtest.h>
 #include <memory>
+
+namespace test_show_file_format {
 
 using namespace nShowFile;
 
 // Readable QString values in failure messages.
-[[maybe_unused]] static void PrintTo(QString const& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
@@ -407,3 +409,5 @@ TEST_F(BadShowFileTest, DamagedAndHostileFilesAreRefusedWithTheirMessage)
 }
 
 } // namespace
+
+}  // namespace test_show_file_format

@@ -22,10 +22,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <memory>
+#include "QtPrinters.h"
+
+namespace test_show_file_save_restore {
 
 using namespace nConfigOptionsNameSpace;
 
-[[maybe_unused]] static void PrintTo(QString const& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 
 namespace {
@@ -574,3 +576,5 @@ TEST_F(ShowFileSaveRestoreTest, WithoutAUnitNothingRuns)
 }
 
 } // namespace
+
+}  // namespace test_show_file_save_restore

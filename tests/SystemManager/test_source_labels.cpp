@@ -3,9 +3,11 @@
 #include "SystemManager/SourceLabels.h"
 
 #include <QMap>
+#include "QtPrinters.h"
 #include <gtest/gtest.h>
 
-[[maybe_unused]] static void PrintTo(QString const& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+namespace test_source_labels {
+
 
 namespace {
 
@@ -146,5 +148,7 @@ TEST(SourceLabels, FromTheZoneStripList)
     cSourceLabels nullList(16, cSourceLabels::ZoneLookupFor<cFakeZoneStrip>(nullptr));
     EXPECT_EQ(nullList.LabelForAudioSource(Source(9, 1)), QStringLiteral("Zone 2"));
 }
+
+}  // namespace test_source_labels
 
 #include "test_source_labels.moc"

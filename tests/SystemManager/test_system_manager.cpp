@@ -37,13 +37,11 @@
 #include <QtTest/QTest>
 #include <cstring>
 #include <functional>
+#include "QtPrinters.h"
 #include <gtest/gtest.h>
 
-[[maybe_unused]] static void PrintTo(QString const& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-[[maybe_unused]] static void PrintTo(QStringList const& l, std::ostream* os)
-{
-    *os << '[' << l.join(QStringLiteral(", ")).toStdString() << ']';
-}
+namespace test_system_manager {
+
 
 namespace {
 
@@ -365,3 +363,5 @@ TEST_F(SystemManagerTest, NameWithALineBreakNeverEntersTheRecentFile)
     }
     EXPECT_EQ(ReadLines(mRecentFile), QStringList{"Hall"});
 }
+
+}  // namespace test_system_manager

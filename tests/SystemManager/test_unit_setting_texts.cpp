@@ -5,6 +5,8 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
+namespace test_unit_setting_texts {
+
 namespace
 {
 
@@ -33,3 +35,5 @@ TEST(UnitSettingTexts, Latin1CopyIsCutAtItsLengthAndAtTheFirstCharacterOutsideLa
 }
 
 } // namespace
+
+}  // namespace test_unit_setting_texts

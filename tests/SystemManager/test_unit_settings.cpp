@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace test_unit_settings {
+
 namespace
 {
 
@@ -286,3 +288,5 @@ TEST(TestingModulesFontManager, InitKeepsTheSharedFontManagerUntilCleanup)
 }
 
 } // namespace
+
+}  // namespace test_unit_settings

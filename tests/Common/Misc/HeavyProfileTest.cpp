@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <limits>
 
+namespace heavy_profile_test {
+
 TEST(HeavyProfile, TimeTexts)
 {
     struct sCase { long ms; const char* text; };
@@ -116,3 +118,5 @@ TEST(HeavyProfile, ProfilerItselfIsInert)
     EXPECT_FALSE(fresh->IsMainThread());
     cHeavyProfile::DeleteInstance();
 }
+
+}  // namespace heavy_profile_test

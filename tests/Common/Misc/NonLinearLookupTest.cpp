@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+namespace non_linear_lookup_test {
+
 namespace {
 // The plain rule the search must agree with.
 int LinearIndex(const UWORD* table, int count, UWORD value)
@@ -84,3 +86,5 @@ TEST(NonLinearLookup, DiagnoseReportsOnlyEntriesOutOfOrder)
     EXPECT_TRUE(errors[0].contains("Index: 1 >= 2  --  Value: 5 >= 5"));
     EXPECT_TRUE(errors[1].contains("Index: 2 >= 3  --  Value: 5 >= 3"));
 }
+
+}  // namespace non_linear_lookup_test

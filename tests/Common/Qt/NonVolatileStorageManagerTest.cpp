@@ -11,6 +11,8 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
+namespace non_volatile_storage_manager_test {
+
 namespace {
 
 constexpr qint64 kStoreSize = 0x200000;
@@ -305,3 +307,5 @@ TEST(NonVolatileStorage, ResetZeroesTheWholeStore)
     }
     EXPECT_EQ(ReadAll(file), QByteArray(8192, '\0'));
 }
+
+}  // namespace non_volatile_storage_manager_test

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace process_utilities_test {
+
 TEST(ShellCommands, RunNothingAndReportUnsupported)
 {
     QTemporaryDir dir;
@@ -60,3 +62,5 @@ TEST(ShellCommands, CompanionsAnswerAsUnsupported)
             EXPECT_FALSE(CheckShellCommand(code, flag));
     EXPECT_TRUE(StartRunShellCommandChildProcess());
 }
+
+}  // namespace process_utilities_test

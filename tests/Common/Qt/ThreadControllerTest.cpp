@@ -8,6 +8,8 @@
 #include <atomic>
 #include <gtest/gtest.h>
 
+namespace thread_controller_test {
+
 namespace {
 
 struct sWorkerRecord
@@ -130,5 +132,7 @@ TEST(ThreadController, ControllerWithoutWorkerDestroysCleanly)
     controller.SetThreadWorkerAndStartThread(nullptr);
     EXPECT_FALSE(controller.Thread()->isRunning());
 }
+
+}  // namespace thread_controller_test
 
 #include "ThreadControllerTest.moc"

@@ -5,6 +5,8 @@
 #include <csignal>
 #include <gtest/gtest.h>
 
+namespace unix_signal_manager_test {
+
 namespace {
 
 // Installs the manager's handlers for the test and puts the previous ones back afterwards.
@@ -78,3 +80,5 @@ TEST_F(UnixSignalManagerTest, LaterManagerReusesTheSocketPair)
     EXPECT_EQ(cUnixSignalManager::SignalFileDescriptor[1], first[1]);
     EXPECT_TRUE(SignalEndsEventLoop(SIGTERM));
 }
+
+}  // namespace unix_signal_manager_test

@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+namespace test_configure_pages_window {
+
 namespace {
 
 constexpr int M = 16;
@@ -211,3 +213,5 @@ TEST_F(ConfigurePagesWindow, ZonesFromTheDialogAndAShowFileSavedAndRestoredThrou
 }
 
 } // namespace
+
+}  // namespace test_configure_pages_window

@@ -15,6 +15,8 @@
 
 #include <QSysInfo>
 
+namespace test_e2e_assign_grid {
+
 namespace {
 
 class E2EAssignGrid : public cE2EMainWindow
@@ -215,3 +217,5 @@ TEST_F(E2EAssignGrid, CrosspointAndControlGroupGridsEditTheUnitByMouse)
     EXPECT_TRUE(WaitFor([&] { return Grid()->showing() && Grid()->Mode() == cAssignGridBackend::MODE_ZONE_TO_ZONE; }));
     EXPECT_TRUE(mWarnings.isEmpty()) << mWarnings.join('\n').toStdString();
 }
+
+}  // namespace test_e2e_assign_grid

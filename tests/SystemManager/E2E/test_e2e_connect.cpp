@@ -11,6 +11,8 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 
+namespace test_e2e_connect {
+
 namespace {
 
 class E2EConnect : public cE2EMainWindow
@@ -222,3 +224,5 @@ TEST_F(E2EConnect, SecondCopyCannotRunTheTypeTheFirstRunsButAnother)
     EXPECT_TRUE(Connected()) << Text("mainDialogText").toStdString();
     EXPECT_EQ(SM().connectedUnitType(), 2);
 }
+
+}  // namespace test_e2e_connect

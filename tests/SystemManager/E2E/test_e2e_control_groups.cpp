@@ -14,6 +14,8 @@
 #include "TWNet/Core/SystemBuilder.h"
 #include "UnitFirmware/Core/Mixing/Mixer.h"
 
+namespace test_e2e_control_groups {
+
 namespace
 {
 
@@ -111,3 +113,5 @@ TEST_F(E2EControlGroups, AGroupFaderDraggedSetsTheUnitsGainAndAMemberInputsSumma
 }
 
 } // namespace
+
+}  // namespace test_e2e_control_groups

@@ -12,6 +12,8 @@
 
 #include <QQuickItem>
 
+namespace test_e2e_crossfades {
+
 namespace
 {
 
@@ -152,3 +154,5 @@ TEST_F(E2ECrossfades, ApplyATimeSinglyAndOnTheGridAndFindItInTheUnit)
     EXPECT_TRUE(ItemCell(1)->text().endsWith(QStringLiteral(" 2.5s")));
     EXPECT_TRUE(mWarnings.isEmpty()) << mWarnings.join('\n').toStdString();
 }
+
+}  // namespace test_e2e_crossfades

@@ -13,6 +13,8 @@
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/SystemBuilder.h"
 
+namespace test_e2e_crosspoints {
+
 
 namespace
 {
@@ -104,3 +106,5 @@ TEST_F(E2ECrosspoints, RoutingAnInputToAZoneShowsAStripWhoseFaderSetsTheUnitsGai
         << unitGain->networkValue() << " on the unit, " << after << " in the strip";
     Screenshot(QStringLiteral("channels_crosspoint_strip_moved"));
 }
+
+}  // namespace test_e2e_crosspoints

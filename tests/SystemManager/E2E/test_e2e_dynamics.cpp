@@ -19,6 +19,8 @@
 #include <functional>
 #include <vector>
 
+namespace test_e2e_dynamics {
+
 namespace
 {
 
@@ -366,3 +368,5 @@ TEST_F(E2EDynamics, AtRestNoGainReductionMeterDrawsABar)
 }
 
 } // namespace
+
+}  // namespace test_e2e_dynamics

@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+namespace test_e2e_input_pages {
+
 namespace
 {
 
@@ -239,3 +241,5 @@ TEST_F(E2EInputPages, APageFirstOpenedAfterTheUnitChangedShowsTheUnitsValues)
 }
 
 } // namespace
+
+}  // namespace test_e2e_input_pages

@@ -9,6 +9,8 @@
 #include "TWNet/Core/Syscall.h"
 #include "UnitFirmware/Core/Routing/ChannelMapper.h"
 
+namespace test_e2e_inserts {
+
 
 namespace
 {
@@ -114,3 +116,5 @@ TEST_F(E2EInserts, ASendAndAReturnChosenWithTheMouseReachTheUnitAndUnassignClear
 }
 
 } // namespace
+
+}  // namespace test_e2e_inserts

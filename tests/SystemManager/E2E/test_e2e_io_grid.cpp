@@ -12,6 +12,8 @@
 
 #include <QMouseEvent>
 
+namespace test_e2e_io_grid {
+
 namespace
 {
 
@@ -249,3 +251,5 @@ TEST_F(E2EIOGrid, AHeaderClickOpensItsInformationPopup)
     EXPECT_FALSE(Shown(QStringLiteral("ioPopup")));
     EXPECT_EQ(mGrid->PopupPatchType(), cIOGridBackend::NO_PATCH_POINT);
 }
+
+}  // namespace test_e2e_io_grid

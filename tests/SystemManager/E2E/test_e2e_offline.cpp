@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace test_e2e_offline {
+
 namespace {
 
 struct sOfflineCase {
@@ -114,3 +116,5 @@ INSTANTIATE_TEST_SUITE_P(Types, E2EOffline,
                          [](::testing::TestParamInfo<sOfflineCase> const& info) {
                              return std::string(info.param.Model).erase(3, 1);
                          });
+
+}  // namespace test_e2e_offline

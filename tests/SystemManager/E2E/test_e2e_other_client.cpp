@@ -13,6 +13,8 @@
 
 #include <memory>
 
+namespace test_e2e_other_client {
+
 namespace
 {
 
@@ -92,3 +94,5 @@ TEST_F(E2EOtherClient, AnInputMutedAndMovedByAnotherProgramShowsOnTheOpenChannel
 }
 
 } // namespace
+
+}  // namespace test_e2e_other_client

@@ -27,6 +27,8 @@
 #include <memory>
 #include <vector>
 
+namespace test_e2e_peq {
+
 namespace
 {
 
@@ -430,3 +432,5 @@ TEST_F(E2EPEQ, AZonesPEQTabEditsTheZonesPEQ)
 }
 
 } // namespace
+
+}  // namespace test_e2e_peq

@@ -26,6 +26,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace test_e2e_processing_pages {
+
 namespace
 {
 
@@ -360,3 +362,5 @@ TEST_F(E2EProcessingPages, TheMeteringBallisticsPopupSetsTheUnitsRepeater)
 }
 
 } // namespace
+
+}  // namespace test_e2e_processing_pages

@@ -15,6 +15,8 @@
 
 #include <vector>
 
+namespace test_e2e_processing_tools {
+
 namespace
 {
 
@@ -230,3 +232,5 @@ TEST_F(E2EProcessingTools, TheSixteenInputUnitHasNoEchoCancellerAndNoMixerCount)
 }
 
 } // namespace
+
+}  // namespace test_e2e_processing_tools

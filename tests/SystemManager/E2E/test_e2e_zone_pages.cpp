@@ -9,6 +9,8 @@
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/SystemBuilder.h"
 
+namespace test_e2e_zone_pages {
+
 namespace
 {
 
@@ -102,3 +104,5 @@ TEST_F(E2EZonePages, AZoneIsSelectedFromTheListAndItsFaderAndMuteReachTheUnit)
 }
 
 } // namespace
+
+}  // namespace test_e2e_zone_pages

@@ -16,6 +16,8 @@
 #include "UnitFirmware/Core/Mixing/SourceSelectorController.h"
 #include "RecordingNetObject.h"
 
+namespace test_e2e_zone_processing {
+
 namespace
 {
 
@@ -265,3 +267,5 @@ TEST_F(E2EZoneProcessing, CrossoverPageSetsTheWaysAndEditsTheUnitsCrossover)
 }
 
 } // namespace
+
+}  // namespace test_e2e_zone_processing

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_e2e_zone_routing {
+
 namespace
 {
 
@@ -118,3 +120,5 @@ TEST_F(E2EZoneRouting, TheOutputPickerPatchesTheUnitAndThePageShowsTheSocket)
 }
 
 } // namespace
+
+}  // namespace test_e2e_zone_routing

@@ -10,6 +10,8 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 
+namespace test_main_window {
+
 namespace {
 
 class MainWindow : public cE2EMainWindow
@@ -179,3 +181,5 @@ TEST_F(MainWindow, ConnectingShowsCancelWhichEndsTheAttempt)
     EXPECT_EQ(Text("statusBarConnectionText"), QStringLiteral("Not Connected"));
     EXPECT_TRUE(Shown("connectPage"));
 }
+
+}  // namespace test_main_window

@@ -20,6 +20,8 @@
 #include <QUdpSocket>
 #include <gtest/gtest.h>
 
+namespace test_main_window_units {
+
 namespace
 {
 
@@ -146,3 +148,5 @@ TEST_F(MainWindowUnits, TheSplashIsOnScreenUntilTheMainWindowComes)
 }
 
 } // namespace
+
+}  // namespace test_main_window_units

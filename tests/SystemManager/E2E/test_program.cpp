@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace test_program {
+
 namespace {
 struct sRun {
     int ExitCode = 0;
@@ -136,3 +138,5 @@ TEST(Program, BrokenMainWindowQmlEndsWithMinusOne)
     EXPECT_EQ(run.ExitCode, 255) << run.Output.toStdString();   // -1
     EXPECT_TRUE(run.Output.contains(QStringLiteral("Unable to load the main window"))) << run.Output.toStdString();
 }
+
+}  // namespace test_program

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_assign_grid_backend {
+
 namespace
 {
 
@@ -498,3 +500,5 @@ TEST_F(cAssignGridTest, PlacesAndChoicesThatDoNotExistAreIgnoredAndReported)
 }
 
 }   // namespace
+
+}  // namespace test_assign_grid_backend

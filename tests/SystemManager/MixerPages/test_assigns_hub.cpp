@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_assigns_hub {
+
 namespace
 {
 
@@ -545,3 +547,5 @@ TEST_F(cAssignsHubNetworkTest, TheHubFollowsAndEditsANetworkUnitsMixer)
     EXPECT_EQ(zones.last(), (QList<QVariant>{9, 3}));
     EXPECT_FALSE(hub->inputToZone(9, 3));
 }
+
+}  // namespace test_assigns_hub

@@ -20,15 +20,17 @@
 
 #include <QSignalSpy>
 
+#include "QtPrinters.h"
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
+
+namespace test_channel_mapper_manager {
 
 namespace
 {
 } // namespace
 
-void PrintTo(QString const& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace
 {
@@ -549,3 +551,5 @@ TEST_F(cChannelMapperManagerTest, AssignmentTextsListThePatchPointsOfASourceAndC
 }
 
 } // namespace
+
+}  // namespace test_channel_mapper_manager

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_crosspoint_backends {
+
 namespace
 {
 
@@ -239,3 +241,5 @@ TEST_F(cCrosspointBackendsTest, AZonesGroupSummaryFollowsItsGroupsOnTheUnit)
 }
 
 } // namespace
+
+}  // namespace test_crosspoint_backends

@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 #include <climits>
 
+namespace test_grid_page_backend {
+
 namespace
 {
 
@@ -475,3 +477,5 @@ TEST_F(cGridPageOnUnitTest, PickersRefreshOnTheChannelStatus)
 }
 
 }   // namespace
+
+}  // namespace test_grid_page_backend

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace test_grid_selection_picker {
+
 namespace
 {
 
@@ -302,3 +304,5 @@ TEST(GridSelectionPicker, OnlyPickerCellsAreRefreshed)
 }
 
 }   // namespace
+
+}  // namespace test_grid_selection_picker

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_group_backend {
+
 namespace
 {
 
@@ -157,3 +159,5 @@ TEST_F(cGroupBackendTest, WhatAPickerReportsThatTheGroupCannotPlaceIsIgnored)
 }
 
 } // namespace
+
+}  // namespace test_group_backend

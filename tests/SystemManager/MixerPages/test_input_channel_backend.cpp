@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_input_channel_backend {
+
 namespace
 {
 
@@ -248,3 +250,5 @@ TEST_F(cInputStripTest, IndicesAndSourcesOutOfRangeAreIgnored)
 }
 
 } // namespace
+
+}  // namespace test_input_channel_backend

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_input_mix_routing {
+
 namespace
 {
 
@@ -161,3 +163,5 @@ TEST_F(cInputMixRoutingTest, TheGroupSummaryNamesMutedGroupsFirstAndCountsTheRes
 }
 
 } // namespace
+
+}  // namespace test_input_mix_routing

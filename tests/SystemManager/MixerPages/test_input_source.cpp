@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace test_input_source {
+
 namespace
 {
 
@@ -351,3 +353,5 @@ TEST_F(cInputSourceTest, AbsentPortAndExpanderInputsAreDimmedAndStayChoosable)
 }
 
 } // namespace
+
+}  // namespace test_input_source

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_insert_pickers {
+
 namespace
 {
 
@@ -275,3 +277,5 @@ TEST_F(cInsertPickerTest, ReturnCellsOfMissingPortInputsAreDimmedAndFollowTheSta
 }
 
 } // namespace
+
+}  // namespace test_insert_pickers

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_insert_routing {
+
 namespace
 {
 
@@ -281,3 +283,5 @@ TEST_F(cInsertRoutingTest, BadIndicesAndRefusedChoicesLeaveTheInsertAsItWas)
 }
 
 } // namespace
+
+}  // namespace test_insert_routing

@@ -25,6 +25,8 @@
 #include <memory>
 #include <vector>
 
+namespace test_io_grid_backend {
+
 namespace
 {
 
@@ -711,3 +713,5 @@ TEST_F(cIOGridTest, AnIOPortOutputShowsItsSampleRateOnlyWithAConverter)
 }
 
 } // namespace
+
+}  // namespace test_io_grid_backend

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_priority_inputs {
+
 namespace
 {
 
@@ -180,3 +182,5 @@ TEST_F(cPriorityInputsTest, AReportThePickerNeverMakesChangesNothing)
 }
 
 } // namespace
+
+}  // namespace test_priority_inputs

@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_scene_crossfade {
+
 namespace
 {
 
@@ -494,3 +496,5 @@ TEST_F(cSceneCrossfadeTest, InvalidIndicesAndTimesAreLoggedAndIgnored)
 }
 
 } // namespace
+
+}  // namespace test_scene_crossfade

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_zone_channel_backend {
+
 namespace
 {
 
@@ -264,3 +266,5 @@ TEST_F(cZoneStripTest, DriversAreNamedAndLinkedByTheZonesNumber)
 }
 
 } // namespace
+
+}  // namespace test_zone_channel_backend

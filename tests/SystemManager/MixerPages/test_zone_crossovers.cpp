@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_zone_crossovers {
+
 namespace
 {
 
@@ -226,3 +228,5 @@ TEST_F(cZoneCrossoverTest, WaysThatDoNotFitTheMixesAreNotTaken)
 }
 
 } // namespace
+
+}  // namespace test_zone_crossovers

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_zone_mix_routing {
+
 namespace
 {
 
@@ -182,3 +184,5 @@ TEST_F(cZoneMixRoutingTest, AReportThePickerNeverMakesChangesNothing)
 }
 
 } // namespace
+
+}  // namespace test_zone_mix_routing

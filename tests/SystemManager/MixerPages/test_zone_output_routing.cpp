@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_zone_output_routing {
+
 
 namespace
 {
@@ -319,3 +321,5 @@ TEST_F(cZoneOutputRoutingTest, ThePageAndStripListsFollowTheUnitsPatches)
 }
 
 } // namespace
+
+}  // namespace test_zone_output_routing

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_aec_backend {
+
 namespace
 {
 
@@ -103,3 +105,5 @@ TEST_F(cAECTest, AUnitWithoutTheModuleHasNoEchoCancellers)
 }
 
 } // namespace
+
+}  // namespace test_aec_backend

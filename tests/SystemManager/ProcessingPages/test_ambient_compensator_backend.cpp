@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_ambient_compensator_backend {
+
 namespace
 {
 
@@ -200,3 +202,5 @@ TEST_F(cAmbientCompensatorTest, RetiringBeforeTheFirstShowDeletesOnlyTheBackend)
 }
 
 } // namespace
+
+}  // namespace test_ambient_compensator_backend

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_amm_backends {
+
 namespace
 {
 
@@ -207,3 +209,5 @@ TEST_F(cAMMTest, UnitGainsBecomeBarHeightsAndShortListsAreDropped)
 }
 
 } // namespace
+
+}  // namespace test_amm_backends

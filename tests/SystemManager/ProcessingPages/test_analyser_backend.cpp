@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_analyser_backend {
+
 namespace
 {
 
@@ -194,3 +196,5 @@ TEST_F(cAnalyserTest, BandsShowTheirLevelsInsideTheirRange)
 }
 
 } // namespace
+
+}  // namespace test_analyser_backend

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_chromatic_meter_backend {
+
 namespace
 {
 
@@ -84,3 +86,5 @@ TEST_F(cChromaticMeterTest, LiveColourIsLinkedOnlyWhileAskedForAndShortColoursAr
 }
 
 } // namespace
+
+}  // namespace test_chromatic_meter_backend

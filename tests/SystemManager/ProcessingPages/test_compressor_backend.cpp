@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_compressor_backend {
+
 namespace
 {
 
@@ -399,3 +401,5 @@ TEST_F(cCompressorTest, AChangeAfterAStillSpellIsDrawnAtOnceAndFollowedThroughTh
 }
 
 } // namespace
+
+}  // namespace test_compressor_backend

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_copy_reset_backend {
+
 namespace
 {
 
@@ -246,3 +248,5 @@ TEST_F(cCopyResetTest, RequestsNamingNothingAreNeverQueuedAndTheQueueKeepsRunnin
 }
 
 } // namespace
+
+}  // namespace test_copy_reset_backend

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_direct_out_backend {
+
 namespace
 {
 
@@ -48,3 +50,5 @@ TEST_F(cDirectOutTest, TapPointAndFollowSettingsFollowAndSetTheUnit)
 }
 
 } // namespace
+
+}  // namespace test_direct_out_backend

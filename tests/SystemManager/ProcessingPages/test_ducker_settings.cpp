@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_ducker_settings {
+
 namespace
 {
 
@@ -34,3 +36,5 @@ TEST(DuckerSettingsRecord, DefaultsPackAtTheOffsetAsTheirWordsAndReadBack)
 }
 
 } // namespace
+
+}  // namespace test_ducker_settings

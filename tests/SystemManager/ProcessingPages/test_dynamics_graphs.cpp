@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_dynamics_graphs {
+
 namespace
 {
 
@@ -165,3 +167,5 @@ TEST(cLimiterGraph, TheLineRisesAtFortyFiveDegreesToTheThresholdAndStaysFlat)
 }
 
 } // namespace
+
+}  // namespace test_dynamics_graphs

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_gain_reduction_meters {
+
 namespace
 {
 
@@ -178,3 +180,5 @@ TEST_F(cGainReductionMeterTest, AReductionShowsAndOffOrZeroShowNone)
 }
 
 } // namespace
+
+}  // namespace test_gain_reduction_meters

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_gate_backend {
+
 namespace
 {
 
@@ -181,3 +183,5 @@ TEST_F(cGateTest, MeterMessagesReachTheHistoryOnlyWhole)
 }
 
 } // namespace
+
+}  // namespace test_gate_backend

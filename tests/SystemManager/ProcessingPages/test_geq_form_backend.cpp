@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_geq_form_backend {
+
 namespace
 {
 constexpr UWORD UNIT_BYPASS = 0x1000, UNIT_TYPE = 0x1002;
@@ -291,3 +293,5 @@ TEST_F(cGEQFormTest, WaySlotsLinkOnlyTheZonesWays)
 }
 
 } // namespace
+
+}  // namespace test_geq_form_backend

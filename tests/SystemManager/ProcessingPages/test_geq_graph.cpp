@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_geq_graph {
+
 namespace
 {
 constexpr SLONG UNITY = 1 << 28;
@@ -261,3 +263,5 @@ TEST(cGEQCurveSimplification, KeepsEndsEverySecondPointAndCorners)
 }
 
 } // namespace
+
+}  // namespace test_geq_graph

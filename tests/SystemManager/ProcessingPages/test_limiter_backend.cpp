@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_limiter_backend {
+
 namespace
 {
 
@@ -179,3 +181,5 @@ TEST_F(cLimiterTest, AZoneThatStaysWhenTheZonesGoDownLinksToTheUnitsNewObjects)
         << limiter->thresholdDriver()->networkValue();
 }
 } // namespace
+
+}  // namespace test_limiter_backend

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_metering_ballistics_backend {
+
 namespace
 {
 
@@ -114,3 +116,5 @@ TEST_F(cMeteringBallisticsTest, TheExampleChannelFollowsThePickerAndFallsBackToI
 }
 
 } // namespace
+
+}  // namespace test_metering_ballistics_backend

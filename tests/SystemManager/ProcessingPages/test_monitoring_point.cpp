@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_monitoring_point {
+
 namespace
 {
 
@@ -155,3 +157,5 @@ TEST_F(cMonitoringTest, TheUnitsPointIsDescribed)
 }
 
 } // namespace
+
+}  // namespace test_monitoring_point

@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_peq_band_driver_interface {
+
 namespace
 {
 
@@ -740,3 +742,5 @@ TEST_F(cPEQInterfaceTest, AGraphOnTheInterfaceDrawsTheUnitsPublishedWords)
 }
 
 } // namespace
+
+}  // namespace test_peq_band_driver_interface

@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_peq_graph {
+
 namespace
 {
 
@@ -572,3 +574,5 @@ TEST_F(cPEQGraphTest, SimplifyCurveDropsOnlyPointsOnTheLine)
 }
 
 } // namespace
+
+}  // namespace test_peq_graph

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_signal_generator_backend {
+
 namespace
 {
 
@@ -75,3 +77,5 @@ TEST_F(cSignalGeneratorTest, DriversEditTheChosenGeneratorAndItsMeterFollows)
 }
 
 } // namespace
+
+}  // namespace test_signal_generator_backend

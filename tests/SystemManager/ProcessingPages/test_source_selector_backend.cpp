@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_source_selector_backend {
+
 namespace
 {
 
@@ -428,3 +430,5 @@ TEST_F(cSourceSelectorTest, ASourceMovesToAnotherChannelAndKeepsItsName)
 }
 
 } // namespace
+
+}  // namespace test_source_selector_backend

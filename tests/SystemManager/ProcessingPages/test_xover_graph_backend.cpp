@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_xover_graph_backend {
+
 namespace
 {
 
@@ -211,3 +213,5 @@ TEST_F(cXOverGraphTest, NoWaysDrawNothingAndABurstRedrawsOnce)
 }
 
 } // namespace
+
+}  // namespace test_xover_graph_backend

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace test_actiontick {
+
 class ActionTick : public ::testing::Test
 {
 protected:
@@ -190,3 +192,5 @@ TEST_F(ActionTick, ObjectsOnDemandHoldRoomOnlyForWhatWaits)
     cSyscallMessagesPollLocker lock;
     EXPECT_LE(gRegistryRouter->OnDemandRoom(), 4u * 64u);
 }
+
+}  // namespace test_actiontick

@@ -10,6 +10,8 @@
 #include <limits>
 #include <memory>
 
+namespace test_continuous_controller {
+
 namespace {
 
 std::vector<sReceived> Received(cRecordingObject const& o, UWORD method) { return o.ReceivedWith(method); }
@@ -532,3 +534,5 @@ TEST_F(ContinuousController, PairsWorkOnTheMessagePollAndTickThreads)
 }
 
 } // namespace
+
+}  // namespace test_continuous_controller

@@ -5,6 +5,8 @@
 #include <QString>
 #include <gtest/gtest.h>
 
+namespace test_message {
+
 TEST(TWNetMessage, ConstructionAndLength)
 {
     cTWNetMessage empty;
@@ -124,3 +126,5 @@ TEST(TWNetMessPool, DynamicCap)
     pool.ReturnTWNetMessage(a);
     pool.ReturnTWNetMessage(b);
 }
+
+}  // namespace test_message

@@ -1,6 +1,8 @@
 #include "RecordingObject.h"
 #include "SyscallFixture.h"
 
+namespace test_netobject {
+
 using NetObject = cSyscallFixture;
 
 namespace {
@@ -142,3 +144,5 @@ TEST_F(NetObject, UnregisterClearsInformersAndConnectionEndDropsItsEntries)
     EXPECT_EQ(informer.GetNumberOfInformListItems(0x1000), 2);
     Pump();
 }
+
+}  // namespace test_netobject

@@ -14,6 +14,8 @@
 #include <thread>
 #include <utility>
 
+namespace test_registry {
+
 using Registry = cSyscallFixture;
 
 namespace {
@@ -600,3 +602,5 @@ TEST_F(cPollThreadTest, APostRightAfterADeliveryIsNeverLeftWaiting)
     cSyscallMessagesPollLocker lock;
     counter.reset();
 }
+
+}  // namespace test_registry

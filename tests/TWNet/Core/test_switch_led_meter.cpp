@@ -5,6 +5,8 @@
 #include "TWNet/Core/RegistryRouter.h"
 #include "TWNet/Core/ValueConversions.h"
 
+namespace test_switch_led_meter {
+
 namespace {
 
 std::vector<sReceived> Received(cRecordingObject const& o, UWORD method) { return o.ReceivedWith(method); }
@@ -314,3 +316,5 @@ TEST_F(Meter, LinkedSourceFeedsTheMeterFromAnotherObject)
 }
 
 } // namespace
+
+}  // namespace test_switch_led_meter

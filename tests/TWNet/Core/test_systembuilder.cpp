@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+namespace test_systembuilder {
+
 using Seek = cSyscallFixture;
 using Builder = cSyscallFixture;
 
@@ -507,3 +509,5 @@ TEST(BuilderThread, ALinkToALocalObjectThatNeverAppearsLeavesThePollThreadIdle)
     }
     UninitialiseSyscall();
 }
+
+}  // namespace test_systembuilder

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+namespace test_systembuilder_remote {
+
 namespace {
 
 // Two hosts on connections 1 and 2; records every message handed to them. Like the connection
@@ -195,3 +197,5 @@ TEST_F(BuilderRemote, LinkMessagesForOtherHostsWaitForTheTableOnlyWithTheBuilder
     EXPECT_EQ(toA[0].mDestination, 100);
     EXPECT_EQ(toA[0].GetDataBufferUWORD(2), local.GetHandle());
 }
+
+}  // namespace test_systembuilder_remote

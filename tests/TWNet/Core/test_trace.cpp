@@ -10,6 +10,8 @@
 #include <string>
 #include <unistd.h>
 
+namespace test_trace {
+
 namespace {
 // Captures what the trace functions write to standard output.
 class cStdoutCapture
@@ -210,3 +212,5 @@ TEST(Trace, ReplacingTheLoggerWaitsForReportsStillInsideIt)
     EXPECT_EQ(cEventLogger::Instance(), nullptr);
     cEventLogger::SetInstance(&outer);
 }
+
+}  // namespace test_trace

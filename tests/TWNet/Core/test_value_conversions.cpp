@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+namespace test_value_conversions {
+
 namespace {
 
 struct sGainCase {
@@ -146,3 +148,5 @@ TEST(ValueConversions, BooleanBytes)
 }
 
 } // namespace
+
+}  // namespace test_value_conversions

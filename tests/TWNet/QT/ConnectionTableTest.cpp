@@ -23,6 +23,8 @@
 #include <unistd.h>
 #include <memory>
 
+namespace connection_table_test {
+
 namespace {
 
 struct sDisconnect {
@@ -426,3 +428,5 @@ TEST_F(cConnectionTableTest, KeepAlivesHoldOffTheWarningAndClearIt)
 }
 
 } // namespace
+
+}  // namespace connection_table_test

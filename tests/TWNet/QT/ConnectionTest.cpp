@@ -14,6 +14,8 @@
 #include <memory>
 #include <thread>
 
+namespace connection_test {
+
 namespace {
 
 // A socket whose writes can be made to fail, as a broken connection's do.
@@ -212,3 +214,5 @@ TEST_F(cConnectionTest, TakenServerPortFallsBackToAFreeOne)
 }
 
 } // namespace
+
+}  // namespace connection_test

@@ -7,13 +7,10 @@
 
 #include <QCoreApplication>
 #include <QTcpSocket>
+#include "QtPrinters.h"
 #include <gtest/gtest.h>
 
-// Readable failure output for QString values.
-inline void PrintTo(QString const& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+namespace framing_test {
 
 namespace {
 
@@ -154,3 +151,5 @@ TEST_F(cFramingTest, DeframerCasesWholeAndByteByByte)
 }
 
 } // namespace
+
+}  // namespace framing_test

@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstring>
 
+namespace private_netns {
+
 namespace {
 const char* const ALIAS_LABEL = "lo:1";
 const char* const ALIAS_ADDRESS = "127.0.0.2";
@@ -95,3 +97,5 @@ cLoopbackBroadcastAddress::~cLoopbackBroadcastAddress()
     }
     close(fd);
 }
+
+}  // namespace private_netns

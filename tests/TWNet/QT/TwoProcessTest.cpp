@@ -12,6 +12,8 @@
 #include <csignal>
 #include <gtest/gtest.h>
 
+namespace two_process_test {
+
 namespace {
 
 class cTwoProcessTest : public cNetworkFixture
@@ -315,3 +317,5 @@ TEST_F(cTwoProcessTest, ValuesOneAtATimeAndInAStreamAllComeBackInOrder)
 }
 
 } // namespace
+
+}  // namespace two_process_test

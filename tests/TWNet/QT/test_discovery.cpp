@@ -19,6 +19,8 @@
 
 #include <memory>
 
+namespace test_discovery {
+
 using namespace nDiscovery;
 
 namespace {
@@ -567,3 +569,5 @@ TEST_F(Broadcasting, ActiveFinderIgnoresJunkReplies)
     EXPECT_EQ(seen.at(0).at(0).value<sUnit>().Name, "Strip 8");
     EXPECT_EQ(logger.Errors().size(), 2);
 }
+
+}  // namespace test_discovery

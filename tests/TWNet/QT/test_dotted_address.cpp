@@ -21,6 +21,8 @@
 
 #include <memory>
 
+namespace test_dotted_address {
+
 namespace {
 
 constexpr quint16 UNIT_PORT = 51321;
@@ -176,3 +178,5 @@ TEST(DottedAddress, SilentHostFailsAfterFourSeconds)
     EXPECT_GE(elapsed, 3900);
     EXPECT_LT(elapsed, 6000);
 }
+
+}  // namespace test_dotted_address

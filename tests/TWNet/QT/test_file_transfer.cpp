@@ -29,6 +29,8 @@
 #include <sys/resource.h>
 #include <vector>
 
+namespace test_file_transfer {
+
 namespace {
 
 constexpr int CHUNK = cTWNetFileTransfer::MAX_MESSAGE_LENGTH;
@@ -879,3 +881,5 @@ TEST_F(cFileTransferAcrossProgramsTest, ReceiverThatStopsAnsweringTimesOut)
     mPeer.reset();
     EXPECT_EQ(Entries(in), QStringList());
 }
+
+}  // namespace test_file_transfer

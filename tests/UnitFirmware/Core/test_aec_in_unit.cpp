@@ -17,6 +17,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+namespace test_aec_in_unit {
+
 namespace {
 
 class AECInUnit : public cOfflineUnitTypeFixture
@@ -79,3 +81,5 @@ INSTANTIATE_TEST_SUITE_P(UnitTypes, AECInUnit,
                          UnitTypeCaseName);
 
 } // namespace
+
+}  // namespace test_aec_in_unit

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_aec_two_programs {
+
 namespace {
 
 QByteArray Word(UWORD w)
@@ -107,3 +109,5 @@ TEST_F(AECTwoPrograms, TheChannelsAnswerByNameKeepWhatThePeerSetsAndTakeOnlyWhol
 }
 
 } // namespace
+
+}  // namespace test_aec_two_programs

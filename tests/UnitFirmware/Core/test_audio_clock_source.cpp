@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <map>
 
+namespace test_audio_clock_source {
+
 namespace {
 
 // A co-processor link: records what is written, answers reads from a queue.
@@ -238,3 +240,5 @@ TEST_F(AudioClockSourceTest, ThirtyTwoChannelDriverRefusesMirobusAndPollsThePLLR
     EXPECT_FALSE(driver.GetPLLLocked());
     EXPECT_TRUE(mLog.Errors().isEmpty()) << mLog.Errors().join("|").toStdString();
 }
+
+}  // namespace test_audio_clock_source

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_audio_core {
+
 namespace {
 
 struct sNamesCase {
@@ -283,3 +285,5 @@ TEST_F(AudioCore, DestructionEmptiesTheRegistryAndASecondBuildWorks)
 }
 
 } // namespace
+
+}  // namespace test_audio_core

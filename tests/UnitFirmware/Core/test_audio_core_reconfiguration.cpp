@@ -32,6 +32,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_audio_core_reconfiguration {
+
 
 // The stand-in channel object behind a chain's block (null once the block is real).
 inline cStandInNetObject* StandIn(cProcessingBlock* block)
@@ -580,3 +582,5 @@ TEST_F(AudioCoreReconfiguration, NamesColoursAndInsertsAreBoundedByTheUnit)
 }
 
 } // namespace
+
+}  // namespace test_audio_core_reconfiguration

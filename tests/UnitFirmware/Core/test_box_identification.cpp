@@ -21,6 +21,8 @@
 
 #include <memory>
 
+namespace test_box_identification {
+
 namespace {
 
 QByteArray Hex(char const* hex) { return QByteArray::fromHex(hex); }
@@ -571,3 +573,5 @@ TEST_F(BoxIdentificationTest, DefaultNamesAndFoldersPerUnitType)
     cRecordingNetObject client("Test Client", 0);
     EXPECT_EQ(Ask(client, failed, 257).toHex().toStdString(), "04");
 }
+
+}  // namespace test_box_identification

@@ -13,6 +13,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+namespace test_box_identification_two_programs {
+
 namespace {
 
 class BoxIdentificationTwoProgramsTest : public cNetworkFixture
@@ -118,3 +120,5 @@ TEST_F(BoxIdentificationTwoProgramsTest, EveryFieldDecodedAndChangesSurviveARest
     ASSERT_TRUE(dns.open(QIODevice::ReadOnly));
     EXPECT_EQ(dns.readAll(), QByteArray("nameserver 10.4.4.2\n"));
 }
+
+}  // namespace test_box_identification_two_programs

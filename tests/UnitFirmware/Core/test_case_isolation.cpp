@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_case_isolation {
+
 namespace {
 
 TEST(CaseIsolation, AFailedTwoProgramCaseLeavesNothingToTheNextInItsProcess)
@@ -25,3 +27,5 @@ TEST(CaseIsolation, AFailedTwoProgramCaseLeavesNothingToTheNextInItsProcess)
 }
 
 } // namespace
+
+}  // namespace test_case_isolation

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+namespace test_constant_tables {
+
 TEST(ConstantTables, MeterLevelTodB)
 {
     struct sCase {
@@ -92,3 +94,5 @@ TEST(ConstantTables, GraphicEQConstants)
     BuildGraphicEQBiquadCalculationConsts(other, 31);
     EXPECT_TRUE(log.HasError("Unhandled number of bands (31)"));
 }
+
+}  // namespace test_constant_tables

@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <gtest/gtest.h>
 
+namespace test_date_time {
+
 namespace {
 
 struct sDateTime {
@@ -164,3 +166,5 @@ TEST_F(DateTimeTest, UsbDriverWithoutDeviceSendsNothing)
     EXPECT_EQ(driver.GetPendingRequest(), ULONG(cDateTimeUSBDriver::REQUEST_NONE));
     EXPECT_TRUE(mLog.Errors().isEmpty());
 }
+
+}  // namespace test_date_time

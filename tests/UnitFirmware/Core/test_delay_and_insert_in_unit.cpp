@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace test_delay_and_insert_in_unit {
+
 namespace {
 
 class DelayAndInsertInUnit : public cOfflineUnitTypeFixture
@@ -151,3 +153,5 @@ INSTANTIATE_TEST_SUITE_P(UnitTypes, DelayAndInsertInUnit,
                          UnitTypeCaseName);
 
 } // namespace
+
+}  // namespace test_delay_and_insert_in_unit

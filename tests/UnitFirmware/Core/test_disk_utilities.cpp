@@ -12,6 +12,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+namespace test_disk_utilities {
+
 namespace {
 // Root passes permission checks through its file capabilities. For as long as this lives the
 // calling thread (capabilities are per thread) runs without them, as any other user would,
@@ -106,3 +108,5 @@ TEST(DiskUtilities, AFileThatCannotBeRemovedIsReportedAndItsFoldersStay)
     EXPECT_TRUE(QDir(tree + "/locked").exists());
     QFile::setPermissions(tree + "/locked", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
+
+}  // namespace test_disk_utilities

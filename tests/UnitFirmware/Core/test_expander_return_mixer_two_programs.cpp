@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_expander_return_mixer_two_programs {
+
 namespace {
 
 constexpr int MIXES = 64;
@@ -94,3 +96,5 @@ TEST_F(ExpanderReturnMixerTwoPrograms, TheUnitAppliesReportsAndKeepsItsCrosspoin
 }
 
 } // namespace
+
+}  // namespace test_expander_return_mixer_two_programs

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_fpga_configuration {
+
 namespace
 {
 tBytes const kImage = {1, 2, 3, 4, 5, 6, 7, 8, 9};
@@ -218,3 +220,5 @@ TEST(ModMiniTestDriver, Handshake)
     EXPECT_EQ(driver.ReadStatusMessage(&spi), 0x3F);
     EXPECT_FALSE(driver.Ready());
 }
+
+}  // namespace test_fpga_configuration

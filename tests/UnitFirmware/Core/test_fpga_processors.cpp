@@ -12,6 +12,8 @@
 #include <cmath>
 #include <functional>
 
+namespace test_fpga_processors {
+
 namespace
 {
 using tCommands = std::vector<sQueuedCommand>;
@@ -467,3 +469,5 @@ TEST(ZynqFPGADelayUnit, RegistersOfTheServedChannels)
     EXPECT_EQ(cZynqFPGADelayUnit::RegisterOfChannel(96), -1);
     EXPECT_EQ(cZynqFPGADelayUnit::RegisterOfChannel(32), -1);
 }
+
+}  // namespace test_fpga_processors

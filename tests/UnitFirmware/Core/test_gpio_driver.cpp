@@ -13,6 +13,8 @@
 
 #include <map>
 
+namespace test_gpio_driver {
+
 namespace {
 class cBoardSignals : public cHWGPIODriverBase
 {
@@ -104,3 +106,5 @@ TEST_F(GPIODriverTest, ThirtyTwoAndSixteenChannelBoardSignals)
         EXPECT_EQ(c.error ? mLog.HasError(c.error) : mLog.Errors().isEmpty(), true) << c.what;
     }
 }
+
+}  // namespace test_gpio_driver

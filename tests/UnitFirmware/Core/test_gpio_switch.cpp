@@ -5,6 +5,8 @@
 #include "RecordingNetObject.h"
 #include "SyscallFixture.h"
 
+namespace test_gpio_switch {
+
 namespace {
 
 class GPIOSwitchTest : public cSyscallFixture
@@ -33,3 +35,5 @@ TEST_F(GPIOSwitchTest, InputAndOutputWithoutGPIODriver)
 }
 
 } // namespace
+
+}  // namespace test_gpio_switch

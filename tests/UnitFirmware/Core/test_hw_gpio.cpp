@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+namespace test_hw_gpio {
+
 namespace {
 
 TEST(ZynqPSGPIODriverTest, UnmappedReadsOffAndWritesNothing)
@@ -140,3 +142,5 @@ TEST_F(USBHWGPIODriverTest, WithoutLinkNothingHappens)
 }
 
 } // namespace
+
+}  // namespace test_hw_gpio

@@ -17,6 +17,8 @@
 #include <dirent.h>
 #include <unistd.h>
 
+namespace test_hw_links {
+
 namespace
 {
 // Descriptors the process holds that name a device, a UIO node or a memory device.
@@ -419,3 +421,5 @@ TEST(USBManager, FirmwareUpdateRecordsResendsAndGiveUp)
         }
     }
 }
+
+}  // namespace test_hw_links

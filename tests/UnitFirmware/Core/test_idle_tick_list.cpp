@@ -14,6 +14,8 @@
 
 #include <vector>
 
+namespace test_idle_tick_list {
+
 namespace {
 
 QByteArray Word(UWORD w)
@@ -123,3 +125,5 @@ INSTANTIATE_TEST_SUITE_P(UnitTypes, IdleTickList,
                          UnitTypeCaseName);
 
 } // namespace
+
+}  // namespace test_idle_tick_list

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+namespace test_metering_driver {
+
 namespace {
 // Deferred replies as the co-processor gives them on the mix FPGA's chip select: four bytes
 // shorter than the request, two leading bytes, then 6-byte records. Record i of the n-th
@@ -154,3 +156,5 @@ TEST_F(MeteringDriverWithRouter, WithoutHardwareTheTableStaysZero)
     EXPECT_EQ(zynq.GetMixCount(), 16);
     EXPECT_TRUE(log.Errors().isEmpty()) << log.Errors().join("\n").toStdString();
 }
+
+}  // namespace test_metering_driver

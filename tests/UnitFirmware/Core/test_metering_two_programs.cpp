@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace test_metering_two_programs {
+
 namespace {
 
 struct sUnitCase {
@@ -296,3 +298,5 @@ INSTANTIATE_TEST_SUITE_P(OfflineUnits, MeteringTwoPrograms,
                          [](testing::TestParamInfo<sUnitCase> const& info) { return std::string(info.param.name); });
 
 } // namespace
+
+}  // namespace test_metering_two_programs

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace test_mixing_core_two_programs {
+
 namespace {
 
 constexpr int INPUTS = 64;
@@ -439,3 +441,5 @@ TEST_F(MixingCoreTwoPrograms, AStereoPairingInAStreamHoldsForTheChangesBehindItA
 }
 
 } // namespace
+
+}  // namespace test_mixing_core_two_programs

@@ -34,6 +34,8 @@
 #include <string>
 #include <thread>
 
+namespace test_offline_unit {
+
 namespace {
 
 using eType = nZRXUnitType::eZRXUnitType;
@@ -550,3 +552,5 @@ INSTANTIATE_TEST_SUITE_P(UnitTypes, OfflineUnitTwoPrograms,
                          UnitTypeCaseName);
 
 } // namespace
+
+}  // namespace test_offline_unit

@@ -14,6 +14,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+namespace test_offline_unit_compressors {
+
 namespace {
 
 class OfflineUnitCompressors : public cOfflineUnitTypeFixture
@@ -105,3 +107,5 @@ INSTANTIATE_TEST_SUITE_P(UnitTypes, OfflineUnitCompressors,
                          testing::Values(nZRXUnitType::ZRX_64_BRINDLET, nZRXUnitType::ZRX_32_TOVEMARK,
                                          nZRXUnitType::ZRX_16_DUNMOLE),
                          UnitTypeCaseName);
+
+}  // namespace test_offline_unit_compressors

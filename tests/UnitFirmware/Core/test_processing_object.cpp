@@ -15,6 +15,8 @@
 
 #include <memory>
 
+namespace test_processing_object {
+
 namespace {
 
 constexpr UWORD START = 0x1234;
@@ -225,3 +227,5 @@ TEST(StoredCells, AStoreThatRefusesGivesMemoryAndTheDefaults)
 }
 
 } // namespace
+
+}  // namespace test_processing_object

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace test_processing_scene_recall {
+
 namespace {
 
 class ProcessingSceneRecall : public cOfflineUnitTypeFixture
@@ -152,3 +154,5 @@ INSTANTIATE_TEST_SUITE_P(UnitTypes, ProcessingSceneRecall,
                          UnitTypeCaseName);
 
 } // namespace
+
+}  // namespace test_processing_scene_recall

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_processing_two_programs {
+
 namespace {
 
 constexpr int MIXES = 64;
@@ -228,3 +230,5 @@ TEST_F(ProcessingPages, ACompressorTypeTheUnitDoesNotSupportIsEchoedButNotTaken)
 }
 
 } // namespace
+
+}  // namespace test_processing_two_programs

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+namespace test_rgb_led {
+
 namespace {
 
 class RGBLEDTest : public cSyscallFixture
@@ -100,3 +102,5 @@ TEST_F(RGBLEDTest, FrontPanelVariantKeepsTheColour)
 }
 
 } // namespace
+
+}  // namespace test_rgb_led

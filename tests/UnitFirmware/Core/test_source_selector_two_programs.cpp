@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_source_selector_two_programs {
+
 namespace {
 
 QByteArray Word(UWORD w)
@@ -219,3 +221,5 @@ TEST_F(SourceSelectorTwoPrograms, SettingsComeBackAfterARestartAndWorkingStateDo
 }
 
 } // namespace
+
+}  // namespace test_source_selector_two_programs

@@ -41,6 +41,8 @@
 #include <memory>
 #include <vector>
 
+namespace test_standins {
+
 
 // The stand-in channel object behind a chain's block (null once the block is real).
 inline cStandInNetObject* StandIn(cProcessingBlock* block)
@@ -735,3 +737,5 @@ TEST_F(StandInTest, MixerConfigurationChangesAndRestart)
 }
 
 } // namespace
+
+}  // namespace test_standins

@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+namespace test_status_monitors {
+
 namespace {
 
 class cFixedHWGPIO : public cHWGPIODriverBase
@@ -361,3 +363,5 @@ TEST_F(StatusMonitorTest, LCDFrameBufferTakesTheRectangle)
 }
 
 } // namespace
+
+}  // namespace test_status_monitors

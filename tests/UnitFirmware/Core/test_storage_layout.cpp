@@ -15,6 +15,8 @@
 
 #include <vector>
 
+namespace test_storage_layout {
+
 namespace {
 
 using eType = nZRXUnitType::eZRXUnitType;
@@ -93,3 +95,5 @@ INSTANTIATE_TEST_SUITE_P(UnitTypes, StorageLayout,
                          UnitTypeCaseName);
 
 } // namespace
+
+}  // namespace test_storage_layout

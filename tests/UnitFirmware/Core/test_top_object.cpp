@@ -37,6 +37,8 @@
 #include <utility>
 #include <vector>
 
+namespace test_top_object {
+
 namespace {
 
 using tOutputLog = std::vector<std::pair<int, bool>>;
@@ -366,3 +368,5 @@ TEST_F(TopObjectTest, DiscoveryResponderCarriesTheUnitsTypeAndName)
 }
 
 } // namespace
+
+}  // namespace test_top_object

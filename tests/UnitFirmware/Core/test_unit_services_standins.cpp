@@ -38,6 +38,8 @@
 #include <memory>
 #include <vector>
 
+namespace test_unit_services_standins {
+
 namespace {
 
 UWORD WordAt(cNonVolatileStorageManager const& store, quint64 offset)
@@ -502,3 +504,5 @@ TEST_F(UnitServiceStandInTest, FrontPanelTakesTheBrightnessLevelsAndTheStatusCol
 }
 
 } // namespace
+
+}  // namespace test_unit_services_standins

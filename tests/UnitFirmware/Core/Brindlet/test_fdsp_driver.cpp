@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_fdsp_driver {
+
 namespace
 {
 // The 64-channel driver with its commands let into the queues, as a build that drives the
@@ -382,3 +384,5 @@ TEST(USBDriverFDSP, OverTheUSBMasterWithoutALinkNothingIsSent)
     driver.LoadDSPProgramCode(FDSP_MIXER, code.data());
     EXPECT_FALSE(driver.CheckDSPCommandBuffers());
 }
+
+}  // namespace test_fdsp_driver

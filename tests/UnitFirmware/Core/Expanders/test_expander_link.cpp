@@ -12,6 +12,8 @@
 
 #include "ExpanderLinkFixture.h"
 
+namespace test_expander_link {
+
 TEST_F(ExpanderLinkTest, DiscoveryOfTwoDevicesAssignsIdsAndPorts)
 {
     sSimulatedExpander& a = mLink.AddDevice(0x01, 4, 0, {1, 1, 0, 0});    // QV-1608 on port 0
@@ -390,3 +392,5 @@ TEST_F(ExpanderLinkUpdateTest, AFinalMessageThatIsNeverConfirmedIsNotReportedDon
     EXPECT_FALSE(Manager().IsUpdateCompleteMarked(0));
     EXPECT_EQ(mLog.Others().filter("Tavlex Device Update Failed.").size(), 1);
 }
+
+}  // namespace test_expander_link

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+namespace test_expander_setup {
+
 namespace
 {
 struct sRegisterWrite
@@ -336,3 +338,5 @@ TEST_F(ExpanderSetupTest, HubAndYKStatus)
     EXPECT_FALSE(d.mHubPortLink[3]);
     EXPECT_TRUE(d.mStatusFlag[0]);
 }
+
+}  // namespace test_expander_setup

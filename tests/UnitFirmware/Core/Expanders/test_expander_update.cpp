@@ -11,6 +11,8 @@
 #include <set>
 #include <vector>
 
+namespace test_expander_update {
+
 class ExpanderUpdateTest : public ExpanderLinkTest
 {
 };
@@ -193,3 +195,5 @@ TEST_F(ExpanderUpdateTest, AnOldProtocolDeviceThatTakesBothWaysIntoUpdateModeIsS
     EXPECT_EQ(Manager().GetDeviceDetails(0).mUpdateState, sDiscoveredVezirDevice::UPDATE_COMPLETE);
     EXPECT_TRUE(mLog.Others().filter("Tavlex Device Update Failed.").isEmpty());
 }
+
+}  // namespace test_expander_update

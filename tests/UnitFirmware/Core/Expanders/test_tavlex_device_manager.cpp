@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+namespace test_tavlex_device_manager {
+
 namespace
 {
 using tMessage = cTavlexDeviceManager::sTavlexMessage;
@@ -737,3 +739,5 @@ TEST(KelvastorDeviceTable, WhatTheStatusPagesReadOfIt)
     EXPECT_EQ(cTavlexStatusManager::GetNumberOfCards(KELVASTOR_NONE), 0);
     EXPECT_EQ(cTavlexStatusManager::GetNumberOfInputsPerCard(KELVASTOR_QV_HUB), 0);
 }
+
+}  // namespace test_tavlex_device_manager

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace test_tavlex_messages {
+
 namespace
 {
 using tMessage = cTavlexDeviceManager::sTavlexMessage;
@@ -267,3 +269,5 @@ TEST(TavlexLinkFrames, AMessageLongerThanTheRecordIsReadAndDropped)
     EXPECT_EQ(tBytes(out, out + cTavlexDeviceManager::WIRE_BYTES), tBytes(cTavlexDeviceManager::WIRE_BYTES, 0));
     EXPECT_TRUE(log.HasError("longer than a message can be"));
 }
+
+}  // namespace test_tavlex_messages

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+namespace test_front_panel_brightness {
+
 namespace {
 
 class FrontPanelBrightnessTest : public cSyscallFixture
@@ -146,3 +148,5 @@ TEST_F(FrontPanelBrightnessTest, LevelsSurviveARestartAndABrokenSentinelRestores
 }
 
 } // namespace
+
+}  // namespace test_front_panel_brightness

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+namespace test_analogue_input {
+
 namespace {
 class cRecordingInputDriver : public cInputDriverBase
 {
@@ -562,3 +564,5 @@ TEST_F(AnalogueInputTest, DamagedSentinelGivesTheDefaults)
     EXPECT_TRUE(next.Cells().WereValid());
     EXPECT_EQ(next.GetGain(), 45 * 256);
 }
+
+}  // namespace test_analogue_input

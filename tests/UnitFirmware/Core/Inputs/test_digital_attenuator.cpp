@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace test_digital_attenuator {
+
 namespace {
 
 constexpr UBYTE CHANNEL = 5;
@@ -429,3 +431,5 @@ TEST_F(DigitalAttenuatorTest, DefaultsResetAndStoredSettings)
     EXPECT_FALSE(Object().Cells().WereValid());
     EXPECT_EQ(Object().GetTrimGain(), 0);
 }
+
+}  // namespace test_digital_attenuator

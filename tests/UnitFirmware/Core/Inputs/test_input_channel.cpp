@@ -18,6 +18,8 @@
 #include <memory>
 #include <set>
 
+namespace test_input_channel {
+
 namespace {
 
 class InputChannelTest : public cSyscallFixture
@@ -134,3 +136,5 @@ TEST_F(InputChannelTest, EvenChannelsAreTheLeftSideOfTheirStereoImage)
 }
 
 } // namespace
+
+}  // namespace test_input_channel

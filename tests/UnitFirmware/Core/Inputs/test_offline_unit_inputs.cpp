@@ -15,6 +15,8 @@
 
 #include <memory>
 
+namespace test_offline_unit_inputs {
+
 namespace {
 
 QByteArray Word(UWORD w)
@@ -111,3 +113,5 @@ TEST_F(OfflineUnitInputs, ChangesReachMIDIAndSurviveARebuild)
     EXPECT_EQ(mTrim3->GetTrimGain(), 5 * 256);
     EXPECT_TRUE(mTrim1->Cells().WereValid());
 }
+
+}  // namespace test_offline_unit_inputs

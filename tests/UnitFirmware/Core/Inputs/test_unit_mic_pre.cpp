@@ -11,6 +11,8 @@
 
 #include <map>
 
+namespace test_unit_mic_pre {
+
 namespace {
 class cRecordingGPIO : public cHWGPIODriverBase
 {
@@ -191,3 +193,5 @@ TEST(UnitMicPre, ConverterTypeForTheMixFPGA)
         EXPECT_TRUE(spi.mTransactions[0].mConfig.mWriteOnly);
     }
 }
+
+}  // namespace test_unit_mic_pre

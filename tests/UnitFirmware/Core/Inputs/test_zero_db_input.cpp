@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+namespace test_zero_db_input {
+
 namespace {
 
 class ZerodBInputTest : public cSyscallFixture
@@ -134,3 +136,5 @@ TEST_F(ZerodBInputTest, NoStatusAndNoOtherParameters)
         EXPECT_TRUE(mPage->Received().isEmpty()) << method;
     }
 }
+
+}  // namespace test_zero_db_input

@@ -16,6 +16,8 @@
 #include <cstring>
 #include <memory>
 
+namespace test_chromatic_meter {
+
 namespace {
 
 QByteArray Bytes(std::initializer_list<int> values)
@@ -435,3 +437,5 @@ TEST_F(ChromaticMeterTest, StoredStepsThatWouldBreakTheArithmeticGiveBoundedColo
 }
 
 } // namespace
+
+}  // namespace test_chromatic_meter

@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+namespace test_metering_sources {
+
 namespace {
 
 SWORD At(QByteArray const& block, int offset)
@@ -271,3 +273,5 @@ TEST_F(MeteringSourcesTest, EveryDriverMeterReachesItsPlaceInItsBlock)
     }
     driver.SetAECController(nullptr);
 }
+
+}  // namespace test_metering_sources

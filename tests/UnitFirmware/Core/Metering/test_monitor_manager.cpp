@@ -30,6 +30,8 @@
 #include <ostream>
 #include <vector>
 
+namespace test_monitor_manager {
+
 namespace {
 
 using cManager = cMonitorManager;
@@ -566,3 +568,5 @@ TEST_F(MonitorManagerInAnOfflineUnit, LevelAndMuteSurviveARebuild)
     EXPECT_EQ(mManager->GetSourcePoint(), ULONG(MONITOR_OFF));
     EXPECT_EQ(mManager->GetPhase(), ULONG(cManager::PHASE_IDLE));
 }
+
+}  // namespace test_monitor_manager

@@ -15,6 +15,8 @@
 #include <map>
 #include <vector>
 
+namespace test_rta_control {
+
 namespace {
 
 constexpr double PI = 3.14159265358979323846;
@@ -159,3 +161,5 @@ TEST_F(RTAInAudioCore, TheBuildWritesEveryBand)
             written[c.mAddress] = c.mWords;
     EXPECT_EQ(written, expected);
 }
+
+}  // namespace test_rta_control

@@ -34,6 +34,8 @@
 #include <memory>
 #include <vector>
 
+namespace test_signal_generator {
+
 namespace {
 
 using cManager = cSignalGeneratorManager;
@@ -717,3 +719,5 @@ TEST_F(SignalGeneratorsInAnOfflineUnit, SettingsSurviveARebuild)
         Tick();
     EXPECT_FALSE(fifth->IsUpdating());
 }
+
+}  // namespace test_signal_generator

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
+namespace test_unit_metering_repeater {
+
 namespace {
 
 constexpr UWORD INPUT_SET_0 = 4104;   // + input: the repeater's meter of input set 0
@@ -266,3 +268,5 @@ TEST_F(UnitMeteringRepeaterTest, DamagedCellsGiveTheDefaultsAndAreWrittenBack)
 }
 
 } // namespace
+
+}  // namespace test_unit_metering_repeater

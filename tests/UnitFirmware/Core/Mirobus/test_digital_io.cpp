@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+namespace test_digital_io {
+
 namespace {
 
 class cRecordingPairDriver : public cInputDriverBase, public cOutputDriverBase
@@ -226,3 +228,5 @@ TEST_F(DigitalIOTest, StatusRecordsDefaultsAndChangeTracking)
 }
 
 } // namespace
+
+}  // namespace test_digital_io

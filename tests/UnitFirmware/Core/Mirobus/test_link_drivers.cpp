@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace test_link_drivers {
+
 namespace {
 
 using tBytes = std::vector<UBYTE>;
@@ -382,3 +384,5 @@ TEST_F(LinkDriverTest, PortBSocketTypesFollowTheDevicesCards)
 }
 
 } // namespace
+
+}  // namespace test_link_drivers

@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace test_link_objects_two_programs {
+
 namespace {
 
 using eType = nZRXUnitType::eZRXUnitType;
@@ -85,3 +87,5 @@ INSTANTIATE_TEST_SUITE_P(UnitTypes, LinkObjectsTwoPrograms,
                          });
 
 } // namespace
+
+}  // namespace test_link_objects_two_programs

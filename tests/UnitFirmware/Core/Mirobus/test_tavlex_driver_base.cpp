@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+namespace test_tavlex_driver_base {
+
 namespace {
 
 using tMessage = cTavlexDeviceManager::sTavlexMessage;
@@ -350,3 +352,5 @@ TEST_F(TavlexDriverBaseTest, APadChangeReachesTheManagersQueueWithThePadBitClear
 }
 
 } // namespace
+
+}  // namespace test_tavlex_driver_base

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace test_tavlex_net_object {
+
 namespace {
 
 constexpr char const* NAME = "YK Net Object";
@@ -264,3 +266,5 @@ TEST_F(TavlexNetObjectTest, SlotChangesGoOutOncePerTickWithTheLatestRecord)
 }
 
 } // namespace
+
+}  // namespace test_tavlex_net_object

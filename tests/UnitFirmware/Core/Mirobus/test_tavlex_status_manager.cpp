@@ -16,6 +16,8 @@
 
 #include <memory>
 
+namespace test_tavlex_status_manager {
+
 namespace {
 
 class TavlexStatusManagerTest : public cSyscallFixture
@@ -134,3 +136,5 @@ TEST_F(TavlexStatusManagerTest, TheDeviceTableQuestions)
 }
 
 } // namespace
+
+}  // namespace test_tavlex_status_manager

@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 
+namespace test_yk_link_whole_road {
+
 namespace {
 
 constexpr UWORD LINK_UP = 1u << 11;
@@ -120,3 +122,5 @@ TEST_F(YKLinkWholeRoadTest, ADeviceIsFoundConfiguredFollowedAndDroppedWithItsLin
 }
 
 } // namespace
+
+}  // namespace test_yk_link_whole_road

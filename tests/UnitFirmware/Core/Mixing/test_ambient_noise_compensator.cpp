@@ -16,6 +16,8 @@
 #include <functional>
 #include <memory>
 
+namespace test_ambient_noise_compensator {
+
 namespace {
 
 using namespace nZoneObjectsTest;
@@ -476,3 +478,5 @@ TEST_F(AmbientNoiseCompensatorInAudioCore, ItLinksToTheUnitsRepeaterAndMovesTheZ
 }
 
 } // namespace
+
+}  // namespace test_ambient_noise_compensator

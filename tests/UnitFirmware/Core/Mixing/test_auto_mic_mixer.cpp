@@ -41,6 +41,8 @@
 #include <sanitizer/allocator_interface.h>
 #endif
 
+namespace test_auto_mic_mixer {
+
 using namespace nAMMTest;
 
 // ---------------------------------------------------------------------------------------
@@ -83,10 +85,13 @@ long AllocationsIn(F f)
 
 } // namespace
 
+}  // namespace test_auto_mic_mixer
+
+// The replaced allocation functions belong to the global namespace.
 #ifndef ZRX_AMM_SANITIZER_ALLOCATOR
 void* operator new(std::size_t size)
 {
-    Counted();
+    test_auto_mic_mixer::Counted();
     if (void* p = std::malloc(size ? size : 1))
         return p;
     throw std::bad_alloc();
@@ -94,13 +99,13 @@ void* operator new(std::size_t size)
 void* operator new[](std::size_t size) { return operator new(size); }
 void* operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    Counted();
+    test_auto_mic_mixer::Counted();
     return std::malloc(size ? size : 1);
 }
 void* operator new[](std::size_t size, std::nothrow_t const& tag) noexcept { return operator new(size, tag); }
 void* operator new(std::size_t size, std::align_val_t align)
 {
-    Counted();
+    test_auto_mic_mixer::Counted();
     std::size_t const a = std::size_t(align);
     if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a + (size ? 0 : a)))
         return p;
@@ -118,6 +123,8 @@ void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 #endif
+
+namespace test_auto_mic_mixer {
 
 namespace {
 
@@ -1429,3 +1436,5 @@ TEST_F(AutoMicMixerInAudioCore, TheAudioCoresTickRunsTheMicMixer)
     ASSERT_EQ(words.count(UWORD(cFPGAInputProc::GetChannelBaseAddress(1) + 2)), 1u);
     EXPECT_EQ(words[UWORD(cFPGAInputProc::GetChannelBaseAddress(1) + 2)], 0u);
 }
+
+}  // namespace test_auto_mic_mixer

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+namespace test_coeff_lookup {
+
 namespace {
 
 struct sTableCase {
@@ -169,3 +171,5 @@ TEST(PanLookup, LawsGiveTheTablesAndMirrorThem)
 }
 
 } // namespace
+
+}  // namespace test_coeff_lookup

@@ -24,6 +24,8 @@
 #include <memory>
 #include <vector>
 
+namespace test_expander_return_mixer {
+
 namespace {
 
 using cReturns = cExpanderReturnMixer;
@@ -657,3 +659,5 @@ TEST_F(ExpanderReturnMixerTest, AFreshStoreStartsWithEveryCrosspointOffInItsCell
 }
 
 } // namespace
+
+}  // namespace test_expander_return_mixer

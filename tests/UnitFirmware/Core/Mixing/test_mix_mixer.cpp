@@ -15,6 +15,8 @@
 #include <set>
 #include <vector>
 
+namespace test_mix_mixer {
+
 namespace {
 
 // The coefficient part of a crosspoint word as the send matrix must leave it.
@@ -563,3 +565,5 @@ TEST_F(MixMixerTest, MIDIIsToldOfSendChangesAndSetsSendsAsTheMessagesDo)
 }
 
 } // namespace
+
+}  // namespace test_mix_mixer

@@ -7,6 +7,8 @@
 
 #include <set>
 
+namespace test_mixer {
+
 using namespace nMixerTest;
 
 namespace {
@@ -471,3 +473,5 @@ TEST_F(MixerTest, TheMIDIRecordKeepsItsNewestReports)
     mMIDI->NewSource(3, 2, 7, "Radio");
     EXPECT_EQ(mMIDI->GetReports().back(), (sMIDIReport{MIDI_NEW_SOURCE, {3, 2, 7}, "Radio"}));
 }
+
+}  // namespace test_mixer

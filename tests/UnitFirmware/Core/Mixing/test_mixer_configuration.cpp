@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace test_mixer_configuration {
+
 namespace {
 
 using tCalls = std::vector<std::string>;
@@ -220,3 +222,5 @@ TEST_F(MixerConfigurationTest, AStoredConfigurationThatIsNoLongerValid)
     EXPECT_EQ(mConfiguration->GetXOverWays(0), 0);
     EXPECT_EQ(mConfiguration->GetXOverWays(1), 0);
 }
+
+}  // namespace test_mixer_configuration

@@ -15,6 +15,8 @@
 
 #include <map>
 
+namespace test_mixer_in_audio_core {
+
 namespace {
 
 using nMixerTest::Word;
@@ -126,3 +128,5 @@ TEST_F(MixerInAudioCore, TheUnitsMIDIManagerHasTheMixersValues)
     ASSERT_EQ(midi->GetReports().size(), 1u);
     EXPECT_EQ(midi->GetReports().front(), (sMIDIReport{MIDI_SEND_ZONE_MUTE, {3, 1, 0}, {}}));
 }
+
+}  // namespace test_mixer_in_audio_core

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+namespace test_mixer_status {
+
 using namespace nMixerTest;
 
 namespace {
@@ -346,3 +348,5 @@ TEST_F(MixerStatusTest, TheSettingsSurviveARebuildOverTheSameStore)
     EXPECT_EQ(mMixer->GetInput(9)->mGain.mCurrentGain, GAIN_OFF);
     EXPECT_EQ(ReadCellWord(mStore->StartAddress() + start), cMixer::START_SENTINEL);
 }
+
+}  // namespace test_mixer_status

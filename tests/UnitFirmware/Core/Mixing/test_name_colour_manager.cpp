@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+namespace test_name_colour_manager {
+
 namespace {
 
 using namespace nZoneObjectsTest;
@@ -235,3 +237,5 @@ TEST_F(NameColourManager, ChangeTrackingTellsTheSceneEngineWhatToKeep)
 }
 
 } // namespace
+
+}  // namespace test_name_colour_manager

@@ -21,6 +21,8 @@
 #include <memory>
 #include <vector>
 
+namespace test_priority_ducker {
+
 namespace {
 
 constexpr SWORD DB = 256;
@@ -689,3 +691,5 @@ TEST_F(DuckerInTheUnit, TheDuckersSettingsAndTheSendsSurviveARebuildOfTheUnit)
 }
 
 } // namespace
+
+}  // namespace test_priority_ducker

@@ -15,6 +15,8 @@
 #include <functional>
 #include <memory>
 
+namespace test_source_selector {
+
 namespace {
 
 using namespace nZoneObjectsTest;
@@ -531,3 +533,5 @@ TEST_F(SourceSelector, SettingsSurviveARebuildAndTheFadesStartAtRest)
 }
 
 } // namespace
+
+}  // namespace test_source_selector

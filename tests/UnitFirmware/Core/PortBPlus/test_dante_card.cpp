@@ -11,6 +11,8 @@
 
 #include <cstdio>
 
+namespace test_dante_card {
+
 namespace {
 
 class DanteCardTest : public cOptionCardFixture
@@ -317,3 +319,5 @@ TEST_F(DanteCardTest, TheNetworkBridgeIsStoredAndSwitchesTheEthernetPort)
 }
 
 } // namespace
+
+}  // namespace test_dante_card

@@ -7,6 +7,8 @@
 #include "UnitFirmware/Core/PortBPlus/PortBPlusMADIMk2Driver.h"
 #include "UnitFirmware/Core/PortBPlus/PortBPlusMADINetObject.h"
 
+namespace test_madi_card {
+
 namespace {
 
 class MADICardTest : public cOptionCardFixture
@@ -219,3 +221,5 @@ TEST_F(MADICardTest, AnInvalidLinkNumberUsesLinkOnesControlByte)
 }
 
 } // namespace
+
+}  // namespace test_madi_card

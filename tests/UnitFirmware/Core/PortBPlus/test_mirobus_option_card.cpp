@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+namespace test_mirobus_option_card {
+
 namespace {
 
 // Records what the card tells the link driver, and passes it on.
@@ -220,3 +222,5 @@ TEST_F(MirobusOptionCardTest, ACardThatNeverFinishesItsPHYRequestIsWaitedForBrie
 }
 
 } // namespace
+
+}  // namespace test_mirobus_option_card

@@ -16,6 +16,8 @@
 #include "HardwareFakes.h"
 #include "TWNet/Core/RegistryRouter.h"
 
+namespace test_option_card_in_audio_core {
+
 namespace {
 
 // A 16-channel audio core on the given SPI master and board outputs.
@@ -128,3 +130,5 @@ TEST_F(OptionCardInAudioCoreTest, TheCoreBuildsTheSlotReportsItsFailureAndTicksT
 }
 
 } // namespace
+
+}  // namespace test_option_card_in_audio_core

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_option_card_two_programs {
+
 namespace {
 
 class OptionCardTwoPrograms : public cOfflineUnitPeerFixture,
@@ -77,3 +79,5 @@ INSTANTIATE_TEST_SUITE_P(OfflineUnits, OptionCardTwoPrograms,
                          UnitTypeCaseName);
 
 } // namespace
+
+}  // namespace test_option_card_two_programs

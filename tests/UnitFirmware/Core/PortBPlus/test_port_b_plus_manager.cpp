@@ -16,6 +16,8 @@
 
 #include <algorithm>
 
+namespace test_port_b_plus_manager {
+
 namespace {
 
 class PortBPlusManagerTest : public cOptionCardFixture
@@ -225,3 +227,5 @@ TEST_F(PortBPlusManagerTest, TicksNetObjectsAndRecallFilterReachTheCard)
 }
 
 } // namespace
+
+}  // namespace test_port_b_plus_manager

@@ -5,6 +5,8 @@
 
 #include "UnitFirmware/Core/PortBPlus/PortBSocketType.h"
 
+namespace test_port_b_socket_type {
+
 namespace {
 
 class PortBSocketTypeTest : public cOptionCardFixture
@@ -74,3 +76,5 @@ TEST_F(PortBSocketTypeTest, ASetFromOutsideIsStoredPassedOnAndAnsweredOnSync)
 }
 
 } // namespace
+
+}  // namespace test_port_b_socket_type

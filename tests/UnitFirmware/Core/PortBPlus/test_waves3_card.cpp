@@ -6,6 +6,8 @@
 #include "UnitFirmware/Core/PortBPlus/PortBPlusWaves3.h"
 #include "UnitFirmware/Core/PortBPlus/PortBPlusWaves3NetObject.h"
 
+namespace test_waves3_card {
+
 namespace {
 
 class Waves3CardTest : public cOptionCardFixture
@@ -82,3 +84,5 @@ TEST_F(Waves3CardTest, TheCardIsProgrammedWithItsImage)
 }
 
 } // namespace
+
+}  // namespace test_waves3_card

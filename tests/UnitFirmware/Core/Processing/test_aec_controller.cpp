@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+namespace test_aec_controller {
+
 using namespace nProcessingTest;
 
 namespace {
@@ -416,3 +418,5 @@ TEST_F(AECController, WithoutAModuleTheMetersStayZero)
 }
 
 } // namespace
+
+}  // namespace test_aec_controller

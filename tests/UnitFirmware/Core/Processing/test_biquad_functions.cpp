@@ -12,6 +12,8 @@
 #include <limits>
 #include <gtest/gtest.h>
 
+namespace test_biquad_functions {
+
 namespace {
 
 constexpr double PI = 3.14159265358979323846;
@@ -527,3 +529,5 @@ TEST(BiquadFunctions, EveryWordOfEveryTypeIsUsable)
     EXPECT_FALSE(cBiquadFunctions::IsUsable({1.0, 0, 8.0, 0, 0}));
     EXPECT_TRUE(cBiquadFunctions::IsUsable({7.99, -8.0, 0, 0, 0}));
 }
+
+}  // namespace test_biquad_functions

@@ -17,6 +17,8 @@
 
 #include <map>
 
+namespace test_compressor {
+
 using namespace nProcessingTest;
 
 namespace {
@@ -759,3 +761,5 @@ TEST_F(CompressorTest, StereoPairFollowsTheFirstCompressor)
     EXPECT_EQ(Told(*mPage).back().second, Word(GainToUWORD(-768)));
     EXPECT_EQ(mIntermediate->GetSideChainBandGain(1), -768);
 }
+
+}  // namespace test_compressor

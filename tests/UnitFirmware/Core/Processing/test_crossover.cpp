@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <vector>
 
+namespace test_crossover {
+
 using namespace nEqTest;
 
 namespace {
@@ -326,3 +328,5 @@ TEST_F(CrossoverLevels, LinksToTheWaysMixerOutputsAndKeepsItsSettings)
 }
 
 } // namespace
+
+}  // namespace test_crossover

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace test_delay {
+
 namespace {
 
 // A delay driver that records each call of its object, so that the mute around a change
@@ -497,3 +499,5 @@ TEST_F(DelayTest, DelaySettings)
     EXPECT_EQ(settings.GetUnits(cDelaySettings::MIX_UNITS), 0);
     EXPECT_EQ(settings.GetTemperature(), cDelaySettings::DEFAULT_TEMPERATURE);
 }
+
+}  // namespace test_delay

@@ -16,6 +16,8 @@
 #include <cmath>
 #include <cstdio>
 
+namespace test_direct_output {
+
 namespace {
 
 constexpr ULONG LOW_BITS = 0xF;
@@ -401,3 +403,5 @@ TEST_F(DirectOutputTest, GlobalSettingsReachEveryDirectOutput)
     EXPECT_FALSE(global.GetFollowAll());
     EXPECT_EQ(outputs[1]->GetDirectOutput()->GetSource(), 5);
 }
+
+}  // namespace test_direct_output

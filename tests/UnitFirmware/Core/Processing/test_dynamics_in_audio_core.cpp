@@ -25,6 +25,8 @@
 #include <memory>
 #include <vector>
 
+namespace test_dynamics_in_audio_core {
+
 namespace {
 
 QByteArray Bytes(std::initializer_list<int> values)
@@ -197,3 +199,5 @@ TEST_F(DynamicsInAudioCore, JoiningAnInputPairBringsTheSelectorsStereoDefaults)
     }
     EXPECT_EQ(Gate(3)->GetType(), GATE_TYPE_GATE) << "the channel's reset";
 }
+
+}  // namespace test_dynamics_in_audio_core

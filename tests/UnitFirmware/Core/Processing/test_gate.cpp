@@ -17,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+namespace test_gate {
+
 using namespace nDynamics;
 
 namespace {
@@ -428,3 +430,5 @@ TEST_F(GateTest, TheIntermediateRelaysToBothGatesOfAPair)
     EXPECT_TRUE(mLog.HasError("Unknown Method: 11"));
     EXPECT_FALSE(mLog.HasError("out of range"));
 }
+
+}  // namespace test_gate

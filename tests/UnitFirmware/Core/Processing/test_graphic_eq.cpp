@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+namespace test_graphic_eq {
+
 using namespace nEqTest;
 
 namespace {
@@ -564,3 +566,5 @@ TEST_F(GraphicEq, TheIntermediateRefusesABandBeyondTheBands)
 }
 
 } // namespace
+
+}  // namespace test_graphic_eq

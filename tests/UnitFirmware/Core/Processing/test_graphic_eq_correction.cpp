@@ -14,6 +14,8 @@
 #include <vector>
 #include <gtest/gtest.h>
 
+namespace test_graphic_eq_correction {
+
 namespace {
 
 constexpr double PI = 3.14159265358979323846;
@@ -372,3 +374,5 @@ TEST(GraphicEqCorrection, FaderWordsBeyondTwelveDecibelsAreHeld)
         }
     }
 }
+
+}  // namespace test_graphic_eq_correction

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <functional>
 
+namespace test_insert {
+
 namespace {
 
 constexpr UBYTE CHANNEL = 9;   // the tenth input: its block starts at 1152
@@ -520,3 +522,5 @@ TEST_F(InsertTest, IntermediateRelaysBypassAndModeButNotAssignments)
     EXPECT_EQ(left.GetInsert()->GetLevelMode(), 2);
     EXPECT_EQ(right.GetInsert()->GetLevelMode(), 2);
 }
+
+}  // namespace test_insert

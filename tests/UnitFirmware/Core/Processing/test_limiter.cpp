@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+namespace test_limiter {
+
 using namespace nDynamics;
 
 namespace {
@@ -315,3 +317,5 @@ TEST_F(LimiterTest, TheIntermediateRelaysToBothLimitersOfAPair)
     EXPECT_TRUE(right.IsBypassed());
     ASSERT_EQ(application.ReceivedWithMethod(PARAMETER_BASE + cLimiter::BYPASS).size(), 1);
 }
+
+}  // namespace test_limiter

@@ -17,6 +17,8 @@
 #include <memory>
 #include <set>
 
+namespace test_mix_channel {
+
 namespace {
 
 class MixChannelTest : public cSyscallFixture
@@ -113,3 +115,5 @@ TEST_F(MixChannelTest, AResetAnnouncesTheDelayAndLimiterButNotAnInsertAtItsDefau
 }
 
 } // namespace
+
+}  // namespace test_mix_channel

@@ -13,6 +13,8 @@
 
 #include <cstring>
 
+namespace test_parametric_eq {
+
 using namespace nEqTest;
 
 namespace {
@@ -490,3 +492,5 @@ TEST_F(ParametricEq, ARestartKeepsTheSettingsAndWritesThemWithoutAnnouncing)
 }
 
 } // namespace
+
+}  // namespace test_parametric_eq

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_side_chain_peq {
+
 using namespace nProcessingTest;
 
 namespace {
@@ -683,3 +685,5 @@ TEST_F(SideChainFilterTest, RestartKeepsSettingsButNotARunningTransition)
     Words(0, after);
     EXPECT_TRUE(std::equal(before, before + 5, after));
 }
+
+}  // namespace test_side_chain_peq

@@ -17,6 +17,8 @@
 #include <ostream>
 #include <vector>
 
+namespace test_side_chain_select {
+
 using namespace nDynamics;
 
 namespace {
@@ -360,3 +362,5 @@ TEST_F(SideChainSelectTest, TheIntermediateRelaysToBothSelectorsOfAPair)
     EXPECT_TRUE(SelfKeyed(left));
     EXPECT_TRUE(SelfKeyed(right));
 }
+
+}  // namespace test_side_chain_select

@@ -13,6 +13,8 @@
 
 #include <cmath>
 
+namespace test_stereo_image {
+
 namespace {
 
 constexpr UBYTE LEFT = 2;   // the pair of inputs 3 and 4
@@ -296,3 +298,5 @@ TEST_F(StereoImageTest, IntermediateGivesBothSidesOneWidthAndMode)
     Send(pair, PARAMETER_BASE + 0, Word(1));
     EXPECT_TRUE(mLog.HasError("Unknown Method"));
 }
+
+}  // namespace test_stereo_image

@@ -20,6 +20,8 @@
 #include <memory>
 #include <vector>
 
+namespace test_tessun_module {
+
 namespace {
 
 using tDriver = cTessunModuleDriver;
@@ -619,3 +621,5 @@ TEST_F(TessunModule, TheStatusMonitorReadsBothCoreTemperaturesEvery100Ticks)
 }
 
 } // namespace
+
+}  // namespace test_tessun_module

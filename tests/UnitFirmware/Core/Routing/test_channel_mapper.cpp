@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+namespace test_channel_mapper {
+
 namespace {
 
 using namespace nRouting;
@@ -837,3 +839,5 @@ TEST_F(ChannelMapper, InputGainsWriteTheCoefficientAndItsNegation)
 }
 
 } // namespace
+
+}  // namespace test_channel_mapper

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace test_channel_mapper_driver {
+
 namespace {
 
 // An entry by the routing word's fields: source port, source address (shifted by 13),
@@ -230,3 +232,5 @@ TEST_F(ChannelMapperDriver, WithoutHardwareNothingIsWrittenAndNothingFails)
 }
 
 } // namespace
+
+}  // namespace test_channel_mapper_driver

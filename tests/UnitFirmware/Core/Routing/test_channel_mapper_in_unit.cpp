@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_channel_mapper_in_unit {
+
 namespace {
 
 QByteArray Bytes(std::initializer_list<int> values)
@@ -108,3 +110,5 @@ TEST_F(ChannelMapperInUnit, TheMicPreGainIsTheCoefficientOfEveryRouteFromIt)
 }
 
 } // namespace
+
+}  // namespace test_channel_mapper_in_unit

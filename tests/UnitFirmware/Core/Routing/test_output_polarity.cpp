@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_output_polarity {
+
 namespace {
 
 using namespace nRouting;
@@ -201,3 +203,5 @@ TEST_F(OutputPolarity, SwitchesSurviveARestartAndRouteTheOutputsAtStart)
 }
 
 } // namespace
+
+}  // namespace test_output_polarity

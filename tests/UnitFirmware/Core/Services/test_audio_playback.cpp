@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+namespace test_audio_playback {
+
 namespace {
 
 // Reaches the ring refill with a ring of the test's own.
@@ -154,3 +156,5 @@ TEST_F(AudioPlaybackTest, StopKillsNoProcess)
 }
 
 } // namespace
+
+}  // namespace test_audio_playback

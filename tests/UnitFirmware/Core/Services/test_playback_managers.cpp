@@ -15,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+namespace test_playback_managers {
+
 namespace {
 
 QByteArray StateMessage(UBYTE slot, UWORD track, UBYTE channel, UBYTE state, QByteArray const& name)
@@ -241,3 +243,5 @@ TEST_F(PlaybackManagerTest, SlotKeysAndOutputNames)
 }
 
 } // namespace
+
+}  // namespace test_playback_managers

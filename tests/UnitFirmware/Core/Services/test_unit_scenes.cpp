@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace test_unit_scenes {
+
 namespace {
 
 QByteArray ReadAll(QString const& path)
@@ -341,3 +343,5 @@ TEST_F(UnitScenesTest, UploadedCurrentSettingsGoToTheirObjects)
 }
 
 } // namespace
+
+}  // namespace test_unit_scenes

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+namespace test_wav_decode {
+
 namespace {
 
 typedef std::vector<std::pair<int32_t, int32_t>> tFrames;
@@ -201,3 +203,5 @@ TEST_F(WAVDecodeTest, FilesThatCannotBeOpened)
 }
 
 } // namespace
+
+}  // namespace test_wav_decode

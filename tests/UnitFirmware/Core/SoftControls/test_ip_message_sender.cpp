@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace test_ip_message_sender {
+
 namespace {
 
 sCustomIPMessageForPresets Record(SLONG type, char const* address, UWORD port, QByteArray const& bytes)
@@ -191,3 +193,5 @@ TEST_F(IPMessageSenderTest, KeyMessageBecomesARecord)
 }
 
 } // namespace
+
+}  // namespace test_ip_message_sender

@@ -22,6 +22,8 @@
 #include <functional>
 #include <memory>
 
+namespace test_zynq_clock_control {
+
 namespace {
 
 int OpenMemoryDevices()
@@ -283,3 +285,5 @@ TEST_F(ZynqClockControl, FanLoopRunsEvery200thTickOnTheHottestRoundedTemperature
     Ticks(pwm, 400);
     EXPECT_EQ(pwm.mReads, reads);
 }
+
+}  // namespace test_zynq_clock_control
