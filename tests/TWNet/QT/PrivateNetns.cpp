@@ -13,8 +13,6 @@
 #include <cerrno>
 #include <cstring>
 
-namespace private_netns {
-
 namespace {
 const char* const ALIAS_LABEL = "lo:1";
 const char* const ALIAS_ADDRESS = "127.0.0.2";
@@ -97,5 +95,3 @@ cLoopbackBroadcastAddress::~cLoopbackBroadcastAddress()
     }
     close(fd);
 }
-
-}  // namespace private_netns

@@ -21,6 +21,10 @@
 #include <utility>
 #include <vector>
 
+// In a namespace of its own: the dynamics blocks' tests, built with these in one unity file,
+// have message helpers of the same names.
+namespace nChannelBlockTest {
+
 inline QByteArray Bytes(std::initializer_list<int> values)
 {
     QByteArray out;
@@ -172,3 +176,5 @@ protected:
     std::unique_ptr<cRecordingNetObject> mOther;
     size_t mMark = 0;
 };
+
+}  // namespace nChannelBlockTest

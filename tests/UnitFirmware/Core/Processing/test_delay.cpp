@@ -15,6 +15,8 @@
 
 namespace test_delay {
 
+using namespace nChannelBlockTest;
+
 namespace {
 
 // A delay driver that records each call of its object, so that the mute around a change

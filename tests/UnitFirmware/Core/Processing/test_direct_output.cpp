@@ -18,6 +18,8 @@
 
 namespace test_direct_output {
 
+using namespace nChannelBlockTest;
+
 namespace {
 
 constexpr ULONG LOW_BITS = 0xF;

@@ -14,6 +14,8 @@
 
 namespace test_insert {
 
+using namespace nChannelBlockTest;
+
 namespace {
 
 constexpr UBYTE CHANNEL = 9;   // the tenth input: its block starts at 1152

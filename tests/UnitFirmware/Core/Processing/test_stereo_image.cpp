@@ -15,6 +15,8 @@
 
 namespace test_stereo_image {
 
+using namespace nChannelBlockTest;
+
 namespace {
 
 constexpr UBYTE LEFT = 2;   // the pair of inputs 3 and 4
