@@ -17,9 +17,8 @@
 
 #include <memory>
 
-namespace test_list_models {
-
-// An item class with a blacklisted property ("model") between ordinary ones.
+// An item class with a blacklisted property ("model") between ordinary ones. It stays in the
+// global namespace: the model's warnings name it, and a case checks that name.
 class cTestListItem : public QObject
 {
     Q_OBJECT
@@ -59,6 +58,8 @@ private:
     QString mName;
     int mValue;
 };
+
+namespace test_list_models {
 
 namespace
 {
