@@ -227,6 +227,25 @@ protected:
         QCoreApplication::processEvents();
         return true;
     }
+    // Clicks a value field and types the text into it, Return to finish; the field's text
+    // afterwards into shown. False when the field never took the focus.
+    bool TypeValue(QString const& name, QString const& text, QString* shown = nullptr)
+    {
+        if (!Click(name))
+            return false;
+        auto* input = Find(name)->property("input").value<QQuickItem*>();
+        if (!input || !WaitFor([input] { return input->hasActiveFocus(); }, 2000))
+            return false;
+        QMetaObject::invokeMethod(input, "selectAll");
+        QTest::keyClick(Window(), Qt::Key_Delete);
+        for (QChar const c : text)
+            QTest::keyClick(Window(), c.toLatin1());
+        QTest::keyClick(Window(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        if (shown)
+            *shown = input->property("text").toString();
+        return true;
+    }
     bool ClickItem(QQuickItem* item, QPointF at) { return ClickItem(item, &at); }
     // Clicks the item at a point of its own, its centre when none is given; false when the item
     // is not shown.

@@ -307,18 +307,8 @@ TEST_F(E2EPEQ, AnInputBandDraggedOnTheGraphMovesTheUnitsBandAndTheCurveIsTheUnit
     // A frequency typed in shorthand sets what it means; a text that is no frequency sets
     // nothing and the box shows the band's frequency again.
     auto typeFrequency = [&](QString const& text) {
-        if (!Click(QStringLiteral("peqFreqEdit")))
-            return QString();
-        auto* input = Find(QStringLiteral("peqFreqEdit"))->property("input").value<QQuickItem*>();
-        if (!input || !WaitFor([input] { return input->hasActiveFocus(); }, 2000))
-            return QString();
-        QMetaObject::invokeMethod(input, "selectAll");
-        QTest::keyClick(Window(), Qt::Key_Delete);
-        for (QChar const c : text)
-            QTest::keyClick(Window(), c.toLatin1());
-        QTest::keyClick(Window(), Qt::Key_Return);
-        QCoreApplication::processEvents();
-        return input->property("text").toString();
+        QString shown;
+        return TypeValue(QStringLiteral("peqFreqEdit"), text, &shown) ? shown : QString();
     };
     int const word1k5 = int(std::lround(4608 * std::log2(1500.0 / 4)));
     EXPECT_EQ(typeFrequency(QStringLiteral("1k5")), QStringLiteral("1.50kHz"));

@@ -74,22 +74,6 @@ protected:
         ClickItem(entries.at(n));
         return WaitFor([popup] { return !popup->property("visible").toBool(); }, 3000);
     }
-    // Clicks a value field and types the text into it, Return to finish.
-    bool TypeValue(QString const& name, QString const& text)
-    {
-        if (!Click(name))
-            return false;
-        auto* input = Find(name)->property("input").value<QQuickItem*>();
-        if (!input || !WaitFor([input] { return input->hasActiveFocus(); }, 2000))
-            return false;
-        QMetaObject::invokeMethod(input, "selectAll");
-        QTest::keyClick(Window(), Qt::Key_Delete);
-        for (QChar const c : text)
-            QTest::keyClick(Window(), c.toLatin1());
-        QTest::keyClick(Window(), Qt::Key_Return);
-        QCoreApplication::processEvents();
-        return true;
-    }
     static UWORD UnitFader(int band) { return nGraphicEqProbe::Fader("GEQ, Zone 03", band); }
     static double FromTheUnit(cGEQGraphBackend const* graph)
     {
