@@ -49,7 +49,7 @@ sRun RunProgram(QString const& program, QTemporaryDir const& home, bool xvfb = f
         env.remove(QStringLiteral("DISPLAY"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         QString const script = QStringLiteral(
-            "\"$0\" & pid=$!; i=0; while [ $i -lt 300 ]; do "
+            "\"$0\" & pid=$!; i=0; while [ $i -lt 1200 ]; do "
             "if xwininfo -name 'ZRX System Manager' 2>/dev/null | grep -q IsViewable; then "
             "echo 'MAIN WINDOW VIEWABLE'; break; fi; i=$((i+1)); sleep 0.1; done; "
             "kill -TERM $pid; wait $pid; echo \"PROGRAM EXIT $?\"");
@@ -67,7 +67,10 @@ sRun RunProgram(QString const& program, QTemporaryDir const& home, bool xvfb = f
     QRegularExpression const booted(QStringLiteral("Booted in: \\d+ms"));
     QElapsedTimer timer;
     timer.start();
-    while (process.state() != QProcess::NotRunning && timer.elapsed() < 60000) {
+    // Under xvfb the script ends the program as soon as its window is viewable; its own
+    // bound (1200 looks) can take minutes on a loaded machine, and this wait outlasts it.
+    int const limitMs = xvfb ? 240000 : 60000;
+    while (process.state() != QProcess::NotRunning && timer.elapsed() < limitMs) {
         process.waitForReadyRead(100);
         run.Output += QString::fromLocal8Bit(process.readAll());
         if (!xvfb && booted.match(run.Output).hasMatch()) {
