@@ -21,6 +21,7 @@ class cMixerConfigurationBase;
 // Scene numbers with a meaning of their own.
 constexpr UWORD NUMBER_OF_USER_SCENES = 500;          // 0..499
 constexpr UWORD CURRENT_SETTINGS_SCENE_NUMBER = 65534;
+constexpr bool IsUserScene(UWORD scene) { return scene < NUMBER_OF_USER_SCENES; }
 
 class cSceneHeader
 {

@@ -23,12 +23,6 @@ constexpr sButtonColour BUTTON_COLOURS[] = {
 };
 
 constexpr float DOWN_FACTOR = 0.95f;
-
-QColor WithAlpha(QColor colour, int alpha)
-{
-    colour.setAlpha(alpha);
-    return colour;
-}
 } // namespace
 
 QImage cBasicGraphicsFactory::ButtonPixmap::GetPixmap(QSize size, QString style)
@@ -67,16 +61,16 @@ QImage cBasicGraphicsFactory::CreateBasicButtonPixmap(QSize size, QString style,
     if (style.contains(QLatin1String("*OFF*")))
     {
         base = QColor(0, 0, 0);
-        QColor const top = WithAlpha(colour.darker(450), 128);
+        QColor const top = FactoryPainting::WithAlpha(colour.darker(450), 128);
         body = QLinearGradient(w / 2, 0, w / 2, h);
         body.setColorAt(0, top);
-        body.setColorAt(1, WithAlpha(top.darker(500), 128));
+        body.setColorAt(1, FactoryPainting::WithAlpha(top.darker(500), 128));
     }
     else
     {
         base = QColor(255, 255, 255, 190);
         body = QLinearGradient(0, 0, w, h);
-        body.setColorAt(0, WithAlpha(colour, 255));
+        body.setColorAt(0, FactoryPainting::WithAlpha(colour, 255));
         body.setColorAt(1, colour.darker(200));
     }
 

@@ -162,12 +162,6 @@ sGradientLook GradientLook(QString const& style)
     return look;
 }
 
-QColor WithAlpha(QColor c, int alpha)
-{
-    c.setAlpha(alpha);
-    return c;
-}
-
 // Gradient position (0 top, 1 bottom) of a level on a meter of height h.
 float GradientPosition(int level, sMeterRange const& range, int h, float k)
 {
@@ -287,7 +281,7 @@ QImage cBasicGraphicsFactory::MeterGradient::GetPixmap(QSize size, QString style
     if (range.Empty())
     {
         // No range to spread the colours over: the bottom colour throughout.
-        fill = QBrush(WithAlpha(look.mBottom, alpha));
+        fill = QBrush(FactoryPainting::WithAlpha(look.mBottom, alpha));
     }
     else
     {
@@ -297,9 +291,9 @@ QImage cBasicGraphicsFactory::MeterGradient::GetPixmap(QSize size, QString style
             float const k = PixelsPerUnit(h, range);
             float const r = GradientPosition(kRedLevel, range, h, k);
             float const y = GradientPosition(kYellowLevel, range, h, k);
-            QColor const red = WithAlpha(QColor(0xFF, 0, 0), alpha);
-            QColor const yellow = WithAlpha(QColor(0xFF, 0xFF, 0), alpha);
-            QColor const green = WithAlpha(QColor(0, 0xFF, 0), alpha);
+            QColor const red = FactoryPainting::WithAlpha(QColor(0xFF, 0, 0), alpha);
+            QColor const yellow = FactoryPainting::WithAlpha(QColor(0xFF, 0xFF, 0), alpha);
+            QColor const green = FactoryPainting::WithAlpha(QColor(0, 0xFF, 0), alpha);
             gradient.setColorAt(0, red);
             SetStopIfInside(gradient, r - 0.05f, red);
             SetStopIfInside(gradient, r + 0.05f, yellow);
@@ -309,8 +303,8 @@ QImage cBasicGraphicsFactory::MeterGradient::GetPixmap(QSize size, QString style
         }
         else
         {
-            gradient.setColorAt(0, WithAlpha(look.mTop, alpha));
-            gradient.setColorAt(1, WithAlpha(look.mBottom, alpha));
+            gradient.setColorAt(0, FactoryPainting::WithAlpha(look.mTop, alpha));
+            gradient.setColorAt(1, FactoryPainting::WithAlpha(look.mBottom, alpha));
         }
         fill = QBrush(gradient);
     }

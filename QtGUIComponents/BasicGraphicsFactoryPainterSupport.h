@@ -3,6 +3,7 @@
 #include "QtGUIComponents/Widgets/DrawingUtility.h"
 
 #include <QBrush>
+#include <QColor>
 #include <QFont>
 #include <QImage>
 #include <QLatin1String>
@@ -19,6 +20,13 @@ constexpr char const* TRACE_SOURCE = "QtGUIComponents/BasicGraphicsFactory";
 
 // The style names that word (the painters' styles are words joined by '_' and '*').
 inline bool Has(QString const& style, char const* word) { return style.contains(QLatin1String(word)); }
+
+// colour with the given alpha (0-255).
+inline QColor WithAlpha(QColor colour, int alpha)
+{
+    colour.setAlpha(alpha);
+    return colour;
+}
 
 // A rectangle with corners of the given radius in pixels.
 inline QPainterPath RoundedPath(QRectF const& rect, double radius)

@@ -19,3 +19,8 @@ constexpr UWORD MAX_HANDLES = 60000;
 constexpr int MAX_OBJECT_NAME_LENGTH = 63;
 constexpr int MAX_PATH_LENGTH = 127;
 constexpr UWORD MAX_NETWORK_CONNECTIONS = 20;
+// Connection ids run from 1 to MAX_NETWORK_CONNECTIONS; 0 is the local one.
+constexpr bool ValidConnectionId(UWORD connectionId)
+{
+    return connectionId >= 1 && connectionId <= MAX_NETWORK_CONNECTIONS;
+}

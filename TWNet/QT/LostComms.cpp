@@ -7,13 +7,6 @@
 #include <pthread.h>
 #include <sched.h>
 
-namespace {
-bool ValidId(UWORD connectionId)
-{
-    return connectionId >= 1 && connectionId <= MAX_NETWORK_CONNECTIONS;
-}
-}
-
 std::atomic<int> cLostCommsSenderWorker::sSendPeriodMs{LOST_COMMS_PERIOD_MS};
 std::atomic<int> cLostCommsSenderWorker::sRealTimePriority{LOST_COMMS_SENDER_RT_PRIORITY};
 std::atomic<int> cLostCommsReceiverWorker::sAgeingPeriodMs{LOST_COMMS_PERIOD_MS};
@@ -46,7 +39,7 @@ void cLostCommsSenderWorker::SetRealTimePriority(int priority)
 
 bool cLostCommsSenderWorker::IsActive(UWORD connectionId) const
 {
-    return ValidId(connectionId) && mActive[connectionId - 1];
+    return ValidConnectionId(connectionId) && mActive[connectionId - 1];
 }
 
 void cLostCommsSenderWorker::InitOnThread()
@@ -62,7 +55,7 @@ void cLostCommsSenderWorker::InitOnThread()
 
 void cLostCommsSenderWorker::NewUDPConnectionSlot(UWORD connectionId)
 {
-    if (!ValidId(connectionId))
+    if (!ValidConnectionId(connectionId))
         return;
     if (mActive[connectionId - 1])
         TRACE_ERR("Lost Comms Sender already active, ConnectionId %d", connectionId);
@@ -71,7 +64,7 @@ void cLostCommsSenderWorker::NewUDPConnectionSlot(UWORD connectionId)
 
 void cLostCommsSenderWorker::ConnectionClosedSlot(UWORD connectionId)
 {
-    if (ValidId(connectionId))
+    if (ValidConnectionId(connectionId))
         mActive[connectionId - 1] = false;
 }
 
@@ -136,7 +129,7 @@ int cLostCommsReceiverWorker::GetAgeingPeriodMs()
 
 void cLostCommsReceiverWorker::SetReportLostComms(UWORD connectionId, bool report)
 {
-    if (!ValidId(connectionId))
+    if (!ValidConnectionId(connectionId))
         return;
     QMutexLocker lock(&mReportMutex);
     mReport[connectionId - 1] = report;
@@ -144,7 +137,7 @@ void cLostCommsReceiverWorker::SetReportLostComms(UWORD connectionId, bool repor
 
 bool cLostCommsReceiverWorker::GetReportLostComms(UWORD connectionId)
 {
-    if (!ValidId(connectionId))
+    if (!ValidConnectionId(connectionId))
         return false;
     QMutexLocker lock(&mReportMutex);
     return mReport[connectionId - 1];
@@ -152,7 +145,7 @@ bool cLostCommsReceiverWorker::GetReportLostComms(UWORD connectionId)
 
 UBYTE cLostCommsReceiverWorker::GetTTL(UWORD connectionId) const
 {
-    return ValidId(connectionId) ? mTTL[connectionId - 1].load() : 0;
+    return ValidConnectionId(connectionId) ? mTTL[connectionId - 1].load() : 0;
 }
 
 void cLostCommsReceiverWorker::InitOnThread()
@@ -164,7 +157,7 @@ void cLostCommsReceiverWorker::InitOnThread()
 
 void cLostCommsReceiverWorker::NewUDPConnectionSlot(UWORD connectionId)
 {
-    if (!ValidId(connectionId))
+    if (!ValidConnectionId(connectionId))
         return;
     if (mTTL[connectionId - 1] != 0) {
         TRACE_ERR("Lost Comms Receiver Unit Already in Use, ConnectionId %d", connectionId);
@@ -176,13 +169,13 @@ void cLostCommsReceiverWorker::NewUDPConnectionSlot(UWORD connectionId)
 
 void cLostCommsReceiverWorker::ConnectionClosedSlot(UWORD connectionId)
 {
-    if (ValidId(connectionId))
+    if (ValidConnectionId(connectionId))
         mTTL[connectionId - 1] = 0;
 }
 
 void cLostCommsReceiverWorker::ReceivedMessageSlot(UWORD connectionId)
 {
-    if (ValidId(connectionId) && mTTL[connectionId - 1] != 0)
+    if (ValidConnectionId(connectionId) && mTTL[connectionId - 1] != 0)
         mTTL[connectionId - 1] = LOST_COMMS_INITIAL_TTL;
 }
 

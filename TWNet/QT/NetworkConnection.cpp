@@ -20,10 +20,6 @@ bool gAllowInstance = true;
 std::atomic<cNetworkConnection*> gInstance{nullptr};
 std::atomic<cNetworkConnection*> gNetworkConnection{nullptr};
 
-bool ValidId(UWORD connectionId)
-{
-    return connectionId >= 1 && connectionId <= MAX_NETWORK_CONNECTIONS;
-}
 
 cNetworkTransport* CreateTransport()
 {
@@ -210,7 +206,7 @@ UWORD cNetworkConnection::AcquireNextAvaiableConnectionID()
 
 void cNetworkConnection::ReleaseConnectionID(UWORD connectionId)
 {
-    if (!ValidId(connectionId))
+    if (!ValidConnectionId(connectionId))
         return;
     QMutexLocker lock(&mTableMutex);
     int const i = connectionId - 1;
@@ -317,7 +313,7 @@ void cNetworkConnection::IncomingRemoteConnection(qintptr socketDescriptor)
 
 void cNetworkConnection::ConnectionThreadHasDisconnected(UWORD connectionId)
 {
-    if (!ValidId(connectionId))
+    if (!ValidConnectionId(connectionId))
         return;
     QMutexLocker lock(&mTableMutex);
     cConnectionThreadControllerBase* controller = mConnections[connectionId - 1];
@@ -363,7 +359,7 @@ void cNetworkConnection::DisconnectConnectionID(UWORD connectionId)
         TRACE_ERR("Invalid Connection ID");
         return;
     }
-    if (!ValidId(connectionId))
+    if (!ValidConnectionId(connectionId))
         return;
     emit CallDisconnectAtIndex(static_cast<UWORD>(connectionId - 1), false);
 }
@@ -390,7 +386,7 @@ void cNetworkConnection::ImmediateDisconnectFromHost(std::string const& host)
 
 void cNetworkConnection::LostCommsForConnectionID(UWORD connectionId)
 {
-    if (!ValidId(connectionId))
+    if (!ValidConnectionId(connectionId))
         return;
     SyscallMessagesPollLock();
     mTableMutex.lock();
@@ -409,7 +405,7 @@ void cNetworkConnection::LostCommsForConnectionID(UWORD connectionId)
 
 void cNetworkConnection::SendNetworkMessage(cTWNetMessage const& message)
 {
-    if (!ValidId(message.mConnectionId))
+    if (!ValidConnectionId(message.mConnectionId))
         return;
     QMutexLocker lock(&mTableMutex);
     if (cConnectionThreadControllerBase* controller = mConnections[message.mConnectionId - 1])
@@ -427,7 +423,7 @@ void cNetworkConnection::FlushHeldTransmits(u32 connectionMask)
 
 void cNetworkConnection::SendNetworkDatagramMessage(cTWNetMessage const& message)
 {
-    if (!ValidId(message.mConnectionId))
+    if (!ValidConnectionId(message.mConnectionId))
         return;
     QMutexLocker lock(&mTableMutex);
     if (cConnectionThreadControllerBase* controller = mConnections[message.mConnectionId - 1])
@@ -436,7 +432,7 @@ void cNetworkConnection::SendNetworkDatagramMessage(cTWNetMessage const& message
 
 void cNetworkConnection::SendNetworkDatagramMessage(UBYTE const* data, UWORD length, UWORD connectionId)
 {
-    if (!ValidId(connectionId))
+    if (!ValidConnectionId(connectionId))
         return;
     QMutexLocker lock(&mTableMutex);
     if (cConnectionThreadControllerBase* controller = mConnections[connectionId - 1])
@@ -455,7 +451,7 @@ UWORD cNetworkConnection::GetConnectionIDFromHostName(std::string const& host)
 
 std::string cNetworkConnection::GetHostNameFromConnectionID(UWORD connectionId)
 {
-    if (!ValidId(connectionId))
+    if (!ValidConnectionId(connectionId))
         return std::string();
     QMutexLocker lock(&mTableMutex);
     cConnectionThreadControllerBase* controller = mConnections[connectionId - 1];
@@ -464,7 +460,7 @@ std::string cNetworkConnection::GetHostNameFromConnectionID(UWORD connectionId)
 
 std::string cNetworkConnection::GetHostStringFromConnectionID(UWORD connectionId)
 {
-    if (!ValidId(connectionId))
+    if (!ValidConnectionId(connectionId))
         return std::string();
     QMutexLocker lock(&mTableMutex);
     cConnectionThreadControllerBase* controller = mConnections[connectionId - 1];
@@ -483,7 +479,7 @@ QHostAddress cNetworkConnection::GetRemoteAddressFromHostName(std::string const&
 
 cConnectionThreadControllerBase* cNetworkConnection::GetConnectionThreadFromConnectionID(UWORD connectionId)
 {
-    return ValidId(connectionId) ? mConnections[connectionId - 1] : nullptr;
+    return ValidConnectionId(connectionId) ? mConnections[connectionId - 1] : nullptr;
 }
 
 UBYTE cNetworkConnection::GetNumberOfConnections()

@@ -23,8 +23,6 @@ const SWORD cAutoMicMixer::ChairThresholdLookUp[CHAIR_THRESHOLDS] = {-5120,  -64
 
 namespace {
 
-UBYTE Flag(bool on) { return on ? 1 : 0; }
-
 bool IsValidNumberOfAMMs(int count) { return count == 1 || count == 2 || count == 4 || count == 8; }
 
 // The word of the chair threshold parameter for an index.
@@ -436,7 +434,7 @@ void cAutoMicMixer::ValidateStoredSettings(sCrossThreadMembers& r)
     // Switches are kept as 0 or 1.
     auto normalise = [](tValueRun<UBYTE>& run) {
         for (int k = 0; k < run.Count(); ++k)
-            run.Set(k, Flag(run[k] != 0));
+            run.Set(k, UBYTE(run[k] != 0));
     };
     normalise(r.mActiveInputs);
     normalise(r.mChairChannel);
@@ -769,17 +767,17 @@ bool cAutoMicMixer::ParameterValue(UWORD parameter, cRecordWriter& value) const
     case GATE_DEPTH: value.Word(GainToUWORD(r.mGateDepth.Get())); return true;
     case HOLD_TIME: value.Word(r.mHoldTime.Get()); return true;
     case ATTENUATION_PER_OPEN_MIC: value.Byte(r.mAttenPerOpenMic.Get()); return true;
-    case MODE: value.Byte(Flag(r.mMode.Get() != 0)); return true;
+    case MODE: value.Byte(UBYTE(r.mMode.Get() != 0)); return true;
     case HPF_FREQUENCY: value.Word(GetHPFFrequency()); return true;
     case LPF_FREQUENCY: value.Word(GetLPFFrequency()); return true;
     case CHAIR_OVERRIDE_GAIN: value.Word(GainToUWORD(r.mChairOverrideGain.Get())); return true;
     case CHAIR_THRESHOLD: value.Word(ChairThresholdWord(r.mChairThresholdIndex.Get())); return true;
-    case FOLLOW_FADER_MODE: value.Byte(Flag(r.mFollowFaderMode.Get() != 0)); return true;
+    case FOLLOW_FADER_MODE: value.Byte(UBYTE(r.mFollowFaderMode.Get() != 0)); return true;
     case PAFL_SOURCE_POINT: value.Byte(UBYTE(GetPAFLSourcePoint())); return true;
     default: break;
     }
     if (in(ACTIVE, n, i)) {
-        value.Byte(Flag(r.IsActive(i)));
+        value.Byte(UBYTE(r.IsActive(i)));
         return true;
     }
     if (in(PRIORITY_LEVEL, n, i)) {
@@ -787,15 +785,15 @@ bool cAutoMicMixer::ParameterValue(UWORD parameter, cRecordWriter& value) const
         return true;
     }
     if (in(SOLO, n, i)) {
-        value.Byte(Flag(ChannelIsSoloedOnSyscall(r, i)));
+        value.Byte(UBYTE(ChannelIsSoloedOnSyscall(r, i)));
         return true;
     }
     if (in(CHAIR, n, i)) {
-        value.Byte(Flag(r.IsChair(i)));
+        value.Byte(UBYTE(r.IsChair(i)));
         return true;
     }
     if (in(BEST_MIC_ON, MAX_AMMS, i)) {
-        value.Byte(Flag(r.BestMicOn(i)));
+        value.Byte(UBYTE(r.BestMicOn(i)));
         return true;
     }
     if (in(RELAY, n, i)) {
@@ -803,11 +801,11 @@ bool cAutoMicMixer::ParameterValue(UWORD parameter, cRecordWriter& value) const
         return true;
     }
     if (in(BYPASS, MAX_AMMS, i)) {
-        value.Byte(Flag(r.Bypassed(i)));
+        value.Byte(UBYTE(r.Bypassed(i)));
         return true;
     }
     if (in(EFFECTIVE_MUTE, n, i)) {
-        value.Byte(Flag(r.mChannelMute[i]));
+        value.Byte(UBYTE(r.mChannelMute[i]));
         return true;
     }
     return false;
@@ -860,13 +858,13 @@ bool cAutoMicMixer::GetStatusRecord(cRecordWriter& record) const
     record.Byte(AMM_VERSION2);
     record.Byte(UBYTE(n));
     for (int i = 0; i < n; ++i)
-        record.Byte(Flag(r.IsActive(i)));
+        record.Byte(UBYTE(r.IsActive(i)));
     for (int m = 0; m < MAX_AMMS; ++m)
         record.SignedWord(r.mSoloChannel[m]);
     record.Byte(r.NumberOfAMMs());
     for (int slot = 0; slot < n; ++slot)
         record.Word(r.mAMMChannels[slot]);
-    record.Byte(Flag(r.mMode.Get() != 0));
+    record.Byte(UBYTE(r.mMode.Get() != 0));
     record.Word(GetHPFFrequency());
     record.Word(GetLPFFrequency());
     record.Word(GainToUWORD(r.mGateDepth.Get()));
@@ -876,14 +874,14 @@ bool cAutoMicMixer::GetStatusRecord(cRecordWriter& record) const
     for (int i = 0; i < n; ++i)
         record.Word(GainToUWORD(r.mPriorityLevel[i]));
     for (int i = 0; i < n; ++i)
-        record.Byte(Flag(r.IsChair(i)));
+        record.Byte(UBYTE(r.IsChair(i)));
     record.Word(GainToUWORD(r.mChairOverrideGain.Get()));
     for (int m = 0; m < MAX_AMMS; ++m)
-        record.Byte(Flag(r.BestMicOn(m)));
+        record.Byte(UBYTE(r.BestMicOn(m)));
     record.Word(ChairThresholdWord(r.mChairThresholdIndex.Get()));
     for (int m = 0; m < MAX_AMMS; ++m)
-        record.Byte(Flag(r.Bypassed(m)));
-    record.Byte(Flag(r.mFollowFaderMode.Get() != 0));
+        record.Byte(UBYTE(r.Bypassed(m)));
+    record.Byte(UBYTE(r.mFollowFaderMode.Get() != 0));
     return true;
 }
 
@@ -916,7 +914,7 @@ bool cAutoMicMixer::ReadStatus(cTWNetMessage const& message, sCrossThreadMembers
     }
 
     for (int i = 0; i < n; ++i)
-        r.mActiveInputs.Set(i, Flag(UBYTEToBool(reader.Byte())));
+        r.mActiveInputs.Set(i, UBYTE(UBYTEToBool(reader.Byte())));
     for (int m = 0; m < MAX_AMMS; ++m)
         r.mSoloChannel.Set(m, reader.SignedWord());
     UBYTE const count = reader.Byte();
@@ -931,7 +929,7 @@ bool cAutoMicMixer::ReadStatus(cTWNetMessage const& message, sCrossThreadMembers
             TRACE_ERR("Invalid input number: %d", input);
         r.mAMMChannels.Set(slot, input < n ? input : UWORD(EMPTY_SLOT));
     }
-    r.mMode.Set(Flag(UBYTEToBool(reader.Byte())));
+    r.mMode.Set(UBYTE(UBYTEToBool(reader.Byte())));
     hpf = reader.Word();
     lpf = reader.Word();
     r.mGateDepth.Set(UWORDToGain(reader.Word()));
@@ -944,18 +942,18 @@ bool cAutoMicMixer::ReadStatus(cTWNetMessage const& message, sCrossThreadMembers
     for (int i = 0; i < n; ++i)
         r.mPriorityLevel.Set(i, UWORDToGain(reader.Word()));
     for (int i = 0; i < n; ++i)
-        r.mChairChannel.Set(i, Flag(UBYTEToBool(reader.Byte())));
+        r.mChairChannel.Set(i, UBYTE(UBYTEToBool(reader.Byte())));
     r.mChairOverrideGain.Set(UWORDToGain(reader.Word()));
     for (int m = 0; m < MAX_AMMS; ++m)
-        r.mBestMicOn.Set(m, Flag(UBYTEToBool(reader.Byte())));
+        r.mBestMicOn.Set(m, UBYTE(UBYTEToBool(reader.Byte())));
     int const index = (int(reader.Word()) - 32768) / 16;
     if (index >= 1 && index <= CHAIR_THRESHOLDS)
         r.mChairThresholdIndex.Set(UWORD(index));
     else
         TRACE_ERR("AMM - invalid chair threshold index: %d", index);
     for (int m = 0; m < MAX_AMMS; ++m)
-        r.mBypass.Set(m, Flag(UBYTEToBool(reader.Byte())));
-    r.mFollowFaderMode.Set(Flag(UBYTEToBool(reader.Byte())));
+        r.mBypass.Set(m, UBYTE(UBYTEToBool(reader.Byte())));
+    r.mFollowFaderMode.Set(UBYTE(UBYTEToBool(reader.Byte())));
     return !reader.Failed();
 }
 
@@ -992,12 +990,12 @@ void cAutoMicMixer::InformAfterStatus()
     sCrossThreadMembers const& r = mShared;
     int const n = mNumberOfInputs;
     for (int i = 0; i < n; ++i) {
-        InformByte(UWORD(ACTIVE + i), Flag(r.IsActive(i)));
-        InformByte(UWORD(SOLO + i), Flag(ChannelIsSoloedOnSyscall(r, i)));
+        InformByte(UWORD(ACTIVE + i), UBYTE(r.IsActive(i)));
+        InformByte(UWORD(SOLO + i), UBYTE(ChannelIsSoloedOnSyscall(r, i)));
     }
     InformByte(NUMBER_OF_AMMS, r.NumberOfAMMs());
     SendAMMChannelsMessageOnSyscall();
-    InformByte(MODE, Flag(r.mMode.Get() != 0));
+    InformByte(MODE, UBYTE(r.mMode.Get() != 0));
     InformWord(HPF_FREQUENCY, GetHPFFrequency());
     InformWord(LPF_FREQUENCY, GetLPFFrequency());
     InformGain(GATE_DEPTH, r.mGateDepth.Get());
@@ -1006,12 +1004,12 @@ void cAutoMicMixer::InformAfterStatus()
     for (int i = 0; i < n; ++i)
         InformGain(UWORD(PRIORITY_LEVEL + i), r.mPriorityLevel[i]);
     for (int i = 0; i < n; ++i)
-        InformByte(UWORD(CHAIR + i), Flag(r.IsChair(i)));
+        InformByte(UWORD(CHAIR + i), UBYTE(r.IsChair(i)));
     InformGain(CHAIR_OVERRIDE_GAIN, r.mChairOverrideGain.Get());
     for (int m = 0; m < MAX_AMMS; ++m)
-        InformByte(UWORD(BEST_MIC_ON + m), Flag(r.BestMicOn(m)));
+        InformByte(UWORD(BEST_MIC_ON + m), UBYTE(r.BestMicOn(m)));
     InformWord(CHAIR_THRESHOLD, ChairThresholdWord(r.mChairThresholdIndex.Get()));
     for (int m = 0; m < MAX_AMMS; ++m)
-        InformByte(UWORD(BYPASS + m), Flag(r.Bypassed(m)));
-    InformByte(FOLLOW_FADER_MODE, Flag(r.mFollowFaderMode.Get() != 0));
+        InformByte(UWORD(BYPASS + m), UBYTE(r.Bypassed(m)));
+    InformByte(FOLLOW_FADER_MODE, UBYTE(r.mFollowFaderMode.Get() != 0));
 }

@@ -12,12 +12,6 @@
 
 #include <algorithm>
 
-namespace {
-
-UBYTE Flag(bool on) { return on ? 1 : 0; }
-
-} // namespace
-
 template <class tChange>
 void cAutoMicMixer::ChangeShared(tChange change)
 {
@@ -95,7 +89,7 @@ void cAutoMicMixer::UpdateActiveInputStateOnSyscall(sCrossThreadMembers& r, bool
         TRACE_ERR("Cannot set unassigned input to active.");
         return;
     }
-    r.mActiveInputs.Set(input, Flag(on));
+    r.mActiveInputs.Set(input, UBYTE(on));
     r.mActiveInputsDirty = true;
     r.CheckAreAnyAMMActive();
     UBYTE const mixer = r.mInputAMMNumber[input];
@@ -183,12 +177,12 @@ void cAutoMicMixer::SetNumberOfAMMsOnSyscall(cTWNetMessage const& message)
             UnassignInputFromAMMOnSyscall(r, input);
     };
     auto setMixer = [&](int mixer, bool bypass, bool bestMic) {
-        r.mBypass.Set(mixer, Flag(bypass));
-        r.mBestMicOn.Set(mixer, Flag(bestMic));
+        r.mBypass.Set(mixer, UBYTE(bypass));
+        r.mBestMicOn.Set(mixer, UBYTE(bestMic));
         r.mBypassDirty = r.mBestMicOnDirty = true;
         r.mAllSendGainsDirty = true;
-        InformByte(UWORD(BYPASS + mixer), Flag(bypass));
-        InformByte(UWORD(BEST_MIC_ON + mixer), Flag(bestMic));
+        InformByte(UWORD(BYPASS + mixer), UBYTE(bypass));
+        InformByte(UWORD(BEST_MIC_ON + mixer), UBYTE(bestMic));
     };
     if (requested < current) {
         for (int slot = requested * oldPerAMM; slot < n; ++slot)
@@ -348,7 +342,7 @@ void cAutoMicMixer::SetChairChannelFromMessage(int input, bool on)
         InformByte(UWORD(CHAIR + input), 0);
         DoNotEcho();
     } else if (r.IsChair(input) != on) {
-        r.mChairChannel.Set(input, Flag(on));
+        r.mChairChannel.Set(input, UBYTE(on));
         r.mChairChannelDirty = true;
     }
     MergeAndFlush(r);
@@ -399,7 +393,7 @@ void cAutoMicMixer::SetAttenuationPerOpenMic(UBYTE value)
 void cAutoMicMixer::SetMode(bool on)
 {
     if ((mShared.mMode.Get() != 0) != on)
-        ChangeShared([&](sCrossThreadMembers& r) { r.mMode.Set(Flag(on)); });
+        ChangeShared([&](sCrossThreadMembers& r) { r.mMode.Set(UBYTE(on)); });
 }
 
 void cAutoMicMixer::SetChairOverrideGain(UWORD word)
@@ -448,12 +442,12 @@ void cAutoMicMixer::SetBMO(int mixer, bool on)
     if (mShared.BestMicOn(mixer) == on)
         return;
     if (mixer >= mShared.NumberOfAMMs()) {
-        InformByte(UWORD(BEST_MIC_ON + mixer), Flag(mShared.BestMicOn(mixer)));
+        InformByte(UWORD(BEST_MIC_ON + mixer), UBYTE(mShared.BestMicOn(mixer)));
         DoNotEcho();
         return;
     }
     ChangeShared([&](sCrossThreadMembers& r) {
-        r.mBestMicOn.Set(mixer, Flag(on));
+        r.mBestMicOn.Set(mixer, UBYTE(on));
         r.mBestMicOnDirty = true;
     });
 }
@@ -465,13 +459,13 @@ void cAutoMicMixer::SetBypass(int mixer, bool on)
         return;
     }
     if (mixer >= mShared.NumberOfAMMs()) {
-        InformByte(UWORD(BYPASS + mixer), Flag(mShared.Bypassed(mixer)));
+        InformByte(UWORD(BYPASS + mixer), UBYTE(mShared.Bypassed(mixer)));
         DoNotEcho();
         return;
     }
     std::unique_ptr<sCrossThreadMembers> copy = WorkingCopy();
     sCrossThreadMembers& r = *copy;
-    r.mBypass.Set(mixer, Flag(on));
+    r.mBypass.Set(mixer, UBYTE(on));
     r.mBypassDirty = true;
     r.mAllSendGainsDirty = true;
     if (on)
@@ -485,7 +479,7 @@ void cAutoMicMixer::SetFollowFaderMode(bool on)
 {
     if ((mShared.mFollowFaderMode.Get() != 0) == on)
         return;
-    ChangeShared([&](sCrossThreadMembers& r) { r.mFollowFaderMode.Set(Flag(on)); });
+    ChangeShared([&](sCrossThreadMembers& r) { r.mFollowFaderMode.Set(UBYTE(on)); });
     for (int i = 0; i < mNumberOfInputs; ++i)
         CalculateAMMInputGainFromLocal(i, mShared);
 }
@@ -520,7 +514,7 @@ void cAutoMicMixer::SetChannelMute(int input, bool mute, bool secondSource)
         r.mAllSendGainsDirty = true;
     });
     CalculateAMMInputGainFromLocal(input, mShared);
-    InformByte(UWORD(EFFECTIVE_MUTE + input), Flag(effective));
+    InformByte(UWORD(EFFECTIVE_MUTE + input), UBYTE(effective));
 }
 
 void cAutoMicMixer::SetAMMFaderGain(int input, UWORD word)

@@ -18,7 +18,6 @@
 // one complete file.
 
 namespace {
-bool IsUserScene(UWORD scene) { return scene < NUMBER_OF_USER_SCENES; }
 
 // The addresses of an uploader, as a request to reply to.
 cTWNetMessage UploaderRequest(UWORD connectionId, UWORD source)

@@ -14,7 +14,6 @@
 #include <QSaveFile>
 
 namespace {
-bool IsUserScene(UWORD scene) { return scene < NUMBER_OF_USER_SCENES; }
 QByteArray Local(QString const& path) { return path.toLocal8Bit(); }
 
 // Opens the scene file at path and hands it to read. False when there is no such file; a
