@@ -5,6 +5,7 @@
 #include "TWNet/Core/Trace.h"
 #include "TWNet/QT/UnitFinder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
@@ -70,6 +71,11 @@ cSystemManager::~cSystemManager()
     CleanupAfterConnectionFailed();
     ReleasePermanentBackends();
     DeleteSettingsMembers();
+    // What those handed to deleteLater (a ZRX-64's backends, hubs and drivers: some 46,000
+    // objects) goes now, in one pass over the event queue. Left for the deletion of this
+    // object's children, each child's pending deletion would be looked for in the whole queue
+    // again, which made quitting after a connection take seconds.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // The available-unit models and their items are children of this object.
     mAvailableRecentUnits->clear();
     mAvailableUnitsExcludingRecent->clear();

@@ -151,8 +151,10 @@ Item {
         onTriggered: {
             var preload = mainWindowPreload
             if (preload && preload.status === Component.Loading) {
+                // The program may be ending while the preload is under way: its objects are
+                // then gone when the preload's status changes, and nothing is loaded.
                 preload.statusChanged.connect(function() {
-                    if (preload.status !== Component.Loading)
+                    if (preload.status !== Component.Loading && mainWindowLoader)
                         mainWindowLoader.active = true
                 })
             } else {
