@@ -169,5 +169,12 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         SyscallMessagesPollUnLock();
         Pump();
     }
+    // The slots keep a record of every transfer for the tests that read them, and the module's
+    // words not yet taken: neither may outlive the input (hundreds of thousands of inputs run in
+    // one process, and the next input's run must not depend on this one's leftovers).
+    for (cSimulatedOptionCardSlot* slot : {&c.mDanteSlot, &c.mMADISlot, &c.mMirobusSlot}) {
+        slot->ClearRecord();
+        slot->mDanteOutgoing.clear();
+    }
     return 0;
 }
