@@ -149,7 +149,12 @@ TEST_F(cMonitoringTest, TheUnitsPointIsDescribed)
     for (QByteArray const& shortOne : {QByteArray(), Point(6, 0, 1, 1).left(3), Point(6, 0, 1, 1).left(1)})
         ASSERT_TRUE(SendToUnit("SM Monitoring", 0x1000, shortOne));
     ASSERT_TRUE(SendToUnit("SM Monitoring", 0x1000, Point(20, 0, 1, 1)));
-    ASSERT_TRUE(WaitFor([&log] { return log.Errors().size() >= 4; }, 5000)) << log.Errors().join('\n').toStdString();
+    // Other objects of the unit may still be logging as the zone's new ways link: the wait is for
+    // these four answers, not for any four lines.
+    ASSERT_TRUE(WaitFor([&log] {
+        return log.ErrorCount(QStringLiteral("without data")) + log.ErrorCount(QStringLiteral("expected; ignored")) +
+                   log.ErrorCount(QStringLiteral("monitoring point 20")) >= 4;
+    }, 5000)) << log.Errors().join('\n').toStdString();
     EXPECT_EQ(log.ErrorCount(QStringLiteral("without data")), 1);
     EXPECT_EQ(log.ErrorCount(QStringLiteral("expected; ignored")), 2);
     EXPECT_EQ(log.ErrorCount(QStringLiteral("monitoring point 20")), 1);
