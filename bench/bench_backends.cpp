@@ -4,7 +4,8 @@
 //     held for all of it);
 //   - completion: from the end of the build until the connection stands (the system builder
 //     makes the queued links, the unit's first PSU answer lets the strips link);
-//   - clear: ClearModels and the deferred deletions it schedules.
+//   - clear: ClearModels and the deferred deletions it schedules;
+//   - quit: the system manager deleted while connected, once, at the end.
 // Prints the minimum, median and maximum of each over the runs.
 //   scripts/netns-run.sh build/<release dir>/bench/bench_backends [runs]
 #include "BenchSupport.h"
@@ -99,9 +100,22 @@ int main(int argc, char** argv)
     Print("completion", figures.completion);
     Print("clear", figures.clear);
 
+    // Quitting while connected, as the program does: the system manager goes with the unit's
+    // backends still standing (its destructor clears them).
+    cVBBox* unit = nOfflineUnit::Build(nZRXUnitType::ZRX_64_BRINDLET);
+    WaitFor(BuilderIdle, 60000);
+    systemManager->PretendConnecting(unit, nZRXUnitType::ZRX_64_BRINDLET, 64, 64, 12, 12);
+    systemManager->CreateStripsAndBanks();
+    bool const connected = WaitFor([&] { return systemManager->connectedToUnit(); }, 120000);
+    WaitFor(BuilderIdle, 60000);
     framework.StopDiscovery();
+    QElapsedTimer timer;
+    timer.start();
     delete systemManager;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    std::printf("%-12s %8.1f ms%s\n", "quit", double(timer.nsecsElapsed()) / 1e6,
+                connected ? "" : " (the connection did not complete)");
+    // The system manager took its offline unit down with it, as in the program.
     framework.Stop();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     delete logger;
