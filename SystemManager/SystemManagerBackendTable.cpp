@@ -602,17 +602,12 @@ std::vector<cSystemManager::sUnitBackendRow> const& cSystemManager::UnitBackends
              }
          }},
 
-        // Only a unit with echo cancellers has one.
+        // Every unit has one, with no channels when the unit lacks the module, so that the
+        // pages' bindings always find the object.
         {"echo cancellers",
-         [](cSM& sm, sBuild const&) {
-             if (sm.mUnitNumberOfAECChannels > 0)
-                 sm.mAECBackend = new cAECBackend(sm);
-         },
+         [](cSM& sm, sBuild const&) { sm.mAECBackend = new cAECBackend(sm); },
          nullptr,
-         [](cSM& sm) {
-             if (sm.mAECBackend)
-                 emit sm.aecBackendChanged();
-         },
+         [](cSM& sm) { emit sm.aecBackendChanged(); },
          RETIRE_PAGES + 4,
          [](cSM& sm) {
              if (cAECBackend* aec = Take(sm.mAECBackend)) {

@@ -82,13 +82,10 @@ Item {
         var limiter = limiterOf(row)
         if (!limiter)
             return
+        // The dialog is titled after the output; the main output's level is the zone's.
         var title = row < outputNames.length ? outputNames[row] : ""
-        if (row === 0 && zoneChannelBackend)
-            title = zoneChannelBackend.numberedName
-        else if (zoneChannelBackend)
-            title = zoneChannelBackend.numberedName + " " + title
         limiterDialogRow = row
-        limiterPopup.openLimiterDialog(limiter, title, row === 0 ? "Zone Level" : "Way Level")
+        limiterPopup.openLimiterDialog(limiter, title, row === 0 ? "Main Level" : "Level")
     }
     function lineColourOf(row) {
         if (row === 0)

@@ -1,6 +1,6 @@
 // One EQ slot's page: the switch between the graphic and the parametric EQ, and then either
-// the graphic EQ's response graph (with the analyser behind it on request) over its band
-// faders, or the slot's parametric EQ page.
+// the graphic EQ's response graph (with the analyser's bands on its own) over its band faders,
+// or the slot's parametric EQ page.
 import QtQuick 2.15
 import BrindletComponents 1.0
 
@@ -10,11 +10,10 @@ Item {
 
     // The slot's backend (a zone's or a crossover way's EQ form backend).
     property var formBackend: null
-    // The analyser backend whose combined bands the graph can show.
+    // The analyser backend whose combined bands the graph shows.
     property var rtaBackend: (typeof systemManager !== "undefined" && systemManager) ? systemManager.rtaBackend : null
     readonly property bool isGEQ: formBackend ? formBackend.unitTypeIsGEQ : true
     readonly property var geqBackend: formBackend ? formBackend.geqBackend : null
-    property alias showRTA: rtaToggle.ownValue
     readonly property alias graph: graph
     readonly property alias faders: faders
     readonly property alias typeBar: typeBar
@@ -33,12 +32,14 @@ Item {
             currentIndexSource: form.isGEQ ? 0 : 1
             onActivated: if (form.formBackend) form.formBackend.unitTypeIsGEQ = currentIndex === 0
         }
-        BrindletToggleButton {
-            id: rtaToggle
-            objectName: "geqRTAToggle"
+        Text {
+            objectName: "geqRTALabel"
             visible: form.isGEQ
-            width: 110; height: 30
+            height: 30
             text: "Monitor RTA"
+            color: BrindletEnums.plainBright
+            font.pixelSize: 14
+            verticalAlignment: Text.AlignVCenter
         }
     }
 
@@ -52,12 +53,11 @@ Item {
         GEQGraph {
             id: graph
             x: 0; y: 0
-            width: Math.min(parent.width, Math.max(700, faders.width))
-            height: Math.max(120, Math.min(200, parent.height * 0.34))
+            width: 700
+            height: 150
             driver: form.formBackend ? form.formBackend.geqGraphDriver : null
             rtaBands: form.rtaBackend ? form.rtaBackend.rtaMetersCombined : null
             peakBandDriver: form.rtaBackend ? form.rtaBackend.peakBandDriver : null
-            showRTA: form.showRTA
         }
         GEQ {
             id: faders

@@ -1,7 +1,8 @@
 // The response of a graphic EQ on a logarithmic axis from 24.4 Hz to 28 kHz and from +24 dB
-// at the top to -30 dB at the bottom: the analyser's third-octave bands behind it (while
-// showRTA is set), the loudest band's lamp, the +12, 0 and -12 dB lines, a line per band with
-// its label, and the curve, yellow (grey while the EQ is bypassed).
+// at the top to -30 dB at the bottom: on each EQ band the analyser's level of that band as a
+// bar (red for the loudest band) and a lamp that lights for the loudest band, the +12, 0 and
+// -12 dB lines, a line per band with its label, and the curve, yellow (grey while the EQ is
+// bypassed).
 import QtQuick 2.15
 import QtQuick.Shapes 1.15
 import Brindlet 1.0
@@ -13,23 +14,39 @@ Rectangle {
 
     // The coefficient driver whose bands make the curve.
     property var driver: null
-    // The analyser's combined bands (a list model of 31 bands from 20 Hz) and the loudest
-    // band's driver; either may be null.
+    // The analyser's combined bands (31 third-octave bands from 20 Hz: a list model or an
+    // array) and the loudest band's driver; either may be null.
     property var rtaBands: null
     property var peakBandDriver: null
-    property bool showRTA: false
     readonly property alias backend: graphBackend
     readonly property alias plot: plot
     readonly property real minFreq: 24.4
     readonly property real maxFreq: 28000
     // The analyser band of the graphic EQ's first band (31.5 Hz).
     readonly property int rtaOffset: 2
-    readonly property int peakBand: peakBandDriver ? peakBandDriver.value : -1
+    readonly property int bandCount: 28
+    readonly property int peakBand: peakBandDriver ? peakBandDriver.integerValue !== undefined
+                                                     ? peakBandDriver.integerValue : peakBandDriver.value
+                                                   : -1
+    readonly property color barColour: "green"
+    readonly property color peakBarColour: "red"
+    readonly property color scaleLineColour: "#404040"
+    readonly property color zeroLineColour: "#606060"
 
     function xOfFreq(hz) { return plot.width * Math.log(hz / minFreq) / Math.log(maxFreq / minFreq) }
     function yOfGain(dB) { return (24 - dB) * plot.height / 54 + 0.5 }
+    function rtaBand(i) {
+        if (!rtaBands)
+            return null
+        var band = typeof rtaBands.get === "function" ? rtaBands.get(i) : rtaBands[i]
+        return band === undefined ? null : band
+    }
+    function bandX(k) { return xOfFreq(graphBackend.bandFrequencies.get(k)) }
 
-    color: "#0c0c0c"
+    gradient: Gradient {
+        GradientStop { position: 0; color: "#282828" }
+        GradientStop { position: 1; color: "black" }
+    }
     border.color: BrindletEnums.tintMid
     radius: 3
 
@@ -52,20 +69,20 @@ Rectangle {
         anchors.bottomMargin: 20
         clip: true
 
-        // The analyser's bands: a bar a third of an octave wide per band, the level from the
-        // bottom (-48 dB) to the top (0 dB) of the graph.
+        // The analyser's level on each EQ band, standing on the bottom edge.
         Repeater {
             objectName: "geqGraphRTABars"
-            model: graph.showRTA && graph.rtaBands ? graph.rtaBands : 0
+            model: graph.rtaBands ? graph.bandCount : 0
             Rectangle {
-                readonly property var band: model.qtObject !== undefined ? model.qtObject : modelData
-                readonly property real centre: 1000 * Math.pow(2, (index - 17) / 3)
-                readonly property real lowEdge: graph.xOfFreq(centre * Math.pow(2, -1 / 6))
-                x: lowEdge + 1
-                width: Math.max(1, graph.xOfFreq(centre * Math.pow(2, 1 / 6)) - lowEdge - 2)
-                height: band ? plot.height * band.value : 0
+                objectName: "geqGraphRTABar" + index
+                readonly property int rtaIndex: index + graph.rtaOffset
+                readonly property var band: graph.rtaBand(rtaIndex)
+                readonly property bool loudest: rtaIndex === graph.peakBand
+                x: Math.round(graph.bandX(index) - width / 2)
+                width: 6
+                height: band ? plot.height * Math.max(0, Math.min(1, band.value)) : 0
                 y: plot.height - height
-                color: index === graph.peakBand ? "#3c8c3c" : "#24505a"
+                color: loudest ? graph.peakBarColour : graph.barColour
             }
         }
 
@@ -77,7 +94,7 @@ Rectangle {
                 y: Math.round(graph.yOfGain(modelData))
                 width: plot.width
                 height: 1
-                color: modelData === 0 ? "#909090" : "#505050"
+                color: modelData === 0 ? graph.zeroLineColour : graph.scaleLineColour
             }
         }
         // A line per band.
@@ -89,7 +106,7 @@ Rectangle {
                 y: 0
                 width: 1
                 height: plot.height
-                color: "#262626"
+                color: graph.scaleLineColour
             }
         }
 
@@ -101,7 +118,7 @@ Rectangle {
             layer.samples: 4
             ShapePath {
                 strokeWidth: 2
-                strokeColor: graphBackend.bypassed ? "#8c8c8c" : "#ffd700"
+                strokeColor: graphBackend.bypassed ? "grey" : "yellow"
                 fillColor: "transparent"
                 joinStyle: ShapePath.RoundJoin
                 PathPolyline { path: graphBackend.curvePoints }
@@ -119,7 +136,7 @@ Rectangle {
             horizontalAlignment: Text.AlignRight
             text: Math.abs(modelData)
             color: BrindletEnums.plainMid
-            font.pixelSize: 11
+            font.pixelSize: 10
         }
     }
     // The band labels, every other one where they would crowd.
@@ -133,18 +150,20 @@ Rectangle {
             y: plot.y + plot.height + 3
             text: model.qtVariant
             color: BrindletEnums.plainDim
-            font.pixelSize: 11
+            font.pixelSize: 10
         }
     }
-    // The analyser's loudest band.
-    Image {
-        objectName: "geqGraphPeakLamp"
-        visible: graph.showRTA
-        anchors.right: parent.right
-        anchors.top: parent.top
-        anchors.margins: 5
-        width: 14; height: 14
-        source: graph.peakBand >= graph.rtaOffset && graph.peakBand < graph.rtaOffset + 28
-                ? "qrc:/Flange_Red_LED_ON.png" : "qrc:/Flange_Red_LED_OFF.png"
+    // A lamp above each EQ band; the loudest analyser band's lights.
+    Repeater {
+        objectName: "geqGraphPeakLamps"
+        model: graph.bandCount
+        Image {
+            objectName: "geqGraphPeakLamp" + index
+            readonly property bool lit: index + graph.rtaOffset === graph.peakBand
+            x: plot.x + Math.round(graph.bandX(index) - width / 2)
+            y: plot.y + 2
+            width: 8; height: 8
+            source: lit ? "qrc:/Flange_Red_LED_ON.png" : "qrc:/Flange_Red_LED_OFF.png"
+        }
     }
 }

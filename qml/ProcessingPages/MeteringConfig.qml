@@ -16,7 +16,7 @@ Item {
     readonly property bool connected: manager ? !!manager.connectedToUnit : false
 
     width: 520
-    height: 340
+    height: 440
 
     Text {
         objectName: "meteringTitle"
@@ -80,7 +80,7 @@ Item {
         BrindletButton {
             objectName: "meteringSourceButton"
             width: 150; height: 32
-            text: page.example ? page.example.name : "None"
+            text: page.example ? page.example.numberedName : "None"
             elideText: true
             onClicked: {
                 if (page.backend && page.gridSelectionPopup)
@@ -99,20 +99,23 @@ Item {
     }
 
     Column {
-        visible: settings.visible
+        objectName: "meteringExample"
+        visible: settings.visible && !!page.example && !!page.example.meterDriver
         anchors.right: parent.right
         anchors.rightMargin: 50
         y: 60
         spacing: 6
         BrindletMeter {
             objectName: "meteringExampleMeter"
-            width: 20; height: 300
+            width: 20; height: 350
             anchors.horizontalCenter: parent.horizontalCenter
+            labelScale: true
             driver: page.example ? page.example.meterDriver : null
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: page.example ? page.example.name : ""
+            objectName: "meteringExampleName"
+            text: page.example ? page.example.numberedName : ""
             color: BrindletEnums.plainDim
             font.pixelSize: 12
         }

@@ -215,7 +215,8 @@ TEST_P(cBackendsPerType, OfflineUnitConnectsWithEveryBackendAndClearsToNothingOf
     EXPECT_EQ(SM().ZoneZoneCrossBackends().size(), n * n);
     int const returns = SM().unitNumberOfExpanderReturns();
     EXPECT_EQ(SM().ZoneExpanderCrossBackends().size(), n * returns);
-    EXPECT_EQ(SM().aecBackend() != nullptr, SM().unitNumberOfAECChannels() > 0);
+    ASSERT_NE(SM().aecBackend(), nullptr);
+    EXPECT_EQ(SM().aecBackend()->NumberOfChannels(), SM().unitNumberOfAECChannels());
     EXPECT_EQ(SM().MixerHub()->NumberOfDrivers(), MixerHubDrivers(n, n));
     EXPECT_EQ(SM().tavlexStatusBackendUnit() != nullptr, type == nZRXUnitType::ZRX_64_BRINDLET);
     EXPECT_EQ(SM().connectedUnitSupportsMirobus(), type == nZRXUnitType::ZRX_64_BRINDLET);

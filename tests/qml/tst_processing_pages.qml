@@ -69,7 +69,9 @@ Item {
         property var attackDriver: QtObject { property int min: 32939; property int max: 43008; property int networkValue: 33000; property real value: 0 }
         property var decayDriver: QtObject { property int min: 31744; property int max: 32743; property int networkValue: 32384; property real value: 0 }
         property var peakHoldDriver: QtObject { property int min: 1; property int max: 500; property int networkValue: 25; property real value: 0 }
-        property var exampleChannelBackend: QtObject { property string name: "Input 1"; property var meterDriver: null }
+        property var exampleChannelBackend: QtObject { property string name: "Lectern"
+                                                       property string numberedName: "1: Lectern"
+                                                       property var meterDriver: null }
         property var calls: []
         function peakHoldReset() { calls = calls.concat(["peakHoldReset"]) }
         function reset() { calls = calls.concat(["reset"]) }
@@ -200,16 +202,41 @@ Item {
             verify(page.visible && !peq.visible)
             compare(bar.currentIndex, 0)
 
-            // The analyser's bars show on request, the loudest band in its own colour.
-            var bars = findChild(geqForm.graph, "geqGraphRTABars")
+            // The analyser's level of each EQ band stands on that band, the loudest band's
+            // bar red and its lamp lit; the analyser's two bands below 31.5 Hz have no bar.
+            var graph = geqForm.graph
+            var bars = findChild(graph, "geqGraphRTABars")
+            compare(bars.count, 28)
+            rtaBackend.rtaMetersCombined[12].value = 0.5
+            var bar10 = bars.itemAt(10)
+            fuzzyCompare(bar10.height, graph.plot.height * 0.5, 1)
+            fuzzyCompare(bar10.y + bar10.height, graph.plot.height, 0.5)
+            compare(bar10.width, 6)
+            fuzzyCompare(bar10.x + bar10.width / 2, graph.xOfFreq(315), 1)
+            rtaBackend.rtaMetersCombined[12].value = 0
+            var lamps = findChild(graph, "geqGraphPeakLamps")
+            compare(lamps.count, 28)
+            var cases = [{ peak: 7, lit: 5 }, { peak: 2, lit: 0 }, { peak: 29, lit: 27 },
+                         { peak: 1, lit: -1 }, { peak: 30, lit: -1 }]
+            for (var c of cases) {
+                rtaBackend.peakBandDriver.value = c.peak
+                for (var k = 0; k < 28; ++k) {
+                    var loudest = k === c.lit
+                    verify(Qt.colorEqual(bars.itemAt(k).color, loudest ? "red" : "green"), "peak " + c.peak + " bar " + k)
+                    compare(lamps.itemAt(k).source.toString(),
+                            loudest ? "qrc:/Flange_Red_LED_ON.png" : "qrc:/Flange_Red_LED_OFF.png")
+                }
+            }
+            rtaBackend.peakBandDriver.value = 7
+            compare(findChild(geqForm, "geqRTALabel").text, "Monitor RTA")
+            compare(graph.width, 700)
+            compare(graph.height, 150)
+            // Without an analyser the graph has no bars, and every lamp is dark.
+            geqForm.rtaBackend = null
             compare(bars.count, 0)
-            mouseClick(findChild(geqForm, "geqRTAToggle"), 10, 10)
-            compare(bars.count, 31)
-            rtaBackend.rtaMetersCombined[10].value = 0.5
-            fuzzyCompare(bars.itemAt(10).height, geqForm.graph.plot.height * 0.5, 1)
-            verify(Qt.colorEqual(bars.itemAt(7).color, "#3c8c3c"))
-            mouseClick(findChild(geqForm, "geqRTAToggle"), 10, 10)
-            compare(bars.count, 0)
+            verify(lamps.itemAt(5).source.toString().indexOf("OFF") > 0)
+            geqForm.rtaBackend = rtaBackend
+            compare(bars.count, 28)
         }
 
         function test_analyserPage() {
@@ -242,11 +269,23 @@ Item {
             mouseClick(findChild(metering, "meteringClearPeakHold"), 10, 10)
             mouseClick(findChild(metering, "meteringResetDefaults"), 10, 10)
             var source = findChild(metering, "meteringSourceButton")
-            compare(source.text, "Input 1")
+            compare(source.text, "1: Lectern")
             mouseClick(source, 10, 10)
             compare(ballistics.calls, ["peakHoldReset", "reset", "createMeterSourceSelection"])
             compare(picker.opened, ["picker"])
             compare(findChild(metering, "meteringPeakHold").displayText.length > 0, true)
+            // The example's meter shows only for a channel with a meter, under its numbered name,
+            // and fits on the page.
+            var example = findChild(metering, "meteringExample")
+            verify(!example.visible)
+            ballistics.exampleChannelBackend.meterDriver = meterDriver.createObject(root)
+            verify(example.visible)
+            var meter = findChild(metering, "meteringExampleMeter")
+            compare(meter.width, 20)
+            compare(meter.height, 350)
+            compare(findChild(metering, "meteringExampleName").text, "1: Lectern")
+            verify(example.y + example.height <= metering.height)
+            ballistics.exampleChannelBackend.meterDriver = null
         }
 
         function test_signalGenerator() {

@@ -214,18 +214,18 @@ Item {
             var popup = findChild(outputs, "limiterPopup")
             tryCompare(popup, "opened", true)
             compare(popup.backend, highLimiter)
-            compare(popup.title, "5: Stage High Limiter")
-            compare(popup.levelTitle, "Way Level")
+            compare(popup.title, "High Limiter")
+            compare(popup.levelTitle, "Level")
             compare(outputs.monitorStatus, 3)
             popup.close()
             tryCompare(popup, "opened", false)
             compare(popup.backend, null)
             compare(outputs.limiterDialogRow, -1)
-            // The zone's own row: the zone's name and its level.
+            // The main output's row: its name and the main level.
             click(findChild(outputs, "zoneOutputLimiterOpen0"))
             tryCompare(popup, "opened", true)
-            compare(popup.title, "5: Stage Limiter")
-            compare(popup.levelTitle, "Zone Level")
+            compare(popup.title, "Full Range Limiter")
+            compare(popup.levelTitle, "Main Level")
             popup.close()
             tryCompare(popup, "opened", false)
             leftZone.limiterBackend = null

@@ -143,8 +143,8 @@ void cAnalogueInput::MIDISetGain(SWORD gain)
     if (gain == GetGain())
         return;
     StoreGain(gain);
-    // The step is not compensated; the next tracked step starts from here.
-    mTrackedGain = WholeDecibels(gain);
+    // MIDI sends no tracking delta and leaves the tracked gain where it was: the next tracked
+    // step reports the whole change from there.
     if (mDriver)
         mDriver->SetGain(mPort, gain);
     InformOtherObjectsOfGainChange();

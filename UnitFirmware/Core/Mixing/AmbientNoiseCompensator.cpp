@@ -283,19 +283,17 @@ bool cAmbientNoiseCompensator::ParameterMessage(UWORD parameter, cTWNetMessage c
             TRACE_ERR("%s - meter point without a value; ignored", GetName());
             return true;
         }
+        // Only the meter links move: the gain link is synced, and making it again would put
+        // the compensator's gain back over a zone gain trimmed since.
         bool const active = Active();
-        if (active) {
+        if (active)
             CreateMeteringAssignments(true);
-            CreateRemoveGainElementAssignments(true);
-        }
         if (parameter == METER_POINT_TYPE)
             StoreType(message.GetDataBufferUBYTE(0));
         else
             *mIndex = message.GetDataBufferUBYTE(0);
-        if (active) {
+        if (active)
             CreateMeteringAssignments(false);
-            CreateRemoveGainElementAssignments(false);
-        }
         return true;
     }
     case GAIN_DIFFERENTIAL:

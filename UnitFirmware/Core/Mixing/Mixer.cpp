@@ -1178,7 +1178,9 @@ void cMixer::ReadXPointStatus(cRecordReader& record, UBYTE input, UBYTE zone, bo
         in.mXPointOn[zone] = Flag(switchedOn);
         InformObjectsOfNewMatrixOn(input, zone);
     }
-    if (open(sInputSceneSafeRecallFilter::GROUP_ASSIGNMENTS)) {
+    // A crosspoint's assigns belong to its input and to its zone: safe in either area keeps them.
+    bool const zoneKeepsAssigns = !ignoreFilter && mFilter->mMixes[zone].mFlags[sMixSceneSafeRecallFilter::GROUP_ASSIGNMENTS];
+    if (open(sInputSceneSafeRecallFilter::GROUP_ASSIGNMENTS) && !zoneKeepsAssigns) {
         bool changed = false;
         for (int g = 0; g < GROUPS; ++g) {
             bool const assigned = (packed[g / 8] & (0x80 >> (g % 8))) != 0;

@@ -64,12 +64,9 @@ void cPortBPlusManager::PowerCards()
         mGPIO->SetGPOState(HW_GPIO_4, false);
     UBYTE bytes[2] = {0x70, UBYTE(mSlotPosition | 0xF0)};
     Transfer(mBackplaneSelect, bytes, 2, true);
-    // The cards take their time to power up. Without hardware there is no card to wait for,
-    // and the offline unit answers the application only once it is built.
-    bool const hardware =
-        (mGPIO != nullptr && mGPIO->OutputsReachHardware()) || (mSPI != nullptr && mSPI->ReachesHardware());
-    if (hardware)
-        Wait(POWER_UP_WAIT_MS);
+    // The cards take their time to power up. The offline unit waits as well, so that its
+    // start-up runs the same sequence and timing as a unit with a slot.
+    Wait(POWER_UP_WAIT_MS);
 }
 
 void cPortBPlusManager::EnableLVDS()

@@ -94,7 +94,14 @@ sBiquadWords cGraphicEQUnit::GetBandWords(int band) const
     return cParametricEQ::FromCacheOrder(words);
 }
 
-void cGraphicEQUnit::StoreFader(int band, UWORD fader) { WriteCellWord(mFaders + 2 * band, fader); }
+void cGraphicEQUnit::StoreFader(int band, UWORD fader)
+{
+    UWORD const held = HeldFader(fader);
+    if (held != fader)
+        TRACE_ERR("%s - band %d fader word %u beyond +-12 dB; held to %u", GetName(), band, unsigned(fader),
+                  unsigned(held));
+    WriteCellWord(mFaders + 2 * band, held);
+}
 
 void cGraphicEQUnit::StoreBandWords(int band, sBiquadWords const& words)
 {
@@ -479,7 +486,7 @@ bool cGraphicEQUnit::SetStatus(cTWNetMessage const& message, bool)
         }
     }
     for (int band = 0; band < BANDS; ++band) {
-        if (faders[band] != GetFader(band)) {
+        if (HeldFader(faders[band]) != GetFader(band)) {
             StoreFader(band, faders[band]);
             changed = true;
         }

@@ -44,6 +44,12 @@ public:
     static constexpr UWORD NUMBER_OF_FRAMES_FOR_TEMP_BYPASS = 9;
     static constexpr UBYTE GEQ_TYPE_PEQ = cGraphicEqCorrection::GEQ_TYPE_PEQ;
     static constexpr UWORD FLAT_FADER = 32768;   // 0 dB
+    // A fader is kept within +-12 dB, the application's fader range, where it is stored, so
+    // that the status and the announcements carry the gain the bands are designed for: the
+    // spill tables end at 12 dB, and from about +18 dB a bell's words no longer fit.
+    static constexpr UWORD MIN_FADER = 32768 - 12 * 256;
+    static constexpr UWORD MAX_FADER = 32768 + 12 * 256;
+    static UWORD HeldFader(UWORD fader) { return fader < MIN_FADER ? MIN_FADER : fader > MAX_FADER ? MAX_FADER : fader; }
     static constexpr int BAND_RECORD_LENGTH = 22;
     static constexpr int BAND_DATA_LENGTH = 21;
     static constexpr int PACKAGE_LENGTH = 2 + BAND_RECORD_LENGTH * BANDS;   // 618

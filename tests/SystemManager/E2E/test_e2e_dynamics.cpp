@@ -245,7 +245,9 @@ TEST_F(E2EDynamics, AZonesCompressorPageAndLimiterDialogChangeTheUnitsObjects)
     Screenshot(QStringLiteral("dynamics_zone_outputs"));
     ASSERT_TRUE(Click("zoneOutputLimiterOpen0"));
     ASSERT_TRUE(WaitShown("limiterPopup"));
-    EXPECT_EQ(Text("limiterPopupTitle"), zone->numberedName() + QStringLiteral(" Limiter"));
+    // Titled after the output, with the main output's level.
+    EXPECT_EQ(Text("limiterPopupTitle"), zone->zoneOutputs().first() + QStringLiteral(" Limiter"));
+    EXPECT_EQ(Text("limiterLevelTitle"), QStringLiteral("Main Level"));
     cParamHub* unit = Mirror("Limiter, ZoneChannel 03 - Intermediate", 4);
     cParamHubCCDriver* threshold = unit->CCDriverForParam(0x1000, 0, 65535, false, false);
     cParamHubBoolDriver* bypass = unit->BoolDriverForParam(0x1003);

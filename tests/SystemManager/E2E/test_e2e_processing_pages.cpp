@@ -172,9 +172,9 @@ TEST_F(E2EProcessingPages, GEQFadersWriteTheUnitsBandsAndTheCurveFollows)
             EXPECT_EQ(form->geqBackend()->BandDriver(k)->networkValue(), 32768) << k;
     }
 
-    // The analyser over the curve.
-    ASSERT_TRUE(Click(QStringLiteral("geqRTAToggle")));
-    EXPECT_TRUE(WaitFor([this] { return Find(QStringLiteral("geqGraphRTABars"))->property("count").toInt() == 31; }, 3000));
+    // The analyser's bars stand on the EQ bands without being asked for.
+    EXPECT_EQ(Find(QStringLiteral("geqGraphRTABars"))->property("count").toInt(), 28);
+    EXPECT_EQ(Find(QStringLiteral("geqGraphPeakLamps"))->property("count").toInt(), 28);
     Screenshot(QStringLiteral("geq_band_lifted_with_rta"));
 
     // The tool column's IN switch bypasses the slot on the unit.
@@ -336,7 +336,7 @@ TEST_F(E2EProcessingPages, TheMeteringBallisticsPopupSetsTheUnitsRepeater)
     Screenshot(QStringLiteral("metering_source_picker"));
     ASSERT_TRUE(Click(QStringLiteral("cell1")));
     ASSERT_TRUE(WaitGone(QStringLiteral("gridSelectionPopup")));
-    EXPECT_TRUE(WaitFor([this] { return Text(QStringLiteral("meteringSourceButton")) == SM().zoneChannelBackend(1)->name(); }, 5000))
+    EXPECT_TRUE(WaitFor([this] { return Text(QStringLiteral("meteringSourceButton")) == SM().zoneChannelBackend(1)->numberedName(); }, 5000))
         << Text(QStringLiteral("meteringSourceButton")).toStdString();
 
     ASSERT_TRUE(Click(QStringLiteral("meteringResetDefaults")));

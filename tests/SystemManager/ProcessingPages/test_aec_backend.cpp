@@ -1,7 +1,8 @@
 // The echo-canceller assignments on offline units run as the connect page runs them: placing
 // a channel on an input's insert A or B rewrites the unit's patch bay, channels sharing a far
 // end form a multi-mic group whose root feeds the input's insert B return, removing a far end
-// keeps what other channels still use, and a unit without the module has no echo cancellers.
+// keeps what other channels still use, and a unit without the module has a backend with no
+// echo cancellers.
 #include "InputStripUnitFixture.h"
 #include "LogCapture.h"
 #include "UnitPatchTable.h"
@@ -96,12 +97,22 @@ TEST_F(cAECTest, NearAndFarEndAssignmentsRewriteThePatchBayAndGroupSharedFarEnds
     EXPECT_EQ(UnitPatch(AEC_PATCH, 1), sAudioSource());
 }
 
-TEST_F(cAECTest, AUnitWithoutTheModuleHasNoEchoCancellers)
+TEST_F(cAECTest, AUnitWithoutTheModuleHasABackendWithNoChannels)
 {
     ASSERT_TRUE(RunOffline(nZRXUnitType::ZRX_16_DUNMOLE));
     EXPECT_FALSE(SM().hasAEC());
-    EXPECT_EQ(SM().aecBackend(), nullptr);
+    ASSERT_NE(AEC(), nullptr);
+    EXPECT_EQ(AEC()->NumberOfChannels(), 0);
+    EXPECT_FALSE(AEC()->hasAvailableUnasssigned());
+    EXPECT_EQ(AEC()->aecChannelBackend(0), nullptr);
+    EXPECT_EQ(AEC()->assignedAECChannelForInsertA(0), nullptr);
+    EXPECT_EQ(AEC()->assignedAECChannelForInsertB(0), nullptr);
     EXPECT_EQ(Strip(0)->aecChannelInsertA(), nullptr);
+    EXPECT_EQ(Strip(0)->aecChannelInsertB(), nullptr);
+    // A picker answer naming a channel the unit lacks leaves the patch bay as it was.
+    sAudioSource const before = UnitPatch(RETURN_A, 0);
+    AEC()->gridItemChosen(0, 0, 0);
+    EXPECT_EQ(UnitPatch(RETURN_A, 0), before);
 }
 
 } // namespace

@@ -56,7 +56,8 @@ protected:
         ASSERT_TRUE(Find("Metering Repeater", mConnection, mRepeater));
         ASSERT_TRUE(Find("Chromatic Meter", mConnection, mChromatic));
     }
-    // The blocks in the order the unit sends them, and the length the Part gives each.
+    // The blocks in the order the unit sends them, and each one's length: a record per input
+    // or mix, the chromatic and echo-canceller blocks of fixed size.
     std::vector<std::pair<UWORD, int>> ExpectedCycle() const
     {
         sUnitCase const& u = GetParam();

@@ -1,6 +1,7 @@
 // The offline ZRX-64, ZRX-32 and ZRX-16 as the application builds them: the objects of each
 // unit type, teardown and a second build in one process, the clock, clock-source,
-// brightness, PSU and playback objects answering as specified, and, across two programs
+// brightness, PSU and playback objects answering with the host's time, the stored settings
+// and the PSUs the unit type has, and, across two programs
 // (the offline_unit helper listens on TCP 51321), the connect sequence of "Box
 // Identification" byte for byte, a link to an absent object, and the name, network settings
 // and non-volatile store across a restart of the unit.
@@ -192,7 +193,7 @@ TEST_P(OfflineUnitInProcess, AFirstStartWritesTheNetworkScriptQuietlyAndALostScr
     EXPECT_TRUE(QFile::exists(script));
 }
 
-TEST_P(OfflineUnitInProcess, ClockSourceBrightnessPSUAndPlaybackAnswerAsSpecified)
+TEST_P(OfflineUnitInProcess, ClockSourceBrightnessPSUAndPlaybackAnswerWithTheirSettings)
 {
     mUnit = nOfflineUnit::Build(GetParam());
     bool const zynq = GetParam() != nZRXUnitType::ZRX_64_BRINDLET;

@@ -2,7 +2,8 @@
 // a peer on loopback reaches them, the unit running in a program of its own: a source choice
 // fades in the zone on the unit's action tick and every step reaches the peer, through the
 // selector and through the mixer it drives; and the settings come back after the unit
-// restarts, while the compensator's working gain and the scene engine's change tracking do not.
+// restarts, while the compensator's working gain and the scene engine's change tracking do not;
+// moving the compensator's meter point leaves a zone gain trimmed since as it is.
 #include "OfflineUnitPeer.h"
 
 #include "TWNet/Core/ValueConversions.h"
@@ -31,6 +32,7 @@ std::string Hex(QByteArray const& b) { return b.toHex().toStdString(); }
 constexpr char const* SELECTOR = "Source Select Controller 03";
 constexpr char const* INPUT_NAMES = "Input Channel Name Colour Manager";
 constexpr char const* COMPENSATOR = "Ambient Noise Compensator 03";
+constexpr char const* NEXT_COMPENSATOR = "Ambient Noise Compensator 04";
 constexpr int ZONE = 2;
 // Selector methods.
 constexpr UWORD SOURCE_TABLE = 4096;
@@ -43,9 +45,11 @@ constexpr UWORD CURRENT_SOURCE = 4160;
 constexpr UWORD SourceGain(int j) { return UWORD(4162 + j); }
 // Mixer methods.
 constexpr UWORD Crosspoint(int input, int zone) { return UWORD(8192 + 64 * input + zone); }
+constexpr UWORD ZoneGain(int zone) { return UWORD(28928 + zone); }
 // The zone's gain in the mixer's status record (version 2, 64 inputs and 64 zones).
 constexpr int ZoneGainOffset(int zone) { return 3 + (38 + 10 * 64) * zone; }
 // Compensator methods.
+constexpr UWORD METER_POINT_INDEX = 4097;
 constexpr UWORD GAP_THRESHOLD = 4099;
 constexpr UWORD RATE = 4103;
 constexpr UWORD ENABLED = 4104;
@@ -218,6 +222,38 @@ TEST_F(SourceSelectorTwoPrograms, SettingsComeBackAfterARestartAndWorkingStateDo
     QByteArray const merged = Ask(mConnection, mNames, M_ALL_ABSOLUTE_UPDATE_CURRENT_STORE, names, &reply);
     EXPECT_EQ(reply, M_REPLY_OK);
     EXPECT_EQ(Hex(merged), Hex(names));
+}
+
+TEST_F(SourceSelectorTwoPrograms, MovingTheCompensatorsMeterPointKeepsATrimmedZoneGain)
+{
+    // The meter blocks stopped, so that no programme gap moves the compensator's gain.
+    UWORD meters = 0;
+    ASSERT_TRUE(Find("Metering Sources", mConnection, meters));
+    Tell(mConnection, meters, PARAMETER_BASE + 0, Byte(0));
+    auto zoneGain = [&](int zone) { return SWORD(WordAt(Status(mMixer), ZoneGainOffset(zone))); };
+    SWORD const minimum = UWORDToGain(22528);
+
+    // Switched on, the compensator gives the zone its gain, the minimum; the user then trims
+    // the zone's gain in the mixer.
+    Tell(mConnection, mCompensator, ENABLED, Byte(1));
+    ASSERT_TRUE(TickUntil([&] { return zoneGain(ZONE) == minimum; }, 1000000, 20000)) << zoneGain(ZONE);
+    Tell(mConnection, mMixer, ZoneGain(ZONE), GainWord(-1024));
+    ASSERT_TRUE(TickUntil([&] { return zoneGain(ZONE) == -1024; }, 1000000, 20000)) << zoneGain(ZONE);
+    Tell(mConnection, mMixer, ZoneGain(ZONE + 1), GainWord(-2048));
+    ASSERT_TRUE(TickUntil([&] { return zoneGain(ZONE + 1) == -2048; }, 1000000, 20000)) << zoneGain(ZONE + 1);
+
+    // Another ambient microphone. The next zone's compensator switched on afterwards gives its
+    // zone the minimum through the unit's link list, which runs in order: once that has
+    // arrived, every link the move made has been made.
+    Tell(mConnection, mCompensator, METER_POINT_INDEX, Byte(4));
+    UWORD next = 0;
+    ASSERT_TRUE(Find(NEXT_COMPENSATOR, mConnection, next));
+    Tell(mConnection, next, ENABLED, Byte(1));
+    ASSERT_TRUE(TickUntil([&] { return zoneGain(ZONE + 1) == minimum; }, 1000000, 20000)) << zoneGain(ZONE + 1);
+    EXPECT_EQ(zoneGain(ZONE), -1024) << "the trimmed zone gain is kept";
+    QByteArray const status = Status(mCompensator);
+    ASSERT_EQ(status.size(), 16);
+    EXPECT_EQ(UBYTE(status[2]), 4) << "the compensator took the new point";
 }
 
 } // namespace

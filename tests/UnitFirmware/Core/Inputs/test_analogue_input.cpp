@@ -492,16 +492,18 @@ TEST_F(AnalogueInputLinkedTest, SyncAnswersTheCurrentValues)
     EXPECT_TRUE(mLog.HasError("UpdateNewObject needs overloading")) << "the delta has no value to answer";
 }
 
-// MIDI changes are applied and announced but not echoed to MIDI and not compensated; a pad
-// or phantom change during a switching cycle starts it again; without a driver the cycle
-// runs all the same.
+// MIDI changes are applied and announced but not echoed to MIDI and not compensated (the
+// tracked gain stays, so the next tracked step reports the whole change); a pad or phantom
+// change during a switching cycle starts it again; without a driver the cycle runs all the same.
 TEST_F(AnalogueInputLinkedTest, MIDIChangesAndARestartedSwitchingCycle)
 {
+    UWORD const tracked = mInput->GetTrackedGain();
+    ASSERT_NE(tracked, 40 * 256);
     mInput->MIDISetGain(40 * 256);
     Pump();
     EXPECT_EQ(TrimMethods(), (std::vector<UWORD>{0x1001, 0x1002}));
     EXPECT_EQ(mDriver.mCalls, (std::vector<std::string>{"gain 0 10240"}));
-    EXPECT_EQ(mInput->GetTrackedGain(), 40 * 256);
+    EXPECT_EQ(mInput->GetTrackedGain(), tracked);
     mTrim->ClearReceived();
     mDriver.mCalls.clear();
     mInput->MIDISetGain(40 * 256);
@@ -525,6 +527,9 @@ TEST_F(AnalogueInputLinkedTest, MIDIChangesAndARestartedSwitchingCycle)
     EXPECT_TRUE(mDriver.MIDIGetPhantomPower(0));
     mDriver.MIDISetGain(1, 10 * 256);   // no input on that port: nothing
     EXPECT_EQ(mInput->GetGain(), 40 * 256);
+    Send(0x1001, Word(GainToUWORD(41 * 256)));
+    EXPECT_EQ(Delta().toHex().toStdString(), Word(UWORD(SWORD(tracked - 41 * 256))).toHex().toStdString())
+        << "the first tracked step after MIDI";
 
     cAnalogueInput alone(*mStore, nullptr, 7, "Unit Analogue Input, Number 08");
     alone.MIDISetPad(true);

@@ -315,6 +315,9 @@ TEST_F(AmbientNoiseCompensator, AMovedMeterPointMovesItsLinkAndTheDefaultsTakeTh
     Build(2, true);
     Enable(1, 3);
     EXPECT_EQ(Subscribers(*mRepeater, InputPostTrimMeter(3)), 1);
+    ASSERT_TRUE(mANC->HasGainLink());
+    // Moving the point moves the meter links only: the mixer is sent no gain for it.
+    size_t const gainsBefore = ZoneGains().size();
     Set(cANC::METER_POINT_INDEX, Byte(5));
     EXPECT_EQ(Subscribers(*mRepeater, InputPostTrimMeter(3)), 0);
     EXPECT_EQ(Subscribers(*mRepeater, InputPostTrimMeter(5)), 1);
@@ -323,6 +326,8 @@ TEST_F(AmbientNoiseCompensator, AMovedMeterPointMovesItsLinkAndTheDefaultsTakeTh
     EXPECT_EQ(Subscribers(*mRepeater, InputPostTrimMeter(5)), 0);
     EXPECT_EQ(Subscribers(*mRepeater, ZonePostPEQMeter(1)), 1);
     EXPECT_EQ(Subscribers(*mRepeater, ZoneProgrammeMeter(2)), 1);
+    EXPECT_TRUE(mANC->HasGainLink());
+    EXPECT_EQ(ZoneGains().size(), gainsBefore);
 
     // A point the unit does not have (zone 12 of 8) is not linked: its meter number would be
     // another zone meter's.

@@ -186,6 +186,7 @@ TEST_F(MixerStatusTest, TheRecallFilterProtectsEachSettingByItsByte)
         {"crosspoint on", [](auto& f) -> bool& { return f.mInputs[3].mFlags[76 + 5]; }, at.XPoint(3, 5) + 5, 1},
         {"crosspoint mute", [](auto& f) -> bool& { return f.mInputs[3].mFlags[140 + 5]; }, at.XPoint(3, 5) + 4, 1},
         {"crosspoint groups", [](auto& f) -> bool& { return f.mInputs[3].mFlags[11]; }, at.XPoint(3, 5) + 6, 4},
+        {"crosspoint groups by the zone", [](auto& f) -> bool& { return f.mMixes[5].mFlags[12]; }, at.XPoint(3, 5) + 6, 4},
         {"group gain", [](auto& f) -> bool& { return f.mGroups[7].mFlags[0]; }, at.Group(7), 2},
         {"group mute", [](auto& f) -> bool& { return f.mGroups[7].mFlags[1]; }, at.Group(7) + 4, 1},
     };

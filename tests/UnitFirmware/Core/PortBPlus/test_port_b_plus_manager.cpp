@@ -1,8 +1,8 @@
-// The option-card slot against the simulated slot: the start-up transfers word for word, each
-// card id to its driver (program-register byte, FPGA image, enable-outputs transfer, output 3),
-// cards whose FPGA does not program reporting their failure code, "Option Card Discovery"
-// answering the id and refusing a set, and the manager passing ticks, net-object creation
-// and the recall filter to the card.
+// The option-card slot against the simulated slot: the start-up transfers word for word and
+// the power-up wait, each card id to its driver (program-register byte, FPGA image,
+// enable-outputs transfer, output 3), cards whose FPGA does not program reporting their
+// failure code, "Option Card Discovery" answering the id and refusing a set, and the manager
+// passing ticks, net-object creation and the recall filter to the card.
 #include "OptionCardFixture.h"
 
 #include "UnitFirmware/Core/PortBPlus/MirobusOptionCardDriver.h"
@@ -13,6 +13,8 @@
 #include "UnitFirmware/Core/PortBPlus/PortBPlusManager.h"
 #include "UnitFirmware/Core/PortBPlus/PortBPlusWaves3.h"
 #include "UnitFirmware/Core/PortBPlus/PortBSocketType.h"
+
+#include <QElapsedTimer>
 
 #include <algorithm>
 
@@ -63,7 +65,13 @@ std::vector<tBytes> Sent(std::vector<cSimulatedOptionCardSlot::sTransaction> con
 TEST_F(PortBPlusManagerTest, AnEmptySlotIsPoweredAndProbedButGetsNoDriver)
 {
     cSimulatedOptionCardSlot slot(0, 0x75);
+    // The power transfer is followed by the cards' power-up wait, with no hardware behind the
+    // slot as with it.
+    ASSERT_FALSE(slot.ReachesHardware());
+    QElapsedTimer started;
+    started.start();
     auto manager = Start(slot);
+    EXPECT_GE(started.elapsed(), cPortBPlusManager::POWER_UP_WAIT_MS);
 
     // Backplane 0x75: position 5; power 0x70, 0xF5; LVDS 0x75, 0x65; no enable-outputs.
     EXPECT_EQ(Sent(slot.On(5)), (std::vector<tBytes>{{0x70, 0xF0}, {0x70, 0xF5}, {0x75, 0x65}}));

@@ -315,6 +315,58 @@ TEST_F(GraphicEq, ShortAndOutOfRangeRecordsAreRefused)
     EXPECT_EQ(mPage->ReceivedWithMethod(PARAMETER_BASE + 0).size(), 1);
 }
 
+TEST_F(GraphicEq, FadersBeyondTwelveDecibelsAreHeldWhereTheyAreStored)
+{
+    // However a fader arrives, the graphic EQ keeps it within +-12 dB, and its status and its
+    // announcements say the gain its bands are designed for.
+    struct sCase {
+        char const* what;
+        double dB;
+        UWORD kept;
+    };
+    sCase const cases[] = {{"+18 dB", 18.0, 32768 + 12 * 256}, {"-30 dB", -30.0, 32768 - 12 * 256},
+                           {"+12 dB", 12.0, 32768 + 12 * 256}, {"+6 dB", 6.0, 32768 + 6 * 256}};
+    for (sCase const& c : cases) {
+        SCOPED_TRACE(c.what);
+        sZone z = MakeZone(0, true);
+        cNetObject& object = *z.geq->GetAudioObject();
+        Link(GEQ_NAME, PARAMETER_BASE + 4 + 10, PARAMETER_BASE + 0, false);   // band record of band 10
+        mPage->ClearReceived();
+        mLog.Clear();
+        Send(object, PARAMETER_BASE + 32 + 10, Fader(c.dB));
+        Tick();
+        EXPECT_EQ(z.Unit().GetFader(10), c.kept);
+        EXPECT_EQ(mLog.HasError("beyond +-12 dB"), std::fabs(c.dB) > 12.0);
+        QByteArray const status = Status(object);
+        ASSERT_EQ(status.size(), 619);
+        EXPECT_EQ(WordAt(status, 1 + 22 * 10), c.kept);
+        QByteArray const record = LastTo(*mPage, PARAMETER_BASE + 0);
+        ASSERT_EQ(record.size(), 22);
+        EXPECT_EQ(WordAt(record, 0), c.kept);
+        // The band's bell is the one of the kept fader.
+        sZone same = MakeZone(1, true);
+        Send(*same.geq->GetAudioObject(), PARAMETER_BASE + 32 + 10, Word(c.kept));
+        Tick();
+        EXPECT_EQ(WordsOf(z.Unit().GetBandWords(10)), WordsOf(same.Unit().GetBandWords(10)));
+        EXPECT_NE(WordsOf(z.Unit().GetBandWords(10)), WordsOf(cGraphicEQUnit::DefaultWords(10)));
+    }
+
+    // A band record and a status record are held the same way.
+    sZone z = MakeZone();
+    cNetObject& object = *z.geq->GetAudioObject();
+    QByteArray record = Fader(20.0);
+    for (SLONG v : WordsOf(RefBand(3, 12.0)).w)
+        record += Long(ULONG(v));
+    Send(object, PARAMETER_BASE + 4 + 3, record);
+    EXPECT_EQ(z.Unit().GetFader(3), 32768 + 12 * 256);
+    QByteArray status = Status(object);
+    status[1 + 22 * 5] = char(0x01);   // band 5 at -127 dB
+    status[1 + 22 * 5 + 1] = char(0x00);
+    Send(object, M_ALL_SET_CURRENT_STORE, status);
+    EXPECT_EQ(z.Unit().GetFader(5), 32768 - 12 * 256);
+    EXPECT_EQ(WordAt(Status(object), 1 + 22 * 5), 32768 - 12 * 256);
+}
+
 TEST_F(GraphicEq, TheIntermediateServesTheGraphAndRelaysAStereoPair)
 {
     sZone left = MakeZone(0);
