@@ -27,6 +27,8 @@
 
 #include <QByteArray>
 
+#include <functional>
+
 class cFPGAMixProc;
 class cGraphicEQDriver;
 class cNonVolatileStorageManager;
@@ -95,6 +97,9 @@ private:
     void SetBandFaderAndCoeffAndInform(int band, cTWNetMessage const& message);
     void ProcessFader(int band, UWORD fader);
     void UpdateGraphic();
+    // Corrects the faders and stores the words of every band whose design changed, then
+    // hands each such band to designed (which may be empty).
+    void DesignChangedBands(std::function<void(int band)> const& designed);
     void SendBandCoeffsToDriver(int band);
     void FlattenGEQBands();
     void SendBypassedToDriver();
