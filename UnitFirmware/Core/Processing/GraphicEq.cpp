@@ -193,10 +193,7 @@ void cGraphicEQUnit::ResyncCorrection()
     // already waiting for the tick keep their marks; PEQ mode has no correction.
     if (mGraphicDirty || *mType == GEQ_TYPE_PEQ)
         return;
-    UWORD faders[BANDS];
-    for (int band = 0; band < BANDS; ++band)
-        faders[band] = GetFader(band);
-    mCorrection.ModifyGainsForCombinationalGainReduction(faders, *mType);
+    CorrectStoredFaders(mCorrection);
     mCorrection.CalculateNewCoeffs(nullptr);
 }
 
@@ -282,13 +279,18 @@ void cGraphicEQUnit::InformBand(int band)
     Inform(BAND_DATA, data.Bytes());
 }
 
-void cGraphicEQUnit::DesignChangedBands(std::function<void(int band)> const& designed)
+void cGraphicEQUnit::CorrectStoredFaders(cGraphicEqCorrection& correction) const
 {
-    mGraphicDirty = false;
     UWORD faders[BANDS];
     for (int band = 0; band < BANDS; ++band)
         faders[band] = GetFader(band);
-    mCorrection.ModifyGainsForCombinationalGainReduction(faders, *mType);
+    correction.ModifyGainsForCombinationalGainReduction(faders, *mType);
+}
+
+void cGraphicEQUnit::DesignChangedBands(std::function<void(int band)> const& designed)
+{
+    mGraphicDirty = false;
+    CorrectStoredFaders(mCorrection);
     mCorrection.CalculateNewCoeffs([this, &designed](int band, sBiquadWords const& words) {
         StoreBandWords(band, words);
         if (designed)
@@ -448,10 +450,7 @@ bool cGraphicEQUnit::GetStatusRecord(cRecordWriter& record) const
         words[band] = GetBandWords(band);
     if (mGraphicDirty && *mType != GEQ_TYPE_PEQ) {
         cGraphicEqCorrection correction = mCorrection;
-        UWORD faders[BANDS];
-        for (int band = 0; band < BANDS; ++band)
-            faders[band] = GetFader(band);
-        correction.ModifyGainsForCombinationalGainReduction(faders, *mType);
+        CorrectStoredFaders(correction);
         correction.CalculateNewCoeffs([&words](int band, sBiquadWords const& w) { words[band] = w; });
     }
     record.Reserve(STATUS_LENGTH);
