@@ -167,6 +167,12 @@ void cProcessingObject::InformGain(UWORD parameter, SWORD gain)
     InformWord(parameter, GainToUWORD(gain));
 }
 
+QByteArray cProcessingObject::StatusRecord() const
+{
+    cRecordWriter record;
+    return GetStatusRecord(record) ? record.Bytes() : QByteArray();
+}
+
 void cProcessingObject::SendReply(cTWNetMessage const& request, QByteArray const& data)
 {
     SendValue(request.mConnectionId, request.mSource, M_REPLY_OK, data);

@@ -80,6 +80,9 @@ public:
     bool IsTrackingChanges() const { return mTrackingChanges; }
     bool HasChangedSinceTracking() const { return mChangedSinceTracking; }
 
+    // The status record 11 answers with, taken in place; empty when the class has none.
+    QByteArray StatusRecord() const;
+
 protected:
     // A message for parameter n (below the parameter count). Returns true when the parameter
     // takes messages (the message is then echoed, applied or refused); false hands the

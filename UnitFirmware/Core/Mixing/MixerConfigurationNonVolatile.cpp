@@ -32,6 +32,15 @@ cMixerConfigurationNonVolatile::cMixerConfigurationNonVolatile(cNonVolatileStora
 cMixerConfigurationNonVolatile::~cMixerConfigurationNonVolatile()
 {
     Unregister();
+    // A layout change still waiting for the settings to be saved when the unit goes down was
+    // taken all the same: it is stored, and the next start builds it.
+    if (mLayoutChangeWaits) {
+        StorePending();
+        if (!IsConfigValid()) {
+            TRACE_ERR("Invalid Mixer Config!");
+            Reset(GetMaxMixes());
+        }
+    }
     // The cells belong to the store.
     mNumberOfZones = nullptr;
     mInputStereoPairs = nullptr;
@@ -132,6 +141,7 @@ void cMixerConfigurationNonVolatile::SetNumberOfZonesZoneStereoPairsAndXOverWays
     }
     if (sizeChanged) {
         // The owner has the settings saved and then commits (CurrentSettingsStored(false)).
+        mLayoutChangeWaits = true;
         if (mOwner)
             mOwner->MixerConfigAboutToChange();
         return;
@@ -174,13 +184,19 @@ void cMixerConfigurationNonVolatile::SetInputStereoPairs(cTWNetMessage& message)
     InformOtherObjects(message);
 }
 
-void cMixerConfigurationNonVolatile::CurrentSettingsStored(bool noRestore)
+void cMixerConfigurationNonVolatile::StorePending()
 {
     SetNumberOfZones(mPendingZones);
     for (int z = 0; z < GetMaxMixes() && z < MAX_MIXES; ++z)
         SetXOverWays(z, mPendingWays[z]);
     for (int k = 0; k < NumberOfZonePairs() && k < MAX_MIXES / 2; ++k)
         SetZoneStereoPair(k, mPendingZonePairs[k] != 0);
+}
+
+void cMixerConfigurationNonVolatile::CurrentSettingsStored(bool noRestore)
+{
+    mLayoutChangeWaits = false;
+    StorePending();
     if (!IsConfigValid()) {
         TRACE_ERR("Invalid Mixer Config!");
         // The fallback also splits the input pairs: the input side is told pair by pair, as

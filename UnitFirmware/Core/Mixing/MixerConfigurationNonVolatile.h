@@ -3,8 +3,9 @@
 // and zone stereo pairs, crossover ways per zone) in its stored cells, and the two messages
 // through which the application changes it. A change of zone count or crossover ways is a
 // sequence with the top object: the current settings are saved, the configuration is
-// committed, the zone side is rebuilt and the settings are restored; a change of stereo
-// pairs alone is applied at once.
+// committed, the zone side is rebuilt and the settings are restored (one still waiting when
+// the object goes is stored for the next start); a change of stereo pairs alone is applied
+// at once.
 //
 // Parameters: 4096 the zone configuration (zone count, the ways of every zone, the zone
 // pair flags and a flag: received, "apply at once"; sent, "just committed"); 4097 the input
@@ -56,6 +57,8 @@ private:
     void SetInputStereoPairs(cTWNetMessage& message);
     // The stored configuration becomes the pending one (nothing waits).
     void PendingFromStored();
+    // The pending zone count, ways and zone pair flags become the stored ones (unchecked).
+    void StorePending();
     void InformOfNewInputStereoPairs();
     // The message written in mOutgoing, on a method, to every linked object.
     void InformLinked(UWORD method);
@@ -66,5 +69,7 @@ private:
     UBYTE mPendingZones = 0;
     UBYTE mPendingWays[MAX_MIXES] = {};
     UBYTE mPendingZonePairs[MAX_MIXES / 2] = {};
+    // A change of zone count or ways waits for the settings to be saved.
+    bool mLayoutChangeWaits = false;
     cTWNetMessage mOutgoing;
 };

@@ -77,7 +77,15 @@ cGraphicEQUnit::cGraphicEQUnit(char const* name, cGraphicEQDriver* driver, cNonV
     TickIfWorkWaits();
 }
 
-cGraphicEQUnit::~cGraphicEQUnit() { Unregister(); }
+cGraphicEQUnit::~cGraphicEQUnit()
+{
+    // Faders are stored at once but designed on the tick. A design still waiting goes into
+    // the cells now: the next start takes the stored words as the faders' design and would
+    // never design them, the band keeping its fader with the old words.
+    if (mGraphicDirty && *mType != GEQ_TYPE_PEQ)
+        DesignChangedBands(nullptr);
+    Unregister();
+}
 
 UWORD cGraphicEQUnit::GetFader(int band) const
 {
@@ -192,10 +200,7 @@ void cGraphicEQUnit::ResyncCorrection()
     // already waiting for the tick keep their marks; PEQ mode has no correction.
     if (mGraphicDirty || *mType == GEQ_TYPE_PEQ)
         return;
-    UWORD faders[BANDS];
-    for (int band = 0; band < BANDS; ++band)
-        faders[band] = GetFader(band);
-    mCorrection.ModifyGainsForCombinationalGainReduction(faders, *mType);
+    CorrectStoredFaders(mCorrection);
     mCorrection.CalculateNewCoeffs(nullptr);
 }
 
@@ -281,20 +286,32 @@ void cGraphicEQUnit::InformBand(int band)
     Inform(BAND_DATA, data.Bytes());
 }
 
+void cGraphicEQUnit::CorrectStoredFaders(cGraphicEqCorrection& correction) const
+{
+    UWORD faders[BANDS];
+    for (int band = 0; band < BANDS; ++band)
+        faders[band] = GetFader(band);
+    correction.ModifyGainsForCombinationalGainReduction(faders, *mType);
+}
+
+void cGraphicEQUnit::DesignChangedBands(std::function<void(int band)> const& designed)
+{
+    mGraphicDirty = false;
+    CorrectStoredFaders(mCorrection);
+    mCorrection.CalculateNewCoeffs([this, &designed](int band, sBiquadWords const& words) {
+        StoreBandWords(band, words);
+        if (designed)
+            designed(band);
+    });
+}
+
 void cGraphicEQUnit::ActionTick()
 {
-    if (mGraphicDirty && *mType != GEQ_TYPE_PEQ) {
-        mGraphicDirty = false;
-        UWORD faders[BANDS];
-        for (int band = 0; band < BANDS; ++band)
-            faders[band] = GetFader(band);
-        mCorrection.ModifyGainsForCombinationalGainReduction(faders, *mType);
-        mCorrection.CalculateNewCoeffs([this](int band, sBiquadWords const& words) {
-            StoreBandWords(band, words);
+    if (mGraphicDirty && *mType != GEQ_TYPE_PEQ)
+        DesignChangedBands([this](int band) {
             SendBandCoeffsToDriver(band);
             InformBand(band);
         });
-    }
     if (mTempBypass) {
         if (mTempBypassCounter < NUMBER_OF_FRAMES_FOR_TEMP_BYPASS) {
             ++mTempBypassCounter;
@@ -432,10 +449,23 @@ bool cGraphicEQUnit::ParameterValue(UWORD parameter, cRecordWriter& value) const
 
 bool cGraphicEQUnit::GetStatusRecord(cRecordWriter& record) const
 {
+    // A record taken while faders wait for the tick carries the words the tick will give
+    // them: recalled later, the faders come back with their design, not with older words
+    // the correction would take as designed.
+    sBiquadWords words[BANDS];
+    for (int band = 0; band < BANDS; ++band)
+        words[band] = GetBandWords(band);
+    if (mGraphicDirty && *mType != GEQ_TYPE_PEQ) {
+        cGraphicEqCorrection correction = mCorrection;
+        CorrectStoredFaders(correction);
+        correction.CalculateNewCoeffs([&words](int band, sBiquadWords const& w) { words[band] = w; });
+    }
     record.Reserve(STATUS_LENGTH);
     record.Byte(GEQ_VERSION1);
-    for (int band = 0; band < BANDS; ++band)
-        WriteBandRecord(record, band);
+    for (int band = 0; band < BANDS; ++band) {
+        record.Word(GetFader(band));
+        WriteWords(record, words[band]);
+    }
     record.Byte(*mBypass);
     record.Byte(*mType);
     return true;

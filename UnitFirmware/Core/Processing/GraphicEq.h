@@ -27,6 +27,8 @@
 
 #include <QByteArray>
 
+#include <functional>
+
 class cFPGAMixProc;
 class cGraphicEQDriver;
 class cNonVolatileStorageManager;
@@ -101,6 +103,12 @@ private:
     void SetBandFaderAndCoeffAndInform(int band, cTWNetMessage const& message);
     void ProcessFader(int band, UWORD fader);
     void UpdateGraphic();
+    // The stored faders corrected in correction with the present type (the bands whose
+    // design changes are marked there).
+    void CorrectStoredFaders(cGraphicEqCorrection& correction) const;
+    // Corrects the faders and stores the words of every band whose design changed, then
+    // hands each such band to designed (which may be empty).
+    void DesignChangedBands(std::function<void(int band)> const& designed);
     void SendBandCoeffsToDriver(int band);
     void FlattenGEQBands();
     void SendBypassedToDriver();

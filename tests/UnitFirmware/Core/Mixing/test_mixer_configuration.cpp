@@ -205,6 +205,31 @@ TEST_F(MixerConfigurationTest, MessagesThatCannotBeRead)
     EXPECT_TRUE(mConfiguration->IsZoneStereoPair(2));
 }
 
+// A change of zone count or ways still waiting for the settings to be saved when the object
+// goes (the unit taken down before the store completed) is stored as its commit would store
+// it, the fallback of an invalid one too; the next build has it.
+TEST_F(MixerConfigurationTest, AChangeStillWaitingWhenTheObjectGoesIsStored)
+{
+    Send(MIXER_CONFIGURATION_ZONES_METHOD, Zones(6, {{0, 2}}, {1}));
+    EXPECT_EQ(mOwner.mCalls, (tCalls{"about"}));
+    EXPECT_EQ(mConfiguration->GetXOverWays(0), 0);
+    Build();
+    EXPECT_TRUE(mConfiguration->SentinelsWereCorrect());
+    EXPECT_EQ(mConfiguration->GetNumberOfZones(), 6);
+    EXPECT_EQ(mConfiguration->GetXOverWays(0), 2);
+    EXPECT_TRUE(mConfiguration->IsZoneStereoPair(1));
+    EXPECT_EQ(Last(MIXER_CONFIGURATION_ZONES_METHOD), Zones(6, {{0, 2}}, {1}));
+
+    // 8 zones with 4 ways each on zones 0-2 need 8 + 12 mixes of 16.
+    Send(MIXER_CONFIGURATION_ZONES_METHOD, Zones(8, {{0, 4}, {1, 4}, {2, 4}}));
+    cLogCapture log;
+    Build();
+    EXPECT_TRUE(log.HasError("Invalid Mixer Config!"));
+    EXPECT_EQ(mConfiguration->GetNumberOfZones(), CHANNELS);
+    for (int z = 0; z < CHANNELS; ++z)
+        EXPECT_EQ(mConfiguration->GetXOverWays(z), 0) << z;
+}
+
 TEST_F(MixerConfigurationTest, AStoredConfigurationThatIsNoLongerValid)
 {
     Send(MIXER_CONFIGURATION_ZONES_METHOD, Zones(4, {{0, 2}}, {}, 1));

@@ -435,6 +435,35 @@ TEST_F(GraphicEq, ARestartKeepsTheSettings)
     EXPECT_EQ(ReadCellWord(z.Unit().Cells().EndSentinelCell()), 45378);
 }
 
+// Faders not yet designed by the tick: a status record taken then already carries the words
+// the tick gives them, and the object going before the tick stores those words, so that a
+// recall or the next start has the bands as designed and nothing left to design.
+TEST_F(GraphicEq, FadersStillWaitingForTheTickAreDesignedInTheStatusAndInTheStore)
+{
+    QByteArray waiting;
+    {
+        sZone z = MakeZone();
+        cNetObject& object = *z.geq->GetAudioObject();
+        Send(object, PARAMETER_BASE + 32 + 12, Fader(6.0));
+        ASSERT_TRUE(z.Unit().IsGraphicDirty());
+        QByteArray const beforeTheTick = Status(object);
+        Tick();
+        ASSERT_NE(WordsOf(z.Unit().GetBandWords(12)), WordsOf(cGraphicEQUnit::DefaultWords(12)));
+        EXPECT_EQ(Status(object), beforeTheTick);
+
+        Send(object, PARAMETER_BASE + 32 + 20, Fader(-4.0));
+        ASSERT_TRUE(z.Unit().IsGraphicDirty());
+        waiting = Status(object);
+        EXPECT_NE(waiting, beforeTheTick);
+    }
+    OpenStore();
+    sZone z = MakeZone();
+    EXPECT_TRUE(z.Unit().Cells().WereValid());
+    EXPECT_FALSE(z.Unit().IsGraphicDirty());
+    EXPECT_EQ(Status(*z.geq->GetAudioObject()), waiting);
+    EXPECT_NE(WordsOf(z.Unit().GetBandWords(20)), WordsOf(cGraphicEQUnit::DefaultWords(20)));
+}
+
 TEST_F(GraphicEq, APackageThatSwitchesToPEQModeHandsTheBlockOver)
 {
     sZone z = MakeZone();
