@@ -242,28 +242,24 @@ void cAMMManagerBackend::ChangedAssignedInputs()
     }
     int const a = NumberOfMixers();
     int const s = SlotsPerMixer();
-    // The slots the layout held shows each input in, when it stays in that mixer: moving an
-    // input within its mixer would make the unit take it out and put it back, which resets
-    // its switches.
+    // An input that stays in its mixer keeps the slot the held layout gives it: moved within
+    // the mixer, the unit would take it out and put it back, which resets its switches. An
+    // input is written once, in the first mixer that holds it.
     bool const held = mLaidOutMixers == a && mLaidOutTable.size() >= n;
     for (int m = 0; m < a; ++m) {
         cAMMBackend const* mixer = mMixers.at(m);
-        QList<bool> placed;
-        for (int i = 0; i < n; ++i)
-            placed.append(false);
         int count = 0;
         for (int k = 0; held && k < s; ++k) {
             int const v = mLaidOutTable.at(m * s + k);
             if (v >= 0 && v < n && mixer->HoldsInput(v) && !mAssignedAnywhere[v]) {
                 table[m * s + k] = v;
-                placed[v] = true;
                 mAssignedAnywhere[v] = true;
                 ++count;
             }
         }
         int free = 0;
         for (int i = 0; i < n; ++i) {
-            if (!mixer->HoldsInput(i) || placed.at(i))
+            if (!mixer->HoldsInput(i) || mAssignedAnywhere[i])
                 continue;
             mAssignedAnywhere[i] = true;
             // Inputs beyond the mixer's slots are shown as chosen but not written.
