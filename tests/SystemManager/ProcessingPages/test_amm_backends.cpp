@@ -15,6 +15,8 @@
 #include "SystemManager/ProcessingPages/FilterPEQDriverInterface.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +45,16 @@ protected:
         ASSERT_TRUE(WaitForBuilder());
     }
     static QList<int> Slots(QList<int> const& table, int first, int count) { return table.mid(first, count); }
+    // A slot table of n slots holding the inputs given (slot, input), the rest empty.
+    static QList<int> Table(int n, std::vector<std::pair<int, int>> const& held)
+    {
+        QList<int> table;
+        for (int slot = 0; slot < n; ++slot)
+            table << 254;
+        for (auto const& si : held)
+            table[si.first] = si.second;
+        return table;
+    }
 
     cParamHubUBYTEDriver* mUnitCount = nullptr;
     cParamHubMultiValDriver* mUnitSlots = nullptr;
@@ -184,13 +196,8 @@ TEST_F(cAMMTest, ANewNumberOfMixersLaysTheHeldTableOutAsTheUnitWill)
     cLogCapture log;
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);
-        QList<int> table;
-        for (int i = 0; i < 16; ++i)
-            table << 254;
-        for (auto const& si : c.held)
-            table[si.first] = si.second;
         Manager()->numberOfAMMsDriver()->setValueFromHub(UBYTE(c.from));
-        Manager()->SlotTableDriver()->setValueFromHub(table);
+        Manager()->SlotTableDriver()->setValueFromHub(Table(16, c.held));
         Manager()->numberOfAMMsDriver()->setValueFromHub(UBYTE(c.to));
         for (int m = 0; m < c.to; ++m) {
             QList<int> shown;
@@ -200,12 +207,7 @@ TEST_F(cAMMTest, ANewNumberOfMixersLaysTheHeldTableOutAsTheUnitWill)
             EXPECT_EQ(shown, QList<int>(c.mixers[size_t(m)].begin(), c.mixers[size_t(m)].end())) << "mixer " << m;
         }
         Manager()->Mixer(c.chosenMixer)->gridItemsChosen(0, c.choice);
-        QList<int> written;
-        for (int i = 0; i < 16; ++i)
-            written << 254;
-        for (auto const& si : c.written)
-            written[si.first] = si.second;
-        EXPECT_EQ(Manager()->SlotTableDriver()->value(), written);
+        EXPECT_EQ(Manager()->SlotTableDriver()->value(), Table(16, c.written));
     }
     EXPECT_TRUE(log.Errors().isEmpty()) << log.Errors().join("\n").toStdString();
 }
@@ -239,13 +241,7 @@ TEST_F(cAMMTest, AChoiceMadeWithANewNumberOfMixersHoldsOnTheUnitAndThePage)
     EXPECT_TRUE(Manager()->Mixer(4)->inputBackends().isEmpty());
     Manager()->Mixer(7)->gridItemsChosen(0, {8, 4});
 
-    QList<int> wanted;
-    for (int i = 0; i < 64; ++i)
-        wanted << 254;
-    wanted[0] = 30;
-    wanted[9] = 31;
-    wanted[56] = 4;
-    wanted[57] = 8;
+    QList<int> wanted = Table(64, {{0, 30}, {9, 31}, {56, 4}, {57, 8}});
     EXPECT_TRUE(WaitFor([&] { return mUnitSlots->value() == wanted; }, 30000)) << mUnitSlots->value().size();
     EXPECT_TRUE(WaitFor([&] { return Manager()->SlotTableDriver()->value() == wanted; }, 30000));
     EXPECT_EQ(Manager()->Mixer(7)->inputBackends().size(), 2);
