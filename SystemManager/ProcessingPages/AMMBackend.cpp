@@ -109,6 +109,9 @@ void cAMMBackend::gridItemsChosen(int, QList<int> params)
         }
         flags[input] = true;
     }
+    // A picker opened before another mixer took an input may still offer it; the latest
+    // choice wins, so that no input is written into two mixers' slots.
+    mManager.ReleaseFromOtherMixers(mIndex, flags);
     mFlags = flags;
     SetInputBackends();
     mManager.ChangedAssignedInputs();

@@ -37,9 +37,8 @@ cAMMManagerBackend::cAMMManagerBackend(cSystemManager& systemManager) : mSystemM
     if (mSlotTableDriver)
         connect(mSlotTableDriver, &cParamHubMultiValDriver::valueChanged, this,
                 &cAMMManagerBackend::InputUpdateReceived);
-    // A new number of mixers lays the slots out anew; the unit sends its table after it.
     if (cParamHubUBYTEDriver* count = numberOfAMMsDriver())
-        connect(count, &cParamHubUBYTEDriver::valueChanged, this, &cAMMManagerBackend::InputUpdateReceived);
+        connect(count, &cParamHubUBYTEDriver::valueChanged, this, &cAMMManagerBackend::NumberOfMixersChanged);
     mFilter = new cFilterPEQDriverInterface();
     mFilter->CreateConnections(hpfDriver(), lpfDriver());
 }
@@ -156,10 +155,47 @@ void cAMMManagerBackend::InputUpdateReceived()
             TRACE_ERR("%s: slot table of %d entries for %d inputs; ignored", HUB_NAME, int(table.size()), n);
         return;
     }
+    // The unit reports its table after its number of mixers: it is laid out for the number
+    // the driver holds.
+    ReadSlotTable(table, NumberOfMixers());
+}
+
+void cAMMManagerBackend::NumberOfMixersChanged()
+{
+    int const a = NumberOfMixers();
+    if (mLaidOutTable.size() < NumberOfInputs())
+        return;   // no table yet: the unit's comes after the number
+    // Until the unit's table for the new number arrives, the one held stands for what the
+    // unit makes of it; read under the new number as it is, mixers would show other mixers'
+    // inputs, and a choice made meanwhile would write them there.
+    bool const known = ValidNumberOfMixers(mLaidOutMixers) && ValidNumberOfMixers(a);
+    ReadSlotTable(known ? LaidOutFor(mLaidOutTable, mLaidOutMixers, a) : mLaidOutTable, a);
+}
+
+QList<int> cAMMManagerBackend::LaidOutFor(QList<int> const& table, int fromMixers, int toMixers)
+{
+    int const n = table.size();
+    QList<int> laidOut;
+    for (int slot = 0; slot < n; ++slot)
+        laidOut.append(EMPTY_SLOT);
+    if (fromMixers <= 0 || toMixers <= 0)
+        return laidOut;
+    int const from = n / fromMixers;
+    int const to = n / toMixers;
+    for (int m = 0; m < qMin(fromMixers, toMixers); ++m)
+        for (int k = 0; k < qMin(from, to); ++k)
+            laidOut[m * to + k] = table.at(m * from + k);
+    return laidOut;
+}
+
+void cAMMManagerBackend::ReadSlotTable(QList<int> const& table, int a)
+{
+    int const n = NumberOfInputs();
+    mLaidOutTable = table.mid(0, n);
+    mLaidOutMixers = a;
     for (int i = 0; i < n; ++i)
         mAssignedAnywhere[i] = false;
-    int const a = NumberOfMixers();
-    int const s = SlotsPerMixer();
+    int const s = a > 0 ? n / a : 0;
     for (cAMMBackend* mixer : qAsConst(mMixers)) {
         QList<bool> flags;
         for (int i = 0; i < n; ++i)
@@ -167,7 +203,7 @@ void cAMMManagerBackend::InputUpdateReceived()
         if (mixer->Index() < a) {
             for (int slot = mixer->Index() * s; slot < mixer->Index() * s + s && slot < n; ++slot) {
                 int const v = table.at(slot);
-                if (v == EMPTY_SLOT || v < 0 || v >= n)
+                if (v == EMPTY_SLOT || v < 0 || v >= n || mAssignedAnywhere[v])
                     continue;
                 flags[v] = true;
                 mAssignedAnywhere[v] = true;
@@ -177,6 +213,23 @@ void cAMMManagerBackend::InputUpdateReceived()
             mixer->SetInputAssignsFromManager(flags);
     }
     NotifyInputChannelsOfAMMChanges();
+}
+
+void cAMMManagerBackend::ReleaseFromOtherMixers(int mixer, QList<bool> const& flags)
+{
+    for (cAMMBackend* other : qAsConst(mMixers)) {
+        if (other->Index() == mixer)
+            continue;
+        QList<bool> kept = other->Flags();
+        bool changed = false;
+        for (int i = 0; i < kept.size() && i < flags.size(); ++i)
+            if (kept.at(i) && flags.at(i)) {
+                kept[i] = false;
+                changed = true;
+            }
+        if (changed)
+            other->SetInputAssignsFromManager(kept);
+    }
 }
 
 void cAMMManagerBackend::ChangedAssignedInputs()
@@ -189,18 +242,37 @@ void cAMMManagerBackend::ChangedAssignedInputs()
     }
     int const a = NumberOfMixers();
     int const s = SlotsPerMixer();
+    // An input that stays in its mixer keeps the slot the held layout gives it: moved within
+    // the mixer, the unit would take it out and put it back, which resets its switches. An
+    // input is written once, in the first mixer that holds it.
+    bool const held = mLaidOutMixers == a && mLaidOutTable.size() >= n;
     for (int m = 0; m < a; ++m) {
+        cAMMBackend const* mixer = mMixers.at(m);
         int count = 0;
-        for (int i = 0; i < n; ++i) {
-            if (!mMixers.at(m)->HoldsInput(i))
-                continue;
-            mAssignedAnywhere[i] = true;
-            if (count < s) {
-                table[m * s + count] = i;
+        for (int k = 0; held && k < s; ++k) {
+            int const v = mLaidOutTable.at(m * s + k);
+            if (v >= 0 && v < n && mixer->HoldsInput(v) && !mAssignedAnywhere[v]) {
+                table[m * s + k] = v;
+                mAssignedAnywhere[v] = true;
                 ++count;
             }
         }
+        int free = 0;
+        for (int i = 0; i < n; ++i) {
+            if (!mixer->HoldsInput(i) || mAssignedAnywhere[i])
+                continue;
+            mAssignedAnywhere[i] = true;
+            // Inputs beyond the mixer's slots are shown as chosen but not written.
+            if (count >= s)
+                continue;
+            while (table.at(m * s + free) != EMPTY_SLOT)
+                ++free;
+            table[m * s + free] = i;
+            ++count;
+        }
     }
+    mLaidOutTable = table;
+    mLaidOutMixers = a;
     if (mSlotTableDriver)
         mSlotTableDriver->setValue(table);
     NotifyInputChannelsOfAMMChanges();

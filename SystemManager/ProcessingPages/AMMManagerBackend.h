@@ -6,8 +6,12 @@
 //
 // The unit says which input sits in which mixer through its slot table: N bytes, mixer a of
 // A owning the S = N / A slots from a x S, each slot an input index or 254 for empty. The
-// manager turns that table into per-mixer flags and back. GUI thread only: the unit's values
-// reach the drivers through the hub's queued signals, the edits leave on the action tick.
+// manager turns that table into per-mixer flags and back. A table is only meaningful with the
+// number of mixers it was laid out for: when the number changes, the unit moves its inputs to
+// the new slots and reports the table after the number, so until then the manager lays the
+// table it holds out anew as the unit does, instead of reading it under the new number. GUI
+// thread only: the unit's values reach the drivers through the hub's queued signals, the edits
+// leave on the action tick.
 #include "SystemManager/ParamHub.h"
 #include "SystemManager/QObjectCppOwned.h"
 
@@ -93,15 +97,26 @@ public:
     cParamHubMultiValDriver* OutputGainDriver() const { return mOutputGainDriver; }
     cFilterPEQDriverInterface* Filter() const { return mFilter; }
 
-    // After a picker choice: writes every mixer's inputs into the slot table.
+    // After a picker choice: writes every mixer's inputs into the slot table. An input keeps
+    // the slot it holds in its mixer; new ones take the mixer's free slots in input order.
     void ChangedAssignedInputs();
+    // The chosen mixer takes the inputs: they leave every other mixer.
+    void ReleaseFromOtherMixers(int mixer, QList<bool> const& flags);
+    // A table laid out for one number of mixers as the unit lays it out for another: each
+    // mixer keeps its inputs at their positions that still fit, mixers beyond the new number
+    // lose theirs.
+    static QList<int> LaidOutFor(QList<int> const& table, int fromMixers, int toMixers);
     void UnregisterAndDeleteLater();
 
 public slots:
     void InputUpdateReceived();
+    void NumberOfMixersChanged();
     void OutputGainsReceived();
 
 private:
+    // Reads a table laid out for a mixers into the mixers' flags, and keeps it as the layout
+    // the manager holds.
+    void ReadSlotTable(QList<int> const& table, int a);
     void NotifyInputChannelsOfAMMChanges();
 
     cSystemManager& mSystemManager;
@@ -111,6 +126,10 @@ private:
     QList<cAMMBackend*> mMixers;
     QList<cAMMInputBackend*> mInputBackends;
     QList<bool> mAssignedAnywhere;
+    // The slot table as last read or written and the number of mixers it is laid out for
+    // (0: not known yet).
+    QList<int> mLaidOutTable;
+    int mLaidOutMixers = 0;
     cFilterPEQDriverInterface* mFilter = nullptr;
     cParamHubMultiValDriver* mOutputGainDriver = nullptr;
 };

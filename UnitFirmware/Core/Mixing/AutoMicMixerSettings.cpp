@@ -218,14 +218,12 @@ void cAutoMicMixer::SetAMMChannelsOnSyscall(cTWNetMessage const& message)
         TRACE_ERR("AMM - channel table of %d bytes for %d slots", int(message.GetLength()), n);
         return;
     }
-    bool allTaken = true;
     UBYTE requested[MAX_INPUTS];
     for (int slot = 0; slot < n; ++slot) {
         UBYTE input = message.GetDataBufferUBYTE(slot);
         if (input > n && input != EMPTY_SLOT) {
             TRACE_ERR("Invalid input number: %d", input);
             input = EMPTY_SLOT;
-            allTaken = false;
         }
         requested[slot] = input;
     }
@@ -246,16 +244,15 @@ void cAutoMicMixer::SetAMMChannelsOnSyscall(cTWNetMessage const& message)
             continue;
         if (AssignInputToAMMOnSyscall(r, requested[slot], slot / perAMM, slot % perAMM))
             assigned = true;
-        else
-            allTaken = false;
     }
     if (assigned)
         UpdateInputsToProcessOnSyscall(r);
     MergeAndFlush(r);
-    if (allTaken)
-        InformOtherObjects(message);
-    else
-        SendAMMChannelsMessageOnSyscall();
+    // The table as it now stands goes to every linked object, the sender too: a report that
+    // crossed the request on its way (the table laid out anew after a change of the number
+    // of mixers) has replaced the sender's view of it, and an echo to the others alone would
+    // leave the sender showing that report instead of what is held here.
+    SendAMMChannelsMessageOnSyscall();
 }
 
 void cAutoMicMixer::NewInputStereo(UBYTE pair, bool stereo)

@@ -1,8 +1,10 @@
 // The automatic mic mixers on an offline ZRX-64 in this process: a picker choice becomes the
 // unit's slot table and the unit's table becomes the mixers' inputs, the picker refuses more
 // inputs than a mixer has slots (and every choice while the number of mixers is not known),
-// changes of the number of mixers are judged destructive as the slots demand, the unit's
-// gains become bar heights, and short lists from the unit are dropped.
+// changes of the number of mixers are judged destructive as the slots demand, a new number
+// lays the mixers out as the unit will before its table comes, and a choice made in the same
+// moment holds on both sides, the unit's gains become bar heights, and short lists from the
+// unit are dropped.
 #include "InputStripUnitFixture.h"
 #include "LogCapture.h"
 
@@ -13,6 +15,8 @@
 #include "SystemManager/ProcessingPages/FilterPEQDriverInterface.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +45,16 @@ protected:
         ASSERT_TRUE(WaitForBuilder());
     }
     static QList<int> Slots(QList<int> const& table, int first, int count) { return table.mid(first, count); }
+    // A slot table of n slots holding the inputs given (slot, input), the rest empty.
+    static QList<int> Table(int n, std::vector<std::pair<int, int>> const& held)
+    {
+        QList<int> table;
+        for (int slot = 0; slot < n; ++slot)
+            table << 254;
+        for (auto const& si : held)
+            table[si.first] = si.second;
+        return table;
+    }
 
     cParamHubUBYTEDriver* mUnitCount = nullptr;
     cParamHubMultiValDriver* mUnitSlots = nullptr;
@@ -156,6 +170,91 @@ TEST_F(cAMMTest, ChangesOfTheNumberOfMixersAreDestructiveOnlyWhenInputsWouldNotF
     ASSERT_TRUE(WaitFor([&] { return Manager()->ammPresence(20) == 2 && Manager()->ammPresence(11) == -1; }, 10000));
     EXPECT_FALSE(Manager()->changeToNumberOfAMMsIsDestructive(8));
     EXPECT_TRUE(Manager()->changeToNumberOfAMMsIsDestructive(2));
+}
+
+// A new number of mixers, from the unit or from this page, lays the table held out as the
+// unit lays its own out (each mixer keeps the positions that still fit): read under the new
+// number as it stands, mixers would show other mixers' inputs until the unit's table came,
+// and a choice made meanwhile would write those inputs into the wrong mixers.
+TEST_F(cAMMTest, ANewNumberOfMixersLaysTheHeldTableOutAsTheUnitWill)
+{
+    ASSERT_TRUE(Connect(nZRXUnitType::ZRX_16_DUNMOLE));
+    struct sCase {
+        char const* what;
+        int from;
+        std::vector<std::pair<int, int>> held;   // slot, input
+        int to;
+        std::vector<std::vector<int>> mixers;     // the inputs each mixer in use then shows
+        int chosenMixer;
+        QList<int> choice;
+        std::vector<std::pair<int, int>> written;   // the table the choice writes
+    } const cases[] = {
+        {"2 to 4", 2, {{0, 3}, {5, 7}, {8, 9}, {13, 12}}, 4, {{3}, {9}, {}, {}}, 2, {0}, {{0, 3}, {4, 9}, {8, 0}}},
+        {"4 to 1", 4, {{1, 2}, {6, 5}, {11, 14}}, 1, {{2}}, 0, {2, 6}, {{1, 2}, {0, 6}}},
+        {"1 to 2", 1, {{2, 4}, {9, 1}}, 2, {{4}, {}}, 1, {1}, {{2, 4}, {8, 1}}},
+    };
+    cLogCapture log;
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        Manager()->numberOfAMMsDriver()->setValueFromHub(UBYTE(c.from));
+        Manager()->SlotTableDriver()->setValueFromHub(Table(16, c.held));
+        Manager()->numberOfAMMsDriver()->setValueFromHub(UBYTE(c.to));
+        for (int m = 0; m < c.to; ++m) {
+            QList<int> shown;
+            for (int i = 0; i < 16; ++i)
+                if (Manager()->Mixer(m)->HoldsInput(i))
+                    shown << i;
+            EXPECT_EQ(shown, QList<int>(c.mixers[size_t(m)].begin(), c.mixers[size_t(m)].end())) << "mixer " << m;
+        }
+        Manager()->Mixer(c.chosenMixer)->gridItemsChosen(0, c.choice);
+        EXPECT_EQ(Manager()->SlotTableDriver()->value(), Table(16, c.written));
+    }
+    EXPECT_TRUE(log.Errors().isEmpty()) << log.Errors().join("\n").toStdString();
+}
+
+// A choice made in the same moment as a new number of mixers: both reach the unit on one
+// tick, the unit's table for the new number crosses the choice on its way back, and yet the
+// unit and the page end with the choice, the other mixers keep their inputs where the unit
+// moved them (so the unit does not take them out and put them back, which would reset their
+// switches), and a choice of an input another mixer holds moves it instead of writing it
+// twice.
+TEST_F(cAMMTest, AChoiceMadeWithANewNumberOfMixersHoldsOnTheUnitAndThePage)
+{
+    ASSERT_TRUE(Connect(nZRXUnitType::ZRX_64_BRINDLET));
+    Watch();
+    cParamHubBoolDriver* unitChair = Mirror("Automatic Mic Mixer", 605)->BoolDriverForParam(0x10C9 + 31);
+    ASSERT_TRUE(WaitForBuilder());
+    ASSERT_TRUE(SetMixers(2));   // 32 slots each
+    // Another client's table: input 31 sits in mixer 1 at position 1, and is a chair.
+    QByteArray table(64, char(254));
+    table[0] = char(30);
+    table[33] = char(31);
+    ASSERT_TRUE(SendToUnit("Automatic Mic Mixer", 0x1042, table));
+    ASSERT_TRUE(WaitFor([&] { return Manager()->ammPresence(31) == 1 && Manager()->ammPresence(30) == 0; }, 10000));
+    ASSERT_TRUE(SendToUnit("Automatic Mic Mixer", 0x10C9 + 31, QByteArray(1, char(1))));
+    ASSERT_TRUE(WaitFor([&] { return unitChair->value(); }, 10000));
+
+    Manager()->numberOfAMMsDriver()->setValue(8);
+    // Before the unit has answered: mixer 1's input is where the unit will put it (slot 9),
+    // not in mixer 4, which slot 33 belongs to under eight mixers.
+    EXPECT_TRUE(Manager()->Mixer(1)->HoldsInput(31));
+    EXPECT_TRUE(Manager()->Mixer(4)->inputBackends().isEmpty());
+    Manager()->Mixer(7)->gridItemsChosen(0, {8, 4});
+
+    QList<int> wanted = Table(64, {{0, 30}, {9, 31}, {56, 4}, {57, 8}});
+    EXPECT_TRUE(WaitFor([&] { return mUnitSlots->value() == wanted; }, 30000)) << mUnitSlots->value().size();
+    EXPECT_TRUE(WaitFor([&] { return Manager()->SlotTableDriver()->value() == wanted; }, 30000));
+    EXPECT_EQ(Manager()->Mixer(7)->inputBackends().size(), 2);
+    EXPECT_EQ(Manager()->ammPresence(31), 1);
+    EXPECT_TRUE(unitChair->value());
+
+    // An input of mixer 1 chosen for mixer 0 (a picker opened before it was taken) moves.
+    Manager()->Mixer(0)->gridItemsChosen(0, {30, 31});
+    EXPECT_FALSE(Manager()->Mixer(1)->HoldsInput(31));
+    wanted[1] = 31;
+    wanted[9] = 254;
+    EXPECT_TRUE(WaitFor([&] { return mUnitSlots->value() == wanted; }, 30000));
+    EXPECT_TRUE(WaitFor([&] { return Manager()->SlotTableDriver()->value() == wanted; }, 30000));
 }
 
 TEST_F(cAMMTest, UnitGainsBecomeBarHeightsAndShortListsAreDropped)

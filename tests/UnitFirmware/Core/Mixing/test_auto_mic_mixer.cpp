@@ -346,7 +346,10 @@ TEST_F(AutoMicMixerTest, StartWritesUnityGainsFaderInputGainsAndTheSideChainFilt
 // ---------------------------------------------------------------------------------------
 // Assignment and settings
 
-TEST_F(AutoMicMixerTest, ChannelTableTakesWhatItCanAndReportsTheTableWhenItCannot)
+// Whatever it takes of a table, the object reports the table it then holds to every linked
+// object, the sender too: the sender's view may have been replaced meanwhile by an earlier
+// report (the table after a change of the number of mixers) that crossed its request.
+TEST_F(AutoMicMixerTest, ChannelTableTakesWhatItCanAndReportsTheResultToEveryLinkedObject)
 {
     Build(64, true, {eP::AMM_CHANNELS, eP::ACTIVE + 0, eP::ACTIVE + 9});
     mConfiguration->SetInputStereoPair(5, true);   // inputs 10, 11
@@ -355,31 +358,27 @@ TEST_F(AutoMicMixerTest, ChannelTableTakesWhatItCanAndReportsTheTableWhenItCanno
         std::vector<std::pair<int, int>> request;
         char const* error;
         std::vector<std::pair<int, int>> result;   // slot, input (the rest empty)
-        bool echoed;
     } const cases[] = {
-        {"two inputs", {{0, 0}, {5, 9}}, nullptr, {{0, 0}, {5, 9}}, true},
-        {"an input beyond the unit", {{0, 0}, {5, 9}, {6, 70}}, "Invalid input number: 70", {{0, 0}, {5, 9}}, false},
-        {"the input count", {{0, 0}, {5, 9}, {7, 64}}, "Invalid Input or AMM - Input: 64 AMM: 0", {{0, 0}, {5, 9}},
-         false},
-        {"one input twice", {{0, 0}, {5, 9}, {8, 9}}, nullptr, {{0, 0}, {5, 9}}, false},
-        {"an input of a stereo pair", {{0, 0}, {5, 9}, {9, 10}}, nullptr, {{0, 0}, {5, 9}}, false},
-        {"an input moved", {{3, 0}, {5, 9}}, nullptr, {{3, 0}, {5, 9}}, true},
+        {"two inputs", {{0, 0}, {5, 9}}, nullptr, {{0, 0}, {5, 9}}},
+        {"an input beyond the unit", {{0, 0}, {5, 9}, {6, 70}}, "Invalid input number: 70", {{0, 0}, {5, 9}}},
+        {"the input count", {{0, 0}, {5, 9}, {7, 64}}, "Invalid Input or AMM - Input: 64 AMM: 0", {{0, 0}, {5, 9}}},
+        {"one input twice", {{0, 0}, {5, 9}, {8, 9}}, nullptr, {{0, 0}, {5, 9}}},
+        {"an input of a stereo pair", {{0, 0}, {5, 9}, {9, 10}}, nullptr, {{0, 0}, {5, 9}}},
+        {"an input moved", {{3, 0}, {5, 9}}, nullptr, {{3, 0}, {5, 9}}},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);
         Mark();
         AssignTable(c.request);
-        QByteArray table(64, char(254)), request(64, char(254));
+        QByteArray table(64, char(254));
         for (auto const& si : c.result)
             table[si.first] = char(si.second);
-        for (auto const& si : c.request)
-            request[si.first] = char(si.second);
         auto const seenByA = mA->ReceivedWithMethod(Method(eP::AMM_CHANNELS));
         auto const seenByB = SeenByB(eP::AMM_CHANNELS);
         ASSERT_EQ(seenByB.size(), 1);
-        EXPECT_EQ(seenByB.back().toHex(), (c.echoed ? request : table).toHex());
-        // An echo goes to the others only; a table the object reports goes to everyone.
-        EXPECT_EQ(seenByA.size(), c.echoed ? 0 : 1);
+        EXPECT_EQ(seenByB.back().toHex(), table.toHex());
+        ASSERT_EQ(seenByA.size(), 1);
+        EXPECT_EQ(seenByA.back().data.toHex(), table.toHex());
         if (c.error)
             EXPECT_TRUE(mLog.HasError(c.error)) << mLog.Errors().join("\n").toStdString();
         QByteArray const status = Status();
