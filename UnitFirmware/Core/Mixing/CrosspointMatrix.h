@@ -33,6 +33,8 @@ public:
     static constexpr int STATUS_ENTRY_BYTES = 6;
     // A crosspoint's parameters, in parameter order.
     enum eKind : UBYTE { KIND_APPLIED_GAIN, KIND_GAIN, KIND_FADE_LENGTH, KIND_MUTE, KIND_ON, NUMBER_OF_KINDS };
+    // The parameter of crosspoint (row, mix) of the kind whose crosspoint (0, 0) is kindFirst.
+    static UWORD ParameterOf(UWORD kindFirst, UBYTE row, UBYTE mix) { return UWORD(kindFirst + 64 * row + mix); }
 
     void ActionTick() override;
 
@@ -67,7 +69,7 @@ protected:
     bool InMatrix(UBYTE row, UBYTE mix) const { return row < mRows && mix < mNumberOfMixes; }
     bool IsStereo(UBYTE mix) const;
     bool IsSecondOfStereoPair(UBYTE mix) const { return (mix & 1) && IsStereo(mix); }
-    UWORD Parameter(eKind kind, UBYTE row, UBYTE mix) const { return UWORD(kind * mStride + 64 * row + mix); }
+    UWORD Parameter(eKind kind, UBYTE row, UBYTE mix) const { return ParameterOf(UWORD(kind * mStride), row, mix); }
 
     // A gain (word), fade length, mute or on switch for a crosspoint and its stereo partners,
     // the applied gains written.

@@ -34,10 +34,6 @@ public:
         MATRIX_MUTE = 6144,
         MATRIX_ON = 8192,
     };
-    static UWORD ParameterOf(eParameter kind, UBYTE expanderReturn, UBYTE mix)
-    {
-        return UWORD(kind + 64 * expanderReturn + mix);
-    }
 
     cExpanderReturnMixer(cExpanderReturnMixerDriver* driver, cNonVolatileStorageManager& storage,
                          cMixerConfigurationBase& configuration, UBYTE mixes);

@@ -42,10 +42,6 @@ public:
         SEND_MUTE = 12288,
         SEND_ON = 16384,
     };
-    static UWORD ParameterOf(eParameter kind, UBYTE source, UBYTE destination)
-    {
-        return UWORD(kind + 64 * source + destination);
-    }
 
     cMixMixer(cMixMixerDriver* driver, cNonVolatileStorageManager& storage, cMixerConfigurationBase& configuration,
               UBYTE mixes, cMultiPriorityDucker* ducker);
