@@ -4,7 +4,7 @@
 // 8 zones and an FPGA mixer on the recording FDSP driver; a stand-in for the unit's metering
 // repeater, a page that sends (the test's own object) and a page that watches, and the
 // recall filter with every zone area and the priority-input settings open.
-#include "MatrixPagesFixture.h"
+#include "CrosspointMatrixFixture.h"
 #include "RecordingMixerEngine.h"
 
 #include "UnitFirmware/Core/FPGAMixer.h"
@@ -23,28 +23,24 @@
 #include <algorithm>
 #include <memory>
 
-class cSendMatrixFixture : public cMatrixPagesFixture
+class cSendMatrixFixture : public cCrosspointMatrixFixture
 {
 protected:
     static constexpr UBYTE CHANNELS = 16;
 
     // The sending and watching pages' names and their parameter count.
     cSendMatrixFixture(char const* sender, char const* watcher, UWORD parameters)
-        : cMatrixPagesFixture(sender, watcher, parameters)
+        : cCrosspointMatrixFixture(sender, watcher, parameters)
     {
     }
 
     void SetUp() override
     {
-        cSyscallFixture::SetUp();
-        ASSERT_TRUE(mFolder.isValid());
+        cCrosspointMatrixFixture::SetUp();
         mConfiguration.SetNumberOfZones(8);
-        for (sMixSceneSafeRecallFilter& area : mFilter.mMixes)
-            std::fill(std::begin(area.mFlags), std::end(area.mFlags), false);
         mFilter.mOther.mFlags[sOtherSceneSafeRecallFilter::PRIORITY_INPUT_SETTINGS] = false;
         SyscallMessagesPollLock();
         mRepeater.reset(new cRecordingNetObject("Metering Repeater", 1607));
-        MakePages();
         SyscallMessagesPollUnLock();
     }
 
@@ -52,11 +48,9 @@ protected:
     {
         Destroy();
         SyscallMessagesPollLock();
-        DropPages();
         mRepeater.reset();
         SyscallMessagesPollUnLock();
-        mStore.reset();
-        cSyscallFixture::TearDown();
+        cCrosspointMatrixFixture::TearDown();
     }
 
     // Builds the ducker and the send matrix over the store file (kept across builds unless fresh).
@@ -78,7 +72,7 @@ protected:
         ASSERT_TRUE(PumpUntilLinked());
     }
 
-    void Destroy()
+    void Destroy() override
     {
         SyscallMessagesPollLock();
         mSends.reset();
@@ -91,10 +85,7 @@ protected:
     // The coefficient the engine holds for send (s, d).
     ULONG SendCoefficient(UBYTE s, UBYTE d) const { return mRecorder->Word(mFPGA->GetMixMixAddress(s, d)) >> 4; }
 
-    QTemporaryDir mFolder;
-    std::unique_ptr<cNonVolatileStorageManager> mStore;
     cMixerConfiguration mConfiguration{CHANNELS, CHANNELS};
-    cUnitSceneSafesOrRecallFilter mFilter;
     std::unique_ptr<cRecordingFDSPDriver> mRecorder;
     std::unique_ptr<cFPGAMixer> mFPGA;
     std::unique_ptr<cMultiPriorityDucker> mDucker;

@@ -3,7 +3,7 @@
 // stereo pairs, refused and out-of-range messages, sync answers, status records under the
 // recall filter, crossfades on the action tick, stereo and configuration changes, and the
 // settings kept in the store across a rebuild.
-#include "MatrixPagesFixture.h"
+#include "CrosspointMatrixFixture.h"
 #include "RecordingMixerEngine.h"
 
 #include "UnitFirmware/Core/Mixing/CoeffLookup.h"
@@ -39,33 +39,18 @@ QByteArray StatusRecord(int mixes, tEntries const& entries, int version = 2)
     return CrosspointStatusRecord(cReturns::RETURNS, mixes, entries, version);
 }
 
-class ExpanderReturnMixerTest : public cMatrixPagesFixture
+class ExpanderReturnMixerTest : public cCrosspointMatrixFixture
 {
 protected:
     ExpanderReturnMixerTest()
-        : cMatrixPagesFixture("Returns Sender", "Returns Watcher", cReturns::NUMBER_OF_PARAMETERS)
+        : cCrosspointMatrixFixture("Returns Sender", "Returns Watcher", cReturns::NUMBER_OF_PARAMETERS)
     {
     }
 
     void SetUp() override
     {
-        cSyscallFixture::SetUp();
-        ASSERT_TRUE(mFolder.isValid());
+        cCrosspointMatrixFixture::SetUp();
         mConfiguration.SetNumberOfZones(16);
-        for (sMixSceneSafeRecallFilter& area : mFilter.mMixes)
-            std::fill(std::begin(area.mFlags), std::end(area.mFlags), false);
-        SyscallMessagesPollLock();
-        MakePages();
-        SyscallMessagesPollUnLock();
-    }
-    void TearDown() override
-    {
-        Destroy();
-        SyscallMessagesPollLock();
-        DropPages();
-        SyscallMessagesPollUnLock();
-        mStore.reset();
-        cSyscallFixture::TearDown();
     }
 
     // Builds the driver and its object as the audio core does, over the store file (kept
@@ -84,7 +69,7 @@ protected:
         SyscallMessagesPollUnLock();
         ASSERT_TRUE(PumpUntilLinked());
     }
-    void Destroy()
+    void Destroy() override
     {
         SyscallMessagesPollLock();
         mDriver.reset();
@@ -126,10 +111,7 @@ protected:
         return a;
     }
 
-    QTemporaryDir mFolder;
-    std::unique_ptr<cNonVolatileStorageManager> mStore;
     cMixerConfiguration mConfiguration{16, 64};
-    cUnitSceneSafesOrRecallFilter mFilter;
     std::unique_ptr<cRecordingMixerEngine> mEngine;
     std::unique_ptr<cExpanderReturnMixerDriver> mDriver;
     UBYTE mMixes = 16;

@@ -1,16 +1,21 @@
 #pragma once
-// What the tests of the unit's crosspoint matrices share: a page that sends (the test's own
-// object) and a page that watches, messages from the one delivered to the object under test,
-// its status record, and status records built crosspoint by crosspoint.
+// What the tests of the unit's crosspoint matrices share: a store file of their own, the
+// recall filter with every mix area open, a page that sends (the test's own object) and a
+// page that watches, messages from the one delivered to the object under test, its status
+// record, and status records built crosspoint by crosspoint.
 #include "RecordingNetObject.h"
 #include "SyscallFixture.h"
 
+#include "Common/Qt/NonVolatileStorageManager.h"
+#include "Common/SceneSafesOrRecallFilter.h"
 #include "TWNet/Core/AudioDriver.h"
 #include "TWNet/Core/TWNetTypes.h"
 
 #include <QByteArray>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -58,26 +63,39 @@ inline QByteArray CrosspointStatusRecord(int rows, int mixes, tCrosspointEntries
     return r;
 }
 
-class cMatrixPagesFixture : public cSyscallFixture
+class cCrosspointMatrixFixture : public cSyscallFixture
 {
 protected:
     // The sending and watching pages' names and their parameter count.
-    cMatrixPagesFixture(char const* sender, char const* watcher, UWORD parameters)
+    cCrosspointMatrixFixture(char const* sender, char const* watcher, UWORD parameters)
         : mSenderName(sender), mWatcherName(watcher), mParameters(parameters)
     {
     }
 
-    // The two pages, made and dropped under the message-poll lock (the caller holds it).
-    void MakePages()
+    void SetUp() override
     {
+        cSyscallFixture::SetUp();
+        ASSERT_TRUE(mFolder.isValid());
+        for (sMixSceneSafeRecallFilter& area : mFilter.mMixes)
+            std::fill(std::begin(area.mFlags), std::end(area.mFlags), false);
+        SyscallMessagesPollLock();
         mSender.reset(new cRecordingNetObject(mSenderName.c_str(), mParameters));
         mWatcher.reset(new cRecordingNetObject(mWatcherName.c_str(), mParameters));
+        SyscallMessagesPollUnLock();
     }
-    void DropPages()
+    void TearDown() override
     {
+        Destroy();
+        SyscallMessagesPollLock();
         mWatcher.reset();
         mSender.reset();
+        SyscallMessagesPollUnLock();
+        mStore.reset();
+        cSyscallFixture::TearDown();
     }
+
+    // Drops the objects under test (under the message-poll lock), before the pages go.
+    virtual void Destroy() = 0;
 
     // A message from the sending page to the object under test, delivered.
     virtual void Send(UWORD method, QByteArray const& data = QByteArray()) = 0;
@@ -114,6 +132,9 @@ protected:
     std::string mSenderName;
     std::string mWatcherName;
     UWORD mParameters;
+    QTemporaryDir mFolder;
+    std::unique_ptr<cNonVolatileStorageManager> mStore;
+    cUnitSceneSafesOrRecallFilter mFilter;
     std::unique_ptr<cRecordingNetObject> mSender;
     std::unique_ptr<cRecordingNetObject> mWatcher;
 };
