@@ -11,12 +11,9 @@
 // (read-outs), send gains 8192 + 64s + d, fade lengths 12288 + 64s + d, mutes 16384 + 64s + d,
 // on switches 20480 + 64s + d. Status version 2: 2, M, then for every source and within it
 // every destination the send gain (SWORD), fade length (UWORD), mute and on (a byte each).
-#include "Common/SceneSafesOrRecallFilter.h"
-#include "TWNet/Core/AudioDriver.h"
+#include "UnitFirmware/Core/Mixing/CrosspointMatrix.h"
+
 #include "TWNet/Core/TWNetTypes.h"
-#include "UnitFirmware/Core/Mixing/CoeffLookup.h"
-#include "UnitFirmware/Core/ProcessingObject.h"
-#include "UnitFirmware/Core/StoredCells.h"
 
 class cFPGAMixer;
 class cMixMixerDriver;
@@ -30,15 +27,12 @@ enum eMixMixSendSourceIndex : UBYTE {
     MIX_MIX_SEND_SOURCE_INDEX = 3,
 };
 
-class cMixMixer : public cProcessingObject
+class cMixMixer : public cCrosspointMatrix
 {
 public:
     static constexpr UWORD NUMBER_OF_PARAMETERS = 20480;
-    static constexpr int MAX_MIXES = 64;
     static constexpr UWORD START_SENTINEL = 47793;
     static constexpr UWORD END_SENTINEL = 53681;
-    static constexpr UBYTE STATUS_VERSION = 2;
-    static constexpr int STATUS_ENTRY_BYTES = 6;
     static constexpr SWORD STEREO_INTO_MONO_GAIN = -1536;   // each side of a stereo pair into a mono zone
     // Parameter numbers (method less 4096) of send (0, 0) of each kind.
     enum eParameter : UWORD {
@@ -48,31 +42,20 @@ public:
         SEND_MUTE = 12288,
         SEND_ON = 16384,
     };
-    static UWORD ParameterOf(eParameter kind, UBYTE source, UBYTE destination)
-    {
-        return UWORD(kind + 64 * source + destination);
-    }
 
     cMixMixer(cMixMixerDriver* driver, cNonVolatileStorageManager& storage, cMixerConfigurationBase& configuration,
               UBYTE mixes, cMultiPriorityDucker* ducker);
     ~cMixMixer() override;
 
-    void ActionTick() override;
-
     // The result gain a crosspoint should have now, and the two cases it is made of.
-    GAIN CalculateGain(UBYTE source, UBYTE destination) const;
+    GAIN CalculateGain(UBYTE source, UBYTE destination) const override;
     GAIN CalculateZoneToZoneGain(UBYTE source, UBYTE destination) const;
     GAIN CalculateXOverGains(UBYTE source, UBYTE destination) const;
-    // Stores, writes and announces a result that changed; false when it was already so.
-    bool SetRawGain(UBYTE source, UBYTE destination, GAIN gain);
-    // Every source's crosspoint into one mix, or every crosspoint, worked out and written.
+    // Every source's crosspoint into one mix worked out and written.
     void CalculateZoneXpointGains(UBYTE destination);
-    void CalculateAllGains();
     void CalculateZoneXOverChannelNumberBases();
 
-    void ZoneStereoChanged(UBYTE pair);
-    void MixerConfigurationChanged();
-    void SetRecallFilters(cUnitSceneSafesOrRecallFilter const* filter) { mFilter = filter; }
+    void MixerConfigurationChanged() override;
 
     // The unit's MIDI mapping.
     void SetUnitMIDIManager(cUnitMIDIManager* manager);
@@ -83,68 +66,35 @@ public:
     void MIDIGetZoneSendMute(UBYTE source, UBYTE destination);
 
     // Settings and state as they stand (outside the mixes: an off send, a result of off).
-    sGainXFade GetSendGain(UBYTE source, UBYTE destination) const;
-    bool GetSendMute(UBYTE source, UBYTE destination) const;
-    bool GetSendOn(UBYTE source, UBYTE destination) const;
-    GAIN GetResultGain(UBYTE source, UBYTE destination) const;
+    sGainXFade GetSendGain(UBYTE source, UBYTE destination) const { return GetCrosspointGain(source, destination); }
+    bool GetSendMute(UBYTE source, UBYTE destination) const { return GetCrosspointMute(source, destination); }
+    bool GetSendOn(UBYTE source, UBYTE destination) const { return GetCrosspointOn(source, destination); }
+    GAIN GetResultGain(UBYTE source, UBYTE destination) const { return GetAppliedGain(source, destination); }
     // First way mix of a crossover zone and its way count (0, 0 for a zone without ways).
-    UBYTE GetXOverBase(UBYTE zone) const { return zone < mNumberOfMixes ? mXOverBase[zone] : 0; }
-    UBYTE GetXOverWays(UBYTE zone) const { return zone < mNumberOfMixes ? mXOverWays[zone] : 0; }
-    bool IsFading() const { return mRamp.IsFading(); }
-    UBYTE GetNumberOfMixes() const { return mNumberOfMixes; }
-    cMixerConfigurationBase& GetConfiguration() const { return mConfiguration; }
+    UBYTE GetXOverBase(UBYTE zone) const { return zone < GetNumberOfMixes() ? mXOverBase[zone] : 0; }
+    UBYTE GetXOverWays(UBYTE zone) const { return zone < GetNumberOfMixes() ? mXOverWays[zone] : 0; }
     cMultiPriorityDucker* GetDucker() const { return mDucker; }
     cUnitMIDIManager* GetUnitMIDIManager() const { return mMIDIManager; }
-    cStoredCells const& GetStoredCells() const { return mCells; }
 
 protected:
-    bool ParameterMessage(UWORD parameter, cTWNetMessage const& message) override;
-    bool ParameterValue(UWORD parameter, cRecordWriter& value) const override;
-    bool GetStatusRecord(cRecordWriter& record) const override;
-    bool SetStatus(cTWNetMessage const& message, bool ignoreFilter) override;
+    bool IsRecallSafe(eKind kind, UBYTE source, UBYTE destination) const override;
+    void SettingTaken(eKind kind, UBYTE source, UBYTE destination, UWORD value) override;
+    void StatusTaken() override { SyncMIDIStashes(); }
 
 private:
-    enum eSendField { FIELD_GAIN, FIELD_FADE_LENGTH, FIELD_MUTE, FIELD_ON };
-
-    void StoreSendGain(UBYTE source, UBYTE destination, sGainXFade const& gain);
-    void StoreSendSwitch(eSendField field, UBYTE source, UBYTE destination, bool on);
-    bool IsSecondOfStereoPair(UBYTE mix) const;
-    bool IsStereo(UBYTE mix) const;
-    // Calls apply(s, d) for a send and the partners a stereo pair gives it.
-    template <class Apply>
-    void ForSendAndPartners(UBYTE source, UBYTE destination, Apply&& apply);
-    // A send message, or a MIDI value, for a send (the second mix of a stereo pair refused).
-    bool ApplySend(eSendField field, UBYTE source, UBYTE destination, UWORD value);
     // A send gain or mute from MIDI, applied and announced on the send's parameter.
-    void MIDISetSend(eSendField field, UBYTE source, UBYTE destination, UWORD value);
-    // Copies every send setting of one send to another (a zone pair becoming stereo).
-    void CopySend(UBYTE fromSource, UBYTE fromDestination, UBYTE toSource, UBYTE toDestination);
-    void InformObjectsOfNewRawGain(UBYTE source, UBYTE destination);
-    void InformObjectsOfNewMatrixGain(UBYTE source, UBYTE destination);
-    void InformObjectsOfNewMatrixMute(UBYTE source, UBYTE destination);
-    void InformObjectsOfNewMatrixOn(UBYTE source, UBYTE destination);
-    void InformObjectsOfNewXFadeTime(UBYTE source, UBYTE destination);
+    void MIDISetSend(eKind kind, UBYTE source, UBYTE destination, UWORD value);
     void MIDISendGain(UBYTE source, UBYTE destination, UWORD word);
     void MIDISyncGain(UBYTE source, UBYTE destination, UWORD word);
     void MIDISendMute(UBYTE source, UBYTE destination, bool mute);
 
-    cMixMixerDriver* mDriver;
-    cMixerConfigurationBase& mConfiguration;
     cMultiPriorityDucker* mDucker;
-    UBYTE mNumberOfMixes;
-    cStoredCells mCells;
-    UBYTE* mGainCells[MAX_MIXES] = {};     // per source: M crossfade records
-    UBYTE* mMuteCells[MAX_MIXES] = {};     // per source: M mutes
-    UBYTE* mOnCells[MAX_MIXES] = {};       // per source: M on switches
-    GAIN mResult[MAX_MIXES][MAX_MIXES];
     UBYTE mXOverBase[MAX_MIXES] = {};
     UBYTE mXOverWays[MAX_MIXES] = {};
-    cRampSchedule mRamp;
-    cUnitSceneSafesOrRecallFilter const* mFilter = nullptr;
     cUnitMIDIManager* mMIDIManager = nullptr;
 };
 
-class cMixMixerDriver : public cAudioDriver
+class cMixMixerDriver : public cCrosspointMatrixDriver
 {
 public:
     // Builds the "Mix Mixer" object as well; its results are written at once.
@@ -152,18 +102,11 @@ public:
                     UBYTE mixes, cMultiPriorityDucker* ducker);
     ~cMixMixerDriver() override;
 
-    void ZoneStereoChanged(UBYTE pair);
-    void MixerConfigurationChanged();
-    void SetRecallFilters(cUnitSceneSafesOrRecallFilter const& filter);
     // Writes the coefficient of a result gain to crosspoint (source, destination).
-    void SetMatrixGain(UBYTE source, UBYTE destination, GAIN gain);
+    void SetMatrixGain(UBYTE source, UBYTE destination, GAIN gain) override;
     // The crosspoint word of a gain: the table 1 coefficient with the send-source index in
     // its low four bits; 0 below about -103.9 dB and for off.
     static ULONG CoefficientWord(GAIN gain);
 
     cMixMixer* GetMixMixer() const;
-    cFPGAMixer* GetFPGAMixer() const { return mFPGAMixer; }
-
-private:
-    cFPGAMixer* mFPGAMixer;
 };

@@ -840,13 +840,10 @@ cNetObject* BuildCompressorIntermediate(sIntermediateContext const& context)
 // ---------------------------------------------------------------------------------------
 
 cCompressorIntermediate::cCompressorIntermediate(char const* name, char const* channel1, char const* channel2)
-    : cProcessingObject(name, cCompressor::NUMBER_OF_PARAMETERS), mItem(8)
+    : cSideChainIntermediateBase(name, cCompressor::NUMBER_OF_PARAMETERS, cCompressor::SIDE_CHAIN_BANDS,
+                                 C::SC_BYPASSED)
 {
     mValues[cCompressor::COMPRESS_TYPE] = COMPRESS_MANUAL_RMS;
-    for (UBYTE band = 0; band < BANDS; ++band) {
-        mFrequencies[band] = 41314;   // 2 kHz until the first compressor answers
-        mWidths[band] = cSideChainPEQUnit::DEFAULT_WIDTH;
-    }
     CreateAssignments(channel1, channel2);
 }
 
@@ -874,20 +871,7 @@ void cCompressorIntermediate::CreateAssignments(char const* channel1, char const
     link(channel1, C::MAKEUP_RANGE, self, true, false);
     for (UWORD p : rest)
         link(channel1, p, self, true, true);
-    if (stereo) {
-        for (UBYTE band = 0; band < BANDS; ++band)
-            link(self, UWORD(C::SC_BAND_FULL_DATA + band), channel2, false, false);
-        link(self, C::SC_PARAMETRIC, channel2, false, false);
-    }
-    for (UWORD p : {C::SC_BYPASSED, C::SC_BAND_PASS, C::SC_BAND_PASS_FREQ})
-        link(self, p, channel1, false, false);
-    for (UBYTE band = 0; band < BANDS; ++band)
-        for (UWORD kind : {C::SC_BAND_GAIN, C::SC_BAND_FREQUENCY, C::SC_BAND_WIDTH, C::SC_BAND_TYPE, C::SC_BAND_Q_TYPE,
-                           C::SC_BAND_BYPASS})
-            link(self, UWORD(kind + band), channel1, false, false);
-    for (UBYTE band = 0; band < BANDS; ++band)
-        link(channel1, UWORD(C::SC_BAND_FULL_DATA + band), self, false, false);
-    link(channel1, C::SC_PARAMETRIC, self, true, false);
+    CreateSideChainAssignments(channel1, channel2);
 }
 
 QByteArray cCompressorIntermediate::MakeupRange(UWORD type)
@@ -898,150 +882,21 @@ QByteArray cCompressorIntermediate::MakeupRange(UWORD type)
     return cCompressor::MakeupRange(0, 4608);
 }
 
-void cCompressorIntermediate::Item(cTWNetMessage const& cause, UWORD parameter, QByteArray const& value)
-{
-    mItem.SetLength(UWORD(value.size()));
-    for (int i = 0; i < value.size(); ++i)
-        mItem.SetDataBufferUBYTE(UBYTE(value[i]), i);
-    mItem.mConnectionId = cause.mConnectionId;
-    mItem.mSource = cause.mSource;
-    mItem.mDestination = 0xFFFF;
-    mItem.mMethod = UWORD(PARAMETER_BASE + parameter);
-    InformOtherObjects(mItem);
-}
-
-void cCompressorIntermediate::BandItems(cTWNetMessage const& cause, UBYTE band, sSideChainBand const& data)
-{
-    auto word = [](UWORD w) {
-        cRecordWriter out;
-        out.Word(w);
-        return out.Bytes();
-    };
-    auto byte = [](UBYTE b) { return QByteArray(1, char(b)); };
-    if (data.mGain != mGains[band]) {
-        mGains[band] = data.mGain;
-        Item(cause, UWORD(C::SC_BAND_GAIN + band), word(GainToUWORD(data.mGain)));
-    }
-    if (data.mFrequency != mFrequencies[band]) {
-        mFrequencies[band] = data.mFrequency;
-        Item(cause, UWORD(C::SC_BAND_FREQUENCY + band), word(data.mFrequency));
-    }
-    if (data.mWidth != mWidths[band]) {
-        mWidths[band] = data.mWidth;
-        Item(cause, UWORD(C::SC_BAND_WIDTH + band), word(data.mWidth));
-    }
-    if (data.mType != mTypes[band]) {
-        mTypes[band] = data.mType;
-        Item(cause, UWORD(C::SC_BAND_TYPE + band), byte(data.mType));
-    }
-    if (data.mQType != mQTypes[band]) {
-        mQTypes[band] = data.mQType;
-        Item(cause, UWORD(C::SC_BAND_Q_TYPE + band), byte(data.mQType));
-    }
-    if (data.mBypass != mBandBypass[band]) {
-        mBandBypass[band] = data.mBypass;
-        Item(cause, UWORD(C::SC_BAND_BYPASS + band), byte(BoolToUBYTE(data.mBypass)));
-    }
-}
-
-bool cCompressorIntermediate::TakeSideChainValue(UWORD parameter, cTWNetMessage const& message)
-{
-    bool const word = parameter == C::SC_BAND_PASS_FREQ ||
-                      (parameter >= C::SC_BAND_GAIN && parameter < C::SC_BAND_TYPE);
-    cRecordReader in(message);
-    UWORD const value = word ? in.Word() : in.Byte();
-    if (in.Failed()) {
-        TRACE_ERR("%s - parameter %d of %d bytes; ignored", GetName(), int(parameter), int(message.GetLength()));
-        return false;
-    }
-    auto take = [](auto& cached, auto v) {
-        if (cached == v)
-            return false;
-        cached = v;
-        return true;
-    };
-    switch (parameter) {
-    case C::SC_BYPASSED: return take(mBypass, UBYTEToBool(UBYTE(value)));
-    case C::SC_BAND_PASS: return take(mBandPass, UBYTEToBool(UBYTE(value)));
-    case C::SC_BAND_PASS_FREQ: return take(mBandPassFreq, value);
-    default: break;
-    }
-    UWORD const index = UWORD(parameter - C::SC_BAND_GAIN);
-    UBYTE const band = UBYTE(index % BANDS);
-    switch (C::SC_BAND_GAIN + (index / BANDS) * BANDS) {
-    case C::SC_BAND_GAIN: return take(mGains[band], UWORDToGain(value));
-    case C::SC_BAND_FREQUENCY: return take(mFrequencies[band], value);
-    case C::SC_BAND_WIDTH: return take(mWidths[band], value);
-    case C::SC_BAND_TYPE: return take(mTypes[band], ULONG(value));
-    case C::SC_BAND_Q_TYPE: return take(mQTypes[band], UBYTE(value));
-    default: return take(mBandBypass[band], UBYTEToBool(UBYTE(value)));
-    }
-}
-
 bool cCompressorIntermediate::ParameterMessage(UWORD parameter, cTWNetMessage const& message)
 {
+    if (parameter >= C::NUMBER_OF_VALUE_PARAMETERS)
+        return SideChainMessage(parameter, message);
+    if (parameter == C::MAKEUP_RANGE)
+        return true;
     cRecordReader in(message);
-    if (parameter < C::NUMBER_OF_VALUE_PARAMETERS) {
-        if (parameter == C::MAKEUP_RANGE)
-            return true;
-        C::sValue const& v = *cCompressor::Value(parameter);
-        UWORD const value = WireSize(v) == 2 ? in.Word() : in.Byte();
-        if (in.Failed()) {
-            TRACE_ERR("%s - parameter %d of %d bytes; ignored", GetName(), int(parameter), int(message.GetLength()));
-            DoNotEcho();
-            return true;
-        }
-        mValues[parameter] = v.mKind == C::KIND_BOOL ? BoolToUBYTE(UBYTEToBool(UBYTE(value))) : value;
-        return true;
-    }
-    bool const fullData = parameter >= C::SC_BAND_FULL_DATA && parameter < C::SC_BAND_FULL_DATA + BANDS;
-    if (parameter != C::SC_PARAMETRIC && !fullData) {
-        if (!TakeSideChainValue(parameter, message))
-            DoNotEcho();
-        return true;
-    }
-    DoNotEcho();
-    bool bypassed = false;
-    bool bandPass = false;
-    UWORD frequency = 0;
-    sSideChainBand records[BANDS];
-    if (parameter == C::SC_PARAMETRIC) {
-        bypassed = UBYTEToBool(in.Byte());
-        bandPass = UBYTEToBool(in.Byte());
-        frequency = in.Word();
-        for (sSideChainBand& r : records)
-            cSideChainPEQUnit::ReadBandRecord(in, r);
-    } else {
-        cSideChainPEQUnit::ReadBandRecord(in, records[0]);
-    }
+    C::sValue const& v = *cCompressor::Value(parameter);
+    UWORD const value = WireSize(v) == 2 ? in.Word() : in.Byte();
     if (in.Failed()) {
-        TRACE_ERR("%s - record of parameter %d of %d bytes; ignored", GetName(), int(parameter),
-                  int(message.GetLength()));
+        TRACE_ERR("%s - parameter %d of %d bytes; ignored", GetName(), int(parameter), int(message.GetLength()));
+        DoNotEcho();
         return true;
     }
-    // The record goes on as it came (to the second compressor), then what changed in it as
-    // single values for the application.
-    InformOtherObjects(message);
-    if (fullData) {
-        BandItems(message, UBYTE(parameter - C::SC_BAND_FULL_DATA), records[0]);
-        return true;
-    }
-    if (bypassed != mBypass) {
-        mBypass = bypassed;
-        Item(message, C::SC_BYPASSED, QByteArray(1, char(BoolToUBYTE(bypassed))));
-    }
-    if (bandPass != mBandPass) {
-        mBandPass = bandPass;
-        Item(message, C::SC_BAND_PASS, QByteArray(1, char(BoolToUBYTE(bandPass))));
-    }
-    if (frequency != mBandPassFreq) {
-        mBandPassFreq = frequency;
-        cRecordWriter w;
-        w.Word(frequency);
-        Item(message, C::SC_BAND_PASS_FREQ, w.Bytes());
-    }
-    for (UBYTE band = 0; band < BANDS; ++band)
-        BandItems(message, band, records[band]);
+    mValues[parameter] = v.mKind == C::KIND_BOOL ? BoolToUBYTE(UBYTEToBool(UBYTE(value))) : value;
     return true;
 }
 
@@ -1052,29 +907,11 @@ bool cCompressorIntermediate::ParameterValue(UWORD parameter, cRecordWriter& val
             value.Byte(UBYTE(c));
         return true;
     }
-    if (parameter < C::NUMBER_OF_VALUE_PARAMETERS) {
-        if (WireSize(*cCompressor::Value(parameter)) == 2)
-            value.Word(mValues[parameter]);
-        else
-            value.Byte(UBYTE(mValues[parameter]));
-        return true;
-    }
-    switch (parameter) {
-    case C::SC_BYPASSED: value.Byte(BoolToUBYTE(mBypass)); return true;
-    case C::SC_BAND_PASS: value.Byte(BoolToUBYTE(mBandPass)); return true;
-    case C::SC_BAND_PASS_FREQ: value.Word(mBandPassFreq); return true;
-    default: break;
-    }
-    if (parameter < C::SC_BAND_GAIN || parameter >= C::NUMBER_OF_PARAMETERS)
-        return false;
-    UWORD const index = UWORD(parameter - C::SC_BAND_GAIN);
-    UBYTE const band = UBYTE(index % BANDS);
-    switch (C::SC_BAND_GAIN + (index / BANDS) * BANDS) {
-    case C::SC_BAND_GAIN: value.Word(GainToUWORD(mGains[band])); return true;
-    case C::SC_BAND_FREQUENCY: value.Word(mFrequencies[band]); return true;
-    case C::SC_BAND_WIDTH: value.Word(mWidths[band]); return true;
-    case C::SC_BAND_TYPE: value.Byte(UBYTE(mTypes[band])); return true;
-    case C::SC_BAND_Q_TYPE: value.Byte(mQTypes[band]); return true;
-    default: value.Byte(BoolToUBYTE(mBandBypass[band])); return true;
-    }
+    if (parameter >= C::NUMBER_OF_VALUE_PARAMETERS)
+        return SideChainValue(parameter, value);
+    if (WireSize(*cCompressor::Value(parameter)) == 2)
+        value.Word(mValues[parameter]);
+    else
+        value.Byte(UBYTE(mValues[parameter]));
+    return true;
 }

@@ -302,7 +302,7 @@ private:
 // The application's side of a channel's or a stereo pair's compressor: caches every value,
 // relays value edits to both compressors and side-chain edits to the first only, whose
 // records and packages (words included) it passes to the second.
-class cCompressorIntermediate : public cProcessingObject
+class cCompressorIntermediate : public cSideChainIntermediateBase
 {
 public:
     cCompressorIntermediate(char const* name, char const* channel1, char const* channel2);
@@ -315,8 +315,6 @@ public:
     {
         return parameter < cCompressor::NUMBER_OF_VALUE_PARAMETERS ? mValues[parameter] : UWORD(0);
     }
-    bool IsSideChainBypassed() const { return mBypass; }
-    GAIN GetSideChainBandGain(UBYTE band) const { return band < BANDS ? mGains[band] : GAIN(0); }
 
     // The makeup range the intermediate answers for a cached type.
     static QByteArray MakeupRange(UWORD type);
@@ -326,20 +324,5 @@ protected:
     bool ParameterValue(UWORD parameter, cRecordWriter& value) const override;
 
 private:
-    static constexpr UBYTE BANDS = cCompressor::SIDE_CHAIN_BANDS;
-    void Item(cTWNetMessage const& cause, UWORD parameter, QByteArray const& value);
-    void BandItems(cTWNetMessage const& cause, UBYTE band, sSideChainBand const& data);
-    bool TakeSideChainValue(UWORD parameter, cTWNetMessage const& message);
-
     UWORD mValues[cCompressor::NUMBER_OF_VALUE_PARAMETERS] = {};
-    bool mBypass = false;
-    bool mBandPass = false;
-    UWORD mBandPassFreq = cSideChainPEQUnit::DEFAULT_BAND_PASS_FREQUENCY;
-    GAIN mGains[BANDS] = {};
-    UWORD mFrequencies[BANDS] = {};
-    UWORD mWidths[BANDS] = {};
-    ULONG mTypes[BANDS] = {};
-    UBYTE mQTypes[BANDS] = {};
-    bool mBandBypass[BANDS] = {};
-    cTWNetMessage mItem;
 };

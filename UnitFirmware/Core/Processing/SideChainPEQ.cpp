@@ -855,10 +855,11 @@ cNetObject* BuildSideChainFilterIntermediate(sIntermediateContext const& context
 
 // ---------------------------------------------------------------------------------------
 
-cSideChainPEQIntermediate::cSideChainPEQIntermediate(char const* name, UBYTE bands, char const* channel1,
-                                                     char const* channel2)
-    : cProcessingObject(name, cSideChainPEQNetObject::NumberOfParameters(bands)),
+cSideChainIntermediateBase::cSideChainIntermediateBase(char const* name, UWORD numberOfParameters, UBYTE bands,
+                                                       UWORD first)
+    : cProcessingObject(name, numberOfParameters),
       mBands(bands),
+      mFirst(first),
       mGains(bands, 0),
       mFrequencies(bands, 41314),   // 2 kHz until the first channel answers
       mWidths(bands, cSideChainPEQUnit::DEFAULT_WIDTH),
@@ -867,25 +868,32 @@ cSideChainPEQIntermediate::cSideChainPEQIntermediate(char const* name, UBYTE ban
       mBandBypass(bands, false),
       mItem(8)
 {
+}
+
+cSideChainPEQIntermediate::cSideChainPEQIntermediate(char const* name, UBYTE bands, char const* channel1,
+                                                     char const* channel2)
+    : cSideChainIntermediateBase(name, cSideChainPEQNetObject::NumberOfParameters(bands), bands, 0)
+{
     CreateAssignments(channel1, channel2);
 }
 
 cSideChainPEQIntermediate::~cSideChainPEQIntermediate() { Unregister(); }
 
-void cSideChainPEQIntermediate::CreateAssignments(char const* channel1, char const* channel2)
+void cSideChainIntermediateBase::CreateSideChainAssignments(char const* channel1, char const* channel2)
 {
     auto method = [](UWORD parameter) { return UWORD(PARAMETER_BASE + parameter); };
     char const* self = GetName();
     using K = cSideChainPEQNetObject;
+    UWORD const package = UWORD(mFirst + K::SETTINGS_PACKAGE);
     if (channel2 && *channel2) {
         for (UBYTE band = 0; band < mBands; ++band)
             cAudioDriver::QueueLink(self, method(BandParameter(K::KIND_FULL_DATA, band)), channel2,
                                     method(BandParameter(K::KIND_FULL_DATA, band)), false, false, false);
-        cAudioDriver::QueueLink(self, method(K::SETTINGS_PACKAGE), channel2, method(K::SETTINGS_PACKAGE), false,
-                                false, false);
+        cAudioDriver::QueueLink(self, method(package), channel2, method(package), false, false, false);
     }
     for (UWORD p : {K::BYPASS, K::BAND_PASS, K::BAND_PASS_FREQUENCY})
-        cAudioDriver::QueueLink(self, method(p), channel1, method(p), false, false, false);
+        cAudioDriver::QueueLink(self, method(UWORD(mFirst + p)), channel1, method(UWORD(mFirst + p)), false, false,
+                                false);
     for (UBYTE band = 0; band < mBands; ++band)
         for (UBYTE kind = K::KIND_GAIN; kind < K::NUMBER_OF_KINDS; ++kind)
             cAudioDriver::QueueLink(self, method(BandParameter(kind, band)), channel1,
@@ -893,11 +901,10 @@ void cSideChainPEQIntermediate::CreateAssignments(char const* channel1, char con
     for (UBYTE band = 0; band < mBands; ++band)
         cAudioDriver::QueueLink(channel1, method(BandParameter(K::KIND_FULL_DATA, band)), self,
                                 method(BandParameter(K::KIND_FULL_DATA, band)), false, false, false);
-    cAudioDriver::QueueLink(channel1, method(K::SETTINGS_PACKAGE), self, method(K::SETTINGS_PACKAGE), true, false,
-                            false);
+    cAudioDriver::QueueLink(channel1, method(package), self, method(package), true, false, false);
 }
 
-void cSideChainPEQIntermediate::Item(cTWNetMessage const& cause, UWORD parameter, QByteArray const& value)
+void cSideChainIntermediateBase::Item(cTWNetMessage const& cause, UWORD parameter, QByteArray const& value)
 {
     mItem.SetLength(UWORD(value.size()));
     for (int i = 0; i < value.size(); ++i)
@@ -909,7 +916,7 @@ void cSideChainPEQIntermediate::Item(cTWNetMessage const& cause, UWORD parameter
     InformOtherObjects(mItem);
 }
 
-void cSideChainPEQIntermediate::BandItems(cTWNetMessage const& cause, UBYTE band, sSideChainBand const& data)
+void cSideChainIntermediateBase::BandItems(cTWNetMessage const& cause, UBYTE band, sSideChainBand const& data)
 {
     using K = cSideChainPEQNetObject;
     auto word = [](UWORD w) {
@@ -944,26 +951,27 @@ void cSideChainPEQIntermediate::BandItems(cTWNetMessage const& cause, UBYTE band
     }
 }
 
-bool cSideChainPEQIntermediate::TakeValue(UWORD parameter, cTWNetMessage const& message)
+bool cSideChainIntermediateBase::TakeValue(UWORD parameter, cTWNetMessage const& message)
 {
     using K = cSideChainPEQNetObject;
+    UWORD const p = UWORD(parameter - mFirst);
     cRecordReader in(message);
     auto fail = [&] {
         TRACE_ERR("%s - parameter %d of %d bytes; ignored", GetName(), int(parameter), int(message.GetLength()));
         return false;
     };
-    if (parameter == K::BYPASS || parameter == K::BAND_PASS) {
+    if (p == K::BYPASS || p == K::BAND_PASS) {
         UBYTE const b = in.Byte();
         if (in.Failed())
             return fail();
-        bool& cached = parameter == K::BYPASS ? mBypass : mBandPass;
+        bool& cached = p == K::BYPASS ? mBypass : mBandPass;
         bool const on = UBYTEToBool(b);
         if (on == cached)
             return false;
         cached = on;
         return true;
     }
-    if (parameter == K::BAND_PASS_FREQUENCY) {
+    if (p == K::BAND_PASS_FREQUENCY) {
         UWORD const w = in.Word();
         if (in.Failed())
             return fail();
@@ -972,7 +980,7 @@ bool cSideChainPEQIntermediate::TakeValue(UWORD parameter, cTWNetMessage const& 
         mBandPassFreq = w;
         return true;
     }
-    UWORD const index = UWORD(parameter - K::FIRST_BAND_PARAMETER);
+    UWORD const index = UWORD(p - K::FIRST_BAND_PARAMETER);
     UBYTE const kind = UBYTE(index / mBands);
     UBYTE const band = UBYTE(index % mBands);
     bool const word = kind == K::KIND_GAIN || kind == K::KIND_FREQUENCY || kind == K::KIND_WIDTH;
@@ -1017,20 +1025,20 @@ bool cSideChainPEQIntermediate::TakeValue(UWORD parameter, cTWNetMessage const& 
     }
 }
 
-bool cSideChainPEQIntermediate::ParameterMessage(UWORD parameter, cTWNetMessage const& message)
+bool cSideChainIntermediateBase::SideChainMessage(UWORD parameter, cTWNetMessage const& message)
 {
     using K = cSideChainPEQNetObject;
+    UWORD const p = UWORD(parameter - mFirst);
     cRecordReader in(message);
-    bool const fullData =
-        parameter >= K::FIRST_BAND_PARAMETER && parameter < K::FIRST_BAND_PARAMETER + UWORD(mBands);
-    if (parameter == K::SETTINGS_PACKAGE || fullData) {
+    bool const fullData = p >= K::FIRST_BAND_PARAMETER && p < K::FIRST_BAND_PARAMETER + UWORD(mBands);
+    if (p == K::SETTINGS_PACKAGE || fullData) {
         DoNotEcho();
         sSideChainBand record;
         std::vector<sSideChainBand> records;
         bool bypassed = false;
         bool bandPass = false;
         UWORD frequency = 0;
-        if (parameter == K::SETTINGS_PACKAGE) {
+        if (p == K::SETTINGS_PACKAGE) {
             bypassed = UBYTEToBool(in.Byte());
             bandPass = UBYTEToBool(in.Byte());
             frequency = in.Word();
@@ -1048,23 +1056,23 @@ bool cSideChainPEQIntermediate::ParameterMessage(UWORD parameter, cTWNetMessage 
         // The record goes on first (to the second channel), then what changed in it as
         // single values.
         InformOtherObjects(message);
-        if (parameter != K::SETTINGS_PACKAGE) {
-            BandItems(message, UBYTE(parameter - K::FIRST_BAND_PARAMETER), record);
+        if (p != K::SETTINGS_PACKAGE) {
+            BandItems(message, UBYTE(p - K::FIRST_BAND_PARAMETER), record);
             return true;
         }
         if (bypassed != mBypass) {
             mBypass = bypassed;
-            Item(message, K::BYPASS, QByteArray(1, char(BoolToUBYTE(bypassed))));
+            Item(message, UWORD(mFirst + K::BYPASS), QByteArray(1, char(BoolToUBYTE(bypassed))));
         }
         if (bandPass != mBandPass) {
             mBandPass = bandPass;
-            Item(message, K::BAND_PASS, QByteArray(1, char(BoolToUBYTE(bandPass))));
+            Item(message, UWORD(mFirst + K::BAND_PASS), QByteArray(1, char(BoolToUBYTE(bandPass))));
         }
         if (frequency != mBandPassFreq) {
             mBandPassFreq = frequency;
             cRecordWriter w;
             w.Word(frequency);
-            Item(message, K::BAND_PASS_FREQUENCY, w.Bytes());
+            Item(message, UWORD(mFirst + K::BAND_PASS_FREQUENCY), w.Bytes());
         }
         for (UBYTE band = 0; band < mBands; ++band)
             BandItems(message, band, records[band]);
@@ -1075,10 +1083,11 @@ bool cSideChainPEQIntermediate::ParameterMessage(UWORD parameter, cTWNetMessage 
     return true;
 }
 
-bool cSideChainPEQIntermediate::ParameterValue(UWORD parameter, cRecordWriter& value) const
+bool cSideChainIntermediateBase::SideChainValue(UWORD parameter, cRecordWriter& value) const
 {
     using K = cSideChainPEQNetObject;
-    switch (parameter) {
+    UWORD const p = UWORD(parameter - mFirst);
+    switch (p) {
     case K::BYPASS: value.Byte(BoolToUBYTE(mBypass)); return true;
     case K::BAND_PASS: value.Byte(BoolToUBYTE(mBandPass)); return true;
     case K::BAND_PASS_FREQUENCY: value.Word(mBandPassFreq); return true;
@@ -1087,7 +1096,7 @@ bool cSideChainPEQIntermediate::ParameterValue(UWORD parameter, cRecordWriter& v
     }
     if (mBands == 0)
         return false;
-    UWORD const index = UWORD(parameter - K::FIRST_BAND_PARAMETER);
+    UWORD const index = UWORD(p - K::FIRST_BAND_PARAMETER);
     UBYTE const kind = UBYTE(index / mBands);
     UBYTE const band = UBYTE(index % mBands);
     switch (kind) {

@@ -282,30 +282,34 @@ private:
     cSideChainPEQNetObject* mNetObject = nullptr;
 };
 
-// The application's side of the gate key filter of a channel or a stereo pair.
-class cSideChainPEQIntermediate : public cProcessingObject
+// What an intermediate keeps of a side-chain filter: the cached settings, the records and
+// single values passing between the application and the channels, and the links of the
+// filter's parameters. The filter's parameters start at parameter first, laid out as
+// cSideChainPEQNetObject lays them out from 0.
+class cSideChainIntermediateBase : public cProcessingObject
 {
 public:
-    cSideChainPEQIntermediate(char const* name, UBYTE bands, char const* channel1, char const* channel2);
-    ~cSideChainPEQIntermediate() override;
-
-    void CreateAssignments(char const* channel1, char const* channel2);
-
-    // The cached values.
-    bool IsBypassed() const { return mBypass; }
-    bool IsBandPass() const { return mBandPass; }
-    UWORD GetBandPassFreq() const { return mBandPassFreq; }
-    GAIN GetBandGain(UBYTE band) const { return band < mBands ? mGains[band] : GAIN(0); }
-    UWORD GetBandFrequency(UBYTE band) const { return band < mBands ? mFrequencies[band] : UWORD(0); }
+    bool IsSideChainBypassed() const { return mBypass; }
+    bool IsSideChainBandPass() const { return mBandPass; }
+    UWORD GetSideChainBandPassFreq() const { return mBandPassFreq; }
+    GAIN GetSideChainBandGain(UBYTE band) const { return band < mBands ? mGains[band] : GAIN(0); }
+    UWORD GetSideChainBandFrequency(UBYTE band) const { return band < mBands ? mFrequencies[band] : UWORD(0); }
 
 protected:
-    bool ParameterMessage(UWORD parameter, cTWNetMessage const& message) override;
-    bool ParameterValue(UWORD parameter, cRecordWriter& value) const override;
+    cSideChainIntermediateBase(char const* name, UWORD numberOfParameters, UBYTE bands, UWORD first);
+
+    // The filter's links: the records and packages on to channel 2, the edits to channel 1,
+    // channel 1's records back.
+    void CreateSideChainAssignments(char const* channel1, char const* channel2);
+    // A filter parameter's message (parameter first or above); always taken.
+    bool SideChainMessage(UWORD parameter, cTWNetMessage const& message);
+    // False for records and packages, which are not kept.
+    bool SideChainValue(UWORD parameter, cRecordWriter& value) const;
 
 private:
     UWORD BandParameter(UBYTE kind, UBYTE band) const
     {
-        return UWORD(cSideChainPEQNetObject::FIRST_BAND_PARAMETER + kind * mBands + band);
+        return UWORD(mFirst + cSideChainPEQNetObject::FIRST_BAND_PARAMETER + kind * mBands + band);
     }
     // Compares one item with the cache; a different one is stored and passed on as its own
     // parameter (to all but the sender of the record that carried it).
@@ -316,6 +320,7 @@ private:
     bool TakeValue(UWORD parameter, cTWNetMessage const& message);
 
     UBYTE mBands;
+    UWORD mFirst;
     bool mBypass = false;
     bool mBandPass = false;
     UWORD mBandPassFreq = cSideChainPEQUnit::DEFAULT_BAND_PASS_FREQUENCY;
@@ -326,4 +331,34 @@ private:
     std::vector<UBYTE> mQTypes;
     std::vector<bool> mBandBypass;
     cTWNetMessage mItem;
+};
+
+// The application's side of the gate key filter of a channel or a stereo pair.
+class cSideChainPEQIntermediate : public cSideChainIntermediateBase
+{
+public:
+    cSideChainPEQIntermediate(char const* name, UBYTE bands, char const* channel1, char const* channel2);
+    ~cSideChainPEQIntermediate() override;
+
+    void CreateAssignments(char const* channel1, char const* channel2)
+    {
+        CreateSideChainAssignments(channel1, channel2);
+    }
+
+    // The cached values.
+    bool IsBypassed() const { return IsSideChainBypassed(); }
+    bool IsBandPass() const { return IsSideChainBandPass(); }
+    UWORD GetBandPassFreq() const { return GetSideChainBandPassFreq(); }
+    GAIN GetBandGain(UBYTE band) const { return GetSideChainBandGain(band); }
+    UWORD GetBandFrequency(UBYTE band) const { return GetSideChainBandFrequency(band); }
+
+protected:
+    bool ParameterMessage(UWORD parameter, cTWNetMessage const& message) override
+    {
+        return SideChainMessage(parameter, message);
+    }
+    bool ParameterValue(UWORD parameter, cRecordWriter& value) const override
+    {
+        return SideChainValue(parameter, value);
+    }
 };

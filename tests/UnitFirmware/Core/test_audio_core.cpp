@@ -2,12 +2,12 @@
 // configuration, with the system's names; the mix numbers of zones, crossover ways and
 // spare mixes; the tick; and that destroying it leaves the registry as it found it.
 #include "AudioCoreTestUnit.h"
+#include "StandInNetObject.h"
 
 #include "UnitFirmware/Core/Routing/ChannelMapper.h"
 #include "UnitFirmware/Core/Processing/ParametricEq.h"
 #include "UnitFirmware/Core/Processing/MixChannel.h"
 #include "UnitFirmware/Core/ProcessingIntermediate.h"
-#include "UnitFirmware/Core/StandInNetObject.h"
 
 #include <gtest/gtest.h>
 

@@ -25,7 +25,7 @@
 #include "UnitFirmware/Core/PortBPlus/PortBPlusTavlexDriver.h"
 #include "UnitFirmware/Core/Processing/Crossover.h"
 #include "UnitFirmware/Core/Processing/XOverLevelControl.h"
-#include "UnitFirmware/Core/StandInNetObject.h"
+#include "StandInNetObject.h"
 
 #include "Common/SceneSafesOrRecallFilter.h"
 #include "TWNet/Core/ValueConversions.h"

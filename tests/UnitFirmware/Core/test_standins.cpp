@@ -27,10 +27,10 @@
 #include "UnitFirmware/Core/Processing/Limiter.h"
 #include "UnitFirmware/Core/Processing/StereoImage.h"
 #include "UnitFirmware/Core/Processing/XOverLevelControl.h"
-#include "UnitFirmware/Core/StandInNetObject.h"
 
 #include "Common/Qt/NonVolatileStorageManager.h"
 #include "RecordingNetObject.h"
+#include "StandInNetObject.h"
 #include "SyscallFixture.h"
 #include "TWNet/Core/RegistryRouter.h"
 #include "TWNet/Core/ValueConversions.h"

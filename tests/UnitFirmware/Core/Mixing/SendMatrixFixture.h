@@ -4,9 +4,8 @@
 // 8 zones and an FPGA mixer on the recording FDSP driver; a stand-in for the unit's metering
 // repeater, a page that sends (the test's own object) and a page that watches, and the
 // recall filter with every zone area and the priority-input settings open.
+#include "CrosspointMatrixFixture.h"
 #include "RecordingMixerEngine.h"
-#include "RecordingNetObject.h"
-#include "SyscallFixture.h"
 
 #include "UnitFirmware/Core/FPGAMixer.h"
 #include "UnitFirmware/Core/Mixing/MixMixer.h"
@@ -23,44 +22,25 @@
 
 #include <algorithm>
 #include <memory>
-#include <string>
 
-inline QByteArray WordBytes(UWORD w)
-{
-    QByteArray b(2, '\0');
-    b[0] = char(w >> 8);
-    b[1] = char(w & 0xFF);
-    return b;
-}
-
-inline UWORD WordAt(QByteArray const& data, int offset = 0)
-{
-    return UWORD((UBYTE(data[offset]) << 8) | UBYTE(data[offset + 1]));
-}
-
-class cSendMatrixFixture : public cSyscallFixture
+class cSendMatrixFixture : public cCrosspointMatrixFixture
 {
 protected:
     static constexpr UBYTE CHANNELS = 16;
 
     // The sending and watching pages' names and their parameter count.
     cSendMatrixFixture(char const* sender, char const* watcher, UWORD parameters)
-        : mSenderName(sender), mWatcherName(watcher), mParameters(parameters)
+        : cCrosspointMatrixFixture(sender, watcher, parameters)
     {
     }
 
     void SetUp() override
     {
-        cSyscallFixture::SetUp();
-        ASSERT_TRUE(mFolder.isValid());
+        cCrosspointMatrixFixture::SetUp();
         mConfiguration.SetNumberOfZones(8);
-        for (sMixSceneSafeRecallFilter& area : mFilter.mMixes)
-            std::fill(std::begin(area.mFlags), std::end(area.mFlags), false);
         mFilter.mOther.mFlags[sOtherSceneSafeRecallFilter::PRIORITY_INPUT_SETTINGS] = false;
         SyscallMessagesPollLock();
         mRepeater.reset(new cRecordingNetObject("Metering Repeater", 1607));
-        mSender.reset(new cRecordingNetObject(mSenderName.c_str(), mParameters));
-        mWatcher.reset(new cRecordingNetObject(mWatcherName.c_str(), mParameters));
         SyscallMessagesPollUnLock();
     }
 
@@ -68,12 +48,9 @@ protected:
     {
         Destroy();
         SyscallMessagesPollLock();
-        mWatcher.reset();
-        mSender.reset();
         mRepeater.reset();
         SyscallMessagesPollUnLock();
-        mStore.reset();
-        cSyscallFixture::TearDown();
+        cCrosspointMatrixFixture::TearDown();
     }
 
     // Builds the ducker and the send matrix over the store file (kept across builds unless fresh).
@@ -95,7 +72,7 @@ protected:
         ASSERT_TRUE(PumpUntilLinked());
     }
 
-    void Destroy()
+    void Destroy() override
     {
         SyscallMessagesPollLock();
         mSends.reset();
@@ -105,45 +82,13 @@ protected:
         SyscallMessagesPollUnLock();
     }
 
-    // A message from the sending page to the object under test, delivered.
-    virtual void Send(UWORD method, QByteArray const& data = QByteArray()) = 0;
-
-    // The status record the object answers to 11.
-    QByteArray Status()
-    {
-        mSender->ClearReceived();
-        Send(M_ALL_GET_CURRENT_STORE);
-        auto const replies = mSender->ReceivedWithMethod(M_REPLY_OK);
-        return replies.isEmpty() ? QByteArray() : replies.last().data;
-    }
-
-    // The watching page subscribes to parameter n of an object; what it was sent on it.
-    void WatchParameter(char const* object, UWORD parameter, bool sync)
-    {
-        UWORD const method = UWORD(PARAMETER_BASE + parameter);
-        cAudioDriver::QueueLink(object, method, mWatcherName.c_str(), method, sync, false, false);
-        ASSERT_TRUE(PumpUntilLinked());
-    }
-    QVector<sRecordedMessage> SeenParameter(UWORD parameter) const
-    {
-        return mWatcher->ReceivedWithMethod(UWORD(PARAMETER_BASE + parameter));
-    }
-
     // The coefficient the engine holds for send (s, d).
     ULONG SendCoefficient(UBYTE s, UBYTE d) const { return mRecorder->Word(mFPGA->GetMixMixAddress(s, d)) >> 4; }
 
-    std::string mSenderName;
-    std::string mWatcherName;
-    UWORD mParameters;
-    QTemporaryDir mFolder;
-    std::unique_ptr<cNonVolatileStorageManager> mStore;
     cMixerConfiguration mConfiguration{CHANNELS, CHANNELS};
-    cUnitSceneSafesOrRecallFilter mFilter;
     std::unique_ptr<cRecordingFDSPDriver> mRecorder;
     std::unique_ptr<cFPGAMixer> mFPGA;
     std::unique_ptr<cMultiPriorityDucker> mDucker;
     std::unique_ptr<cMixMixerDriver> mSends;
     std::unique_ptr<cRecordingNetObject> mRepeater;
-    std::unique_ptr<cRecordingNetObject> mSender;
-    std::unique_ptr<cRecordingNetObject> mWatcher;
 };

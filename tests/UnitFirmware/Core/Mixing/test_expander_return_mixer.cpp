@@ -3,9 +3,8 @@
 // stereo pairs, refused and out-of-range messages, sync answers, status records under the
 // recall filter, crossfades on the action tick, stereo and configuration changes, and the
 // settings kept in the store across a rebuild.
+#include "CrosspointMatrixFixture.h"
 #include "RecordingMixerEngine.h"
-#include "RecordingNetObject.h"
-#include "SyscallFixture.h"
 
 #include "UnitFirmware/Core/Mixing/CoeffLookup.h"
 #include "UnitFirmware/Core/Mixing/ExpanderReturnMixer.h"
@@ -32,71 +31,26 @@ using cReturns = cExpanderReturnMixer;
 constexpr GAIN MINUS_10_DB = -2560;
 constexpr ULONG UNITY_WORD = 0x08000000;   // S4.27 1.0, low four bits clear
 
-QByteArray WordBytes(UWORD w)
-{
-    QByteArray b(2, '\0');
-    b[0] = char(w >> 8);
-    b[1] = char(w & 0xFF);
-    return b;
-}
-
-UWORD WordAt(QByteArray const& data, int offset = 0)
-{
-    return UWORD((UBYTE(data[offset]) << 8) | UBYTE(data[offset + 1]));
-}
-
-// One crosspoint's entry in a status record.
-struct sEntry {
-    GAIN gain = GAIN_OFF;
-    UWORD fade = 0;
-    UBYTE mute = 0;
-    UBYTE on = 0;
-};
-using tEntries = std::map<std::pair<int, int>, sEntry>;   // (return, mix)
-
 // A status record for m mixes a return, every crosspoint off unless given.
+using sEntry = sCrosspointEntry;
+using tEntries = tCrosspointEntries;   // (return, mix)
 QByteArray StatusRecord(int mixes, tEntries const& entries, int version = 2)
 {
-    QByteArray r;
-    r.append(char(version));
-    if (version == 2)
-        r.append(char(mixes));
-    for (int ret = 0; ret < cReturns::RETURNS; ++ret)
-        for (int m = 0; m < mixes; ++m) {
-            auto const it = entries.find({ret, m});
-            sEntry const e = it == entries.end() ? sEntry() : it->second;
-            r.append(WordBytes(UWORD(e.gain)));
-            r.append(WordBytes(e.fade));
-            r.append(char(e.mute));
-            r.append(char(e.on));
-        }
-    return r;
+    return CrosspointStatusRecord(cReturns::RETURNS, mixes, entries, version);
 }
 
-class ExpanderReturnMixerTest : public cSyscallFixture
+class ExpanderReturnMixerTest : public cCrosspointMatrixFixture
 {
 protected:
+    ExpanderReturnMixerTest()
+        : cCrosspointMatrixFixture("Returns Sender", "Returns Watcher", cReturns::NUMBER_OF_PARAMETERS)
+    {
+    }
+
     void SetUp() override
     {
-        cSyscallFixture::SetUp();
-        ASSERT_TRUE(mFolder.isValid());
+        cCrosspointMatrixFixture::SetUp();
         mConfiguration.SetNumberOfZones(16);
-        for (sMixSceneSafeRecallFilter& area : mFilter.mMixes)
-            std::fill(std::begin(area.mFlags), std::end(area.mFlags), false);
-        SyscallMessagesPollLock();
-        mSender.reset(new cRecordingNetObject("Returns Sender", cReturns::NUMBER_OF_PARAMETERS));
-        mWatcher.reset(new cRecordingNetObject("Returns Watcher", cReturns::NUMBER_OF_PARAMETERS));
-        SyscallMessagesPollUnLock();
-    }
-    void TearDown() override
-    {
-        Destroy();
-        SyscallMessagesPollLock();
-        mWatcher.reset();
-        mSender.reset();
-        SyscallMessagesPollUnLock();
-        mStore.reset();
-        cSyscallFixture::TearDown();
     }
 
     // Builds the driver and its object as the audio core does, over the store file (kept
@@ -115,7 +69,7 @@ protected:
         SyscallMessagesPollUnLock();
         ASSERT_TRUE(PumpUntilLinked());
     }
-    void Destroy()
+    void Destroy() override
     {
         SyscallMessagesPollLock();
         mDriver.reset();
@@ -125,13 +79,7 @@ protected:
 
     cReturns* Returns() const { return mDriver->GetExpanderReturnMixer(); }
 
-    void Send(UWORD method, QByteArray const& data = QByteArray())
-    {
-        SyscallMessagesPollLock();
-        mSender->Send(LOCAL_CONNECTION_ID, Returns()->GetHandle(), method, data);
-        SyscallMessagesPollUnLock();
-        Pump();
-    }
+    void Send(UWORD method, QByteArray const& data = QByteArray()) override { Deliver(*Returns(), method, data); }
     void SendParameter(cReturns::eParameter kind, UBYTE r, UBYTE m, QByteArray const& data)
     {
         Send(UWORD(PARAMETER_BASE + cReturns::ParameterOf(kind, r, m)), data);
@@ -145,20 +93,11 @@ protected:
     }
     void Watch(cReturns::eParameter kind, UBYTE r, UBYTE m, bool sync = false)
     {
-        UWORD const method = UWORD(PARAMETER_BASE + cReturns::ParameterOf(kind, r, m));
-        cAudioDriver::QueueLink("Expander Return Mixer", method, "Returns Watcher", method, sync, false, false);
-        ASSERT_TRUE(PumpUntilLinked());
+        WatchParameter("Expander Return Mixer", cReturns::ParameterOf(kind, r, m), sync);
     }
     QVector<sRecordedMessage> Seen(cReturns::eParameter kind, UBYTE r, UBYTE m) const
     {
-        return mWatcher->ReceivedWithMethod(UWORD(PARAMETER_BASE + cReturns::ParameterOf(kind, r, m)));
-    }
-    QByteArray Status()
-    {
-        mSender->ClearReceived();
-        Send(M_ALL_GET_CURRENT_STORE);
-        auto const replies = mSender->ReceivedWithMethod(M_REPLY_OK);
-        return replies.isEmpty() ? QByteArray() : replies.last().data;
+        return SeenParameter(cReturns::ParameterOf(kind, r, m));
     }
     // The engine's word at crosspoint (r, m).
     ULONG Word(int r, int m) const { return mEngine->ExpanderReturnMixWord(r, m); }
@@ -172,14 +111,9 @@ protected:
         return a;
     }
 
-    QTemporaryDir mFolder;
-    std::unique_ptr<cNonVolatileStorageManager> mStore;
     cMixerConfiguration mConfiguration{16, 64};
-    cUnitSceneSafesOrRecallFilter mFilter;
     std::unique_ptr<cRecordingMixerEngine> mEngine;
     std::unique_ptr<cExpanderReturnMixerDriver> mDriver;
-    std::unique_ptr<cRecordingNetObject> mSender;
-    std::unique_ptr<cRecordingNetObject> mWatcher;
     UBYTE mMixes = 16;
 };
 

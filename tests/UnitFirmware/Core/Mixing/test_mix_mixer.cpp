@@ -42,13 +42,7 @@ protected:
     ULONG Coefficient(UBYTE s, UBYTE d) const { return SendCoefficient(s, d); }
     ULONG SourceIndex(UBYTE s, UBYTE d) const { return mRecorder->Word(mFPGA->GetMixMixAddress(s, d)) & 0xF; }
 
-    void Send(UWORD method, QByteArray const& data = QByteArray()) override
-    {
-        SyscallMessagesPollLock();
-        mSender->Send(LOCAL_CONNECTION_ID, Sends()->GetHandle(), method, data);
-        SyscallMessagesPollUnLock();
-        Pump();
-    }
+    void Send(UWORD method, QByteArray const& data = QByteArray()) override { Deliver(*Sends(), method, data); }
     void SendParameter(cMixMixer::eParameter kind, UBYTE s, UBYTE d, QByteArray const& data)
     {
         Send(UWORD(PARAMETER_BASE + cMixMixer::ParameterOf(kind, s, d)), data);
@@ -80,29 +74,11 @@ protected:
     }
 };
 
-// A status record of version 2 for m mixes, every send off and closed unless given.
-struct sEntry {
-    GAIN gain = GAIN_OFF;
-    UWORD fade = 0;
-    UBYTE mute = 0;
-    UBYTE on = 0;
-};
-QByteArray StatusRecord(int mixes, std::map<std::pair<int, int>, sEntry> const& entries, int version = 2)
+// A status record for m mixes, every send off and closed unless given.
+using sEntry = sCrosspointEntry;
+QByteArray StatusRecord(int mixes, tCrosspointEntries const& entries, int version = 2)
 {
-    QByteArray r;
-    r.append(char(version));
-    if (version == 2)
-        r.append(char(mixes));
-    for (int s = 0; s < mixes; ++s)
-        for (int d = 0; d < mixes; ++d) {
-            auto const it = entries.find({s, d});
-            sEntry const e = it == entries.end() ? sEntry() : it->second;
-            r.append(WordBytes(UWORD(e.gain)));
-            r.append(WordBytes(e.fade));
-            r.append(char(e.mute));
-            r.append(char(e.on));
-        }
-    return r;
+    return CrosspointStatusRecord(mixes, mixes, entries, version);
 }
 
 TEST_F(MixMixerTest, CrossoverZonesFeedTheirWayMixesAtZeroDbAndNothingElseOpensIntoThem)
