@@ -4,8 +4,8 @@
 // name (the delay, the crossover ways' delays, the seven meters on the meter repeater);
 // private hubs are retargeted at unit objects (the crossover, its way levels, the insert);
 // and drivers are borrowed from the system manager's hubs (fader, mute, total gain, balance,
-// the 32 group assignments, the priority inputs, name and colour). The strip owns the zone's compressor
-// and its limiters (the zone's own and one per crossover way).
+// the 32 group assignments, the priority inputs, name and colour). The strip owns the zone's
+// compressor and its limiters (the zone's own and one per crossover way).
 //
 // The unit's mixer configuration decides which mixes are zones, which pairs are stereo and how
 // many crossover ways each zone has. A mix beyond the configured zones is inactive and links
