@@ -156,6 +156,7 @@ cZoneChannelBackend::~cZoneChannelBackend()
         cSyscallMessagesPollLocker lock;
         mAmbientCompensator->Retire();
         mXOverHub->UnregisterAndDeleteLater();
+        mXOverLevelsHub->UnregisterAndDeleteLater();
         mInsertHub->UnregisterAndDeleteLater();
     }
     DeleteWayDelayDrivers();
@@ -195,6 +196,7 @@ void cZoneChannelBackend::UnregisterAndDeleteLater()
                 form->Retire();
         mPEQInterface->Retire();
         mXOverHub->UnregisterAndDeleteLater();
+        mXOverLevelsHub->UnregisterAndDeleteLater();
         mInsertHub->UnregisterAndDeleteLater();
     }
     deleteLater();

@@ -2,10 +2,10 @@
 // One zone strip of the connected unit, that is one of its mixes: every control the zone pages
 // show for it. Drivers that own a network object of their own are linked to unit objects by
 // name (the delay, the crossover ways' delays, the seven meters on the meter repeater);
-// private hubs are retargeted at unit objects (the crossover, the insert); and drivers are
-// borrowed from the system manager's hubs (fader, mute, total gain, balance, the 32 group
-// assignments, the priority inputs, name and colour). The strip owns the zone's compressor
-// and its limiters (the zone's own and one per crossover way).
+// private hubs are retargeted at unit objects (the crossover, its way levels, the insert);
+// and drivers are borrowed from the system manager's hubs (fader, mute, total gain, balance,
+// the 32 group assignments, the priority inputs, name and colour). The strip owns the zone's
+// compressor and its limiters (the zone's own and one per crossover way).
 //
 // The unit's mixer configuration decides which mixes are zones, which pairs are stereo and how
 // many crossover ways each zone has. A mix beyond the configured zones is inactive and links
@@ -101,6 +101,7 @@ public:
     static constexpr int XOVER_POINTS = 3;
     static constexpr int XOVER_SLOPES = 6;
     static constexpr int XOVER_HUB_PARAMETERS = 21;
+    static constexpr int XOVER_LEVELS_HUB_PARAMETERS = 8;
     static constexpr int INSERT_HUB_PARAMETERS = 3;
     // A priority input driver's value for "no input".
     static constexpr UBYTE NO_PRIORITY_INPUT = 255;
@@ -206,6 +207,9 @@ public:
 
     // ---- crossovers
     cParamHub* XOverHub() const { return mXOverHub; }
+    // The ways' levels (0x1000 + way) and polarities (0x1004 + way): the unit keeps them on
+    // the zone's level control, not on the crossover itself.
+    cParamHub* XOverLevelsHub() const { return mXOverLevelsHub; }
     cParamHubBoolDriver* bypassXOversDriver() const { return mXOverBypass; }
     cParamHubCCDriver* xoverFreq0Driver() const { return mXOverFreq[0]; }
     cParamHubCCDriver* xoverFreq1Driver() const { return mXOverFreq[1]; }
@@ -331,6 +335,7 @@ private:
     // Crossovers
     cParamHubBoolDriver* mXOverBypass = nullptr;
     cParamHub* mXOverHub = nullptr;
+    cParamHub* mXOverLevelsHub = nullptr;
     cParamHubCCDriver* mXOverFreq[XOVER_POINTS] = {nullptr, nullptr, nullptr};
     QList<cParamHubUBYTEDriver*> mXOverSlopes;
     bool mXOverDetailsPending = false;

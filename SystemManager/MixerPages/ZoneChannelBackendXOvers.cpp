@@ -1,6 +1,7 @@
 // The crossover section of a zone strip: the hub on the zone's crossover intermediate with its
-// frequency, slope and bypass drivers, the slope indexes the pages use, the ways' delay drivers
-// that follow the number of ways, and the coalesced notice that the crossover details changed.
+// frequency, slope and bypass drivers, the hub on the ways' levels and polarities, the slope
+// indexes the pages use, the ways' delay drivers that follow the number of ways, and the
+// coalesced notice that the crossover details changed.
 //
 // The unit holds filter types; the pages see each slope as an index 0..5 into one family of
 // six slopes (Butterworth 12, 18, 24, Linkwitz-Riley 12, 24, first order), whose low-pass
@@ -60,6 +61,8 @@ void cZoneChannelBackend::BuildXOverSection()
             connect(frequency, &cParamHubCCDriver::valueChanged, this,
                     &cZoneChannelBackend::xoverDetailsChangedPendingSlot);
     mXOverBypass = mXOverHub->BoolDriverForParam(XOVER_BYPASS);
+    std::snprintf(name, sizeof name, "SM XOver Levels Hub %02d", mChannel + 1);
+    mXOverLevelsHub = new cParamHub(name, nullptr, XOVER_LEVELS_HUB_PARAMETERS);
 }
 
 // ---- slopes
@@ -166,6 +169,7 @@ void cZoneChannelBackend::setXOverDrivers()
     }
     QByteArray const xover = UnitPathForThisZone("XOver %02d - Intermediate");
     mXOverHub->Retarget(xover.constData(), true);
+    mXOverLevelsHub->Retarget(UnitPathForThisZone("XOver Levels %02d").constData(), true);
 
     int const number = mChannel + 1;
     int const ways = std::min(mWays, int(MAX_XOVER_WAYS));

@@ -25,7 +25,7 @@ constexpr UWORD ATTACK_MIN = 9545, ATTACK_MAX = 33376;          // 40 us .. 400 
 constexpr UWORD RELEASE_MIN = 27996, RELEASE_MAX = 35747;       // 50 ms .. 1 s
 
 // The level in front of the limiter: the zone's fader on the mixer, a way's level on the
-// crossover.
+// zone's crossover level control.
 constexpr UWORD ZONE_FADER = 0x7100;
 constexpr UWORD WAY_LEVEL = 0x1000;
 constexpr UWORD WAY_POLARITY = 0x1004;
@@ -175,10 +175,10 @@ void cLimiterBackend::RecreateLinks()
             std::snprintf(object, sizeof object, "Limiter, XOver %02d Way %02d - Intermediate", zone + 1, mWay + 1);
             mHub->Retarget(mSystemManager.ConnectedUnitPath(object), true);
         }
-        if (cParamHub* xover = mZone->XOverHub()) {
+        if (cParamHub* levels = mZone->XOverLevelsHub()) {
             mFaderDriver =
-                xover->GainDriverForParam(static_cast<UWORD>(WAY_LEVEL + mWay), LEVEL_MIN, LEVEL_MAX, true);
-            mPolarityDriver = xover->BoolDriverForParam(static_cast<UWORD>(WAY_POLARITY + mWay), false);
+                levels->GainDriverForParam(static_cast<UWORD>(WAY_LEVEL + mWay), LEVEL_MIN, LEVEL_MAX, true);
+            mPolarityDriver = levels->BoolDriverForParam(static_cast<UWORD>(WAY_POLARITY + mWay), false);
         }
     } else {
         if (zone < mSystemManager.numberOfZones()) {

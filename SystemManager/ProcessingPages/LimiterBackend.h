@@ -2,7 +2,7 @@
 // One output limiter as the zone pages see it: the limiter of a zone (way -1) or of one of its
 // crossover ways. A hub on the unit's limiter intermediate gives the threshold, attack,
 // release and bypass drivers; the level fader (and, for a way, the polarity switch) in front
-// of the limiter are borrowed from the system manager's mixer hub or the zone's crossover
+// of the limiter are borrowed from the system manager's mixer hub or the zone's way-levels
 // hub; input, output and gain-reduction meters show the left side and, on a stereo zone, the
 // right side.
 //

@@ -92,7 +92,7 @@ QSet<QString> StripObjectNames(int inputs, int zones)
               "SM Zone Meter PostComp %1", "SM Zone Meter PostFader %1", "SM Zone Meter PostLimiter %1",
               "SM Zone Meter PostGeq %1", "SM Zone Meter CompSC %1", "SM Zone Meter CompGR %1",
               "SM Zone Delay Bypass %1", "SM Zone Delay Value %1", "SM XOver Inter Hub %1",
-              "SM PEQ HUB ZN %1", "SM PEQ WORDS ZN %1", "SM PEQ INTERFACE Zone %1"})
+              "SM XOver Levels Hub %1", "SM PEQ HUB ZN %1", "SM PEQ WORDS ZN %1", "SM PEQ INTERFACE Zone %1"})
             names.insert(QString::fromLatin1(format).arg(two));
         for (char const* format : {"SM Zone Meter LimiterIn %1", "SM Zone Meter LimiterInRHS %1",
                                    "SM Zone Meter LimiterOut %1", "SM Zone Meter LimiterOutRHS %1",

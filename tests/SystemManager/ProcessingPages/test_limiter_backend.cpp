@@ -119,7 +119,8 @@ TEST_F(cLimiterTest, AStereoZonesWayLimitersFollowTheWaysMixes)
     for (int w = 0; w < 3; ++w)
         EXPECT_FALSE(Zone(1)->LimiterBackend(w)->Hub()->HasTarget()) << w;
     ASSERT_TRUE(WaitForBuilder());
-    EXPECT_FALSE(log.HasError(QStringLiteral("Limiter, XOver 02"))) << log.Errors().join(QLatin1Char('\n')).toStdString();
+    // Nothing the ways linked went unanswered or came in a form its driver does not take.
+    EXPECT_TRUE(log.Errors().isEmpty()) << log.Errors().join(QLatin1Char('\n')).toStdString();
 
     cLimiterBackend* way = zone->xover1LimiterBackend();
     EXPECT_EQ(zone->LimiterBackend(1), way);
@@ -130,8 +131,10 @@ TEST_F(cLimiterTest, AStereoZonesWayLimitersFollowTheWaysMixes)
     EXPECT_EQ(way->meterGRDriver()->netObjectName(), QStringLiteral("SM ZoneXOver LtrMeter GR 1 2"));
     EXPECT_EQ(way->meterOutputRHSDriver()->netObjectName(), QStringLiteral("SM ZoneXOver LtrMeter OutRHS 1 2"));
     ASSERT_NE(way->meterGRRHSDriver(), nullptr);
-    EXPECT_EQ(way->faderDriver(), zone->XOverHub()->DriverOfParam(0x1001));
-    EXPECT_EQ(way->polarityDriver(), zone->XOverHub()->DriverOfParam(0x1005));
+    EXPECT_EQ(zone->XOverLevelsHub()->TargetPath(), QStringLiteral("XOver Levels 01"));
+    EXPECT_EQ(way->faderDriver(), zone->XOverLevelsHub()->DriverOfParam(0x1001));
+    EXPECT_EQ(way->polarityDriver(), zone->XOverLevelsHub()->DriverOfParam(0x1005));
+    EXPECT_EQ(zone->XOverHub()->DriverOfParam(0x1001), nullptr);
     int const mix = SM().MixerConfigurationHub()->GetMixNumberForXOver(0, 1);
     ASSERT_LT(mix, SM().unitNumberOfMixes());
     EXPECT_GE(Subscribers(UWORD(5384 + mix)), 1);
@@ -151,6 +154,23 @@ TEST_F(cLimiterTest, AStereoZonesWayLimitersFollowTheWaysMixes)
     ASSERT_TRUE(WaitForBuilder());
     way->thresholdDriver()->setValueUWORD(29000);
     EXPECT_TRUE(WaitFor([threshold] { return threshold->networkValue() == 29000; }, 5000));
+
+    // The way's level and polarity are the zone's level control's: the page's edits reach it,
+    // and another client's come back.
+    log.Clear();
+    cParamHub* levels = Mirror("XOver Levels 01", 8);
+    cParamHubCCDriver* level = levels->CCDriverForParam(0x1001, 0, 65535, false, false);
+    cParamHubBoolDriver* polarity = levels->BoolDriverForParam(0x1005);
+    ASSERT_TRUE(WaitForBuilder());
+    ASSERT_TRUE(WaitFor([&] { return way->faderDriver()->networkValue() == level->networkValue(); }, 5000));
+    way->faderDriver()->setValueUWORD(30000);
+    bool const inverted = !polarity->value();
+    way->polarityDriver()->setValue(inverted);
+    EXPECT_TRUE(WaitFor([level] { return level->networkValue() == 30000; }, 5000)) << level->networkValue();
+    EXPECT_TRUE(WaitFor([&] { return polarity->value() == inverted; }, 5000));
+    level->setValueUWORD(31000);
+    EXPECT_TRUE(WaitFor([way] { return way->faderDriver()->networkValue() == 31000; }, 5000));
+    EXPECT_TRUE(log.Errors().isEmpty()) << log.Errors().join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace
