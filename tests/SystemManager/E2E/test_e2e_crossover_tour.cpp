@@ -1,10 +1,11 @@
 // An offline unit of each type with crossovers on every zone (a stereo pair among them, and
 // two, three and four ways), connected afresh and toured through the main window: every main
-// page and its tabs, the first input's tabs, every zone's tabs and, on its crossover tab, each
-// way's popups and an edit of the crossover. Neither side may log an error on the way: every
-// object the pages link with an initial sync has to answer it, and every answer has to fit the
-// driver that takes it. A unit with many zones is toured in parts, one case each (a zone's tabs
-// take seconds to build), the first part with the other pages.
+// page and its tabs, the first input's tabs, every zone selected in turn and, for one zone of
+// each shape (the stereo pair, three, four and two ways), every tab, each way's popups and an
+// edit of the crossover. Neither side may log an error on the way: every object the pages link
+// with an initial sync has to answer it, and every answer has to fit the driver that takes it.
+// Every zone's crossover links as the connection is made; the zones of one shape share their
+// pages, so touring one of each shows what touring all would (at seconds a zone).
 #include "E2EMainWindow.h"
 #include "LogCapture.h"
 
@@ -22,11 +23,11 @@ namespace
 struct sUnitCase {
     char const* Button;
     char const* Model;
-    int Part;    // this case tours the zones whose list entry modulo Parts is Part
-    int Parts;
 };
 
-void PrintTo(sUnitCase const& c, std::ostream* os) { *os << c.Model << " part " << c.Part + 1 << " of " << c.Parts; }
+void PrintTo(sUnitCase const& c, std::ostream* os) { *os << c.Model; }
+
+constexpr int TOURED_ZONES = 4;   // list entries 0-3: the stereo pair, three, four and two ways
 
 constexpr int ZONE_TABS = 13;   // the zone form's boxes: 0 the name .. 12 the outputs
 constexpr int XOVER_TAB = 11;
@@ -167,9 +168,9 @@ protected:
         Settle();
     }
 
-    // Every zone of the list selected in turn, the case's part of them with each of its tabs
+    // Every zone of the list selected in turn, the first of each shape with each of its tabs
     // shown.
-    void VisitZones(int part, int parts)
+    void VisitZones()
     {
         QList<QObject*> const zones = SM().zoneChannelBackendsNoRHS();
         ASSERT_FALSE(zones.isEmpty());
@@ -184,7 +185,7 @@ protected:
                 ASSERT_TRUE(WaitFor([&] { return ZonesForm("selectedEntry").toInt() == entry; }, 5000));
             }
             EXPECT_GT(zone->numberOfXOvers(), 0);
-            if (entry % parts != part)
+            if (entry >= TOURED_ZONES)
                 continue;
             for (int tab = 1; tab < ZONE_TABS; ++tab) {
                 SCOPED_TRACE(tab);
@@ -201,15 +202,9 @@ protected:
     }
 
     // Every main page with its tabs; on the Channels page the first input's tabs, the zones and
-    // the groups. Parts after the first tour their zones only.
-    void Tour(int part, int parts)
+    // the groups.
+    void Tour()
     {
-        if (part > 0) {
-            ASSERT_TRUE(Click(QStringLiteral("tabChannels")) && WaitShown(QStringLiteral("channelsPage")));
-            ASSERT_TRUE(OpenChannelTab(ZONES_TAB));
-            VisitZones(part, parts);
-            return;
-        }
         VisitTabs({"tabSystem", "systemTabLibraries", "systemTabLogs", "systemTabFirst"});
         VisitTabs({"tabConfigure", "configureTabUnit", "configureTabControllers", "configureTabMirobus",
                    "configureTabIOPort", "configureTabProfiles", "configureTabExternalControl"});
@@ -223,7 +218,7 @@ protected:
             Settle();
         }
         ASSERT_TRUE(OpenChannelTab(ZONES_TAB));
-        VisitZones(part, parts);
+        VisitZones();
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(OpenChannelTab(GROUPS_TAB));
@@ -254,7 +249,7 @@ TEST_P(E2ECrossoverTour, ConnectingAndTouringEveryPageLogsNoError)
     EXPECT_TRUE(log.Errors().isEmpty()) << "while connecting:\n" << errors();
     log.Clear();
 
-    Tour(GetParam().Part, GetParam().Parts);
+    Tour();
     if (HasFatalFailure())
         return;
     Settle();
@@ -269,16 +264,11 @@ TEST_P(E2ECrossoverTour, ConnectingAndTouringEveryPageLogsNoError)
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, E2ECrossoverTour,
-                         ::testing::Values(sUnitCase{"runOfflineZRX64Button", "ZRX-64", 0, 4},
-                                           sUnitCase{"runOfflineZRX64Button", "ZRX-64", 1, 4},
-                                           sUnitCase{"runOfflineZRX64Button", "ZRX-64", 2, 4},
-                                           sUnitCase{"runOfflineZRX64Button", "ZRX-64", 3, 4},
-                                           sUnitCase{"runOfflineZRX32Button", "ZRX-32", 0, 2},
-                                           sUnitCase{"runOfflineZRX32Button", "ZRX-32", 1, 2},
-                                           sUnitCase{"runOfflineZRX16Button", "ZRX-16", 0, 1}),
+                         ::testing::Values(sUnitCase{"runOfflineZRX64Button", "ZRX-64"},
+                                           sUnitCase{"runOfflineZRX32Button", "ZRX-32"},
+                                           sUnitCase{"runOfflineZRX16Button", "ZRX-16"}),
                          [](::testing::TestParamInfo<sUnitCase> const& info) {
-                             return std::string(info.param.Model).erase(3, 1) + "_Part" +
-                                    std::to_string(info.param.Part + 1) + "of" + std::to_string(info.param.Parts);
+                             return std::string(info.param.Model).erase(3, 1);
                          });
 
 }  // namespace test_e2e_crossover_tour
