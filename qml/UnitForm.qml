@@ -210,6 +210,7 @@ Item {
     DocumentsFileDialog {
         id: exportDialog
         objectName: "exportLogsFileDialog"
+        folderName: "logExports"
         title: logsPage.exportDialogTitle
         nameFilters: [logsPage.exportDialogFilter]
         selectExisting: false

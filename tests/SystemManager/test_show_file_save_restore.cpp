@@ -313,6 +313,7 @@ TEST_F(ShowFileRealUnitTest, SavedShowRestoresIntoAFreshUnit)
         }
     });
     // An option the show does not offer is dropped.
+    QSignalSpy dialogs(&SM(), &cSystemManager::showMainDialogSignal);
     SM().continueRestoreConfig(CONFIG_OPTIONS_AUDIO | CONFIG_OPTIONS_CUSTOM_CONTROLLER |
                                CONFIG_OPTIONS_DIFFERENT_UNIT_TYPE_ZRX16);
     EXPECT_EQ(SM().configOptions(), int(CONFIG_OPTIONS_AUDIO | CONFIG_OPTIONS_CUSTOM_CONTROLLER));
@@ -321,6 +322,9 @@ TEST_F(ShowFileRealUnitTest, SavedShowRestoresIntoAFreshUnit)
     EXPECT_EQ(uploads, 2);
     EXPECT_EQ(completed.count(), 1);
     EXPECT_TRUE(busyWhenCompleted);
+    // Said once the application is no longer busy, naming the show.
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(dialogs.at(0).at(0).toString(), "Configuration restored from\n" + QFileInfo(withParts).fileName());
     ASSERT_EQ(SM().availableWriteConfigOptions(), int(CONFIG_OPTIONS_CUSTOM_CONTROLLER));
 
     sMixerState const saved = ChangedMixerState();
@@ -344,7 +348,8 @@ TEST_F(ShowFileRealUnitTest, SavedShowRestoresIntoAFreshUnit)
     };
     WriteAll(ShowPath("Show.cfg"), "an older show");
     // Audio is not offered by the unit, so not saved.
-    EXPECT_EQ(Save(ShowPath("Show"), CONFIG_OPTIONS_CUSTOM_CONTROLLER | CONFIG_OPTIONS_AUDIO), QStringList());
+    EXPECT_EQ(Save(ShowPath("Show"), CONFIG_OPTIONS_CUSTOM_CONTROLLER | CONFIG_OPTIONS_AUDIO),
+              QStringList{"Configuration saved to\n" + QDir::toNativeSeparators(ShowPath("Show.cfg"))});
     EXPECT_TRUE(grows(95));
     ASSERT_FALSE(workFolder.isEmpty());
     EXPECT_EQ(QFileInfo(workFolder).absolutePath(), QDir(mTmp.path()).absolutePath());
@@ -497,7 +502,7 @@ TEST_F(ShowFileSaveRestoreTest, DamagedHostileAndForeignShowsChangeNothing)
     // The good show itself goes in at once: same unit type, nothing optional, and a mixer
     // configuration the unit already has (no zone report awaited).
     asked = true;
-    EXPECT_EQ(Restore(good, &asked), QStringList());
+    EXPECT_EQ(Restore(good, &asked), QStringList{"Configuration restored from\n" + QFileInfo(good).fileName()});
     EXPECT_FALSE(asked);
     EXPECT_TRUE(MixerState() == before);
     cSyscallMessagesPollLocker lock;
