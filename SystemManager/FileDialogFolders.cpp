@@ -3,7 +3,6 @@
 #include "TWNet/Core/Trace.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -40,8 +39,6 @@ void cFileDialogFolders::Remember(QString const& dialog, QUrl const& chosen)
     QString const folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
     QSettings settings;
     settings.setValue(Key(dialog), folder);
+    // Written now: the next run reads it even when this one does not end normally.
     settings.sync();
-    if (settings.status() != QSettings::NoError)
-        TRACE_ERR("The folder of file dialog \"%s\" could not be stored in %s", dialog.toLocal8Bit().constData(),
-                  QFile::encodeName(settings.fileName()).constData());
 }
