@@ -510,6 +510,27 @@ TEST_F(ShowFileSaveRestoreTest, DamagedHostileAndForeignShowsChangeNothing)
     EXPECT_EQ(mScenes->mDeleted.size(), 497);
 }
 
+// Tracks that do not fit on the unit are not restored, and the closing message says the
+// configuration was not fully restored instead of naming the show as restored.
+TEST_F(ShowFileSaveRestoreTest, TracksThatDoNotFitAreReportedAtTheEnd)
+{
+    RunOfflineZRX64();
+    QString const show =
+        CraftShow("Tracks", [](QDir const& a) { WriteAll(a.filePath("Audio/01 - Intro.wav"), QByteArray(4096, 'R')); });
+    bool asked = false;
+    EXPECT_EQ(Restore(show, &asked), QStringList());
+    ASSERT_TRUE(asked);
+    ASSERT_NE(SM().audioPlaybackBackend(), nullptr);
+    SM().audioPlaybackBackend()->SetUnitSpace(1, 0);   // 1 kB for a 4 kB track
+    QSignalSpy dialogs(&SM(), &cSystemManager::showMainDialogSignal);
+    SM().continueRestoreConfig(CONFIG_OPTIONS_AUDIO | CONFIG_OPTIONS_CLEAR_AUDIO_ON_RESTORE);
+    ASSERT_TRUE(WaitFor([this] { return !SM().restoringConfig() && !SM().isBusy(); }, 60000));
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(dialogs.at(0).at(0).toString(),
+              QString("Error while uploading audio to unit...\nConfiguration not fully restored"));
+    EXPECT_EQ(WorkFoldersLeft(), QStringList());
+}
+
 // A save that cannot complete says so, leaves an existing show as it was and no work folder.
 TEST_F(ShowFileSaveRestoreTest, FailedSaveTellsTheUserAndKeepsTheOldShow)
 {
