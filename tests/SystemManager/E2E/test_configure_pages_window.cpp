@@ -282,6 +282,7 @@ TEST_F(ConfigurePagesWindow, ShowFileDialogsKeepTheirFolderAndEverySaveAndRestor
     EXPECT_EQ(FileDialogFolder(), QDir(folder.path()).absolutePath());
     ASSERT_TRUE(ChooseInFileDialog(show));
     ASSERT_TRUE(WaitShown("restoreConfirmPopup"));
+    Screenshot("configure_restore_confirm");
     EXPECT_TRUE(ShowsText("restoreConfirmPopup", "Restore \"first.cfg\"?\n\nAll of the unit's current settings will be "
                                                  "replaced by the configuration's."));
     EXPECT_TRUE(SM().isBusy());
