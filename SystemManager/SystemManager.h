@@ -16,8 +16,8 @@
 // SystemManagerShowFileRestore.cpp).
 // What QML asks of it that is no work of its own it forwards to helpers: the message texts
 // (cMessageTexts), the unit settings' texts (cUnitSettingTexts), the show files' names
-// (cShowFileNames), the recent-units file (cRecentUnitsFile) and the channel colours
-// (cChannelColours).
+// (cShowFileNames), the file dialogs' folders (cFileDialogFolders), the recent-units file
+// (cRecentUnitsFile) and the channel colours (cChannelColours).
 #include "Common/FileLocations.h"
 #include "QtGUIComponents/QQmlObjectListModel.h"
 #include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/QtBooleanSwitchDriver.h"
@@ -847,6 +847,9 @@ public:
     Q_INVOKABLE int availableWriteConfigOptions() const;
     Q_INVOKABLE int configOptions() const;
     Q_INVOKABLE QString fileNameForQUrl(QUrl Url) const;
+    // Where the file dialog of that name opens, and where the user left it.
+    Q_INVOKABLE QUrl fileDialogFolder(QString Dialog) const;
+    Q_INVOKABLE void rememberFileDialogFolder(QString Dialog, QUrl Chosen);
 public slots:
     void writeConfigCheckScenesComplete();
     void restoreConfigCheckScenesComplete();
@@ -903,7 +906,10 @@ private:
     int mConfigStage = 3;
     bool mRestoreMixerWait = false;
     bool mRestoreMixerSent = false;
-    bool mRestoreIncomplete = false;
+    // What of the show did not reach the unit, for the closing message (empty: all of it).
+    QString mRestoreProblem;
+    // The show being restored, as the closing message names it.
+    QString mRestoreSourceName;
     bool mSavePacking = false;
     bool mRestoreFinishing = false;
     int mRestoreUnitWaitMs = DEFAULT_RESTORE_UNIT_WAIT_MS;

@@ -7,13 +7,15 @@
 // (showRestoreConfigOptions) and continues or cancels. The restore then runs in a fixed order,
 // each step waiting for the unit: the mixer configuration, the scenes, the audio tracks, the
 // custom-controller configuration, and a last wait until the unit's power-supply status
-// answers again. The waits for the unit are bounded.
+// answers again. The waits for the unit are bounded. The main dialog then names the show
+// restored, or says what of it did not reach the unit.
 #include "SystemManager/SystemManager.h"
 
 #include "Common/MeteringRepeater.h"
 #include "Common/ScenesArchiverRestorer.h"
 #include "SystemManager/ShowFileConfigOptions.h"
 #include "SystemManager/ShowFileFormat.h"
+#include "SystemManager/ShowFileNames.h"
 #include "SystemManager/ShowFileNeighbours.h"
 #include "TWNet/Core/RegistryRouter.h"
 #include "TWNet/Core/Syscall.h"
@@ -44,6 +46,8 @@ char const* const RESTORE_SCENES_INCOMPLETE_TEXT =
 char const* const RESTORE_MIXER_TIMED_OUT_TEXT =
     "The unit did not report its new mixer configuration...\nConfiguration not fully restored";
 char const* const RESTORE_BAD_TEMPLATE_TEXT = "Unable to restore configuration - No such template";
+char const* const RESTORE_AUDIO_FAILED_TEXT = "Error while uploading audio to unit...\nConfiguration not fully restored";
+char const* const RESTORE_DONE_TEXT = "Configuration restored from\n%1";
 
 QString Text(char const* text) { return QString::fromLatin1(text); }
 
@@ -128,7 +132,8 @@ void cSystemManager::restoreConfig(QUrl Location)
     mConfigStage = 0;
     mRestoreMixerWait = true;
     mRestoreMixerSent = false;
-    mRestoreIncomplete = false;
+    mRestoreProblem.clear();
+    mRestoreSourceName = cShowFileNames::FileNameOf(Location);
     mRestoreFinishing = false;
     mConfigOptions = 0;
     mOfferedRestoreOptions = 0;
@@ -305,7 +310,7 @@ void cSystemManager::restoreConfigAfterScenesComplete()
     StopScenesArchiver(&failed);
     if (failed) {
         TRACE_ERR("Not every scene of the show was restored");
-        mRestoreIncomplete = true;
+        mRestoreProblem = Text(RESTORE_SCENES_INCOMPLETE_TEXT);
     }
 
     if (mConfigOptions & CONFIG_OPTIONS_CLEAR_AUDIO_ON_RESTORE)
@@ -333,6 +338,8 @@ void cSystemManager::restoreConfigAfterScenesComplete()
             return;
         }
         TRACE_ERR("The show's tracks were not uploaded");
+        if (mRestoreProblem.isEmpty())
+            mRestoreProblem = Text(RESTORE_AUDIO_FAILED_TEXT);
     }
     RestoreConfigCustomControllerStep();
 }
@@ -408,10 +415,11 @@ void cSystemManager::restoreConfigCompletedSlot()
     mRestoreUnitWaitTimer.stop();
     setBusy(false);
     EnableMetering();
-    if (mRestoreIncomplete) {
-        mRestoreIncomplete = false;
-        showMainDialog(Text(RESTORE_SCENES_INCOMPLETE_TEXT), false);
-    }
+    // Shown once the busy overlay is gone (QML holds the dialog back while busy).
+    QString const message =
+        mRestoreProblem.isEmpty() ? Text(RESTORE_DONE_TEXT).arg(mRestoreSourceName) : mRestoreProblem;
+    mRestoreProblem.clear();
+    showMainDialog(message, false);
 }
 
 void cSystemManager::cancelRestoreConfig()

@@ -4,12 +4,13 @@
 // fetched by the scenes archiver (polled every 100 ms), the audio tracks and the
 // custom-controller configuration are downloaded by their backends when chosen, then
 // "Mixer.cfg" is written and the work folder is packed into the show file on a worker thread.
-// Every step is checked: a failure removes the work folder, ends the save and tells the user
-// in the main dialog that the configuration was not saved. The show file is replaced only by
-// a complete new one.
+// Every step is checked: a failure removes the work folder and ends the save. The main dialog
+// tells the user how the save ended: where the show went, or that the configuration was not
+// saved. The show file is replaced only by a complete new one.
 #include "SystemManager/SystemManager.h"
 
 #include "Common/ScenesArchiverRestorer.h"
+#include "SystemManager/FileDialogFolders.h"
 #include "SystemManager/ShowFileConfigOptions.h"
 #include "SystemManager/ShowFileFormat.h"
 #include "SystemManager/ShowFileNames.h"
@@ -35,6 +36,7 @@ char const* const SAVE_NOT_CONNECTED_TEXT = "Not connected to a unit...\nConfigu
 char const* const RESTORE_CONNECTION_ENDED_TEXT =
     "The connection to the unit ended...\nConfiguration not fully restored";
 char const* const SAVE_BAD_LOCATION_TEXT = "The chosen location is not a local file...\nConfiguration not saved";
+char const* const SAVE_DONE_TEXT = "Configuration saved to\n%1";
 
 QString Text(char const* text) { return QString::fromLatin1(text); }
 } // namespace
@@ -109,6 +111,10 @@ void cSystemManager::StopScenesArchiver(bool* failed)
 int cSystemManager::configOptions() const { return mConfigOptions; }
 
 QString cSystemManager::fileNameForQUrl(QUrl Url) const { return cShowFileNames::FileNameOf(Url); }
+
+QUrl cSystemManager::fileDialogFolder(QString Dialog) const { return cFileDialogFolders::FolderFor(Dialog); }
+
+void cSystemManager::rememberFileDialogFolder(QString Dialog, QUrl Chosen) { cFileDialogFolders::Remember(Dialog, Chosen); }
 
 int cSystemManager::configProgress() const
 {
@@ -253,7 +259,7 @@ void cSystemManager::writeConfig(QUrl Location, int ConfigOptions)
             if (!mWritingConfig)
                 return;
             TRACE("Configuration saved to %s", QFile::encodeName(path).constData());
-            EndSave(QString());
+            EndSave(Text(SAVE_DONE_TEXT).arg(QDir::toNativeSeparators(path)));
         });
     }
     // The work folder with "UnitType_<tag>.txt" and "Version.txt"; a failure has ended the

@@ -142,3 +142,31 @@ function(zrx_qml_test name runner dir)
     set_tests_properties(${name}.${n} PROPERTIES TIMEOUT 120 ENVIRONMENT "${ZRX_TEST_ENVIRONMENT}")
   endforeach()
 endfunction()
+
+# zrx_qtquick_compiler_add_resources(<outvar> qrc...)
+# Qt's qtquick_compiler_add_resources, but a configure that changes nothing leaves the build
+# with nothing to do. Qt's function writes the resource files it hands to rcc (the .qrc
+# without the compiled QML) anew at every configure, so every configure (scripts/run.sh runs
+# one at each start) ran rcc again for each of them and relinked the program. Those whose
+# contents are unchanged get their previous copy, with its time, back.
+function(zrx_qtquick_compiler_add_resources outvar)
+  set(kept ${CMAKE_CURRENT_BINARY_DIR}/qmlcache-kept)
+  file(REMOVE_RECURSE ${kept})
+  file(GLOB previous ${CMAKE_CURRENT_BINARY_DIR}/*_qmlcache.qrc)
+  if(previous)
+    file(COPY ${previous} DESTINATION ${kept})   # file(COPY) keeps the files' times
+  endif()
+  qtquick_compiler_add_resources(out ${ARGN})
+  foreach(file IN LISTS previous)
+    get_filename_component(name ${file} NAME)
+    if(EXISTS ${file})
+      file(SHA256 ${file} now)
+      file(SHA256 ${kept}/${name} before)
+      if(now STREQUAL before)
+        file(COPY ${kept}/${name} DESTINATION ${CMAKE_CURRENT_BINARY_DIR})
+      endif()
+    endif()
+  endforeach()
+  file(REMOVE_RECURSE ${kept})
+  set(${outvar} ${out} PARENT_SCOPE)
+endfunction()

@@ -6,8 +6,9 @@ import "qrc:/qml"
 
 // The "Unit Configuration" page: input stereo pairs, the zone configuration, the unit's utility
 // dialogs, and saving and restoring show files and template configurations. The busy state
-// brackets the file dialogs: the page sets it before asking for a file, a rejected dialog or a
-// cancelled save-options dialog clears it, and the save or restore manages it from then on.
+// brackets the file dialogs: the page sets it before asking for a file, a rejected dialog, a
+// cancelled save-options dialog or a restore not confirmed clears it, and the save or restore
+// manages it from then on. A restore replaces the unit's settings, so it is confirmed first.
 Item {
     id: page
     objectName: "unitConfigManagement"
@@ -37,6 +38,11 @@ Item {
     property bool restoreHasAudio: false
     property bool restoreHasCustomController: false
     property string restoreOtherUnitType: ""
+    // The show the confirmation asks about: a chosen file, or a template (its index).
+    property url restoreLocation: ""
+    property int restoreTemplateIndex: -1
+    // The name the show-file dialogs keep their folder under (both deal in the same files).
+    readonly property string showFilesFolder: "showFiles"
 
     function openZonesConfig() { zonesConfig.showZoneConfigPopup() }
 
@@ -136,9 +142,40 @@ Item {
         var list = manager.templateConfigList
         if (index < 0 || !list || index >= list.length)
             return false
-        manager.restoreTemplateConfig(index)
         templatePopup.close()
+        askRestore("", index, list[index])
         return true
+    }
+
+    // The restore file dialog's answer.
+    function restoreFileChosen(location) {
+        askRestore(location, -1, manager.fileNameForQUrl(location))
+    }
+
+    function askRestore(location, templateIndex, name) {
+        restoreLocation = location
+        restoreTemplateIndex = templateIndex
+        restoreConfirm.showName = name
+        restoreConfirm.answered = false
+        restoreConfirm.open()
+    }
+
+    // The confirmation's answer. A file's restore came with the busy state set; not going on
+    // clears it.
+    function answerRestore(go) {
+        restoreConfirm.answered = true
+        if (restoreConfirm.opened)
+            restoreConfirm.close()
+        var fromFile = restoreTemplateIndex < 0
+        if (!go) {
+            if (fromFile)
+                manager.isBusy = false
+            return
+        }
+        if (fromFile)
+            manager.restoreConfig(restoreLocation)
+        else
+            manager.restoreTemplateConfig(restoreTemplateIndex)
     }
 
     onHasConfigPermissionChanged: {
@@ -394,6 +431,8 @@ Item {
     DocumentsFileDialog {
         id: saveFileDialog
         objectName: "saveConfigFileDialog"
+        folderName: page.showFilesFolder
+        folders: page.manager
         title: "Select name for config save"
         selectExisting: false
         nameFilters: ["Configuration files (*.cfg)"]
@@ -405,10 +444,12 @@ Item {
     DocumentsFileDialog {
         id: restoreFileDialog
         objectName: "restoreConfigFileDialog"
+        folderName: page.showFilesFolder
+        folders: page.manager
         title: "Select config file to restore"
         selectExisting: true
         nameFilters: ["Configuration files (*.cfg)"]
-        onAccepted: page.manager.restoreConfig(fileUrl)
+        onAccepted: page.restoreFileChosen(fileUrl)
         onRejected: page.manager.isBusy = false
     }
 
@@ -445,6 +486,45 @@ Item {
                     page.manager.isBusy = false
                     saveOptions.close()
                 }
+            }
+        }
+    }
+
+    BrindletPopup {
+        id: restoreConfirm
+        objectName: "restoreConfirmPopup"
+        property string showName: ""
+        property bool answered: false
+        z: 200   // asked while the application is busy: above the busy overlay
+        anchors.centerIn: Overlay.overlay
+        width: Math.max(420, restoreConfirmColumn.implicitWidth + 80)
+        height: restoreConfirmColumn.implicitHeight + 80
+        enter: null
+        exit: null
+        onOpened: forceActiveFocus()
+        // Closed without an answer (Escape, the application closing every popup): not restored.
+        onClosed: if (!answered) page.answerRestore(false)
+        background: Rectangle { color: BrindletEnums.background; border.color: BrindletEnums.tintMid; radius: 4 }
+        Column {
+            id: restoreConfirmColumn
+            anchors.centerIn: parent
+            spacing: 20
+            Text {
+                objectName: "restoreConfirmText"
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(implicitWidth, 500)
+                text: "Restore \"" + restoreConfirm.showName + "\"?\n\n"
+                      + "All of the unit's current settings will be replaced by the configuration's."
+                textFormat: Text.PlainText   // the name comes from outside
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                color: "white"; font.pixelSize: 16
+            }
+            BrindletOKCancel {
+                objectName: "restoreConfirmOkCancel"
+                anchors.horizontalCenter: parent.horizontalCenter
+                onOk: page.answerRestore(true)
+                onCancel: page.answerRestore(false)
             }
         }
     }

@@ -13,6 +13,12 @@
 namespace
 {
 bool FuzzyEqual(double a, double b) { return std::abs(a - b) <= 1e-12 * std::max(std::abs(a), std::abs(b)); }
+
+// A coefficient as the DSP runs it: every writer clears a word's low four bits (the 8 the unit
+// adds rounds to the 24 fractional bits kept). Taken as sent, a flat band's numerator and
+// denominator differ by that 8 on each word, which near DC, where both sums are tiny, adds up
+// to about a decibel below 40 Hz.
+double Coefficient(SLONG word) { return double(word & ~SLONG(0xF)) / cGEQGraphBackend::COEFFICIENT_SCALE; }
 } // namespace
 
 QList<double> const& cGEQGraphBackend::BandCentres()
@@ -215,8 +221,8 @@ void cGEQGraphBackend::CalculateBiQuad(int BandNum, SLONG a0, SLONG a1, SLONG a2
 {
     if (!mReady || !(mHeight > 0.0) || !(mWidth > 0.0) || BandNum < 0 || BandNum >= BANDS)
         return;
-    double const n0 = a0 / COEFFICIENT_SCALE, n1 = a1 / COEFFICIENT_SCALE, n2 = a2 / COEFFICIENT_SCALE;
-    double const d1 = b1 / COEFFICIENT_SCALE, d2 = b2 / COEFFICIENT_SCALE;
+    double const n0 = Coefficient(a0), n1 = Coefficient(a1), n2 = Coefficient(a2);
+    double const d1 = Coefficient(b1), d2 = Coefficient(b2);
     std::vector<double>& curve = mBandCurves[BandNum];
     int const columns = static_cast<int>(mZInverse.size());
     if (UpdatePath)

@@ -458,18 +458,27 @@ Item {
             canHaveMeters: false
             readonly property var outputs: strip.stripChannel && strip.stripChannel.stripOutputs
                                            ? strip.stripChannel.stripOutputs : []
+            readonly property int shown: Math.min(2, outputs.length)
+            // A socket's name ("Local Output 12") is wider than the box: it wraps onto a second
+            // line and its text shrinks as far as it must, rather than being cut short.
             Column {
                 anchors.centerIn: parent
                 Repeater {
-                    model: Math.min(2, outputsBox.outputs.length)
+                    model: outputsBox.shown
                     Text {
-                        width: outputsBox.width - 6; height: 18
+                        objectName: "zoneStripOutput" + index
+                        width: outputsBox.width - 6
+                        height: (outputsBox.height - 4) / outputsBox.shown
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                         text: outputsBox.outputs[index]
                         textFormat: Text.PlainText
                         color: BrindletEnums.plainBright
                         font.pixelSize: 11
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
+                        fontSizeMode: Text.Fit
+                        minimumPixelSize: 7
                         elide: Text.ElideRight
                     }
                 }

@@ -194,9 +194,12 @@ Rectangle {
             onSelectedSignal: graph.selectBand(index)
             onPressedChanged: graph.dragging = pressed
 
+            // Kept whole inside the graph: a band at an end of the axes (a low-pass corner at
+            // 20 kHz) would otherwise show half a disc.
             Rectangle {
-                x: handle.dragPoint.x - width / 2
-                y: handle.dragPoint.y - height / 2
+                objectName: "peqBandHandleDisc"
+                x: Math.max(0, Math.min(graph.width - width, handle.dragPoint.x - width / 2))
+                y: Math.max(0, Math.min(graph.height - height, handle.dragPoint.y - height / 2))
                 width: 20
                 height: 20
                 radius: 10

@@ -313,6 +313,7 @@ TEST_F(ShowFileRealUnitTest, SavedShowRestoresIntoAFreshUnit)
         }
     });
     // An option the show does not offer is dropped.
+    QSignalSpy dialogs(&SM(), &cSystemManager::showMainDialogSignal);
     SM().continueRestoreConfig(CONFIG_OPTIONS_AUDIO | CONFIG_OPTIONS_CUSTOM_CONTROLLER |
                                CONFIG_OPTIONS_DIFFERENT_UNIT_TYPE_ZRX16);
     EXPECT_EQ(SM().configOptions(), int(CONFIG_OPTIONS_AUDIO | CONFIG_OPTIONS_CUSTOM_CONTROLLER));
@@ -321,6 +322,9 @@ TEST_F(ShowFileRealUnitTest, SavedShowRestoresIntoAFreshUnit)
     EXPECT_EQ(uploads, 2);
     EXPECT_EQ(completed.count(), 1);
     EXPECT_TRUE(busyWhenCompleted);
+    // Said once the application is no longer busy, naming the show.
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(dialogs.at(0).at(0).toString(), "Configuration restored from\n" + QFileInfo(withParts).fileName());
     ASSERT_EQ(SM().availableWriteConfigOptions(), int(CONFIG_OPTIONS_CUSTOM_CONTROLLER));
 
     sMixerState const saved = ChangedMixerState();
@@ -344,7 +348,8 @@ TEST_F(ShowFileRealUnitTest, SavedShowRestoresIntoAFreshUnit)
     };
     WriteAll(ShowPath("Show.cfg"), "an older show");
     // Audio is not offered by the unit, so not saved.
-    EXPECT_EQ(Save(ShowPath("Show"), CONFIG_OPTIONS_CUSTOM_CONTROLLER | CONFIG_OPTIONS_AUDIO), QStringList());
+    EXPECT_EQ(Save(ShowPath("Show"), CONFIG_OPTIONS_CUSTOM_CONTROLLER | CONFIG_OPTIONS_AUDIO),
+              QStringList{"Configuration saved to\n" + QDir::toNativeSeparators(ShowPath("Show.cfg"))});
     EXPECT_TRUE(grows(95));
     ASSERT_FALSE(workFolder.isEmpty());
     EXPECT_EQ(QFileInfo(workFolder).absolutePath(), QDir(mTmp.path()).absolutePath());
@@ -497,12 +502,33 @@ TEST_F(ShowFileSaveRestoreTest, DamagedHostileAndForeignShowsChangeNothing)
     // The good show itself goes in at once: same unit type, nothing optional, and a mixer
     // configuration the unit already has (no zone report awaited).
     asked = true;
-    EXPECT_EQ(Restore(good, &asked), QStringList());
+    EXPECT_EQ(Restore(good, &asked), QStringList{"Configuration restored from\n" + QFileInfo(good).fileName()});
     EXPECT_FALSE(asked);
     EXPECT_TRUE(MixerState() == before);
     cSyscallMessagesPollLocker lock;
     EXPECT_EQ(mScenes->mUploaded.size(), 4);
     EXPECT_EQ(mScenes->mDeleted.size(), 497);
+}
+
+// Tracks that do not fit on the unit are not restored, and the closing message says the
+// configuration was not fully restored instead of naming the show as restored.
+TEST_F(ShowFileSaveRestoreTest, TracksThatDoNotFitAreReportedAtTheEnd)
+{
+    RunOfflineZRX64();
+    QString const show =
+        CraftShow("Tracks", [](QDir const& a) { WriteAll(a.filePath("Audio/01 - Intro.wav"), QByteArray(4096, 'R')); });
+    bool asked = false;
+    EXPECT_EQ(Restore(show, &asked), QStringList());
+    ASSERT_TRUE(asked);
+    ASSERT_NE(SM().audioPlaybackBackend(), nullptr);
+    SM().audioPlaybackBackend()->SetUnitSpace(1, 0);   // 1 kB for a 4 kB track
+    QSignalSpy dialogs(&SM(), &cSystemManager::showMainDialogSignal);
+    SM().continueRestoreConfig(CONFIG_OPTIONS_AUDIO | CONFIG_OPTIONS_CLEAR_AUDIO_ON_RESTORE);
+    ASSERT_TRUE(WaitFor([this] { return !SM().restoringConfig() && !SM().isBusy(); }, 60000));
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(dialogs.at(0).at(0).toString(),
+              QString("Error while uploading audio to unit...\nConfiguration not fully restored"));
+    EXPECT_EQ(WorkFoldersLeft(), QStringList());
 }
 
 // A save that cannot complete says so, leaves an existing show as it was and no work folder.

@@ -109,6 +109,8 @@ QtObject {
     function clearRecentUnits() { record(["clearRecentUnits"]) }
     function launchAdditionalInstance() { record(["launchAdditionalInstance"]) }
     function writeEventLogs(url) { record(["writeEventLogs", String(url)]); return true }
+    function fileDialogFolder(name) { return "file:///tmp" }
+    function rememberFileDialogFolder(name, url) { record(["rememberFileDialogFolder", name, String(url)]) }
     function suppressOldEvents() { record(["suppressOldEvents"]) }
     function createFrontPanelBackend() {}
     function clearFrontPanelBackend() {}

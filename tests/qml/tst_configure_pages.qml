@@ -38,6 +38,8 @@ Item {
         property int available: 0
         property int options: 0
         property var calls: []
+        // The file dialogs' folders asked for and kept, by dialog name.
+        property var folderCalls: []
         signal forceCloseAllPopups()
         signal showRestoreConfigOptions()
         signal connectionStatusChanged()
@@ -55,6 +57,9 @@ Item {
         function cancelRestoreConfig() { calls.push("cancelRestoreConfig"); isBusy = false }
         function restoreTemplateConfig(i) { calls.push("restoreTemplateConfig " + i) }
         function createOutputPolaritySelection() { return null }
+        function fileNameForQUrl(url) { var s = String(url); return s.substring(s.lastIndexOf("/") + 1) }
+        function fileDialogFolder(name) { folderCalls.push("folder " + name); return "file:///home/user/Shows" }
+        function rememberFileDialogFolder(name, url) { folderCalls.push("remember " + name + " " + url) }
     }
 
     ConfigureForm { id: configure; manager: manager; width: 1000; height: 700 }
@@ -69,6 +74,7 @@ Item {
 
         function init() {
             manager.calls = []
+            manager.folderCalls = []
             manager.isBusy = false
             manager.isRunningOffline = false
             manager.isDebugApp = false
@@ -202,10 +208,53 @@ Item {
             mouseClick(button("restoreConfigButton"))
             verify(manager.isBusy)
             var files = fileDialog("restoreConfigFileDialog", "Select config file to restore", true)
+            compare(manager.folderCalls, ["folder showFiles"])
             files.close()
             files.rejected()
             verify(!manager.isBusy)
             compare(manager.calls, [])
+            compare(manager.folderCalls.length, 2)
+            verify(manager.folderCalls[1].indexOf("remember showFiles ") === 0, manager.folderCalls[1])
+        }
+
+        // A chosen show or template replaces the unit's settings only once the user confirms;
+        // any other way out leaves the unit alone and, for a file, ends the busy state.
+        function test_restore_is_confirmed_first_data() {
+            return [
+                { tag: "file, confirmed", template: false, answer: "okButton", expect: ["restoreConfig file:///home/user/Shows/Bar show.cfg"], busy: true },
+                { tag: "file, cancelled", template: false, answer: "cancelButton", expect: [], busy: false },
+                { tag: "file, closed by the application", template: false, answer: "force", expect: [], busy: false },
+                { tag: "template, confirmed", template: true, answer: "okButton", expect: ["restoreTemplateConfig 1"], busy: false },
+                { tag: "template, cancelled", template: true, answer: "cancelButton", expect: [], busy: false },
+            ]
+        }
+        function test_restore_is_confirmed_first(data) {
+            if (data.template) {
+                mouseClick(button("templateConfigButton"))
+                var templates = popup("templatePopup")
+                tryCompare(templates, "opened", true)
+                findChild(templates.contentItem, "templateList").currentIndex = 1
+                mouseClick(inPopup(templates, "templateRestoreButton"))
+                tryCompare(templates, "visible", false)
+            } else {
+                mouseClick(button("restoreConfigButton"))
+                var files = fileDialog("restoreConfigFileDialog", "Select config file to restore", true)
+                files.close()
+                unit.restoreFileChosen("file:///home/user/Shows/Bar show.cfg")
+            }
+            var confirm = popup("restoreConfirmPopup")
+            tryCompare(confirm, "opened", true)
+            compare(inPopup(confirm, "restoreConfirmText").text,
+                    "Restore \"" + (data.template ? "Club.cfg" : "Bar show.cfg") + "\"?\n\n"
+                    + "All of the unit's current settings will be replaced by the configuration's.")
+            compare(manager.calls, [])
+            if (data.answer === "force")
+                confirm.close()
+            else
+                mouseClick(inPopup(confirm, data.answer))
+            tryCompare(confirm, "visible", false)
+            compare(manager.calls, data.expect)
+            compare(manager.isBusy, data.busy)
         }
 
         function test_restore_options_data() {
@@ -250,8 +299,11 @@ Item {
             findChild(templates.contentItem, "templateList").currentIndex = 1
             verify(restore.enabled)
             mouseClick(restore)
-            compare(manager.calls, ["restoreTemplateConfig 1"])
             tryCompare(templates, "visible", false)
+            var confirm = popup("restoreConfirmPopup")
+            tryCompare(confirm, "opened", true)
+            mouseClick(inPopup(confirm, "okButton"))
+            compare(manager.calls, ["restoreTemplateConfig 1"])
         }
 
         function test_force_close_rejects_the_file_dialog() {

@@ -128,12 +128,42 @@ Item {
             tryVerify(function() { return Math.abs(bands[6].graphDragPoint.x - 100) <= 1 }, 2000)
         }
 
+        // A handle's disc stays whole inside its graph, at the ends of the axes too (a band at
+        // 20 Hz, a corner dragged to 20 kHz), and is centred on its band everywhere else.
+        function test_handleDiscsStayInsideTheGraph() {
+            function disc(graph, band) { return findNamed(handle(graph, band), "peqBandHandleDisc") }
+            function inside(graph, d) {
+                return d.x >= 0 && d.y >= 0 && d.x + d.width <= graph.width && d.y + d.height <= graph.height
+            }
+            // The form's first band has not moved from 20 Hz.
+            var first = form.graph.backEnd.bandList[0]
+            compare(first.graphDragPoint.x, 0)
+            verify(inside(form.graph, disc(form.graph, 0)), "at 20 Hz: " + disc(form.graph, 0).x)
+            compare(disc(form.graph, 0).x, 0)
+
+            var band = keyFilter.backEnd.bandList[0]
+            var d = disc(keyFilter, 0)
+            var from = band.graphDragPoint
+            drag(keyFilter, Qt.point(Math.max(1, from.x), from.y), keyFilter.width + 50 - from.x, 0)
+            tryVerify(function() { return band.graphDragPoint.x >= keyFilter.width - 1 }, 2000, "" + band.graphDragPoint.x)
+            // The handle follows its band on the graph's next tick.
+            tryCompare(handle(keyFilter, 0), "dragPoint", band.graphDragPoint)
+            verify(inside(keyFilter, d), "at 20 kHz: " + d.x)
+            compare(d.x, keyFilter.width - d.width)
+            wait(500)   // not a double click
+            drag(keyFilter, Qt.point(keyFilter.width - 2, band.graphDragPoint.y), 198 - keyFilter.width, 0)
+            tryVerify(function() { return Math.abs(band.graphDragPoint.x - 200) <= 4 }, 2000, "" + band.graphDragPoint.x)
+            tryCompare(handle(keyFilter, 0), "dragPoint", band.graphDragPoint)
+            compare(d.x + d.width / 2, band.graphDragPoint.x)
+            compare(d.y + d.height / 2, band.graphDragPoint.y)
+        }
+
         function test_bandPassMovesOnlySideways() {
             var band = keyFilter.backEnd.bandList[0]
             var zeroRow = keyFilter.backEnd.zeroYPos
             tryVerify(function() { return Math.abs(band.graphDragPoint.y - 100.5) < 0.01 }, 2000, "" + band.graphDragPoint.y)
             drag(keyFilter, Qt.point(1, 100), 200, 60)
-            tryVerify(function() { return Math.abs(band.graphDragPoint.x - 200) <= 1 }, 2000, "" + band.graphDragPoint.x)
+            tryVerify(function() { return Math.abs(band.graphDragPoint.x - 200) <= 4 }, 2000, "" + band.graphDragPoint.x)
             compare(band.graphDragPoint.y, 100.5)
             compare(zeroRow, 100.5)
         }

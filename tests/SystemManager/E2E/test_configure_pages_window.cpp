@@ -2,13 +2,19 @@
 // configuration chosen in its popup (the number of zones in the window's numbered picker, a
 // stereo pair, the ways per zone) reaches the unit and comes back, and a show file saved
 // through the page's own file dialog restores that configuration after it was changed. The
-// scenes of the show are the offline unit's own.
+// scenes of the show are the offline unit's own. The show-file dialogs open where the user
+// left them, kept in the program's settings file; a restore is confirmed before anything is
+// read, and every save and restore ends with the main dialog saying how it went.
 #include "E2EMainWindow.h"
+
+#include "SystemManager/ShowFileFormat.h"
 
 #include <QColor>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -96,6 +102,33 @@ protected:
         return WaitFor([&] { return !Shown(list); }, 2000) &&
                Find(combo)->property("button").value<QObject*>()->property("text").toString() == text;
     }
+    // The main dialog's message once it shows, closed with its OK; empty when it never showed.
+    QString TakeMainDialog(int ms = 60000)
+    {
+        if (!WaitFor([this] { return Shown("mainDialog") && !SM().isBusy(); }, ms))
+            return QString();
+        QString const text = Text("mainDialogText");
+        if (!Click("mainDialogOkButton") || !WaitGone("mainDialog", 5000))
+            return QString();
+        return text;
+    }
+    // Answers the restore's confirmation with its OK or its Cancel.
+    bool AnswerRestore(bool go)
+    {
+        QString const button = go ? "okButton" : "cancelButton";
+        return WaitShown("restoreConfirmPopup") &&
+               ClickUnder(Find("restoreConfirmPopup"), [&](QObject* o) { return o->objectName() == button; }) &&
+               WaitGone("restoreConfirmPopup", 5000);
+    }
+    // The folder the shown file dialog is in, once it is open.
+    QString FileDialogFolder()
+    {
+        if (!WaitFileDialog())
+            return QString();
+        // The folder is given just after the dialog opened.
+        WaitFor([] { return false; }, 200);
+        return ShownFileDialog() ? QDir(ShownFileDialog()->directory()).absolutePath() : QString();
+    }
     // Answers the restore options dialog when the show offers optional parts.
     void FinishRestore()
     {
@@ -178,6 +211,7 @@ TEST_F(ConfigurePagesWindow, ZonesFromTheDialogAndAShowFileSavedAndRestoredThrou
     if (WaitShown("saveOptionsPopup", 2000))
         ASSERT_TRUE(Click("okButton"));
     ASSERT_TRUE(WaitFor([&] { return !SM().writingConfig() && !SM().isBusy() && QFileInfo(show).size() > 0; }, 60000));
+    EXPECT_EQ(TakeMainDialog(), "Configuration saved to\n" + QDir::toNativeSeparators(show));
 
     // Saving over it asks first, and "No" keeps the show as it was.
     QByteArray const saved = Contents(show);
@@ -207,9 +241,103 @@ TEST_F(ConfigurePagesWindow, ZonesFromTheDialogAndAShowFileSavedAndRestoredThrou
     EXPECT_TRUE(SM().isBusy());
     ASSERT_TRUE(WaitFileDialog());
     ASSERT_TRUE(ChooseInFileDialog(show));
+    ASSERT_TRUE(AnswerRestore(true));
     ASSERT_NO_FATAL_FAILURE(FinishRestore());
     EXPECT_TRUE(WaitFor([&] { return Holds(10, Ways({2, 0, 2, 2}), Pairs({1})); }, 10000))
         << SM().numberOfZones() << " zones";
+    EXPECT_EQ(TakeMainDialog(), "Configuration restored from\nshow.cfg");
+}
+
+// The two show-file dialogs share one folder: the documents folder at first, then where a show
+// was last chosen, read from the settings file (another run's folder is where they open). A
+// restore asks before it replaces the unit's settings, a "Cancel" reads nothing, and the main
+// dialog ends each save and restore with what was done or what failed.
+TEST_F(ConfigurePagesWindow, ShowFileDialogsKeepTheirFolderAndEverySaveAndRestoreReportsItsEnd)
+{
+    SM().runOfflineDunmole();
+    ASSERT_TRUE(WaitFor([this] { return SM().connectedToUnit() && !SM().isBusy(); }, 60000));
+    ASSERT_TRUE(Click("tabConfigure"));
+    ASSERT_TRUE(WaitShown("unitConfigManagement"));
+    QString const documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QTemporaryDir folder;
+    QTemporaryDir other;
+    ASSERT_TRUE(folder.isValid() && other.isValid());
+    QString const show = QDir(folder.path()).absoluteFilePath("first.cfg");
+
+    ASSERT_TRUE(Click("saveConfigButton"));
+    EXPECT_EQ(FileDialogFolder(), QDir(documents).absolutePath());
+    ASSERT_TRUE(ChooseInFileDialog(show));
+    if (WaitShown("saveOptionsPopup", 2000))
+        ASSERT_TRUE(Click("okButton"));
+    EXPECT_EQ(TakeMainDialog(), "Configuration saved to\n" + QDir::toNativeSeparators(show));
+    ASSERT_GT(QFileInfo(show).size(), 0);
+    // Kept on disk, for the next run.
+    QString const settingsFile = QSettings().fileName();
+    QByteArray const stored = Contents(settingsFile);
+    EXPECT_TRUE(stored.contains(QDir(folder.path()).absolutePath().toUtf8())) << stored.toStdString();
+
+    // The restore dialog opens where the show went; the confirmation names the show, and its
+    // Cancel leaves the unit alone and nothing busy.
+    ASSERT_TRUE(Click("restoreConfigButton"));
+    EXPECT_EQ(FileDialogFolder(), QDir(folder.path()).absolutePath());
+    ASSERT_TRUE(ChooseInFileDialog(show));
+    ASSERT_TRUE(WaitShown("restoreConfirmPopup"));
+    Screenshot("configure_restore_confirm");
+    EXPECT_TRUE(ShowsText("restoreConfirmPopup", "Restore \"first.cfg\"?\n\nAll of the unit's current settings will be "
+                                                 "replaced by the configuration's."));
+    EXPECT_TRUE(SM().isBusy());
+    ASSERT_TRUE(AnswerRestore(false));
+    EXPECT_FALSE(SM().isBusy());
+    EXPECT_FALSE(SM().restoringConfig());
+    EXPECT_FALSE(Shown("mainDialog"));
+
+    // A truncated show, confirmed: refused, with the reason.
+    QByteArray const whole = Contents(show);
+    QString const truncated = QDir(folder.path()).absoluteFilePath("truncated.cfg");
+    {
+        QFile file(truncated);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(whole.left(whole.size() / 2));
+    }
+    ASSERT_TRUE(Click("restoreConfigButton"));
+    ASSERT_TRUE(WaitFileDialog());
+    ASSERT_TRUE(ChooseInFileDialog(truncated));
+    ASSERT_TRUE(AnswerRestore(true));
+    EXPECT_EQ(TakeMainDialog(), QString::fromLatin1(nShowFile::RESTORE_DAMAGED_TEXT));
+    EXPECT_FALSE(SM().restoringConfig());
+
+    // The whole show, confirmed: restored, and said so.
+    ASSERT_TRUE(Click("restoreConfigButton"));
+    ASSERT_TRUE(WaitFileDialog());
+    ASSERT_TRUE(ChooseInFileDialog(show));
+    ASSERT_TRUE(AnswerRestore(true));
+    ASSERT_NO_FATAL_FAILURE(FinishRestore());
+    EXPECT_EQ(TakeMainDialog(), "Configuration restored from\nfirst.cfg");
+
+    // A save that cannot be written there says so in the window.
+    QString const notAFolder = QDir(folder.path()).absoluteFilePath("file");
+    {
+        QFile file(notAFolder);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a folder");
+    }
+    SM().setBusy(true);   // as the page does before its dialog
+    SM().writeConfig(QUrl::fromLocalFile(notAFolder + "/show.cfg"), 0);
+    EXPECT_EQ(TakeMainDialog(), QString::fromLatin1(nShowFile::SAVE_FAILED_TEXT));
+
+    // The folder another run of the program kept is where the dialogs open.
+    QByteArray changed = Contents(settingsFile);
+    changed.replace(QDir(folder.path()).absolutePath().toUtf8(), QDir(other.path()).absolutePath().toUtf8());
+    {
+        QFile file(settingsFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(changed);
+    }
+    ASSERT_TRUE(Click("saveConfigButton"));
+    EXPECT_EQ(FileDialogFolder(), QDir(other.path()).absolutePath());
+    EXPECT_TRUE(CancelFileDialog());
+    EXPECT_FALSE(SM().isBusy());
+    EXPECT_TRUE(mWarnings.isEmpty()) << mWarnings.join('\n').toStdString();
 }
 
 } // namespace

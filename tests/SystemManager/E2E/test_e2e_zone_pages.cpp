@@ -55,6 +55,11 @@ TEST_F(E2EZonePages, AZoneIsSelectedFromTheListAndItsFaderAndMuteReachTheUnit)
     ASSERT_TRUE(WaitFor([&] { return (strip = Item(QStringLiteral("zoneStrip%1").arg(ZONE))) && Shown(strip); }, 5000));
     EXPECT_EQ(SM().zoneChannelBackendsNoRHS().size(), 52);
     Screenshot(QStringLiteral("zones_list"));
+    // The outputs box names the zone's socket whole, though the name is wider than the box.
+    QQuickItem* output = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (output = In(strip, QStringLiteral("zoneStripOutput0"))) && Shown(output); }, 5000));
+    EXPECT_EQ(output->property("text").toString(), QStringLiteral("Local Output %1").arg(ZONE + 1));
+    EXPECT_FALSE(output->property("truncated").toBool());
 
     // A click on the strip's level box selects the zone on the level tab.
     ASSERT_TRUE(SelectZoneBox(ZONE, 10));

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTcpServer>
 
@@ -159,6 +160,58 @@ TEST_F(MainWindow, LogExportAsksForAFileWhileBusyAndWritesIt)
     EXPECT_TRUE(ChooseInFileDialog(path));
     EXPECT_FALSE(SM().isBusy());
     EXPECT_TRUE(WaitFor([&] { return QFileInfo(path).size() > 0; }, 3000)) << path.toStdString();
+}
+
+// Tabs clicked and hovered, main and page tabs alike, leave the window's top-left corner as it
+// was: on an X server without a graphics device (the software scene graph) a Material tab's
+// ripple was drawn there as a large grey disc. The case OnAVirtualXServer runs this one there.
+TEST_F(MainWindow, ClickedTabsLeaveNoDiscInTheWindowsCorner)
+{
+    ASSERT_TRUE(RunOffline(QStringLiteral("runOfflineZRX16Button")));
+    QImage const before = Screenshot(QStringLiteral("main_window_tabs_before"));
+    ASSERT_FALSE(before.isNull());
+    QColor const corner = before.pixelColor(8, 8);
+    struct sClick {
+        char const* tab;
+        char const* page;
+    } const clicks[] = {{"tabManage", "managePage"}, {"tabChannels", "channelsPage"}, {"channelTab1", "zonesForm"},
+                        {"tabConfigure", "configurePage"}};
+    for (sClick const& c : clicks) {
+        ASSERT_TRUE(Click(QLatin1String(c.tab))) << c.tab;
+        ASSERT_TRUE(WaitShown(QLatin1String(c.page))) << c.page;
+        QImage const after = Screenshot(QStringLiteral("main_window_tabs_") + QLatin1String(c.tab));
+        ASSERT_FALSE(after.isNull());
+        for (QPoint const p : {QPoint(8, 8), QPoint(150, 6), QPoint(8, 40)})
+            EXPECT_EQ(after.pixelColor(p).name(), corner.name()) << c.tab << " at " << p.x() << "," << p.y();
+    }
+}
+
+// The corner case above in a copy of this binary on a virtual X server, where the disc showed
+// (the offscreen platform draws the ripple where it belongs).
+TEST(MainWindowOnX, ClickedTabsLeaveNoDiscInTheWindowsCorner)
+{
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty()) << "package xvfb";
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    // Display numbers from one of our own, so that servers started at the same time by other
+    // test processes are not raced for the same number.
+    QString const firstDisplay = QString::number(100 + QCoreApplication::applicationPid() % 800);
+    process.start(QStringLiteral("xvfb-run"),
+                  {QStringLiteral("-a"), QStringLiteral("-n"), firstDisplay, QStringLiteral("-s"),
+                   QStringLiteral("-screen 0 1280x1024x24"), QCoreApplication::applicationFilePath(),
+                   QStringLiteral("--gtest_filter=MainWindow.ClickedTabsLeaveNoDiscInTheWindowsCorner")});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    bool const ended = process.waitForFinished(240000);
+    QString const output = QString::fromLocal8Bit(process.readAll());
+    ASSERT_TRUE(ended) << output.right(3000).toStdString();
+    EXPECT_EQ(process.exitCode(), 0) << output.right(3000).toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[       OK ] MainWindow.ClickedTabsLeaveNoDiscInTheWindowsCorner")))
+        << output.right(3000).toStdString();
 }
 
 // A host that takes the TCP connection but never answers: the connect sequence waits with

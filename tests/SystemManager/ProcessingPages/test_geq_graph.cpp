@@ -10,6 +10,7 @@
 #include "SystemManager/ProcessingPages/GEQDriver.h"
 #include "SystemManager/ProcessingPages/GEQGraphBackend.h"
 #include "SystemManager/ProcessingPages/QPainterPathWrapper.h"
+#include "UnitFirmware/Core/Processing/GraphicEqCorrection.h"
 #include "QtGUIComponents/QQmlVariantListModel.h"
 
 #include <QByteArray>
@@ -143,6 +144,33 @@ TEST_F(cGEQGraphTest, BandsSumToTheCurveOneSamplePerColumn)
     EXPECT_NEAR(graph.TotalCurve()[0], 0.0, 0.1);
     EXPECT_NEAR(graph.TotalCurve()[699], 0.0, 0.1);
     EXPECT_LT(graph.TotalY()[atPeak], zeroLine - 12 * 150 / 54.0 + 5);
+}
+
+// Every band flat as the unit designs it, words as the unit sends them: the 0 dB line down to
+// the lowest column (within the few hundredths of a decibel the DSP's 24 fractional bits leave),
+// as the DSP running those words with their low four bits cleared sounds; taken as sent they
+// read about +1 dB below 40 Hz. A band cut by 6 dB as designed reads about -6 dB at its centre.
+TEST_F(cGEQGraphTest, AFlatGraphicEqAsTheUnitDesignsItDrawsTheZeroLine)
+{
+    cGEQGraphBackend& graph = Graph(700, 150);
+    cGraphicEqCorrection const designs;
+    auto send = [&](int band, sBiquadWords const& w) {
+        SendToDriver(cGEQNetObject::BAND_DATA, Record(band, w.b0, w.b1, w.b2, w.a1, w.a2));
+    };
+    for (int b = 0; b < 28; ++b)
+        send(b, designs.FlatWords(b));
+    SendToDriver(cGEQNetObject::REDRAW, QByteArray(1, 0));
+    ASSERT_TRUE(Evaluate());
+    std::vector<double> const& curve = graph.TotalCurve();
+    ASSERT_EQ(curve.size(), 700u);
+    for (size_t x = 0; x < curve.size(); ++x)
+        ASSERT_NEAR(curve[x], 0.0, 0.1) << "column " << x;
+
+    send(1, designs.BandWords(-6.0, 1));
+    SendToDriver(cGEQNetObject::REDRAW, QByteArray(1, 0));
+    ASSERT_TRUE(Evaluate());
+    EXPECT_NEAR(graph.TotalCurve()[size_t(std::lround(graph.getGraphPosFromFreq(39.37)))], -6.0, 0.5);
+    EXPECT_NEAR(graph.TotalCurve()[699], 0.0, 0.1);
 }
 
 // The graph's positions: +24 dB at the top edge, -30 dB at the bottom; frequencies on the
