@@ -1,7 +1,6 @@
 #include "SystemManager/ProcessingPages/SideChainPEQDriverInterface.h"
 
 #include "SystemManager/ParamHub.h"
-#include "TWNet/Core/Trace.h"
 
 namespace
 {
