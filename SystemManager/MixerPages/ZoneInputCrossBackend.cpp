@@ -13,8 +13,9 @@ cZoneInputCrossBackend::cZoneInputCrossBackend(cSystemManager& systemManager, in
                                                cZoneInputCrossBackend* zonePartner,
                                                cZoneInputCrossBackend* /*inputPartner*/,
                                                cInputChannelBackend* inputBackend, cZoneChannelBackend* zoneBackend)
-    : cQObjectCppOwned(&systemManager), mSystemManager(systemManager), mZone(zone), mInput(input),
-      mInputBackend(inputBackend), mZoneBackend(zoneBackend)
+    : cCrosspointBackend(systemManager, &cSystemManager::MixerHub, (unsigned(input) << 6) + unsigned(zone),
+                         inputBackend),
+      mZone(zone), mInput(input), mInputBackend(inputBackend), mZoneBackend(zoneBackend)
 {
     if (cSystemManagerMixerConfigurationDiscovery const* configuration = systemManager.MixerConfigurationHub()) {
         mZoneStereoLHS = configuration->IsZoneStereoLeft(zone);
@@ -26,109 +27,48 @@ cZoneInputCrossBackend::cZoneInputCrossBackend(cSystemManager& systemManager, in
         mZonePartner = zonePartner;
         zonePartner->mZonePartner = this;
     }
-    if (cParamHub* mixer = systemManager.MixerHub())
-        mAssignDriver = mixer->BoolDriverForParam(static_cast<UWORD>(ASSIGN_BASE + Crosspoint()));
-    else
+    if (!Hub())
         TRACE_ERR("Crosspoint of input %d into zone %d: no mixer hub", input + 1, zone + 1);
-
-    if (inputBackend) {
-        connect(inputBackend, &cChannelStripBackend::colourChanged, this, &cZoneInputCrossBackend::colourChanged);
-        connect(inputBackend, &cChannelStripBackend::nameChanged, this, &cZoneInputCrossBackend::nameChanged);
-    }
     if (zoneBackend) {
         connect(zoneBackend, &cChannelStripBackend::nameChanged, this, &cZoneInputCrossBackend::zoneNameChanged);
         connect(zoneBackend, &cChannelStripBackend::colourChanged, this, &cZoneInputCrossBackend::zoneColourChanged);
     }
-    if (mAssignDriver)
-        connect(mAssignDriver, &cParamHubBoolDriver::valueChanged, this,
-                &cZoneInputCrossBackend::assignStatusChangedSlot);
 }
 
-bool cZoneInputCrossBackend::IsAssigned() const { return mAssignDriver && mAssignDriver->value(); }
-
-// ---- the additional drivers
-
-void cZoneInputCrossBackend::ConfirmAdditionalDrivers()
+void cZoneInputCrossBackend::TakeMoreDrivers(cParamHub& hub, unsigned crosspoint)
 {
-    if (mFaderDriver || !IsAssigned())
-        return;
-    cParamHub* mixer = mSystemManager.MixerHub();
-    if (!mixer)
-        return;
-    unsigned const x = Crosspoint();
-    mFaderDriver = mixer->GainDriverForParam(static_cast<UWORD>(FADER_BASE + x), CROSSPOINT_GAIN_MIN,
-                                             CROSSPOINT_GAIN_MAX, true);
-    mMuteDriver = mixer->BoolDriverForParam(static_cast<UWORD>(MUTE_BASE + x));
-    mTotalGainDriver = mixer->CCDriverForParam(static_cast<UWORD>(TOTAL_GAIN_BASE + x), 0, 65535, false, false);
-    emit additionalDriversCreated();
+    mTotalGainDriver = hub.CCDriverForParam(static_cast<UWORD>(TOTAL_GAIN_BASE + crosspoint), 0, 65535, false, false);
 }
 
-void cZoneInputCrossBackend::EnableAdditionalDrivers()
+void cZoneInputCrossBackend::RefreshMoreLinks(cParamHub& hub, unsigned crosspoint)
 {
-    mDeferred = false;
-    ConfirmAdditionalDrivers();
+    hub.RefreshLink(static_cast<UWORD>(GROUPS_BASE + crosspoint));
 }
 
-void cZoneInputCrossBackend::assignStatusChangedSlot()
-{
-    if (!mDeferred)
-        ConfirmAdditionalDrivers();
-    emit assignStatusChanged();
-}
-
-// ---- stereo flags
-
-void cZoneInputCrossBackend::RefreshLinks()
-{
-    cParamHub* mixer = mSystemManager.MixerHub();
-    if (!mixer)
-        return;
-    unsigned const x = Crosspoint();
-    for (unsigned base : {FADER_BASE, MUTE_BASE, ASSIGN_BASE, GROUPS_BASE})
-        mixer->RefreshLink(static_cast<UWORD>(base + x));
-}
+// ---- stereo flags (a right half that stops being one shows its own values again)
 
 void cZoneInputCrossBackend::SetZoneStereoLHS(bool stereo)
 {
-    if (stereo == mZoneStereoLHS)
-        return;
-    mZoneStereoLHS = stereo;
-    emit isStereoLHSChanged();
+    SetStereoFlag(mZoneStereoLHS, stereo, false, &cCrosspointBackend::isStereoLHSChanged);
 }
 
 void cZoneInputCrossBackend::SetZoneStereoRHS(bool stereo)
 {
-    if (stereo == mZoneStereoRHS)
-        return;
-    mZoneStereoRHS = stereo;
-    if (!stereo)
-        RefreshLinks();
-    emit isStereoRHSChanged();
+    SetStereoFlag(mZoneStereoRHS, stereo, true, &cCrosspointBackend::isStereoRHSChanged);
 }
 
 void cZoneInputCrossBackend::SetInputStereoLHS(bool stereo)
 {
-    if (stereo == mInputStereoLHS)
-        return;
-    mInputStereoLHS = stereo;
-    emit isStereoLHSChanged();
+    SetStereoFlag(mInputStereoLHS, stereo, false, &cCrosspointBackend::isStereoLHSChanged);
 }
 
 void cZoneInputCrossBackend::SetInputStereoRHS(bool stereo)
 {
-    if (stereo == mInputStereoRHS)
-        return;
-    mInputStereoRHS = stereo;
-    if (!stereo)
-        RefreshLinks();
-    emit isStereoRHSChanged();
+    SetStereoFlag(mInputStereoRHS, stereo, true, &cCrosspointBackend::isStereoRHSChanged);
 }
 
 // ---- what the ends show
 
-QColor cZoneInputCrossBackend::colour() const { return mInputBackend ? mInputBackend->colour() : QColor(); }
-int cZoneInputCrossBackend::colourIndex() const { return mInputBackend ? mInputBackend->colourIndex() : 0; }
-QString cZoneInputCrossBackend::name() const { return mInputBackend ? mInputBackend->name() : QString(); }
 QColor cZoneInputCrossBackend::zoneColour() const { return mZoneBackend ? mZoneBackend->colour() : QColor(); }
 int cZoneInputCrossBackend::zoneColourIndex() const { return mZoneBackend ? mZoneBackend->colourIndex() : 0; }
 QString cZoneInputCrossBackend::zoneName() const { return mZoneBackend ? mZoneBackend->name() : QString(); }
@@ -145,7 +85,7 @@ cQtSignalSlotMeterDriver* cZoneInputCrossBackend::rhsMeterDriver() const
 
 QString cZoneInputCrossBackend::groupGainSummary() const
 {
-    cAssignsHub const* hub = mSystemManager.AssignsHub();
+    cAssignsHub const* hub = SystemManager().AssignsHub();
     if (!hub)
         return QString();
     cGroupBackend::sSummaryStyle style;
@@ -157,7 +97,7 @@ QString cZoneInputCrossBackend::groupGainSummary() const
     int const input = mInput;
     int const zone = mZone;
     return cGroupBackend::GroupSummary(
-        mSystemManager,
+        SystemManager(),
         [hub, input, zone](cGroupBackend const& group) {
             return hub->crosspointToGroup(input, zone, group.groupNumber());
         },

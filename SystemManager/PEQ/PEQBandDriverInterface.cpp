@@ -28,7 +28,7 @@ QByteArray Formatted(char const* format, int a, int b = 0, int c = 0)
 
 cPEQBandDriverInterface::cPEQBandDriverInterface(QObject* parent, cSystemManager& systemManager,
                                                  char const* seekName, ePEQLocation location, int channel, int way)
-    : cPEQDriverInterface(parent),
+    : cHubPEQDriverInterface(parent),
       mSystemManager(systemManager),
       mLocation(location),
       mChannel(channel),
@@ -51,21 +51,10 @@ cPEQBandDriverInterface::cPEQBandDriverInterface(QObject* parent, cSystemManager
             connect(d, &cParamHubUBYTEDriver::valueChanged, this, check);
         if (auto* d = drivers->bypassDriver())
             connect(d, &cParamHubBoolDriver::valueChanged, this, check);
-        if (auto* d = drivers->frequencyDriver()) {
-            connect(d, &cParamHubCCDriver::valueChanged, this, [this, band] { emit FreqChanged(band, GetFreq(band)); });
+        FollowBand(band, BandDrivers(band));
+        if (auto* d = drivers->frequencyDriver())
             connect(d, &cParamHubCCDriver::valueChanged, this,
                     [this, band] { emit FreqRangeChanged(band, GetFreqMin(band), GetFreqMax(band)); });
-        }
-        if (auto* d = drivers->widthDriver())
-            connect(d, &cParamHubCCDriver::valueChanged, this,
-                    [this, band] { emit QualityFactorChanged(band, GetQualityFactor(band)); });
-        if (auto* d = drivers->gainDriver())
-            connect(d, &cParamHubCCDriver::valueChanged, this, [this, band] { emit GainChanged(band, GetGain(band)); });
-        if (auto* d = drivers->bandTypeDriver())
-            connect(d, &cParamHubUBYTEDriver::valueChanged, this, [this, band] { emit TypeChanged(band, GetType(band)); });
-        if (auto* d = drivers->bypassDriver())
-            connect(d, &cParamHubBoolDriver::valueChanged, this,
-                    [this, band] { emit BypassChanged(band, IsBypassed(band)); });
     }
     QByteArray words = HubName();
     words.replace("SM PEQ HUB", "SM PEQ WORDS");
@@ -188,122 +177,23 @@ void cPEQBandDriverInterface::CopyFrom(cPEQBandDriverInterface const* other)
         mBands.at(band)->CopyFrom(other->mBands.at(band));
 }
 
-bool cPEQBandDriverInterface::ValidBand(uint band, char const* what) const
+cHubPEQDriverInterface::sBandDrivers cPEQBandDriverInterface::BandDrivers(uint band) const
 {
-    if (band < BANDS && band < uint(mBands.size()))
-        return true;
-    TRACE_ERR("%s: %s of band %u ignored (bands 0..%u)", mHub ? mHub->GetName() : "PEQ", what, band, BANDS - 1);
-    return false;
+    sBandDrivers d;
+    if (band >= uint(mBands.size()))
+        return d;
+    cPEQBandDrivers const* b = mBands.at(int(band));
+    d.gain = b->gainDriver();
+    d.frequency = b->frequencyDriver();
+    d.width = b->widthDriver();
+    d.type = b->bandTypeDriver();
+    d.bypass = b->bypassDriver();
+    return d;
 }
 
-GAIN cPEQBandDriverInterface::GetGain(uint band)
-{
-    if (!ValidBand(band, "gain"))
-        return 0;
-    cParamHubCCDriver const* d = mBands.at(int(band))->gainDriver();
-    return d ? UWORDToGain(d->networkValue()) : 0;
-}
+uint cPEQBandDriverInterface::BandCount() const { return qMin(BANDS, uint(mBands.size())); }
 
-UWORD cPEQBandDriverInterface::GetFreq(uint band)
-{
-    if (!ValidBand(band, "frequency"))
-        return 0;
-    cParamHubCCDriver const* d = mBands.at(int(band))->frequencyDriver();
-    return d ? d->networkValue() : 0;
-}
-
-UWORD cPEQBandDriverInterface::GetQualityFactor(uint band)
-{
-    if (!ValidBand(band, "width"))
-        return 0;
-    cParamHubCCDriver const* d = mBands.at(int(band))->widthDriver();
-    return d ? d->networkValue() : 0;
-}
-
-UWORD cPEQBandDriverInterface::GetFreqMin(uint band)
-{
-    if (!ValidBand(band, "lowest frequency"))
-        return 0;
-    cParamHubCCDriver const* d = mBands.at(int(band))->frequencyDriver();
-    return d ? UWORD(d->min()) : 0;
-}
-
-UWORD cPEQBandDriverInterface::GetFreqMax(uint band)
-{
-    if (!ValidBand(band, "highest frequency"))
-        return 0;
-    cParamHubCCDriver const* d = mBands.at(int(band))->frequencyDriver();
-    return d ? UWORD(d->max()) : 0;
-}
-
-UBYTE cPEQBandDriverInterface::GetType(uint band)
-{
-    if (!ValidBand(band, "type"))
-        return 0;
-    cParamHubUBYTEDriver const* d = mBands.at(int(band))->bandTypeDriver();
-    return d ? d->value() : 0;
-}
-
-bool cPEQBandDriverInterface::IsBypassed(uint band)
-{
-    if (!ValidBand(band, "bypass"))
-        return false;
-    cParamHubBoolDriver const* d = mBands.at(int(band))->bypassDriver();
-    return d && d->value();
-}
-
-bool cPEQBandDriverInterface::IsFullyBypassed() { return mBypass && mBypass->value(); }
-
-void cPEQBandDriverInterface::SetBandGain(uint band, GAIN gain)
-{
-    if (!ValidBand(band, "gain"))
-        return;
-    if (cParamHubCCDriver* d = mBands.at(int(band))->gainDriver())
-        d->setValueUWORD(GainToUWORD(gain));
-}
-
-void cPEQBandDriverInterface::SetBandFreq(uint band, UWORD freq)
-{
-    if (!ValidBand(band, "frequency"))
-        return;
-    if (cParamHubCCDriver* d = mBands.at(int(band))->frequencyDriver())
-        d->setValueUWORD(freq);
-}
-
-void cPEQBandDriverInterface::SetBandQualityFactor(uint band, UWORD q)
-{
-    if (!ValidBand(band, "width"))
-        return;
-    if (cParamHubCCDriver* d = mBands.at(int(band))->widthDriver())
-        d->setValueUWORD(q);
-}
-
-void cPEQBandDriverInterface::SetBandFreqRange(uint band, UWORD, UWORD)
-{
-    ValidBand(band, "frequency range");
-}
-
-void cPEQBandDriverInterface::SetBandType(uint band, UBYTE type)
-{
-    if (!ValidBand(band, "type"))
-        return;
-    if (cParamHubUBYTEDriver* d = mBands.at(int(band))->bandTypeDriver())
-        d->setValue(type);
-}
-
-void cPEQBandDriverInterface::SetBandBypassed(uint band, bool bypassed)
-{
-    if (!ValidBand(band, "bypass"))
-        return;
-    if (cParamHubBoolDriver* d = mBands.at(int(band))->bypassDriver())
-        d->setValue(bypassed);
-}
-
-void cPEQBandDriverInterface::SetFullyBypassed(bool bypassed)
-{
-    if (mBypass)
-        mBypass->setValue(bypassed);
-}
+char const* cPEQBandDriverInterface::FilterName() const { return mHub ? mHub->GetName() : "PEQ"; }
 
 void cPEQBandDriverInterface::PublishedRecordChanged(QList<int> const& bytes)
 {

@@ -13,7 +13,7 @@
 // record) while the band still has the settings they came with, else the unit's own design
 // for the band's settings, which is what the intermediate sends the plain object on every
 // edit. So what the page draws is what the audio goes through, defaults included.
-#include "SystemManager/PEQ/PEQDriverInterface.h"
+#include "SystemManager/PEQ/HubPEQDriverInterface.h"
 #include "TWNet/Core/TWNetTypes.h"
 
 #include <QByteArray>
@@ -26,7 +26,7 @@ class cPEQBandDrivers;
 class cResetSeekObject;
 class cSystemManager;
 
-class cPEQBandDriverInterface : public cPEQDriverInterface
+class cPEQBandDriverInterface : public cHubPEQDriverInterface
 {
     Q_OBJECT
     Q_PROPERTY(QList<QObject*> bands READ bands CONSTANT)
@@ -89,24 +89,6 @@ public:
     // Takes the other PEQ's bypass and every band's settings (not the band bypasses).
     void CopyFrom(cPEQBandDriverInterface const* other);
 
-    // A band outside 0..7 is logged; a getter then answers 0 (false), a setter does nothing.
-    GAIN GetGain(uint band) override;
-    UWORD GetFreq(uint band) override;
-    UWORD GetQualityFactor(uint band) override;
-    UWORD GetFreqMin(uint band) override;
-    UWORD GetFreqMax(uint band) override;
-    UBYTE GetType(uint band) override;
-    bool IsBypassed(uint band) override;
-    bool IsFullyBypassed() override;
-    void SetBandGain(uint band, GAIN gain) override;
-    void SetBandFreq(uint band, UWORD freq) override;
-    void SetBandQualityFactor(uint band, UWORD q) override;
-    // Ranges come from the unit only: does nothing.
-    void SetBandFreqRange(uint band, UWORD min, UWORD max) override;
-    void SetBandType(uint band, UBYTE type) override;
-    void SetBandBypassed(uint band, bool bypassed) override;
-    void SetFullyBypassed(bool bypassed) override;
-
     // The unit's own section for a band of this PEQ (the band's number picks the half of a
     // steep slope); false for a type the unit has no design for.
     bool GetBandSection(uint band, GAIN gain, UWORD freq, UWORD width, UBYTE type,
@@ -115,8 +97,13 @@ public:
     bool GetBypassedBandSection(uint band, UWORD freq, UWORD width, UBYTE type,
                                 sPEQBandSection& section) const override;
 
+protected:
+    sBandDrivers BandDrivers(uint band) const override;
+    cParamHubBoolDriver* FullBypassDriver() const override { return mBypass; }
+    uint BandCount() const override;
+    char const* FilterName() const override;
+
 private:
-    bool ValidBand(uint band, char const* what) const;
     // The plain object's record, read within its length; a short one is ignored.
     void PublishedRecordChanged(QList<int> const& bytes);
     // A band whose settings now differ from its published ones no longer uses their words.

@@ -3,13 +3,11 @@
 // band 0 the high-pass filter, any other band the low-pass filter. Only the frequencies can
 // be read and dragged; the rest answers fixed values and takes no writes. The two drivers
 // belong to the mixers' hub.
-#include "SystemManager/PEQ/PEQDriverInterface.h"
+#include "SystemManager/PEQ/HubPEQDriverInterface.h"
 
 #include <QPointer>
 
-class cParamHubCCDriver;
-
-class cFilterPEQDriverInterface : public cPEQDriverInterface
+class cFilterPEQDriverInterface : public cHubPEQDriverInterface
 {
     Q_OBJECT
 public:
@@ -22,28 +20,14 @@ public:
     // Stores the drivers and follows their changes; either may be null.
     void CreateConnections(cParamHubCCDriver* hpf, cParamHubCCDriver* lpf);
 
-public slots:
-    GAIN GetGain(uint band) override;
-    UWORD GetFreq(uint band) override;
-    UWORD GetQualityFactor(uint band) override;
-    UWORD GetFreqMin(uint band) override;
-    UWORD GetFreqMax(uint band) override;
-    UBYTE GetType(uint band) override;
-    bool IsBypassed(uint band) override;
-    bool IsFullyBypassed() override;
-    void SetBandGain(uint band, GAIN gain) override;
-    void SetBandFreq(uint band, UWORD freq) override;
-    void SetBandQualityFactor(uint band, UWORD q) override;
-    void SetBandFreqRange(uint band, UWORD min, UWORD max) override;
-    void SetBandType(uint band, UBYTE type) override;
-    void SetBandBypassed(uint band, bool bypassed) override;
-    void SetFullyBypassed(bool bypassed) override;
-    void hpfFreqChanged();
-    void lpfFreqChanged();
+protected:
+    sBandDrivers BandDrivers(uint band) const override;
+    uint BandCount() const override { return 2; }
+    char const* FilterName() const override { return "Mic mixer filter"; }
+    // Every band past the first is the low-pass filter.
+    bool ValidBand(uint, char const*) const override { return true; }
 
 private:
-    cParamHubCCDriver* Band(uint band) const;
-
     QPointer<cParamHubCCDriver> mHPF;
     QPointer<cParamHubCCDriver> mLPF;
 };

@@ -1,7 +1,6 @@
 #include "SystemManager/ProcessingPages/SideChainPEQDriverInterface.h"
 
 #include "SystemManager/ParamHub.h"
-#include "TWNet/Core/Trace.h"
 
 namespace
 {
@@ -10,7 +9,7 @@ constexpr uint LOW_PASS_BAND = 1;
 constexpr UBYTE BAND_PASS_TYPE = 0;
 } // namespace
 
-cSideChainPEQDriverInterface::cSideChainPEQDriverInterface(QObject* parent) : cPEQDriverInterface(parent) {}
+cSideChainPEQDriverInterface::cSideChainPEQDriverInterface(QObject* parent) : cHubPEQDriverInterface(parent) {}
 
 cSideChainPEQDriverInterface::~cSideChainPEQDriverInterface() = default;
 
@@ -53,118 +52,27 @@ QObject* cSideChainPEQDriverInterface::bypassDriver() const { return mBypass; }
 
 bool cSideChainPEQDriverInterface::BandPassEnabled() const { return mBandPassEnable && mBandPassEnable->value(); }
 
-bool cSideChainPEQDriverInterface::ValidBand(uint band, char const* what) const
+cHubPEQDriverInterface::sBandDrivers cSideChainPEQDriverInterface::BandDrivers(uint band) const
 {
-    if (band < BANDS)
-        return true;
-    TRACE_ERR("Side chain filter: %s of band %u ignored (two bands)", what, band);
-    return false;
-}
-
-cParamHubCCDriver* cSideChainPEQDriverInterface::FreqDriverOfBand(uint band) const
-{
-    if (band == HIGH_PASS_BAND)
-        return BandPassEnabled() ? mBandPassFreq : mHpfFreq;
-    return mLpfFreq;
-}
-
-GAIN cSideChainPEQDriverInterface::GetGain(uint band)
-{
-    ValidBand(band, "gain");
-    return 0;
-}
-
-UWORD cSideChainPEQDriverInterface::GetFreq(uint band)
-{
-    if (!ValidBand(band, "frequency"))
-        return 0;
-    cParamHubCCDriver const* driver = FreqDriverOfBand(band);
-    return driver ? driver->networkValue() : 0;
-}
-
-UWORD cSideChainPEQDriverInterface::GetQualityFactor(uint band)
-{
-    ValidBand(band, "quality factor");
-    return 0;
-}
-
-UWORD cSideChainPEQDriverInterface::GetFreqMin(uint band)
-{
-    if (!ValidBand(band, "lowest frequency"))
-        return 0;
-    cParamHubCCDriver const* driver = FreqDriverOfBand(band);
-    return driver ? static_cast<UWORD>(driver->min()) : 0;
-}
-
-UWORD cSideChainPEQDriverInterface::GetFreqMax(uint band)
-{
-    if (!ValidBand(band, "highest frequency"))
-        return 0;
-    cParamHubCCDriver const* driver = FreqDriverOfBand(band);
-    return driver ? static_cast<UWORD>(driver->max()) : 0;
-}
-
-UBYTE cSideChainPEQDriverInterface::GetType(uint band)
-{
-    if (!ValidBand(band, "type"))
-        return 0;
-    if (band == HIGH_PASS_BAND) {
-        if (BandPassEnabled())
-            return BAND_PASS_TYPE;
-        return mHpfType ? mHpfType->value() : 0;
+    sBandDrivers d;
+    if (band != HIGH_PASS_BAND) {
+        d.frequency = mLpfFreq;
+        d.type = mLpfType;
+    } else if (BandPassEnabled()) {
+        d.frequency = mBandPassFreq;
+        d.fixedType = BAND_PASS_TYPE;
+    } else {
+        d.frequency = mHpfFreq;
+        d.type = mHpfType;
     }
-    return mLpfType ? mLpfType->value() : 0;
-}
-
-bool cSideChainPEQDriverInterface::IsBypassed(uint band)
-{
-    ValidBand(band, "bypass");
-    return false;
-}
-
-bool cSideChainPEQDriverInterface::IsFullyBypassed() { return mBypass && mBypass->value(); }
-
-void cSideChainPEQDriverInterface::SetBandGain(uint band, GAIN)
-{
-    ValidBand(band, "gain");
-}
-
-void cSideChainPEQDriverInterface::SetBandFreq(uint band, UWORD freq)
-{
-    if (!ValidBand(band, "frequency"))
-        return;
-    if (cParamHubCCDriver* driver = FreqDriverOfBand(band))
-        driver->setValueUWORD(freq);
-}
-
-void cSideChainPEQDriverInterface::SetBandQualityFactor(uint band, UWORD)
-{
-    ValidBand(band, "quality factor");
-}
-
-void cSideChainPEQDriverInterface::SetBandFreqRange(uint band, UWORD, UWORD)
-{
-    ValidBand(band, "frequency range");
+    return d;
 }
 
 void cSideChainPEQDriverInterface::SetBandType(uint band, UBYTE type)
 {
     if (!ValidBand(band, "type") || BandPassEnabled())
         return;
-    cParamHubUBYTEDriver* driver = band == HIGH_PASS_BAND ? mHpfType : mLpfType;
-    if (driver)
-        driver->setValue(type);
-}
-
-void cSideChainPEQDriverInterface::SetBandBypassed(uint band, bool)
-{
-    ValidBand(band, "bypass");
-}
-
-void cSideChainPEQDriverInterface::SetFullyBypassed(bool bypassed)
-{
-    if (mBypass)
-        mBypass->setValue(bypassed);
+    cHubPEQDriverInterface::SetBandType(band, type);
 }
 
 void cSideChainPEQDriverInterface::hpfFreqChanged()

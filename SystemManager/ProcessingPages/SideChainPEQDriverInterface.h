@@ -1,16 +1,16 @@
 #pragma once
-// The compressor's side-chain key filter seen as two PEQ bands, so that the PEQ graph can
-// draw and drag it: band 0 is the high-pass filter, or the band-pass filter while band-pass
-// is enabled, band 1 the low-pass filter. The seven drivers belong to the compressor's hub;
-// this view only reads and writes them. Band-pass frequency changes show only while
-// band-pass is enabled, high-pass ones only while it is not.
-#include "SystemManager/PEQ/PEQDriverInterface.h"
+// A compressor's or gate's side-chain key filter seen as two PEQ bands, so that the PEQ graph
+// can draw and drag it: band 0 is the high-pass filter, or the band-pass filter while
+// band-pass is enabled, band 1 the low-pass filter. The seven drivers belong to the dynamics
+// block's hubs; this view only reads and writes them. Band-pass frequency changes show only
+// while band-pass is enabled, high-pass ones only while it is not.
+#include "SystemManager/PEQ/HubPEQDriverInterface.h"
 
 class cParamHubBoolDriver;
 class cParamHubCCDriver;
 class cParamHubUBYTEDriver;
 
-class cSideChainPEQDriverInterface : public cPEQDriverInterface
+class cSideChainPEQDriverInterface : public cHubPEQDriverInterface
 {
     Q_OBJECT
     Q_PROPERTY(QObject* hpfFreqDriver READ hpfFreqDriver CONSTANT)
@@ -41,22 +41,8 @@ public:
     QObject* bypassDriver() const;
     bool BandPassEnabled() const;
 
-    // A band other than 0 and 1 is logged; it reads 0 and takes no writes.
-    GAIN GetGain(uint band) override;
-    UWORD GetFreq(uint band) override;
-    UWORD GetQualityFactor(uint band) override;
-    UWORD GetFreqMin(uint band) override;
-    UWORD GetFreqMax(uint band) override;
-    UBYTE GetType(uint band) override;
-    bool IsBypassed(uint band) override;
-    bool IsFullyBypassed() override;
-    void SetBandGain(uint band, GAIN gain) override;
-    void SetBandFreq(uint band, UWORD freq) override;
-    void SetBandQualityFactor(uint band, UWORD q) override;
-    void SetBandFreqRange(uint band, UWORD min, UWORD max) override;
+    // No filter type is taken while band-pass is enabled.
     void SetBandType(uint band, UBYTE type) override;
-    void SetBandBypassed(uint band, bool bypassed) override;
-    void SetFullyBypassed(bool bypassed) override;
 
 public slots:
     void hpfFreqChanged();
@@ -67,10 +53,15 @@ public slots:
     void bandPassFreqChanged();
     void bypassChanged();
 
+protected:
+    // Band 0 reads the band-pass frequency (and the band-pass type) while band-pass is
+    // enabled, else the high-pass ones.
+    sBandDrivers BandDrivers(uint band) const override;
+    cParamHubBoolDriver* FullBypassDriver() const override { return mBypass; }
+    uint BandCount() const override { return BANDS; }
+    char const* FilterName() const override { return "Side chain filter"; }
+
 private:
-    bool ValidBand(uint band, char const* what) const;
-    // The frequency driver that band's frequency is read from and written to.
-    cParamHubCCDriver* FreqDriverOfBand(uint band) const;
 
     cParamHubCCDriver* mHpfFreq = nullptr;
     cParamHubCCDriver* mLpfFreq = nullptr;

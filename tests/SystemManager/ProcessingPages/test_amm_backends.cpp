@@ -14,6 +14,8 @@
 #include "SystemManager/ProcessingPages/AMMManagerBackend.h"
 #include "SystemManager/ProcessingPages/FilterPEQDriverInterface.h"
 
+#include <QSignalSpy>
+
 #include <memory>
 #include <utility>
 #include <vector>
@@ -305,6 +307,16 @@ TEST_F(cAMMTest, UnitGainsBecomeBarHeightsAndShortListsAreDropped)
     EXPECT_EQ(filter->GetType(1), 4);
     EXPECT_EQ(filter->GetFreqMin(0), 10699);
     EXPECT_EQ(filter->GetFreqMax(1), 56622);
+
+    // What the unit sends for either filter reaches the graph as that band's frequency.
+    QSignalSpy moved(filter, &cPEQDriverInterface::FreqChanged);
+    Manager()->lpfDriver()->setValueFromHub(48000);
+    Manager()->hpfDriver()->setValueFromHub(14000);
+    ASSERT_EQ(moved.count(), 2);
+    EXPECT_EQ(moved.at(0).at(0).toUInt(), 1u);
+    EXPECT_EQ(moved.at(0).at(1).value<UWORD>(), 48000);
+    EXPECT_EQ(moved.at(1).at(0).toUInt(), 0u);
+    EXPECT_EQ(moved.at(1).at(1).value<UWORD>(), 14000);
 }
 
 } // namespace
