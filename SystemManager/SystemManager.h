@@ -47,10 +47,12 @@
 #include "SystemManager/StandIns/UtilityPagesStandIns.h"
 #include "SystemManager/SystemManagerMixerConfigurationDiscovery.h"
 #include "TWNet/Core/TWNetTypes.h"
+#include "TWNet/QT/UnitFinder.h"
 
 #include <QAbstractSocket>
 #include <QByteArray>
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QUrl>
 #include <QObject>
@@ -313,8 +315,12 @@ signals:
     void anyChannelChangedNameOrStereoStatus();
 
 public slots:
-    // Available and recent units.
+    // Available and recent units: the finder's whole list taken again, one unit heard or
+    // lost, and the recent names applied to the units heard.
     void AvailableUnitsForConnectionChangedSlot();
+    void UnitFoundSlot(sUnit unit);
+    void UnitLostSlot(sUnit unit);
+    void DistributeAvailableUnits();
     void removeRecentUnit(QString Name);
     void clearRecentUnits();
 
@@ -959,6 +965,11 @@ private:
     QQmlObjectListModel<cAvailableUnit>* mAvailableUnitsForConnection = nullptr;
     QQmlObjectListModel<cAvailableUnit>* mAvailableRecentUnits = nullptr;
     QQmlObjectListModel<cAvailableUnit>* mAvailableUnitsExcludingRecent = nullptr;
+    // The items of mAvailableUnitsForConnection by the unit they show.
+    QHash<sUnitKey, cAvailableUnit*> mHeardUnits;
+    // Each false when the unit was listed (not listed) already.
+    bool ListHeardUnit(sUnit const& unit);
+    bool UnlistHeardUnit(sUnitKey const& key);
 
     char mConnectedUnitPathBuffer[UNIT_PATH_BUFFER_SIZE] = {};
 };
