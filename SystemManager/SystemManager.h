@@ -62,6 +62,7 @@
 #include <QTimer>
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -571,7 +572,33 @@ public:
     static std::vector<sUnitBackendRow> const& UnitBackends();
     static std::vector<sUnitBackendRow const*> const& UnitBackendsInRetireOrder();
 
+private:
+    // The build in turns: the next row, what it builds, and what follows the last row.
+    QTimer mBuildTimer;
+    std::size_t mBuildNextRow = 0;
+    sUnitBuild mBuild;
+    int mBuildGeneration = 0;
+    std::function<void()> mBuildDone;
+    void BeginStripsAndBanks();
+    // Builds rows until the time is up (always one at least); true when all are built.
+    bool BuildRows(qint64 budgetNs);
+    void EndStripsAndBanks();
+    void BuildTurn();
+    // The strips' links once the unit answers, in turns as well.
+    QTimer mLinkTimer;
+    int mLinkNextChannel = 0;
+    int mLinkGeneration = 0;
+    void LinkTurn();
+
+public:
+
+    // Every row at once (what a test or a benchmark calls).
     void CreateStripsAndBanks();
+    // The connection's build: the same rows, a few in each turn of the event loop (each turn
+    // under the message-poll lock), so that the window keeps drawing the progress; done runs
+    // once the last row is built. A connection that ends meanwhile drops the rest.
+    void StartBuildingStripsAndBanks(std::function<void()> done);
+    bool BuildingStripsAndBanks() const { return mBuildTimer.isActive(); }
     void ClearModels();
     void NotifyInputChannelLinkCompleted(cInputChannelBackend& backend);
     void DoSecondaryChannelLinking();
