@@ -1,0 +1,191 @@
+// The connect page with a venue's worth of processors on the network, each child process
+// brought up as the program's main brings it up (GUI singletons, framework with the unit
+// finder, system manager, the main window from "qrc:/main.qml") and left on the connect page,
+// while a helper process (this program again) announces units once a second, each from a
+// loopback address of its own and spread over the second, as units on a LAN do:
+//   - the process's CPU per wall second, as a percentage of one core, once every unit is
+//     listed (with the busiest threads), for 10 and for 250 units;
+//   - how long a unit that falls silent stays listed: from the helper's word that the unit
+//     is silent to its tile gone from the page (the unit's last announcement was up to a
+//     second before; the finder lets a unit go on the fifth tick unheard, 4-5 s).
+// The parent runs the children on the offscreen platform and prints every figure with its
+// minimum, median and maximum.
+//
+// Run in a private network namespace, from a Release build:
+//   scripts/netns-run.sh build/<dir>/bench/bench_connect_page [repetitions] [seconds]
+// (defaults 5 runs, 20 s of measuring).
+#include "BenchSupport.h"
+#include "MainWindowBench.h"
+#include "SystemManager/ApplicationCore.h"
+#include "SystemManager/SystemManager.h"
+#include "SystemManager/SystemManagerRegistration.h"
+#include "tests/fixtures/LoopbackAnnouncers.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+
+using nBench::Emit;
+using nBench::MonotonicNs;
+using nBench::RunFor;
+using nBench::Visible;
+using nBench::WaitFor;
+using nBench::sCpu;
+
+// The helper's output lines, read as they come.
+class cAnnouncer
+{
+public:
+    cAnnouncer(QString const& self, int units)
+    {
+        QObject::connect(&mProcess, &QProcess::readyReadStandardOutput, [this] {
+            while (mProcess.canReadLine()) {
+                mLines << QString::fromUtf8(mProcess.readLine()).trimmed();
+                mLastLineNs = MonotonicNs();
+            }
+        });
+        mProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        mProcess.start(self, {QStringLiteral("--announcer"), QString::number(units)});
+    }
+    ~cAnnouncer()
+    {
+        mProcess.write("quit\n");
+        if (!mProcess.waitForFinished(5000)) {
+            mProcess.kill();
+            mProcess.waitForFinished(2000);
+        }
+    }
+    void Command(QByteArray const& line) { mProcess.write(line + '\n'); }
+    // When a line with that text came (0 for none within the time).
+    qint64 WaitLine(QString const& line, int timeoutMs)
+    {
+        qint64 at = 0;
+        WaitFor([&] {
+            at = mLines.contains(line) ? mLastLineNs : 0;
+            return at != 0;
+        }, timeoutMs);
+        return at;
+    }
+
+private:
+    QProcess mProcess;
+    QStringList mLines;
+    qint64 mLastLineNs = 0;
+};
+
+int Child(int argc, char** argv, int units, int seconds)
+{
+    // As the program's main, in its order.
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    cApplicationCore::SetProgramFont();
+    QCoreApplication::setOrganizationName(QStringLiteral("Tarnwell"));
+    qputenv("QT_QUICK_CONTROLS_STYLE", "Material");
+    QApplication app(argc, argv);
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+
+    cApplicationCore core(app, true);
+    cSystemManager* sm = core.SystemManager();
+    auto* engine = new QQmlApplicationEngine;
+    PrepareQmlEngine(*engine, *sm);
+    engine->load(QUrl(QStringLiteral("qrc:/main.qml")));
+    int result = engine->rootObjects().isEmpty() ? 2 : 0;
+
+    QQuickWindow* window = nullptr;
+    auto findMain = [&] {
+        for (QWindow* w : QGuiApplication::topLevelWindows())
+            if (w->objectName() == QLatin1String("mainWindow") && w->isVisible())
+                window = qobject_cast<QQuickWindow*>(w);
+        return window != nullptr;
+    };
+    if (result == 0 && !WaitFor([&] { return findMain() && Visible(window, QStringLiteral("connectPage")); }, 60000))
+        result = 3;
+
+    if (result == 0) {
+        QString const label = QStringLiteral("_units_%1").arg(units);
+        cAnnouncer announcer(QCoreApplication::applicationFilePath(), units);
+        QQmlObjectListModel<cAvailableUnit>* const listed = sm->availableUnitsForConnection();
+        if (announcer.WaitLine(QStringLiteral("ANNOUNCING %1").arg(units), 30000) == 0 ||
+            !WaitFor([&] { return listed->count() == units; }, 30000)) {
+            std::fprintf(stderr, "%d of %d units listed\n", listed->count(), units);
+            result = 4;
+        } else {
+            // The page made the tiles; then the steady state.
+            RunFor(3000);
+            sCpu cpu;
+            cpu.Start();
+            RunFor(seconds * 1000);
+            QString note;
+            double const percent = cpu.Stop(note);
+            Emit(("cpu_percent" + label).toUtf8().constData(), percent, note);
+            Emit(("units_listed" + label).toUtf8().constData(), listed->count());
+
+            QString const name = cLoopbackAnnouncers::Name(units / 2);
+            QString const tile = QStringLiteral("unitButton_") + name;
+            bool const shown = Visible(window, tile);
+            announcer.Command("silence " + name.toUtf8());
+            qint64 const silent = announcer.WaitLine(QStringLiteral("SILENT ") + name, 5000);
+            bool const gone = silent != 0 && WaitFor([&] { return !Visible(window, tile); }, 60000);
+            if (!shown || !gone) {
+                std::fprintf(stderr, "tile %s shown %d, gone %d\n", tile.toUtf8().constData(), shown, gone);
+                result = 5;
+            } else {
+                Emit(("silent_unit_listed_ms" + label).toUtf8().constData(), nBench::Ms(MonotonicNs() - silent),
+                     QStringLiteral("listed=%1").arg(listed->count()));
+            }
+        }
+    }
+
+    // The program's shutdown order.
+    core.Shutdown(engine);
+    return result;
+}
+
+// ---- the parent
+
+bool RunChild(QString const& self, int units, int seconds, nBench::sFigureTable& figures)
+{
+    QTemporaryDir home;
+    QProcess p;
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.setProcessEnvironment(nBench::ChildEnvironment(home, QString()));
+    p.start(self, {QStringLiteral("--child"), QString::number(units), QString::number(seconds)});
+    if (!p.waitForFinished(180000 + seconds * 1000)) {
+        p.kill();
+        p.waitForFinished();
+        return false;
+    }
+    figures.TakeLines(p.readAllStandardOutput(), QStringLiteral("_offscreen"));
+    if (p.exitCode() != 0)
+        std::fprintf(stderr, "child of %d units ended with %d: %s\n", units, p.exitCode(),
+                     p.readAllStandardError().right(2000).constData());
+    return p.exitCode() == 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 4 && QByteArray(argv[1]) == "--child")
+        return Child(argc, argv, QByteArray(argv[2]).toInt(), QByteArray(argv[3]).toInt());
+    if (argc >= 3 && QByteArray(argv[1]) == "--announcer") {
+        QCoreApplication app(argc, argv);
+        return cLoopbackAnnouncers::RunProgram(app, qBound(1, QByteArray(argv[2]).toInt(), 4096), nDiscovery::TICK_MS);
+    }
+    QCoreApplication app(argc, argv);
+    int const repetitions = argc > 1 ? qBound(1, QByteArray(argv[1]).toInt(), 50) : 5;
+    int const seconds = argc > 2 ? qBound(1, QByteArray(argv[2]).toInt(), 3600) : 20;
+    nBench::sFigureTable figures;
+    for (int i = 0; i < repetitions; ++i)
+        for (int units : {10, 250})
+            RunChild(QCoreApplication::applicationFilePath(), units, seconds, figures);
+    figures.Print(48);
+    return 0;
+}
