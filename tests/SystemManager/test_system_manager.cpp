@@ -265,6 +265,10 @@ TEST_F(SystemManagerTest, AVenueOfUnitsStaysListedAndASilentOneLeavesAlone)
 
     // The recent unit and another fall silent: each leaves alone, 4-5 s after it was last
     // heard (up to a second before the silence).
+    QList<cAvailableUnit*> kept;
+    for (cAvailableUnit* item : before)
+        if (item->unitName() != QLatin1String("Unit 007") && item->unitName() != QLatin1String("Unit 123"))
+            kept << item;
     announcer.Command(QStringLiteral("silence Unit 007"));
     announcer.Command(QStringLiteral("silence Unit 123"));
     ASSERT_FALSE(announcer.WaitForLine(QStringLiteral("^SILENT Unit 123$"), 5000).isEmpty());
@@ -277,10 +281,6 @@ TEST_F(SystemManagerTest, AVenueOfUnitsStaysListedAndASilentOneLeavesAlone)
     WaitFor([] { return false; }, 1500);
     EXPECT_EQ(removed.count(), 2);
     EXPECT_EQ(inserted.count(), 0);
-    QList<cAvailableUnit*> kept;
-    for (cAvailableUnit* item : before)
-        if (item->unitName() != QLatin1String("Unit 007") && item->unitName() != QLatin1String("Unit 123"))
-            kept << item;
     EXPECT_EQ(all->toList(), kept);   // the same items: the other units' tiles stay
     EXPECT_TRUE(manager.availableRecentUnits()->isEmpty());
     EXPECT_EQ(manager.unavailableRecentUnits(), QStringList{"Unit 007"});
