@@ -16,6 +16,7 @@
 // (defaults 5 runs, 20 s of measuring).
 #include "BenchSupport.h"
 #include "MainWindowBench.h"
+#include "ProgramChild.h"
 #include "SystemManager/ApplicationCore.h"
 #include "SystemManager/SystemManager.h"
 #include "SystemManager/SystemManagerRegistration.h"
@@ -81,31 +82,13 @@ private:
     qint64 mLastLineNs = 0;
 };
 
-int Child(int argc, char** argv, int units, int seconds)
+int Child(int& argc, char** argv, int units, int seconds)
 {
-    // As the program's main, in its order.
-    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
-    cApplicationCore::SetProgramFont();
-    QCoreApplication::setOrganizationName(QStringLiteral("Tarnwell"));
-    qputenv("QT_QUICK_CONTROLS_STYLE", "Material");
-    QApplication app(argc, argv);
-    QSettings::setDefaultFormat(QSettings::IniFormat);
-
-    cApplicationCore core(app, true);
-    cSystemManager* sm = core.SystemManager();
-    auto* engine = new QQmlApplicationEngine;
-    PrepareQmlEngine(*engine, *sm);
-    engine->load(QUrl(QStringLiteral("qrc:/main.qml")));
-    int result = engine->rootObjects().isEmpty() ? 2 : 0;
-
-    QQuickWindow* window = nullptr;
-    auto findMain = [&] {
-        for (QWindow* w : QGuiApplication::topLevelWindows())
-            if (w->objectName() == QLatin1String("mainWindow") && w->isVisible())
-                window = qobject_cast<QQuickWindow*>(w);
-        return window != nullptr;
-    };
-    if (result == 0 && !WaitFor([&] { return findMain() && Visible(window, QStringLiteral("connectPage")); }, 60000))
+    nBench::cProgramChild program(argc, argv);
+    cSystemManager* sm = program.SM();
+    int result = program.Loaded() ? 0 : 2;
+    QQuickWindow* const window = result == 0 ? program.WaitForConnectPage(QStringLiteral("connectPage"), 60000) : nullptr;
+    if (result == 0 && !window)
         result = 3;
 
     if (result == 0) {
@@ -143,8 +126,6 @@ int Child(int argc, char** argv, int units, int seconds)
         }
     }
 
-    // The program's shutdown order.
-    core.Shutdown(engine);
     return result;
 }
 

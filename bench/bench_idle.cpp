@@ -20,6 +20,7 @@
 // (defaults 5 runs, 60 s, no memory soak; the figure's soak is 10 minutes).
 #include "BenchSupport.h"
 #include "MainWindowBench.h"
+#include "ProgramChild.h"
 #include "SystemManager/ApplicationCore.h"
 #include "SystemManager/SystemManager.h"
 #include "SystemManager/SystemManagerRegistration.h"
@@ -190,39 +191,15 @@ double SlopePerMinute(std::vector<std::pair<double, double>> const& samples)
     return d == 0 ? 0 : 60.0 * (n * sxy - sx * sy) / d;
 }
 
-int Child(int argc, char** argv, QString const& mode, int seconds, int minutes)
+int Child(int& argc, char** argv, QString const& mode, int seconds, int minutes)
 {
-    // As the program's main, in its order.
-    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
-    cApplicationCore::SetProgramFont();
-    QCoreApplication::setOrganizationName(QStringLiteral("Tarnwell"));
-    qputenv("QT_QUICK_CONTROLS_STYLE", "Material");
-    QApplication app(argc, argv);
-    QSettings::setDefaultFormat(QSettings::IniFormat);
-
-    cApplicationCore core(app, true);
-    cSystemManager* sm = core.SystemManager();
-    auto* engine = new QQmlApplicationEngine;
-    PrepareQmlEngine(*engine, *sm);
-    engine->load(QUrl(QStringLiteral("qrc:/main.qml")));
-    int result = engine->rootObjects().isEmpty() ? 2 : 0;
-
-    QQuickWindow* window = nullptr;
-    auto findMain = [&] {
-        for (QWindow* w : QGuiApplication::topLevelWindows())
-            if (w->objectName() == QLatin1String("mainWindow") && w->isVisible())
-                window = qobject_cast<QQuickWindow*>(w);
-        return window != nullptr;
-    };
+    nBench::cProgramChild program(argc, argv);
+    cSystemManager* sm = program.SM();
+    int result = program.Loaded() ? 0 : 2;
     // The splash gone and the connect page settled.
-    if (result == 0 && !WaitFor([&] {
-            if (!findMain())
-                return false;
-            for (QWindow* w : QGuiApplication::topLevelWindows())
-                if (w != window && w->isVisible())
-                    return false;
-            return Visible(window, QStringLiteral("runOfflineZRX64Button"));
-        }, 60000))
+    QQuickWindow* const window =
+        result == 0 ? program.WaitForConnectPage(QStringLiteral("runOfflineZRX64Button"), 60000) : nullptr;
+    if (result == 0 && !window)
         result = 3;
     if (result == 0)
         RunFor(2000);
@@ -292,12 +269,11 @@ int Child(int argc, char** argv, QString const& mode, int seconds, int minutes)
         }
     }
 
-    // The program's shutdown order.
+    // The program's shutdown order: disconnected first, then the program goes with its object.
     if (sm->connectedToUnit()) {
         nBench::AsHandler([sm] { sm->disconnectFromUnit(); });
         WaitFor([sm] { return sm->ConnectionState() == cSystemManager::NOT_CONNECTED; }, 30000);
     }
-    core.Shutdown(engine);
     return result;
 }
 
