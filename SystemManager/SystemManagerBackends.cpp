@@ -4,7 +4,8 @@
 // under the message-poll lock, walking the backend table (SystemManagerBackendTable.cpp); a
 // connection walks it in turns of the event loop (StartBuildingStripsAndBanks), each under the
 // lock, so that the GUI thread is never held for the whole build. The PSU hub's first message
-// lets the strips make their links, and the last input strip to link completes the connection. ClearModels retires all of it under the same lock, by the same
+// lets the strips make their links (in turns as well), and the last input strip to link
+// completes the connection. ClearModels retires all of it under the same lock, by the same
 // table. Every backend deletion is deferred.
 #include "SystemManager/SystemManager.h"
 
@@ -33,6 +34,17 @@ constexpr int FRONT_PANEL_ITEMS_ZRX16 = 4;
 // A turn of the connection's build ends after the first row that ends past this: with the
 // largest rows (the strips of a ZRX-64) a turn stays well below what the eye sees as a stall.
 constexpr qint64 BUILD_TURN_BUDGET_NS = 12000000;
+
+// The timer of work done in turns (once): single shot with no interval, so that the next turn
+// comes as soon as the events waiting meanwhile (a frame among them) are handled.
+template <class Turn> void SetUpTurnTimer(QTimer& timer, cSystemManager* owner, Turn turn)
+{
+    if (timer.isSingleShot())
+        return;
+    timer.setSingleShot(true);
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, owner, turn);
+}
 
 // Patch and source types of the channel mapper that reach the strips.
 constexpr int AEC_SOURCE_TYPE = AUDIO_SOURCE_AEC_OUTPUT;
@@ -272,13 +284,7 @@ void cSystemManager::StartBuildingStripsAndBanks(std::function<void()> done)
     BeginStripsAndBanks();
     mBuildDone = std::move(done);
     mBuildGeneration = mConnectGeneration;
-    if (!mBuildTimer.isSingleShot()) {
-        // Zero interval: the next turn comes as soon as the events waiting meanwhile (a frame
-        // among them) are handled.
-        mBuildTimer.setSingleShot(true);
-        mBuildTimer.setInterval(0);
-        connect(&mBuildTimer, &QTimer::timeout, this, &cSystemManager::BuildTurn);
-    }
+    SetUpTurnTimer(mBuildTimer, this, &cSystemManager::BuildTurn);
     BuildTurn();
 }
 
@@ -311,11 +317,7 @@ void cSystemManager::DoSecondaryChannelLinking()
 {
     mLinkNextChannel = 0;
     mLinkGeneration = mConnectGeneration;
-    if (!mLinkTimer.isSingleShot()) {
-        mLinkTimer.setSingleShot(true);
-        mLinkTimer.setInterval(0);
-        connect(&mLinkTimer, &QTimer::timeout, this, &cSystemManager::LinkTurn);
-    }
+    SetUpTurnTimer(mLinkTimer, this, &cSystemManager::LinkTurn);
     LinkTurn();
 }
 
