@@ -2,9 +2,12 @@
 // brought up as the program's main brings it up (GUI singletons, framework with the unit
 // finder, system manager, the main window from "qrc:/main.qml") and left on the connect page,
 // while a helper process (this program again) announces units once a second, each from a
-// loopback address of its own and spread over the second, as units on a LAN do:
+// loopback address of its own and spread over the second, as units on a LAN do (and, the
+// hardest case for the finder's socket, 250 all at once):
 //   - the process's CPU per wall second, as a percentage of one core, once every unit is
 //     listed (with the busiest threads), for 10 and for 250 units;
+//   - the units listed then (all of them, unless announcements were lost), and how many rows
+//     the list gained or lost while nothing changed on the network;
 //   - how long a unit that falls silent stays listed: from the helper's word that the unit
 //     is silent to its tile gone from the page (the unit's last announcement was up to a
 //     second before; the finder lets a unit go on the fifth tick unheard, 4-5 s).
@@ -45,7 +48,7 @@ using nBench::sCpu;
 class cAnnouncer
 {
 public:
-    cAnnouncer(QString const& self, int units)
+    cAnnouncer(QString const& self, int units, bool atOnce)
     {
         QObject::connect(&mProcess, &QProcess::readyReadStandardOutput, [this] {
             while (mProcess.canReadLine()) {
@@ -54,7 +57,7 @@ public:
             }
         });
         mProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        mProcess.start(self, {QStringLiteral("--announcer"), QString::number(units)});
+        mProcess.start(self, {QStringLiteral("--announcer"), QString::number(units), atOnce ? QStringLiteral("1") : QStringLiteral("10")});
     }
     ~cAnnouncer()
     {
@@ -82,7 +85,7 @@ private:
     qint64 mLastLineNs = 0;
 };
 
-int Child(int& argc, char** argv, int units, int seconds)
+int Child(int& argc, char** argv, int units, bool atOnce, int seconds)
 {
     nBench::cProgramChild program(argc, argv);
     cSystemManager* sm = program.SM();
@@ -92,23 +95,30 @@ int Child(int& argc, char** argv, int units, int seconds)
         result = 3;
 
     if (result == 0) {
-        QString const label = QStringLiteral("_units_%1").arg(units);
-        cAnnouncer announcer(QCoreApplication::applicationFilePath(), units);
+        QString const label = QStringLiteral("_units_%1%2").arg(units).arg(atOnce ? "_at_once" : "");
+        cAnnouncer announcer(QCoreApplication::applicationFilePath(), units, atOnce);
         QQmlObjectListModel<cAvailableUnit>* const listed = sm->availableUnitsForConnection();
-        if (announcer.WaitLine(QStringLiteral("ANNOUNCING %1").arg(units), 30000) == 0 ||
-            !WaitFor([&] { return listed->count() == units; }, 30000)) {
-            std::fprintf(stderr, "%d of %d units listed\n", listed->count(), units);
+        if (announcer.WaitLine(QStringLiteral("ANNOUNCING %1").arg(units), 30000) == 0) {
+            std::fprintf(stderr, "no announcer\n");
             result = 4;
         } else {
-            // The page made the tiles; then the steady state.
+            // All listed (a finder that loses announcements may never list them all), the page's
+            // tiles made; then the steady state, with the rows the lists gained or lost in it.
+            bool const all = WaitFor([&] { return listed->count() == units; }, 30000);
             RunFor(3000);
+            int changes = 0;
+            auto count = [&] { ++changes; };
+            QObject::connect(listed, &QAbstractItemModel::rowsInserted, listed, count);
+            QObject::connect(listed, &QAbstractItemModel::rowsRemoved, listed, count);
             sCpu cpu;
             cpu.Start();
             RunFor(seconds * 1000);
             QString note;
             double const percent = cpu.Stop(note);
             Emit(("cpu_percent" + label).toUtf8().constData(), percent, note);
-            Emit(("units_listed" + label).toUtf8().constData(), listed->count());
+            Emit(("units_listed" + label).toUtf8().constData(), listed->count(),
+                 all ? QString() : QStringLiteral("never_all_listed"));
+            Emit(("list_changes" + label).toUtf8().constData(), changes);
 
             QString const name = cLoopbackAnnouncers::Name(units / 2);
             QString const tile = QStringLiteral("unitButton_") + name;
@@ -131,13 +141,14 @@ int Child(int& argc, char** argv, int units, int seconds)
 
 // ---- the parent
 
-bool RunChild(QString const& self, int units, int seconds, nBench::sFigureTable& figures)
+bool RunChild(QString const& self, int units, bool atOnce, int seconds, nBench::sFigureTable& figures)
 {
     QTemporaryDir home;
     QProcess p;
     p.setProcessChannelMode(QProcess::SeparateChannels);
     p.setProcessEnvironment(nBench::ChildEnvironment(home, QString()));
-    p.start(self, {QStringLiteral("--child"), QString::number(units), QString::number(seconds)});
+    p.start(self, {QStringLiteral("--child"), QString::number(units), QString::number(atOnce ? 1 : 0),
+                   QString::number(seconds)});
     if (!p.waitForFinished(180000 + seconds * 1000)) {
         p.kill();
         p.waitForFinished();
@@ -154,19 +165,24 @@ bool RunChild(QString const& self, int units, int seconds, nBench::sFigureTable&
 
 int main(int argc, char** argv)
 {
-    if (argc >= 4 && QByteArray(argv[1]) == "--child")
-        return Child(argc, argv, QByteArray(argv[2]).toInt(), QByteArray(argv[3]).toInt());
-    if (argc >= 3 && QByteArray(argv[1]) == "--announcer") {
+    if (argc >= 5 && QByteArray(argv[1]) == "--child")
+        return Child(argc, argv, QByteArray(argv[2]).toInt(), QByteArray(argv[3]) == "1", QByteArray(argv[4]).toInt());
+    if (argc >= 4 && QByteArray(argv[1]) == "--announcer") {
         QCoreApplication app(argc, argv);
-        return cLoopbackAnnouncers::RunProgram(app, qBound(1, QByteArray(argv[2]).toInt(), 4096), nDiscovery::TICK_MS);
+        return cLoopbackAnnouncers::RunProgram(app, qBound(1, QByteArray(argv[2]).toInt(), 4096), nDiscovery::TICK_MS,
+                                               QByteArray(argv[3]).toInt());
     }
     QCoreApplication app(argc, argv);
     int const repetitions = argc > 1 ? qBound(1, QByteArray(argv[1]).toInt(), 50) : 5;
     int const seconds = argc > 2 ? qBound(1, QByteArray(argv[2]).toInt(), 3600) : 20;
     nBench::sFigureTable figures;
+    struct sRun {
+        int units;
+        bool atOnce;
+    };
     for (int i = 0; i < repetitions; ++i)
-        for (int units : {10, 250})
-            RunChild(QCoreApplication::applicationFilePath(), units, seconds, figures);
+        for (sRun const run : {sRun{10, false}, sRun{250, false}, sRun{250, true}})
+            RunChild(QCoreApplication::applicationFilePath(), run.units, run.atOnce, seconds, figures);
     figures.Print(48);
     return 0;
 }
