@@ -4,8 +4,10 @@
 // while a helper process (this program again) announces units once a second, each from a
 // loopback address of its own and spread over the second, as units on a LAN do (and, the
 // hardest case for the finder's socket, 250 all at once):
-//   - the process's CPU per wall second, as a percentage of one core, once every unit is
-//     listed (with the busiest threads), for 10 and for 250 units;
+//   - how long it takes to list them all, from the helper's start;
+//   - the process's CPU per wall second, as a percentage of one core (with the busiest
+//     threads): over the first stretch of measuring time from the helper's start, the units
+//     arriving, and over the next, every unit listed; for 10 and for 250 units;
 //   - the units listed then (all of them, unless announcements were lost), and how many rows
 //     the list gained or lost while nothing changed on the network;
 //   - how long a unit that falls silent stays listed: from the helper's word that the unit
@@ -16,7 +18,7 @@
 //
 // Run in a private network namespace, from a Release build:
 //   scripts/netns-run.sh build/<dir>/bench/bench_connect_page [repetitions] [seconds]
-// (defaults 5 runs, 20 s of measuring).
+// (defaults 5 runs, 20 s for each stretch of measuring).
 #include "BenchSupport.h"
 #include "MainWindowBench.h"
 #include "ProgramChild.h"
@@ -33,6 +35,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -96,16 +99,24 @@ int Child(int& argc, char** argv, int units, bool atOnce, int seconds)
 
     if (result == 0) {
         QString const label = QStringLiteral("_units_%1%2").arg(units).arg(atOnce ? "_at_once" : "");
-        cAnnouncer announcer(QCoreApplication::applicationFilePath(), units, atOnce);
         QQmlObjectListModel<cAvailableUnit>* const listed = sm->availableUnitsForConnection();
+        sCpu arriving;
+        arriving.Start();
+        qint64 const start = MonotonicNs();
+        cAnnouncer announcer(QCoreApplication::applicationFilePath(), units, atOnce);
         if (announcer.WaitLine(QStringLiteral("ANNOUNCING %1").arg(units), 30000) == 0) {
             std::fprintf(stderr, "no announcer\n");
             result = 4;
         } else {
-            // All listed (a finder that loses announcements may never list them all), the page's
-            // tiles made; then the steady state, with the rows the lists gained or lost in it.
-            bool const all = WaitFor([&] { return listed->count() == units; }, 30000);
-            RunFor(3000);
+            // The units arriving: until all are listed (a finder that loses announcements may
+            // never list them all) and the first stretch of measuring time.
+            bool const all = WaitFor([&] { return listed->count() == units; }, 60000);
+            Emit(("all_listed_ms" + label).toUtf8().constData(), nBench::Ms(MonotonicNs() - start),
+                 all ? QString() : QStringLiteral("never_all_listed"));
+            RunFor(int(std::max<qint64>(0, seconds * 1000 - (MonotonicNs() - start) / 1000000)));
+            QString arrivingNote;
+            Emit(("cpu_percent_arriving" + label).toUtf8().constData(), arriving.Stop(arrivingNote), arrivingNote);
+            // Then the steady state, with the rows the lists gained or lost in it.
             int changes = 0;
             auto count = [&] { ++changes; };
             QObject::connect(listed, &QAbstractItemModel::rowsInserted, listed, count);
@@ -116,8 +127,7 @@ int Child(int& argc, char** argv, int units, bool atOnce, int seconds)
             QString note;
             double const percent = cpu.Stop(note);
             Emit(("cpu_percent" + label).toUtf8().constData(), percent, note);
-            Emit(("units_listed" + label).toUtf8().constData(), listed->count(),
-                 all ? QString() : QStringLiteral("never_all_listed"));
+            Emit(("units_listed" + label).toUtf8().constData(), listed->count());
             Emit(("list_changes" + label).toUtf8().constData(), changes);
 
             QString const name = cLoopbackAnnouncers::Name(units / 2);
