@@ -316,12 +316,11 @@ signals:
     void anyChannelChangedNameOrStereoStatus();
 
 public slots:
-    // Available and recent units: the finder's whole list taken again, one unit heard or
-    // lost, and the recent names applied to the units heard.
+    // Available and recent units: the finder's whole list taken again, or one unit heard
+    // or lost.
     void AvailableUnitsForConnectionChangedSlot();
     void UnitFoundSlot(sUnit unit);
     void UnitLostSlot(sUnit unit);
-    void DistributeAvailableUnits();
     void removeRecentUnit(QString Name);
     void clearRecentUnits();
 
@@ -591,7 +590,6 @@ private:
     void LinkTurn();
 
 public:
-
     // Every row at once (what a test or a benchmark calls).
     void CreateStripsAndBanks();
     // The connection's build: the same rows, a few in each turn of the event loop (each turn
@@ -997,6 +995,8 @@ private:
     // Each false when the unit was listed (not listed) already.
     bool ListHeardUnit(sUnit const& unit);
     bool UnlistHeardUnit(sUnitKey const& key);
+    // The recent names applied to the units heard: the recent, other and not-heard lists.
+    void DistributeAvailableUnits();
 
     char mConnectedUnitPathBuffer[UNIT_PATH_BUFFER_SIZE] = {};
 };
