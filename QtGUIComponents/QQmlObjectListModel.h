@@ -227,6 +227,19 @@ public:
         if (item != nullptr)
             remove(mItems.indexOf(item));
     }
+    // Makes the list the target by removing and inserting single rows, so that the rows
+    // kept keep what QML made for them. The items the list and the target share must be in
+    // the same order in both; the target holds no null and no item twice.
+    void syncTo(QList<T*> const& target)
+    {
+        QSet<T*> const wanted(target.begin(), target.end());
+        for (int i = mItems.count() - 1; i >= 0; --i)
+            if (!wanted.contains(mItems.at(i)))
+                remove(i);
+        for (int i = 0; i < target.count(); ++i)
+            if (at(i) != target.at(i))
+                insert(i, target.at(i));
+    }
 
 protected:
     void onItemPropertyChanged() override

@@ -37,10 +37,8 @@ cSystemManager::cSystemManager() : QObject(nullptr)
     ReadLastConnectedUnits();
 
     if (gMultiUnitFinder != nullptr) {
-        connect(gMultiUnitFinder, &cMultiUnitFinder::UnitFound, this,
-                &cSystemManager::AvailableUnitsForConnectionChangedSlot);
-        connect(gMultiUnitFinder, &cMultiUnitFinder::UnitLost, this,
-                &cSystemManager::AvailableUnitsForConnectionChangedSlot);
+        connect(gMultiUnitFinder, &cMultiUnitFinder::UnitFound, this, &cSystemManager::UnitFoundSlot);
+        connect(gMultiUnitFinder, &cMultiUnitFinder::UnitLost, this, &cSystemManager::UnitLostSlot);
     } else {
         TRACE_ERR("No unit finder: no unit will be listed as available");
     }
@@ -125,34 +123,84 @@ char const* cSystemManager::ConnectedUnitPath(char const* name)
 
 // ---- available and recent units
 
+// A venue may have hundreds of units: a unit heard or lost changes its own row of each list,
+// and the rows (and the tiles QML made for them) of the others stay.
+
 void cSystemManager::AvailableUnitsForConnectionChangedSlot()
 {
-    // The recent and excluding-recent models hold items of the first model only; clear them
-    // first so that the items are let go by their owner last.
-    mAvailableRecentUnits->clear();
-    mAvailableUnitsExcludingRecent->clear();
-    mAvailableUnitsForConnection->clear();
-
-    mUnavailableRecentUnits = mLastConnectedUnits;
-
-    QList<cAvailableUnit*> found;
     QList<sUnit> const units = gMultiUnitFinder != nullptr
                                    ? gMultiUnitFinder->GetFoundUnitsOfFindString(QString::fromLatin1(RECENT_UNITS_FIND_STRING))
                                    : QList<sUnit>();
+    QSet<sUnitKey> heard;
     for (sUnit const& unit : units) {
-        // The first model owns the items: they are its children, deleted when they go.
-        auto* item = new cAvailableUnit(unit.Name, cAvailableUnit::ParseInfo(unit.Info), mAvailableUnitsForConnection);
-        found.append(item);
-        if (mUnavailableRecentUnits.contains(unit.Name)) {
-            mUnavailableRecentUnits.removeAll(unit.Name);
-            mAvailableRecentUnits->append(item);
-        } else {
-            mAvailableUnitsExcludingRecent->append(item);
-        }
+        heard.insert(sUnitKey(unit));
+        ListHeardUnit(unit);
     }
-    mAvailableUnitsForConnection->append(found);
+    QList<sUnitKey> gone;
+    for (auto it = mHeardUnits.constBegin(); it != mHeardUnits.constEnd(); ++it)
+        if (!heard.contains(it.key()))
+            gone.append(it.key());
+    for (sUnitKey const& key : qAsConst(gone))
+        UnlistHeardUnit(key);
+    DistributeAvailableUnits();
+}
 
-    emit unavailableRecentUnitsChanged();
+void cSystemManager::UnitFoundSlot(sUnit unit)
+{
+    if (unit.FindString == QLatin1String(RECENT_UNITS_FIND_STRING) && ListHeardUnit(unit))
+        DistributeAvailableUnits();
+}
+
+void cSystemManager::UnitLostSlot(sUnit unit)
+{
+    if (unit.FindString == QLatin1String(RECENT_UNITS_FIND_STRING) && UnlistHeardUnit(sUnitKey(unit)))
+        DistributeAvailableUnits();
+}
+
+bool cSystemManager::ListHeardUnit(sUnit const& unit)
+{
+    sUnitKey const key(unit);
+    if (mHeardUnits.contains(key))
+        return false;
+    // The first model owns the items: they are its children, deleted when they go.
+    auto* item = new cAvailableUnit(unit.Name, cAvailableUnit::ParseInfo(unit.Info), mAvailableUnitsForConnection);
+    mHeardUnits.insert(key, item);
+    mAvailableUnitsForConnection->append(item);
+    return true;
+}
+
+bool cSystemManager::UnlistHeardUnit(sUnitKey const& key)
+{
+    cAvailableUnit* const item = mHeardUnits.take(key);
+    if (item == nullptr)
+        return false;
+    // The recent and excluding-recent models hold items of the first model only: they let go
+    // of the item first, so that its owner deletes it last.
+    mAvailableRecentUnits->remove(item);
+    mAvailableUnitsExcludingRecent->remove(item);
+    mAvailableUnitsForConnection->remove(item);
+    return true;
+}
+
+void cSystemManager::DistributeAvailableUnits()
+{
+    // The first unit heard under a recent name is that recent unit; the names not heard are
+    // offered as not online.
+    QStringList unavailable = mLastConnectedUnits;
+    QList<cAvailableUnit*> recent;
+    QList<cAvailableUnit*> others;
+    for (cAvailableUnit* item : mAvailableUnitsForConnection->toList()) {
+        if (unavailable.removeAll(item->unitName()) > 0)
+            recent.append(item);
+        else
+            others.append(item);
+    }
+    mAvailableRecentUnits->syncTo(recent);
+    mAvailableUnitsExcludingRecent->syncTo(others);
+    if (unavailable != mUnavailableRecentUnits) {
+        mUnavailableRecentUnits = unavailable;
+        emit unavailableRecentUnitsChanged();
+    }
     emit availableUnitsChanged();
 }
 
@@ -182,14 +230,14 @@ void cSystemManager::UpdateLastConnected(QString name)
         emit lastConnectedUnitsChanged();
     }
     WriteLastConnectedUnits();
-    AvailableUnitsForConnectionChangedSlot();
+    DistributeAvailableUnits();
 }
 
 void cSystemManager::removeRecentUnit(QString Name)
 {
     if (mLastConnectedUnits.removeAll(Name) > 0)
         emit lastConnectedUnitsChanged();
-    AvailableUnitsForConnectionChangedSlot();
+    DistributeAvailableUnits();
     WriteLastConnectedUnits();
 }
 
@@ -199,7 +247,7 @@ void cSystemManager::clearRecentUnits()
         mLastConnectedUnits.clear();
         emit lastConnectedUnitsChanged();
     }
-    AvailableUnitsForConnectionChangedSlot();
+    DistributeAvailableUnits();
     WriteLastConnectedUnits();
 }
 

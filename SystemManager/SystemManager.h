@@ -47,10 +47,12 @@
 #include "SystemManager/StandIns/UtilityPagesStandIns.h"
 #include "SystemManager/SystemManagerMixerConfigurationDiscovery.h"
 #include "TWNet/Core/TWNetTypes.h"
+#include "TWNet/QT/UnitFinder.h"
 
 #include <QAbstractSocket>
 #include <QByteArray>
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QUrl>
 #include <QObject>
@@ -60,6 +62,7 @@
 #include <QTimer>
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -313,8 +316,11 @@ signals:
     void anyChannelChangedNameOrStereoStatus();
 
 public slots:
-    // Available and recent units.
+    // Available and recent units: the finder's whole list taken again, or one unit heard
+    // or lost.
     void AvailableUnitsForConnectionChangedSlot();
+    void UnitFoundSlot(sUnit unit);
+    void UnitLostSlot(sUnit unit);
     void removeRecentUnit(QString Name);
     void clearRecentUnits();
 
@@ -565,7 +571,32 @@ public:
     static std::vector<sUnitBackendRow> const& UnitBackends();
     static std::vector<sUnitBackendRow const*> const& UnitBackendsInRetireOrder();
 
+private:
+    // The build in turns: the next row, what it builds, and what follows the last row.
+    QTimer mBuildTimer;
+    std::size_t mBuildNextRow = 0;
+    sUnitBuild mBuild;
+    int mBuildGeneration = 0;
+    std::function<void()> mBuildDone;
+    void BeginStripsAndBanks();
+    // Builds rows until the time is up (always one at least); true when all are built.
+    bool BuildRows(qint64 budgetNs);
+    void EndStripsAndBanks();
+    void BuildTurn();
+    // The strips' links once the unit answers, in turns as well.
+    QTimer mLinkTimer;
+    int mLinkNextChannel = 0;
+    int mLinkGeneration = 0;
+    void LinkTurn();
+
+public:
+    // Every row at once (what a test or a benchmark calls).
     void CreateStripsAndBanks();
+    // The connection's build: the same rows, a few in each turn of the event loop (each turn
+    // under the message-poll lock), so that the window keeps drawing the progress; done runs
+    // once the last row is built. A connection that ends meanwhile drops the rest.
+    void StartBuildingStripsAndBanks(std::function<void()> done);
+    bool BuildingStripsAndBanks() const { return mBuildTimer.isActive(); }
     void ClearModels();
     void NotifyInputChannelLinkCompleted(cInputChannelBackend& backend);
     void DoSecondaryChannelLinking();
@@ -965,6 +996,13 @@ private:
     QQmlObjectListModel<cAvailableUnit>* mAvailableUnitsForConnection = nullptr;
     QQmlObjectListModel<cAvailableUnit>* mAvailableRecentUnits = nullptr;
     QQmlObjectListModel<cAvailableUnit>* mAvailableUnitsExcludingRecent = nullptr;
+    // The items of mAvailableUnitsForConnection by the unit they show.
+    QHash<sUnitKey, cAvailableUnit*> mHeardUnits;
+    // Each false when the unit was listed (not listed) already.
+    bool ListHeardUnit(sUnit const& unit);
+    bool UnlistHeardUnit(sUnitKey const& key);
+    // The recent names applied to the units heard: the recent, other and not-heard lists.
+    void DistributeAvailableUnits();
 
     char mConnectedUnitPathBuffer[UNIT_PATH_BUFFER_SIZE] = {};
 };

@@ -1,8 +1,10 @@
 // The unit's backends: built once the user has logged in, taken down on disconnection.
 //
 // CreateStripsAndBanks makes every hub, driver and page backend of one connection in one pass
-// under the message-poll lock, walking the backend table (SystemManagerBackendTable.cpp); the
-// PSU hub's first message lets the strips make their links, and the last input strip to link
+// under the message-poll lock, walking the backend table (SystemManagerBackendTable.cpp); a
+// connection walks it in turns of the event loop (StartBuildingStripsAndBanks), each under the
+// lock, so that the GUI thread is never held for the whole build. The PSU hub's first message
+// lets the strips make their links (in turns as well), and the last input strip to link
 // completes the connection. ClearModels retires all of it under the same lock, by the same
 // table. Every backend deletion is deferred.
 #include "SystemManager/SystemManager.h"
@@ -14,6 +16,7 @@
 #include "TWNet/Core/SystemBuilder.h"
 #include "TWNet/Core/Trace.h"
 
+#include <QElapsedTimer>
 #include <QQmlEngine>
 #include <QThread>
 #include <algorithm>
@@ -28,6 +31,20 @@ constexpr int PROGRESS_COMPLETE = 100;
 constexpr int BUILDER_WAIT_CHECKS = 1000;   // 1 ms apart
 constexpr int FRONT_PANEL_ITEMS_ZRX32 = 8;
 constexpr int FRONT_PANEL_ITEMS_ZRX16 = 4;
+// A turn of the connection's build ends after the first row that ends past this: with the
+// largest rows (the strips of a ZRX-64) a turn stays well below what the eye sees as a stall.
+constexpr qint64 BUILD_TURN_BUDGET_NS = 12000000;
+
+// The timer of work done in turns (once): single shot with no interval, so that the next turn
+// comes as soon as the events waiting meanwhile (a frame among them) are handled.
+template <class Turn> void SetUpTurnTimer(QTimer& timer, cSystemManager* owner, Turn turn)
+{
+    if (timer.isSingleShot())
+        return;
+    timer.setSingleShot(true);
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, owner, turn);
+}
 
 // Patch and source types of the channel mapper that reach the strips.
 constexpr int AEC_SOURCE_TYPE = AUDIO_SOURCE_AEC_OUTPUT;
@@ -203,8 +220,9 @@ void cSystemManager::NotifyInputChannelLinkCompleted(cInputChannelBackend& backe
 
 // ---- building
 
-void cSystemManager::CreateStripsAndBanks()
+void cSystemManager::BeginStripsAndBanks()
 {
+    mBuildTimer.stop();
     if (mMixerHub || mPSUHub) {
         // A second build would orphan the first: take the old one down first.
         TRACE_ERR("The unit's backends exist already; they are cleared first");
@@ -222,24 +240,69 @@ void cSystemManager::CreateStripsAndBanks()
     mBuiltInputs = inputs;
     mBuiltMixes = mixes;
     mBuiltExpanderReturns = returns;
+    mBuild = sUnitBuild{prefix, inputs, mixes, returns};
+    mBuildNextRow = 0;
+}
 
-    sUnitBuild const build{prefix, inputs, mixes, returns};
-    {
-        cSyscallMessagesPollLocker lock;
-        for (sUnitBackendRow const& row : UnitBackends()) {
-            if (row.make)
-                row.make(*this, build);
-            if (row.link)
-                row.link(*this, build);
-            if (row.publish)
-                row.publish(*this);
-        }
-    }
+bool cSystemManager::BuildRows(qint64 budgetNs)
+{
+    std::vector<sUnitBackendRow> const& rows = UnitBackends();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    cSyscallMessagesPollLocker lock;
+    do {
+        if (mBuildNextRow >= rows.size())
+            break;
+        sUnitBackendRow const& row = rows[mBuildNextRow++];
+        if (row.make)
+            row.make(*this, mBuild);
+        if (row.link)
+            row.link(*this, mBuild);
+        if (row.publish)
+            row.publish(*this);
+    } while (budgetNs < 0 || elapsed.nsecsElapsed() < budgetNs);
+    return mBuildNextRow >= rows.size();
+}
 
+void cSystemManager::EndStripsAndBanks()
+{
     mSelectedInput = 0;
     emit selectedInputChanged();
     mSelectedGroup = 0;
     emit selectedGroupChanged();
+}
+
+void cSystemManager::CreateStripsAndBanks()
+{
+    BeginStripsAndBanks();
+    BuildRows(-1);
+    EndStripsAndBanks();
+}
+
+void cSystemManager::StartBuildingStripsAndBanks(std::function<void()> done)
+{
+    BeginStripsAndBanks();
+    mBuildDone = std::move(done);
+    mBuildGeneration = mConnectGeneration;
+    SetUpTurnTimer(mBuildTimer, this, &cSystemManager::BuildTurn);
+    BuildTurn();
+}
+
+void cSystemManager::BuildTurn()
+{
+    if (mBuildGeneration != mConnectGeneration || mConnectionState != CONNECTING) {
+        mBuildDone = nullptr;
+        return;
+    }
+    if (!BuildRows(BUILD_TURN_BUDGET_NS)) {
+        mBuildTimer.start();
+        return;
+    }
+    EndStripsAndBanks();
+    std::function<void()> const done = std::move(mBuildDone);
+    mBuildDone = nullptr;
+    if (done)
+        done();
 }
 
 void cSystemManager::unitInitialConnectionCompletedSlot()
@@ -252,16 +315,33 @@ void cSystemManager::unitInitialConnectionCompletedSlot()
 
 void cSystemManager::DoSecondaryChannelLinking()
 {
-    // Zone k, then input k; an input strip may complete the connection meanwhile, which
-    // changes none of the lists walked here.
+    mLinkNextChannel = 0;
+    mLinkGeneration = mConnectGeneration;
+    SetUpTurnTimer(mLinkTimer, this, &cSystemManager::LinkTurn);
+    LinkTurn();
+}
+
+void cSystemManager::LinkTurn()
+{
+    if (mLinkGeneration != mConnectGeneration)
+        return;
+    // Zone k, then input k, a few channels a turn; an input strip may complete the connection
+    // meanwhile, which changes none of the lists walked here.
     int const count = std::max(mUnitNumberOfInputs, mUnitNumberOfMixes);
-    for (int k = 0; k < count; ++k) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (mLinkNextChannel < count) {
+        int const k = mLinkNextChannel++;
         if (k < mUnitNumberOfMixes)
             if (cZoneChannelBackend* zone = zoneChannelBackend(k))
                 zone->becameVisible(false);
         if (k < mUnitNumberOfInputs)
             if (cInputChannelBackend* input = inputChannelBackend(k))
                 input->becameVisible(false);
+        if (elapsed.nsecsElapsed() >= BUILD_TURN_BUDGET_NS && mLinkNextChannel < count) {
+            mLinkTimer.start();
+            return;
+        }
     }
 }
 
@@ -384,6 +464,11 @@ int cSystemManager::numberOfFrontPanelSwitchesAndLEDs() const
 
 void cSystemManager::ClearModels()
 {
+    // A build or linking in turns stops where it is; the rows already built are retired below.
+    mBuildTimer.stop();
+    mLinkTimer.stop();
+    mBuildDone = nullptr;
+    mBuildNextRow = UnitBackends().size();
     // Let the system builder finish the links already queued (they name our objects).
     if (gSystemBuilder) {
         for (int check = 0; check < BUILDER_WAIT_CHECKS && gSystemBuilder->IsBusy(); ++check)

@@ -391,11 +391,12 @@ void cSystemManager::UserProfilesReceivedSlot()
         CleanupAfterConnectionFailed();
         return;
     }
-    CreateStripsAndBanks();
-    emit userProfileManagerChanged();
-    if (mUserProfileManager != nullptr)
-        mCurrentUserPermissions.setPermissions(mUserProfileManager->currentUserProfile().GetPermissions());
-    emit currentUserPermissionsChanged();
+    StartBuildingStripsAndBanks([this] {
+        emit userProfileManagerChanged();
+        if (mUserProfileManager != nullptr)
+            mCurrentUserPermissions.setPermissions(mUserProfileManager->currentUserProfile().GetPermissions());
+        emit currentUserPermissionsChanged();
+    });
 }
 
 void cSystemManager::changeUser(QString UserName, QString Password)

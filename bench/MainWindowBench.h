@@ -1,8 +1,9 @@
 #pragma once
 // What the timing programs that run the program's main window in a child process share: a
 // figure line for the parent, finding an item of the window by its object name, a left click,
-// and a virtual X server of the parent's own.
+// a virtual X server of the parent's own, and the process's CPU over a stretch of time.
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMouseEvent>
@@ -12,6 +13,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStandardPaths>
+#include <unistd.h>
+#include <sys/resource.h>
 #include <QString>
 #include <QMap>
 #include <QVariant>
@@ -118,6 +121,66 @@ inline void StopXvfb(QProcess& server)
         server.kill();
     server.waitForFinished();
 }
+
+// The process's CPU seconds (user and system, all threads).
+inline double ProcessCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Each thread's CPU ticks (utime + stime of /proc/self/task/<id>/stat), keyed "name/id".
+inline QMap<QString, long> ThreadTicks()
+{
+    QMap<QString, long> ticks;
+    for (QString const& id : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(QStringLiteral("/proc/self/task/%1/stat").arg(id));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        QByteArray const line = f.readAll();
+        int const open = line.indexOf('('), close = line.lastIndexOf(')');
+        if (open < 0 || close < open)
+            continue;
+        QList<QByteArray> const fields = line.mid(close + 2).split(' ');
+        if (fields.size() < 13)
+            continue;   // fields from the state on: utime is the 12th, stime the 13th
+        ticks[QString::fromUtf8(line.mid(open + 1, close - open - 1)) + '/' + id] =
+            fields[11].toLong() + fields[12].toLong();
+    }
+    return ticks;
+}
+
+// The process's CPU over a stretch of time.
+struct sCpu {
+    double Cpu = 0;
+    qint64 Wall = 0;
+    QMap<QString, long> Threads;
+    void Start()
+    {
+        Threads = ThreadTicks();
+        Wall = MonotonicNs();
+        Cpu = ProcessCpuSeconds();
+    }
+    // CPU % of one core since Start; the note names the busiest threads.
+    double Stop(QString& note) const
+    {
+        double const cpu = ProcessCpuSeconds() - Cpu;
+        double const wall = double(MonotonicNs() - Wall) / 1e9;
+        QMap<QString, long> const after = ThreadTicks();
+        std::vector<std::pair<long, QString>> busiest;
+        for (auto it = after.begin(); it != after.end(); ++it)
+            busiest.emplace_back(it.value() - Threads.value(it.key()), it.key());
+        std::sort(busiest.begin(), busiest.end(), [](auto const& a, auto const& b) { return a.first > b.first; });
+        double const hz = double(sysconf(_SC_CLK_TCK));
+        QStringList parts;
+        for (size_t i = 0; i < busiest.size() && i < 5 && busiest[i].first > 0; ++i)
+            parts << QStringLiteral("%1=%2%").arg(busiest[i].second).arg(100.0 * busiest[i].first / hz / wall, 0, 'f', 2);
+        note = parts.join(',');
+        return 100.0 * cpu / wall;
+    }
+};
 
 // The figures the parent gathers from its children's "FIGURE" lines, each key with its values
 // and the note of its worst (largest) value.

@@ -20,6 +20,7 @@
 // (defaults 5 runs, 60 s, no memory soak; the figure's soak is 10 minutes).
 #include "BenchSupport.h"
 #include "MainWindowBench.h"
+#include "ProgramChild.h"
 #include "SystemManager/ApplicationCore.h"
 #include "SystemManager/SystemManager.h"
 #include "SystemManager/SystemManagerRegistration.h"
@@ -58,40 +59,10 @@ using nBench::Visible;
 using nBench::RunFor;
 using nBench::VmKb;
 using nBench::WaitFor;
+using nBench::sCpu;
 
 
 // ---- the child
-
-
-double ProcessCpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// Each thread's CPU ticks (utime + stime of /proc/self/task/<id>/stat), keyed "name/id".
-QMap<QString, long> ThreadTicks()
-{
-    QMap<QString, long> ticks;
-    for (QString const& id : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile f(QStringLiteral("/proc/self/task/%1/stat").arg(id));
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        QByteArray const line = f.readAll();
-        int const open = line.indexOf('('), close = line.lastIndexOf(')');
-        if (open < 0 || close < open)
-            continue;
-        QList<QByteArray> const fields = line.mid(close + 2).split(' ');
-        if (fields.size() < 13)
-            continue;   // fields from the state on: utime is the 12th, stime the 13th
-        ticks[QString::fromUtf8(line.mid(open + 1, close - open - 1)) + '/' + id] =
-            fields[11].toLong() + fields[12].toLong();
-    }
-    return ticks;
-}
-
 
 
 // The tab bars the user sees now, in the window's item tree.
@@ -203,35 +174,6 @@ void ShowSelectedChannels(QQuickWindow* window, cSystemManager* sm, QSet<QQuickI
     }
 }
 
-struct sCpu {
-    double Cpu = 0;
-    qint64 Wall = 0;
-    QMap<QString, long> Threads;
-    void Start()
-    {
-        Threads = ThreadTicks();
-        Wall = MonotonicNs();
-        Cpu = ProcessCpuSeconds();
-    }
-    // CPU % of one core since Start; the note names the busiest threads.
-    double Stop(QString& note) const
-    {
-        double const cpu = ProcessCpuSeconds() - Cpu;
-        double const wall = double(MonotonicNs() - Wall) / 1e9;
-        QMap<QString, long> const after = ThreadTicks();
-        std::vector<std::pair<long, QString>> busiest;
-        for (auto it = after.begin(); it != after.end(); ++it)
-            busiest.emplace_back(it.value() - Threads.value(it.key()), it.key());
-        std::sort(busiest.begin(), busiest.end(), [](auto const& a, auto const& b) { return a.first > b.first; });
-        double const hz = double(sysconf(_SC_CLK_TCK));
-        QStringList parts;
-        for (size_t i = 0; i < busiest.size() && i < 5 && busiest[i].first > 0; ++i)
-            parts << QStringLiteral("%1=%2%").arg(busiest[i].second).arg(100.0 * busiest[i].first / hz / wall, 0, 'f', 2);
-        note = parts.join(',');
-        return 100.0 * cpu / wall;
-    }
-};
-
 // Least-squares slope per minute of (seconds, value) samples.
 double SlopePerMinute(std::vector<std::pair<double, double>> const& samples)
 {
@@ -249,39 +191,15 @@ double SlopePerMinute(std::vector<std::pair<double, double>> const& samples)
     return d == 0 ? 0 : 60.0 * (n * sxy - sx * sy) / d;
 }
 
-int Child(int argc, char** argv, QString const& mode, int seconds, int minutes)
+int Child(int& argc, char** argv, QString const& mode, int seconds, int minutes)
 {
-    // As the program's main, in its order.
-    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
-    cApplicationCore::SetProgramFont();
-    QCoreApplication::setOrganizationName(QStringLiteral("Tarnwell"));
-    qputenv("QT_QUICK_CONTROLS_STYLE", "Material");
-    QApplication app(argc, argv);
-    QSettings::setDefaultFormat(QSettings::IniFormat);
-
-    cApplicationCore core(app, true);
-    cSystemManager* sm = core.SystemManager();
-    auto* engine = new QQmlApplicationEngine;
-    PrepareQmlEngine(*engine, *sm);
-    engine->load(QUrl(QStringLiteral("qrc:/main.qml")));
-    int result = engine->rootObjects().isEmpty() ? 2 : 0;
-
-    QQuickWindow* window = nullptr;
-    auto findMain = [&] {
-        for (QWindow* w : QGuiApplication::topLevelWindows())
-            if (w->objectName() == QLatin1String("mainWindow") && w->isVisible())
-                window = qobject_cast<QQuickWindow*>(w);
-        return window != nullptr;
-    };
+    nBench::cProgramChild program(argc, argv);
+    cSystemManager* sm = program.SM();
+    int result = program.Loaded() ? 0 : 2;
     // The splash gone and the connect page settled.
-    if (result == 0 && !WaitFor([&] {
-            if (!findMain())
-                return false;
-            for (QWindow* w : QGuiApplication::topLevelWindows())
-                if (w != window && w->isVisible())
-                    return false;
-            return Visible(window, QStringLiteral("runOfflineZRX64Button"));
-        }, 60000))
+    QQuickWindow* const window =
+        result == 0 ? program.WaitForConnectPage(QStringLiteral("runOfflineZRX64Button"), 60000) : nullptr;
+    if (result == 0 && !window)
         result = 3;
     if (result == 0)
         RunFor(2000);
@@ -351,12 +269,11 @@ int Child(int argc, char** argv, QString const& mode, int seconds, int minutes)
         }
     }
 
-    // The program's shutdown order.
+    // The program's shutdown order: disconnected first, then the program goes with its object.
     if (sm->connectedToUnit()) {
         nBench::AsHandler([sm] { sm->disconnectFromUnit(); });
         WaitFor([sm] { return sm->ConnectionState() == cSystemManager::NOT_CONNECTED; }, 30000);
     }
-    core.Shutdown(engine);
     return result;
 }
 

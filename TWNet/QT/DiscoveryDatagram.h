@@ -29,9 +29,16 @@ constexpr int MIN_ANNOUNCEMENT_SIZE = 11;
 // No discovery datagram of ours is bigger than one Ethernet frame's UDP payload; anything
 // larger is not from a unit and is not looked at.
 constexpr int MAX_DATAGRAM_SIZE = 1472;
-// Datagrams handled per readyRead before the event loop gets its turn again (the rest stay
+// Datagrams handled per read before the event loop gets its turn again (the rest stay
 // queued on the socket and are read on the next pass).
 constexpr int MAX_DATAGRAMS_PER_READ = 64;
+// The finder reads the announcement port this long after a datagram arrives, all that came
+// meanwhile in one pass: with hundreds of units announcing, the application wakes a few times
+// a second rather than once per announcement.
+constexpr int ANNOUNCEMENT_READ_DELAY_MS = 100;
+// Announcements the finder's socket can hold between two reads: a full list's worth of
+// units announcing at once, with room to spare.
+constexpr int ANNOUNCEMENT_RECEIVE_BUFFER_BYTES = 1 << 20;
 
 // Find strings of this system.
 extern const char* const PROCESSOR_FIND_STRING;   // "Brindlet Find"

@@ -38,6 +38,11 @@ bool ReadBoundedDatagram(QUdpSocket* socket, QByteArray& datagram, qint64& size,
 
 } // namespace
 
+uint qHash(const sUnitKey& key, uint seed)
+{
+    return qHash(key.Address, seed) ^ qHash(key.Name, seed) ^ (qHash(key.FindString, seed) * 31u);
+}
+
 // ---------------------------------------------------------------------------------------
 // cUnitFinder
 
@@ -116,7 +121,16 @@ cMultiUnitFinder::cMultiUnitFinder(QObject* parent, int tickMs) : QObject(parent
 {
     RegisterUnitMetaType();
     mSocket = new QUdpSocket(this);
-    connect(mSocket, &QUdpSocket::readyRead, this, &cMultiUnitFinder::DiscoveryPortUDPRead);
+    mReadTimer = new QTimer(this);
+    mReadTimer->setSingleShot(true);
+    mReadTimer->setInterval(ANNOUNCEMENT_READ_DELAY_MS);
+    connect(mReadTimer, &QTimer::timeout, this, &cMultiUnitFinder::DiscoveryPortUDPRead);
+    // A socket told of data that it is not read from tells no more until it is read: the
+    // datagrams of the next moments wait on it for the one read.
+    connect(mSocket, &QUdpSocket::readyRead, mReadTimer, [this] {
+        if (!mReadTimer->isActive())
+            mReadTimer->start();
+    });
     Bind();
 
     mTimer = new QTimer(this);
@@ -129,6 +143,8 @@ cMultiUnitFinder::~cMultiUnitFinder()
 {
     delete mTimer;
     mTimer = nullptr;
+    delete mReadTimer;
+    mReadTimer = nullptr;
     delete mSocket;
     mSocket = nullptr;
     qDeleteAll(mUnitFinders);
@@ -137,8 +153,9 @@ cMultiUnitFinder::~cMultiUnitFinder()
 
 void cMultiUnitFinder::Bind()
 {
-    mSocket->bind(QHostAddress::Any, ANNOUNCEMENT_PORT,
-                  QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint);
+    if (mSocket->bind(QHostAddress::Any, ANNOUNCEMENT_PORT,
+                      QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint))
+        mSocket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, ANNOUNCEMENT_RECEIVE_BUFFER_BYTES);
 }
 
 bool cMultiUnitFinder::IsBound() const
@@ -177,12 +194,15 @@ void cMultiUnitFinder::StopFindingUnits(QString findString)
     {
         QMutexLocker lock(&mFindStringLock);
         mFindStrings.remove(findString);
+        const int before = mSeenUnits.size();
         for (int i = 0; i < mSeenUnits.size();) {
             if (mSeenUnits.at(i).FindString == findString)
                 mSeenUnits.removeAt(i);
             else
                 ++i;
         }
+        if (mSeenUnits.size() != before)
+            mSeenIndexStale = true;
     }
     const QList<sUnit> lost = GetFoundUnitsOfFindString(findString);
     for (const sUnit& unit : lost)
@@ -275,20 +295,25 @@ void cMultiUnitFinder::DiscoveryPortUDPRead()
         unit.Info = announcement.Info;
         UnitSeen(unit);
     }
+    if (mSocket->hasPendingDatagrams() && !mReadTimer->isActive())
+        mReadTimer->start();
 }
 
 void cMultiUnitFinder::UnitSeen(sUnit Unit)
 {
-    for (sUnit& seen : mSeenUnits) {
-        if (seen.IsSameUnit(Unit)) {
-            seen.TicksToLive = TICKS_TO_LIVE_WHEN_SEEN;
-            return;
-        }
+    if (mSeenIndexStale)
+        IndexSeenUnits();
+    const sUnitKey key(Unit);
+    const auto known = mSeenIndex.constFind(key);
+    if (known != mSeenIndex.constEnd()) {
+        mSeenUnits[known.value()].TicksToLive = TICKS_TO_LIVE_WHEN_SEEN;
+        return;
     }
     if (mSeenUnits.size() > SEEN_LIST_CAPACITY - 1)
         return;
 
     Unit.TicksToLive = TICKS_TO_LIVE_WHEN_SEEN;
+    mSeenIndex.insert(key, mSeenUnits.size());
     mSeenUnits.append(Unit);
     {
         QMutexLocker lock(&mFoundUnitsLock);
@@ -320,16 +345,30 @@ void cMultiUnitFinder::TimerFired()
 
     for (cUnitFinder* finder : qAsConst(mUnitFinders))
         finder->TimerFired();
+    // An announcement still waiting counts before the units age.
+    if (IsBound() && mSocket->hasPendingDatagrams()) {
+        mReadTimer->stop();
+        DiscoveryPortUDPRead();
+    }
 
     // The unit leaves the seen list before UnitLost goes out, so a slot that changes the
     // lists (UnitLost is emitted with no lock held) cannot upset this walk.
     for (int i = 0; i < mSeenUnits.size();) {
         if (--mSeenUnits[i].TicksToLive <= 0) {
             const sUnit lost = mSeenUnits.takeAt(i);
+            mSeenIndexStale = true;
             ReportUnitLost(lost);
         } else {
             ++i;
         }
     }
     mComplaints.Tick("cMultiUnitFinder");
+}
+
+void cMultiUnitFinder::IndexSeenUnits()
+{
+    mSeenIndex.clear();
+    for (int i = 0; i < mSeenUnits.size(); ++i)
+        mSeenIndex.insert(sUnitKey(mSeenUnits.at(i)), i);
+    mSeenIndexStale = false;
 }

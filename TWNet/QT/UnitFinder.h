@@ -4,6 +4,7 @@
 // the optional active searcher that broadcasts find requests for one find string.
 #include "DiscoveryDatagram.h"
 
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QMetaType>
@@ -31,6 +32,19 @@ struct sUnit {
     bool operator!=(const sUnit& other) const { return !IsSameUnit(other); }
 };
 Q_DECLARE_METATYPE(sUnit)
+
+// What makes a unit the same unit, as a hash key.
+struct sUnitKey {
+    QHostAddress Address;
+    QString Name;
+    QString FindString;
+    explicit sUnitKey(const sUnit& unit) : Address(unit.Address), Name(unit.Name), FindString(unit.FindString) {}
+    bool operator==(const sUnitKey& other) const
+    {
+        return Address == other.Address && Name == other.Name && FindString == other.FindString;
+    }
+};
+uint qHash(const sUnitKey& key, uint seed = 0);
 
 // Active searcher for one find string. Owned by a cMultiUnitFinder, which drives it from its
 // own tick. It broadcasts, so only a unit (never the application) creates one.
@@ -101,12 +115,17 @@ signals:
 
 public slots:
     void UnitSeen(sUnit Unit);
+    // Reads what is waiting on the announcement port (at most MAX_DATAGRAMS_PER_READ per
+    // pass; a further pass follows while more wait).
     void DiscoveryPortUDPRead();
     void TimerFired();
 
 private:
     void Bind();
     void ReportUnitLost(const sUnit& unit);
+    // The seen list's positions by unit, made again at the next announcement after units
+    // have left the list.
+    void IndexSeenUnits();
 
     QList<cUnitFinder*> mUnitFinders;
     QList<sUnit> mFoundUnits;
@@ -114,7 +133,12 @@ private:
     QMutex mFindStringLock;
     QUdpSocket* mSocket = nullptr;
     QList<sUnit> mSeenUnits;
+    // An announcement of a unit already heard costs one look-up, however many are heard.
+    QHash<sUnitKey, int> mSeenIndex;
+    bool mSeenIndexStale = false;
     QTimer* mTimer = nullptr;
+    // Started by the first datagram after a read: the next read.
+    QTimer* mReadTimer = nullptr;
     QSet<QString> mFindStrings;
     nDiscovery::cDatagramComplaints mComplaints;
 };

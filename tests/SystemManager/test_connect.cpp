@@ -232,6 +232,43 @@ TEST_F(ConnectTest, CancellingWhileTheBackendsAreBuiltTakesThemAndTheOfflineUnit
     EXPECT_EQ(SM().ConnectionState(), cSystemManager::NOT_CONNECTED);
 }
 
+// The backends are built in turns of the event loop: a cancel between two turns stops the
+// build there and takes down what the turns before built.
+TEST_F(ConnectTest, CancellingBetweenTwoTurnsOfTheBuildStopsItAndTakesItDown)
+{
+    bool cancelled = false;
+    bool buildingAtCancel = false;
+    // The first row's signal: the cancel is queued after the turn that made it.
+    QObject::connect(&SM(), &cSystemManager::copyResetBackendChanged, &SM(), [&] {
+        if (cancelled || SM().copyResetBackend() == nullptr)
+            return;
+        cancelled = true;
+        buildingAtCancel = SM().BuildingStripsAndBanks();
+        EXPECT_EQ(SM().PSUHub(), nullptr);   // the last row not built yet
+        SM().cancelConnection();
+    }, Qt::QueuedConnection);
+    SM().runOfflineBrindlet();
+    ASSERT_TRUE(WaitFor([&] { return cancelled; }, 60000)) << Dialogs().join(" | ").toStdString();
+    EXPECT_TRUE(buildingAtCancel);
+    ExpectTornDown();
+    EXPECT_EQ(SM().copyResetBackend(), nullptr);
+    EXPECT_EQ(SM().inputChannelBackend(0), nullptr);
+    // No later turn builds anything, nor logs in.
+    WaitFor([] { return false; }, 500);
+    EXPECT_FALSE(SM().BuildingStripsAndBanks());
+    EXPECT_EQ(SM().MixerHub(), nullptr);
+    EXPECT_EQ(SM().PSUHub(), nullptr);
+    EXPECT_TRUE(mLogins->isEmpty());
+    EXPECT_FALSE(LockHeld("ZRX64OfflineRunning"));
+
+    // The next connection builds all of it.
+    SM().runOfflineBrindlet();
+    ASSERT_TRUE(WaitForLogin(60000)) << Dialogs().join(" | ").toStdString();
+    ASSERT_TRUE(WaitFor([this] { return SM().connectedToUnit(); }, 60000));
+    EXPECT_NE(SM().PSUHub(), nullptr);
+    EXPECT_NE(SM().inputChannelBackend(63), nullptr);
+}
+
 TEST_F(ConnectTest, AProfileChangedOnTheUnitReachesTheCurrentUser)
 {
     SM().runOfflineDunmole();

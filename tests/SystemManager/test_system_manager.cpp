@@ -3,6 +3,7 @@
 // colour invokables with bad indices, the busy flag and the unit path. The main window's own
 // listing and the program run as a process are end-to-end cases (E2E).
 #include "EventLoopWait.h"
+#include "HelperProcess.h"
 #include "LogCapture.h"
 #include "TempHome.h"
 
@@ -231,6 +232,112 @@ TEST_F(SystemManagerTest, AnnouncedUnitIsListedAndLeavesWhenAnnouncementsStop)
     EXPECT_EQ(manager.availableRecentUnits()->count(), 0);
     EXPECT_EQ(manager.availableUnitsExcludingRecent()->count(), 0);
     EXPECT_EQ(manager.unavailableRecentUnits(), QStringList{"Stage"});
+}
+
+// A venue's worth of units, each announcing once a second from an address of its own (a
+// program of its own, as the units on a LAN): all are listed and stay listed, and the lists
+// change by the one unit that falls silent, within the finder's 4-5 s.
+TEST_F(SystemManagerTest, AVenueOfUnitsStaysListedAndASilentOneLeavesAlone)
+{
+    constexpr int UNITS = 250;
+    gMultiUnitFinder = new cMultiUnitFinder(nullptr);   // the real one-second ageing
+    gMultiUnitFinder->StartFindingUnits(QString::fromLatin1(nDiscovery::PROCESSOR_FIND_STRING), false);
+    ASSERT_TRUE(gMultiUnitFinder->IsBound());
+    cSystemManager manager;
+    manager.UpdateLastConnected(QStringLiteral("Unit 007"));
+    QQmlObjectListModel<cAvailableUnit>* const all = manager.availableUnitsForConnection();
+
+    cHelperProcess announcer(QStringLiteral("unit_announcer"), {QStringLiteral("--units"), QString::number(UNITS)});
+    ASSERT_FALSE(announcer.WaitForLine(QStringLiteral("^ANNOUNCING 250$"), 30000).isEmpty());
+    ASSERT_TRUE(WaitFor([&] { return all->count() == UNITS; }, 15000)) << all->count();
+    EXPECT_EQ(Names(manager.availableRecentUnits()), QStringList{"Unit 007"});
+    EXPECT_EQ(manager.availableUnitsExcludingRecent()->count(), UNITS - 1);
+    EXPECT_TRUE(manager.unavailableRecentUnits().isEmpty());
+
+    // Held for longer than a unit lives unheard: no unit drops out, no row is made again.
+    QSignalSpy removed(all, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(all, &QAbstractItemModel::rowsInserted);
+    QList<cAvailableUnit*> const before = all->toList();
+    WaitFor([] { return false; }, 6000);
+    EXPECT_EQ(removed.count(), 0);
+    EXPECT_EQ(inserted.count(), 0);
+    EXPECT_EQ(all->toList(), before);
+
+    // The recent unit and another fall silent: each leaves alone, 4-5 s after it was last
+    // heard (up to a second before the silence).
+    QList<cAvailableUnit*> kept;
+    for (cAvailableUnit* item : before)
+        if (item->unitName() != QLatin1String("Unit 007") && item->unitName() != QLatin1String("Unit 123"))
+            kept << item;
+    announcer.Command(QStringLiteral("silence Unit 007"));
+    announcer.Command(QStringLiteral("silence Unit 123"));
+    ASSERT_FALSE(announcer.WaitForLine(QStringLiteral("^SILENT Unit 123$"), 5000).isEmpty());
+    QElapsedTimer silent;
+    silent.start();
+    ASSERT_TRUE(WaitFor([&] { return all->count() == UNITS - 2; }, 10000)) << all->count();
+    qint64 const gone = silent.elapsed();
+    EXPECT_GE(gone, 2900);
+    EXPECT_LE(gone, 5600);
+    WaitFor([] { return false; }, 1500);
+    EXPECT_EQ(removed.count(), 2);
+    EXPECT_EQ(inserted.count(), 0);
+    EXPECT_EQ(all->toList(), kept);   // the same items: the other units' tiles stay
+    EXPECT_TRUE(manager.availableRecentUnits()->isEmpty());
+    EXPECT_EQ(manager.unavailableRecentUnits(), QStringList{"Unit 007"});
+    QStringList const others = Names(manager.availableUnitsExcludingRecent());
+    EXPECT_EQ(others.size(), UNITS - 2);
+    EXPECT_FALSE(others.contains(QStringLiteral("Unit 123")));
+}
+
+// Recent names against the units heard: the first unit heard under a recent name is that
+// recent unit; a second of the same name elsewhere is another unit, and takes the recent
+// place when the first goes.
+TEST_F(SystemManagerTest, RecentUnitsAreTheFirstHeardUnderTheirName)
+{
+    gMultiUnitFinder = new cMultiUnitFinder(nullptr, 0);
+    QString const find = QString::fromLatin1(nDiscovery::PROCESSOR_FIND_STRING);
+    gMultiUnitFinder->StartFindingUnits(find, false);
+    cSystemManager manager;
+    manager.UpdateLastConnected(QStringLiteral("Stage"));
+    manager.UpdateLastConnected(QStringLiteral("Hall"));
+    auto unit = [&](char const* name, char const* address) {
+        sUnit u;
+        u.Name = QString::fromLatin1(name);
+        u.Address = QHostAddress(QString::fromLatin1(address));
+        u.FindString = find;
+        u.Info = Info('1', '3', '1', "ZRX-64", "ZRX-64-Unit");
+        return u;
+    };
+    gMultiUnitFinder->UnitSeen(unit("Lobby", "127.0.0.2"));
+    gMultiUnitFinder->UnitSeen(unit("Stage", "127.0.0.3"));
+    gMultiUnitFinder->UnitSeen(unit("Stage", "127.0.0.4"));
+    EXPECT_EQ(Names(manager.availableUnitsForConnection()), (QStringList{"Lobby", "Stage", "Stage"}));
+    EXPECT_EQ(Names(manager.availableRecentUnits()), QStringList{"Stage"});
+    EXPECT_EQ(Names(manager.availableUnitsExcludingRecent()), (QStringList{"Lobby", "Stage"}));
+    EXPECT_EQ(manager.unavailableRecentUnits(), QStringList{"Hall"});
+    cAvailableUnit* const second = manager.availableUnitsExcludingRecent()->at(1);
+
+    // The first Stage goes silent: the second is the recent one now.
+    for (int tick = 0; tick < 4; ++tick)
+        gMultiUnitFinder->TimerFired();
+    gMultiUnitFinder->UnitSeen(unit("Lobby", "127.0.0.2"));
+    gMultiUnitFinder->UnitSeen(unit("Stage", "127.0.0.4"));
+    gMultiUnitFinder->TimerFired();
+    EXPECT_EQ(Names(manager.availableUnitsForConnection()), (QStringList{"Lobby", "Stage"}));
+    EXPECT_EQ(manager.availableRecentUnits()->toList(), QList<cAvailableUnit*>{second});
+    EXPECT_EQ(Names(manager.availableUnitsExcludingRecent()), QStringList{"Lobby"});
+
+    // Forgetting and adding recent names moves units between the lists, the same items.
+    manager.removeRecentUnit(QStringLiteral("Stage"));
+    EXPECT_TRUE(manager.availableRecentUnits()->isEmpty());
+    EXPECT_EQ(manager.availableUnitsExcludingRecent()->at(1), second);
+    manager.UpdateLastConnected(QStringLiteral("Lobby"));
+    EXPECT_EQ(Names(manager.availableRecentUnits()), QStringList{"Lobby"});
+    EXPECT_EQ(manager.availableUnitsExcludingRecent()->toList(), QList<cAvailableUnit*>{second});
+    EXPECT_EQ(manager.unavailableRecentUnits(), QStringList{"Hall"});
+    manager.clearRecentUnits();
+    EXPECT_EQ(Names(manager.availableUnitsExcludingRecent()), (QStringList{"Lobby", "Stage"}));
+    EXPECT_TRUE(manager.unavailableRecentUnits().isEmpty());
 }
 
 TEST_F(SystemManagerTest, ColourInvokablesIgnoreAndReportBadIndices)

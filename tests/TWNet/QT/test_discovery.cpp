@@ -398,6 +398,40 @@ TEST_F(PassiveFinder, SeenListHoldsAtMost256Units)
     EXPECT_EQ(mFinder.GetFoundUnits().size(), 2);
 }
 
+// A venue's units, each from an address of its own: each announcement refreshes its own unit,
+// also after units before it in the list have gone.
+TEST_F(PassiveFinder, UnitsOfTheirOwnAddressesAreRefreshedOneByOne)
+{
+    constexpr int UNITS = 250;
+    auto name = [](int k) { return QByteArray("Unit ") + QByteArray::number(k); };
+    auto address = [](int k) { return QHostAddress(quint32((127u << 24) + 2u + quint32(k))).toString().toLatin1(); };
+    auto announceAllBut = [&](QList<int> const& silent) {
+        for (int k = 0; k < UNITS; ++k)
+            if (!silent.contains(k))
+                Announce(Announcement(name(k).constData()), address(k).constData());
+        // A pass reads at most MAX_DATAGRAMS_PER_READ.
+        for (int pass = 0; pass <= UNITS / MAX_DATAGRAMS_PER_READ; ++pass)
+            Receive(mFinder);
+    };
+    announceAllBut({});
+    ASSERT_EQ(mFound.size(), UNITS);
+    EXPECT_EQ(mFinder.GetHostAddressByUnitName(PROCESSOR_FIND_STRING, "Unit 249"), QHostAddress("127.0.0.251"));
+
+    Ticks(mFinder, 4);
+    announceAllBut({17});
+    Ticks(mFinder, 1);
+    ASSERT_EQ(mLost.size(), 1);
+    EXPECT_EQ(mLost.at(0).at(0).value<sUnit>().Name, "Unit 17");
+
+    // The list has closed up behind unit 17: unit 200 (silent) goes, none of its neighbours.
+    announceAllBut({17, 200});
+    Ticks(mFinder, 4);
+    ASSERT_EQ(mLost.size(), 2);
+    EXPECT_EQ(mLost.at(1).at(0).value<sUnit>().Name, "Unit 200");
+    EXPECT_EQ(mFinder.GetFoundUnits().size(), UNITS - 2);
+    EXPECT_EQ(mFound.size(), UNITS);
+}
+
 TEST_F(PassiveFinder, UnitLostSlotMayStopTheFindString)
 {
     Announce(Announcement("Lobby"));
