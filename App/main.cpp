@@ -16,7 +16,6 @@
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
-#include <QQuickStyle>
 #include <QSettings>
 
 // The main window's QML (a test build of the program points it elsewhere).
@@ -38,7 +37,7 @@ int main(int argc, char** argv)
 
     // A widget application: Qt's own file dialogs and the help window are widgets.
     auto* app = new QApplication(argc, argv);
-    QQuickStyle::setStyle(QStringLiteral("Material"));
+    cApplicationCore::SetProgramStyle();
     QSettings::setDefaultFormat(QSettings::IniFormat);
     nStartupTrace::Mark("qapplication");
 

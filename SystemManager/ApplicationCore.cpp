@@ -15,6 +15,7 @@
 #include <QEvent>
 #include <QFont>
 #include <QGuiApplication>
+#include <QQuickStyle>
 
 cApplicationCore::cApplicationCore(QCoreApplication& app, bool filterEvents, QString const& applicationName)
 {
@@ -65,6 +66,12 @@ void cApplicationCore::Shutdown(QObject* engine)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     delete mLogger;
     mLogger = nullptr;
+}
+
+void cApplicationCore::SetProgramStyle()
+{
+    QQuickStyle::setStyle(QStringLiteral(":/ZRXStyle"));
+    QQuickStyle::setFallbackStyle(QStringLiteral("Material"));
 }
 
 void cApplicationCore::SetProgramFont()

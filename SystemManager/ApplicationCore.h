@@ -29,6 +29,10 @@ public:
     // The program's font (Arial 17, mixed case), which every page is laid out for; set before
     // the main window is loaded.
     static void SetProgramFont();
+    // The program's controls: the Material style, with the controls whose ripple the software
+    // scene graph draws in the wrong place taken from the program's own resources. Set before
+    // the first control is made.
+    static void SetProgramStyle();
 
     // The program's shutdown order; engine (the main window's, or null) goes once discovery
     // has stopped. Does nothing the second time.

@@ -52,7 +52,7 @@ protected:
     {
         // Before anything asks for the temporary folder (the temporary home lives in it).
         // Both style and platform as the program chooses them.
-        qputenv("QT_QUICK_CONTROLS_STYLE", "Material");
+        cApplicationCore::SetProgramStyle();
         cApplicationCore::SetProgramFont();
         RegisterMetaTypes();
         QtGUIComponents::CreateGuiSingletons(1.0f);

@@ -162,9 +162,10 @@ TEST_F(MainWindow, LogExportAsksForAFileWhileBusyAndWritesIt)
     EXPECT_TRUE(WaitFor([&] { return QFileInfo(path).size() > 0; }, 3000)) << path.toStdString();
 }
 
-// Tabs clicked and hovered, main and page tabs alike, leave the window's top-left corner as it
-// was: on an X server without a graphics device (the software scene graph) a Material tab's
-// ripple was drawn there as a large grey disc. The case OnAVirtualXServer runs this one there.
+// Tabs clicked and hovered, main and page tabs alike, and other controls with a ripple leave the
+// window's top-left corner as it was: on an X server without a graphics device (the software
+// scene graph) a Material control's ripple was drawn there as a grey disc. MainWindowOnX runs
+// this case there.
 TEST_F(MainWindow, ClickedTabsLeaveNoDiscInTheWindowsCorner)
 {
     ASSERT_TRUE(RunOffline(QStringLiteral("runOfflineZRX16Button")));
@@ -183,6 +184,19 @@ TEST_F(MainWindow, ClickedTabsLeaveNoDiscInTheWindowsCorner)
         ASSERT_FALSE(after.isNull());
         for (QPoint const p : {QPoint(8, 8), QPoint(150, 6), QPoint(8, 40)})
             EXPECT_EQ(after.pixelColor(p).name(), corner.name()) << c.tab << " at " << p.x() << "," << p.y();
+    }
+    // The other Material controls with a ripple draw it where it belongs too: the logs' radio
+    // buttons, clicked and left under the pointer.
+    ASSERT_TRUE(Click(QStringLiteral("tabSystem")));
+    ASSERT_TRUE(Click(QStringLiteral("systemTabLogs")));
+    ASSERT_TRUE(WaitShown(QStringLiteral("logsPage")));
+    for (char const* radio : {"logRadio1", "logRadio0"}) {
+        ASSERT_TRUE(WaitShown(QLatin1String(radio))) << radio;
+        ASSERT_TRUE(Click(QLatin1String(radio))) << radio;
+        QImage const after = Screenshot(QStringLiteral("main_window_") + QLatin1String(radio));
+        ASSERT_FALSE(after.isNull());
+        for (QPoint const p : {QPoint(8, 8), QPoint(150, 6), QPoint(8, 40)})
+            EXPECT_EQ(after.pixelColor(p).name(), corner.name()) << radio << " at " << p.x() << "," << p.y();
     }
 }
 
