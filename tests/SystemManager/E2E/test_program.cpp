@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <iostream>
 
 namespace test_program {
 
@@ -49,7 +50,7 @@ sRun RunProgram(QString const& program, QTemporaryDir const& home, bool xvfb = f
         env.remove(QStringLiteral("DISPLAY"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         QString const script = QStringLiteral(
-            "\"$0\" & pid=$!; i=0; while [ $i -lt 1200 ]; do "
+            "\"$0\" & pid=$!; i=0; while [ $i -lt 1200 ] && kill -0 $pid 2>/dev/null; do "
             "if xwininfo -name 'ZRX System Manager' 2>/dev/null | grep -q IsViewable; then "
             "echo 'MAIN WINDOW VIEWABLE'; break; fi; i=$((i+1)); sleep 0.1; done; "
             "kill -TERM $pid; wait $pid; echo \"PROGRAM EXIT $?\"");
@@ -125,7 +126,15 @@ TEST(Program, UnderXvfbItShowsTheMainWindowAndLogsItsBootTime)
     ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty()) << "package x11-utils";
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    sRun const run = RunProgram(QStringLiteral(ZRX_PROGRAM), home, true);
+    sRun run = RunProgram(QStringLiteral(ZRX_PROGRAM), home, true);
+    // On a loaded machine the virtual server xvfb-run started has once refused the program's
+    // connection (seen beside an 8-job build): that is the server's start, not the program, and
+    // a second server is asked for once.
+    if (!run.Booted && run.Output.contains(QStringLiteral("could not connect to display"))) {
+        std::cerr << "The virtual X server refused the connection; once more with another:\n"
+                  << run.Output.toStdString() << std::endl;
+        run = RunProgram(QStringLiteral(ZRX_PROGRAM), home, true);
+    }
     EXPECT_TRUE(run.Booted) << run.Output.toStdString();
     EXPECT_TRUE(run.Output.contains(QStringLiteral("MAIN WINDOW VIEWABLE"))) << run.Output.toStdString();
     EXPECT_TRUE(run.Output.contains(QStringLiteral("PROGRAM EXIT 0"))) << run.Output.toStdString();
