@@ -54,12 +54,12 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         visible: form.hasConfigPermission
-        BrindletTabButton { objectName: "configureTabUnit"; text: "Unit"; font.pixelSize: 16 }
-        BrindletTabButton { objectName: "configureTabControllers"; text: "Controllers"; font.pixelSize: 16 }
-        BrindletTabButton { objectName: "configureTabMirobus"; text: "Mirobus"; font.pixelSize: 16; enabled: form.hasMirobus }
-        BrindletTabButton { objectName: "configureTabIOPort"; text: "I/O Port"; font.pixelSize: 16 }
-        BrindletTabButton { objectName: "configureTabProfiles"; text: "Profiles"; font.pixelSize: 16; enabled: !form.runningOffline }
-        BrindletTabButton { objectName: "configureTabExternalControl"; text: "External Control"; font.pixelSize: 16; enabled: !form.runningOffline }
+        TabButton { objectName: "configureTabUnit"; text: "Unit"; font.pixelSize: 16 }
+        TabButton { objectName: "configureTabControllers"; text: "Controllers"; font.pixelSize: 16 }
+        TabButton { objectName: "configureTabMirobus"; text: "Mirobus"; font.pixelSize: 16; enabled: form.hasMirobus }
+        TabButton { objectName: "configureTabIOPort"; text: "I/O Port"; font.pixelSize: 16 }
+        TabButton { objectName: "configureTabProfiles"; text: "Profiles"; font.pixelSize: 16; enabled: !form.runningOffline }
+        TabButton { objectName: "configureTabExternalControl"; text: "External Control"; font.pixelSize: 16; enabled: !form.runningOffline }
     }
 
     StackLayout {

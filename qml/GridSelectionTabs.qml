@@ -252,7 +252,7 @@ BrindletPopup {
             height: visible ? 40 : 0
             Repeater {
                 model: popup.model ? popup.model.grids : null
-                BrindletTabButton {
+                TabButton {
                     text: model.qtObject.title
                     font.pixelSize: 14
                 }

@@ -39,10 +39,10 @@ Item {
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right
-        BrindletTabButton { objectName: "manageTabPresets"; text: "Presets"; font.pixelSize: 16 }
-        BrindletTabButton { objectName: "manageTabCrossfades"; text: "Preset Crossfades"; font.pixelSize: 16 }
-        BrindletTabButton { objectName: "manageTabPlayback"; text: "Playback"; font.pixelSize: 16; enabled: form.hasPlayback }
-        BrindletTabButton { objectName: "manageTabEvents"; text: "Events"; font.pixelSize: 16 }
+        TabButton { objectName: "manageTabPresets"; text: "Presets"; font.pixelSize: 16 }
+        TabButton { objectName: "manageTabCrossfades"; text: "Preset Crossfades"; font.pixelSize: 16 }
+        TabButton { objectName: "manageTabPlayback"; text: "Playback"; font.pixelSize: 16; enabled: form.hasPlayback }
+        TabButton { objectName: "manageTabEvents"; text: "Events"; font.pixelSize: 16 }
     }
 
     StackLayout {

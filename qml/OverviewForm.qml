@@ -29,10 +29,10 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        BrindletTabButton { text: "I/O Patchbay" }
-        BrindletTabButton { text: "XPoints" }
-        BrindletTabButton { text: "Control Groups" }
-        BrindletTabButton { text: "Monitoring" }
+        TabButton { text: "I/O Patchbay" }
+        TabButton { text: "XPoints" }
+        TabButton { text: "Control Groups" }
+        TabButton { text: "Monitoring" }
     }
 
     StackLayout {

@@ -175,16 +175,16 @@ Window {
                 id: tabBar
                 objectName: "mainTabBar"
                 Layout.fillWidth: true
-                BrindletTabButton {
+                TabButton {
                     objectName: "tabSystem"
                     text: "System"
                     // Nothing to navigate to while not connected.
                     Keys.onPressed: event.accepted = !mainWindow.connected
                 }
-                BrindletTabButton { objectName: "tabConfigure"; text: "Configure"; enabled: mainWindow.hasConfigPermission }
-                BrindletTabButton { objectName: "tabManage"; text: "Manage"; enabled: mainWindow.connected }
-                BrindletTabButton { objectName: "tabChannels"; text: "Channels"; enabled: mainWindow.connected }
-                BrindletTabButton { objectName: "tabAssign"; text: "Assign"; enabled: mainWindow.connected }
+                TabButton { objectName: "tabConfigure"; text: "Configure"; enabled: mainWindow.hasConfigPermission }
+                TabButton { objectName: "tabManage"; text: "Manage"; enabled: mainWindow.connected }
+                TabButton { objectName: "tabChannels"; text: "Channels"; enabled: mainWindow.connected }
+                TabButton { objectName: "tabAssign"; text: "Assign"; enabled: mainWindow.connected }
             }
             ToolButton {
                 objectName: "fullScreenButton"

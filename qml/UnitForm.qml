@@ -66,9 +66,9 @@ Item {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.top: parent.top
-            BrindletTabButton { objectName: "systemTabFirst"; text: unitForm.connected ? "Status" : "Connect" }
-            BrindletTabButton { objectName: "systemTabLibraries"; text: "User Libraries" }
-            BrindletTabButton { objectName: "systemTabLogs"; text: "Logs" }
+            TabButton { objectName: "systemTabFirst"; text: unitForm.connected ? "Status" : "Connect" }
+            TabButton { objectName: "systemTabLibraries"; text: "User Libraries" }
+            TabButton { objectName: "systemTabLogs"; text: "Logs" }
         }
 
         StackLayout {

@@ -229,8 +229,8 @@ BrindletPopup {
             anchors.top: header.bottom
             anchors.topMargin: Theme.panelGap
             width: parent.width
-            BrindletTabButton { objectName: "stereoPairsTab"; text: "Zone Stereo Pairs"; font.pixelSize: 16 }
-            BrindletTabButton { objectName: "speakerProcessingTab"; text: "Speaker Processing"; font.pixelSize: 16 }
+            TabButton { objectName: "stereoPairsTab"; text: "Zone Stereo Pairs"; font.pixelSize: 16 }
+            TabButton { objectName: "speakerProcessingTab"; text: "Speaker Processing"; font.pixelSize: 16 }
         }
 
         Item {

@@ -62,7 +62,7 @@ Item {
         width: parent.width
         Repeater {
             model: ["Inputs", "Zones", "Control Groups", "I/P Direct Outs"]
-            BrindletTabButton {
+            TabButton {
                 objectName: "channelTab" + index
                 text: modelData
                 font.pixelSize: 16

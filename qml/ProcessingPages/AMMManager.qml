@@ -46,7 +46,7 @@ Item {
         width: parent.width; height: 55
         Repeater {
             model: page.numberOfAMMs + 1
-            BrindletTabButton {
+            TabButton {
                 objectName: "ammTab" + index
                 text: index < page.numberOfAMMs ? "AMM " + (index + 1) : "Settings"
                 font.pixelSize: 14
