@@ -60,10 +60,13 @@ void Tick()
     QueuedSignals();
 }
 
+// A round of the connection also lets due timers fire: the application links its strips
+// in turns of zero-interval timers.
 void Round()
 {
     cPeerMessageDecoder::Pump();
     Tick();
+    QCoreApplication::processEvents();
 }
 
 std::set<UWORD> RegisteredHandles()
