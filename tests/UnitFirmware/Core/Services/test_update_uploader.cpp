@@ -7,10 +7,10 @@
 #include "UnitFirmware/Core/Services/UserProfileManager.h"
 
 #include "Common/FileLocations.h"
+#include "FirmwarePackage.h"
 #include "RecordingNetObject.h"
 #include "SyscallFixture.h"
 #include "TempHome.h"
-#include "TWNet/QT/TWNetFileTransfer.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,11 +42,6 @@ protected:
         return true;
     }
 };
-
-QByteArray Bytes(cTWNetMessage const& m)
-{
-    return QByteArray(reinterpret_cast<char const*>(m.GetDataBuffer()), m.GetLength());
-}
 
 QByteArray Word32(ULONG v)
 {
@@ -97,19 +92,12 @@ protected:
         ASSERT_TRUE(PumpUntilLinked());
     }
     // The parts of a file of that name and size, as a file sender packs them.
-    std::vector<QByteArray> Parts(QString const& name, int size, char fill = 'p')
+    std::vector<QByteArray> Parts(QString const& name, int size)
     {
-        QString const path = QDir(mSource.path()).filePath(name);
-        mPackage = QByteArray(size, fill);
-        for (int i = 0; i < size; i += 997)
-            mPackage[i] = char(i / 997);
-        WriteFile(path, mPackage);
-        std::unique_ptr<cTWNetFileTransfer> transfer(cTWNetFileTransfer::Construct(path));
-        std::vector<QByteArray> parts;
-        cTWNetMessage m;
-        while (transfer && transfer->PackMessage(m))
-            parts.push_back(Bytes(m));
-        return parts;
+        sFirmwarePackage const package = MakeFirmwarePackage(mSource.path(), name, size);
+        mPackage = package.bytes;
+        EXPECT_FALSE(package.parts.empty());
+        return package.parts;
     }
     // Sends one message to the uploader and delivers it; the reply method it caused, 0 for none.
     UWORD Send(UWORD method, QByteArray const& data = QByteArray())
