@@ -92,6 +92,17 @@ QString ShellQuoted(QString const& path)
 
 QByteArray WithNul(QByteArray text) { return text.append('\0'); }
 
+cTWNetMessage MessageOf(QByteArray const& data, UWORD connectionId, UWORD destination, UWORD source, UWORD method)
+{
+    cTWNetMessage m(UWORD(data.size()));
+    std::memcpy(m.GetDataBuffer(), data.constData(), size_t(data.size()));
+    m.mConnectionId = connectionId;
+    m.mDestination = destination;
+    m.mSource = source;
+    m.mMethod = method;
+    return m;
+}
+
 } // namespace
 
 cUpdateUploader::cUpdateUploader(char const* version, cUserProfileManager* profiles)
@@ -146,12 +157,7 @@ void cUpdateUploader::UpdateNewObject(UWORD connectionId, UWORD handle, UWORD de
     status += WithNul(mVersion);
     status += WithNul(QByteArray());   // no third text from this unit
     status.append('\0');
-    cTWNetMessage m(UWORD(status.size()));
-    std::memcpy(m.GetDataBuffer(), status.constData(), size_t(status.size()));
-    m.mConnectionId = connectionId;
-    m.mDestination = handle;
-    m.mSource = GetHandle();
-    m.mMethod = destinationMethod;
+    cTWNetMessage m = MessageOf(status, connectionId, handle, GetHandle(), destinationMethod);
     SyscallSendMessage(m);
 }
 
@@ -345,18 +351,16 @@ void cUpdateUploader::ClearFirmwareFiles()
     QString const package = PathOf(PACKAGE_NAME);
     if (QFile::exists(package) && !QFile::remove(package))
         TRACE_ERR("Failed to delete file %s", package.toLocal8Bit().constData());
+    // What an upload cut short by a crash left; no upload is in progress here.
+    QDir const base(cFileLocations::FirmwareUpdateBase());
+    for (QString const& left : base.entryList({QStringLiteral(".upload-*")}, QDir::Dirs | QDir::Hidden))
+        QDir(base.filePath(left)).removeRecursively();
 }
 
 void cUpdateUploader::InformError(QByteArray const& text) { InformText(M_UPDATE_ERROR, WithNul(text)); }
 
 void cUpdateUploader::InformText(UWORD method, QByteArray const& texts)
 {
-    cTWNetMessage m(UWORD(texts.size()));
-    std::memcpy(m.GetDataBuffer(), texts.constData(), size_t(texts.size()));
     // From no connection: every linked object is told, the one that caused it too.
-    m.mConnectionId = INVALID_CONNECTION_ID;
-    m.mDestination = GetHandle();
-    m.mSource = GetHandle();
-    m.mMethod = method;
-    InformOtherObjects(m);
+    InformOtherObjects(MessageOf(texts, INVALID_CONNECTION_ID, GetHandle(), GetHandle(), method));
 }

@@ -43,14 +43,6 @@ protected:
     }
 };
 
-QByteArray Word32(ULONG v)
-{
-    QByteArray b(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        b[i] = char(v >> (24 - 8 * i));
-    return b;
-}
-
 void WriteFile(QString const& path, QByteArray const& bytes)
 {
     QFile file(path);
@@ -123,7 +115,7 @@ protected:
             EXPECT_EQ(Send(cUpdateUploader::M_FILE_PART, parts[i]), M_REPLY_OK) << "part " << i;
             collect();
             if (i == 0 && password) {
-                Send(cUpdateUploader::M_ADMIN_PASSWORD, Word32(*password));
+                Send(cUpdateUploader::M_ADMIN_PASSWORD, BigEndian32(*password));
                 collect();
             }
         }
@@ -270,7 +262,7 @@ TEST_F(UpdateUploaderTest, AWrongOrMissingPasswordStopsTheUploadBeforeAnythingIs
     mPage->ClearReceived();
     EXPECT_EQ(Send(cUpdateUploader::M_FILE_PART, parts[0]), M_REPLY_OK);
     mLog.Clear();
-    Send(cUpdateUploader::M_ADMIN_PASSWORD, Word32(mAdmin).left(3));
+    Send(cUpdateUploader::M_ADMIN_PASSWORD, BigEndian32(mAdmin).left(3));
     EXPECT_TRUE(mLog.HasError("Admin password message of 3 bytes ignored"));
     EXPECT_TRUE(mPage->ReceivedWithMethod(cUpdateUploader::M_UPDATE_ERROR).isEmpty());
     for (size_t i = 1; i < parts.size(); ++i)
@@ -285,10 +277,14 @@ TEST_F(UpdateUploaderTest, ACancelDuringAnUploadDropsItAndTheNextUploadStartsAfr
 {
     MakeUploader("");
     mUploader->mUnpack = Unpacks("V2", "M2");
+    // What an upload cut short by a crash left goes when the next one begins.
+    ASSERT_TRUE(QDir().mkpath(Base() + ".upload-Ab12Cd"));
+    WriteFile(Base() + ".upload-Ab12Cd/Firmware.tar.xz", "half");
     auto parts = Parts("Firmware.tar.xz", 120000);
     ASSERT_EQ(parts.size(), 4u);
     EXPECT_EQ(Send(cUpdateUploader::M_FILE_PART, parts[0]), M_REPLY_OK);
-    Send(cUpdateUploader::M_ADMIN_PASSWORD, Word32(mAdmin));
+    EXPECT_FALSE(QFile::exists(Base() + ".upload-Ab12Cd"));
+    Send(cUpdateUploader::M_ADMIN_PASSWORD, BigEndian32(mAdmin));
     EXPECT_EQ(Send(cUpdateUploader::M_FILE_PART, parts[1]), M_REPLY_OK);
     Send(cUpdateUploader::M_CANCEL_UPDATE);
     EXPECT_TRUE(FolderEntries().isEmpty()) << FolderEntries().join(',').toStdString();
@@ -321,7 +317,7 @@ TEST_F(UpdateUploaderTest, UnsafeOrMalformedHeadersAreRefusedAndChangeNothing)
         m += char(h >> 8);
         m += char(h);
         m += QByteArray::fromHex("0001");
-        m += Word32(ULONG(body.size()));
+        m += BigEndian32(ULONG(body.size()));
         m += name + '\0' + body;
         return m;
     };

@@ -21,14 +21,6 @@ namespace {
 constexpr UWORD VERSIONS = cUpdateUploader::M_VERSIONS;
 constexpr UWORD UPDATE_ERROR = cUpdateUploader::M_UPDATE_ERROR;
 
-QByteArray Word32(ULONG v)
-{
-    QByteArray b(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        b[i] = char(v >> (24 - 8 * i));
-    return b;
-}
-
 QByteArray Text(char const* text) { return QByteArray(text) + '\0'; }
 
 class UpdateUploaderTwoPrograms : public cOfflineUnitPeerFixture
@@ -70,7 +62,7 @@ protected:
     void SendPassword(unsigned value)
     {
         cSyscallMessagesPollLocker lock;
-        mProbe->Send(mConnection, mUploader, cUpdateUploader::M_ADMIN_PASSWORD, Word32(value));
+        mProbe->Send(mConnection, mUploader, cUpdateUploader::M_ADMIN_PASSWORD, BigEndian32(value));
     }
     // A message with no answer of its own, then an empty part, which the idle uploader
     // refuses: the unit has handled the first when the refusal arrives, since both travel in
