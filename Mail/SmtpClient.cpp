@@ -203,11 +203,13 @@ bool SmtpClient::login(QString const& user, QString const& password, AuthMethod 
         return false;
     }
     // The secret's copies (UTF-8, Base64, the command line) are wiped as soon as they are sent.
-    auto secretLine = [](QByteArray prefix, QByteArray secret) {
+    auto secretLine = [](QByteArray const& prefix, QByteArray secret) {
         QByteArray encoded = secret.toBase64();
         Wipe(secret);
-        QString line = QString::fromLatin1(prefix + encoded);
+        QByteArray joined = prefix + encoded;
         Wipe(encoded);
+        QString line = QString::fromLatin1(joined);
+        Wipe(joined);
         return line;
     };
     bool const done = guarded([&] {
