@@ -82,6 +82,8 @@ public:
     UWORD GetSceneTrack() const { return mSceneTrack; }
     cPlayback::eChannel GetSceneChannel() const { return mSceneChannel; }
     bool IsUploading() const { return mTransfer != nullptr; }
+    // The name the running upload is written under ("TMP00012 - Doorbell.wav"), empty when none.
+    QString GetUploadFileName() const { return mTransferFileName; }
 
     // The track id of a file name ("00012 - Doorbell.wav" is 12), -1 when the name is not a
     // track's: the first five characters must be digits of an id from 1 to 32767.
