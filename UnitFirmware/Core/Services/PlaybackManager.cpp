@@ -53,10 +53,7 @@ cPlaybackManager::cPlaybackManager(cNonVolatileStorageManager& storage)
         *mSplitMono = 0;
 
     mAudioDirectory = cFileLocations::AudioFileDirectory();
-    QDir().mkpath(mAudioDirectory);
-    if (!QDir(mAudioDirectory).exists())
-        TRACE_ERR("%s does not exist and could not be created",
-                  QDir(mAudioDirectory).absolutePath().toLocal8Bit().constData());
+    MakeAudioDirectory();
     RefreshTrackList();
 }
 
@@ -70,6 +67,14 @@ cPlaybackManager::~cPlaybackManager()
 
 // ---------------------------------------------------------------------------------------
 // Tracks
+
+void cPlaybackManager::MakeAudioDirectory()
+{
+    QDir().mkpath(mAudioDirectory);
+    if (!QDir(mAudioDirectory).exists())
+        TRACE_ERR("%s does not exist and could not be created",
+                  QDir(mAudioDirectory).absolutePath().toLocal8Bit().constData());
+}
 
 int cPlaybackManager::TrackIdOfFileName(QString const& fileName)
 {
@@ -199,10 +204,7 @@ void cPlaybackManager::DeleteAllTracks()
     QDir folder(mAudioDirectory);
     if (folder.exists() && !folder.removeRecursively())
         TRACE_ERR("Failed to delete some of the Audio directory");
-    QDir().mkpath(mAudioDirectory);
-    if (!QDir(mAudioDirectory).exists())
-        TRACE_ERR("%s does not exist and could not be created",
-                  QDir(mAudioDirectory).absolutePath().toLocal8Bit().constData());
+    MakeAudioDirectory();
     mTracks.clear();
     InformTrackList();
     InformDiskUsage();

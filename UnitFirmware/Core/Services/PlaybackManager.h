@@ -133,6 +133,8 @@ private:
         QString path;
     };
 
+    // Makes the audio folder with its missing parents; a failure is logged.
+    void MakeAudioDirectory();
     void ReceiveTrackMessage(cTWNetMessage& message);
     // A new transfer for a header message; false (traced) when the header names no file
     // that may be written, or no track id is left.
