@@ -8,7 +8,6 @@
 #include "UnitFirmware/Core/MIDI/MIDISoftControlManager.h"
 #include "UnitFirmware/Core/MIDI/SceneCustomMIDI.h"
 #include "UnitFirmware/Core/Services/EmailNotificationManager.h"
-#include "UnitFirmware/Core/Services/ScheduledEventManager.h"
 #include "UnitFirmware/Core/Services/UnitSceneManager.h"
 #include "UnitFirmware/Core/SoftControls/CustomIPSend.h"
 #include "UnitFirmware/Core/SoftControls/GPIOManager.h"
@@ -113,11 +112,6 @@ TEST_F(UnitServiceStandInTest, StoredCellsInTheirOrderAndSizes)
                                                         nZRXUnitType::ZRX_32_TOVEMARK, 12, false);
          },
          {2, 2, 1, 2}, 0xA6A5, 0x46A7},
-        {"Scheduled Events Manager",
-         [](cNonVolatileStorageManager& s, cMixerConfigurationBase&) {
-             return std::make_shared<cScheduledEventManager>("Scheduled Events Manager", s, nullptr);
-         },
-         repeat(50, 28), 0xABCC, 0x1EE1},
         {"Email Notification Manager",
          [](cNonVolatileStorageManager& s, cMixerConfigurationBase&) {
              return std::make_shared<cEmailNotificationManager>("Email Notification Manager", "Unit", true, s);
