@@ -294,7 +294,12 @@ void cSceneManager::AddAllObjectsToScene(UWORD scene)
         SendReply(M_REPLY_FAIL, mRequesterConnectionId, mRequesterHandle);
         return;
     }
-    RemoveAllButPreserve(GetmSceneData());
+    // The scenes held in memory are taken afresh; a user scene keeps the records a store
+    // does not make.
+    if (IsInternalScene(scene))
+        ResetmScene();
+    else
+        RemoveAllButPreserve(GetmSceneData());
     mDirty = true;
     QueueForEveryObject(mRequesterHandle, mRequesterConnectionId, scene, ADD_OBJECT_TO_SCENE_ACTION);
     ProcessEvent(CONTINUE_EVENT, nullptr);
@@ -794,23 +799,20 @@ void cSceneManager::UndoRecall()
 void cSceneManager::TakeReply(cTWNetMessage& message)
 {
     bool const local = message.mConnectionId == LOCAL_CONNECTION_ID;
-    if (mLookupPending) {
-        // The registry (or the name cache) answers lookups.
-        if (local && message.mSource == REGISTRY_HANDLE)
-            cSeekObject::EntrypointMessage(message);
-        else
-            TRACE("%s: reply %d from connection %d handle %d while looking up %s; ignored", GetName(), message.mMethod,
-                  message.mConnectionId, message.mSource, mPendingName);
-        return;
-    }
-    bool const fromObjectInHand = mState == WAITING_FOR_REPLY && message.mSource == mFoundHandle &&
+    bool const fromObjectInHand = !mLookupPending && mState == WAITING_FOR_REPLY && message.mSource == mFoundHandle &&
                                   message.mConnectionId == mFoundConnectionId;
     if (fromObjectInHand) {
         ProcessEvent(message.mMethod == M_REPLY_OK ? FOUND_OR_ACCEPTED : NOT_FOUND_OR_REFUSED, &message);
         return;
     }
+    // The loopback test's download comes back from this object itself.
     if (mLoopbackTest && message.mMethod == M_REPLY_OK && local && message.mSource == GetHandle()) {
         UploadPart(message);
+        return;
+    }
+    // The registry (or the name cache) answers lookups.
+    if (mLookupPending && local && message.mSource == REGISTRY_HANDLE) {
+        cSeekObject::EntrypointMessage(message);
         return;
     }
     TRACE("%s: reply %d from connection %d handle %d that nothing waits for; ignored", GetName(), message.mMethod,
@@ -854,6 +856,16 @@ void cSceneManager::ActionTick()
 
 void cSceneManager::ConnectionTerminated(UWORD connectionId, bool lostComms)
 {
+    // Its connection id may soon name another peer: nothing more is sent to the one gone.
+    if (mRequesterConnectionId == connectionId) {
+        mRequesterConnectionId = INVALID_CONNECTION_ID;
+        mRequesterHandle = INVALID_HANDLE;
+    }
+    for (sSceneObjectInfo& entry : mActionQueue)
+        if (entry.mConnectionId == connectionId) {
+            entry.mConnectionId = INVALID_CONNECTION_ID;
+            entry.mHandle = INVALID_HANDLE;
+        }
     if (!(mUpdateMode == NO_UPDATE_MODE && mUpdateScope == NO_SCOPE) && connectionId == mScopeOwner)
         CancelSceneUpdate(nullptr);
     if (mUploading && connectionId == mUploadConnectionId) {
