@@ -322,29 +322,24 @@ void cSceneManager::CheckSceneActionQueue()
     }
     bool const batch = mWholeSceneStore || mUpdateApplying;
     bool const dropped = batch && mBatchDroppedRecords;
-    if (batch) {
-        mWholeSceneStore = false;
-        mUpdateApplying = false;
-        mBatchDroppedRecords = false;
-        if (!IsInternalScene(mSceneSceneNumber)) {
-            SendReply(dropped ? M_REPLY_FAIL : M_REPLY_OK, mRequesterConnectionId, mRequesterHandle);
-            if (!dropped)
-                InformOthersSceneHeaderChanged(mSceneSceneNumber);
-        }
-    }
-    if (dropped && mSceneSceneNumber != UNDO_SCENE && mSceneSceneNumber != UPDATE_BASE_SCENE) {
+    UWORD const scene = mSceneSceneNumber;
+    mWholeSceneStore = false;
+    mUpdateApplying = false;
+    mBatchDroppedRecords = false;
+    if (dropped && scene != UNDO_SCENE && scene != UPDATE_BASE_SCENE) {
         // A scene that lost records is not kept: its file stays as it was, and the current
         // settings are refused rather than sent short.
-        TRACE_ERR("Scene %d lost records to the size limit; not kept", int(mSceneSceneNumber));
-        if (mSceneSceneNumber == CURRENT_SETTINGS_SCENE) {
+        TRACE_ERR("Scene %d lost records to the size limit; not kept", int(scene));
+        if (scene == CURRENT_SETTINGS_SCENE) {
             SendReply(M_REPLY_FAIL, mRequesterConnectionId, mRequesterHandle);
             ResetmScene();
         }
         mDirty = false;
         mSceneSceneNumber = NO_SCENE;   // read again from its file when next used
     }
+    // Saved before it is answered: whoever is told of it finds it in its file.
     if (mDirty) {
-        switch (mSceneSceneNumber) {
+        switch (scene) {
         case UNDO_SCENE:
             CopymSceneToUndoScene();
             break;
@@ -360,6 +355,11 @@ void cSceneManager::CheckSceneActionQueue()
             mDirty = false;
             break;
         }
+    }
+    if (batch && !IsInternalScene(scene)) {
+        SendReply(dropped ? M_REPLY_FAIL : M_REPLY_OK, mRequesterConnectionId, mRequesterHandle);
+        if (!dropped)
+            InformOthersSceneHeaderChanged(scene);
     }
     mState = IDLE;
     CheckRecallQ();
@@ -787,7 +787,7 @@ void cSceneManager::EmbeddedRecallRequest(cTWNetMessage& message)
     InformOtherObjects(message);
 }
 
-void cSceneManager::UndoRecall()
+void cSceneManager::UndoRecall(cTWNetMessage&)
 {
     SceneRecall(UNDO_SCENE);
     SetCurrentScene(mPreviousCurrentScene);
@@ -879,11 +879,7 @@ void cSceneManager::ConnectionTerminated(UWORD connectionId, bool lostComms)
 
 void cSceneManager::UpdateNewObject(UWORD connectionId, UWORD handle, UWORD destinationMethod, UWORD sourceMethod)
 {
-    cTWNetMessage sync;
-    sync.mConnectionId = connectionId;
-    sync.mDestination = handle;
-    sync.mSource = GetHandle();
-    sync.mMethod = destinationMethod;
+    cTWNetMessage sync = MessageTo(connectionId, handle, destinationMethod);
     switch (int(sourceMethod) - PARAMETER_BASE) {
     case RECALL_PARAMETER:
     case CURRENT_SCENE_PARAMETER:
@@ -913,15 +909,21 @@ void cSceneManager::UpdateNewObject(UWORD connectionId, UWORD handle, UWORD dest
 // ---------------------------------------------------------------------------------------
 // Replies and informs
 
+cTWNetMessage cSceneManager::MessageTo(UWORD connectionId, UWORD handle, UWORD method, UWORD length) const
+{
+    cTWNetMessage message(length);
+    message.mConnectionId = connectionId;
+    message.mDestination = handle;
+    message.mSource = GetHandle();
+    message.mMethod = method;
+    return message;
+}
+
 void cSceneManager::SendReply(UWORD method, UWORD connectionId, UWORD handle)
 {
     if (!CanReply(connectionId, handle))
         return;
-    cTWNetMessage reply;
-    reply.mConnectionId = connectionId;
-    reply.mDestination = handle;
-    reply.mSource = GetHandle();
-    reply.mMethod = method;
+    cTWNetMessage reply = MessageTo(connectionId, handle, method);
     SyscallSendMessage(reply);
 }
 
@@ -929,11 +931,7 @@ void cSceneManager::SendReplyData(cTWNetMessage const& request, UBYTE const* dat
 {
     if (!CanReply(request.mConnectionId, request.mSource))
         return;
-    cTWNetMessage reply{UWORD(length)};
-    reply.mConnectionId = request.mConnectionId;
-    reply.mDestination = request.mSource;
-    reply.mSource = GetHandle();
-    reply.mMethod = M_REPLY_OK;
+    cTWNetMessage reply = MessageTo(request.mConnectionId, request.mSource, M_REPLY_OK, UWORD(length));
     if (length)
         std::memcpy(reply.GetDataBuffer(), data, length);
     SyscallSendMessage(reply);
@@ -943,34 +941,23 @@ void cSceneManager::SendSceneHeader(UWORD connectionId, UWORD handle, UWORD meth
 {
     if (!CanReply(connectionId, handle))
         return;
-    cTWNetMessage message;
-    message.mConnectionId = connectionId;
-    message.mDestination = handle;
-    message.mSource = GetHandle();
-    message.mMethod = method;
+    cTWNetMessage message = MessageTo(connectionId, handle, method);
     header.CreateTWNetMessage(message);
     SyscallSendMessage(message);
 }
 
-void cSceneManager::InformOthersSceneNumber(UWORD parameter, UWORD scene)
+void cSceneManager::InformOthers(UWORD parameter, ULONG value, UWORD width)
 {
-    cTWNetMessage inform(2);
-    inform.mConnectionId = LOCAL_CONNECTION_ID;
-    inform.mSource = GetHandle();
-    inform.mMethod = UWORD(PARAMETER_BASE + parameter);
-    inform.SetDataBufferUWORD(scene, 0);
+    // Sent as from this object, so that no subscriber is left out as its sender.
+    cTWNetMessage inform = MessageTo(LOCAL_CONNECTION_ID, INVALID_HANDLE, UWORD(PARAMETER_BASE + parameter), width);
+    for (UWORD i = 0; i < width; ++i)
+        inform.SetDataBufferUBYTE(UBYTE(value >> (8 * (width - 1 - i))), i);
     InformOtherObjects(inform);
 }
 
-void cSceneManager::InformOthersByte(UWORD parameter, UBYTE value)
-{
-    cTWNetMessage inform(1);
-    inform.mConnectionId = LOCAL_CONNECTION_ID;
-    inform.mSource = GetHandle();
-    inform.mMethod = UWORD(PARAMETER_BASE + parameter);
-    inform.SetDataBufferUBYTE(value, 0);
-    InformOtherObjects(inform);
-}
+void cSceneManager::InformOthersSceneNumber(UWORD parameter, UWORD scene) { InformOthers(parameter, scene, 2); }
+
+void cSceneManager::InformOthersByte(UWORD parameter, UBYTE value) { InformOthers(parameter, value, 1); }
 
 void cSceneManager::InformOthersSceneHeaderChanged(UWORD scene)
 {
@@ -988,12 +975,7 @@ void cSceneManager::InformOtherObjectsOfSceneUpdateStatusChanged()
 
 void cSceneManager::InformObjectsOfNumberOfObjectsInAddObjectQueue(ULONG count)
 {
-    cTWNetMessage inform(4);
-    inform.mConnectionId = LOCAL_CONNECTION_ID;
-    inform.mSource = GetHandle();
-    inform.mMethod = UWORD(PARAMETER_BASE + ACTION_QUEUE_LENGTH_PARAMETER);
-    inform.SetDataBufferULONG(count, 0);
-    InformOtherObjects(inform);
+    InformOthers(ACTION_QUEUE_LENGTH_PARAMETER, count, 4);
 }
 
 void cSceneManager::ReadSceneHeader(UWORD scene, cSceneHeader& header)
@@ -1017,163 +999,158 @@ bool cSceneManager::Needs(cTWNetMessage const& message, int length, bool replyFa
     return false;
 }
 
+bool cSceneManager::Idle(cTWNetMessage const& message, char const* refusal)
+{
+    if (mState == IDLE)
+        return true;
+    TRACE_ERR("%s", refusal);
+    SendReply(M_REPLY_FAIL, message);
+    return false;
+}
+
+bool cSceneManager::Unlocked(UWORD scene, cTWNetMessage const& request)
+{
+    cSceneHeader header;
+    ReadSceneHeader(scene, header);
+    if (!header.GetFlag(cSceneHeader::LOCKED))
+        return true;
+    SendReply(M_REPLY_FAIL, request);
+    return false;
+}
+
+bool cSceneManager::UserScene(cTWNetMessage const& message, char const* what, bool replyFail, UWORD& scene)
+{
+    if (!Needs(message, 2, replyFail))
+        return false;
+    scene = message.GetDataBufferUWORD(0);
+    if (IsUserScene(scene))
+        return true;
+    TRACE_ERR("%s: %s of scene %d refused: no such scene", GetName(), what, int(scene));
+    if (replyFail)
+        SendReply(M_REPLY_FAIL, message);
+    return false;
+}
+
 // ---------------------------------------------------------------------------------------
 // Messages
 
+// The requests: method, the bytes a request needs at least (fewer are refused with a trace,
+// and answered M_REPLY_FAIL where the request expects an answer), and its handler.
+struct cSceneManager::sRequest {
+    UWORD mMethod;
+    int mMinimumLength;
+    bool mAnswered;
+    void (cSceneManager::*mHandler)(cTWNetMessage&);
+};
+
+cSceneManager::sRequest const cSceneManager::REQUESTS[] = {
+    {ADD_OBJECT_TO_SCENE, 3, true, &cSceneManager::AddObjectRequest},
+    {REMOVE_OBJECTS_FROM_SCENES, 1, true, &cSceneManager::RemoveObjectsRequest},
+    {STORE_SCENE, 2, true, &cSceneManager::StoreSceneRequest},
+    {DELETE_SCENE, 2, true, &cSceneManager::DeleteSceneRequest},
+    {GET_SCENE_HEADER, 2, true, &cSceneManager::SceneHeaderRequest},
+    {DOWNLOAD_SCENE, 2, false, &cSceneManager::SceneDownload},
+    {GET_OBJECT_STATUS, 3, true, &cSceneManager::ObjectStatusRequest},
+    {UPLOAD_START, 2, true, &cSceneManager::UploadStart},
+    {UPLOAD_PART, 0, false, &cSceneManager::UploadPart},
+    {COPY_SCENE, 2, false, &cSceneManager::CopyScene},
+    {PASTE_SCENE, 2, false, &cSceneManager::PasteScene},
+    {REMOVE_EMBEDDED_RECALL, 4, false, &cSceneManager::RemoveEmbeddedRecallRequest},
+    {SET_SCENE_NAME, 3, true, &cSceneManager::SceneNameRequest},
+    {SET_SCENE_DESCRIPTION, 3, true, &cSceneManager::SceneDescriptionRequest},
+    {SET_SCENE_LOCKED, 3, false, &cSceneManager::SceneLockRequest},
+    {UNDO_RECALL, 0, false, &cSceneManager::UndoRecall},
+    {LOOPBACK_TEST, 0, false, &cSceneManager::LoopbackTest},
+    {SET_RELATIVE_UPDATE_MODE, 1, false, &cSceneManager::UpdateModeRequest},
+    {SET_ABSOLUTE_UPDATE_MODE, 1, false, &cSceneManager::UpdateModeRequest},
+    {MANUAL_UPDATE_SCOPE, 1, true, &cSceneManager::SetManualSceneUpdateScope},
+    {AUTO_UPDATE_SCOPE, 1, true, &cSceneManager::SetAutoSceneUpdateScope},
+    {APPLY_SCENE_UPDATE, 2, true, &cSceneManager::ApplySceneUpdate},
+    {CANCEL_SCENE_UPDATE, 0, false, &cSceneManager::CancelSceneUpdateRequest},
+    {FORGET_PREVIOUS_SCENE, 0, false, &cSceneManager::ForgetPreviousScene},
+    {PARAMETER_BASE + RECALL_PARAMETER, 2, false, &cSceneManager::RecallRequest},
+    {PARAMETER_BASE + EMBEDDED_RECALL_PARAMETER, 2, false, &cSceneManager::EmbeddedRecallRequest},
+    {PARAMETER_BASE + RECALL_COMPLETE_PARAMETER, 0, false, &cSceneManager::PassOn},
+};
+
 void cSceneManager::EntrypointMessage(cTWNetMessage& message)
 {
-    switch (message.mMethod) {
-    case M_REPLY_OK:
-    case M_REPLY_FAIL:
+    if (message.mMethod == M_REPLY_OK || message.mMethod == M_REPLY_FAIL) {
         TakeReply(message);
         return;
-    case ADD_OBJECT_TO_SCENE: {
-        if (!Needs(message, 3, true))
-            return;
-        UWORD const scene = message.GetDataBufferUWORD(0);
-        size_t const nameLength =
-            message.IsStringTerminated(2) ? std::strlen(message.GetDataBufferString(2)) : size_t(OBJECT_NAME_SIZE);
-        if (!IsUserScene(scene) || nameLength == 0 || nameLength >= size_t(OBJECT_NAME_SIZE)) {
-            TRACE_ERR("%s: store of one object refused: scene %d, name of %d characters", GetName(), int(scene),
-                      int(nameLength));
-            SendReply(M_REPLY_FAIL, message);
-            return;
-        }
-        ProcessEvent(ADD_OBJECT_EVENT, &message);
+    }
+    for (sRequest const& request : REQUESTS) {
+        if (request.mMethod != message.mMethod)
+            continue;
+        if (Needs(message, request.mMinimumLength, request.mAnswered))
+            (this->*request.mHandler)(message);
         return;
     }
-    case REMOVE_OBJECTS_FROM_SCENES: {
-        // Every pair is checked before any is removed.
-        int offset = 0;
-        bool whole = message.GetLength() > 0;
-        while (whole && offset < message.GetLength()) {
-            whole = message.HasBytes(offset, 3) && message.IsStringTerminated(offset + 2) &&
-                    IsUserScene(message.GetDataBufferUWORD(offset));
-            size_t const nameLength = whole ? std::strlen(message.GetDataBufferString(offset + 2)) : 0;
-            whole = whole && nameLength > 0 && nameLength < size_t(OBJECT_NAME_SIZE);
-            offset += 2 + int(nameLength) + 1;
-        }
-        if (!whole) {
-            TRACE_ERR("%s: removal of %d bytes refused: not whole pairs of a scene and a name", GetName(),
-                      message.GetLength());
-            SendReply(M_REPLY_FAIL, message);
-            return;
-        }
-        ProcessEvent(REMOVE_OBJECTS_EVENT, &message);
-        return;
-    }
-    case STORE_SCENE:
-        StoreSceneRequest(message);
-        return;
-    case SCENE_MANAGER_DELETE_SCENE:
-        DeleteSceneRequest(message);
-        return;
-    case GET_SCENE_HEADER:
-        SceneHeaderRequest(message);
-        return;
-    case SCENE_MANAGER_DOWNLOAD_SCENE:
-        if (Needs(message, 2, false))
-            SceneDownload(message);
-        return;
-    case GET_OBJECT_STATUS:
-        ObjectStatusRequest(message);
-        return;
-    case SCENE_MANAGER_UPLOAD_START:
-        UploadStart(message);
-        return;
-    case SCENE_MANAGER_UPLOAD_PART:
-        UploadPart(message);
-        return;
-    case COPY_SCENE:
-        if (Needs(message, 2, false))
-            CopyScene(message);
-        return;
-    case PASTE_SCENE:
-        if (Needs(message, 2, false))
-            PasteScene(message);
-        return;
-    case REMOVE_EMBEDDED_RECALL:
-        if (Needs(message, 4, false)) {
-            if (IsUserScene(message.GetDataBufferUWORD(0)))
-                RemoveEmbeddedSceneRecall(message);
-            else
-                TRACE_ERR("%s: embedded recall removal from scene %d refused", GetName(),
-                          int(message.GetDataBufferUWORD(0)));
-        }
-        return;
-    case SET_SCENE_NAME:
-        SceneTextRequest(message, true);
-        return;
-    case SET_SCENE_DESCRIPTION:
-        SceneTextRequest(message, false);
-        return;
-    case SET_SCENE_LOCKED:
-        SceneLockRequest(message);
-        return;
-    case UNDO_RECALL:
-        UndoRecall();
-        return;
-    case LOOPBACK_TEST:
-        LoopbackTest();
-        return;
-    case SET_RELATIVE_UPDATE_MODE:
-        if (Needs(message, 1, false))
-            mUpdateMode = message.GetDataBufferUBYTE(0) ? RELATIVE_UPDATE : NO_UPDATE_MODE;
-        return;
-    case SET_ABSOLUTE_UPDATE_MODE:
-        if (Needs(message, 1, false))
-            mUpdateMode = message.GetDataBufferUBYTE(0) ? ABSOLUTE_UPDATE : NO_UPDATE_MODE;
-        return;
-    case MANUAL_UPDATE_SCOPE:
-        SetManualSceneUpdateScope(message);
-        return;
-    case AUTO_UPDATE_SCOPE:
-        SetAutoSceneUpdateScope(message);
-        return;
-    case APPLY_SCENE_UPDATE:
-        ApplySceneUpdate(message);
-        return;
-    case CANCEL_SCENE_UPDATE:
-        CancelSceneUpdate(&message);
-        return;
-    case FORGET_PREVIOUS_SCENE:
-        mPreviousCurrentScene = NO_SCENE;
-        return;
-    default:
-        break;
-    }
-    if (!IsParameterMethod(message.mMethod)) {
-        cSeekObject::EntrypointMessage(message);
-        return;
-    }
-    switch (message.mMethod - PARAMETER_BASE) {
-    case RECALL_PARAMETER:
-        if (Needs(message, 2, false))
-            RecallRequest(message);
-        return;
-    case EMBEDDED_RECALL_PARAMETER:
-        if (Needs(message, 2, false))
-            EmbeddedRecallRequest(message);
-        return;
-    case RECALL_COMPLETE_PARAMETER:
-        InformOtherObjects(message);
-        return;
-    default:
+    if (IsParameterMethod(message.mMethod))
         TRACE_ERR("%s: parameter %d is not taken from others", GetName(), message.mMethod - PARAMETER_BASE);
-        return;
-    }
+    else
+        cSeekObject::EntrypointMessage(message);
 }
 
-void cSceneManager::StoreSceneRequest(cTWNetMessage& message)
+void cSceneManager::AddObjectRequest(cTWNetMessage& message)
 {
-    if (!Needs(message, 2, true))
-        return;
     UWORD const scene = message.GetDataBufferUWORD(0);
-    if (!IsUserScene(scene)) {
-        TRACE_ERR("%s: store of scene %d refused: no such scene", GetName(), int(scene));
+    size_t const nameLength =
+        message.IsStringTerminated(2) ? std::strlen(message.GetDataBufferString(2)) : size_t(OBJECT_NAME_SIZE);
+    if (!IsUserScene(scene) || nameLength == 0 || nameLength >= size_t(OBJECT_NAME_SIZE)) {
+        TRACE_ERR("%s: store of one object refused: scene %d, name of %d characters", GetName(), int(scene),
+                  int(nameLength));
         SendReply(M_REPLY_FAIL, message);
         return;
     }
+    ProcessEvent(ADD_OBJECT_EVENT, &message);
+}
+
+void cSceneManager::RemoveObjectsRequest(cTWNetMessage& message)
+{
+    // Every pair is checked before any is removed.
+    int offset = 0;
+    bool whole = true;
+    while (whole && offset < message.GetLength()) {
+        whole = message.HasBytes(offset, 3) && message.IsStringTerminated(offset + 2) &&
+                IsUserScene(message.GetDataBufferUWORD(offset));
+        size_t const nameLength = whole ? std::strlen(message.GetDataBufferString(offset + 2)) : 0;
+        whole = whole && nameLength > 0 && nameLength < size_t(OBJECT_NAME_SIZE);
+        offset += 2 + int(nameLength) + 1;
+    }
+    if (!whole) {
+        TRACE_ERR("%s: removal of %d bytes refused: not whole pairs of a scene and a name", GetName(),
+                  message.GetLength());
+        SendReply(M_REPLY_FAIL, message);
+        return;
+    }
+    ProcessEvent(REMOVE_OBJECTS_EVENT, &message);
+}
+
+void cSceneManager::RemoveEmbeddedRecallRequest(cTWNetMessage& message)
+{
+    UWORD scene = NO_SCENE;
+    if (UserScene(message, "embedded recall removal", false, scene))
+        RemoveEmbeddedSceneRecall(message);
+}
+
+void cSceneManager::UpdateModeRequest(cTWNetMessage& message)
+{
+    eSceneUpdateMode const on = message.mMethod == SET_RELATIVE_UPDATE_MODE ? RELATIVE_UPDATE : ABSOLUTE_UPDATE;
+    mUpdateMode = message.GetDataBufferUBYTE(0) ? on : NO_UPDATE_MODE;
+}
+
+void cSceneManager::CancelSceneUpdateRequest(cTWNetMessage& message) { CancelSceneUpdate(&message); }
+
+void cSceneManager::ForgetPreviousScene(cTWNetMessage&) { mPreviousCurrentScene = NO_SCENE; }
+
+void cSceneManager::PassOn(cTWNetMessage& message) { InformOtherObjects(message); }
+
+void cSceneManager::StoreSceneRequest(cTWNetMessage& message)
+{
+    UWORD scene = NO_SCENE;
+    if (!UserScene(message, "store", true, scene))
+        return;
     if (mState != IDLE) {
         TRACE_ERR("%s: store of scene %d refused: busy (state %d)", GetName(), int(scene), int(mState));
         SendReply(M_REPLY_FAIL, message);
@@ -1186,20 +1163,9 @@ void cSceneManager::StoreSceneRequest(cTWNetMessage& message)
 
 void cSceneManager::DeleteSceneRequest(cTWNetMessage& message)
 {
-    if (!Needs(message, 2, true))
+    UWORD scene = NO_SCENE;
+    if (!UserScene(message, "delete", true, scene) || !Unlocked(scene, message))
         return;
-    UWORD const scene = message.GetDataBufferUWORD(0);
-    if (!IsUserScene(scene)) {
-        TRACE_ERR("%s: delete of scene %d refused: no such scene", GetName(), int(scene));
-        SendReply(M_REPLY_FAIL, message);
-        return;
-    }
-    cSceneHeader header;
-    ReadSceneHeader(scene, header);
-    if (header.GetFlag(cSceneHeader::LOCKED)) {
-        SendReply(M_REPLY_FAIL, message);
-        return;
-    }
     bool const deleted = mSceneStore && mSceneStore->DeleteScene(scene);
     if (deleted && scene == mSceneSceneNumber) {
         ResetmScene();
@@ -1212,8 +1178,6 @@ void cSceneManager::DeleteSceneRequest(cTWNetMessage& message)
 
 void cSceneManager::SceneHeaderRequest(cTWNetMessage& message)
 {
-    if (!Needs(message, 2, true))
-        return;
     cSceneHeader header;
     ReadSceneHeader(message.GetDataBufferUWORD(0), header);
     SendSceneHeader(message.mConnectionId, message.mSource, M_REPLY_OK, header);
@@ -1221,8 +1185,6 @@ void cSceneManager::SceneHeaderRequest(cTWNetMessage& message)
 
 void cSceneManager::ObjectStatusRequest(cTWNetMessage& message)
 {
-    if (!Needs(message, 3, true))
-        return;
     UWORD const scene = message.GetDataBufferUWORD(0);
     int const nameLength = message.GetDataBufferUBYTE(2);
     if (nameLength == 0 || nameLength >= OBJECT_NAME_SIZE || !Needs(message, 3 + nameLength, false)) {
@@ -1246,23 +1208,22 @@ void cSceneManager::ObjectStatusRequest(cTWNetMessage& message)
     SendReplyData(message, record.mStatus, record.mStatusLength);
 }
 
+void cSceneManager::SceneNameRequest(cTWNetMessage& message) { SceneTextRequest(message, true); }
+
+void cSceneManager::SceneDescriptionRequest(cTWNetMessage& message) { SceneTextRequest(message, false); }
+
 void cSceneManager::SceneTextRequest(cTWNetMessage& message, bool name)
 {
-    if (!Needs(message, 3, true))
+    UWORD scene = NO_SCENE;
+    if (!UserScene(message, name ? "name" : "description", true, scene))
         return;
-    UWORD const scene = message.GetDataBufferUWORD(0);
-    if (!IsUserScene(scene) || !message.IsStringTerminated(2)) {
-        TRACE_ERR("%s: scene %s refused: scene %d, text %s", GetName(), name ? "name" : "description", int(scene),
-                  message.IsStringTerminated(2) ? "whole" : "without its end");
+    if (!message.IsStringTerminated(2)) {
+        TRACE_ERR("%s: scene %s refused: the text has no end", GetName(), name ? "name" : "description");
         SendReply(M_REPLY_FAIL, message);
         return;
     }
-    cSceneHeader header;
-    ReadSceneHeader(scene, header);
-    if (header.GetFlag(cSceneHeader::LOCKED)) {
-        SendReply(M_REPLY_FAIL, message);
+    if (!Unlocked(scene, message))
         return;
-    }
     QString const text = QString::fromUtf8(message.GetDataBufferString(2));
     int const width = name ? cSceneHeader::kMaxNameLength : cSceneHeader::kMaxDescriptionLength;
     std::string cut = cSceneHeader::FieldBytes(text.left(width), width).toStdString();
@@ -1276,25 +1237,17 @@ void cSceneManager::SceneTextRequest(cTWNetMessage& message, bool name)
 
 void cSceneManager::SceneLockRequest(cTWNetMessage& message)
 {
-    if (!Needs(message, 3, false))
+    UWORD scene = NO_SCENE;
+    if (!UserScene(message, "lock", false, scene))
         return;
-    UWORD const scene = message.GetDataBufferUWORD(0);
-    if (!IsUserScene(scene)) {
-        TRACE_ERR("%s: lock of scene %d refused: no such scene", GetName(), int(scene));
-        return;
-    }
     SceneSetLocked(scene, message.GetDataBufferUBYTE(2) != 0);
     InformOthersSceneHeaderChanged(scene);
 }
 
-void cSceneManager::LoopbackTest()
+void cSceneManager::LoopbackTest(cTWNetMessage&)
 {
     // The download of scene 0 comes back here as replies and goes up again as scene 501.
-    cTWNetMessage request(2);
-    request.mConnectionId = LOCAL_CONNECTION_ID;
-    request.mDestination = GetHandle();
-    request.mSource = GetHandle();
-    request.mMethod = SCENE_MANAGER_UPLOAD_START;
+    cTWNetMessage request = MessageTo(LOCAL_CONNECTION_ID, GetHandle(), SCENE_MANAGER_UPLOAD_START, 2);
     request.SetDataBufferUWORD(LOOPBACK_SCENE, 0);
     SyscallSendMessage(request);
     request.mMethod = SCENE_MANAGER_DOWNLOAD_SCENE;
@@ -1308,13 +1261,8 @@ void cSceneManager::LoopbackTest()
 
 void cSceneManager::SetManualSceneUpdateScope(cTWNetMessage& message)
 {
-    if (!Needs(message, 1, true))
+    if (!Idle(message, "SetAutoSceneUpdateScope in Non Idle State"))
         return;
-    if (mState != IDLE) {
-        TRACE_ERR("SetAutoSceneUpdateScope in Non Idle State");
-        SendReply(M_REPLY_FAIL, message);
-        return;
-    }
     mUpdateScope = message.GetDataBufferUBYTE(0) ? MANUAL_SCOPE : NO_SCOPE;
     mScopeOwner = message.mConnectionId;
     StoreUpdateSceneBase();
@@ -1323,13 +1271,8 @@ void cSceneManager::SetManualSceneUpdateScope(cTWNetMessage& message)
 
 void cSceneManager::SetAutoSceneUpdateScope(cTWNetMessage& message)
 {
-    if (!Needs(message, 1, true))
+    if (!Idle(message, "SetAutoSceneUpdateScope in Non Idle State"))
         return;
-    if (mState != IDLE) {
-        TRACE_ERR("SetAutoSceneUpdateScope in Non Idle State");
-        SendReply(M_REPLY_FAIL, message);
-        return;
-    }
     bool const start = message.GetDataBufferUBYTE(0) != 0;
     mUpdateScope = start ? AUTO_SCOPE : NO_SCOPE;
     QueueForEveryObject(message.mSource, message.mConnectionId, NO_SCENE,
@@ -1344,12 +1287,7 @@ void cSceneManager::SetAutoSceneUpdateScope(cTWNetMessage& message)
 
 void cSceneManager::ApplySceneUpdate(cTWNetMessage& message)
 {
-    if (mState != IDLE) {
-        TRACE_ERR("ApplySceneUpdate when not Idle");
-        SendReply(M_REPLY_FAIL, message);
-        return;
-    }
-    if (!Needs(message, 2, true))
+    if (!Idle(message, "ApplySceneUpdate when not Idle"))
         return;
     int const count = message.GetDataBufferUWORD(0);
     if (!Needs(message, 2 + 2 * count, true))
@@ -1426,8 +1364,6 @@ void cSceneManager::CancelSceneUpdate(cTWNetMessage* message)
 
 void cSceneManager::UploadStart(cTWNetMessage& message)
 {
-    if (!Needs(message, 2, true))
-        return;
     if (mUploading)
         AbandonUpload("a new upload started before it was complete");
     UWORD const scene = message.GetDataBufferUWORD(0);

@@ -240,7 +240,9 @@ protected:
     bool RemoveEmbeddedSceneRecall(UWORD index, cSceneData& data);
     void RemoveAllButPreserve(cSceneData& data);
 
-    // Replies and informs, all from the outgoing message.
+    // A message from this object to (connection, handle), with room for length bytes.
+    cTWNetMessage MessageTo(UWORD connectionId, UWORD handle, UWORD method, UWORD length = 0) const;
+    // Replies and informs.
     void SendReply(UWORD method, UWORD connectionId, UWORD handle);
     void SendReply(UWORD method, cTWNetMessage const& request) { SendReply(method, request.mConnectionId, request.mSource); }
     void SendReplyData(cTWNetMessage const& request, UBYTE const* data, ULONG length);
@@ -248,6 +250,8 @@ protected:
     void InformOthersSceneHeaderChanged(UWORD scene);
     void InformOthersSceneNumber(UWORD parameter, UWORD scene);
     void InformOthersByte(UWORD parameter, UBYTE value);
+    // The low width bytes of value, big-endian, to the subscribers of the parameter.
+    void InformOthers(UWORD parameter, ULONG value, UWORD width);
     void SendSceneRecallComplete();
     void InformOtherObjectsOfSceneUpdateStatusChanged();
     void InformObjectsOfNumberOfObjectsInAddObjectQueue(ULONG count);
@@ -295,17 +299,28 @@ private:
     // A reply from the object in hand (or the registry during a lookup); false for a stray one.
     void TakeReply(cTWNetMessage& message);
 
-    // Message handlers.
+    // Message handlers, each given a request at least as long as the table says.
+    struct sRequest;
+    static sRequest const REQUESTS[];
+    void AddObjectRequest(cTWNetMessage& message);
+    void RemoveObjectsRequest(cTWNetMessage& message);
     void RecallRequest(cTWNetMessage& message);
     void EmbeddedRecallRequest(cTWNetMessage& message);
-    void UndoRecall();
+    void UndoRecall(cTWNetMessage& message);
     void StoreSceneRequest(cTWNetMessage& message);
     void DeleteSceneRequest(cTWNetMessage& message);
     void SceneHeaderRequest(cTWNetMessage& message);
     void ObjectStatusRequest(cTWNetMessage& message);
+    void SceneNameRequest(cTWNetMessage& message);
+    void SceneDescriptionRequest(cTWNetMessage& message);
     void SceneTextRequest(cTWNetMessage& message, bool name);
     void SceneLockRequest(cTWNetMessage& message);
-    void LoopbackTest();
+    void RemoveEmbeddedRecallRequest(cTWNetMessage& message);
+    void UpdateModeRequest(cTWNetMessage& message);
+    void CancelSceneUpdateRequest(cTWNetMessage& message);
+    void ForgetPreviousScene(cTWNetMessage& message);
+    void PassOn(cTWNetMessage& message);
+    void LoopbackTest(cTWNetMessage& message);
     void SetAutoSceneUpdateScope(cTWNetMessage& message);
     void SetManualSceneUpdateScope(cTWNetMessage& message);
     void ApplySceneUpdate(cTWNetMessage& message);
@@ -317,6 +332,18 @@ private:
     void AbandonUpload(char const* why);
     // Checks a request's length; traces and answers M_REPLY_FAIL (when wanted) when short.
     bool Needs(cTWNetMessage const& message, int length, bool replyFail);
+    // Whether the engine is idle; otherwise the refusal is traced and the sender answered
+    // M_REPLY_FAIL.
+    bool Idle(cTWNetMessage const& message, char const* refusal);
+    // Whether the scene is not locked; otherwise the request is answered M_REPLY_FAIL.
+    bool Unlocked(UWORD scene, cTWNetMessage const& request);
+
+protected:
+    // The user scene (0-499) a request starts with; traced (and answered M_REPLY_FAIL when
+    // wanted) when the request is short or names another scene.
+    bool UserScene(cTWNetMessage const& message, char const* what, bool replyFail, UWORD& scene);
+
+private:
 
     eSceneUpdateMode mUpdateMode = NO_UPDATE_MODE;
     eSceneUpdateScope mUpdateScope = NO_SCOPE;

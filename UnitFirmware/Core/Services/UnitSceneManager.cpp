@@ -337,21 +337,17 @@ void cUnitSceneManager::SceneSetLocked(UWORD scene, bool locked)
 
 void cUnitSceneManager::CopyScene(cTWNetMessage& message)
 {
-    UWORD const scene = message.GetDataBufferUWORD(0);
-    if (!IsUserScene(scene)) {
-        TRACE_ERR("%s: copy of scene %d refused: no such scene", GetName(), int(scene));
+    UWORD scene = NO_SCENE;
+    if (!UserScene(message, "copy", false, scene))
         return;
-    }
     mSceneStorage->SaveScene(COPY_BUFFER_SCENE, TakeScene(scene));
 }
 
 void cUnitSceneManager::PasteScene(cTWNetMessage& message)
 {
-    UWORD const target = message.GetDataBufferUWORD(0);
-    if (!IsUserScene(target)) {
-        TRACE_ERR("%s: paste onto scene %d refused: no such scene", GetName(), int(target));
+    UWORD target = NO_SCENE;
+    if (!UserScene(message, "paste", false, target))
         return;
-    }
     cSceneHeader targetHeader;
     ReadSceneHeader(target, targetHeader);
     mSceneStorage->LoadScene(COPY_BUFFER_SCENE, *mSpareScene);
@@ -404,11 +400,7 @@ void cUnitSceneManager::SceneGetRecallFilters(cTWNetMessage& message)
     }
     cUnitScene& scene = TakeScene(message.GetDataBufferUWORD(0));
     cUnitSceneSafesOrRecallFilter const& filter = scene.mSceneSafesOrRecallFilter;
-    cTWNetMessage reply{UWORD(filter.GetMessageLength())};
-    reply.mConnectionId = message.mConnectionId;
-    reply.mDestination = message.mSource;
-    reply.mSource = GetHandle();
-    reply.mMethod = M_REPLY_OK;
+    cTWNetMessage reply = MessageTo(message.mConnectionId, message.mSource, M_REPLY_OK, UWORD(filter.GetMessageLength()));
     int offset = 0;
     filter.AddSceneSafesOrRecallFilterToTWNetMessage(reply, offset);
     if (CanReply(message.mConnectionId, message.mSource))
@@ -422,11 +414,9 @@ void cUnitSceneManager::SceneSetRecallFilters(cTWNetMessage& message)
         TRACE_ERR("%s: recall filter of %d bytes refused (a block is %d)", GetName(), message.GetLength(), block);
         return;
     }
-    UWORD const scene = message.GetDataBufferUWORD(0);
-    if (!IsUserScene(scene)) {
-        TRACE_ERR("%s: recall filter for scene %d refused: no such scene", GetName(), int(scene));
+    UWORD scene = NO_SCENE;
+    if (!UserScene(message, "recall filter", false, scene))
         return;
-    }
     cUnitScene& taken = TakeScene(scene);
     // The block is read from a copy of the message that begins with it.
     cTWNetMessage filterPart{UWORD(block)};
@@ -464,13 +454,7 @@ void cUnitSceneManager::SceneDownload(cTWNetMessage& message)
             mDirty = false;
         }
         mSceneStorage->LoadScene(scene, *mSpareScene);   // no file: an empty scene
-        if (!CanReply(message.mConnectionId, message.mSource))
-            return;
-        mOutgoing.mConnectionId = message.mConnectionId;
-        mOutgoing.mDestination = message.mSource;
-        mOutgoing.mSource = GetHandle();
-        mOutgoing.mMethod = M_REPLY_OK;
-        cSceneUploaderDownloader::SendSceneParts(mOutgoing, *mSpareScene);
+        SendScene(message.mConnectionId, message.mSource, *mSpareScene);
         return;
     }
     if (scene == CURRENT_SETTINGS_SCENE) {
@@ -487,15 +471,17 @@ void cUnitSceneManager::SceneDownload(cTWNetMessage& message)
     TRACE_ERR("%s: download of scene %d refused: no such scene", GetName(), int(scene));
 }
 
+void cUnitSceneManager::SendScene(UWORD connectionId, UWORD handle, cUnitScene const& scene)
+{
+    if (!CanReply(connectionId, handle))
+        return;
+    mOutgoing = MessageTo(connectionId, handle, M_REPLY_OK);
+    cSceneUploaderDownloader::SendSceneParts(mOutgoing, scene);
+}
+
 void cUnitSceneManager::SendCurrentSettings()
 {
-    if (CanReply(mRequesterConnectionId, mRequesterHandle)) {
-        mOutgoing.mConnectionId = mRequesterConnectionId;
-        mOutgoing.mDestination = mRequesterHandle;
-        mOutgoing.mSource = GetHandle();
-        mOutgoing.mMethod = M_REPLY_OK;
-        cSceneUploaderDownloader::SendSceneParts(mOutgoing, *mScene);
-    }
+    SendScene(mRequesterConnectionId, mRequesterHandle, *mScene);
     mScene->Reset();
 }
 
@@ -517,11 +503,7 @@ void cUnitSceneManager::ContinuePreRecallWork() { PreRecallSelfMessage(); }
 
 void cUnitSceneManager::PreRecallSelfMessage()
 {
-    cTWNetMessage self;
-    self.mConnectionId = LOCAL_CONNECTION_ID;
-    self.mDestination = GetHandle();
-    self.mSource = GetHandle();
-    self.mMethod = CONTINUE_RECALL;
+    cTWNetMessage self = MessageTo(LOCAL_CONNECTION_ID, GetHandle(), CONTINUE_RECALL);
     SyscallSendMessage(self);
 }
 
@@ -595,11 +577,7 @@ void cUnitSceneManager::TrackEmbeddedRecallsMessage(cTWNetMessage& message)
 
 void cUnitSceneManager::UpdateNewObject(UWORD connectionId, UWORD handle, UWORD destinationMethod, UWORD sourceMethod)
 {
-    cTWNetMessage sync;
-    sync.mConnectionId = connectionId;
-    sync.mDestination = handle;
-    sync.mSource = GetHandle();
-    sync.mMethod = destinationMethod;
+    cTWNetMessage sync = MessageTo(connectionId, handle, destinationMethod);
     if (sourceMethod == PARAMETER_BASE + POWER_UP_SCENE_PARAMETER) {
         sync.SetLength(2);
         sync.SetDataBufferUWORD(GetPowerupScene(), 0);

@@ -116,6 +116,8 @@ private:
     void SceneGetRecallFilters(cTWNetMessage& message);
     void SceneSetRecallFilters(cTWNetMessage& message);
     void PreRecallSelfMessage();
+    // A scene transfer as replies: header, recall filter block, data length, data chunks.
+    void SendScene(UWORD connectionId, UWORD handle, cUnitScene const& scene);
     void PowerUpSceneMessage(cTWNetMessage& message);
     void TrackEmbeddedRecallsMessage(cTWNetMessage& message);
     void SetTrackEmbeddedRecalls(bool on);
