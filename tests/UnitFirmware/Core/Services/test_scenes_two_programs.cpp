@@ -264,7 +264,24 @@ TEST_F(ScenesTwoPrograms, CurrentSettingsCarryEveryObjectAndComeBack)
     EXPECT_FALSE(names.contains("Unit Front Panel"));
     EXPECT_EQ(RecordOf(current->mSceneData, TRIM), before.trim);
     EXPECT_EQ(RecordOf(current->mSceneData, PEQ), before.peq);
-    EXPECT_EQ(RecordOf(current->mSceneData, "Mixer"), Status("Mixer"));
+    // Objects of every part of the list, user-scene and show objects alike: each one the unit
+    // has and that gives its status is there with that status.
+    int compared = 0;
+    for (char const* name :
+         {"Mixer", "Mix Mixer", "Input Channel Name Colour Manager", "Ambient Noise Compensator 01", "GPIO Manager",
+          "Limiter, Zone 52", "GEQ-PEQ, Zone 01", "Unit Mirobus Analogue Input, Number 01", "Port B Analogue Input, Number 01",
+          "AEC Channel 1", "Chromatic Meter", "Signal Generator 01", "Delay Settings", "Audio Clock Source", MANAGER}) {
+        UWORD connection = 0, handle = 0, found = 0;
+        if (!Find(name, connection, handle, &found))
+            continue;
+        UWORD answer = 0;
+        QByteArray const status = Ask(connection, handle, M_ALL_GET_CURRENT_STORE, QByteArray(), &answer);
+        if (answer != M_REPLY_OK)
+            continue;
+        EXPECT_EQ(RecordOf(current->mSceneData, name), status) << name;
+        ++compared;
+    }
+    EXPECT_GE(compared, 8);
     EXPECT_EQ(RecordOf(current->mSceneData, MANAGER).size(), 4);
     EXPECT_GT(names.size(), 1000);
     EXPECT_FALSE(QFileInfo::exists(File(cSceneManager::CURRENT_SETTINGS_SCENE)));
