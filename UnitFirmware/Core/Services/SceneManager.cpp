@@ -397,8 +397,9 @@ void cSceneManager::SendActionToObject()
             if (head.mCarryStoredStatus)
                 packed = PackObjectStatusIntoMessage(head.mScene, head.mName, length);
         } else {
+            // Nothing is sent, so no answer will come: the object is passed over.
             TRACE_ERR("Incorrect eSceneUpdateMode in Auto Scope Update Stop");
-            return;
+            packed = false;
         }
         if (!packed) {
             skip();

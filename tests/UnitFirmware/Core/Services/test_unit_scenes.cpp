@@ -806,7 +806,8 @@ TEST_F(SceneEngineTest, DamagedScenesAreWalkedOnlyAsFarAsTheyAreWhole)
 
 // The automatic update scope: opening it asks every object to track changes (18 with 1) and
 // keeps the update base; cancelling it stops the tracking (18 with 0) and informs the scope;
-// a scope asked for while the engine is busy is refused.
+// an update applied without an update mode ends at once; a scope asked for while the engine
+// is busy is refused.
 TEST_F(SceneEngineTest, TheAutomaticScopeStartsAndStopsTracking)
 {
     Watch(cSceneManager::SCOPE_PARAMETER);
@@ -826,6 +827,15 @@ TEST_F(SceneEngineTest, TheAutomaticScopeStartsAndStopsTracking)
     ASSERT_FALSE(scopes.isEmpty());
     EXPECT_EQ(scopes.first(), 1);
     EXPECT_EQ(scopes.last(), 2);
+
+    // An update applied with no update mode sends the objects nothing and ends at once.
+    Send(cSceneManager::STORE_SCENE, Word(0));
+    Send(cSceneManager::AUTO_UPDATE_SCOPE, QByteArray(1, char(1)));
+    mClient->ClearReceived();
+    Send(cSceneManager::APPLY_SCENE_UPDATE, Word(1) + Word(0));
+    EXPECT_EQ(Replies(), QVector<UWORD>{M_REPLY_OK});
+    EXPECT_EQ(mManager->GetState(), ULONG(cSceneManager::IDLE));
+    EXPECT_EQ(mManager->GetUpdateScope(), cSceneManager::NO_SCOPE);
 
     mClient->ClearReceived();
     Post(cSceneManager::STORE_SCENE, Word(0));
