@@ -296,7 +296,8 @@ private:
     void CheckRecallQ();
     void DropHeadEntry();
     void QueueForEveryObject(UWORD handle, UWORD connectionId, UWORD scene, eSceneObjectAction action);
-    // A reply from the object in hand (or the registry during a lookup); false for a stray one.
+    // A reply: from the object in hand, the registry answering a lookup, or the loopback test
+    // coming back; any other is traced and ignored.
     void TakeReply(cTWNetMessage& message);
 
     // Message handlers, each given a request at least as long as the table says.
