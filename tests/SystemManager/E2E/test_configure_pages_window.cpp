@@ -4,10 +4,18 @@
 // through the page's own file dialog restores that configuration after it was changed. The
 // scenes of the show are the offline unit's own. The show-file dialogs open where the user
 // left them, kept in the program's settings file; a restore is confirmed before anything is
-// read, and every save and restore ends with the main dialog saying how it went.
+// read, and every save and restore ends with the main dialog saying how it went. A show saved
+// from an offline ZRX-64 holds its settings, and its restore brings them back.
 #include "E2EMainWindow.h"
 
+#include "SystemManager/MixerPages/InputChannelBackend.h"
+#include "SystemManager/MixerPages/ZoneInputCrossBackend.h"
+#include "SystemManager/ParamHub.h"
+#include "SystemManager/PEQ/PEQBandDriverInterface.h"
 #include "SystemManager/ShowFileFormat.h"
+#include "Common/Scene.h"
+#include "TWNet/Core/ValueConversions.h"
+#include "QtGUIComponents/AdaptingCCDriver.h"
 
 #include <QColor>
 #include <QFile>
@@ -338,6 +346,113 @@ TEST_F(ConfigurePagesWindow, ShowFileDialogsKeepTheirFolderAndEverySaveAndRestor
     EXPECT_TRUE(CancelFileDialog());
     EXPECT_FALSE(SM().isBusy());
     EXPECT_TRUE(mWarnings.isEmpty()) << mWarnings.join('\n').toStdString();
+}
+
+// The record names of a scene's data, in their order; empty when a record runs past the data.
+QStringList RecordNames(cSceneData const& data)
+{
+    QStringList names;
+    UBYTE const* bytes = data.GetDataBuffer();
+    ULONG offset = 0;
+    while (offset + 2 <= data.GetUsedLength()) {
+        ULONG const length = (ULONG(bytes[offset]) << 8) | bytes[offset + 1];
+        if (offset + 2 + length > data.GetUsedLength())
+            return {};
+        names << QString::fromLatin1(reinterpret_cast<char const*>(bytes + offset + 2));
+        offset += 2 + length;
+    }
+    return names;
+}
+
+// A show saved through the page holds the unit's settings, and its restore brings them back:
+// an input's mic-pre gain, a crosspoint and a PEQ band set on an offline ZRX-64, saved, set
+// otherwise, and restored read as saved on the unit and on the pages. The show's current
+// settings hold a record of every object the unit keeps in them, the unit-wide ones included.
+TEST_F(ConfigurePagesWindow, AShowHoldsTheUnitsSettingsAndItsRestoreBringsThemBack)
+{
+    constexpr int INPUT = 2;   // input 3
+    constexpr int ZONE = 1;    // zone 2
+    constexpr UWORD CROSSPOINT = UWORD((INPUT << 6) + ZONE);
+    constexpr int BAND = 2;
+    ASSERT_TRUE(RunOffline(QStringLiteral("runOfflineZRX64Button")));
+    cParamHubCCDriver* gain = Mirror("Unit Analogue Input, Number 03", 6)->CCDriverForParam(0x1001, 0, 65535, false, false);
+    cParamHub* mixer = Mirror("Mixer", 33504);
+    cParamHubBoolDriver* assign = mixer->BoolDriverForParam(UWORD(0x5000 + CROSSPOINT));
+    cParamHubCCDriver* level = mixer->CCDriverForParam(UWORD(0x2000 + CROSSPOINT), 0, 65535, false, false);
+    cParamHubCCDriver* band =
+        Mirror("Parametric EQ, Input Channel 03 - Intermediate", 62)->CCDriverForParam(UWORD(0x1006 + BAND), 0, 65535, false, false);
+    ASSERT_TRUE(WaitForBuilder());
+    cInputChannelBackend* strip = SM().inputChannelBackend(INPUT);
+    ASSERT_NE(strip, nullptr);
+
+    struct sValues {
+        int gain, level, band;
+    };
+    auto const set = [&](sValues const& v) {
+        cSyscallMessagesPollLocker lock;
+        gain->setValueUWORD(UWORD(v.gain));
+        assign->setValue(true);
+        level->setValueUWORD(UWORD(v.level));
+        band->setValueUWORD(UWORD(v.band));
+    };
+    // What the unit holds, as the test's own hubs and the pages' drivers read it.
+    auto const holds = [&](sValues const& v) {
+        cZoneInputCrossBackend* crosspoint = SM().zoneInputCrossBackend(ZONE, INPUT);
+        return gain->networkValue() == v.gain && level->networkValue() == v.level && band->networkValue() == v.band &&
+               strip->micPreGainDriver()->GetValue() == v.gain && crosspoint && crosspoint->faderDriver() &&
+               crosspoint->faderDriver()->networkValue() == v.level &&
+               GainToUWORD(strip->bandDriverInterface()->GetGain(BAND)) == v.band;
+    };
+    sValues const saved{GainToUWORD(40 * 256), 30000, GainToUWORD(-6 * 256)};
+    sValues const other{GainToUWORD(20 * 256), 12000, GainToUWORD(5 * 256)};
+    set(saved);
+    ASSERT_TRUE(WaitFor([&] { return holds(saved); }, 20000))
+        << gain->networkValue() << " " << level->networkValue() << " " << band->networkValue();
+
+    ASSERT_TRUE(Click("tabConfigure"));
+    ASSERT_TRUE(WaitShown("unitConfigManagement"));
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QString const show = folder.filePath("settings.cfg");
+    ASSERT_TRUE(Click("saveConfigButton"));
+    ASSERT_TRUE(WaitFileDialog());
+    ASSERT_TRUE(ChooseInFileDialog(folder.filePath("settings")));
+    if (WaitShown("saveOptionsPopup", 2000))
+        ASSERT_TRUE(Click("okButton"));
+    ASSERT_TRUE(WaitFor([&] { return !SM().writingConfig() && !SM().isBusy() && QFileInfo(show).size() > 0; }, 120000));
+    EXPECT_EQ(TakeMainDialog(), "Configuration saved to\n" + QDir::toNativeSeparators(show));
+
+    // The show's current settings: the unit's own scene of everything it keeps.
+    {
+        cShowFileReader reader;
+        ASSERT_TRUE(reader.Open(show)) << reader.LastError().toStdString();
+        QFile file(reader.ArchiveFolder() + "/CurrentSettings.dat");
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        cUnitScene current;
+        ASSERT_TRUE(current.ReadSceneFile(file));
+        QStringList names = RecordNames(current.mSceneData);
+        for (char const* name : {"Unit Analogue Input, Number 01", "Unit Analogue Input, Number 12", "Mixer",
+                                 "Channel Mapper", "Parametric EQ, Input Channel 03", "Parametric EQ, Input Channel 64",
+                                 "Compressor side chain, Input Channel 64", "Limiter, Zone 01",
+                                 "Unit Mirobus Analogue Input, Number 01", "Scheduled Events Manager",
+                                 "Playback Manager", "Global Direct Outputs", "Unit Scene Manager",
+                                 "Signal Generator 08", "Metering Repeater"})
+            EXPECT_TRUE(names.contains(QLatin1String(name))) << name;
+        EXPECT_GT(names.size(), 64 * 12) << "a record for every block of every input at least";
+        EXPECT_EQ(names.removeDuplicates(), 0);
+        reader.Close();
+    }
+
+    set(other);
+    ASSERT_TRUE(WaitFor([&] { return holds(other); }, 20000));
+    ASSERT_TRUE(Click("restoreConfigButton"));
+    ASSERT_TRUE(WaitFileDialog());
+    ASSERT_TRUE(ChooseInFileDialog(show));
+    ASSERT_TRUE(AnswerRestore(true));
+    ASSERT_NO_FATAL_FAILURE(FinishRestore());
+    EXPECT_EQ(TakeMainDialog(), "Configuration restored from\nsettings.cfg");
+    EXPECT_TRUE(WaitFor([&] { return holds(saved); }, 60000))
+        << gain->networkValue() << " " << level->networkValue() << " " << band->networkValue();
 }
 
 } // namespace
