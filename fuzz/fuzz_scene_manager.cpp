@@ -3,18 +3,23 @@
 // removals, names, filters, transfers, update scopes), its parameters and the status methods,
 // with any data, and with action ticks between them, so that stores and recalls run against
 // the unit's objects and write their scene files in a temporary home. None may read outside
-// its message or a scene's records, nor leave the engine unable to go idle again.
+// its message or a scene's records, nor leave the engine unable to go idle again. The
+// scheduled events manager is the second target: its status blocks and single events are
+// read by the same kind of record walk, and its fired events recall scenes.
 //
-// Input: see PeerMessageDecoder.h (every target index is the scene manager).
+// Input: see PeerMessageDecoder.h (target index 0 the scene manager, 1 the scheduled events
+// manager).
 #include "fuzz/PeerMessageDecoder.h"
 #include "tests/fixtures/OfflineUnit.h"
 #include "tests/fixtures/TempHome.h"
 
+#include "UnitFirmware/Core/Services/ScheduledEventManager.h"
 #include "UnitFirmware/Core/Services/UnitSceneManager.h"
 
 #include "TWNet/Core/SystemBuilder.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -56,8 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
 {
     cUnitSceneManager* manager = gUnit->GetUnitSceneManager();
     UWORD const handle = manager->GetHandle();
-    std::vector<cPeerMessageDecoder::sTarget> const targets =
-        cPeerMessageDecoder::Targets([handle](UWORD h) { return h == handle; });
+    UWORD const events = gUnit->GetScheduledEventManager()->GetHandle();
+    std::vector<cPeerMessageDecoder::sTarget> targets =
+        cPeerMessageDecoder::Targets([handle, events](UWORD h) { return h == handle || h == events; });
+    std::stable_partition(targets.begin(), targets.end(),
+                          [handle](cPeerMessageDecoder::sTarget const& t) { return t.handle == handle; });
     cPeerMessageDecoder peers(data, size, targets);
     peers.DeliverAll(&cPeerMessageDecoder::Tick);
     // Whatever was asked, the engine finishes its work (an object that never answers is
