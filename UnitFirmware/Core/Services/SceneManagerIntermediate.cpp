@@ -38,7 +38,7 @@ void cSceneManagerIntermediate::FoundObject(char const* name, UWORD connectionId
 void cSceneManagerIntermediate::StoreCurrentSettings()
 {
     ++mStoreCount;
-    if (mReceiving || mWaitingForSceneManager || mFinishOnTick)
+    if (IsStoring())
         return;   // the store under way serves this one too
     if (mSceneManagerHandle != INVALID_HANDLE) {
         mRetries = 0;

@@ -40,7 +40,8 @@ public:
     bool SceneGotInfo(cTWNetMessage& message);
     void RestoreCurrentSettings();
 
-    bool IsReceiving() const { return mReceiving; }
+    // Whether a store is under way (asking, receiving, or waiting to ask again).
+    bool IsStoring() const { return mReceiving || mWaitingForSceneManager || mFinishOnTick || mRetryIn > 0; }
     int GetStoreCount() const { return mStoreCount; }
     int GetRestoreCount() const { return mRestoreCount; }
     cUnitScene const& GetKeptScene() const { return *mKeptScene; }
