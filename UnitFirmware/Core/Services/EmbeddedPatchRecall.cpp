@@ -4,6 +4,7 @@
 #include "UnitFirmware/Core/VBIdentification.h"
 
 #include "Common/Scene.h"
+#include "TWNet/Core/NetworkTransport.h"
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/Trace.h"
 #include "TWNet/QT/ConnectionThread.h"
@@ -213,9 +214,13 @@ cEmbeddedPatchRecallWorker::eBoxType cEmbeddedPatchRecall::GetBoxTypeFromAddress
 {
     testNeeded = false;
     if (IsDottedAddress(text)) {
-        if (DoesNetworkConnectionExist(text))
+        cNetworkTransport* transport = NetworkTransport();
+        if (transport && transport->GetConnectionIDFromHostName(text) != INVALID_CONNECTION_ID)
             return cEmbeddedPatchRecallWorker::UNIT_BY_ADDRESS;
-        testNeeded = true;
+        // Only the connection table's own way out is tried: a program without it, or with a
+        // transport of its own, could not connect to the address anyway.
+        cNetworkConnection* table = cNetworkConnection::ExistingInstance();
+        testNeeded = table && transport == static_cast<cNetworkTransport*>(table);
         return cEmbeddedPatchRecallWorker::NOT_REACHABLE;
     }
     if (std::strcmp(text, LOCAL_UNIT_TEXT) == 0)

@@ -8,7 +8,8 @@
 //
 // A dotted address nobody is connected to yet is tried first (a TCP connection to the unit
 // port on a thread of its own); the recall waits for the answer on the action tick instead of
-// holding the message-poll thread, so that a silent address never stalls the unit.
+// holding the message-poll thread, so that a silent address never stalls the unit. Without the
+// connection table (a program with no network, or a transport of its own) nothing is tried.
 #include "TWNet/Core/NetObject.h"
 #include "TWNet/Core/SeekObject.h"
 #include "TWNet/Core/TWNetMessage.h"

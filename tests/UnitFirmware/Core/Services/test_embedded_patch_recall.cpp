@@ -246,6 +246,13 @@ TEST_F(EmbeddedPatchRecallTest, ADottedAddressNobodyAnswersAtIsTriedAsideAndMake
     EXPECT_EQ(mRecall->GetAddressTestCount(), 0);
     EXPECT_TRUE(mRecall->GetWorkers().empty());
     EXPECT_EQ(TicksUntilRecall(10), 0);
+    // Three dots make no address of what is not one.
+    for (char const* text : {"127.0.0.300", "a.b.c.d", "127.0.0.1."}) {
+        bool testNeeded = true;
+        EXPECT_FALSE(cEmbeddedPatchRecall::IsDottedAddress(text)) << text;
+        EXPECT_EQ(cEmbeddedPatchRecall::GetBoxTypeFromAddress(text, testNeeded), cEmbeddedPatchRecallWorker::NOT_REACHABLE);
+        EXPECT_FALSE(testNeeded);
+    }
 }
 
 } // namespace
