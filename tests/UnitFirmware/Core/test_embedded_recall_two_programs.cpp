@@ -74,6 +74,7 @@ TEST_F(EmbeddedRecallTwoPrograms, ARecallByDottedAddressReachesTheOtherUnitsScen
     EXPECT_EQ(mRecall->GetAddressTestCount(), 1);
     EXPECT_EQ(RecalledScene(30000), 42);
     EXPECT_NE(mTable->GetConnectionIDFromHostName(std::string("127.0.0.2")), INVALID_CONNECTION_ID);
+    EXPECT_TRUE(TickUntil([this] { return mRecall->GetWorkers().empty(); }, 100, 10000)) << "the worker ends";
 
     // Connected already: no try; the recall comes after its 25 ticks.
     Recall(Record(43, 128, "127.0.0.1"));
