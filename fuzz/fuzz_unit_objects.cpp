@@ -4,7 +4,8 @@
 // application builds its offline unit, with a temporary home; each input is one visit of
 // two peers: their messages arrive as from their connections with a few action ticks
 // between them, and at the end both connections are reported ended, so that what a peer
-// subscribed to goes with it. Every object the unit registers is a target, whatever it is.
+// subscribed to goes with it. Every object the unit registers is a target, whatever it is,
+// and so is a remote controllers' scene header getter on the unit's scene manager.
 //
 // Input: see PeerMessageDecoder.h.
 #include "fuzz/PeerMessageDecoder.h"
@@ -12,6 +13,7 @@
 #include "tests/fixtures/TempHome.h"
 
 #include "Common/FileLocations.h"
+#include "UnitFirmware/Core/IPControllers/IPCtlrSarnelSceneHeaderGetter.h"
 #include "TWNet/Core/SystemBuilder.h"
 #include "TWNet/Core/Trace.h"
 
@@ -26,6 +28,7 @@ constexpr nZRXUnitType::eZRXUnitType UNIT_TYPE = nZRXUnitType::ZRX_64_BRINDLET;
 
 cPeerTransport gPeers;
 cVBBox* gUnit = nullptr;
+cIPCtlrSarnelSceneHeaderGetter* gHeaderGetter = nullptr;
 
 // Delivers until the system builder has made the unit's links (bounded).
 void PumpUntilLinked()
@@ -45,9 +48,18 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     static QCoreApplication app(*argc, *argv);
     SetUpPeerFuzzing(UNIT_TYPE, &gPeers);
     gUnit = nOfflineUnit::Build(UNIT_TYPE);
+    {
+        cSyscallMessagesPollLocker lock;
+        gHeaderGetter = new cIPCtlrSarnelSceneHeaderGetter("Fuzz Controller Scene Header Getter", "", nullptr);
+    }
     PumpUntilLinked();
     cPeerMessageDecoder::Tick();
     std::atexit([] {
+        {
+            cSyscallMessagesPollLocker lock;
+            delete gHeaderGetter;
+            gHeaderGetter = nullptr;
+        }
         nOfflineUnit::TearDown(gUnit);
         UninitialiseSyscall();
         SetNetworkTransport(nullptr);

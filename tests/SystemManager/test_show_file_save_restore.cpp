@@ -13,6 +13,7 @@
 #include "Common/ArchiveManager.h"
 #include "SystemManager/ShowFileConfigOptions.h"
 #include "SystemManager/ShowFileFormat.h"
+#include "TWNet/Core/RegistryRouter.h"
 #include "TWNet/Core/Syscall.h"
 
 #include <QDir>
@@ -121,6 +122,7 @@ protected:
         cSyscallMessagesPollLocker lock;
         mScenes->mScenes.clear();
         mScenes->mUploaded.clear();
+        mScenes->mUploadSources.clear();
         mScenes->mDeleted.clear();
     }
 
@@ -219,10 +221,23 @@ protected:
         return left();
     }
 
-    QVector<UWORD> SceneTraffic()
+    // The scenes the application uploaded; the unit keeps its own current settings across a
+    // mixer configuration change by an upload of its own, which is not counted.
+    QVector<UWORD> ShowSceneUploads()
     {
         cSyscallMessagesPollLocker lock;
-        return mScenes->mUploaded + mScenes->mDeleted;
+        UWORD const unitsOwn = gRegistryRouter->FindHandle("Unit Scene Manager Intermediate");
+        QVector<UWORD> uploads;
+        for (int i = 0; i < mScenes->mUploaded.size(); ++i)
+            if (mScenes->mUploadSources.value(i) != unitsOwn)
+                uploads << mScenes->mUploaded[i];
+        return uploads;
+    }
+    QVector<UWORD> SceneTraffic()
+    {
+        QVector<UWORD> const uploads = ShowSceneUploads();
+        cSyscallMessagesPollLocker lock;
+        return uploads + mScenes->mDeleted;
     }
 
     QString ShowPath(QString const& name) const { return QDir(mShows.path()).filePath(name); }
@@ -505,8 +520,8 @@ TEST_F(ShowFileSaveRestoreTest, DamagedHostileAndForeignShowsChangeNothing)
     EXPECT_EQ(Restore(good, &asked), QStringList{"Configuration restored from\n" + QFileInfo(good).fileName()});
     EXPECT_FALSE(asked);
     EXPECT_TRUE(MixerState() == before);
+    EXPECT_EQ(ShowSceneUploads().size(), 4);
     cSyscallMessagesPollLocker lock;
-    EXPECT_EQ(mScenes->mUploaded.size(), 4);
     EXPECT_EQ(mScenes->mDeleted.size(), 497);
 }
 

@@ -1,6 +1,7 @@
 #include "UnitFirmware/Core/CustomController/ConfigManagerBrindlet.h"
 
 #include "UnitFirmware/Core/CustomController/ConfigManagerParamInterface.h"
+#include "UnitFirmware/Core/CustomController/SceneNames.h"
 
 namespace CustomController {
 
@@ -13,6 +14,8 @@ cConfigManagerBrindlet::cConfigManagerBrindlet(cUserProfileManager* profiles, cU
 {
     mMixerConfiguration = mixerConfiguration;
     mParamInterface = new cConfigManagerParamInterface(PARAM_INTERFACE_NAME, this);
+    mSceneNames = new cSceneNames(scenes);
+    mSceneNames->ConnectToSceneManager();
     QueueLink("Unit Scene Manager", 0x1005, OBJECT_NAME, 0x1000, true);
     QueueLink("Unit Scene Manager", 0x1006, OBJECT_NAME, 0x1000, false);
     QueueLink("Unit Scene Manager", 0x1004, OBJECT_NAME, 0x1001, false);
@@ -21,6 +24,8 @@ cConfigManagerBrindlet::cConfigManagerBrindlet(cUserProfileManager* profiles, cU
 
 cConfigManagerBrindlet::~cConfigManagerBrindlet()
 {
+    delete mSceneNames;
+    mSceneNames = nullptr;
     delete mParamInterface;
     mParamInterface = nullptr;
 }

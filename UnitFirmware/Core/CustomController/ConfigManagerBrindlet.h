@@ -14,6 +14,7 @@ class cUserProfileManager;
 namespace CustomController {
 
 class cConfigManagerParamInterface;
+class cSceneNames;
 
 class cConfigManagerBrindlet : public cUnitStandInObject
 {
@@ -35,6 +36,7 @@ public:
     cUserProfileManager* GetUserProfileManager() const { return mUserProfileManager; }
     cUnitSceneManager* GetUnitSceneManager() const { return mUnitSceneManager; }
     int GetNewZoneConfigurationCount() const { return mNewZoneConfigurationCount; }
+    cSceneNames* GetSceneNames() const { return mSceneNames; }
 
 private:
     UBYTE mNumberOfInputs;
@@ -44,6 +46,7 @@ private:
     cMixerConfiguration mMixerConfiguration;
     UBYTE mNumberOfAMMs = NUMBER_OF_AMMS;
     cConfigManagerParamInterface* mParamInterface = nullptr;
+    cSceneNames* mSceneNames = nullptr;
     int mNewZoneConfigurationCount = 0;
 };
 

@@ -27,6 +27,14 @@ public:
                              cMixerConfigurationBase& mixerConfiguration, nZRXUnitType::eZRXUnitType unitType);
 
     void NewMixerConfiguration() { ++mNewMixerConfigurationCount; }
+    // A scene header arrived or changed; no key screen shows scenes in this build.
+    void NewSceneHeader(UWORD scene)
+    {
+        ++mNewSceneHeaderCount;
+        mLastNewSceneHeader = scene;
+    }
+    int GetNewSceneHeaderCount() const { return mNewSceneHeaderCount; }
+    UWORD GetLastNewSceneHeader() const { return mLastNewSceneHeader; }
     void SetRecallFilters(sIPControllersSceneSafeRecallFilter const& filter);
     void SetRecallFilters(int box, sGPIOControllerSceneSafeRecallFilter const& filter);
 
@@ -58,6 +66,8 @@ private:
     nZRXUnitType::eZRXUnitType mUnitType;
     bool mInhibited = true;
     int mNewMixerConfigurationCount = 0;
+    int mNewSceneHeaderCount = 0;
+    UWORD mLastNewSceneHeader = 0xFFFF;
     sIPControllersSceneSafeRecallFilter mControllerFilter;
     sGPIOControllerSceneSafeRecallFilter mGPIOFilters[8];
 };

@@ -1,92 +1,148 @@
 #include "UnitFirmware/Core/Services/SceneManagerIntermediate.h"
 
-#include "UnitFirmware/Core/AudioCoreDM.h"
-#include "UnitFirmware/Core/Processing/MixChannel.h"
-#include "UnitFirmware/Core/ProcessingObject.h"
+#include "UnitFirmware/Core/Services/CurrentSettingsRecordsStandIn.h"
 #include "UnitFirmware/Core/VBBox.h"
 
-#include "TWNet/Core/RegistryRouter.h"
+#include "Common/Scene.h"
+#include "Common/SceneUploaderDownloader.h"
 #include "TWNet/Core/Syscall.h"
+#include "TWNet/Core/TWNetMessage.h"
+#include "TWNet/Core/Trace.h"
 
-cSceneManagerIntermediate::cSceneManagerIntermediate(cVBBox* box) : cSeekObject(OBJECT_NAME, 0, true, 0), mBox(box)
+cSceneManagerIntermediate::cSceneManagerIntermediate(cVBBox* box)
+    : cSeekObject(OBJECT_NAME, 0, true, 0), mBox(box), mKeptScene(std::make_unique<cUnitScene>()),
+      mTransfer(std::make_unique<cSceneUploaderDownloader>(*mKeptScene))
 {
-    SeekObject("Unit Scene Manager");
+    mKeptScene->Reset();
+    mTransfer->SetSourceHandle(GetHandle());
+    SeekObject(SCENE_MANAGER_NAME);
 }
 
 cSceneManagerIntermediate::~cSceneManagerIntermediate() { Unregister(); }
 
 void cSceneManagerIntermediate::FoundObject(char const* name, UWORD connectionId, UWORD handle)
 {
-    (void)name;
     mSceneManagerConnectionId = connectionId;
     mSceneManagerHandle = handle;
+    if (handle == INVALID_HANDLE)
+        TRACE_ERR("%s: \"%s\" not found; the current settings cannot be kept", GetName(), name);
+    if (!mWaitingForSceneManager)
+        return;
+    mWaitingForSceneManager = false;
+    if (handle == INVALID_HANDLE)
+        mFinishOnTick = true;
+    else
+        RequestCurrentSettings();
 }
 
 void cSceneManagerIntermediate::StoreCurrentSettings()
 {
     ++mStoreCount;
-    mStorePending = true;
+    if (IsStoring())
+        return;   // the store under way serves this one too
+    if (mSceneManagerHandle != INVALID_HANDLE) {
+        mRetries = 0;
+        RequestCurrentSettings();
+    } else if (IsLookupPending()) {
+        mWaitingForSceneManager = true;
+    } else {
+        TRACE_ERR("%s: no scene manager; the configuration changes without keeping the current settings", GetName());
+        mFinishOnTick = true;   // not from inside the caller's own change
+    }
 }
 
-void cSceneManagerIntermediate::ActionTick()
+void cSceneManagerIntermediate::RequestCurrentSettings()
 {
-    if (!mStorePending)
+    mSystemMessage.mConnectionId = mSceneManagerConnectionId;
+    mSystemMessage.mDestination = mSceneManagerHandle;
+    mSystemMessage.mMethod = SCENE_MANAGER_DOWNLOAD_SCENE;
+    mSystemMessage.SetLength(2);
+    mSystemMessage.SetDataBufferUWORD(CURRENT_SETTINGS_SCENE_NUMBER, 0);
+    SyscallSendMessage(mSystemMessage);
+    mReceiving = true;
+    mRetryIn = 0;
+    mSilentTicks = 0;
+    mTransfer->NewScene();
+}
+
+void cSceneManagerIntermediate::EntrypointMessage(cTWNetMessage& message)
+{
+    bool const fromSceneManager =
+        message.mConnectionId == mSceneManagerConnectionId && message.mSource == mSceneManagerHandle;
+    if (mReceiving && fromSceneManager && message.mMethod == M_REPLY_OK) {
+        SceneGotInfo(message);
         return;
-    // The settings are taken in the same step as the rebuild that follows: nothing can reach
-    // the blocks in between and be lost with them.
-    mStorePending = false;
-    KeepZoneSideSettings();
+    }
+    if (mReceiving && fromSceneManager && message.mMethod == M_REPLY_FAIL) {
+        // Busy with a store or a recall of its own: asked again shortly.
+        mReceiving = false;
+        if (++mRetries > MAX_RETRIES) {
+            TRACE_ERR("%s: the scene manager refused the current settings %d times; the configuration changes "
+                      "without keeping them",
+                      GetName(), mRetries - 1);
+            mKeptScene->Reset();
+            FinishStore();
+            return;
+        }
+        mRetryIn = RETRY_TICKS;
+        return;
+    }
+    cSeekObject::EntrypointMessage(message);
+}
+
+bool cSceneManagerIntermediate::SceneGotInfo(cTWNetMessage& message)
+{
+    mSilentTicks = 0;
+    if (!mTransfer->SceneGotInfo(message))
+        return false;
+    mReceiving = false;
+    if (mTransfer->TransferFailed())
+        TRACE_ERR("%s: the current settings arrived malformed; only what was whole is kept", GetName());
+    FinishStore();
+    return true;
+}
+
+void cSceneManagerIntermediate::FinishStore()
+{
+    mRetries = 0;
+    cCurrentSettingsRecordsStandIn::AddZoneSideRecords(mBox, mKeptScene->mSceneData);
     if (mBox)
         mBox->CurrentSettingsStored(false);
 }
 
-void cSceneManagerIntermediate::KeepZoneSideSettings()
+void cSceneManagerIntermediate::ActionTick()
 {
-    mKept.clear();
-    cAudioCoreDM* core = mBox ? mBox->GetAudioCore() : nullptr;
-    if (!core)
+    if (mFinishOnTick) {
+        mFinishOnTick = false;
+        mKeptScene->Reset();
+        FinishStore();
         return;
-    auto keep = [this](cMixChannel const* channel) {
-        if (!channel)
-            return;
-        for (int b = 0; b < cMixChannel::NUMBER_OF_BLOCKS; ++b) {
-            cProcessingBlock* block = channel->GetBlock(cMixChannel::eBlock(b));
-            auto* object = block ? dynamic_cast<cProcessingObject*>(block->GetAudioObject()) : nullptr;
-            if (!object || !object->HasName())
-                continue;
-            QByteArray const record = object->StatusRecord();
-            if (!record.isEmpty())
-                mKept.emplace_back(QByteArray(object->GetName()), record);
+    }
+    if (mRetryIn > 0 && --mRetryIn == 0) {
+        if (mSceneManagerHandle != INVALID_HANDLE) {
+            RequestCurrentSettings();
+        } else {
+            mKeptScene->Reset();
+            FinishStore();
         }
-    };
-    for (int mix = 0; mix < cAudioCoreDM::MAX_CHANNELS; ++mix) {
-        keep(core->GetMixChannel(mix));
-        for (int way = 0; way < cAudioCoreDM::MAX_XOVER_WAYS; ++way)
-            keep(core->GetXOverMixChannel(mix, way));
+        return;
+    }
+    if (mReceiving && ++mSilentTicks >= SILENCE_TICKS) {
+        TRACE_ERR("%s: no answer from the scene manager in %d ticks; the configuration changes without keeping the "
+                  "current settings",
+                  GetName(), SILENCE_TICKS);
+        mReceiving = false;
+        mKeptScene->Reset();
+        FinishStore();
     }
 }
 
 void cSceneManagerIntermediate::RestoreCurrentSettings()
 {
     ++mRestoreCount;
-    std::vector<std::pair<QByteArray, QByteArray>> kept;
-    kept.swap(mKept);
-    if (!gRegistryRouter)
+    if (mSceneManagerHandle == INVALID_HANDLE) {
+        TRACE_ERR("%s: no scene manager to give the current settings back to", GetName());
         return;
-    for (auto const& [name, record] : kept) {
-        UWORD const handle = gRegistryRouter->FindHandle(name.constData());
-        auto* object =
-            handle == INVALID_HANDLE ? nullptr : dynamic_cast<cProcessingObject*>(gRegistryRouter->GetObject(handle));
-        if (!object)
-            continue;   // not in the new configuration
-        cTWNetMessage message(static_cast<UWORD>(record.size()));
-        message.SetLength(static_cast<UWORD>(record.size()));
-        for (int i = 0; i < record.size(); ++i)
-            message.SetDataBufferUBYTE(static_cast<UBYTE>(record[i]), i);
-        message.mConnectionId = LOCAL_CONNECTION_ID;
-        message.mDestination = handle;
-        message.mSource = GetHandle();
-        message.mMethod = M_ALL_SET_CURRENT_STORE;
-        object->EntrypointMessage(message);
     }
+    mTransfer->SendScene(mSceneManagerConnectionId, mSceneManagerHandle, CURRENT_SETTINGS_SCENE_NUMBER);
 }

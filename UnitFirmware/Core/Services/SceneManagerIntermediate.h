@@ -1,49 +1,67 @@
 #pragma once
-// "Unit Scene Manager Intermediate": keeps the current settings across a mixer
-// configuration change. Without the scene engine it keeps those of the zone side: when the
-// store is due (on the next action tick, as after a completed transfer) it takes the status
-// record of every block of the mix channels, and only then reports the store complete to the
-// top object, so that a change the blocks took while the store waited is kept too. The
-// restore sets each record again (method 10) on the rebuilt block of the same name; a block
-// the new configuration names differently starts from its defaults.
-// stand-in: the full intermediate, which keeps and restores the settings through the scene engine, replaces it.
-
+// "Unit Scene Manager Intermediate": keeps the unit's whole current settings while the mixer
+// configuration changes. The store asks "Unit Scene Manager" for its current-settings copy
+// (261 with scene 65534) and keeps the scene transfer that comes back; once it is complete the
+// top object is told, and lets the configuration change. The restore sends the kept scene
+// back as scene 65534, which the scene manager recalls into the rebuilt objects with method 10.
+//
+// A store that the scene manager refuses while it is busy is asked again a little later; a
+// scene manager that cannot be found, or that stops answering, does not hold the change up
+// for ever: the store then ends without settings, traced as an error.
 #include "TWNet/Core/SeekObject.h"
 #include "TWNet/Core/TWNetTypes.h"
 
-#include <QByteArray>
-#include <utility>
-#include <vector>
+#include <memory>
 
+class cSceneUploaderDownloader;
+class cUnitScene;
 class cVBBox;
 
 class cSceneManagerIntermediate : public cSeekObject
 {
 public:
     static constexpr char const* OBJECT_NAME = "Unit Scene Manager Intermediate";
+    static constexpr char const* SCENE_MANAGER_NAME = "Unit Scene Manager";
+    // A refused store is asked again after this many ticks, this many times at most.
+    static constexpr int RETRY_TICKS = 10;
+    static constexpr int MAX_RETRIES = 150;
+    // Ticks without a reply after which a store in progress is given up.
+    static constexpr int SILENCE_TICKS = 1500;
 
     explicit cSceneManagerIntermediate(cVBBox* box);
     ~cSceneManagerIntermediate() override;
 
+    void EntrypointMessage(cTWNetMessage& message) override;
     void ActionTick() override;
     void FoundObject(char const* name, UWORD connectionId, UWORD handle) override;
 
     void StoreCurrentSettings();
+    // Takes one reply of the current-settings transfer; true once it is complete.
+    bool SceneGotInfo(cTWNetMessage& message);
     void RestoreCurrentSettings();
 
-    bool IsStorePending() const { return mStorePending; }
+    // Whether a store is under way (asking, receiving, or waiting to ask again).
+    bool IsStoring() const { return mReceiving || mWaitingForSceneManager || mFinishOnTick || mRetryIn > 0; }
     int GetStoreCount() const { return mStoreCount; }
     int GetRestoreCount() const { return mRestoreCount; }
+    cUnitScene const& GetKeptScene() const { return *mKeptScene; }
 
 private:
-    void KeepZoneSideSettings();
+    void RequestCurrentSettings();
+    // The store has ended (with the kept scene, or without settings): the top object goes on.
+    void FinishStore();
 
     cVBBox* mBox;
     UWORD mSceneManagerConnectionId = INVALID_CONNECTION_ID;
     UWORD mSceneManagerHandle = INVALID_HANDLE;
-    bool mStorePending = false;
+    bool mReceiving = false;
+    bool mWaitingForSceneManager = false;   // a store asked for before the lookup answered
+    bool mFinishOnTick = false;             // a store that cannot be made ends on the next tick
+    int mRetryIn = 0;                       // ticks until a refused store is asked again
+    int mRetries = 0;
+    int mSilentTicks = 0;
     int mStoreCount = 0;
     int mRestoreCount = 0;
-    // Block name and status record, as kept for the restore.
-    std::vector<std::pair<QByteArray, QByteArray>> mKept;
+    std::unique_ptr<cUnitScene> mKeptScene;
+    std::unique_ptr<cSceneUploaderDownloader> mTransfer;
 };

@@ -4,10 +4,12 @@
 #include "UnitFirmware/Core/RGBLEDDriver.h"
 #include "RecordingNetObject.h"
 #include "SyscallFixture.h"
+#include "TWNet/Core/SystemBuilder.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <vector>
 
 namespace test_rgb_led {
 
@@ -97,6 +99,61 @@ TEST_F(RGBLEDTest, FrontPanelVariantKeepsTheColour)
     EXPECT_EQ(led.GetRed(), 4);
     EXPECT_EQ(led.GetGreen(), 5);
     EXPECT_EQ(led.GetBlue(), 6);
+    std::fclose(mLink);
+    mLink = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// The network object as linked pages see it: all three levels at once, then one level as a
+// word (its low byte), each passed on to the other linked objects; a linked page's sync gets
+// the levels as words, and the all-at-once parameter has no sync of its own.
+TEST_F(RGBLEDTest, LevelsFromLinkedPagesAndTheirSync)
+{
+    cRGBLEDDriver led;
+    cRGBLEDNetObject* object = led.GetNetObject();
+    ASSERT_NE(object, nullptr);
+    cRecordingNetObject page("LED Page", 4);
+    cRecordingNetObject other("LED Other Page", 4);
+    for (UWORD p = 0; p < 4; ++p)
+        gSystemBuilder->AddLinkCommandToList(
+            sParameterLinkingCommand("Front Panel RGB LED", UWORD(PARAMETER_BASE + p), "LED Other Page",
+                                     UWORD(PARAMETER_BASE + p), false),
+            false);
+    ASSERT_TRUE(PumpUntilLinked());
+
+    page.Send(LOCAL_CONNECTION_ID, object->GetHandle(), PARAMETER_BASE + 3, QByteArray("\xFF\x00\x00", 3));
+    Pump();
+    EXPECT_EQ((std::vector<int>{led.GetRed(), led.GetGreen(), led.GetBlue()}), (std::vector<int>{255, 0, 0}));
+    page.Send(LOCAL_CONNECTION_ID, object->GetHandle(), PARAMETER_BASE + 1, QByteArray("\x00\x80", 2));
+    Pump();
+    EXPECT_EQ((std::vector<int>{led.GetRed(), led.GetGreen(), led.GetBlue()}), (std::vector<int>{255, 128, 0}));
+    page.Send(LOCAL_CONNECTION_ID, object->GetHandle(), PARAMETER_BASE + 2, QByteArray("\x7F\x40", 2));
+    Pump();
+    EXPECT_EQ(led.GetBlue(), 0x40) << "the high byte of the word is not a level";
+    ASSERT_EQ(other.ReceivedWithMethod(PARAMETER_BASE + 3).size(), 1);
+    EXPECT_EQ(other.ReceivedWithMethod(PARAMETER_BASE + 3)[0].data, QByteArray("\xFF\x00\x00", 3));
+    ASSERT_EQ(other.ReceivedWithMethod(PARAMETER_BASE + 1).size(), 1);
+    EXPECT_EQ(other.ReceivedWithMethod(PARAMETER_BASE + 1)[0].data, QByteArray("\x00\x80", 2));
+
+    for (UWORD p = 0; p < 4; ++p)
+        gSystemBuilder->AddLinkCommandToList(sParameterLinkingCommand("Front Panel RGB LED", UWORD(PARAMETER_BASE + p),
+                                                                      "LED Page", UWORD(PARAMETER_BASE + p), true),
+                                             false);
+    ASSERT_TRUE(PumpUntilLinked());
+    struct sCase {
+        UWORD parameter;
+        char const* word;
+    } const cases[] = {{0, "00ff"}, {1, "0080"}, {2, "0040"}};
+    for (sCase const& c : cases) {
+        auto const synced = page.ReceivedWithMethod(UWORD(PARAMETER_BASE + c.parameter));
+        ASSERT_EQ(synced.size(), 1) << c.parameter;
+        EXPECT_EQ(synced[0].data.toHex().toStdString(), c.word);
+    }
+    EXPECT_TRUE(page.ReceivedWithMethod(PARAMETER_BASE + 3).isEmpty());
+    EXPECT_TRUE(mLog.HasError("UpdateNewObject needs overloading"));
     std::fclose(mLink);
     mLink = nullptr;
 }

@@ -13,6 +13,7 @@
 
 #include "TWNet/Core/ValueConversions.h"
 
+#include <QFile>
 #include <cmath>
 #include <cstdio>
 
@@ -404,6 +405,54 @@ TEST_F(DirectOutputTest, GlobalSettingsReachEveryDirectOutput)
     EXPECT_TRUE(global.GetFollowMute());
     EXPECT_FALSE(global.GetFollowAll());
     EXPECT_EQ(outputs[1]->GetDirectOutput()->GetSource(), 5);
+}
+
+// A damaged begin or end sentinel in the store: the next start finds the default settings
+// (source point post gate, no following), sends them to the direct outputs, and seals the
+// cells again, so that the start after that keeps what is set then.
+TEST_F(DirectOutputTest, GlobalSettingsAfterDamagedSentinelsAreTheDefaults)
+{
+    for (bool const damageEnd : {false, true}) {
+        SCOPED_TRACE(damageEnd ? "end sentinel" : "begin sentinel");
+        QFile::remove(mPath);
+        OpenStore();
+        auto output = NewOutput(0);
+        {
+            cDirectOutputGlobal global(*mStore, 1);
+            ASSERT_TRUE(PumpUntilLinked());
+            Set(global, cDirectOutputGlobal::SOURCE_POINT, Bytes({6}));
+            for (UWORD p : {cDirectOutputGlobal::FOLLOW_FADER, cDirectOutputGlobal::FOLLOW_MUTE, cDirectOutputGlobal::FOLLOW_ALL})
+                Set(global, p, Bytes({1}));
+            UBYTE* sentinel = damageEnd ? global.Cells().EndSentinelCell() : global.Cells().StartSentinelCell();
+            WriteCellWord(sentinel, UWORD(ReadCellWord(sentinel) ^ 0x0100));
+            Pump();
+        }
+        output.reset();
+        OpenStore();
+        output = NewOutput(0);
+        {
+            cDirectOutputGlobal global(*mStore, 1);
+            ASSERT_TRUE(PumpUntilLinked());
+            EXPECT_FALSE(global.Cells().WereValid());
+            EXPECT_EQ(global.GetSourcePoint(), cDirectOutputGlobal::DEFAULT_SOURCE_POINT);
+            EXPECT_FALSE(global.GetFollowFader());
+            EXPECT_FALSE(global.GetFollowMute());
+            EXPECT_FALSE(global.GetFollowAll());
+            EXPECT_EQ(ReadCellWord(global.Cells().StartSentinelCell()), cDirectOutputGlobal::SENTINEL_BEGINNING);
+            EXPECT_EQ(ReadCellWord(global.Cells().EndSentinelCell()), cDirectOutputGlobal::SENTINEL_END);
+            EXPECT_EQ(output->GetDirectOutput()->GetSource(), cDirectOutputGlobal::DEFAULT_SOURCE_POINT);
+            EXPECT_FALSE(output->GetDirectOutput()->GetFollowFader());
+            Set(global, cDirectOutputGlobal::FOLLOW_MUTE, Bytes({1}));
+        }
+        output.reset();
+        OpenStore();
+        output = NewOutput(0);   // the cells in the same order as before
+        cDirectOutputGlobal global(*mStore, 1);
+        ASSERT_TRUE(PumpUntilLinked());
+        EXPECT_TRUE(global.Cells().WereValid());
+        EXPECT_TRUE(global.GetFollowMute());
+        EXPECT_EQ(global.GetSourcePoint(), cDirectOutputGlobal::DEFAULT_SOURCE_POINT);
+    }
 }
 
 }  // namespace test_direct_output
