@@ -1,5 +1,6 @@
 #include "UnitFirmware/Core/CustomController/SceneNames.h"
 
+#include "UnitFirmware/Core/Services/UnitSceneManager.h"
 #include "UnitFirmware/Core/Services/UnitSceneStorageManager.h"
 
 #include "Common/Scene.h"
@@ -11,9 +12,14 @@
 
 namespace CustomController {
 
+// The manager's own answer holds a rename of the scene it is working on before it is saved.
 cSceneNames::cSceneNames(cUnitSceneManager* sceneManager)
-    : cNetObject(OBJECT_NAME, NUMBER_OF_PARAMETERS), mSceneManager(sceneManager), mLookup(&cSceneNames::StoredSceneName)
+    : cNetObject(OBJECT_NAME, NUMBER_OF_PARAMETERS), mSceneManager(sceneManager)
 {
+    if (sceneManager)
+        mLookup = [sceneManager](UWORD scene) { return QByteArray::fromStdString(sceneManager->GetSceneName(scene)); };
+    else
+        mLookup = &cSceneNames::StoredSceneName;
 }
 
 cSceneNames::cSceneNames(tNameLookup lookup) : cNetObject(OBJECT_NAME, NUMBER_OF_PARAMETERS), mLookup(std::move(lookup))

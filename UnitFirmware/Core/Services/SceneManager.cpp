@@ -735,6 +735,8 @@ void cSceneManager::CheckRecallQ()
         mRecallCompletePending = false;
         SendSceneRecallComplete();
     }
+    if (mState == IDLE && mActionQueue.empty())
+        ServeWaitingWork();
 }
 
 void cSceneManager::SetCurrentScene(UWORD scene)

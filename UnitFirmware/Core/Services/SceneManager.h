@@ -232,6 +232,9 @@ protected:
     virtual void ExtractSceneRecallFilters(cTWNetMessage& message) = 0;
     virtual void StoreUpdateSceneBase() = 0;
     virtual void LogRecallScene(UWORD scene) = 0;
+    // Work the derived class held back while the engine was busy; offered each time the
+    // engine has gone idle with no recall waiting.
+    virtual void ServeWaitingWork() {}
 
     void QueueEntry(sSceneObjectInfo const& entry) { mActionQueue.push_back(entry); }
     // The header of a scene: the working scene's own, else the stored one.

@@ -1,6 +1,5 @@
 #include "UnitFirmware/Core/Services/SceneManagerIntermediate.h"
 
-#include "UnitFirmware/Core/Services/CurrentSettingsRecordsStandIn.h"
 #include "UnitFirmware/Core/VBBox.h"
 
 #include "Common/Scene.h"
@@ -105,7 +104,6 @@ bool cSceneManagerIntermediate::SceneGotInfo(cTWNetMessage& message)
 void cSceneManagerIntermediate::FinishStore()
 {
     mRetries = 0;
-    cCurrentSettingsRecordsStandIn::AddZoneSideRecords(mBox, mKeptScene->mSceneData);
     if (mBox)
         mBox->CurrentSettingsStored(false);
 }

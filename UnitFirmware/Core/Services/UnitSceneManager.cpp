@@ -458,9 +458,14 @@ void cUnitSceneManager::SceneDownload(cTWNetMessage& message)
         return;
     }
     if (scene == CURRENT_SETTINGS_SCENE) {
-        if (mState != IDLE) {
-            TRACE_ERR("%s: current settings download refused: busy (state %d)", GetName(), int(mState));
-            SendReply(M_REPLY_FAIL, message);
+        if (mState != IDLE || GetActionQueueLength() != 0) {
+            if (mWaitingDownloads.size() >= MAX_WAITING_DOWNLOADS) {
+                TRACE_ERR("%s: current settings download refused: %d are waiting already", GetName(),
+                          int(mWaitingDownloads.size()));
+                SendReply(M_REPLY_FAIL, message);
+                return;
+            }
+            mWaitingDownloads.emplace_back(message.mConnectionId, message.mSource);
             return;
         }
         mRequesterHandle = message.mSource;
@@ -469,6 +474,24 @@ void cUnitSceneManager::SceneDownload(cTWNetMessage& message)
         return;
     }
     TRACE_ERR("%s: download of scene %d refused: no such scene", GetName(), int(scene));
+}
+
+void cUnitSceneManager::ServeWaitingWork()
+{
+    if (mWaitingDownloads.empty())
+        return;
+    std::pair<UWORD, UWORD> const next = mWaitingDownloads.front();
+    mWaitingDownloads.pop_front();
+    mRequesterConnectionId = next.first;
+    mRequesterHandle = next.second;
+    AddAllObjectsToScene(CURRENT_SETTINGS_SCENE);
+}
+
+void cUnitSceneManager::ConnectionTerminated(UWORD connectionId, bool lostComms)
+{
+    for (auto i = mWaitingDownloads.begin(); i != mWaitingDownloads.end();)
+        i = i->first == connectionId ? mWaitingDownloads.erase(i) : i + 1;
+    cSceneManager::ConnectionTerminated(connectionId, lostComms);
 }
 
 void cUnitSceneManager::SendScene(UWORD connectionId, UWORD handle, cUnitScene const& scene)

@@ -15,7 +15,9 @@
 #include "Common/SceneUploaderDownloader.h"
 #include "Common/FileLocations.h"
 
+#include <deque>
 #include <memory>
+#include <utility>
 
 class cMixerConfigurationBase;
 class cNonVolatileStorageManager;
@@ -109,6 +111,8 @@ protected:
     void ExtractSceneRecallFilters(cTWNetMessage& message) override;
     void StoreUpdateSceneBase() override;
     void LogRecallScene(UWORD scene) override;
+    void ServeWaitingWork() override;
+    void ConnectionTerminated(UWORD connectionId, bool lostComms) override;
 
 private:
     void GetStatus(cTWNetMessage& message);
@@ -135,6 +139,10 @@ private:
     std::unique_ptr<cUnitScene> mUploadScene;
     std::unique_ptr<cUnitScene> mUpdateScene;
     std::unique_ptr<cUnitScene> mSpareScene;   // file operations on scenes other than the working one
+    // Current-settings downloads asked for while the engine was busy (connection id, handle),
+    // served in turn once it is idle: a show saved just after a recall or a restore waits for it.
+    static constexpr size_t MAX_WAITING_DOWNLOADS = 8;
+    std::deque<std::pair<UWORD, UWORD>> mWaitingDownloads;
     cVBBox* mBox;
     cMixerConfigurationBase& mMixerConfiguration;
     UBYTE mNumberOfInputs;

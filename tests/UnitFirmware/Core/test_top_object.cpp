@@ -254,14 +254,17 @@ TEST_F(TopObjectTest, ConfigurationChangesReachTheManagers)
     EXPECT_EQ(gpio->GetNewMixerConfigurationCount(), 1);
     EXPECT_EQ(box->GetLevelSensingSoftSwitches()->GetNewMixerConfigurationCount(), 1);
 
-    // The whole change: store the settings, on the next tick the store is complete, the scene
-    // manager takes the configuration, and the rebuild restores the settings.
+    // The whole change: store the settings; once the scene manager has sent its copy of every
+    // scene object, the scene manager takes the configuration and the rebuild restores the
+    // settings.
     SyscallMessagesPollLock();
     box->MixerConfigAboutToChange();
     SyscallMessagesPollUnLock();
     EXPECT_EQ(box->GetSceneManagerIntermediate()->GetStoreCount(), 1);
     EXPECT_EQ(box->GetUnitSceneManager()->GetNewMixerConfigurationCount(), 0);
-    Tick();
+    for (int i = 0; i < 5000 && box->GetSceneManagerIntermediate()->IsStoring(); ++i)
+        Tick();
+    ASSERT_FALSE(box->GetSceneManagerIntermediate()->IsStoring());
     EXPECT_EQ(box->GetUnitSceneManager()->GetNewMixerConfigurationCount(), 1);
     EXPECT_EQ(box->GetSceneManagerIntermediate()->GetRestoreCount(), 1);
     EXPECT_EQ(box->GetConfigManager()->GetNewZoneConfigurationCount(), 2);

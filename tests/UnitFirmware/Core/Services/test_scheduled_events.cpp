@@ -5,6 +5,8 @@
 // record; and in an offline unit, a once-event's recall and a refused block that leaves the
 // stored events as they were across a restart of the unit.
 #include "OfflineUnitFixture.h"
+
+#include "UnitFirmware/Core/Services/UnitSceneManager.h"
 #include "RecordingNetObject.h"
 #include "SyscallFixture.h"
 #include "TempHome.h"
@@ -522,6 +524,11 @@ TEST_F(ScheduledEventsInUnit, AOnceEventRecallsItsSceneAndARefusedBlockLeavesThe
     auto const recalls = probe.ReceivedWithMethod(0x1000);
     ASSERT_EQ(recalls.size(), 1);
     EXPECT_EQ(recalls[0].data, QByteArray::fromHex("0011"));
+    // The unit's scene manager recalled it and wrote it in the history.
+    for (int i = 0; i < 200 && !mLog.Others().join('\n').contains("Preset Recall: 18"); ++i)
+        Tick();
+    EXPECT_TRUE(mLog.Others().join('\n').contains("Preset Recall: 18")) << mLog.Others().join('\n').toStdString();
+    EXPECT_EQ(FindRegistered<cUnitSceneManager>("Unit Scene Manager")->GetCurrentScene(), 17);
     EXPECT_FALSE(manager->GetEvent(0).mActive);
     QByteArray const stored = Ask(M_ALL_GET_CURRENT_STORE);
     ASSERT_EQ(stored.size(), 851);

@@ -725,6 +725,23 @@ TEST_F(SceneEngineTest, BusyEngineQueuesAndRefuses)
     EXPECT_TRUE(Object("Mixer")->Methods().contains(M_ALL_SET_CURRENT_STORE_IF_NOT_SAFED));
 }
 
+// A current-settings download asked for while the engine stores waits for the store and is
+// then served whole (a show saved right after a restore).
+TEST_F(SceneEngineTest, ACurrentSettingsDownloadWaitsForTheWorkInHand)
+{
+    PumpUntilLinked();
+    mClient->ClearReceived();
+    mOther->ClearReceived();
+    Post(cSceneManager::STORE_SCENE, Word(2));
+    Post(cSceneManager::DOWNLOAD_SCENE, Word(cSceneManager::CURRENT_SETTINGS_SCENE), mOther.get());
+    Pump();
+    EXPECT_EQ(Replies(), QVector<UWORD>{M_REPLY_OK});
+    QVector<UWORD> const parts = Replies(mOther.get());
+    ASSERT_GE(parts.size(), 4) << "header, recall filter, length and data";
+    EXPECT_FALSE(parts.contains(M_REPLY_FAIL));
+    EXPECT_EQ(mManager->GetState(), ULONG(cSceneManager::IDLE));
+}
+
 // The size limit: a single-object store that would pass 399,999 bytes is refused to its
 // sender and leaves the scene as it was; a whole store that had to leave records out ends in
 // M_REPLY_FAIL and the scene's file stays as it was.
