@@ -9,11 +9,13 @@
 // it keeps the name "Unit Scene Manager".
 #include "AppCoreFixture.h"
 #include "FakeSceneManager.h"
+#include "RecordingNetObject.h"
 
 #include "Common/ArchiveManager.h"
 #include "SystemManager/ShowFileConfigOptions.h"
 #include "SystemManager/ShowFileFormat.h"
 #include "TWNet/Core/RegistryRouter.h"
+#include "TWNet/Core/ValueConversions.h"
 #include "TWNet/Core/Syscall.h"
 
 #include <QDir>
@@ -588,6 +590,92 @@ TEST_F(ShowFileSaveRestoreTest, FailedSaveTellsTheUserAndKeepsTheOldShow)
     EXPECT_FALSE(QFileInfo::exists(ShowPath("Gone.cfg")));
     EXPECT_EQ(WorkFoldersLeft(), QStringList());
 }
+
+// The smaller units' shows hold their settings too: a mic pre's gain and an input PEQ band set
+// on an offline ZRX-32 or ZRX-16, saved, set otherwise and restored come back on the unit, as
+// the two objects' status records read them.
+class ShowFileSettingsOfEachUnitTest : public ShowFileRealUnitTest,
+                                       public ::testing::WithParamInterface<nZRXUnitType::eZRXUnitType>
+{
+protected:
+    void TearDown() override
+    {
+        {
+            cSyscallMessagesPollLocker lock;
+            mPeer.reset();
+        }
+        ShowFileRealUnitTest::TearDown();
+    }
+    bool Send(char const* object, UWORD method, QByteArray const& data)
+    {
+        cSyscallMessagesPollLocker lock;
+        if (!mPeer)
+            mPeer = std::make_unique<cRecordingNetObject>("Test Show Peer", 1);
+        UWORD const handle = gRegistryRouter->FindHandle(object);
+        if (handle == INVALID_HANDLE)
+            return false;
+        mPeer->ClearReceived();
+        mPeer->Send(LOCAL_CONNECTION_ID, handle, method, data);
+        return true;
+    }
+    // The object's status record as the unit answers it now.
+    QByteArray Status(char const* object)
+    {
+        if (!Send(object, M_ALL_GET_CURRENT_STORE, QByteArray()))
+            return QByteArray();
+        QByteArray record;
+        WaitFor([&] {
+            cSyscallMessagesPollLocker lock;
+            auto const replies = mPeer->ReceivedWithMethod(M_REPLY_OK);
+            if (!replies.isEmpty())
+                record = replies.first().data;
+            return !replies.isEmpty();
+        }, 20000);
+        return record;
+    }
+    static QByteArray Word(UWORD w) { return QByteArray(1, char(w >> 8)) + QByteArray(1, char(w & 0xFF)); }
+    std::unique_ptr<cRecordingNetObject> mPeer;
+};
+
+TEST_P(ShowFileSettingsOfEachUnitTest, ASavedShowBringsTheUnitsSettingsBack)
+{
+    SM().RunOffline(GetParam());
+    ASSERT_TRUE(WaitFor([this] { return SM().connectedToUnit() && !SM().isBusy(); }, 120000));
+    char const* const gain = "Unit Analogue Input, Number 03";
+    char const* const peq = "Parametric EQ, Input Channel 03";
+    auto const set = [&](SWORD g, SWORD b) {
+        ASSERT_TRUE(Send(gain, 0x1001, Word(GainToUWORD(g))));
+        ASSERT_TRUE(Send("Parametric EQ, Input Channel 03 - Intermediate", 0x1008, Word(GainToUWORD(b))));
+    };
+    QByteArray const gainAtStart = Status(gain), peqAtStart = Status(peq);
+    ASSERT_FALSE(gainAtStart.isEmpty());
+    ASSERT_FALSE(peqAtStart.isEmpty());
+    set(35 * 256, -4 * 256);
+    ASSERT_TRUE(WaitFor([&] { return Status(gain) != gainAtStart && Status(peq) != peqAtStart; }, 20000));
+    QByteArray const gainSaved = Status(gain), peqSaved = Status(peq);
+    ASSERT_EQ(Save(ShowPath("Unit")), QStringList{"Configuration saved to\n" + QDir::toNativeSeparators(ShowPath("Unit.cfg"))});
+
+    set(12 * 256, 3 * 256);
+    ASSERT_TRUE(WaitFor([&] { return Status(gain) != gainSaved && Status(peq) != peqSaved; }, 20000));
+    bool asked = false;
+    QStringList messages = Restore(ShowPath("Unit.cfg"), &asked);
+    if (asked) {
+        QSignalSpy dialogs(&SM(), &cSystemManager::showMainDialogSignal);
+        SM().continueRestoreConfig(0);
+        ASSERT_TRUE(WaitFor([this] { return !SM().restoringConfig() && !SM().isBusy(); }, 120000));
+        for (auto const& d : dialogs)
+            messages << d.at(0).toString();
+    }
+    EXPECT_EQ(messages, QStringList{"Configuration restored from\nUnit.cfg"});
+    EXPECT_TRUE(WaitFor([&] { return Status(gain) == gainSaved && Status(peq) == peqSaved; }, 60000))
+        << Status(gain).toHex().toStdString() << " " << Status(peq).toHex().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, ShowFileSettingsOfEachUnitTest,
+                         ::testing::Values(nZRXUnitType::ZRX_32_TOVEMARK, nZRXUnitType::ZRX_16_DUNMOLE),
+                         [](::testing::TestParamInfo<nZRXUnitType::eZRXUnitType> const& info) {
+                             return info.param == nZRXUnitType::ZRX_32_TOVEMARK ? "ZRX32" : "ZRX16";
+                         });
 
 // Without a unit nothing runs: each call is refused or ignored, and nothing stays busy.
 TEST_F(ShowFileSaveRestoreTest, WithoutAUnitNothingRuns)
