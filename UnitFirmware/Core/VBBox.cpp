@@ -226,8 +226,11 @@ void cVBBox::Initialise(const char* unitName)
         mTCPMidiServerThread->start(QThread::InheritPriority);
     }
     mScheduledEventManager = new cScheduledEventManager("Scheduled Events Manager", *mNonVolatileStorage, mDateTimeDriver);
-    mEmailNotificationManager = new cEmailNotificationManager("Email Notification Manager",
-                                                              mIdentification->GetUnitName(), true, *mNonVolatileStorage);
+    // The offline unit keeps and reports the e-mail settings but mails nothing: no event-log
+    // client watches its log.
+    mEmailNotificationManager =
+        new cEmailNotificationManager("Email Notification Manager", QString::fromLocal8Bit(mIdentification->GetUnitName()),
+                                      mOffline, *mNonVolatileStorage);
     mSceneStorage = new cUnitSceneStorageManager();
     mUnitSceneManager = new cUnitSceneManager("Unit Scene Manager", this, mSceneStorage, *mNonVolatileStorage,
                                               configuration, mMaxInputs, mMaxMixes, mUnitType, mUnitAnalogueInputs,
