@@ -108,6 +108,7 @@ public:
     int CooldownStep() const { return mCooldownStep; }
     bool IsMailInProgress() const { return mMailInProgress; }
     int PendingEventCount() const { return mPendingEvents.size(); }
+    QVector<sTraceEvent> PendingEvents() const { return mPendingEvents; }
 
 public slots:
     void MessageResultSlot(bool PassToUI, bool Error, QString Result);
