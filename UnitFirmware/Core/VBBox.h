@@ -137,6 +137,7 @@ public:
     cCustomIPSend* GetCustomIPSend() const { return mCustomIPSend; }
     cTCPMidiServerThread* GetTCPMidiServerThread() const { return mTCPMidiServerThread; }
     cEmailNotificationManager* GetEmailNotificationManager() const { return mEmailNotificationManager; }
+    QThread* GetEmailNotificationThread() const { return mEmailNotificationThread; }
     cGPIODriver* GetGPIODriver() const { return mGPIODriver; }
     cChromaticMeter* GetChromaticMeter() const { return mChromaticMeter; }
     cUpdateUploader* GetUpdateUploader() const { return mUpdateUploader; }

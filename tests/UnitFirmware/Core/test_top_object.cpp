@@ -208,7 +208,9 @@ TEST_F(TopObjectTest, StartUpBuildsTheUnitAndTeardownLeavesTheRegistryAsItWas)
         ASSERT_NE(box->GetTCPMidiServerThread(), nullptr);   // security level 0: a plain server
         EXPECT_FALSE(box->GetTCPMidiServerThread()->IsEncrypted());
         EXPECT_TRUE(box->GetTCPMidiServerThread()->isRunning());
-        EXPECT_TRUE(box->GetEmailNotificationManager()->IsSenderThreadRunning());
+        // A top object that is not told it runs on a processor mails nothing.
+        EXPECT_EQ(box->GetEmailNotificationManager()->GetEventLogClient(), nullptr);
+        EXPECT_EQ(box->GetEmailNotificationThread(), nullptr);
         // No power-up scene: output 0 goes on at the end of the start-up, and nothing waits.
         EXPECT_TRUE(Has(mOutputs, HW_GPIO_0, true));
         EXPECT_FALSE(box->IsPowerUpOutputPending());
