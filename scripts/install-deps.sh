@@ -22,6 +22,7 @@ PACKAGES=(
   xvfb xauth x11-utils imagemagick fonts-liberation libgl1-mesa-dri
   qml-module-qtquick-shapes qtdeclarative5-private-dev qtbase5-private-dev
   linux-perf
+  python3-aiosmtpd openssl
 )
 
 missing=()
