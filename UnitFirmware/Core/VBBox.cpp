@@ -10,6 +10,7 @@
 #include "UnitFirmware/Core/Mirobus/TavlexStatusManager.h"
 #include "UnitFirmware/Core/Processing/TessunModuleDriver.h"
 #include "UnitFirmware/Core/Services/EmailNotificationManager.h"
+#include "UnitFirmware/Core/Services/EmailNotificationSender.h"
 #include "UnitFirmware/Core/Services/EmbeddedPatchRecall.h"
 #include "UnitFirmware/Core/Services/SceneManagerIntermediate.h"
 #include "UnitFirmware/Core/Services/ScheduledEventManager.h"
@@ -231,6 +232,12 @@ void cVBBox::Initialise(const char* unitName)
     mEmailNotificationManager =
         new cEmailNotificationManager("Email Notification Manager", QString::fromLocal8Bit(mIdentification->GetUnitName()),
                                       mOffline, *mNonVolatileStorage);
+    if (!mOffline) {
+        cEmailNotificationManager* const manager = mEmailNotificationManager;
+        mEmailNotificationThread =
+            new cEmailNotificationSenderThread([manager](cEmailNotificationSender* sender) { manager->AttachSender(sender); });
+        mEmailNotificationThread->start();
+    }
     mSceneStorage = new cUnitSceneStorageManager();
     mUnitSceneManager = new cUnitSceneManager("Unit Scene Manager", this, mSceneStorage, *mNonVolatileStorage,
                                               configuration, mMaxInputs, mMaxMixes, mUnitType, mUnitAnalogueInputs,

@@ -105,6 +105,9 @@ BrindletPopup {
                         objectName: "smtpPortSpinBox"
                         width: 120
                         height: 30
+                        topPadding: 0
+                        bottomPadding: 0
+                        font.pixelSize: 14
                         from: 0
                         to: 65535
                         stepSize: 1

@@ -1,6 +1,7 @@
 #include "UnitFirmware/Core/Services/EmailNotificationManager.h"
 
 #include "UnitFirmware/Core/Services/EmailNotificationQueue.h"
+#include "UnitFirmware/Core/Services/EmailNotificationSender.h"
 
 #include "Common/EventLogServer.h"
 #include "Common/FileLocations.h"
@@ -41,6 +42,22 @@ void WriteText(cTWNetMessage& message, int& offset, QByteArray const& text)
     message.SetDataBufferString(text.constData(), offset);
     offset += text.size() + 1;
 }
+// The sender's queue as the manager hands it mails: one recipient, no attachments.
+class cSenderQueue : public cEmailNotificationQueue
+{
+public:
+    explicit cSenderQueue(cEmailNotificationSender& sender) : mSender(sender) {}
+    void QueueEmail(cEmailConnectionProfile const& profile, QByteArray const& receiverAddress,
+                    QByteArray const& receiverName, QString const& subject, QString const& body,
+                    bool passToUI) override
+    {
+        mSender.SendEmail(profile, {sRecipient(QString::fromUtf8(receiverAddress), QString::fromUtf8(receiverName))},
+                          subject, body, {}, passToUI);
+    }
+
+private:
+    cEmailNotificationSender& mSender;
+};
 } // namespace
 
 cEmailNotificationManager::cEmailNotificationManager(char const* name, QString const& unitName, bool noEventLogClient,
@@ -120,6 +137,26 @@ void cEmailNotificationManager::SetEmailNotificationSender(cEmailNotificationQue
                      SLOT(MessageResultSlot(bool, bool, QString)), Qt::QueuedConnection))
             TRACE_ERR("%sThe sender reports no outcomes: its mails are sent unseen", EMAIL_TRACE_SUBSTRING);
     }
+}
+
+bool cEmailNotificationManager::HasSender()
+{
+    QMutexLocker lock(&mSenderMutex);
+    return mSender != nullptr;
+}
+
+void cEmailNotificationManager::AttachSender(cEmailNotificationSender* sender)
+{
+    if (!sender) {
+        SetEmailNotificationSender(nullptr);
+        mAttachedSender.reset();
+        return;
+    }
+    auto queue = std::make_unique<cSenderQueue>(*sender);
+    connect(sender, &cEmailNotificationSender::messageResult, this, &cEmailNotificationManager::MessageResultSlot,
+            Qt::QueuedConnection);
+    SetEmailNotificationSender(queue.get());
+    mAttachedSender = std::move(queue);
 }
 
 // ---- stored settings

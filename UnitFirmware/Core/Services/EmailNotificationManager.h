@@ -25,8 +25,10 @@
 #include <QString>
 #include <QVector>
 #include <functional>
+#include <memory>
 
 class cEmailNotificationQueue;
+class cEmailNotificationSender;
 class cEventLogClient;
 class cNonVolatileStorageManager;
 
@@ -75,6 +77,9 @@ public:
     // Any thread. Mails go to this queue from now on (none: mails are dropped). See
     // EmailNotificationQueue.h for how the outcomes come back.
     void SetEmailNotificationSender(cEmailNotificationQueue* sender);
+    // What the sender thread hands its sender to (and null as it ends): mails go to that
+    // sender's queue and its outcomes come back.
+    void AttachSender(cEmailNotificationSender* sender);
 
     // cNetObject (message-poll thread).
     void EntrypointMessage(cTWNetMessage& message) override;
@@ -87,6 +92,7 @@ public:
     UBYTE GetTriggerLevel() const;
     QString GetUnitName() const { return mUnitName; }
     cEventLogClient* GetEventLogClient() const { return mEventLogClient; }
+    bool HasSender();
 
     // The server configuration message (method 0x1000) and the status block.
     void PackServerConfig(cTWNetMessage& message) const;
@@ -151,6 +157,7 @@ private:
 
     QMutex mSenderMutex;   // held while the sender is set or handed a mail
     cEmailNotificationQueue* mSender = nullptr;
+    std::unique_ptr<cEmailNotificationQueue> mAttachedSender;   // the sender thread's only
 
     // The manager's thread only.
     int mEventCount = 0;

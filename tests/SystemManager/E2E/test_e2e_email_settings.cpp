@@ -169,6 +169,9 @@ TEST_F(E2EEmailSettings, SettingsAreRevertedOrAppliedToTheUnitAndComeBackFromIts
     // The next run of the offline unit reads them from its store and reports them to the page.
     SM().disconnectFromUnit();
     ASSERT_TRUE(WaitFor([this] { return SM().ConnectionState() == cSystemManager::NOT_CONNECTED; }, 30000));
+    // The dialog that tells of the disconnection would keep the next click from the connect page.
+    if (WaitShown("mainDialog", 10000))
+        ASSERT_TRUE(Click("mainDialogOkButton") && WaitGone("mainDialog", 5000));
     ASSERT_TRUE(RunOffline(QStringLiteral("runOfflineZRX16Button")));
     ASSERT_TRUE(Click("tabConfigure"));
     ASSERT_TRUE(WaitFor([this] { return Backend() && Backend()->smtpAddressString() == "smtp.example.test"; }, 30000));

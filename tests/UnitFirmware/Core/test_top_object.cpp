@@ -13,6 +13,7 @@
 #include "Common/UserProfile.h"
 #include "UnitFirmware/Core/CustomController/ConfigManagerBrindlet.h"
 #include "UnitFirmware/Core/MIDI/TCPMidiServerThread.h"
+#include "UnitFirmware/Core/Services/EmailConnectionProfile.h"
 #include "UnitFirmware/Core/Services/EmailNotificationManager.h"
 #include "UnitFirmware/Core/Services/SceneManagerIntermediate.h"
 #include "UnitFirmware/Core/Services/UserProfileManager.h"
@@ -21,6 +22,7 @@
 #include "Common/FileLocations.h"
 #include "Common/Qt/NonVolatileStorageManager.h"
 #include "Common/SceneSafesOrRecallFilter.h"
+#include "HelperProcess.h"
 #include "RecordingNetObject.h"
 #include "SyscallFixture.h"
 #include "TempHome.h"
@@ -60,9 +62,10 @@ class cTestBox : public cVBBox
 {
 public:
     cTestBox(UBYTE boardId, tOutputLog* outputs, cLinuxGPIO const& dip = cLinuxGPIO(),
-             eHardwareFailure failure = HARDWARE_FAILURE_NONE)
+             eHardwareFailure failure = HARDWARE_FAILURE_NONE, bool processor = false)
         : cVBBox(false, dip)
     {
+        mOffline = !processor;
         mHWGPIODriver = new cRecordingHWGPIO(outputs);
         SetupUnitType(boardId);
         mHardwareFailure = failure;
@@ -123,10 +126,10 @@ protected:
     // Builds and initialises under the message-poll lock, as the unit's owner does.
     std::unique_ptr<cTestBox> Build(UBYTE boardId, cLinuxGPIO const& dip = cLinuxGPIO(),
                                     eHardwareFailure failure = HARDWARE_FAILURE_NONE,
-                                    char const* name = "Offline ZRX-32")
+                                    char const* name = "Offline ZRX-32", bool processor = false)
     {
         SyscallMessagesPollLock();
-        auto box = std::make_unique<cTestBox>(boardId, &mOutputs, dip, failure);
+        auto box = std::make_unique<cTestBox>(boardId, &mOutputs, dip, failure, processor);
         box->Initialise(name);
         if (failure == HARDWARE_FAILURE_NONE && !IsRegistered("Chromatic Meter") && !mChromaticMeter)
             mChromaticMeter.reset(new cRecordingNetObject("Chromatic Meter", 16));
@@ -151,6 +154,51 @@ protected:
     std::unique_ptr<cRecordingNetObject> mChromaticMeter;
     std::set<std::string> mBefore;
 };
+
+TEST_F(TopObjectTest, AProcessorWatchesItsLogAndMailsThroughItsSenderThread)
+{
+    mPeers.emplace_back(new cRecordingNetObject("Event Log Server", 12));
+    auto* page = new cRecordingNetObject("Email Page", 3);
+    mPeers.emplace_back(page);
+    auto box = Build(16, cLinuxGPIO(), HARDWARE_FAILURE_NONE, "ZRX-32 Hall B", true);
+    EXPECT_FALSE(box->IsOffline());
+    cEmailNotificationManager* manager = box->GetEmailNotificationManager();
+    ASSERT_NE(manager->GetEventLogClient(), nullptr);
+    EXPECT_TRUE(IsRegistered("Unit Email Event Log Client"));
+    ASSERT_NE(box->GetEmailNotificationThread(), nullptr);
+    EXPECT_TRUE(box->GetEmailNotificationThread()->isRunning());
+    ASSERT_TRUE(WaitUntil([&] { return manager->HasSender(); }, 20000, true));
+
+    // A test mail with the default settings reaches the sender on its thread, which fails it,
+    // and the outcome comes back to the page.
+    {
+        cSyscallMessagesPollLocker lock;
+        gSystemBuilder->AddLinkCommandToList(
+            sParameterLinkingCommand("Email Notification Manager", cEmailNotificationManager::TEST_RESULT, "Email Page",
+                                     cEmailNotificationManager::TEST_RESULT, false),
+            false);
+    }
+    ASSERT_TRUE(PumpUntilLinked());
+    cEmailConnectionProfile const profile;
+    cTWNetMessage request;
+    request.SetLength(UWORD(profile.GetConnectionProfileMessageSize() + 5));
+    int offset = 0;
+    profile.PackConnectionProfileMessage(request, offset);
+    request.SetDataBufferString("a@b", offset);
+    request.SetDataBufferUBYTE(0, offset + 4);
+    {
+        cSyscallMessagesPollLocker lock;
+        page->Send(LOCAL_CONNECTION_ID, manager->GetHandle(), cEmailNotificationManager::TEST_REQUEST,
+                   QByteArray(reinterpret_cast<char const*>(request.GetDataBuffer()), request.GetLength()));
+    }
+    ASSERT_TRUE(WaitUntil([&] { return !page->ReceivedWithMethod(cEmailNotificationManager::TEST_RESULT).isEmpty(); },
+                          30000, true));
+    QByteArray const result = page->ReceivedWithMethod(cEmailNotificationManager::TEST_RESULT)[0].data;
+    EXPECT_TRUE(result.startsWith("Failed to")) << result.constData();
+
+    // Teardown stops the thread first, and the manager hears its sender go.
+    Destroy(box);
+}
 
 TEST_F(TopObjectTest, BoardIdGivesUnitTypeModelNameAndLimits)
 {
