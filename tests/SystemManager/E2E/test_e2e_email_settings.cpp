@@ -190,4 +190,59 @@ TEST_F(E2EEmailSettings, SettingsAreRevertedOrAppliedToTheUnitAndComeBackFromIts
     EXPECT_TRUE(WaitGone("emailNotificationPopup"));
 }
 
+// A unit on 127.0.0.1 in another process: the page offers the password and the test mail. The
+// password travels enciphered, rests in that unit's store and comes back as dots at the next
+// connection. That unit sends no mail either, so the test mail's status stays as it was set.
+TEST_F(E2EEmailSettings, ANetworkUnitKeepsThePasswordAndIsOfferedATestMail)
+{
+    cHelperProcess unit(QStringLiteral("offline_unit"), {QStringLiteral("3")},
+                        QProcessEnvironment::systemEnvironment());
+    ASSERT_FALSE(WaitLine(unit, QStringLiteral("^READY"), 60000).isEmpty()) << unit.Lines().join('\n').toStdString();
+    auto connect = [this] {
+        return WaitShown("connectPage") && Type("connectByIPField", "127.0.0.1") && Click("connectByIPButton") &&
+               WaitShown("loginDialog", 15000) && Type("loginPasswordField", "") && Click("loginOkButton") &&
+               WaitFor([this] { return SM().ConnectionState() == cSystemManager::CONNECTED && !SM().isBusy(); }, 60000);
+    };
+    ASSERT_TRUE(connect());
+    EXPECT_FALSE(SM().isRunningOffline());
+    ASSERT_TRUE(Click("tabConfigure"));
+    ASSERT_TRUE(WaitFor([this] { return Backend() && Backend()->connectionType() == 0; }, 30000));
+    ASSERT_TRUE(OpenPopup());
+    EXPECT_FALSE(Shown("offlineEmailNote"));
+    EXPECT_TRUE(Shown("sendTestEmailButton"));
+    ASSERT_TRUE(Item("passwordEdit")->isEnabled());
+    ASSERT_TRUE(TypeInto("smtpServerEdit", "smtp.example.test"));
+    ASSERT_TRUE(TypeInto("passwordEdit", "p4ss word"));
+    EXPECT_EQ(Backend()->password(), "p4ss word");
+    ASSERT_TRUE(TypeInto("receiverEmailEdit", "ops@example.test"));
+
+    // A test with the settings as typed: the status says it is under way.
+    ASSERT_TRUE(Click("sendTestEmailButton"));
+    EXPECT_EQ(Text("testEmailStatusText"), "Sending test email...");
+    Screenshot("email_settings_network_unit");
+    EXPECT_TRUE(Backend()->settingsChanged());
+    ASSERT_TRUE(Click("emailOkButton"));
+    ASSERT_TRUE(WaitGone("emailNotificationPopup"));
+    EXPECT_EQ(Backend()->testEmailStatus(), "");
+
+    // Connected again, the unit reports what it stored, the password included.
+    SM().disconnectFromUnit();
+    ASSERT_TRUE(WaitFor([this] { return SM().ConnectionState() == cSystemManager::NOT_CONNECTED; }, 30000));
+    if (WaitShown("mainDialog", 10000))
+        ASSERT_TRUE(Click("mainDialogOkButton") && WaitGone("mainDialog", 5000));
+    ASSERT_TRUE(connect());
+    ASSERT_TRUE(Click("tabConfigure"));
+    ASSERT_TRUE(WaitFor([this] { return Backend() && Backend()->smtpAddressString() == "smtp.example.test"; }, 30000));
+    EXPECT_EQ(Backend()->password(), "p4ss word");
+    EXPECT_EQ(Backend()->receiverEmail(), "ops@example.test");
+    ASSERT_TRUE(OpenPopup());
+    QString const dots = Find("passwordEdit")->property("input").value<QObject*>()->property("displayText").toString();
+    ASSERT_EQ(dots.size(), 9);
+    EXPECT_EQ(dots, QString(9, dots.at(0)));
+    EXPECT_NE(dots.at(0), QLatin1Char('p'));
+    EXPECT_FALSE(Backend()->settingsChanged());
+    ASSERT_TRUE(Click("emailCancelButton"));
+    EXPECT_TRUE(WaitGone("emailNotificationPopup"));
+}
+
 } // namespace test_e2e_email_settings
