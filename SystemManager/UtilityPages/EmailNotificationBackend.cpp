@@ -5,6 +5,7 @@
 #include "TWNet/Core/SystemBuilder.h"
 #include "TWNet/Core/Trace.h"
 #include "UnitFirmware/Core/Services/EmailConnectionProfile.h"
+#include "UnitFirmware/Core/Services/EmailNotificationManager.h"
 
 #include <cstring>
 
@@ -18,23 +19,6 @@ QByteArray WireText(QByteArray bytes)
 {
     int const nul = bytes.indexOf('\0');
     return nul < 0 ? bytes : bytes.left(nul);
-}
-
-void WriteText(cTWNetMessage& message, int& offset, QByteArray const& text)
-{
-    message.SetDataBufferString(text.constData(), offset);
-    offset += text.size() + 1;
-}
-
-// A NUL-terminated text at offset, offset moved behind it; false when it does not end within
-// the message.
-bool ReadText(cTWNetMessage const& message, int& offset, QByteArray& text)
-{
-    if (!message.HasBytes(offset, 1) || !message.IsStringTerminated(offset))
-        return false;
-    text = QByteArray(message.GetDataBufferString(offset));
-    offset += text.size() + 1;
-    return true;
 }
 } // namespace
 
@@ -185,20 +169,15 @@ cEmailConnectionProfile cEmailNotificationBackend::Profile() const
 
 void cEmailNotificationBackend::Send(UWORD method, bool withLevel)
 {
-    cEmailConnectionProfile const profile = Profile();
-    QByteArray const address = WireText(mSettings.receiverEmail.toUtf8());
-    QByteArray const name = WireText(mSettings.receiverName.toUtf8());
+    sEmailServerConfig config;
+    config.profile = Profile();
+    config.triggerLevel = UBYTE(mSettings.loggingLevel);
+    config.receiverAddress = WireText(mSettings.receiverEmail.toUtf8());
+    config.receiverName = WireText(mSettings.receiverName.toUtf8());
     cSyscallMessagesPollLocker lock;
     if (!IsRegistered())
         return;
-    mOutgoing.SetLength(UWORD(profile.GetConnectionProfileMessageSize() + address.size() + name.size() +
-                              (withLevel ? 3 : 2)));
-    int offset = 0;
-    profile.PackConnectionProfileMessage(mOutgoing, offset);
-    if (withLevel)
-        mOutgoing.SetDataBufferUBYTE(UBYTE(mSettings.loggingLevel), offset++);
-    WriteText(mOutgoing, offset, address);
-    WriteText(mOutgoing, offset, name);
+    config.Pack(mOutgoing, withLevel);
     mOutgoing.mConnectionId = NO_ONE;
     mOutgoing.mDestination = NO_ONE;
     mOutgoing.mSource = NO_ONE;
@@ -224,19 +203,13 @@ void cEmailNotificationBackend::EntrypointMessage(cTWNetMessage& message)
 {
     switch (message.mMethod) {
     case SERVER_CONFIG: {
-        cEmailConnectionProfile profile;
-        int offset = 0;
-        QByteArray address;
-        QByteArray name;
-        UBYTE level = 0;
-        bool const read = profile.UnPackConnectionProfileMessage(message, offset) && message.HasBytes(offset, 1) &&
-                          (level = message.GetDataBufferUBYTE(offset++)) <= MAX_LOGGING_LEVEL &&
-                          ReadText(message, offset, address) && ReadText(message, offset, name);
-        if (!read) {
+        sEmailServerConfig config;
+        if (!config.Unpack(message, true)) {
             TRACE_ERR("E-mail server configuration of %d bytes from the unit refused: cut short or of unknown types",
                       message.GetLength());
             return;
         }
+        cEmailConnectionProfile const& profile = config.profile;
         sEmailServerConfigReport report;
         report.server = QString::fromLocal8Bit(profile.GetSMTPServer());
         report.encipheredPassword = profile.GetSMTPServerPasswordQVector();
@@ -246,16 +219,16 @@ void cEmailNotificationBackend::EntrypointMessage(cTWNetMessage& message)
         report.senderEmail = QString::fromLocal8Bit(profile.GetSenderAddress());
         report.senderName = QString::fromLocal8Bit(profile.GetSenderName());
         report.authType = profile.GetAuthenticationType();
-        report.loggingLevel = level;
-        report.receiverEmail = QString::fromUtf8(address);
-        report.receiverName = QString::fromUtf8(name);
+        report.loggingLevel = config.triggerLevel;
+        report.receiverEmail = QString::fromUtf8(config.receiverAddress);
+        report.receiverName = QString::fromUtf8(config.receiverName);
         emit ServerConfigChanged(report);
         return;
     }
     case TEST_RESULT: {
         int offset = 0;
         QByteArray text;
-        if (!ReadText(message, offset, text)) {
+        if (!sEmailServerConfig::ReadText(message, offset, text)) {
             TRACE_ERR("E-mail test result of %d bytes refused: its text does not end", message.GetLength());
             return;
         }

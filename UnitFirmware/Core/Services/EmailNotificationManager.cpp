@@ -36,12 +36,6 @@ void SetCellText(UBYTE* cell, QByteArray const& text)
     std::memcpy(cell, text.constData(), size_t(std::min(text.size(), cEmailNotificationManager::TEXT_SIZE - 1)));
 }
 
-// A message's texts as one NUL-terminated string each.
-void WriteText(cTWNetMessage& message, int& offset, QByteArray const& text)
-{
-    message.SetDataBufferString(text.constData(), offset);
-    offset += text.size() + 1;
-}
 // The sender's queue as the manager hands it mails: one recipient, no attachments.
 class cSenderQueue : public cEmailNotificationQueue
 {
@@ -184,14 +178,49 @@ void cEmailNotificationManager::Store(cEmailConnectionProfile const* profile, UB
 
 // ---- messages
 
-bool cEmailNotificationManager::ReadText(cTWNetMessage const& message, int& offset, QByteArray& text)
+bool sEmailServerConfig::ReadText(cTWNetMessage const& message, int& offset, QByteArray& text)
 {
     if (!message.HasBytes(offset, 1) || !message.IsStringTerminated(offset))
         return false;
     char const* start = message.GetDataBufferString(offset);
     int const length = int(std::strlen(start));
-    text = QByteArray(start, std::min(length, TEXT_SIZE - 1));
+    text = QByteArray(start, std::min(length, MAX_TEXT_LENGTH));
     offset += length + 1;
+    return true;
+}
+
+void sEmailServerConfig::WriteText(cTWNetMessage& message, int& offset, QByteArray const& text)
+{
+    message.SetDataBufferString(text.constData(), offset);
+    offset += text.size() + 1;
+}
+
+void sEmailServerConfig::Pack(cTWNetMessage& message, bool withLevel) const
+{
+    message.SetLength(UWORD(profile.GetConnectionProfileMessageSize() + receiverAddress.size() + receiverName.size() +
+                            (withLevel ? 3 : 2)));
+    int offset = 0;
+    profile.PackConnectionProfileMessage(message, offset);
+    if (withLevel)
+        message.SetDataBufferUBYTE(triggerLevel, offset++);
+    WriteText(message, offset, receiverAddress);
+    WriteText(message, offset, receiverName);
+}
+
+bool sEmailServerConfig::Unpack(cTWNetMessage const& message, bool withLevel)
+{
+    sEmailServerConfig read;
+    int offset = 0;
+    if (!read.profile.UnPackConnectionProfileMessage(message, offset))
+        return false;
+    if (withLevel) {
+        if (!message.HasBytes(offset, 1) || message.GetDataBufferUBYTE(offset) > MAX_TRIGGER_LEVEL)
+            return false;
+        read.triggerLevel = message.GetDataBufferUBYTE(offset++);
+    }
+    if (!ReadText(message, offset, read.receiverAddress) || !ReadText(message, offset, read.receiverName))
+        return false;
+    *this = read;
     return true;
 }
 
@@ -208,36 +237,28 @@ void cEmailNotificationManager::EntrypointMessage(cTWNetMessage& message)
 
 void cEmailNotificationManager::SetServerConfig(cTWNetMessage const& message)
 {
-    int offset = 0;
-    cEmailConnectionProfile profile;
-    UBYTE level = 0;
-    QByteArray address;
-    QByteArray name;
-    bool const read = profile.UnPackConnectionProfileMessage(message, offset) && message.HasBytes(offset, 1) &&
-                      (level = message.GetDataBufferUBYTE(offset++)) <= MAX_TRIGGER_LEVEL &&
-                      ReadText(message, offset, address) && ReadText(message, offset, name);
-    if (!read) {
+    sEmailServerConfig config;
+    if (!config.Unpack(message, true)) {
         TRACE_ERR("%sServer configuration of %d bytes refused: it is cut short or holds an unknown connection, "
                   "authentication or trigger type",
                   EMAIL_TRACE_SUBSTRING, message.GetLength());
         return;
     }
-    Store(&profile, level, address, name);
+    Store(&config.profile, config.triggerLevel, config.receiverAddress, config.receiverName);
     InformOtherObjects(message);
 }
 
-void cEmailNotificationManager::PackServerConfig(cTWNetMessage& message) const
+sEmailServerConfig cEmailNotificationManager::ServerConfig() const
 {
-    cEmailConnectionProfile const profile = StoredProfile();
-    QByteArray const address = ReceiverAddress();
-    QByteArray const name = ReceiverName();
-    message.SetLength(UWORD(profile.GetConnectionProfileMessageSize() + address.size() + name.size() + 3));
-    int offset = 0;
-    profile.PackConnectionProfileMessage(message, offset);
-    message.SetDataBufferUBYTE(GetTriggerLevel(), offset++);
-    WriteText(message, offset, address);
-    WriteText(message, offset, name);
+    sEmailServerConfig config;
+    config.profile = StoredProfile();
+    config.triggerLevel = GetTriggerLevel();
+    config.receiverAddress = ReceiverAddress();
+    config.receiverName = ReceiverName();
+    return config;
 }
+
+void cEmailNotificationManager::PackServerConfig(cTWNetMessage& message) const { ServerConfig().Pack(message, true); }
 
 QByteArray cEmailNotificationManager::StatusBlock() const
 {
@@ -250,8 +271,8 @@ QByteArray cEmailNotificationManager::StatusBlock() const
     block.SetDataBufferUBYTE(STATUS_VERSION, offset++);
     profile.PackConnectionProfileWithoutPasswordMessage(block, offset);
     block.SetDataBufferUBYTE(GetTriggerLevel(), offset++);
-    WriteText(block, offset, address);
-    WriteText(block, offset, name);
+    sEmailServerConfig::WriteText(block, offset, address);
+    sEmailServerConfig::WriteText(block, offset, name);
     block.SetDataBufferUBYTE(GetTriggerLevel(), offset++);
     return QByteArray(reinterpret_cast<char const*>(block.GetDataBuffer()), block.GetLength());
 }
@@ -290,7 +311,8 @@ void cEmailNotificationManager::SetStatus(cTWNetMessage const& message)
     // The trigger level comes twice, before and after the receiver; the second one is kept.
     auto skipLevel = [&] { return message.HasBytes(offset++, 1); };
     bool const read = profile.UnPackConnectionProfileWithoutPasswordMessage(message, offset) && skipLevel() &&
-                      ReadText(message, offset, address) && ReadText(message, offset, name) &&
+                      sEmailServerConfig::ReadText(message, offset, address) &&
+                      sEmailServerConfig::ReadText(message, offset, name) &&
                       message.HasBytes(offset, 1) && (level = message.GetDataBufferUBYTE(offset)) <= MAX_TRIGGER_LEVEL;
     if (!read) {
         TRACE_ERR("%sStatus of %d bytes refused: it is cut short or holds an unknown connection, authentication "
@@ -317,7 +339,7 @@ void cEmailNotificationManager::InformTestResult(QString const& text)
     QByteArray const utf8 = text.toUtf8().left(MAX_RESULT_BYTES);
     mOutgoing.SetLength(UWORD(utf8.size() + 1));
     int offset = 0;
-    WriteText(mOutgoing, offset, utf8);
+    sEmailServerConfig::WriteText(mOutgoing, offset, utf8);
     mOutgoing.mConnectionId = NO_ONE;
     mOutgoing.mDestination = NO_ONE;
     mOutgoing.mSource = NO_ONE;
@@ -342,13 +364,8 @@ void cEmailNotificationManager::UpdateNewObject(UWORD connectionId, UWORD handle
 
 void cEmailNotificationManager::SendTestMessage(cTWNetMessage const& message)
 {
-    int offset = 0;
-    cEmailConnectionProfile profile;
-    QByteArray address;
-    QByteArray name;
-    bool const read = profile.UnPackConnectionProfileMessage(message, offset) && ReadText(message, offset, address) &&
-                      ReadText(message, offset, name);
-    if (!read) {
+    sEmailServerConfig test;
+    if (!test.Unpack(message, false)) {
         TRACE_ERR("%sTest request of %d bytes refused: it is cut short or holds an unknown connection or "
                   "authentication type",
                   EMAIL_TRACE_SUBSTRING, message.GetLength());
@@ -356,7 +373,7 @@ void cEmailNotificationManager::SendTestMessage(cTWNetMessage const& message)
         InformTestResult(QStringLiteral("Test email refused: the settings sent could not be read"));
         return;
     }
-    Queue(profile, address, name, QStringLiteral("ZRX Test Message from %1").arg(mUnitName),
+    Queue(test.profile, test.receiverAddress, test.receiverName, QStringLiteral("ZRX Test Message from %1").arg(mUnitName),
           QStringLiteral("This is an ZRX test message."), true);
 }
 

@@ -32,6 +32,31 @@ class cEmailNotificationSender;
 class cEventLogClient;
 class cNonVolatileStorageManager;
 
+// The server configuration as the manager and the settings pages exchange it: on 0x1000 the
+// full profile form, the trigger level and the receiver's address and name; a test request
+// (0x1001) is the same without the level.
+struct sEmailServerConfig {
+    static constexpr int MAX_TEXT_LENGTH = 255;
+    static constexpr UBYTE MAX_TRIGGER_LEVEL = 3;
+
+    cEmailConnectionProfile profile;
+    UBYTE triggerLevel = 0;
+    QByteArray receiverAddress;
+    QByteArray receiverName;
+
+    // Sets the message's length and writes the form.
+    void Pack(cTWNetMessage& message, bool withLevel) const;
+    // Reads the form from a peer's message; false, with nothing taken, when it is cut short, a
+    // text does not end within it, or a type or the level is unknown. Texts keep 255 bytes.
+    bool Unpack(cTWNetMessage const& message, bool withLevel);
+
+    // One NUL-terminated text at offset, offset moved behind it; false (offset unchanged) when
+    // it does not end within the message. Kept to 255 bytes.
+    static bool ReadText(cTWNetMessage const& message, int& offset, QByteArray& text);
+    // Writes the text and its NUL at offset (the message is long enough) and moves behind it.
+    static void WriteText(cTWNetMessage& message, int& offset, QByteArray const& text);
+};
+
 class cEmailNotificationManager : public QObject, public cNetObject
 {
     Q_OBJECT
@@ -46,7 +71,7 @@ public:
     static constexpr int TEXT_SIZE = 256;   // receiver texts: 255 bytes and the NUL
     static constexpr size_t RECEIVER_SIZE = 2 * TEXT_SIZE;
     static constexpr UBYTE STATUS_VERSION = 1;
-    static constexpr UBYTE MAX_TRIGGER_LEVEL = 3;
+    static constexpr UBYTE MAX_TRIGGER_LEVEL = sEmailServerConfig::MAX_TRIGGER_LEVEL;
     static constexpr int MAX_PENDING_EVENTS = 20;
     static constexpr int MAX_MAILED_LOG_ENTRIES = 1000;
     static constexpr int SHORT_COOLDOWN_MS = 1000;
@@ -95,6 +120,7 @@ public:
     bool HasSender();
 
     // The server configuration message (method 0x1000) and the status block.
+    sEmailServerConfig ServerConfig() const;
     void PackServerConfig(cTWNetMessage& message) const;
     QByteArray StatusBlock() const;
 
@@ -135,9 +161,6 @@ private:
     void InformTestResult(QString const& text);
     void Store(cEmailConnectionProfile const* profile, UBYTE triggerLevel, QByteArray const& address,
                QByteArray const& name);
-    // A NUL-terminated text within the message at offset, offset moved behind its NUL; false
-    // (offset unchanged) when it does not end within the message.
-    static bool ReadText(cTWNetMessage const& message, int& offset, QByteArray& text);
     void StartTimer(int milliseconds, std::function<void()> expiry);
     void HandOver();
     void ComposeNotificationMail();
