@@ -1,8 +1,9 @@
 // The unit's top object through a small variant of its own (a board-signal driver that
 // records, a GPIO driver and the stored mixer configuration, no audio core): the unit type
 // from the board id, the start-up order and the objects it makes, the hardware-failure
-// path, the change fan-out, the power-up output, the DIP switch behaviours at start, and
-// teardown with every object gone from the registry, twice in one process.
+// path, the change fan-out, the power-up output, the DIP switch behaviours at start, the
+// e-mail sender thread a processor starts (and an emulated unit does not), and teardown with
+// every object gone from the registry, twice in one process.
 #include "UnitFirmware/Core/Mixing/MixerConfigurationNonVolatile.h"
 #include "UnitFirmware/Core/Services/UnitSceneManager.h"
 #include "UnitFirmware/Core/SoftControls/GPIOManager.h"
