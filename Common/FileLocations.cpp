@@ -142,8 +142,8 @@ QString cFileLocations::RPG8FirmwareVersionPath() { return F() + "RPG8FirmwareVe
 QString cFileLocations::CustomControllerConfigPath() { return D() + CustomControllerConfigFilename(); }
 QString cFileLocations::CustomControllerConfigFilename() { return QStringLiteral("CustomControllerConfig.xml"); }
 QString cFileLocations::AudioFileDirectory() { return P() + "AudioFiles"; }
-// Empty: the updater's file names are used as given, relative to the working folder.
-QString cFileLocations::FirmwareUpdateBase() { return QString(""); }
+// A folder of the unit's own: the updater's names are never taken relative to the working folder.
+QString cFileLocations::FirmwareUpdateBase() { return D() + "FirmwareUpdate" + S(); }
 QString cFileLocations::GIFsAndImagesPath() { return Paths().images; }
 QString cFileLocations::RecentUnitsFilePath() { return P() + "RecentUnits.txt"; }
 

@@ -336,16 +336,17 @@ bool cUserProfile::ReadProfileFile(QString const& path, cUserProfile& profile)
         TRACE_ERR("Bad version number %d. User profile file is corrupt", static_cast<int>(version));
         return false;
     }
-    if (lines.size() < 7)
+    if (lines.size() < 6)
         return corrupt("missing lines");
-    qulonglong code = 0, active = 0, spare = 0, permission = 0;
+    // Files of six lines come from before the permission line: it reads as granted.
+    qulonglong code = 0, active = 0, spare = 0, permission = 1;
     if (!ParseUnsigned(lines[2], 0xFFFFFFFFull, code))
         return corrupt("password code");
     if (!ParseUnsigned(lines[3], 1, active))
         return corrupt("active flag");
     if (!ParseUnsigned(lines[5], 0xFFFF, spare))
         return corrupt("spare word");
-    if (!ParseUnsigned(lines[6], 1, permission))
+    if (lines.size() > 6 && !lines[6].trimmed().isEmpty() && !ParseUnsigned(lines[6], 1, permission))
         return corrupt("permission");
     cUserProfile read;
     CopyField(read.mUserName, MAX_USER_NAME_LENGTH, lines[1].left(MAX_USER_NAME_LENGTH));

@@ -78,7 +78,7 @@ public:
     // profile that is rebuilt the same when its file is missing or damaged (a default).
     static bool WriteProfileFile(cUserProfile const& profile, QString const& path, bool durable = true);
     // False, with the profile left unchanged, when the file cannot be opened or is not a
-    // complete profile file of version 1.
+    // complete profile file of version 1. A missing or empty seventh line grants the permission.
     static bool ReadProfileFile(QString const& path, cUserProfile& profile);
 
 private:

@@ -111,23 +111,19 @@ QString MimeMessage::toString()
         mime += mailbox(mSender);
     mime += QLatin1String("\r\n");
 
-    mime += QLatin1String("To:");
-    for (int i = 0; i < mTo.size(); ++i) {
-        if (i > 0)
-            mime += QLatin1Char(',');
-        mime += mailbox(mTo.at(i));
-    }
-    mime += QLatin1String("\r\n");
-
-    if (!mCc.isEmpty()) {
-        mime += QLatin1String("Cc:");
-        for (int i = 0; i < mCc.size(); ++i) {
+    auto mailboxes = [&](char const* header, QList<EmailAddress*> const& list) {
+        mime += QLatin1String(header);
+        for (int i = 0; i < list.size(); ++i) {
             if (i > 0)
                 mime += QLatin1Char(',');
-            mime += mailbox(mCc.at(i));
+            mime += mailbox(list.at(i));
         }
         mime += QLatin1String("\r\n");
-    }
+    };
+    // The To line stands even with no one on it; Bcc is never written.
+    mailboxes("To:", mTo);
+    if (!mCc.isEmpty())
+        mailboxes("Cc:", mCc);
 
     mime += QLatin1String("Subject: ") + EncodedText(mSubject) + QLatin1String("\r\n");
 

@@ -145,67 +145,44 @@ bool SmtpClient::connectToHost()
         emit smtpError(ConnectionTimedOut);
         return false;
     }
-    if (mConnectionType == VevConnection) {
-        auto* ssl = static_cast<QSslSocket*>(mSocket);
-        if (!ssl->waitForEncrypted(Remaining(timer, mConnectionTimeout))) {
-            qDebug() << "SMTP: TLS handshake failed:" << ssl->errorString();
-            mResponseText = ssl->errorString() + QLatin1Char('\n');
-            mResponseCode = 0;
-            emit smtpError(ConnectionTimedOut);
-            return false;
-        }
-    }
+    if (mConnectionType == VevConnection && !waitForEncrypted(Remaining(timer, mConnectionTimeout)))
+        return false;
 
-    try {
-        waitForResponse();
-        if (mResponseCode != 220) {
+    // Every step that gets another answer than it expects fails as a server error.
+    auto expect = [this](bool answered) {
+        if (!answered)
             emit smtpError(ServerError);
-            return false;
-        }
-        sendMessage(QLatin1String("EHLO ") + mName);
+        return answered;
+    };
+    return guarded([&] {
         waitForResponse();
-        if (mResponseCode != 250) {
-            emit smtpError(ServerError);
+        if (!expect(mResponseCode == 220) || !expect(command(QLatin1String("EHLO ") + mName, 250)))
             return false;
+        if (mConnectionType != TlsConnection)
+            return true;
+        if (!expect(command(QStringLiteral("STARTTLS"), 220)))
+            return false;
+        // Plain text the server sent behind its 220 would be read as if it had come through
+        // the encrypted channel.
+        if (mSocket->bytesAvailable() > 0) {
+            qWarning() << "SMTP: the server sent more before the TLS handshake; connection refused";
+            return expect(false);
         }
-        if (mConnectionType == TlsConnection) {
-            sendMessage(QStringLiteral("STARTTLS"));
-            waitForResponse();
-            if (mResponseCode != 220) {
-                emit smtpError(ServerError);
-                return false;
-            }
-            // Plain text the server sent behind its 220 would be read as if it had come
-            // through the encrypted channel.
-            if (mSocket->bytesAvailable() > 0) {
-                qWarning() << "SMTP: the server sent more before the TLS handshake; connection refused";
-                emit smtpError(ServerError);
-                return false;
-            }
-            auto* ssl = static_cast<QSslSocket*>(mSocket);
-            ssl->startClientEncryption();
-            if (!ssl->waitForEncrypted(mConnectionTimeout)) {
-                qDebug() << "SMTP: TLS handshake failed:" << ssl->errorString();
-                mResponseText = ssl->errorString() + QLatin1Char('\n');
-                mResponseCode = 0;
-                emit smtpError(ConnectionTimedOut);
-                return false;
-            }
-            sendMessage(QLatin1String("EHLO ") + mName);
-            waitForResponse();
-            if (mResponseCode != 250) {
-                emit smtpError(ServerError);
-                return false;
-            }
-        }
-    } catch (ResponseTimeoutException const&) {
-        return false;
-    } catch (SendMessageTimeoutException const&) {
-        return false;
-    } catch (ProtocolException const&) {
-        return false;
-    }
-    return true;
+        static_cast<QSslSocket*>(mSocket)->startClientEncryption();
+        return waitForEncrypted(mConnectionTimeout) && expect(command(QLatin1String("EHLO ") + mName, 250));
+    });
+}
+
+bool SmtpClient::waitForEncrypted(int timeoutMs)
+{
+    auto* ssl = static_cast<QSslSocket*>(mSocket);
+    if (ssl->waitForEncrypted(timeoutMs))
+        return true;
+    qDebug() << "SMTP: TLS handshake failed:" << ssl->errorString();
+    mResponseText = ssl->errorString() + QLatin1Char('\n');
+    mResponseCode = 0;
+    emit smtpError(ConnectionTimedOut);
+    return false;
 }
 
 bool SmtpClient::login()
@@ -219,68 +196,45 @@ bool SmtpClient::login(QString const& user, QString const& password, AuthMethod 
 {
     if (mSocket == nullptr)
         return false;
-    try {
+    if (method != AuthPlain && method != AuthLogin) {
+        // A method the client does not know is no login done.
+        qWarning() << "SMTP: login refused: unknown authentication method" << int(method);
+        emit smtpError(AuthenticationFailed);
+        return false;
+    }
+    // The secret's copies (UTF-8, Base64, the command line) are wiped as soon as they are sent.
+    auto secretLine = [](QByteArray const& prefix, QByteArray secret) {
+        QByteArray encoded = secret.toBase64();
+        Wipe(secret);
+        QByteArray joined = prefix + encoded;
+        Wipe(encoded);
+        QString line = QString::fromLatin1(joined);
+        Wipe(joined);
+        return line;
+    };
+    bool const done = guarded([&] {
         if (method == AuthPlain) {
             QByteArray credentials;
             credentials += '\0';
             credentials += user.toUtf8();
             credentials += '\0';
-            QByteArray secret = password.toUtf8();
-            credentials += secret;
-            Wipe(secret);
-            QByteArray encoded = credentials.toBase64();
+            credentials += password.toUtf8();
+            QString line = secretLine("AUTH PLAIN ", credentials);
             Wipe(credentials);
-            QString line = QLatin1String("AUTH PLAIN ") + QString::fromLatin1(encoded);
-            Wipe(encoded);
-            sendMessage(line);
+            bool const accepted = command(line, 235);
             Wipe(line);
-            waitForResponse();
-            if (mResponseCode != 235) {
-                emit smtpError(AuthenticationFailed);
-                return false;
-            }
-        } else if (method == AuthLogin) {
-            sendMessage(QStringLiteral("AUTH LOGIN"));
-            waitForResponse();
-            if (mResponseCode != 334) {
-                emit smtpError(AuthenticationFailed);
-                return false;
-            }
-            sendMessage(QString::fromLatin1(user.toUtf8().toBase64()));
-            waitForResponse();
-            if (mResponseCode != 334) {
-                emit smtpError(AuthenticationFailed);
-                return false;
-            }
-            QByteArray secret = password.toUtf8();
-            QByteArray encoded = secret.toBase64();
-            Wipe(secret);
-            QString line = QString::fromLatin1(encoded);
-            Wipe(encoded);
-            sendMessage(line);
-            Wipe(line);
-            waitForResponse();
-            if (mResponseCode != 235) {
-                emit smtpError(AuthenticationFailed);
-                return false;
-            }
-        } else {
-            // A method the client does not know is no login done.
-            qWarning() << "SMTP: login refused: unknown authentication method" << int(method);
-            emit smtpError(AuthenticationFailed);
-            return false;
+            return accepted;
         }
-    } catch (ResponseTimeoutException const&) {
+        if (!command(QStringLiteral("AUTH LOGIN"), 334) || !command(QString::fromLatin1(user.toUtf8().toBase64()), 334))
+            return false;
+        QString line = secretLine(QByteArray(), password.toUtf8());
+        bool const accepted = command(line, 235);
+        Wipe(line);
+        return accepted;
+    });
+    if (!done)
         emit smtpError(AuthenticationFailed);
-        return false;
-    } catch (SendMessageTimeoutException const&) {
-        emit smtpError(AuthenticationFailed);
-        return false;
-    } catch (ProtocolException const&) {
-        emit smtpError(AuthenticationFailed);
-        return false;
-    }
-    return true;
+    return done;
 }
 
 bool SmtpClient::sendMail(MimeMessage& email)
@@ -305,34 +259,36 @@ bool SmtpClient::sendMail(MimeMessage& email)
         emit smtpError(ClientError);
         return false;
     }
-    try {
-        sendMessage(QLatin1String("MAIL FROM:<") + email.getSender()->getAddress() + QLatin1Char('>'));
-        waitForResponse();
-        if (mResponseCode != 250)
+    return guarded([&] {
+        if (!command(QLatin1String("MAIL FROM:<") + email.getSender()->getAddress() + QLatin1Char('>'), 250))
             return false;
-        for (EmailAddress const* r : recipients) {
-            sendMessage(QLatin1String("RCPT TO:<") + r->getAddress() + QLatin1Char('>'));
-            waitForResponse();
-            if (mResponseCode != 250)
+        for (EmailAddress const* r : recipients)
+            if (!command(QLatin1String("RCPT TO:<") + r->getAddress() + QLatin1Char('>'), 250))
                 return false;
-        }
-        sendMessage(QStringLiteral("DATA"));
-        waitForResponse();
-        if (mResponseCode != 354)
+        if (!command(QStringLiteral("DATA"), 354))
             return false;
         writeLine(dataText(email.toString()) + "\r\n");
-        sendMessage(QStringLiteral("."));
-        waitForResponse();
-        if (mResponseCode != 250)
-            return false;
+        return command(QStringLiteral("."), 250);
+    });
+}
+
+bool SmtpClient::command(QString const& line, int expectedCode)
+{
+    sendMessage(line);
+    waitForResponse();
+    return mResponseCode == expectedCode;
+}
+
+bool SmtpClient::guarded(std::function<bool()> const& steps)
+{
+    // The time-out's or the protocol fault's own signal has been emitted where it was thrown.
+    try {
+        return steps();
     } catch (ResponseTimeoutException const&) {
-        return false;
     } catch (SendMessageTimeoutException const&) {
-        return false;
     } catch (ProtocolException const&) {
-        return false;
     }
-    return true;
+    return false;
 }
 
 void SmtpClient::quit()

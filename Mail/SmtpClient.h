@@ -13,6 +13,8 @@
 #include <QString>
 #include <QAbstractSocket>
 
+#include <functional>
+
 class MimeMessage;
 class QTcpSocket;
 
@@ -107,6 +109,11 @@ protected:
     void waitForResponse();
 
 private:
+    // Sends one command line and reads its reply: whether the reply has the code expected.
+    bool command(QString const& line, int expectedCode);
+    // Runs dialogue steps, turning the exceptions they throw into false.
+    bool guarded(std::function<bool()> const& steps);
+    bool waitForEncrypted(int timeoutMs);
     void writeLine(QByteArray const& line);
     void wipePassword();
 

@@ -6,24 +6,13 @@
 #include "Common/Scene.h"
 #include "Common/SceneUploaderDownloader.h"
 #include "Common/SoftControlSetting.h"
+#include "FuzzMessage.h"
 #include "TWNet/Core/Trace.h"
 
 #include <QBuffer>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-
-namespace {
-
-cTWNetMessage Message(uint8_t const* data, size_t size)
-{
-    size_t const n = size > 0xFFFF ? 0xFFFF : size;
-    cTWNetMessage m(static_cast<UWORD>(n));
-    if (n)
-        memcpy(m.GetDataBuffer(), data, n);
-    return m;
-}
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -47,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     }
     case 1: {
-        cTWNetMessage const m = Message(data, size);
+        cTWNetMessage const m = FuzzMessage(data, size);
         scene->mSceneHeader.UnpackTWNetMessage(m);
         scene->mSceneHeader.UnpackTWNetMessageLimited(m);
         cTWNetMessage out;
@@ -57,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     }
     case 2: {
-        cTWNetMessage m = Message(data + (size ? 1 : 0), size ? size - 1 : 0);
+        cTWNetMessage m = FuzzMessage(data + (size ? 1 : 0), size ? size - 1 : 0);
         int offset = size ? data[0] : 0;
         int const before = offset;
         if (scene->mSceneSafesOrRecallFilter.GetSceneSafesOrRecallFilterFromTWNetMessage(m, offset) &&
@@ -66,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     }
     case 3: {
-        cTWNetMessage m = Message(data, size);
+        cTWNetMessage m = FuzzMessage(data, size);
         int offset = 0;
         for (int i = 0; i < 200 && offset < m.GetLength(); ++i) {
             int const before = offset;
@@ -95,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             at += 2;
             if (length > size - at)
                 length = size - at;
-            cTWNetMessage reply = Message(data + at, length);
+            cTWNetMessage reply = FuzzMessage(data + at, length);
             at += length;
             bool const complete = transfer.SceneGotInfo(reply);
             if (scene->mSceneData.GetUsedLength() > cSceneData::kCapacity)

@@ -8,6 +8,7 @@
 #include "Mail/SmtpClient.h"
 #include "Mail/SmtpReplyReader.h"
 #include "TWNet/Core/TWNetMessage.h"
+#include "FuzzMessage.h"
 #include "TWNet/Core/Trace.h"
 #include "UnitFirmware/Core/Services/EmailConnectionProfile.h"
 
@@ -18,14 +19,6 @@
 
 namespace {
 
-cTWNetMessage Message(uint8_t const* data, size_t size)
-{
-    size_t const n = size > 0xFFFF ? 0xFFFF : size;
-    cTWNetMessage m(static_cast<UWORD>(n));
-    if (n)
-        memcpy(m.GetDataBuffer(), data, n);
-    return m;
-}
 
 void Check(bool condition)
 {
@@ -82,7 +75,7 @@ void Replies(uint8_t const* data, size_t size)
 
 void Profile(uint8_t const* data, size_t size, bool withPassword)
 {
-    cTWNetMessage const m = Message(data, size);
+    cTWNetMessage const m = FuzzMessage(data, size);
     cEmailConnectionProfile const before("before.test", 25, "l", nullptr, "s", "n", 1, 1);
     cEmailConnectionProfile p = before;
     int offset = 0;

@@ -94,7 +94,8 @@ TEST_F(FileLocationsTest, FoldersCommonToEveryType)
         EXPECT_EQ("UnitEventLog.log", cFileLocations::UnitEventLogFileName());
         EXPECT_EQ("SystemManagerEventLog.log", cFileLocations::SystemManagerEventLogFileName());
         EXPECT_EQ("CustomControllerConfig.xml", cFileLocations::CustomControllerConfigFilename());
-        EXPECT_TRUE(cFileLocations::FirmwareUpdateBase().isEmpty());
+        // The updater's folder lies in the type's data folder, never the working folder.
+        EXPECT_EQ(cFileLocations::DataDirectory() + "FirmwareUpdate/", cFileLocations::FirmwareUpdateBase());
         QString const F = resources + "/PackagedFirmware/";
         EXPECT_EQ(F + "RP6Firmware.bin", cFileLocations::RP6FirmwarePath());
         EXPECT_EQ(F + "RP8Firmware.bin", cFileLocations::RP8FirmwarePath());

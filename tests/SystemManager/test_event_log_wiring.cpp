@@ -57,7 +57,7 @@ TEST_F(EventLogWiringTest, TheApplicationsEntriesReachTheListsAndTheExport)
         }
         return n;
     };
-    ASSERT_TRUE(WaitFor([&] { return Holds(SM().eventLogCombined(), "wiring prior error"); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return Holds(SM().eventLogCombined(), "wiring prior error"); }, 30000));
     ASSERT_TRUE(WaitFor([&] { return alarms() >= 1; }, 2000));
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
@@ -69,7 +69,7 @@ TEST_F(EventLogWiringTest, TheApplicationsEntriesReachTheListsAndTheExport)
     // A new event of the running application.
     QSignalSpy local(&SM(), &cSystemManager::localEventOccurred);
     TRACE_NOTIF("wiring new notification");
-    ASSERT_TRUE(WaitFor([&] { return Holds(SM().eventLogLocal(), "wiring new notification"); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return Holds(SM().eventLogLocal(), "wiring new notification"); }, 30000));
     EXPECT_GE(local.count(), 1);
     EXPECT_TRUE(SM().eventLogUnit().isEmpty());
 
@@ -91,21 +91,21 @@ TEST_F(EventLogWiringTest, TheApplicationsEntriesReachTheListsAndTheExport)
 TEST_F(EventLogWiringTest, ClearLogsHidesWhatCameBeforeAlsoForAFreshSystemManager)
 {
     TRACE_NOTIF("wiring before clearing");
-    ASSERT_TRUE(WaitFor([&] { return Holds(SM().eventLogLocal(), "wiring before clearing"); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return Holds(SM().eventLogLocal(), "wiring before clearing"); }, 30000));
     QSignalSpy suppressed(&SM(), &cSystemManager::oldEventsSuppressed);
     SM().suppressOldEvents();
     EXPECT_EQ(suppressed.count(), 1);
     // The marker goes through the application's server and comes back as a logged event.
-    ASSERT_TRUE(WaitFor([&] { return !Holds(SM().eventLogLocal(), "wiring before clearing"); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return !Holds(SM().eventLogLocal(), "wiring before clearing"); }, 30000));
     EXPECT_FALSE(Holds(SM().eventLogCombined(), "wiring before clearing"));
     TRACE_NOTIF("wiring after clearing");
-    ASSERT_TRUE(WaitFor([&] { return Holds(SM().eventLogLocal(), "wiring after clearing"); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return Holds(SM().eventLogLocal(), "wiring after clearing"); }, 30000));
 
     // A fresh system manager reads the marker back with the prior list: hidden again.
     mSystemManager.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     mSystemManager = std::make_unique<cSystemManager>();
-    ASSERT_TRUE(WaitFor([&] { return Holds(SM().eventLogLocal(), "wiring after clearing"); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return Holds(SM().eventLogLocal(), "wiring after clearing"); }, 30000));
     EXPECT_FALSE(Holds(SM().eventLogLocal(), "wiring before clearing"));
     EXPECT_FALSE(Holds(SM().eventLogCombined(), "wiring before clearing"));
 

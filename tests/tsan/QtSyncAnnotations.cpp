@@ -23,7 +23,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <dlfcn.h>
+#include <link.h>
+#include <mutex>
 #include <sched.h>
 #include <sanitizer/tsan_interface.h>
 
@@ -67,6 +70,45 @@ void AnnotateUnlock(void* m)
     __tsan_mutex_post_unlock(m, 0);
 }
 
+// Qt's network library takes two mutexes of its own in both orders while its TLS back end sets
+// itself up, on one thread, in code whose frames the sanitizer cannot even show (Debian's Qt has
+// no frame pointers). Those mutexes guard nothing but Qt's own state. A lock taken from that
+// library is reported as a try-lock, which adds no lock-order edge into the mutex (so Qt's own
+// order makes no cycle) and still counts as the acquire and release it is.
+struct sRange {
+    uintptr_t begin = 0, end = 0;
+};
+sRange const& QtNetworkCode()
+{
+    static sRange range;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        dl_iterate_phdr(
+            [](dl_phdr_info* info, size_t, void*) {
+                if (!info->dlpi_name || !std::strstr(info->dlpi_name, "libQt5Network.so"))
+                    return 0;
+                for (int i = 0; i < info->dlpi_phnum; ++i) {
+                    ElfW(Phdr) const& h = info->dlpi_phdr[i];
+                    if (h.p_type != PT_LOAD || !(h.p_flags & PF_X))
+                        continue;
+                    uintptr_t const b = info->dlpi_addr + h.p_vaddr;
+                    if (!range.begin || b < range.begin)
+                        range.begin = b;
+                    range.end = std::max<uintptr_t>(range.end, b + h.p_memsz);
+                }
+                return 1;
+            },
+            nullptr);
+    });
+    return range;
+}
+bool FromQtNetwork(void* caller)
+{
+    sRange const& r = QtNetworkCode();
+    auto const a = reinterpret_cast<uintptr_t>(caller);
+    return a >= r.begin && a < r.end;
+}
+
 // QWaitCondition::wait(QMutex*, unsigned long) may call the QDeadlineTimer overload through the
 // linker on another build of Qt; only the outer call is reported.
 thread_local int tWaitDepth = 0;
@@ -82,7 +124,7 @@ void QMutex::lock() QT_MUTEX_LOCK_NOEXCEPT
     static auto const real = Real<void (*)(QMutex*)>("_ZN6QMutex4lockEv");
     if (!Sanitized())
         return real(this);
-    unsigned const kind = Kind(this);
+    unsigned const kind = Kind(this) | (FromQtNetwork(__builtin_return_address(0)) ? __tsan_mutex_try_lock : 0);
     __tsan_mutex_pre_lock(this, kind);
     real(this);
     __tsan_mutex_post_lock(this, kind, 0);

@@ -65,17 +65,6 @@ std::array<UBYTE, cEmailConnectionProfile::PASSWORD_SIZE> const& EncipheredEmpty
     return enciphered;
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return 0;
-}
-
 } // namespace
 
 // ---- profile ------------------------------------------------------------------------------
@@ -260,9 +249,10 @@ std::array<UBYTE, cBlowfish::KEY_SIZE> cBlowfish::SharedKey()
 {
     static constexpr char hex[] = ZRX_EMAIL_CIPHER_KEY;
     static_assert(sizeof hex == 2 * KEY_SIZE + 1, "the shared key is 16 bytes");
+    QByteArray bytes = QByteArray::fromHex(QByteArray::fromRawData(hex, 2 * KEY_SIZE));
     std::array<UBYTE, KEY_SIZE> key{};
-    for (int i = 0; i < KEY_SIZE; ++i)
-        key[i] = static_cast<UBYTE>(HexDigit(hex[2 * i]) << 4 | HexDigit(hex[2 * i + 1]));
+    std::memcpy(key.data(), bytes.constData(), std::min<std::size_t>(KEY_SIZE, static_cast<std::size_t>(bytes.size())));
+    WipeBytes(bytes.data(), static_cast<std::size_t>(bytes.size()));
     return key;
 }
 

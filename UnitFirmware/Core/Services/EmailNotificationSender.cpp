@@ -163,34 +163,31 @@ void cEmailNotificationSender::SendMessages()
         message.addRecipient(new EmailAddress(QString::fromUtf8(to.mEmailAddress), QString::fromUtf8(to.mName)));
         message.setSubject(mail.mSubject);
 
+        // An HTML mail shows its files inline (by content id), a text mail attaches them.
         std::vector<std::unique_ptr<MimePart>> parts;
-        if (!mail.mHtmlBody.isEmpty()) {
+        bool const html = !mail.mHtmlBody.isEmpty();
+        if (html)
             parts.push_back(std::make_unique<MimeHtml>(mail.mHtmlBody));
-            message.addPart(parts.back().get());
-            for (sFileAttachment const& a : mail.mAttachments) {
-                if (a.mFilePath.isEmpty())
-                    continue;
-                auto file = std::make_unique<MimeInlineFile>(new QFile(a.mFilePath));
-                if (!a.mContentType.isEmpty())
-                    file->setContentType(a.mContentType);
-                if (!a.mContentId.isEmpty())
-                    file->setContentId(a.mContentId);
-                message.addPart(file.get());
-                parts.push_back(std::move(file));
-            }
-        } else if (!mail.mTextBody.isEmpty()) {
+        else if (!mail.mTextBody.isEmpty())
             parts.push_back(std::make_unique<MimeText>(mail.mTextBody));
-            message.addPart(parts.back().get());
+        if (!parts.empty()) {
             for (sFileAttachment const& a : mail.mAttachments) {
                 if (a.mFilePath.isEmpty())
                     continue;
-                auto file = std::make_unique<MimeAttachment>(new QFile(a.mFilePath));
+                std::unique_ptr<MimeFile> file;
+                if (html)
+                    file = std::make_unique<MimeInlineFile>(new QFile(a.mFilePath));
+                else
+                    file = std::make_unique<MimeAttachment>(new QFile(a.mFilePath));
                 if (!a.mContentType.isEmpty())
                     file->setContentType(a.mContentType);
-                message.addPart(file.get());
+                if (html && !a.mContentId.isEmpty())
+                    file->setContentId(a.mContentId);
                 parts.push_back(std::move(file));
             }
         }
+        for (auto const& part : parts)
+            message.addPart(part.get());
 
         if (client.sendMail(message)) {
             emit messageResult(mail.mPassToUI, false, QStringLiteral("Message sent"));

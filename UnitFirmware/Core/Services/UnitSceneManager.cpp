@@ -1,31 +1,75 @@
 #include "UnitFirmware/Core/Services/UnitSceneManager.h"
 
+#include "UnitFirmware/Core/AudioCoreDM.h"
+#include "UnitFirmware/Core/PortBPlus/OptionCardDriverBase.h"
+#include "UnitFirmware/Core/PortBPlus/PortBPlusManager.h"
+#include "UnitFirmware/Core/Services/UnitSceneStorageManager.h"
 #include "UnitFirmware/Core/StoredCellWords.h"
 #include "UnitFirmware/Core/VBBox.h"
-#include "TWNet/Core/RegistryRouter.h"
 
 #include "Common/MixerConfiguration.h"
-#include "Common/Qt/NonVolatileStorageManager.h"
+#include "TWNet/Core/SystemBuilder.h"
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/Trace.h"
 
-#include <QByteArray>
+#include <cstdio>
 #include <cstring>
 
-// The scene transfers: download (261), delete (259) and upload (263, then 264 parts). Every
-// request is checked against its length and the scene numbers the unit keeps before anything is
-// read or stored; an upload is written only when it arrived whole and well formed, and then as
-// one complete file.
+cUnitSceneManager::sSceneObjectRow const cUnitSceneManager::mSystemObjects[20] = {
+    {1, "Channel Mapper", 0, 1},
+    {1, "Output Socket Polarity", 0, 0},
+    {128, "Port B Analogue Input, Number %02d", 0, 0},
+    {64, "Port B Digital Input, Number %02d", 0, 0},
+    {64, "Port B Digital Output, Number %02d", 0, 0},
+    {64, "Ambient Noise Compensator %02d", 0, 0},
+    {1, "Mixer", 0, 1},
+    {1, "Mix Mixer", 0, 1},
+    {1, "Expander Return Mixer", 0, 1},
+    {1, "Input Channel Name Colour Manager", 0, 1},
+    {1, "Zone Channel Name Colour Manager", 0, 1},
+    {1, "Group Channel Name Colour Manager", 0, 1},
+    {16, "RP6 Manager %02d", 0, 0},
+    {16, "RP8 Manager %02d", 0, 0},
+    {64, "RP1 Manager %02d", 0, 0},
+    {8, "RPGPIO Manager %02d", 0, 1},
+    {1, "GPIO Manager", 0, 1},
+    {1, "Automatic Mic Mixer", 0, 0},
+    {1, "Multi Priority Ducker", 0, 1},
+    {1, "level Sensing Soft Switch Manager", 0, 1},
+};
+
+cUnitSceneManager::sSceneObjectRow const cUnitSceneManager::mBrindletOnlyObjects[3] = {
+    {128, "Unit Mirobus Analogue Input, Number %02d", 1, 0},
+    {64, "Unit Mirobus Digital Input, Number %02d", 0, 0},
+    {64, "Unit Mirobus Digital Output, Number %02d", 0, 0},
+};
+
+cUnitSceneManager::sSceneObjectRow const cUnitSceneManager::mShowObjects[11] = {
+    {1, "Audio Clock Source", 0, 0},       {1, "Metering Repeater", 0, 0},  {1, "Scheduled Events Manager", 0, 0},
+    {8, "Signal Generator %02d", 0, 0},    {1, "Chromatic Meter", 0, 0},    {1, "Delay Settings", 0, 0},
+    {1, "IP Controller Holder", 0, 0},     {1, "Playback Manager", 0, 0},   {1, "Global Direct Outputs", 0, 0},
+    {1, "Unit Scene Manager", 0, 0},       {1, "Email Notification Manager", 0, 0},
+};
 
 namespace {
+char const* const INPUT_OBJECTS[] = {
+    "Delay, Input Channel %02d",          "Stereo Image Input Channel %02d",
+    "Digital Attenuator Input Channel %02d", "Direct Output, Input Channel %02d",
+    "Gate Input Channel %02d",            "Gate side chain, Input Channel %02d",
+    "SCF Gate, Input Channel %02d",       "Insert 1, Input Channel %02d",
+    "Insert 2, Input Channel %02d",       "Parametric EQ, Input Channel %02d",
+    "Compressor Input Channel %02d",      "Compressor side chain, Input Channel %02d",
+};
+char const* const MIX_OBJECTS[] = {
+    "Mix Delay, %s", "Parametric EQ, %s", "GEQ, %s",    "GEQ-PEQ, %s",
+    "Compressor, %s", "Compressor side chain, %s", "Insert, %s", "Limiter, %s",
+};
 
-// The addresses of an uploader, as a request to reply to.
-cTWNetMessage UploaderRequest(UWORD connectionId, UWORD source)
+std::string Format(char const* pattern, int a, int b = 0, int c = 0)
 {
-    cTWNetMessage request;
-    request.mConnectionId = connectionId;
-    request.mSource = source;
-    return request;
+    char name[cSceneManager::OBJECT_NAME_SIZE];
+    std::snprintf(name, sizeof(name), pattern, a, b, c);
+    return name;
 }
 } // namespace
 
@@ -33,18 +77,19 @@ cUnitSceneManager::cUnitSceneManager(char const* name, cVBBox* box, cUnitSceneSt
                                      cNonVolatileStorageManager& storage, cMixerConfigurationBase& mixerConfiguration,
                                      UBYTE numberOfInputs, UBYTE numberOfZones, nZRXUnitType::eZRXUnitType unitType,
                                      UBYTE numberOfUnitAnalogueInputs, bool rescan)
-    : cUnitStandInObject(name, NUMBER_OF_PARAMETERS), mBox(box), mSceneStorage(sceneStorage),
+    : cSceneManager(name, sceneStorage, SEEK_CACHE_SIZE), mScene(std::make_unique<cUnitScene>()),
+      mUndoScene(std::make_unique<cUnitScene>()), mUploadScene(std::make_unique<cUnitScene>()),
+      mUpdateScene(std::make_unique<cUnitScene>()), mSpareScene(std::make_unique<cUnitScene>()), mBox(box),
       mMixerConfiguration(mixerConfiguration), mNumberOfInputs(numberOfInputs), mNumberOfZones(numberOfZones),
       mUnitType(unitType), mNumberOfUnitAnalogueInputs(numberOfUnitAnalogueInputs), mRescan(rescan),
-      mCells(&storage, SENTINEL_BEGINNING, SENTINEL_END, "Unit Scene Manager"),
-      mTransferScene(std::make_unique<cUnitScene>()), mUploadScene(std::make_unique<cUnitScene>()),
-      mCurrentSettings(std::make_unique<cUnitScene>()),
-      mUploader(std::make_unique<cSceneUploaderDownloader>(*mUploadScene))
+      mSceneStorage(sceneStorage), mUploader(std::make_unique<cSceneUploaderDownloader>(*mUploadScene)),
+      mCells(&storage, SENTINEL_BEGINNING, SENTINEL_END, "Unit Scene Manager")
 {
     if (mSceneStorage == nullptr) {
         mOwnStorage = std::make_unique<cUnitSceneStorageManager>();
         mSceneStorage = mOwnStorage.get();
     }
+    mSceneStore = mSceneStorage;
     mUploader->SetSourceHandle(GetHandle());
     mCells.Take(sizeof(UWORD));
     mCells.Take(sizeof(UBYTE));
@@ -53,9 +98,11 @@ cUnitSceneManager::cUnitSceneManager(char const* name, cVBBox* box, cUnitSceneSt
         *mCells.Cell(1) = 1;
         mCells.Seal();
     }
+    if (mRescan)
+        RescanAllScenes();
 }
 
-cUnitSceneManager::~cUnitSceneManager() = default;
+cUnitSceneManager::~cUnitSceneManager() { Unregister(); }
 
 UWORD cUnitSceneManager::GetPowerupScene() const { return ReadCellWord(mCells.Cell(0)); }
 
@@ -63,255 +110,522 @@ void cUnitSceneManager::SetPowerupScene(UWORD scene) { WriteCellWord(mCells.Cell
 
 bool cUnitSceneManager::GetTrackEmbeddedRecalls() const { return *mCells.Cell(1) != 0; }
 
+void cUnitSceneManager::SetTrackEmbeddedRecalls(bool on) { *mCells.Cell(1) = on ? 1 : 0; }
+
+// ---------------------------------------------------------------------------------------
+// The objects of a scene
+
+void cUnitSceneManager::Queue(sSceneObjectInfo& entry, char const* name)
+{
+    strlcpy(entry.mName, name, sizeof(entry.mName));
+    QueueEntry(entry);
+}
+
+void cUnitSceneManager::QueueRows(sSceneObjectInfo& entry, sSceneObjectRow const* rows, size_t count, bool withFlags)
+{
+    for (size_t r = 0; r < count; ++r) {
+        sSceneObjectRow const& row = rows[r];
+        if (withFlags) {
+            entry.mRelativeUpdate = row.mRelativeUpdate;
+            entry.mCarryStoredStatus = row.mCarryStoredStatus;
+        }
+        bool const numbered = std::strchr(row.mName, '%') != nullptr;
+        for (int n = 1; n <= row.mCount; ++n)
+            Queue(entry, numbered ? Format(row.mName, n).c_str() : row.mName);
+    }
+}
+
+void cUnitSceneManager::QueueMixObjects(sSceneObjectInfo& entry, char const* mix)
+{
+    for (char const* pattern : MIX_OBJECTS) {
+        char name[OBJECT_NAME_SIZE];
+        std::snprintf(name, sizeof(name), pattern, mix);
+        Queue(entry, name);
+    }
+}
+
+void cUnitSceneManager::AddAllObjectsToSceneQueue(sSceneObjectInfo& entry)
+{
+    for (int n = 1; n <= mNumberOfUnitAnalogueInputs; ++n)
+        Queue(entry, Format("Unit Analogue Input, Number %02d", n).c_str());
+
+    int const zones = mMixerConfiguration.GetNumberOfZones();
+    for (int z = 1; z <= zones; ++z) {
+        QueueMixObjects(entry, Format("Zone %02d", z).c_str());
+        Queue(entry, Format("Source Select Controller %02d", z).c_str());
+        Queue(entry, Format("XOver Levels %02d", z).c_str());
+    }
+    for (int z = 1; z <= zones; ++z) {
+        int const ways = mMixerConfiguration.GetXOverWays(z - 1);
+        for (int k = 1; k <= ways; ++k)
+            QueueMixObjects(entry, Format("XOver Zone %02d Way %02d - %02d", z, k, ways).c_str());
+    }
+
+    for (int i = 1; i <= mNumberOfInputs; ++i)
+        for (char const* pattern : INPUT_OBJECTS)
+            Queue(entry, Format(pattern, i).c_str());
+
+    cAudioCoreDM* core = mBox ? mBox->GetAudioCore() : nullptr;
+    cPortBPlusManager* slot = core ? core->GetPortBPlusManager() : nullptr;
+    cOptionCardDriverBase* card = slot ? slot->GetCardDriver() : nullptr;
+    cNetObject* cardObject = card ? card->GetNetObject() : nullptr;
+    if (cardObject && cardObject->HasName())
+        Queue(entry, cardObject->GetName());
+
+    if (mUnitType == nZRXUnitType::ZRX_64_BRINDLET) {
+        UBYTE const relative = entry.mRelativeUpdate, carry = entry.mCarryStoredStatus;
+        QueueRows(entry, mBrindletOnlyObjects, std::size(mBrindletOnlyObjects), true);
+        entry.mRelativeUpdate = relative;
+        entry.mCarryStoredStatus = carry;
+    } else {
+        Queue(entry, "Unit Front Panel");
+        Queue(entry, "Unit Front Panel Brightness");
+    }
+
+    // What follows the system table keeps the flags of its last row.
+    QueueRows(entry, mSystemObjects, std::size(mSystemObjects), true);
+    if (mBox && mBox->GetExpansionModuleId() == sExpansionModule::MODULE_ECHO_CANCELLER)
+        for (int n = 1; n <= 12; ++n)
+            Queue(entry, Format("AEC Channel %d", n).c_str());
+    if (entry.mScene == CURRENT_SETTINGS_SCENE)
+        QueueRows(entry, mShowObjects, std::size(mShowObjects), false);
+}
+
+// ---------------------------------------------------------------------------------------
+// The scenes held in memory
+
+void cUnitSceneManager::SetRecallFilters()
+{
+    if (mBox)
+        mBox->SetRecallFilters(mScene->mSceneSafesOrRecallFilter);
+}
+
+void cUnitSceneManager::UpdatemScene(UWORD scene)
+{
+    if (scene == mSceneSceneNumber)
+        return;
+    if (mDirty && mSceneSceneNumber != CURRENT_SETTINGS_SCENE && mSceneSceneNumber != NO_SCENE)
+        mSceneStorage->SaveScene(mSceneSceneNumber, *mScene);
+    mSceneSceneNumber = scene;
+    switch (scene) {
+    case UPDATE_BASE_SCENE:
+        *mScene = *mUpdateScene;
+        break;
+    case UNDO_SCENE:
+        *mScene = *mUndoScene;
+        break;
+    case CURRENT_SETTINGS_SCENE:
+        // Taken fresh from the unit each time; the current scene is left as it is (a
+        // download for a show file does not take the unit out of its scene).
+        mScene->Reset();
+        break;
+    default:
+        mSceneStorage->LoadScene(scene, *mScene);   // no file or a bad one: an empty scene
+        break;
+    }
+    mDirty = false;
+}
+
+void cUnitSceneManager::SavemScene() { mSceneStorage->SaveScene(mSceneSceneNumber, *mScene); }
+
+void cUnitSceneManager::ResetmScene() { mScene->Reset(); }
+
+void cUnitSceneManager::CopymSceneToUndoScene() { *mUndoScene = *mScene; }
+
+void cUnitSceneManager::CopymSceneToUpdateScene() { *mUpdateScene = *mScene; }
+
+void cUnitSceneManager::CopyUploadSceneTomScene() { *mScene = *mUploadScene; }
+
+void cUnitSceneManager::SavemUploadScene(UWORD scene)
+{
+    // Kept as it came: a scene restored from a show file is the same file again when fetched.
+    mSceneStorage->SaveScene(scene, *mUploadScene);
+}
+
+cUnitScene& cUnitSceneManager::TakeScene(UWORD scene)
+{
+    if (scene == mSceneSceneNumber)
+        *mSpareScene = *mScene;
+    else
+        mSceneStorage->LoadScene(scene, *mSpareScene);
+    return *mSpareScene;
+}
+
+void cUnitSceneManager::DownloadSceneData(UWORD scene, cSceneData& data)
+{
+    mSceneStorage->LoadScene(scene, *mSpareScene);
+    data = mSpareScene->mSceneData;
+}
+
+// ---------------------------------------------------------------------------------------
+// Power-up, rescan, names
+
 bool cUnitSceneManager::RecallPowerupScene()
 {
     UWORD const scene = GetPowerupScene();
     if (scene == NO_SCENE)
         return false;
-    // The current scene becomes the power-up scene; the scene engine that would recall its
-    // settings is not part of this build.
-    QByteArray value(2, 0);
-    value[0] = char(scene >> 8);
-    value[1] = char(scene & 0xFF);
-    SetParameterValue(CURRENT_SCENE_PARAMETER, value, true);
-    TRACE("Power-up scene %d announced; no scene engine to recall it", int(scene));
+    if (!IsUserScene(scene)) {
+        TRACE_ERR("%s: stored power-up scene %d is no scene; none recalled", GetName(), int(scene));
+        return false;
+    }
+    StartRecallRequest(scene);
     return true;
+}
+
+void cUnitSceneManager::RescanAllScenes()
+{
+    for (UWORD scene = 0; scene < NUMBER_OF_USER_SCENES; ++scene) {
+        UpdatemScene(scene);
+        mScene->Rescan(mMixerConfiguration);
+        SavemScene();
+        mDirty = false;
+        InformOthersSceneHeaderChanged(scene);
+    }
+}
+
+std::string cUnitSceneManager::GetSceneName(UWORD scene)
+{
+    cSceneHeader header;
+    ReadSceneHeader(scene, header);
+    return header.GetName().toStdString();
 }
 
 void cUnitSceneManager::NewMixerConfiguration(bool keepCache)
 {
     (void)keepCache;
     ++mNewMixerConfigurationCount;
+    ClearObjectCache(LOCAL_CONNECTION_ID);
 }
 
-void cUnitSceneManager::EntrypointMessage(cTWNetMessage& message)
+void cUnitSceneManager::LogRecallScene(UWORD scene)
 {
-    switch (message.mMethod) {
-    case SCENE_MANAGER_DOWNLOAD_SCENE:
-        SceneDownload(message);
+    if (IsUserScene(scene))
+        TRACE_HIST("Preset Recall: %d", int(scene) + 1);
+}
+
+// ---------------------------------------------------------------------------------------
+// Scene files
+
+template <typename Change>
+void cUnitSceneManager::ChangeStoredHeader(UWORD scene, Change change)
+{
+    bool const working = scene == mSceneSceneNumber;
+    mSceneStorage->LoadScene(scene, *mSpareScene);
+    change(mSpareScene->mSceneHeader);
+    if (working)
+        change(mScene->mSceneHeader);
+    mSceneStorage->SaveScene(scene, *mSpareScene);
+}
+
+void cUnitSceneManager::SceneSetName(UWORD scene, std::string& name)
+{
+    QString const text = QString::fromStdString(name);
+    ChangeStoredHeader(scene, [&](cSceneHeader& header) { header.SetName(text); });
+}
+
+void cUnitSceneManager::SceneSetDescription(UWORD scene, std::string& description)
+{
+    QString const text = QString::fromStdString(description);
+    ChangeStoredHeader(scene, [&](cSceneHeader& header) { header.SetDescription(text); });
+}
+
+void cUnitSceneManager::SceneSetLocked(UWORD scene, bool locked)
+{
+    ChangeStoredHeader(scene, [&](cSceneHeader& header) { header.SetFlag(cSceneHeader::LOCKED, locked); });
+}
+
+void cUnitSceneManager::CopyScene(cTWNetMessage& message)
+{
+    UWORD scene = NO_SCENE;
+    if (!UserScene(message, "copy", false, scene))
         return;
-    case SCENE_MANAGER_DELETE_SCENE:
-        SceneDelete(message);
+    mSceneStorage->SaveScene(COPY_BUFFER_SCENE, TakeScene(scene));
+}
+
+void cUnitSceneManager::PasteScene(cTWNetMessage& message)
+{
+    UWORD target = NO_SCENE;
+    if (!UserScene(message, "paste", false, target))
         return;
-    case SCENE_MANAGER_UPLOAD_START:
-        SceneUploadStart(message);
-        return;
-    case SCENE_MANAGER_UPLOAD_PART:
-        SceneUploadPart(message);
-        return;
-    default:
-        cUnitStandInObject::EntrypointMessage(message);
+    cSceneHeader targetHeader;
+    ReadSceneHeader(target, targetHeader);
+    mSceneStorage->LoadScene(COPY_BUFFER_SCENE, *mSpareScene);
+    cUnitScene& pasted = *mSpareScene;
+    pasted.mSceneHeader.SetName(targetHeader.GetName().isEmpty() ? QStringLiteral("Scene %1").arg(int(target) + 1)
+                                                                 : targetHeader.GetName());
+    pasted.mSceneHeader.SetDescription(targetHeader.GetDescription());
+    // Embedded recalls belong to the scene they were made in.
+    sRecord record;
+    while (FindRecord(pasted.mSceneData, EMBEDDED_SCENE_RECALL_OBJECT_NAME, record))
+        DeleteRecord(pasted.mSceneData, record);
+    pasted.mSceneHeader.SetFlag(cSceneHeader::HAS_EMBEDDED_RECALL, false);
+    pasted.mSceneHeader.SetFlag(cSceneHeader::HAS_DATA, pasted.mSceneData.GetUsedLength() != 0);
+    mSceneStorage->SaveScene(target, pasted);
+    if (target == mSceneSceneNumber) {
+        mSceneStorage->LoadScene(target, *mScene);
+        mDirty = false;
+    }
+    InformOthersSceneHeaderChanged(target);
+}
+
+void cUnitSceneManager::RemoveEmbeddedSceneRecall(cTWNetMessage& message)
+{
+    UWORD const scene = message.GetDataBufferUWORD(0);
+    UWORD const index = message.GetDataBufferUWORD(2);
+    cUnitScene& taken = TakeScene(scene);
+    if (!RemoveEmbeddedSceneRecall(index, taken.mSceneData)) {
+        taken.mSceneHeader.SetFlag(cSceneHeader::HAS_EMBEDDED_RECALL, false);
+        InformOthersSceneHeaderChanged(scene);
+    }
+    taken.mSceneHeader.SetFlag(cSceneHeader::HAS_DATA, taken.mSceneData.GetUsedLength() != 0);
+    mSceneStorage->SaveScene(scene, taken);
+    if (scene == mSceneSceneNumber) {
+        mSceneSceneNumber = NO_SCENE;   // read again from its file when next used
+        mDirty = false;
     }
 }
 
-bool cUnitSceneManager::CanReply(cTWNetMessage const& request)
+void cUnitSceneManager::ExtractSceneRecallFilters(cTWNetMessage& message)
 {
-    return request.mConnectionId < INVALID_CONNECTION_ID && request.mSource < INVALID_HANDLE;
+    mUploader->ExtractSceneFilters(message);
 }
 
-void cUnitSceneManager::SendSceneTransfer(cTWNetMessage const& request, cUnitScene const& scene)
+void cUnitSceneManager::SceneGetRecallFilters(cTWNetMessage& message)
 {
-    if (!CanReply(request))
-        return;
-    mReply.mConnectionId = request.mConnectionId;
-    mReply.mDestination = request.mSource;
-    mReply.mSource = GetHandle();
-    mReply.mMethod = M_REPLY_OK;
-    cSceneUploaderDownloader::SendSceneParts(mReply, scene);
-}
-
-void cUnitSceneManager::SceneDownload(cTWNetMessage const& request)
-{
-    if (!request.HasBytes(0, 2)) {
-        TRACE_ERR("%s: scene download request of %d bytes refused", GetName(), request.GetLength());
+    if (message.GetLength() < 2) {
+        TRACE_ERR("%s: recall filter request of %d bytes refused", GetName(), message.GetLength());
+        SendReply(M_REPLY_FAIL, message);
         return;
     }
-    UWORD const scene = request.GetDataBufferUWORD(0);
+    cUnitScene& scene = TakeScene(message.GetDataBufferUWORD(0));
+    cUnitSceneSafesOrRecallFilter const& filter = scene.mSceneSafesOrRecallFilter;
+    cTWNetMessage reply = MessageTo(message.mConnectionId, message.mSource, M_REPLY_OK, UWORD(filter.GetMessageLength()));
+    int offset = 0;
+    filter.AddSceneSafesOrRecallFilterToTWNetMessage(reply, offset);
+    if (CanReply(message.mConnectionId, message.mSource))
+        SyscallSendMessage(reply);
+}
+
+void cUnitSceneManager::SceneSetRecallFilters(cTWNetMessage& message)
+{
+    int const block = mScene->mSceneSafesOrRecallFilter.GetMessageLength();
+    if (!message.HasBytes(0, 2 + block)) {
+        TRACE_ERR("%s: recall filter of %d bytes refused (a block is %d)", GetName(), message.GetLength(), block);
+        return;
+    }
+    UWORD scene = NO_SCENE;
+    if (!UserScene(message, "recall filter", false, scene))
+        return;
+    cUnitScene& taken = TakeScene(scene);
+    // The block is read from a copy of the message that begins with it.
+    cTWNetMessage filterPart{UWORD(block)};
+    std::memcpy(filterPart.GetDataBuffer(), message.GetDataBuffer() + 2, size_t(block));
+    int offset = 0;
+    if (!taken.mSceneSafesOrRecallFilter.GetSceneSafesOrRecallFilterFromTWNetMessage(filterPart, offset)) {
+        TRACE_ERR("%s: recall filter for scene %d is not a whole block; refused", GetName(), int(scene));
+        return;
+    }
+    bool const any = taken.mSceneSafesOrRecallFilter.AreAnyFiltersSet(mMixerConfiguration);
+    bool const all = taken.mSceneSafesOrRecallFilter.AreAllFiltersSet(mMixerConfiguration);
+    bool const changed = taken.mSceneHeader.GetFlag(cSceneHeader::ANY_FILTERS_SET) != any ||
+                         taken.mSceneHeader.GetFlag(cSceneHeader::ALL_FILTERS_SET) != all;
+    taken.mSceneHeader.SetFlag(cSceneHeader::ANY_FILTERS_SET, any);
+    taken.mSceneHeader.SetFlag(cSceneHeader::ALL_FILTERS_SET, all);
+    if (scene == mSceneSceneNumber) {
+        mScene->mSceneSafesOrRecallFilter = taken.mSceneSafesOrRecallFilter;
+        mScene->mSceneHeader.SetFlag(cSceneHeader::ANY_FILTERS_SET, any);
+        mScene->mSceneHeader.SetFlag(cSceneHeader::ALL_FILTERS_SET, all);
+    }
+    mSceneStorage->SaveScene(scene, taken);
+    if (changed)
+        InformOthersSceneHeaderChanged(scene);
+}
+
+// ---------------------------------------------------------------------------------------
+// Downloads
+
+void cUnitSceneManager::SceneDownload(cTWNetMessage& message)
+{
+    UWORD const scene = message.GetDataBufferUWORD(0);
     if (IsUserScene(scene)) {
-        mSceneStorage->LoadScene(scene, *mTransferScene);   // no file: an empty scene
-        SendSceneTransfer(request, *mTransferScene);
+        if (scene == mSceneSceneNumber && mDirty) {
+            SavemScene();
+            mDirty = false;
+        }
+        mSceneStorage->LoadScene(scene, *mSpareScene);   // no file: an empty scene
+        SendScene(message.mConnectionId, message.mSource, *mSpareScene);
         return;
     }
-    if (scene == CURRENT_SETTINGS_SCENE_NUMBER) {
-        // The unit's objects do not give their status records in this build: the current
-        // settings are a scene with the default header and recall filter and no records.
-        mTransferScene->Reset();
-        TRACE("%s: current settings sent without object records", GetName());
-        SendSceneTransfer(request, *mTransferScene);
+    if (scene == CURRENT_SETTINGS_SCENE) {
+        if (mState != IDLE) {
+            TRACE_ERR("%s: current settings download refused: busy (state %d)", GetName(), int(mState));
+            SendReply(M_REPLY_FAIL, message);
+            return;
+        }
+        mRequesterHandle = message.mSource;
+        mRequesterConnectionId = message.mConnectionId;
+        AddAllObjectsToScene(CURRENT_SETTINGS_SCENE);
         return;
     }
     TRACE_ERR("%s: download of scene %d refused: no such scene", GetName(), int(scene));
 }
 
-void cUnitSceneManager::SceneDelete(cTWNetMessage const& request)
+void cUnitSceneManager::SendScene(UWORD connectionId, UWORD handle, cUnitScene const& scene)
 {
-    auto const reply = [&](bool ok) {
-        if (CanReply(request))
-            SendReply(request, ok ? M_REPLY_OK : M_REPLY_FAIL, QByteArray());
-    };
-    if (!request.HasBytes(0, 2)) {
-        TRACE_ERR("%s: scene delete request of %d bytes refused", GetName(), request.GetLength());
-        reply(false);
+    if (!CanReply(connectionId, handle))
         return;
+    mOutgoing = MessageTo(connectionId, handle, M_REPLY_OK);
+    cSceneUploaderDownloader::SendSceneParts(mOutgoing, scene);
+}
+
+void cUnitSceneManager::SendCurrentSettings()
+{
+    SendScene(mRequesterConnectionId, mRequesterHandle, *mScene);
+    mScene->Reset();
+}
+
+// ---------------------------------------------------------------------------------------
+// Scene update base and the pre-recall wait
+
+void cUnitSceneManager::StoreUpdateSceneBase()
+{
+    mUpdateScene->Reset();
+    if (GetUpdateScope() == MANUAL_SCOPE) {
+        if (IsUserScene(mCurrentScene))
+            mSceneStorage->LoadScene(mCurrentScene, *mUpdateScene);
+    } else if (GetUpdateScope() == AUTO_SCOPE) {
+        AddAllObjectsToScene(UPDATE_BASE_SCENE);
     }
-    UWORD const scene = request.GetDataBufferUWORD(0);
-    if (!IsUserScene(scene)) {
-        TRACE_ERR("%s: delete of scene %d refused: no such scene", GetName(), int(scene));
-        reply(false);
+}
+
+void cUnitSceneManager::ContinuePreRecallWork() { PreRecallSelfMessage(); }
+
+void cUnitSceneManager::PreRecallSelfMessage()
+{
+    cTWNetMessage self = MessageTo(LOCAL_CONNECTION_ID, GetHandle(), CONTINUE_RECALL);
+    SyscallSendMessage(self);
+}
+
+// ---------------------------------------------------------------------------------------
+// Messages of the unit's own
+
+void cUnitSceneManager::EntrypointMessage(cTWNetMessage& message)
+{
+    switch (message.mMethod) {
+    case M_ALL_GET_CURRENT_STORE:
+        GetStatus(message);
         return;
-    }
-    cSceneHeader header;
-    mSceneStorage->LoadSceneHeader(scene, header);
-    if (header.GetFlag(cSceneHeader::LOCKED)) {
-        reply(false);
+    case M_ALL_SET_CURRENT_STORE:
+        SetStatus(message);
         return;
-    }
-    bool const deleted = mSceneStorage->DeleteScene(scene);
-    reply(deleted);
-    if (deleted)
-        InformSceneChanged(scene);
-}
-
-void cUnitSceneManager::SceneUploadStart(cTWNetMessage const& request)
-{
-    if (!request.HasBytes(0, 2)) {
-        TRACE_ERR("%s: scene upload start of %d bytes refused", GetName(), request.GetLength());
-        if (CanReply(request))
-            SendReply(request, M_REPLY_FAIL, QByteArray());
+    case GET_RECALL_FILTERS:
+        SceneGetRecallFilters(message);
         return;
-    }
-    if (mUploading)
-        AbandonUpload("a new upload started before it was complete");
-    UWORD const scene = request.GetDataBufferUWORD(0);
-    if (!cUnitSceneStorageManager::HasSceneFile(scene) && scene != CURRENT_SETTINGS_SCENE_NUMBER)
-        TRACE_ERR("%s: upload to scene %d refused: no such scene", GetName(), int(scene));
-    // A refused target still takes its parts, so that they end with the sequence.
-    mUploadScene->Reset();
-    mUploader->NewScene();
-    mUploading = true;
-    mUploadTarget = scene;
-    mUploadConnectionId = request.mConnectionId;
-    mUploadSource = request.mSource;
-}
-
-void cUnitSceneManager::SceneUploadPart(cTWNetMessage& part)
-{
-    bool const fromUploader = part.mConnectionId == mUploadConnectionId && part.mSource == mUploadSource;
-    if (!mUploading || !fromUploader) {
-        TRACE_ERR("%s: scene upload part of %d bytes from connection %d handle %d without its upload start; ignored",
-                  GetName(), part.GetLength(), part.mConnectionId, part.mSource);
-        if (CanReply(part))
-            SendReply(part, M_REPLY_FAIL, QByteArray());
+    case SET_RECALL_FILTERS:
+        SceneSetRecallFilters(message);
         return;
-    }
-    if (mUploader->SceneGotInfo(part))
-        FinishUpload();
-}
-
-bool cUnitSceneManager::RecordsAreWellFormed(cSceneData const& data)
-{
-    UBYTE const* bytes = data.GetDataBuffer();
-    ULONG const used = data.GetUsedLength();
-    ULONG offset = 0;
-    while (offset < used) {
-        if (used - offset < 2)
-            return false;
-        ULONG const length = (ULONG(bytes[offset]) << 8) | bytes[offset + 1];
-        if (length < 2 || length > used - offset - 2)
-            return false;
-        UBYTE const* name = bytes + offset + 2;
-        void const* nul = std::memchr(name, 0, length);
-        if (nul == nullptr || nul == name)
-            return false;
-        offset += 2 + length;
-    }
-    return true;
-}
-
-void cUnitSceneManager::FinishUpload()
-{
-    mUploading = false;
-    UWORD const scene = mUploadTarget;
-    char const* refusal = nullptr;
-    if (!cUnitSceneStorageManager::HasSceneFile(scene) && scene != CURRENT_SETTINGS_SCENE_NUMBER)
-        refusal = "no such scene";
-    else if (mUploader->TransferFailed())
-        refusal = "malformed transfer";
-    else if (!RecordsAreWellFormed(mUploadScene->mSceneData))
-        refusal = "malformed records";
-    bool stored = false;
-    if (refusal) {
-        TRACE_ERR("%s: upload to scene %d refused (%s); nothing stored", GetName(), int(scene), refusal);
-    } else if (scene == CURRENT_SETTINGS_SCENE_NUMBER) {
-        mCurrentSettings->mSceneHeader = mUploadScene->mSceneHeader;
-        mCurrentSettings->mSceneData.Copy(mUploadScene->mSceneData);
-        mCurrentSettings->mSceneSafesOrRecallFilter = mUploadScene->mSceneSafesOrRecallFilter;
-        SendCurrentSettingsRecords(*mCurrentSettings);
-        stored = true;
-    } else {
-        stored = mSceneStorage->SaveScene(scene, *mUploadScene);
-        if (stored)
-            InformSceneChanged(scene);
-    }
-    cTWNetMessage const uploader = UploaderRequest(mUploadConnectionId, mUploadSource);
-    if (!stored && CanReply(uploader))
-        SendReply(uploader, M_REPLY_FAIL, QByteArray());
-}
-
-void cUnitSceneManager::AbandonUpload(char const* why)
-{
-    mUploading = false;
-    TRACE_ERR("%s: upload to scene %d abandoned (%s); nothing stored", GetName(), int(mUploadTarget), why);
-    cTWNetMessage const uploader = UploaderRequest(mUploadConnectionId, mUploadSource);
-    if (CanReply(uploader))
-        SendReply(uploader, M_REPLY_FAIL, QByteArray());
-}
-
-void cUnitSceneManager::ConnectionTerminated(UWORD connectionId, bool lostComms)
-{
-    cUnitStandInObject::ConnectionTerminated(connectionId, lostComms);
-    if (mUploading && connectionId == mUploadConnectionId) {
-        mUploading = false;
-        TRACE_ERR("%s: upload to scene %d cut by the end of its connection; nothing stored", GetName(),
-                  int(mUploadTarget));
-    }
-}
-
-void cUnitSceneManager::SendCurrentSettingsRecords(cUnitScene const& scene)
-{
-    // Each record goes back to its object with method 10; objects this unit does not have
-    // are left out.
-    if (gRegistryRouter == nullptr)
-        return;
-    UBYTE const* bytes = scene.mSceneData.GetDataBuffer();
-    ULONG const used = scene.mSceneData.GetUsedLength();
-    ULONG offset = 0;
-    while (used - offset >= 2) {
-        ULONG const length = (ULONG(bytes[offset]) << 8) | bytes[offset + 1];
-        char const* name = reinterpret_cast<char const*>(bytes + offset + 2);
-        size_t const nameLength = strnlen(name, length);
-        ULONG const statusLength = length - ULONG(nameLength) - 1;
-        UWORD const handle = gRegistryRouter->FindHandle(name);
-        if (handle != INVALID_HANDLE && handle != 0 && handle != GetHandle()) {
-            cTWNetMessage m(static_cast<UWORD>(statusLength));
-            m.mConnectionId = LOCAL_CONNECTION_ID;
-            m.mDestination = handle;
-            m.mSource = GetHandle();
-            m.mMethod = M_ALL_SET_CURRENT_STORE;
-            if (statusLength)
-                std::memcpy(m.GetDataBuffer(), name + nameLength + 1, statusLength);
-            SyscallSendMessage(m);
+    case CONTINUE_RECALL:
+        if (message.mSource != GetHandle() || message.mConnectionId != LOCAL_CONNECTION_ID) {
+            TRACE_ERR("%s: recall continuation from connection %d handle %d ignored", GetName(), message.mConnectionId,
+                      message.mSource);
+            return;
         }
-        offset += 2 + length;
+        if (gSystemBuilder && gSystemBuilder->IsBusy()) {
+            PreRecallSelfMessage();
+            return;
+        }
+        mRecallIndex = 0;
+        mPreRecallFlag = false;
+        ProcessEvent(CONTINUE_EVENT, nullptr);
+        return;
+    case PARAMETER_BASE + POWER_UP_SCENE_PARAMETER:
+        PowerUpSceneMessage(message);
+        return;
+    case PARAMETER_BASE + TRACK_EMBEDDED_RECALLS_PARAMETER:
+        TrackEmbeddedRecallsMessage(message);
+        return;
+    default:
+        cSceneManager::EntrypointMessage(message);
     }
 }
 
-void cUnitSceneManager::InformSceneChanged(UWORD scene)
+void cUnitSceneManager::PowerUpSceneMessage(cTWNetMessage& message)
 {
-    if (!IsUserScene(scene))
+    if (!message.HasBytes(0, 2)) {
+        TRACE_ERR("%s: power-up scene of %d bytes refused", GetName(), message.GetLength());
         return;
-    QByteArray value(2, 0);
-    value[0] = char(scene >> 8);
-    value[1] = char(scene & 0xFF);
-    Inform(SCENE_CHANGED_PARAMETER, value);
+    }
+    UWORD const scene = message.GetDataBufferUWORD(0);
+    if (!IsUserScene(scene) && scene != NO_SCENE) {
+        TRACE_ERR("%s: power-up scene %d refused: no such scene", GetName(), int(scene));
+        return;
+    }
+    SetPowerupScene(scene);
+    InformOtherObjects(message);
+}
+
+void cUnitSceneManager::TrackEmbeddedRecallsMessage(cTWNetMessage& message)
+{
+    if (!message.HasBytes(0, 1)) {
+        TRACE_ERR("%s: track-embedded-recalls option of %d bytes refused", GetName(), message.GetLength());
+        return;
+    }
+    SetTrackEmbeddedRecalls(message.GetDataBufferUBYTE(0) != 0);
+    InformOtherObjects(message);
+}
+
+void cUnitSceneManager::UpdateNewObject(UWORD connectionId, UWORD handle, UWORD destinationMethod, UWORD sourceMethod)
+{
+    cTWNetMessage sync = MessageTo(connectionId, handle, destinationMethod);
+    if (sourceMethod == PARAMETER_BASE + POWER_UP_SCENE_PARAMETER) {
+        sync.SetLength(2);
+        sync.SetDataBufferUWORD(GetPowerupScene(), 0);
+    } else if (sourceMethod == PARAMETER_BASE + TRACK_EMBEDDED_RECALLS_PARAMETER) {
+        sync.SetLength(1);
+        sync.SetDataBufferUBYTE(GetTrackEmbeddedRecalls() ? 1 : 0, 0);
+    } else {
+        cSceneManager::UpdateNewObject(connectionId, handle, destinationMethod, sourceMethod);
+        return;
+    }
+    SyscallSendMessage(sync);
+}
+
+void cUnitSceneManager::GetStatus(cTWNetMessage& message)
+{
+    UBYTE record[4] = {CURRENT_VERSION, UBYTE(GetPowerupScene() >> 8), UBYTE(GetPowerupScene()),
+                       UBYTE(GetTrackEmbeddedRecalls() ? 1 : 0)};
+    SendReplyData(message, record, sizeof(record));
+}
+
+void cUnitSceneManager::SetStatus(cTWNetMessage& message)
+{
+    if (!message.HasBytes(0, 1)) {
+        TRACE_ERR("%s: status record of %d bytes refused", GetName(), message.GetLength());
+        return;
+    }
+    UBYTE const version = message.GetDataBufferUBYTE(0);
+    int const needed = version == VERSION_1 ? 3 : version == CURRENT_VERSION ? 4 : 0;
+    if (needed == 0) {
+        TRACE_ERR("Version number mismatch, Version  = %d", int(version));
+        return;
+    }
+    if (!message.HasBytes(0, needed)) {
+        TRACE_ERR("%s: status record version %d of %d bytes refused", GetName(), int(version), message.GetLength());
+        return;
+    }
+    UWORD const scene = message.GetDataBufferUWORD(1);
+    bool const track = version == CURRENT_VERSION && message.GetDataBufferUBYTE(3) != 0;
+    if (!IsUserScene(scene) && scene != NO_SCENE) {
+        TRACE_ERR("%s: status record with power-up scene %d refused", GetName(), int(scene));
+        return;
+    }
+    if (scene != GetPowerupScene()) {
+        SetPowerupScene(scene);
+        InformOthersSceneNumber(POWER_UP_SCENE_PARAMETER, scene);
+    }
+    if (track != GetTrackEmbeddedRecalls()) {
+        SetTrackEmbeddedRecalls(track);
+        InformOthersByte(TRACK_EMBEDDED_RECALLS_PARAMETER, track ? 1 : 0);
+    }
 }

@@ -1,41 +1,47 @@
 #pragma once
-// "Unit Scene Manager" (13 parameters): the stored power-up scene and the track-embedded-
-// recalls option, and the scene transfers: download (261), delete (259) and upload (263,
-// then 264 parts) of the scenes kept as files by the scene store. The scene engine that
-// stores and recalls the unit's objects is not part of this build, so a stored power-up
-// scene is announced (0x1005) but recalls nothing, and the current settings (65534) are
-// sent as a scene without records; an uploaded current-settings scene hands its records
-// to the named objects with method 10.
-// stand-in: the full scene manager, with the scene engine that stores and recalls the unit's objects, replaces it.
-
-#include "UnitFirmware/Core/Services/UnitSceneStorageManager.h"
+// "Unit Scene Manager": the unit's scene manager on the scene engine. It names the unit's
+// objects that belong in a scene and their order, keeps the four scenes held in memory
+// (working, undo, upload, update base), gives the special scene numbers their meaning, keeps
+// the power-up scene and the track-embedded-recalls option in non-volatile memory, recalls the
+// power-up scene at start and does the scene-file operations through the scene store.
+//
+// Scene numbers: 0-499 the user's scenes and 501 (loopback test) and 65532 (copy buffer) in
+// files; 65531 (update base), 65533 (undo) and 65534 (current settings, every scene object and
+// the unit-wide ones, recalled with method 10) in memory only.
+#include "UnitFirmware/Core/Services/SceneManager.h"
 #include "UnitFirmware/Core/StoredCells.h"
-#include "UnitFirmware/Core/UnitStandInObject.h"
 
-#include "Common/FileLocations.h"
 #include "Common/Scene.h"
 #include "Common/SceneUploaderDownloader.h"
-#include "TWNet/Core/TWNetMessage.h"
-#include "TWNet/Core/TWNetTypes.h"
+#include "Common/FileLocations.h"
 
 #include <memory>
 
 class cMixerConfigurationBase;
 class cNonVolatileStorageManager;
+class cUnitSceneStorageManager;
 class cVBBox;
 
-class cUnitSceneManager : public cUnitStandInObject
+class cUnitSceneManager : public cSceneManager
 {
 public:
-    static constexpr UWORD NUMBER_OF_PARAMETERS = 13;
     static constexpr UWORD SENTINEL_BEGINNING = 0xA6A5;
     static constexpr UWORD SENTINEL_END = 0x46A7;
-    static constexpr UWORD NO_SCENE = 65535;
-    static constexpr UWORD UNDO_SCENE = 65533;
-    static constexpr UWORD CURRENT_SCENE_PARAMETER = 5;
-    static constexpr UWORD SCENE_CHANGED_PARAMETER = 4;
-    static constexpr UWORD LOOPBACK_SCENE = 501;
-    static constexpr UWORD COPY_BUFFER_SCENE = 65532;
+    static constexpr UBYTE VERSION_1 = 1;
+    static constexpr UBYTE CURRENT_VERSION = 2;
+    static constexpr UWORD SEEK_CACHE_SIZE = 4000;
+
+    // One row of the object tables: an instance count, a name pattern taking the instance
+    // number 1..count (or none), and the two update flags of its entries.
+    struct sSceneObjectRow {
+        UWORD mCount;
+        char mName[64];
+        UBYTE mRelativeUpdate;
+        UBYTE mCarryStoredStatus;
+    };
+    static sSceneObjectRow const mSystemObjects[20];
+    static sSceneObjectRow const mBrindletOnlyObjects[3];
+    static sSceneObjectRow const mShowObjects[11];
 
     cUnitSceneManager(char const* name, cVBBox* box, cUnitSceneStorageManager* sceneStorage,
                       cNonVolatileStorageManager& storage, cMixerConfigurationBase& mixerConfiguration,
@@ -43,7 +49,15 @@ public:
                       UBYTE numberOfUnitAnalogueInputs, bool rescan);
     ~cUnitSceneManager() override;
 
+    void EntrypointMessage(cTWNetMessage& message) override;
+    void UpdateNewObject(UWORD connectionId, UWORD handle, UWORD destinationMethod, UWORD sourceMethod) override;
+
+    // Recalls the stored power-up scene (after an undo copy of the settings); false when none
+    // is stored.
     bool RecallPowerupScene();
+    void RescanAllScenes();
+    std::string GetSceneName(UWORD scene);
+    // Objects made again under a new configuration are looked up again.
     void NewMixerConfiguration(bool keepCache = false);
 
     UWORD GetPowerupScene() const;
@@ -59,46 +73,78 @@ public:
     cMixerConfigurationBase& GetMixerConfiguration() const { return mMixerConfiguration; }
     int GetNewMixerConfigurationCount() const { return mNewMixerConfigurationCount; }
 
-    void EntrypointMessage(cTWNetMessage& message) override;
-    void ConnectionTerminated(UWORD connectionId, bool lostComms) override;
+    cUnitScene const& GetWorkingScene() const { return *mScene; }
+    cUnitScene const& GetUndoScene() const { return *mUndoScene; }
+    // The recall filter the unit's managers hold: the working scene's, which each recall
+    // fills with the recalled scene's filter before any record goes out.
+    cUnitSceneSafesOrRecallFilter& CurrentRecallFilter() { return mScene->mSceneSafesOrRecallFilter; }
 
-    // The current-settings scene as last uploaded (header and data; held in memory only).
-    cUnitScene const& GetCurrentSettingsScene() const { return *mCurrentSettings; }
-    // The recall filter of the current settings, which the unit's managers keep a reference to.
-    cUnitSceneSafesOrRecallFilter& CurrentRecallFilter() { return mCurrentSettings->mSceneSafesOrRecallFilter; }
+protected:
+    bool TrackEmbeddedRecalls() const override { return GetTrackEmbeddedRecalls(); }
+    cSceneHeader& GetmSceneHeader() override { return mScene->mSceneHeader; }
+    cSceneData& GetmSceneData() override { return mScene->mSceneData; }
+    cSceneHeader& GetUploadSceneHeader() override { return mUploadScene->mSceneHeader; }
+    cSceneData& GetUploadSceneData() override { return mUploadScene->mSceneData; }
+    cSceneUploaderDownloader& GetSceneUploader() override { return *mUploader; }
+    void AddAllObjectsToSceneQueue(sSceneObjectInfo& entry) override;
+    void SetRecallFilters() override;
+    void UpdatemScene(UWORD scene) override;
+    void SavemScene() override;
+    void ResetmScene() override;
+    void CopymSceneToUndoScene() override;
+    void CopymSceneToUpdateScene() override;
+    void SavemUploadScene(UWORD scene) override;
+    void CopyUploadSceneTomScene() override;
+    void ContinuePreRecallWork() override;
+    using cSceneManager::RemoveEmbeddedSceneRecall;
+    void RemoveEmbeddedSceneRecall(cTWNetMessage& message) override;
+    void SceneDownload(cTWNetMessage& message) override;
+    void DownloadSceneData(UWORD scene, cSceneData& data) override;
+    void SendCurrentSettings() override;
+    void SceneSetName(UWORD scene, std::string& name) override;
+    void SceneSetDescription(UWORD scene, std::string& description) override;
+    void SceneSetLocked(UWORD scene, bool locked) override;
+    void CopyScene(cTWNetMessage& message) override;
+    void PasteScene(cTWNetMessage& message) override;
+    void ExtractSceneRecallFilters(cTWNetMessage& message) override;
+    void StoreUpdateSceneBase() override;
+    void LogRecallScene(UWORD scene) override;
 
 private:
-    void SceneDownload(cTWNetMessage const& request);
-    void SceneDelete(cTWNetMessage const& request);
-    void SceneUploadStart(cTWNetMessage const& request);
-    void SceneUploadPart(cTWNetMessage& part);
-    void FinishUpload();
-    void AbandonUpload(char const* why);
-    void SendSceneTransfer(cTWNetMessage const& request, cUnitScene const& scene);
-    void SendCurrentSettingsRecords(cUnitScene const& scene);
-    void InformSceneChanged(UWORD scene);
-    static bool CanReply(cTWNetMessage const& request);
-    static bool RecordsAreWellFormed(cSceneData const& data);
+    void GetStatus(cTWNetMessage& message);
+    void SetStatus(cTWNetMessage& message);
+    void SceneGetRecallFilters(cTWNetMessage& message);
+    void SceneSetRecallFilters(cTWNetMessage& message);
+    void PreRecallSelfMessage();
+    // A scene transfer as replies: header, recall filter block, data length, data chunks.
+    void SendScene(UWORD connectionId, UWORD handle, cUnitScene const& scene);
+    void PowerUpSceneMessage(cTWNetMessage& message);
+    void TrackEmbeddedRecallsMessage(cTWNetMessage& message);
+    void SetTrackEmbeddedRecalls(bool on);
+    // Loads a scene into the spare scene: the working scene's contents when it is that scene.
+    cUnitScene& TakeScene(UWORD scene);
+    // Sets one header field in the stored scene and in the working scene when it holds it.
+    template <typename Change>
+    void ChangeStoredHeader(UWORD scene, Change change);
+    void Queue(sSceneObjectInfo& entry, char const* name);
+    void QueueRows(sSceneObjectInfo& entry, sSceneObjectRow const* rows, size_t count, bool withFlags);
+    void QueueMixObjects(sSceneObjectInfo& entry, char const* mix);
 
+    std::unique_ptr<cUnitScene> mScene;
+    std::unique_ptr<cUnitScene> mUndoScene;
+    std::unique_ptr<cUnitScene> mUploadScene;
+    std::unique_ptr<cUnitScene> mUpdateScene;
+    std::unique_ptr<cUnitScene> mSpareScene;   // file operations on scenes other than the working one
     cVBBox* mBox;
-    cUnitSceneStorageManager* mSceneStorage;
     cMixerConfigurationBase& mMixerConfiguration;
     UBYTE mNumberOfInputs;
     UBYTE mNumberOfZones;
     nZRXUnitType::eZRXUnitType mUnitType;
     UBYTE mNumberOfUnitAnalogueInputs;
     bool mRescan;
+    std::unique_ptr<cUnitSceneStorageManager> mOwnStorage;   // when the owner gives none
+    cUnitSceneStorageManager* mSceneStorage;
+    std::unique_ptr<cSceneUploaderDownloader> mUploader;
     cStoredCells mCells;
     int mNewMixerConfigurationCount = 0;
-
-    std::unique_ptr<cUnitSceneStorageManager> mOwnStorage;   // when the owner gives none
-    std::unique_ptr<cUnitScene> mTransferScene;     // a download read from its file
-    std::unique_ptr<cUnitScene> mUploadScene;
-    std::unique_ptr<cUnitScene> mCurrentSettings;
-    std::unique_ptr<cSceneUploaderDownloader> mUploader;
-    bool mUploading = false;
-    UWORD mUploadTarget = NO_SCENE;
-    UWORD mUploadConnectionId = INVALID_CONNECTION_ID;
-    UWORD mUploadSource = INVALID_HANDLE;
-    cTWNetMessage mReply;
 };

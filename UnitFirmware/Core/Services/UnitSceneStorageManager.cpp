@@ -1,6 +1,6 @@
 #include "UnitFirmware/Core/Services/UnitSceneStorageManager.h"
 
-#include "UnitFirmware/Core/Services/UnitSceneManager.h"
+#include "UnitFirmware/Core/Services/SceneManager.h"
 
 #include "Common/FileLocations.h"
 #include "Common/Scene.h"
@@ -16,8 +16,8 @@
 namespace {
 QByteArray Local(QString const& path) { return path.toLocal8Bit(); }
 
-// Opens the scene file at path and hands it to read. False when there is no such file; a
-// file that is there but does not open is reported and read is not called.
+// Opens the scene file at path and hands it to read, which answers whether it read the file
+// whole. False when there is no such file or it does not open (reported).
 template <typename Read>
 bool ReadExistingSceneFile(QString const& path, Read read)
 {
@@ -26,10 +26,9 @@ bool ReadExistingSceneFile(QString const& path, Read read)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         TRACE_ERR("Could not open file %s", Local(path).constData());
-        return true;
+        return false;
     }
-    read(file);
-    return true;
+    return read(file);
 }
 } // namespace
 
@@ -47,15 +46,15 @@ QString cUnitSceneStorageManager::SceneFilePath(UWORD scene)
 
 bool cUnitSceneStorageManager::HasSceneFile(UWORD scene)
 {
-    return IsUserScene(scene) || scene == cUnitSceneManager::LOOPBACK_SCENE ||
-           scene == cUnitSceneManager::COPY_BUFFER_SCENE;
+    return IsUserScene(scene) || scene == cSceneManager::LOOPBACK_SCENE ||
+           scene == cSceneManager::COPY_BUFFER_SCENE;
 }
 
 bool cUnitSceneStorageManager::SaveScene(UWORD scene, cScene& data)
 {
     if (!HasSceneFile(scene)) {
         // The update base, the undo copy and the current settings live in memory.
-        if (scene != 65531 && scene != cUnitSceneManager::UNDO_SCENE && scene != CURRENT_SETTINGS_SCENE_NUMBER)
+        if (!cSceneManager::IsInternalScene(scene))
             TRACE_ERR("SaveScene called with unhandled scene number: %d", int(scene));
         return false;
     }
@@ -83,30 +82,36 @@ bool cUnitSceneStorageManager::LoadScene(UWORD scene, cScene& data)
 {
     QString const path = SceneFilePath(scene);
     data.Reset();
-    return ReadExistingSceneFile(path, [&](QFile& file) {
-        if (!data.ReadSceneFile(file)) {
-            // Never half a scene: what was read before the damage is dropped too.
-            TRACE_ERR("Scene file %s is not a complete scene; read as an empty scene", Local(path).constData());
-            data.Reset();
-        }
+    bool const read = ReadExistingSceneFile(path, [&](QFile& file) {
+        if (data.ReadSceneFile(file))
+            return true;
+        // Never half a scene: what was read before the damage is dropped too.
+        TRACE_ERR("Scene file %s is not a complete scene; read as an empty scene", Local(path).constData());
+        return false;
     });
+    if (!read)
+        data.Reset();
+    return read;
 }
 
 bool cUnitSceneStorageManager::LoadSceneHeader(UWORD scene, cSceneHeader& header)
 {
     QString const path = SceneFilePath(scene);
     header.Reset();
-    return ReadExistingSceneFile(path, [&](QFile& file) {
+    bool const read = ReadExistingSceneFile(path, [&](QFile& file) {
         char version = 0;
         if (file.read(&version, 1) != 1 || version != 1) {
             TRACE_ERR("Invalid Scene Version: %d", int(UBYTE(version)));
-            return;
+            return false;
         }
-        if (!header.ReadFileRecord(file)) {
-            TRACE_ERR("Scene file %s has no complete header", Local(path).constData());
-            header.Reset();
-        }
+        if (header.ReadFileRecord(file))
+            return true;
+        TRACE_ERR("Scene file %s has no complete header", Local(path).constData());
+        return false;
     });
+    if (!read)
+        header.Reset();
+    return read;
 }
 
 bool cUnitSceneStorageManager::DeleteScene(UWORD scene)

@@ -10,6 +10,13 @@
 #include <QChar>
 #include <QDir>
 #include <QFile>
+#include <QMutexLocker>
+
+namespace {
+
+bool IsValidId(int id) { return id >= 0 && id < cUserProfileManager::NUMBER_OF_PROFILES; }
+
+} // namespace
 
 cUserProfileManager::cUserProfileManager(bool reset) : cNetObject(OBJECT_NAME, NUMBER_OF_PROFILES)
 {
@@ -34,6 +41,8 @@ cUserProfile cUserProfileManager::GetDefaultUserProfile(int id)
     return profile;
 }
 
+void cUserProfileManager::SetDefaultUserProfile(int id) { SetUserProfile(GetDefaultUserProfile(id), id); }
+
 QString cUserProfileManager::GetUserProfileFilePath(int id)
 {
     QString const name = id == 0 ? QStringLiteral("Admin") : QStringLiteral("User %1").arg(id + 1, 3, 10, QChar('0'));
@@ -43,41 +52,56 @@ QString cUserProfileManager::GetUserProfileFilePath(int id)
 
 cUserProfile cUserProfileManager::GetUserProfile(int id) const
 {
-    if (id < 0 || id >= NUMBER_OF_PROFILES) {
+    if (!IsValidId(id)) {
         TRACE_ERR("Invalid User ID %d", id);
         return cUserProfile();
     }
+    QMutexLocker lock(&mMutex);
     return mProfiles[id];
 }
 
 void cUserProfileManager::SetUserProfile(cUserProfile const& profile, int id)
 {
-    if (id < 0 || id >= NUMBER_OF_PROFILES) {
+    if (!IsValidId(id)) {
         TRACE_ERR("Invalid User ID %d", id);
         return;
     }
+    cUserProfile stored = profile;
     if (id == 0) {
         // The administrator keeps its name and stays active.
-        cUserProfile admin = cUserProfile::CreateAdminProfile();
-        admin.SetPasswordCode(profile.GetPasswordCode());
-        admin.SetSpareWord(profile.GetSpareWord());
-        admin.SetComment(profile.GetComment());
-        mProfiles[0] = admin;
-        return;
+        stored = cUserProfile::CreateAdminProfile();
+        stored.SetPasswordCode(profile.GetPasswordCode());
+        stored.SetSpareWord(profile.GetSpareWord());
+        stored.SetComment(profile.GetComment());
     }
-    mProfiles[id] = profile;
+    QMutexLocker lock(&mMutex);
+    mProfiles[id] = stored;
+}
+
+bool cUserProfileManager::WriteUserProfile(QString const& path, cUserProfile const& profile, bool durable)
+{
+    // The profile's writer opens a temporary file beside the old one and renames it over.
+    return cUserProfile::WriteProfileFile(profile, path, durable);
+}
+
+bool cUserProfileManager::ReadUserProfile(QString const& path, cUserProfile& profile)
+{
+    return cUserProfile::ReadProfileFile(path, profile);
 }
 
 bool cUserProfileManager::WriteUserProfile(int id, bool durable)
 {
-    if (id < 0 || id >= NUMBER_OF_PROFILES)
+    if (!IsValidId(id))
         return false;
-    QString const path = GetUserProfileFilePath(id);
-    if (!cUserProfile::WriteProfileFile(mProfiles[id], path, durable)) {
-        TRACE_ERR("Could not open file %s", path.toLocal8Bit().constData());
+    // Written from a copy: the mutex is not held over the disk.
+    return WriteUserProfile(GetUserProfileFilePath(id), GetUserProfile(id), durable);
+}
+
+bool cUserProfileManager::WriteDefaultUserProfile(int id)
+{
+    if (!IsValidId(id))
         return false;
-    }
-    return true;
+    return WriteUserProfile(GetUserProfileFilePath(id), GetDefaultUserProfile(id));
 }
 
 std::bitset<cUserProfileManager::NUMBER_OF_PROFILES> cUserProfileManager::CreateMissingUserProfiles()
@@ -91,7 +115,7 @@ std::bitset<cUserProfileManager::NUMBER_OF_PROFILES> cUserProfileManager::Create
     for (int id = 0; id < NUMBER_OF_PROFILES; ++id) {
         if (QFile::exists(GetUserProfileFilePath(id)))
             continue;
-        SetUserProfile(GetDefaultUserProfile(id), id);
+        SetDefaultUserProfile(id);
         // A default lost before it reaches the disk is written again, the same, next time:
         // the first start does not wait for the disk 32 times.
         created.set(size_t(id), WriteUserProfile(id, false));
@@ -113,10 +137,11 @@ void cUserProfileManager::ReadAndStoreUserProfile(int id)
         SetUserProfile(profile, id);
         return;
     }
-    if (!cUserProfile::ReadProfileFile(path, profile)) {
-        TRACE_ERR("Bad version number. User profile file is corrupt: %s", path.toLocal8Bit().constData());
-        SetUserProfile(GetDefaultUserProfile(id), id);
-        WriteUserProfile(id);
+    if (!ReadUserProfile(path, profile)) {
+        // The reader has said what is wrong with the file; its default takes its place.
+        TRACE_ERR("User profile %d replaced by its default: %s", id, path.toLocal8Bit().constData());
+        SetDefaultUserProfile(id);
+        WriteDefaultUserProfile(id);
         return;
     }
     SetUserProfile(profile, id);
@@ -132,16 +157,38 @@ void cUserProfileManager::RemoveAdminUserProfileFile()
 
 void cUserProfileManager::RemoveAllUserProfilesFiles() { RecursivelyRemoveDirectory(cFileLocations::UserProfilesDirectory()); }
 
+void cUserProfileManager::SendUserProfileMessage(int id, UWORD connectionId, UWORD handle, UWORD method)
+{
+    if (!IsValidId(id))
+        return;
+    cTWNetMessage m;
+    cUserProfile::PackTWNetMessage(GetUserProfile(id), m);
+    m.mConnectionId = connectionId;
+    m.mDestination = handle;
+    m.mSource = GetHandle();
+    m.mMethod = method;
+    SyscallSendMessage(m);
+}
+
+bool cUserProfileManager::NewUserProfileMessage(cTWNetMessage const& message)
+{
+    if (!IsParameterMethod(message.mMethod))
+        return false;
+    int id = 0;
+    cUserProfile profile;
+    // The whole message is checked before any of it is taken.
+    if (!cUserProfile::UnpackProfileParameterMessage(message, PARAMETER_BASE, id, profile))
+        return false;
+    SetUserProfile(profile, id);
+    WriteUserProfile(id);
+    return true;
+}
+
 void cUserProfileManager::EntrypointMessage(cTWNetMessage& message)
 {
     if (IsParameterMethod(message.mMethod)) {
-        int id = 0;
-        cUserProfile profile;
-        if (!cUserProfile::UnpackProfileParameterMessage(message, PARAMETER_BASE, id, profile))
-            return;
-        SetUserProfile(profile, id);
-        WriteUserProfile(id);
-        InformOtherObjects(message);
+        if (NewUserProfileMessage(message))
+            InformOtherObjects(message);
         return;
     }
     if (message.mMethod == M_REPLY_OK || message.mMethod == M_REPLY_FAIL)
@@ -156,11 +203,5 @@ void cUserProfileManager::UpdateNewObject(UWORD connectionId, UWORD handle, UWOR
         cNetObject::UpdateNewObject(connectionId, handle, destinationMethod, sourceMethod);
         return;
     }
-    cTWNetMessage m;
-    cUserProfile::PackTWNetMessage(mProfiles[sourceMethod - PARAMETER_BASE], m);
-    m.mConnectionId = connectionId;
-    m.mDestination = handle;
-    m.mSource = GetHandle();
-    m.mMethod = destinationMethod;
-    SyscallSendMessage(m);
+    SendUserProfileMessage(sourceMethod - PARAMETER_BASE, connectionId, handle, destinationMethod);
 }

@@ -115,6 +115,8 @@ protected:
         mPeers.emplace_back(new cRecordingNetObject("Front Panel RGB LED", 4));
         mPeers.emplace_back(new cRecordingNetObject("Metering Repeater", 1500));
         mPeers.emplace_back(new cRecordingNetObject("Automatic Mic Mixer", 70));
+        // The model's top object makes it; the scheduled events manager links to it.
+        mPeers.emplace_back(new cRecordingNetObject("Playback Manager", 12));
         mBefore = RegisteredNames();
     }
     void TearDown() override

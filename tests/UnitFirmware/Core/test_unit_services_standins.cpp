@@ -1,6 +1,6 @@
 // The stand-ins of the unit services, control surfaces and custom-controller server: their
 // stored cells in order and size (a table), records and values that survive a reopened
-// store, status records and scene recalls, the user profile files, "Custom IP Send" on
+// store, status records and scene recalls, "Custom IP Send" on
 // loopback only, "Scene Custom MIDI" and the controller holder's status record.
 #include "UnitFirmware/Core/BoardSetup.h"
 #include "UnitFirmware/Core/FrontPanel/FrontPanel.h"
@@ -8,9 +8,7 @@
 #include "UnitFirmware/Core/MIDI/MIDISoftControlManager.h"
 #include "UnitFirmware/Core/MIDI/SceneCustomMIDI.h"
 #include "UnitFirmware/Core/Services/EmailNotificationManager.h"
-#include "UnitFirmware/Core/Services/ScheduledEventManager.h"
 #include "UnitFirmware/Core/Services/UnitSceneManager.h"
-#include "UnitFirmware/Core/Services/UserProfileManager.h"
 #include "UnitFirmware/Core/SoftControls/CustomIPSend.h"
 #include "UnitFirmware/Core/SoftControls/GPIOManager.h"
 #include "UnitFirmware/Core/SoftControls/LevelSensingSoftSwitches.h"
@@ -114,11 +112,6 @@ TEST_F(UnitServiceStandInTest, StoredCellsInTheirOrderAndSizes)
                                                         nZRXUnitType::ZRX_32_TOVEMARK, 12, false);
          },
          {2, 2, 1, 2}, 0xA6A5, 0x46A7},
-        {"Scheduled Events Manager",
-         [](cNonVolatileStorageManager& s, cMixerConfigurationBase&) {
-             return std::make_shared<cScheduledEventManager>("Scheduled Events Manager", s, nullptr);
-         },
-         repeat(50, 28), 0xABCC, 0x1EE1},
         {"Email Notification Manager",
          [](cNonVolatileStorageManager& s, cMixerConfigurationBase&) {
              return std::make_shared<cEmailNotificationManager>("Email Notification Manager", "Unit", true, s);
@@ -273,97 +266,6 @@ TEST_F(UnitServiceStandInTest, GPIOManagerStatusRecordAndSceneRecallWithRecallSa
     Pump();
     EXPECT_TRUE(mLog.HasError("Version number mismatch"));
     EXPECT_TRUE(mLog.HasError("cut short"));
-}
-
-TEST_F(UnitServiceStandInTest, UserProfilesKeepOneFileEachAndTheAdminRule)
-{
-    QDir(cFileLocations::UserProfilesDirectory()).removeRecursively();
-    {
-        cUserProfileManager profiles(false);
-        for (char const* file : {"Admin.prof", "User 002.prof", "User 032.prof"})
-            EXPECT_TRUE(QFile::exists(cFileLocations::UserProfilesDirectory() + file)) << file;
-        EXPECT_EQ(profiles.GetUserProfile(0).GetUserName(), QStringLiteral("Admin"));
-        EXPECT_EQ(profiles.GetUserProfile(1).GetUserName(), QStringLiteral("User 2"));
-        EXPECT_FALSE(profiles.GetUserProfile(1).IsActive());
-
-        // The page sends profile 0 under another name, inactive, and profile 3.
-        cUserProfile admin(QStringLiteral("Mallory"), QStringLiteral("admin note"), 1234u, {true}, false);
-        cUserProfile user(QStringLiteral("Operator"), QStringLiteral("desk"), 99u, {false}, true);
-        cRecordingNetObject page("Profile Page", 1);
-        for (auto const& [id, profile] : {std::make_pair(0, admin), std::make_pair(3, user)}) {
-            cTWNetMessage m;
-            cUserProfile::PackTWNetMessage(profile, m);
-            page.Send(LOCAL_CONNECTION_ID, profiles.GetHandle(), UWORD(0x1000 + id),
-                      QByteArray(reinterpret_cast<char const*>(m.GetDataBuffer()), m.GetLength()));
-        }
-        page.Send(LOCAL_CONNECTION_ID, profiles.GetHandle(), 0x1005, QByteArray::fromHex("07"));   // malformed
-        Pump();
-        EXPECT_TRUE(mLog.HasError("malformed profile message"));
-        EXPECT_EQ(profiles.GetUserProfile(0).GetUserName(), QStringLiteral("Admin"));
-        EXPECT_TRUE(profiles.GetUserProfile(0).IsActive());
-        EXPECT_EQ(profiles.GetUserProfile(0).GetPasswordCode(), 1234u);
-        EXPECT_EQ(profiles.GetUserProfile(5).GetUserName(), QStringLiteral("User 6"));
-        EXPECT_EQ(profiles.GetUserProfile(40).GetUserName(), QString());
-        EXPECT_TRUE(mLog.HasError("Invalid User ID 40"));
-    }
-    {
-        // A restart reads the files back.
-        cUserProfileManager profiles(false);
-        EXPECT_EQ(profiles.GetUserProfile(0).GetComment(), QStringLiteral("admin note"));
-        EXPECT_EQ(profiles.GetUserProfile(3).GetUserName(), QStringLiteral("Operator"));
-        EXPECT_TRUE(profiles.GetUserProfile(3).IsActive());
-    }
-    {
-        // The reset flag returns the administrator to its defaults and keeps the others.
-        cUserProfileManager profiles(true);
-        EXPECT_EQ(profiles.GetUserProfile(0).GetComment(), QString());
-        EXPECT_EQ(profiles.GetUserProfile(0).GetPasswordCode(), cUserProfile::DefaultPasswordCode());
-        EXPECT_EQ(profiles.GetUserProfile(3).GetUserName(), QStringLiteral("Operator"));
-    }
-}
-
-TEST_F(UnitServiceStandInTest, UserProfilesOfAFirstStartAreTheOnesARestartReadsAndDamageGivesTheDefault)
-{
-    QString const folder = cFileLocations::UserProfilesDirectory();
-    QDir(folder).removeRecursively();
-    cUserProfile first[cUserProfileManager::NUMBER_OF_PROFILES];
-    {
-        cUserProfileManager profiles(false);
-        for (int id = 0; id < cUserProfileManager::NUMBER_OF_PROFILES; ++id) {
-            first[id] = profiles.GetUserProfile(id);
-            EXPECT_EQ(first[id], cUserProfileManager::GetDefaultUserProfile(id)) << id;
-            EXPECT_TRUE(QFile::exists(cUserProfileManager::GetUserProfileFilePath(id))) << id;
-        }
-    }
-    // Only the profiles' own files are left behind.
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), cUserProfileManager::NUMBER_OF_PROFILES);
-    for (int id = 0; id < cUserProfileManager::NUMBER_OF_PROFILES; ++id) {
-        cUserProfile read;
-        EXPECT_TRUE(cUserProfile::ReadProfileFile(cUserProfileManager::GetUserProfileFilePath(id), read)) << id;
-        EXPECT_EQ(read, first[id]) << id;
-    }
-
-    // A changed profile is kept; one cut short in its file comes back as its default.
-    {
-        cUserProfileManager profiles(false);
-        profiles.SetUserProfile(cUserProfile(QStringLiteral("Operator"), QStringLiteral("desk"), 99u, {false}, true), 4);
-        ASSERT_TRUE(profiles.WriteUserProfile(4));
-    }
-    QString const damaged = cUserProfileManager::GetUserProfileFilePath(7);
-    {
-        QFile file(damaged);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.resize(3));
-    }
-    cUserProfileManager restarted(false);
-    EXPECT_EQ(restarted.GetUserProfile(4).GetUserName(), QStringLiteral("Operator"));
-    EXPECT_TRUE(restarted.GetUserProfile(4).IsActive());
-    EXPECT_EQ(restarted.GetUserProfile(7), cUserProfileManager::GetDefaultUserProfile(7));
-    cUserProfile rewritten;
-    EXPECT_TRUE(cUserProfile::ReadProfileFile(damaged, rewritten));
-    EXPECT_EQ(rewritten, cUserProfileManager::GetDefaultUserProfile(7));
-    for (int id : {0, 1, 31})
-        EXPECT_EQ(restarted.GetUserProfile(id), first[id]) << id;
 }
 
 // The record of "Custom IP Send" in its version-2 wire form after the status version byte.

@@ -67,6 +67,8 @@ protected:
             certificatePath, timeouts);
         mThread->start();
         ASSERT_TRUE(nTestEvents::WaitFor([this] { return mSender.load() != nullptr; }));
+        // Sending waits on the network: it must never take time from the unit's own threads.
+        EXPECT_EQ(mThread->priority(), QThread::LowestPriority);
     }
     void Stop()
     {

@@ -9,6 +9,7 @@
 #include "Common/Qt/NonVolatileStorageManager.h"
 #include "RecordingNetObject.h"
 #include "SyscallFixture.h"
+#include "TempHome.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -37,6 +38,7 @@ class PlaybackManagerTest : public cSyscallFixture
 protected:
     void SetUp() override
     {
+        cTempHome::Path();   // the managers make their audio folder there
         cSyscallFixture::SetUp();
         mStore = std::make_unique<cNonVolatileStorageManager>(mDir.filePath("nv.bin"), 4096, false, false);
         mPage = std::make_unique<cRecordingNetObject>("Playback Page", 12);

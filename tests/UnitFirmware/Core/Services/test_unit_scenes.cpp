@@ -1,7 +1,10 @@
-// The offline unit's scenes as the show-file archiver and the scene transfer object see
-// them: scenes restored from a folder and fetched back are the same files byte for byte,
-// also after the unit is torn down and built again on the same home; deletes; and uploads
-// and requests that must store nothing.
+// The unit's scene manager. On an offline ZRX-16: scenes restored from a folder and fetched
+// back are the same files byte for byte, also after the unit is built again on the same home;
+// deletes; uploads and requests that must store nothing; the current settings as the unit's
+// objects give them. On a manager of its own among stand-in scene objects: the state
+// machine's queueing and refusals, the objects a scene holds per unit type, the records a
+// store keeps, names and flags, the size limit, the scene update scope and every reader's
+// length checks.
 #include "FakeSceneManager.h"
 #include "OfflineUnit.h"
 #include "RecordingNetObject.h"
@@ -12,6 +15,10 @@
 #include "Common/ScenesArchiverRestorer.h"
 #include "Common/SceneUploaderDownloader.h"
 #include "UnitFirmware/Core/Services/UnitSceneManager.h"
+#include "UnitFirmware/Core/Services/UnitSceneStorageManager.h"
+
+#include "Common/MixerConfiguration.h"
+#include "Common/Qt/NonVolatileStorageManager.h"
 
 #include <QDir>
 #include <QFile>
@@ -172,8 +179,8 @@ protected:
 
 // Scenes 1, 6 (three chunks), 50 (empty) and 500 and the current settings restored from a
 // folder, then fetched into another: every user scene file is the same byte for byte, the
-// others are empty scenes, the current settings a scene without records. A second unit on
-// the same home has them too; a delete removes one, a locked scene stays.
+// others are empty scenes, the current settings the records of the unit's objects. A second
+// unit on the same home has them too; a delete removes one, a locked scene stays.
 TEST_F(UnitScenesTest, ScenesGoUpAndComeBackByteForByteAcrossARestart)
 {
     QString const source = mDir.path() + "/source";
@@ -206,7 +213,14 @@ TEST_F(UnitScenesTest, ScenesGoUpAndComeBackByteForByteAcrossARestart)
             ASSERT_EQ(ReadAll(folder + "/" + name), uploaded ? ReadAll(source + "/" + name) : emptyScene)
                 << name.toStdString();
         }
-        EXPECT_EQ(ReadAll(folder + "/CurrentSettings.dat"), emptyScene);
+        // The current settings hold the unit's records now.
+        auto current = std::make_unique<cUnitScene>();
+        QFile f(folder + "/CurrentSettings.dat");
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly) && current->ReadSceneFile(f));
+        cSceneManager::sRecord record;
+        EXPECT_TRUE(cSceneManager::FindRecord(current->mSceneData, "Mixer", record));
+        EXPECT_TRUE(cSceneManager::FindRecord(current->mSceneData, "Unit Scene Manager", record));
+        EXPECT_TRUE(cSceneManager::RecordsAreWellFormed(current->mSceneData));
     };
     fetchMatches(mDir.path() + "/fetched");
 
@@ -228,9 +242,10 @@ TEST_F(UnitScenesTest, ScenesGoUpAndComeBackByteForByteAcrossARestart)
     EXPECT_EQ(s, FakeStoredScene(0));
 }
 
-// Uploads that are cut, malformed or aimed at a scene the unit does not keep store nothing
-// and are answered with M_REPLY_FAIL; requests too short or out of range are refused with
-// an error. Scene 3 keeps what it held throughout.
+// Uploads that are cut, malformed, longer than a scene holds or aimed at a scene the unit does
+// not keep store nothing and are answered once with M_REPLY_FAIL (parts after the end are
+// only traced); requests too short or out of range are refused with an error. Scene 3 keeps
+// what it held throughout.
 TEST_F(UnitScenesTest, BrokenUploadsAndRequestsStoreNothing)
 {
     auto scene = std::make_unique<cUnitScene>();
@@ -277,13 +292,17 @@ TEST_F(UnitScenesTest, BrokenUploadsAndRequestsStoreNothing)
          {{start, Word(2)}, {part, header}, {part, filter}, {part, UlongBytes(10)}, {part, chunk.left(20)}},
          {M_REPLY_FAIL}},
         {"length above a scene's capacity", oversize, {M_REPLY_FAIL}},
+        {"length one above what a scene holds",
+         {{start, Word(2)}, {part, header}, {part, filter}, {part, UlongBytes(cSceneManager::MAX_SCENE_DATA_LENGTH + 1)},
+          {part, chunk}},
+         {M_REPLY_FAIL}},
         {"record running past the data",
          {{start, Word(2)}, {part, header}, {part, filter}, {part, UlongBytes(5)}, {part, QByteArray("\x00\x09" "abc", 5)}},
          {M_REPLY_FAIL}},
         {"record without a name", {{start, Word(2)}, {part, header}, {part, filter}, {part, UlongBytes(4)},
                                    {part, QByteArray("\x00\x02\x00\x01", 4)}},
          {M_REPLY_FAIL}},
-        {"part without a start", {{part, header}}, {M_REPLY_FAIL}},
+        {"part without a start", {{part, header}}, {}},
         {"start too short", {{start, QByteArray(1, '\0')}}, {M_REPLY_FAIL}},
         {"upload to scene 501",
          {{start, Word(500)}, {part, header}, {part, filter}, {part, UlongBytes(0)}},
@@ -325,8 +344,9 @@ TEST_F(UnitScenesTest, BrokenUploadsAndRequestsStoreNothing)
     EXPECT_FALSE(mLog.Errors().isEmpty());
 }
 
-// An uploaded current-settings scene hands each record to the object it names with method
-// 10; records of objects the unit does not have are left out, and no file is written.
+// An uploaded current-settings scene is recalled: each record goes to the object it names
+// with method 10; records of objects the unit does not have are left out, and no file is
+// written.
 TEST_F(UnitScenesTest, UploadedCurrentSettingsGoToTheirObjects)
 {
     auto scene = std::make_unique<cUnitScene>();
@@ -342,6 +362,554 @@ TEST_F(UnitScenesTest, UploadedCurrentSettingsGoToTheirObjects)
     EXPECT_EQ(QDir(cFileLocations::ScenesDirectory()).entryList(QDir::Files), QStringList());
 }
 
+
+// ---------------------------------------------------------------------------------------
+// A scene manager of its own among stand-in scene objects
+
+// A scene object: answers 11 with its status (or refuses it), keeps every message it gets.
+class cStatusObject : public cNetObject
+{
+public:
+    cStatusObject(char const* name, QByteArray status) : cNetObject(name, 1), mStatus(std::move(status)) {}
+    ~cStatusObject() override { Unregister(); }
+    void EntrypointMessage(cTWNetMessage& m) override
+    {
+        QByteArray const data(reinterpret_cast<char const*>(m.GetDataBuffer()), m.GetLength());
+        mReceived.append({m.mMethod, data});
+        if (m.mMethod == M_ALL_SET_CURRENT_STORE || m.mMethod == M_ALL_SET_CURRENT_STORE_IF_NOT_SAFED)
+            mStatus = data;
+        if (m.mMethod != M_ALL_GET_CURRENT_STORE || mSilent)
+            return;
+        cTWNetMessage reply(UWORD(mStatus.size()));
+        reply.mConnectionId = m.mConnectionId;
+        reply.mDestination = m.mSource;
+        reply.mSource = GetHandle();
+        reply.mMethod = mRefuse ? M_REPLY_FAIL : M_REPLY_OK;
+        if (!mStatus.isEmpty())
+            memcpy(reply.GetDataBuffer(), mStatus.constData(), size_t(mStatus.size()));
+        SyscallSendMessage(reply);
+    }
+    QVector<UWORD> Methods() const
+    {
+        QVector<UWORD> out;
+        for (auto const& r : mReceived)
+            out << r.first;
+        return out;
+    }
+
+    QByteArray mStatus;
+    bool mRefuse = false;
+    bool mSilent = false;
+    QVector<QPair<UWORD, QByteArray>> mReceived;
+};
+
+class SceneEngineTest : public cSyscallFixture
+{
+protected:
+    void SetUp() override
+    {
+        cTempHome::Path();
+        cFileLocations::ConfigureForUnitType(nZRXUnitType::ZRX_32_TOVEMARK);
+        cSyscallFixture::SetUp();
+        ASSERT_TRUE(mDir.isValid());
+        mStore = std::make_unique<cNonVolatileStorageManager>(mDir.filePath("store"), 0x200000, false, true);
+        mConfiguration.SetNumberOfZones(1);
+        cSyscallMessagesPollLocker lock;
+        mManager = MakeManager("Unit Scene Manager", nZRXUnitType::ZRX_32_TOVEMARK);
+        mClient = std::make_unique<cRecordingNetObject>("Test Scene Client", 16);
+        mOther = std::make_unique<cRecordingNetObject>("Other Scene Client", 16);
+        for (char const* name : {"Gate Input Channel 01", "Mixer", "Channel Mapper"})
+            mObjects.emplace_back(new cStatusObject(name, QByteArray(1, char(1)) + QByteArray(name).left(6)));
+    }
+    void TearDown() override
+    {
+        {
+            cSyscallMessagesPollLocker lock;
+            mObjects.clear();
+            mClient.reset();
+            mOther.reset();
+            mManager.reset();
+        }
+        mStore.reset();
+        cSyscallFixture::TearDown();
+    }
+    std::unique_ptr<cUnitSceneManager> MakeManager(char const* name, nZRXUnitType::eZRXUnitType type)
+    {
+        return std::make_unique<cUnitSceneManager>(name, nullptr, nullptr, *mStore, mConfiguration, 1, 1, type, 1,
+                                                   false);
+    }
+    cStatusObject* Object(char const* name)
+    {
+        for (auto& o : mObjects)
+            if (strcmp(o->GetName(), name) == 0)
+                return o.get();
+        return nullptr;
+    }
+    // Queues a message from a client to the manager; nothing is delivered until Pump.
+    void Post(UWORD method, QByteArray const& data, cRecordingNetObject* from = nullptr)
+    {
+        cSyscallMessagesPollLocker lock;
+        (from ? from : mClient.get())->Send(LOCAL_CONNECTION_ID, mManager->GetHandle(), method, data);
+    }
+    void Send(UWORD method, QByteArray const& data, cRecordingNetObject* from = nullptr)
+    {
+        Post(method, data, from);
+        Pump();
+    }
+    static QByteArray Word(UWORD n) { return QByteArray(1, char(n >> 8)) + QByteArray(1, char(n & 0xFF)); }
+    static QByteArray Named(UWORD scene, char const* name) { return Word(scene) + QByteArray(name) + QByteArray(1, '\0'); }
+    QVector<UWORD> Replies(cRecordingNetObject* client = nullptr) const
+    {
+        QVector<UWORD> out;
+        for (auto const& r : (client ? client : mClient.get())->Received())
+            if (r.method == M_REPLY_OK || r.method == M_REPLY_FAIL)
+                out << r.method;
+        return out;
+    }
+    // Values informed on a parameter of the manager to the client, linked one way beforehand.
+    void Watch(UWORD parameter)
+    {
+        cSyscallMessagesPollLocker lock;
+        gSystemBuilder->AddLinkCommandToList(sParameterLinkingCommand("Unit Scene Manager", PARAMETER_BASE + parameter,
+                                                                      "Test Scene Client", PARAMETER_BASE + parameter,
+                                                                      false),
+                                             false);
+    }
+    QVector<UWORD> Informed(UWORD parameter) const
+    {
+        QVector<UWORD> out;
+        for (auto const& r : mClient->ReceivedWithMethod(PARAMETER_BASE + parameter))
+            if (r.data.size() >= 2)
+                out << UWORD((UBYTE(r.data[0]) << 8) | UBYTE(r.data[1]));
+        return out;
+    }
+    std::unique_ptr<cUnitScene> Stored(UWORD scene)
+    {
+        auto s = std::make_unique<cUnitScene>();
+        cUnitSceneStorageManager().LoadScene(scene, *s);
+        return s;
+    }
+    QStringList RecordNames(cSceneData const& data)
+    {
+        QStringList names;
+        cSceneManager::sRecord r;
+        for (ULONG at = 0; cSceneManager::NextRecord(data, at, r); at = r.End())
+            names << QString::fromLatin1(r.mName);
+        return names;
+    }
+    // Writes a scene file as another program would.
+    void WriteSceneFile(UWORD scene, cUnitScene& data)
+    {
+        QDir().mkpath(cFileLocations::ScenesDirectory());
+        QFile f(cUnitSceneStorageManager::SceneFilePath(scene));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && data.WriteSceneFile(f));
+    }
+
+    QTemporaryDir mDir;
+    std::unique_ptr<cNonVolatileStorageManager> mStore;
+    cMixerConfiguration mConfiguration{32, 32};
+    std::unique_ptr<cUnitSceneManager> mManager;
+    std::unique_ptr<cRecordingNetObject> mClient;
+    std::unique_ptr<cRecordingNetObject> mOther;
+    std::vector<std::unique_ptr<cStatusObject>> mObjects;
+};
+
+// What a whole store asks for, in order, per unit type and scene: the unit-type objects of
+// the 64-channel unit or the front panel of the 32/16, the crossover ways after every zone,
+// and the eleven show objects only in the current-settings copy.
+TEST_F(SceneEngineTest, AStoreAsksForTheUnitsObjectsInTheirOrder)
+{
+    mConfiguration.SetNumberOfZones(2);
+    mConfiguration.SetXOverWays(0, 3);
+    struct sCase {
+        nZRXUnitType::eZRXUnitType type;
+        UWORD method;
+        UWORD scene;
+        QStringList present;
+        QStringList absent;
+        int showObjects;
+    } const cases[] = {
+        {nZRXUnitType::ZRX_32_TOVEMARK, cSceneManager::STORE_SCENE, 4,
+         {"Unit Front Panel", "Unit Front Panel Brightness"}, {"Unit Mirobus Analogue Input, Number 01"}, 0},
+        {nZRXUnitType::ZRX_64_BRINDLET, cSceneManager::STORE_SCENE, 4,
+         {"Unit Mirobus Analogue Input, Number 128", "Unit Mirobus Digital Output, Number 64"}, {"Unit Front Panel"}, 0},
+        {nZRXUnitType::ZRX_16_DUNMOLE, cSceneManager::DOWNLOAD_SCENE, cSceneManager::CURRENT_SETTINGS_SCENE,
+         {"Unit Front Panel", "Signal Generator 08", "Email Notification Manager"}, {}, 18},
+    };
+    QStringList const show{"Audio Clock Source", "Metering Repeater", "Scheduled Events Manager", "Signal Generator 01",
+                           "Signal Generator 02", "Signal Generator 03", "Signal Generator 04", "Signal Generator 05",
+                           "Signal Generator 06", "Signal Generator 07", "Signal Generator 08", "Chromatic Meter",
+                           "Delay Settings", "IP Controller Holder", "Playback Manager", "Global Direct Outputs",
+                           "Unit Scene Manager", "Email Notification Manager"};
+    for (auto const& c : cases) {
+        SCOPED_TRACE(int(c.type));
+        QStringList names;
+        {
+            cSyscallMessagesPollLocker lock;
+            auto manager = MakeManager("Order Scene Manager", c.type);
+            cTWNetMessage m(2);
+            m.mSource = mClient->GetHandle();
+            m.mConnectionId = LOCAL_CONNECTION_ID;
+            m.mMethod = c.method;
+            m.SetDataBufferUWORD(c.scene, 0);
+            manager->EntrypointMessage(m);
+            for (auto const& e : manager->GetActionQueue()) {
+                names << QString::fromLatin1(e.mName);
+                EXPECT_EQ(e.mScene, c.scene);
+            }
+            // The flags of the table rows go with their entries.
+            for (auto const& e : manager->GetActionQueue())
+                if (names.indexOf(QString::fromLatin1(e.mName)) == names.indexOf("Mixer"))
+                    EXPECT_EQ(e.mCarryStoredStatus, 1);
+        }
+        Pump();
+        ASSERT_FALSE(names.isEmpty());
+        EXPECT_EQ(names.first(), "Unit Analogue Input, Number 01");
+        // Zone 1's eight mix objects, its selector and crossover levels, then zone 2's; the
+        // three ways of zone 1 after both zones; the input's objects after them.
+        int const zone2 = names.indexOf("Mix Delay, Zone 02");
+        EXPECT_EQ(names.mid(1, 10),
+                  (QStringList{"Mix Delay, Zone 01", "Parametric EQ, Zone 01", "GEQ, Zone 01", "GEQ-PEQ, Zone 01",
+                               "Compressor, Zone 01", "Compressor side chain, Zone 01", "Insert, Zone 01",
+                               "Limiter, Zone 01", "Source Select Controller 01", "XOver Levels 01"}));
+        EXPECT_EQ(zone2, 11);
+        EXPECT_EQ(names.indexOf("Mix Delay, XOver Zone 01 Way 01 - 03"), 21);
+        EXPECT_EQ(names.indexOf("Limiter, XOver Zone 01 Way 03 - 03"), 21 + 23);
+        EXPECT_EQ(names.indexOf("Delay, Input Channel 01"), 21 + 24);
+        EXPECT_EQ(names.indexOf("Compressor side chain, Input Channel 01"), 21 + 24 + 11);
+        EXPECT_EQ(names.indexOf("Delay, Input Channel 02"), -1);
+        for (QString const& n : c.present)
+            EXPECT_TRUE(names.contains(n)) << n.toStdString();
+        for (QString const& n : c.absent)
+            EXPECT_FALSE(names.contains(n)) << n.toStdString();
+        EXPECT_LT(names.indexOf("Unit Front Panel") + names.indexOf("Unit Mirobus Analogue Input, Number 01") + 1,
+                  names.indexOf("Channel Mapper"));
+        EXPECT_EQ(names.indexOf("level Sensing Soft Switch Manager"), names.size() - 1 - c.showObjects);
+        EXPECT_EQ(names.mid(names.size() - c.showObjects), c.showObjects ? show : QStringList());
+        EXPECT_EQ(names.count("RP1 Manager 64"), 1);
+    }
+}
+
+// A store keeps what the objects answered; records of "Embedded Scene Recall" are added, never
+// replaced, and survive a whole store with the other records a store keeps; an unnamed scene
+// becomes "Preset <n + 1>", a named one keeps its name; refusing and absent objects are left
+// out.
+TEST_F(SceneEngineTest, StoresKeepRecordsNamesAndFlags)
+{
+    cStatusObject* gate = Object("Gate Input Channel 01");
+    {
+        cSyscallMessagesPollLocker lock;
+        mObjects.emplace_back(new cStatusObject("Embedded Scene Recall", QByteArray("\x01" "E1", 3)));
+        mObjects.emplace_back(new cStatusObject("Playback Manager", QByteArray("\x01" "P", 2)));
+        Object("Channel Mapper")->mRefuse = true;
+    }
+    Watch(cSceneManager::HEADER_CHANGED_PARAMETER);
+    PumpUntilLinked();
+    Send(cSceneManager::ADD_OBJECT_TO_SCENE, Named(0, "Embedded Scene Recall"));
+    Object("Embedded Scene Recall")->mStatus = QByteArray("\x01" "E2", 3);
+    Send(cSceneManager::ADD_OBJECT_TO_SCENE, Named(0, "Embedded Scene Recall"));
+    Send(cSceneManager::ADD_OBJECT_TO_SCENE, Named(0, "Gate Input Channel 01"));
+    gate->mStatus = QByteArray("\x01" "longer status", 14);
+    Send(cSceneManager::ADD_OBJECT_TO_SCENE, Named(0, "Gate Input Channel 01"));   // replaced in place
+    Send(cSceneManager::ADD_OBJECT_TO_SCENE, Named(0, "No Such Object"));
+    EXPECT_EQ(Replies(), (QVector<UWORD>{M_REPLY_OK, M_REPLY_OK, M_REPLY_OK, M_REPLY_OK, M_REPLY_FAIL}));
+    auto scene = Stored(0);
+    EXPECT_EQ(RecordNames(scene->mSceneData),
+              (QStringList{"Embedded Scene Recall", "Embedded Scene Recall", "Gate Input Channel 01"}));
+    cSceneManager::sRecord record;
+    ASSERT_TRUE(cSceneManager::FindRecord(scene->mSceneData, "Gate Input Channel 01", record));
+    EXPECT_EQ(QByteArray(reinterpret_cast<char const*>(record.mStatus), int(record.mStatusLength)), gate->mStatus);
+    EXPECT_EQ(scene->mSceneHeader.GetName(), "Preset 1");
+    EXPECT_TRUE(scene->mSceneHeader.GetFlag(cSceneHeader::HAS_DATA));
+    EXPECT_TRUE(scene->mSceneHeader.GetFlag(cSceneHeader::HAS_EMBEDDED_RECALL));
+    EXPECT_FALSE(Informed(cSceneManager::HEADER_CHANGED_PARAMETER).isEmpty());
+
+    // A whole store replaces everything but the kept records, once answered.
+    mClient->ClearReceived();
+    Send(cSceneManager::SET_SCENE_NAME, Named(0, "Front of house"));
+    Send(cSceneManager::STORE_SCENE, Word(0));
+    EXPECT_EQ(Replies(), (QVector<UWORD>{M_REPLY_OK, M_REPLY_OK}));
+    scene = Stored(0);
+    EXPECT_EQ(RecordNames(scene->mSceneData),
+              (QStringList{"Embedded Scene Recall", "Embedded Scene Recall", "Gate Input Channel 01", "Mixer"}));
+    EXPECT_EQ(scene->mSceneHeader.GetName(), "Front of house");
+    EXPECT_TRUE(mLog.HasError("M_REPLY_FAIL in ADD_OBJECT_TO_SCENE_ACTION for Channel Mapper"));
+    // Not in a user scene: the show objects.
+    EXPECT_FALSE(RecordNames(scene->mSceneData).contains("Playback Manager"));
+
+    // 260 answers the stored header.
+    mClient->ClearReceived();
+    Send(cSceneManager::GET_SCENE_HEADER, Word(0));
+    auto const headers = mClient->ReceivedWithMethod(M_REPLY_OK);
+    ASSERT_EQ(headers.size(), 1);
+    EXPECT_EQ(headers[0].data.size(), cSceneHeader::kMessageLength);
+    EXPECT_EQ(headers[0].data.left(15), QByteArray("Front of house\0", 15));
+}
+
+// Removing records clears the header flags they raised: the custom-control flag only when
+// neither a MIDI nor an IP record is left; after the last record the scene is written back
+// empty.
+TEST_F(SceneEngineTest, RemovingRecordsClearsTheirFlags)
+{
+    auto scene = std::make_unique<cUnitScene>();
+    for (char const* name : {"Scene Custom MIDI", "Custom IP Send", "Playback Manager", "Mixer"})
+        scene->mSceneData.AddRecord(name, reinterpret_cast<UBYTE const*>("\x01"), 1);
+    scene->Rescan(mConfiguration);
+    scene->mSceneHeader.SetName("Stage");
+    WriteSceneFile(3, *scene);
+    struct sStep {
+        char const* remove;
+        bool playback;
+        bool external;
+        bool data;
+    } const steps[] = {
+        {"Scene Custom MIDI", true, true, true},
+        {"Playback Manager", false, true, true},
+        {"Custom IP Send", false, false, true},
+        {"Mixer", false, false, false},
+    };
+    for (auto const& step : steps) {
+        SCOPED_TRACE(step.remove);
+        mClient->ClearReceived();
+        Send(cSceneManager::REMOVE_OBJECTS_FROM_SCENES, Named(3, step.remove));
+        EXPECT_EQ(Replies(), QVector<UWORD>{M_REPLY_OK});
+        EXPECT_TRUE(QFileInfo::exists(cUnitSceneStorageManager::SceneFilePath(3)));
+        Send(cSceneManager::GET_SCENE_HEADER, Word(3));
+        cTWNetMessage m{UWORD(cSceneHeader::kMessageLength)};
+        QByteArray const h = mClient->ReceivedWithMethod(M_REPLY_OK).last().data;
+        memcpy(m.GetDataBuffer(), h.constData(), size_t(h.size()));
+        cSceneHeader header;
+        ASSERT_TRUE(header.UnpackTWNetMessage(m));
+        EXPECT_EQ(header.GetFlag(cSceneHeader::HAS_PLAYBACK), step.playback);
+        EXPECT_EQ(header.GetFlag(cSceneHeader::HAS_EXTERNAL_CONTROL), step.external);
+        EXPECT_EQ(header.GetFlag(cSceneHeader::HAS_DATA), step.data);
+        EXPECT_EQ(header.GetName(), step.data ? "Stage" : "");
+    }
+    EXPECT_EQ(Stored(3)->mSceneData.GetUsedLength(), 0u);
+}
+
+// While a store runs, a single-object store waits its turn and is answered after it, a
+// removal and another whole store are refused to their own senders, and recalls run in the
+// order asked once it ends. While a recall walks its records a single-object store is refused.
+TEST_F(SceneEngineTest, BusyEngineQueuesAndRefuses)
+{
+    Send(cSceneManager::STORE_SCENE, Word(1));
+    Send(cSceneManager::STORE_SCENE, Word(2));
+    Watch(cSceneManager::RECALL_COMPLETE_PARAMETER);
+    Watch(cSceneManager::RECALL_STARTING_PARAMETER);
+    PumpUntilLinked();
+    mClient->ClearReceived();
+    mOther->ClearReceived();
+    Post(cSceneManager::STORE_SCENE, Word(4));
+    Post(cSceneManager::ADD_OBJECT_TO_SCENE, Named(5, "Mixer"), mOther.get());
+    Post(cSceneManager::REMOVE_OBJECTS_FROM_SCENES, Named(4, "Mixer"), mOther.get());
+    Post(cSceneManager::STORE_SCENE, Word(6), mOther.get());
+    Post(PARAMETER_BASE + cSceneManager::EMBEDDED_RECALL_PARAMETER, Word(2), mOther.get());
+    Post(PARAMETER_BASE + cSceneManager::EMBEDDED_RECALL_PARAMETER, Word(1), mOther.get());
+    Pump();
+    EXPECT_EQ(Replies(), QVector<UWORD>{M_REPLY_OK});
+    EXPECT_EQ(Replies(mOther.get()), (QVector<UWORD>{M_REPLY_FAIL, M_REPLY_FAIL, M_REPLY_OK}));
+    EXPECT_EQ(Informed(cSceneManager::RECALL_STARTING_PARAMETER), (QVector<UWORD>{2, 1}));
+    EXPECT_FALSE(QFileInfo::exists(cUnitSceneStorageManager::SceneFilePath(6)));
+    EXPECT_EQ(RecordNames(Stored(5)->mSceneData), QStringList{"Mixer"});
+    EXPECT_EQ(mManager->GetState(), ULONG(cSceneManager::IDLE));
+
+    // During a recall's walk.
+    mOther->ClearReceived();
+    Post(PARAMETER_BASE + cSceneManager::EMBEDDED_RECALL_PARAMETER, Word(1), mOther.get());
+    Post(cSceneManager::ADD_OBJECT_TO_SCENE, Named(5, "Mixer"), mOther.get());
+    Pump();
+    EXPECT_EQ(Replies(mOther.get()), QVector<UWORD>{M_REPLY_FAIL});
+    EXPECT_TRUE(mLog.HasError("Cannot do this operation, mState: 4, Event:  2"));
+    // The scene's records reached their objects (14: a user scene is filtered).
+    EXPECT_TRUE(Object("Mixer")->Methods().contains(M_ALL_SET_CURRENT_STORE_IF_NOT_SAFED));
+}
+
+// The size limit: a single-object store that would pass 399,999 bytes is refused to its
+// sender and leaves the scene as it was; a whole store that had to leave records out ends in
+// M_REPLY_FAIL and the scene's file stays as it was.
+TEST_F(SceneEngineTest, AFullSceneRefusesAndKeepsItsFile)
+{
+    auto scene = std::make_unique<cUnitScene>();
+    QByteArray const big(60000, 'x');
+    while (scene->mSceneData.GetUsedLength() + 60100 < cSceneManager::MAX_SCENE_DATA_LENGTH)
+        scene->mSceneData.AddRecord("Embedded Scene Recall", reinterpret_cast<UBYTE const*>(big.constData()),
+                                    big.size());
+    // 50 bytes left: room for a short record, not for the mixer's.
+    int const fill = int(cSceneManager::MAX_SCENE_DATA_LENGTH - scene->mSceneData.GetUsedLength()) - 24 - 50;
+    Object("Mixer")->mStatus = QByteArray(100, char(1));
+    scene->mSceneData.AddRecord("Embedded Scene Recall", reinterpret_cast<UBYTE const*>(big.constData()), fill);
+    scene->Rescan(mConfiguration);
+    WriteSceneFile(7, *scene);
+    QByteArray const file = ReadAll(cUnitSceneStorageManager::SceneFilePath(7));
+    ASSERT_EQ(scene->mSceneData.GetUsedLength(), cSceneManager::MAX_SCENE_DATA_LENGTH - 50);
+
+    Send(cSceneManager::ADD_OBJECT_TO_SCENE, Named(7, "Mixer"));
+    Send(cSceneManager::STORE_SCENE, Word(7));
+    EXPECT_EQ(Replies(), (QVector<UWORD>{M_REPLY_FAIL, M_REPLY_FAIL}));
+    EXPECT_TRUE(mLog.HasError("Scene exceeds maximum size, mSceneSceneNumber = 7"));
+    EXPECT_EQ(ReadAll(cUnitSceneStorageManager::SceneFilePath(7)), file);
+    // A short status still fits.
+    Object("Gate Input Channel 01")->mStatus = QByteArray(1, char(1));
+    mClient->ClearReceived();
+    Send(cSceneManager::ADD_OBJECT_TO_SCENE, Named(7, "Gate Input Channel 01"));
+    EXPECT_EQ(Replies(), QVector<UWORD>{M_REPLY_OK});
+    EXPECT_LE(Stored(7)->mSceneData.GetUsedLength(), cSceneManager::MAX_SCENE_DATA_LENGTH);
+}
+
+// A scene file damaged inside its records: the recall walks the records before the damage and
+// stops there with a trace; a file that cannot be opened reads as an empty scene, never as the
+// scene held before.
+TEST_F(SceneEngineTest, DamagedScenesAreWalkedOnlyAsFarAsTheyAreWhole)
+{
+    auto scene = std::make_unique<cUnitScene>();
+    scene->mSceneData.AddRecord("Mixer", reinterpret_cast<UBYTE const*>("\x01" "M"), 2);
+    scene->mSceneData.AddRecord("Channel Mapper", reinterpret_cast<UBYTE const*>("\x01" "C"), 2);
+    ULONG const second = 2 + 6 + 2;
+    UBYTE* bytes = scene->mSceneData.GetDataBuffer();
+    bytes[second] = 0x7F;   // the second record now claims to run far past the data
+    scene->mSceneHeader.SetFlag(cSceneHeader::HAS_DATA, true);
+    scene->mSceneSafesOrRecallFilter = cUnitSceneSafesOrRecallFilter();
+    WriteSceneFile(8, *scene);
+    Send(PARAMETER_BASE + cSceneManager::EMBEDDED_RECALL_PARAMETER, Word(8));
+    EXPECT_EQ(Object("Mixer")->mStatus, QByteArray("\x01" "M", 2));
+    EXPECT_FALSE(Object("Channel Mapper")->Methods().contains(M_ALL_SET_CURRENT_STORE_IF_NOT_SAFED));
+    EXPECT_TRUE(mLog.HasError("a record running past the end of the data"));
+    EXPECT_EQ(mManager->GetState(), ULONG(cSceneManager::IDLE));
+
+    // Storage: a file that does not open, and one cut short, after a scene with data.
+    QDir().mkpath(cUnitSceneStorageManager::SceneFilePath(9));   // a folder where the file should be
+    QByteArray const whole = ReadAll(cUnitSceneStorageManager::SceneFilePath(8));
+    {
+        QFile cut(cUnitSceneStorageManager::SceneFilePath(10));
+        ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+        cut.write(whole.left(whole.size() - 3));
+    }
+    for (UWORD n : {UWORD(9), UWORD(10), UWORD(11)}) {
+        SCOPED_TRACE(n);
+        cUnitSceneStorageManager storage;
+        auto held = std::make_unique<cUnitScene>();
+        ASSERT_TRUE(storage.LoadScene(8, *held));
+        held->mSceneHeader.SetName("Held before");
+        EXPECT_FALSE(storage.LoadScene(n, *held));
+        EXPECT_EQ(held->mSceneData.GetUsedLength(), 0u);
+        EXPECT_EQ(held->mSceneHeader, cSceneHeader());
+        EXPECT_EQ(storage.LoadSceneHeader(n, held->mSceneHeader), n == 10) << "the cut file's header is whole";
+    }
+    // Scene files are written beside their final name and moved over it.
+    cUnitSceneStorageManager storage;
+    EXPECT_TRUE(storage.SaveScene(12, *scene));
+    EXPECT_EQ(QDir(cFileLocations::ScenesDirectory()).entryList(QStringList{"*.dat*"}, QDir::Files).filter("13").size(), 1);
+    EXPECT_FALSE(storage.SaveScene(cSceneManager::CURRENT_SETTINGS_SCENE, *scene));
+    EXPECT_FALSE(QFileInfo::exists(cUnitSceneStorageManager::SceneFilePath(cSceneManager::CURRENT_SETTINGS_SCENE)));
+}
+
+// The automatic update scope: opening it asks every object to track changes (18 with 1) and
+// keeps the update base; cancelling it stops the tracking (18 with 0) and informs the scope;
+// an update applied without an update mode ends at once; a scope asked for while the engine
+// is busy is refused.
+TEST_F(SceneEngineTest, TheAutomaticScopeStartsAndStopsTracking)
+{
+    Watch(cSceneManager::SCOPE_PARAMETER);
+    PumpUntilLinked();
+    Send(cSceneManager::AUTO_UPDATE_SCOPE, QByteArray(1, char(1)));
+    EXPECT_EQ(mManager->GetUpdateScope(), cSceneManager::AUTO_SCOPE);
+    cStatusObject* mixer = Object("Mixer");
+    EXPECT_EQ(mixer->mReceived.first(), (QPair<UWORD, QByteArray>{M_CURRENT_STORE_TRACKING_CHANGES, QByteArray(1, char(1))}));
+    EXPECT_TRUE(mixer->Methods().contains(M_ALL_GET_CURRENT_STORE));   // the update base
+    mixer->mReceived.clear();
+    Send(cSceneManager::CANCEL_SCENE_UPDATE, QByteArray());
+    EXPECT_EQ(mixer->mReceived, (QVector<QPair<UWORD, QByteArray>>{{M_CURRENT_STORE_TRACKING_CHANGES, QByteArray(1, '\0')}}));
+    EXPECT_EQ(mManager->GetUpdateScope(), cSceneManager::NO_SCOPE);
+    QVector<UBYTE> scopes;
+    for (auto const& r : mClient->ReceivedWithMethod(PARAMETER_BASE + cSceneManager::SCOPE_PARAMETER))
+        scopes << UBYTE(r.data[0]);
+    ASSERT_FALSE(scopes.isEmpty());
+    EXPECT_EQ(scopes.first(), 1);
+    EXPECT_EQ(scopes.last(), 2);
+
+    // An update applied with no update mode sends the objects nothing and ends at once.
+    Send(cSceneManager::STORE_SCENE, Word(0));
+    Send(cSceneManager::AUTO_UPDATE_SCOPE, QByteArray(1, char(1)));
+    mClient->ClearReceived();
+    Send(cSceneManager::APPLY_SCENE_UPDATE, Word(1) + Word(0));
+    EXPECT_EQ(Replies(), QVector<UWORD>{M_REPLY_OK});
+    EXPECT_EQ(mManager->GetState(), ULONG(cSceneManager::IDLE));
+    EXPECT_EQ(mManager->GetUpdateScope(), cSceneManager::NO_SCOPE);
+
+    mClient->ClearReceived();
+    Post(cSceneManager::STORE_SCENE, Word(0));
+    Post(cSceneManager::MANUAL_UPDATE_SCOPE, QByteArray(1, char(1)));
+    Post(cSceneManager::AUTO_UPDATE_SCOPE, QByteArray(1, char(1)));
+    Pump();
+    EXPECT_EQ(Replies(), (QVector<UWORD>{M_REPLY_FAIL, M_REPLY_FAIL, M_REPLY_OK}));
+    EXPECT_EQ(mManager->GetUpdateScope(), cSceneManager::NO_SCOPE);
+}
+
+// Every reader checks the length first: short or malformed requests and records are refused
+// with an error, answered M_REPLY_FAIL where they expect an answer, and change nothing.
+TEST_F(SceneEngineTest, ShortAndMalformedRequestsChangeNothing)
+{
+    Send(cSceneManager::STORE_SCENE, Word(0));
+    QByteArray const file = ReadAll(cUnitSceneStorageManager::SceneFilePath(0));
+    ASSERT_FALSE(file.isEmpty());
+    UWORD const powerUp = mManager->GetPowerupScene();
+    struct sCase {
+        char const* what;
+        UWORD method;
+        QByteArray data;
+        QVector<UWORD> replies;
+    } const cases[] = {
+        {"store of one object, too short", cSceneManager::ADD_OBJECT_TO_SCENE, Word(0), {M_REPLY_FAIL}},
+        {"store of one object, name without its end", cSceneManager::ADD_OBJECT_TO_SCENE, Word(0) + "Mixer",
+         {M_REPLY_FAIL}},
+        {"store of one object, name of 64 characters", cSceneManager::ADD_OBJECT_TO_SCENE,
+         Named(0, QByteArray(64, 'n').constData()), {M_REPLY_FAIL}},
+        {"store of one object into scene 500", cSceneManager::ADD_OBJECT_TO_SCENE, Named(500, "Mixer"), {M_REPLY_FAIL}},
+        {"removal cut inside its second pair", cSceneManager::REMOVE_OBJECTS_FROM_SCENES,
+         Named(0, "Mixer") + Word(0) + "Gate", {M_REPLY_FAIL}},
+        {"removal of nothing", cSceneManager::REMOVE_OBJECTS_FROM_SCENES, QByteArray(), {M_REPLY_FAIL}},
+        {"whole store, one byte", cSceneManager::STORE_SCENE, QByteArray(1, '\0'), {M_REPLY_FAIL}},
+        {"whole store of scene 65533", cSceneManager::STORE_SCENE, Word(65533), {M_REPLY_FAIL}},
+        {"header, one byte", cSceneManager::GET_SCENE_HEADER, QByteArray(1, '\0'), {M_REPLY_FAIL}},
+        {"object status, name past the end", cSceneManager::GET_OBJECT_STATUS, Word(0) + QByteArray(1, char(20)) + "Mix",
+         {M_REPLY_FAIL}},
+        {"name without its end", cSceneManager::SET_SCENE_NAME, Word(0) + "Name", {M_REPLY_FAIL}},
+        {"description, too short", cSceneManager::SET_SCENE_DESCRIPTION, Word(0), {M_REPLY_FAIL}},
+        {"lock, too short", cSceneManager::SET_SCENE_LOCKED, Word(0), {}},
+        {"recall filter, half a block", cSceneManager::SET_RECALL_FILTERS, Word(0) + QByteArray(1000, '\0'), {}},
+        {"recall filter request, one byte", cSceneManager::GET_RECALL_FILTERS, QByteArray(1, '\0'), {M_REPLY_FAIL}},
+        {"embedded recall removal, too short", cSceneManager::REMOVE_EMBEDDED_RECALL, Word(0), {}},
+        {"paste, one byte", cSceneManager::PASTE_SCENE, QByteArray(1, '\0'), {}},
+        {"status record, version only", M_ALL_SET_CURRENT_STORE, QByteArray(1, char(2)), {}},
+        {"status record, version 3", M_ALL_SET_CURRENT_STORE, QByteArray("\x03\x00\x05\x01", 4), {}},
+        {"power-up scene, one byte", PARAMETER_BASE + cSceneManager::POWER_UP_SCENE_PARAMETER, QByteArray(1, '\0'), {}},
+        {"power-up scene 600", PARAMETER_BASE + cSceneManager::POWER_UP_SCENE_PARAMETER, Word(600), {}},
+        {"recall, one byte", PARAMETER_BASE + cSceneManager::RECALL_PARAMETER, QByteArray(1, '\0'), {}},
+        {"recall of scene 501", PARAMETER_BASE + cSceneManager::RECALL_PARAMETER, Word(501), {}},
+        {"upload start, one byte", cSceneManager::UPLOAD_START, QByteArray(1, '\0'), {M_REPLY_FAIL}},
+        {"update apply, count past the end", cSceneManager::APPLY_SCENE_UPDATE, Word(3) + Word(0), {M_REPLY_FAIL}},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        mLog.Clear();
+        mClient->ClearReceived();
+        Send(c.method, c.data);
+        EXPECT_EQ(Replies(), c.replies);
+        EXPECT_FALSE(mLog.Errors().isEmpty());
+        EXPECT_EQ(ReadAll(cUnitSceneStorageManager::SceneFilePath(0)), file);
+        EXPECT_EQ(mManager->GetPowerupScene(), powerUp);
+        EXPECT_EQ(mManager->GetState(), ULONG(cSceneManager::IDLE));
+    }
+    // The manager's own record: version 1 switches the option off, version 2 sets both.
+    Send(M_ALL_SET_CURRENT_STORE, QByteArray("\x01\x00\x07", 3));
+    EXPECT_EQ(mManager->GetPowerupScene(), 7);
+    EXPECT_FALSE(mManager->GetTrackEmbeddedRecalls());
+    mClient->ClearReceived();
+    Send(M_ALL_GET_CURRENT_STORE, QByteArray());
+    ASSERT_EQ(mClient->ReceivedWithMethod(M_REPLY_OK).size(), 1);
+    EXPECT_EQ(mClient->ReceivedWithMethod(M_REPLY_OK)[0].data, QByteArray("\x02\x00\x07\x00", 4));
+}
 } // namespace
 
 }  // namespace test_unit_scenes
