@@ -14,6 +14,7 @@
 // the manager lives on. The stored settings, which messages write, are read there under the
 // message-poll lock, and whatever the manager sends from its own thread goes under that lock.
 #include "UnitFirmware/Core/Services/EmailConnectionProfile.h"
+#include "UnitFirmware/Core/Services/ScheduledEventManager.h"
 #include "UnitFirmware/Core/StoredCells.h"
 
 #include "Common/EventLogEntry.h"
@@ -80,7 +81,8 @@ public:
     // coming, and the mail goes out with what the export folder holds.
     static constexpr int LOG_COPY_TIMEOUT_MS = 30000;
     static constexpr char const* EMAIL_TRACE_SUBSTRING = "EMAIL SYSTEM: ";
-    static constexpr char const* EMAIL_REQUEST_LOGS_STRING = "EMAIL SYSTEM: SCHEDULED EMAIL OF LOGS REQUESTED";
+    // What the scheduled events manager logs when an event asks for the logs to be mailed.
+    static constexpr char const* EMAIL_REQUEST_LOGS_STRING = cScheduledEventManager::EMAIL_REQUEST_LOGS_STRING;
     static constexpr char const* EVENT_LOG_CLIENT_NAME = "Unit Email Event Log Client";
     static constexpr char const* EVENT_LOG_SERVER_NAME = "Event Log Server";
 
