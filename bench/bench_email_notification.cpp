@@ -49,6 +49,15 @@ struct sExportedLogs {
     }
 };
 
+// What the manager reads back from the export folder, oldest first.
+QVector<sTraceEvent> ReadBack(sExportedLogs const& logs)
+{
+    QVector<sTraceEvent> log;
+    cEmailNotificationManager::ReadLogFile(logs.previous, log);
+    cEmailNotificationManager::ReadLogFile(logs.current, log);
+    return log;
+}
+
 QVector<sTraceEvent> Prompting()
 {
     QVector<sTraceEvent> events;
@@ -63,10 +72,7 @@ void BM_ReadAndComposeBody(benchmark::State& state)
     QVector<sTraceEvent> const prompting = Prompting();
     qint64 bytes = 0;
     for (auto _ : state) {
-        QVector<sTraceEvent> log;
-        cEmailNotificationManager::ReadLogFile(logs.previous, log);
-        cEmailNotificationManager::ReadLogFile(logs.current, log);
-        QString const body = cEmailNotificationManager::NotificationBody(prompting, log);
+        QString const body = cEmailNotificationManager::NotificationBody(prompting, ReadBack(logs));
         bytes = body.toUtf8().size();
         benchmark::DoNotOptimize(body);
     }
@@ -77,9 +83,7 @@ BENCHMARK(BM_ReadAndComposeBody)->Unit(benchmark::kMillisecond);
 void BM_ComposeBodyOnly(benchmark::State& state)
 {
     sExportedLogs logs;
-    QVector<sTraceEvent> log;
-    cEmailNotificationManager::ReadLogFile(logs.previous, log);
-    cEmailNotificationManager::ReadLogFile(logs.current, log);
+    QVector<sTraceEvent> const log = ReadBack(logs);
     QVector<sTraceEvent> const prompting = Prompting();
     for (auto _ : state)
         benchmark::DoNotOptimize(cEmailNotificationManager::NotificationBody(prompting, log));
@@ -89,10 +93,7 @@ BENCHMARK(BM_ComposeBodyOnly)->Unit(benchmark::kMillisecond);
 void BM_MailText(benchmark::State& state)
 {
     sExportedLogs logs;
-    QVector<sTraceEvent> log;
-    cEmailNotificationManager::ReadLogFile(logs.previous, log);
-    cEmailNotificationManager::ReadLogFile(logs.current, log);
-    QString const body = cEmailNotificationManager::NotificationBody(Prompting(), log);
+    QString const body = cEmailNotificationManager::NotificationBody(Prompting(), ReadBack(logs));
     qint64 bytes = 0;
     for (auto _ : state) {
         // The part and the receiver outlive the message, which owns its sender.
