@@ -42,7 +42,7 @@
 #include "SystemManager/ProcessingPages/CopyResetBackend.h"
 #include "SystemManager/ProcessingPages/DirectOutFormBackend.h"
 #include "SystemManager/StandIns/StatusPagesStandIns.h"
-#include "SystemManager/StandIns/UnitServicesPagesStandIns.h"
+#include "SystemManager/UtilityPages/EmailNotificationBackend.h"
 #include "SystemManager/StandIns/UserProfileStandIns.h"
 #include "SystemManager/StandIns/UtilityPagesStandIns.h"
 #include "SystemManager/SystemManagerMixerConfigurationDiscovery.h"

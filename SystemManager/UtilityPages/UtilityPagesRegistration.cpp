@@ -2,7 +2,7 @@
 
 #include "QtGUIComponents/QQmlObjectListModel.h"
 #include "SystemManager/BackendRegistration.h"
-#include "SystemManager/StandIns/UnitServicesPagesStandIns.h"
+#include "SystemManager/UtilityPages/EmailNotificationBackend.h"
 #include "SystemManager/StandIns/UtilityPagesStandIns.h"
 
 #include <QMetaType>

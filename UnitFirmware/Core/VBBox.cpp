@@ -10,6 +10,7 @@
 #include "UnitFirmware/Core/Mirobus/TavlexStatusManager.h"
 #include "UnitFirmware/Core/Processing/TessunModuleDriver.h"
 #include "UnitFirmware/Core/Services/EmailNotificationManager.h"
+#include "UnitFirmware/Core/Services/EmailNotificationSender.h"
 #include "UnitFirmware/Core/Services/EmbeddedPatchRecall.h"
 #include "UnitFirmware/Core/Services/SceneManagerIntermediate.h"
 #include "UnitFirmware/Core/Services/ScheduledEventManager.h"
@@ -226,8 +227,17 @@ void cVBBox::Initialise(const char* unitName)
         mTCPMidiServerThread->start(QThread::InheritPriority);
     }
     mScheduledEventManager = new cScheduledEventManager("Scheduled Events Manager", *mNonVolatileStorage, mDateTimeDriver);
-    mEmailNotificationManager = new cEmailNotificationManager("Email Notification Manager",
-                                                              mIdentification->GetUnitName(), true, *mNonVolatileStorage);
+    // The offline unit keeps and reports the e-mail settings but mails nothing: no event-log
+    // client watches its log.
+    mEmailNotificationManager =
+        new cEmailNotificationManager("Email Notification Manager", QString::fromLocal8Bit(mIdentification->GetUnitName()),
+                                      mOffline, *mNonVolatileStorage);
+    if (!mOffline) {
+        cEmailNotificationManager* const manager = mEmailNotificationManager;
+        mEmailNotificationThread =
+            new cEmailNotificationSenderThread([manager](cEmailNotificationSender* sender) { manager->AttachSender(sender); });
+        mEmailNotificationThread->start();
+    }
     mSceneStorage = new cUnitSceneStorageManager();
     mUnitSceneManager = new cUnitSceneManager("Unit Scene Manager", this, mSceneStorage, *mNonVolatileStorage,
                                               configuration, mMaxInputs, mMaxMixes, mUnitType, mUnitAnalogueInputs,

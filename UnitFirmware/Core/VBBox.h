@@ -114,6 +114,7 @@ public:
     eHardwareFailure GetHardwareFailure() const { return mHardwareFailure; }
     SLONG GetExpansionModuleId() const { return mExpansionModuleId; }
     bool IsPowerUpOutputPending() const { return mPowerUpOutputPending; }
+    bool IsOffline() const { return mOffline; }
     UWORD GetPowerUpTickCount() const { return mPowerUpTickCount; }
     TCriticalSection& GetTickCriticalSection() { return *mTickCriticalSection; }
 
@@ -136,6 +137,7 @@ public:
     cCustomIPSend* GetCustomIPSend() const { return mCustomIPSend; }
     cTCPMidiServerThread* GetTCPMidiServerThread() const { return mTCPMidiServerThread; }
     cEmailNotificationManager* GetEmailNotificationManager() const { return mEmailNotificationManager; }
+    QThread* GetEmailNotificationThread() const { return mEmailNotificationThread; }
     cGPIODriver* GetGPIODriver() const { return mGPIODriver; }
     cChromaticMeter* GetChromaticMeter() const { return mChromaticMeter; }
     cUpdateUploader* GetUpdateUploader() const { return mUpdateUploader; }
@@ -198,6 +200,9 @@ protected:
     QThread* mEmailNotificationThread = nullptr;
     cEmailNotificationManager* mEmailNotificationManager = nullptr;
     bool mRescanScenes = false;
+    // An emulated unit (the variants set it from the unit type they are given: a processor is
+    // told none and reads its own). It sends no e-mail.
+    bool mOffline = true;
     TCriticalSection* mTickCriticalSection = nullptr;
     bool mPowerUpOutputPending = false;
     UWORD mPowerUpTickCount = 0;

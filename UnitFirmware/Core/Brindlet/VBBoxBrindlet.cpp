@@ -28,6 +28,7 @@ cVBBoxBrindlet::cVBBoxBrindlet(cApplicationBase* application, bool rescanScenes,
     : cVBBox(rescanScenes)
 {
     (void)application;
+    mOffline = unitType != nZRXUnitType::ZRX_REAL_HW;
     mUSBManager = new cUSBManager(nullptr, EXPECTED_USB_VERSION, *mTickCriticalSection);
     FILE* const link = mUSBManager->GetFile();
     if (link) {

@@ -26,6 +26,7 @@ cVBBoxTovemark::cVBBoxTovemark(cApplicationBase* application, bool rescanScenes,
     : cVBBox(rescanScenes)
 {
     (void)application;
+    mOffline = unitType != nZRXUnitType::ZRX_REAL_HW;
     mHWGPIODriver = new cZynqPSGPIODriver(mMemoryMapper);
     mDateTimeDriver = new cZynqDateTimeDriver();
     mPSUStatusMonitorDriver = new cPSUStatusMonitorDriverTovemark();

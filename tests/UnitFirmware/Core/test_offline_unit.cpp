@@ -41,7 +41,6 @@ namespace {
 
 using eType = nZRXUnitType::eZRXUnitType;
 
-// Threads of this process (the unit runs its TCP MIDI server and e-mail sender on their own).
 // The threads of this process. ThreadSanitizer starts a thread of its own with the first
 // thread a process starts, and keeps it: a thread started and ended here first puts it in
 // every count.
@@ -85,6 +84,12 @@ TEST_P(OfflineUnitInProcess, ObjectsOfTheUnitTypeAndTeardownLeavesNoneBehind)
                                         : GetParam() == nZRXUnitType::ZRX_32_TOVEMARK ? "ZRX-32-Unit"
                                                                                       : "ZRX-16-Unit");
     EXPECT_EQ(mUnit->GetHardwareFailure(), HARDWARE_FAILURE_NONE);
+    // The emulated unit keeps its e-mail settings but mails nothing: no client watches its log,
+    // and no sender thread runs.
+    EXPECT_TRUE(mUnit->IsOffline());
+    EXPECT_TRUE(names.contains("Email Notification Manager"));
+    EXPECT_FALSE(names.contains("Unit Email Event Log Client"));
+    EXPECT_EQ(mUnit->GetEmailNotificationThread(), nullptr);
 
     // Per unit type: 64 / 32 / 16 channels, 52 / 26 / 16 default zones, 12 / 12 / 8 own inputs.
     int const t = GetParam() - 1;

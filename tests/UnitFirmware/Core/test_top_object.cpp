@@ -1,8 +1,9 @@
 // The unit's top object through a small variant of its own (a board-signal driver that
 // records, a GPIO driver and the stored mixer configuration, no audio core): the unit type
 // from the board id, the start-up order and the objects it makes, the hardware-failure
-// path, the change fan-out, the power-up output, the DIP switch behaviours at start, and
-// teardown with every object gone from the registry, twice in one process.
+// path, the change fan-out, the power-up output, the DIP switch behaviours at start, the
+// e-mail sender thread a processor starts (and an emulated unit does not), and teardown with
+// every object gone from the registry, twice in one process.
 #include "UnitFirmware/Core/Mixing/MixerConfigurationNonVolatile.h"
 #include "UnitFirmware/Core/Services/UnitSceneManager.h"
 #include "UnitFirmware/Core/SoftControls/GPIOManager.h"
@@ -13,6 +14,7 @@
 #include "Common/UserProfile.h"
 #include "UnitFirmware/Core/CustomController/ConfigManagerBrindlet.h"
 #include "UnitFirmware/Core/MIDI/TCPMidiServerThread.h"
+#include "UnitFirmware/Core/Services/EmailConnectionProfile.h"
 #include "UnitFirmware/Core/Services/EmailNotificationManager.h"
 #include "UnitFirmware/Core/Services/SceneManagerIntermediate.h"
 #include "UnitFirmware/Core/Services/UserProfileManager.h"
@@ -21,6 +23,7 @@
 #include "Common/FileLocations.h"
 #include "Common/Qt/NonVolatileStorageManager.h"
 #include "Common/SceneSafesOrRecallFilter.h"
+#include "HelperProcess.h"
 #include "RecordingNetObject.h"
 #include "SyscallFixture.h"
 #include "TempHome.h"
@@ -60,9 +63,10 @@ class cTestBox : public cVBBox
 {
 public:
     cTestBox(UBYTE boardId, tOutputLog* outputs, cLinuxGPIO const& dip = cLinuxGPIO(),
-             eHardwareFailure failure = HARDWARE_FAILURE_NONE)
+             eHardwareFailure failure = HARDWARE_FAILURE_NONE, bool processor = false)
         : cVBBox(false, dip)
     {
+        mOffline = !processor;
         mHWGPIODriver = new cRecordingHWGPIO(outputs);
         SetupUnitType(boardId);
         mHardwareFailure = failure;
@@ -125,10 +129,10 @@ protected:
     // Builds and initialises under the message-poll lock, as the unit's owner does.
     std::unique_ptr<cTestBox> Build(UBYTE boardId, cLinuxGPIO const& dip = cLinuxGPIO(),
                                     eHardwareFailure failure = HARDWARE_FAILURE_NONE,
-                                    char const* name = "Offline ZRX-32")
+                                    char const* name = "Offline ZRX-32", bool processor = false)
     {
         SyscallMessagesPollLock();
-        auto box = std::make_unique<cTestBox>(boardId, &mOutputs, dip, failure);
+        auto box = std::make_unique<cTestBox>(boardId, &mOutputs, dip, failure, processor);
         box->Initialise(name);
         if (failure == HARDWARE_FAILURE_NONE && !IsRegistered("Chromatic Meter") && !mChromaticMeter)
             mChromaticMeter.reset(new cRecordingNetObject("Chromatic Meter", 16));
@@ -153,6 +157,51 @@ protected:
     std::unique_ptr<cRecordingNetObject> mChromaticMeter;
     std::set<std::string> mBefore;
 };
+
+TEST_F(TopObjectTest, AProcessorWatchesItsLogAndMailsThroughItsSenderThread)
+{
+    mPeers.emplace_back(new cRecordingNetObject("Event Log Server", 12));
+    auto* page = new cRecordingNetObject("Email Page", 3);
+    mPeers.emplace_back(page);
+    auto box = Build(16, cLinuxGPIO(), HARDWARE_FAILURE_NONE, "ZRX-32 Hall B", true);
+    EXPECT_FALSE(box->IsOffline());
+    cEmailNotificationManager* manager = box->GetEmailNotificationManager();
+    ASSERT_NE(manager->GetEventLogClient(), nullptr);
+    EXPECT_TRUE(IsRegistered("Unit Email Event Log Client"));
+    ASSERT_NE(box->GetEmailNotificationThread(), nullptr);
+    EXPECT_TRUE(box->GetEmailNotificationThread()->isRunning());
+    ASSERT_TRUE(WaitUntil([&] { return manager->HasSender(); }, 20000, true));
+
+    // A test mail with the default settings reaches the sender on its thread, which fails it,
+    // and the outcome comes back to the page.
+    {
+        cSyscallMessagesPollLocker lock;
+        gSystemBuilder->AddLinkCommandToList(
+            sParameterLinkingCommand("Email Notification Manager", cEmailNotificationManager::TEST_RESULT, "Email Page",
+                                     cEmailNotificationManager::TEST_RESULT, false),
+            false);
+    }
+    ASSERT_TRUE(PumpUntilLinked());
+    cEmailConnectionProfile const profile;
+    cTWNetMessage request;
+    request.SetLength(UWORD(profile.GetConnectionProfileMessageSize() + 5));
+    int offset = 0;
+    profile.PackConnectionProfileMessage(request, offset);
+    request.SetDataBufferString("a@b", offset);
+    request.SetDataBufferUBYTE(0, offset + 4);
+    {
+        cSyscallMessagesPollLocker lock;
+        page->Send(LOCAL_CONNECTION_ID, manager->GetHandle(), cEmailNotificationManager::TEST_REQUEST,
+                   QByteArray(reinterpret_cast<char const*>(request.GetDataBuffer()), request.GetLength()));
+    }
+    ASSERT_TRUE(WaitUntil([&] { return !page->ReceivedWithMethod(cEmailNotificationManager::TEST_RESULT).isEmpty(); },
+                          30000, true));
+    QByteArray const result = page->ReceivedWithMethod(cEmailNotificationManager::TEST_RESULT)[0].data;
+    EXPECT_TRUE(result.startsWith("Failed to")) << result.constData();
+
+    // Teardown stops the thread first, and the manager hears its sender go.
+    Destroy(box);
+}
 
 TEST_F(TopObjectTest, BoardIdGivesUnitTypeModelNameAndLimits)
 {
@@ -210,7 +259,9 @@ TEST_F(TopObjectTest, StartUpBuildsTheUnitAndTeardownLeavesTheRegistryAsItWas)
         ASSERT_NE(box->GetTCPMidiServerThread(), nullptr);   // security level 0: a plain server
         EXPECT_FALSE(box->GetTCPMidiServerThread()->IsEncrypted());
         EXPECT_TRUE(box->GetTCPMidiServerThread()->isRunning());
-        EXPECT_TRUE(box->GetEmailNotificationManager()->IsSenderThreadRunning());
+        // A top object that is not told it runs on a processor mails nothing.
+        EXPECT_EQ(box->GetEmailNotificationManager()->GetEventLogClient(), nullptr);
+        EXPECT_EQ(box->GetEmailNotificationThread(), nullptr);
         // No power-up scene: output 0 goes on at the end of the start-up, and nothing waits.
         EXPECT_TRUE(Has(mOutputs, HW_GPIO_0, true));
         EXPECT_FALSE(box->IsPowerUpOutputPending());
