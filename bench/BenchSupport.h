@@ -26,6 +26,7 @@
 #include <ctime>
 #include <functional>
 #include <utility>
+#include <vector>
 
 namespace nBench
 {
@@ -248,5 +249,26 @@ private:
     cNetworkConnection* mTable = nullptr;
     cSyscallThread* mSyscall = nullptr;
 };
+
+// The middle of a set of figures (the upper middle of an even count); 0 for none.
+inline double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// One printed row: the median of the figures and their range, each in the format given.
+inline void Row(char const* name, std::vector<double> const& v, char const* format, int width = 34)
+{
+    if (v.empty())
+        return;
+    std::printf("%-*s median ", width, name);
+    std::printf(format, Median(v));
+    std::printf("  range ");
+    std::printf(format, *std::min_element(v.begin(), v.end()));
+    std::printf(" - ");
+    std::printf(format, *std::max_element(v.begin(), v.end()));
+    std::printf("\n");
+}
 
 } // namespace nBench

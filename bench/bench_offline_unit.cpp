@@ -8,6 +8,7 @@
 //   bench_offline_unit            all three types, one table
 //   bench_offline_unit N [runs]   one type (1, 2 or 3), one result line
 // Run it inside scripts/netns-run.sh: the unit's servers bind the system's ports.
+#include "bench/BenchSupport.h"
 #include "tests/fixtures/OfflineUnit.h"
 #include "tests/fixtures/TempHome.h"
 
@@ -42,12 +43,6 @@ double ResidentMiB()
         return 0;
     QList<QByteArray> const fields = statm.readAll().split(' ');
     return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 // Delivers until the system builder has made every queued link (bounded); answers the time.
@@ -107,9 +102,9 @@ int MeasureOne(nZRXUnitType::eZRXUnitType type, int runs)
     double const peakTotal = PeakMiB();
     UninitialiseSyscall();
     cEventLogger::SetInstance(nullptr);
-    std::printf("RESULT %d %d %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f\n", int(type), objects, Median(build),
-                Median(links), Median(teardown), peakAfterBuild - peakBefore, residentBuilt - residentBefore,
-                residentAfter - residentBefore, peakTotal, residentBefore, Median(construct));
+    std::printf("RESULT %d %d %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f\n", int(type), objects, nBench::Median(build),
+                nBench::Median(links), nBench::Median(teardown), peakAfterBuild - peakBefore, residentBuilt - residentBefore,
+                residentAfter - residentBefore, peakTotal, residentBefore, nBench::Median(construct));
     return 0;
 }
 

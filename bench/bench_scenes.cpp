@@ -32,12 +32,6 @@ namespace
 
 constexpr UWORD kRecallComplete = PARAMETER_BASE + 1;   // the probe's parameter linked to 0x1003
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 QByteArray Word(UWORD w) { return QByteArray(1, char(w >> 8)) + QByteArray(1, char(w & 0xFF)); }
 
 class cSceneClient
@@ -125,17 +119,6 @@ private:
     std::atomic<long> mRecalls{0};
 };
 
-void Row(char const* name, std::vector<double> const& v, char const* format)
-{
-    std::printf("%-34s median ", name);
-    std::printf(format, Median(v));
-    std::printf("  range ");
-    std::printf(format, *std::min_element(v.begin(), v.end()));
-    std::printf(" - ");
-    std::printf(format, *std::max_element(v.begin(), v.end()));
-    std::printf("\n");
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -169,14 +152,14 @@ int main(int argc, char** argv)
             for (UWORD n = 0; n < NUMBER_OF_USER_SCENES; ++n)
                 each.push_back(client.Ask(cSceneManager::GET_SCENE_HEADER, Word(n)));
             headersMs.push_back(nBench::Ms(nBench::MonotonicNs() - start));
-            headerMs.push_back(Median(each));
+            headerMs.push_back(nBench::Median(each));
         }
         std::printf("%d rounds against an offline ZRX-64\n", rounds);
-        Row("whole-scene store ms", storeMs, "%.1f");
-        Row("scene file bytes", fileBytes, "%.0f");
-        Row("recall to its completion ms", recallMs, "%.1f");
-        Row("500 headers one at a time ms", headersMs, "%.1f");
-        Row("one header ms", headerMs, "%.3f");
+        nBench::Row("whole-scene store ms", storeMs, "%.1f");
+        nBench::Row("scene file bytes", fileBytes, "%.0f");
+        nBench::Row("recall to its completion ms", recallMs, "%.1f");
+        nBench::Row("500 headers one at a time ms", headersMs, "%.1f");
+        nBench::Row("one header ms", headerMs, "%.3f");
         net.Disconnect("127.0.0.1");
     }
     SyscallSetStartTicks(false);

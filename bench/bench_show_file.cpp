@@ -35,12 +35,6 @@ namespace {
 
 using nBench::WaitFor;
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 double Worst(std::vector<double> const& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
 
 } // namespace
@@ -134,10 +128,10 @@ int main(int argc, char** argv)
                     double(showBytes) / 1024.0, runs);
         std::printf("%-10s %14s %14s %22s %22s\n", "", "median ms", "worst ms", "GUI stall median ms",
                     "GUI stall worst ms");
-        std::printf("%-10s %14.1f %14.1f %22.1f %22.1f\n", "save", Median(saveMs), Worst(saveMs), Median(saveStallMs),
+        std::printf("%-10s %14.1f %14.1f %22.1f %22.1f\n", "save", nBench::Median(saveMs), Worst(saveMs), nBench::Median(saveStallMs),
                     Worst(saveStallMs));
-        std::printf("%-10s %14.1f %14.1f %22.1f %22.1f\n", "restore", Median(restoreMs), Worst(restoreMs),
-                    Median(restoreStallMs), Worst(restoreStallMs));
+        std::printf("%-10s %14.1f %14.1f %22.1f %22.1f\n", "restore", nBench::Median(restoreMs), Worst(restoreMs),
+                    nBench::Median(restoreStallMs), Worst(restoreStallMs));
     }
 
     sm->disconnectFromUnit();

@@ -39,12 +39,6 @@ struct sFigures {
     std::vector<double> rate;     // changes per second of each round
 };
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 QByteArray Word(UWORD w)
 {
     QByteArray b(2, '\0');
@@ -233,19 +227,8 @@ void Round(tPair& pair, long changes, int trips, sFigures& figures)
     std::vector<double> samples;
     for (int i = 0; i < trips; ++i)
         samples.push_back(pair.RoundTripUs());
-    figures.rttUs.push_back(Median(samples));
+    figures.rttUs.push_back(nBench::Median(samples));
     figures.rate.push_back(pair.Rate(changes));
-}
-
-void Row(char const* name, std::vector<double> const& v, char const* format)
-{
-    std::printf("%-30s median ", name);
-    std::printf(format, Median(v));
-    std::printf("  range ");
-    std::printf(format, *std::min_element(v.begin(), v.end()));
-    std::printf(" - ");
-    std::printf(format, *std::max_element(v.begin(), v.end()));
-    std::printf("\n");
 }
 
 } // namespace
@@ -285,12 +268,12 @@ int main(int argc, char** argv)
             rateRatio.push_back(twnetFigures.rate[size_t(r)] / bareFigures.rate[size_t(r)]);
         }
         std::printf("%d rounds of %d round trips and %ld changes\n", rounds, trips, changes);
-        Row("bare RTT us", bareFigures.rttUs, "%.1f");
-        Row("unit request RTT us", twnetFigures.rttUs, "%.1f");
-        Row("RTT ratio (aim <= 1.3)", rttRatio, "%.2f");
-        Row("bare changes/s", bareFigures.rate, "%.0f");
-        Row("unit changes/s", twnetFigures.rate, "%.0f");
-        Row("rate ratio (aim >= 0.9)", rateRatio, "%.2f");
+        nBench::Row("bare RTT us", bareFigures.rttUs, "%.1f", 30);
+        nBench::Row("unit request RTT us", twnetFigures.rttUs, "%.1f", 30);
+        nBench::Row("RTT ratio (aim <= 1.3)", rttRatio, "%.2f", 30);
+        nBench::Row("bare changes/s", bareFigures.rate, "%.0f", 30);
+        nBench::Row("unit changes/s", twnetFigures.rate, "%.0f", 30);
+        nBench::Row("rate ratio (aim >= 0.9)", rateRatio, "%.2f", 30);
         net.Disconnect("127.0.0.1");
     }
     SyscallSetStartTicks(false);

@@ -24,6 +24,7 @@
 #include "TWNet/Core/NetworkTransport.h"
 #include "TWNet/Core/RegistryRouter.h"
 #include "TWNet/Core/Syscall.h"
+#include "TWNet/Core/SystemBuilder.h"
 #include "TWNet/Core/Trace.h"
 #include "TWNet/QT/ConnectionBase.h"
 
@@ -124,6 +125,17 @@ public:
         tick.mSource = INVALID_HANDLE;
         tick.mMethod = M_REG_TICK;
         gRegistryRouter->AddMessageToMessageBuffer(tick);
+        Pump();
+    }
+
+    // Delivers until the system builder has made the links asked for (bounded).
+    static void PumpUntilLinked()
+    {
+        for (int i = 0; i < 1000; ++i) {
+            Pump();
+            if (!gSystemBuilder || !gSystemBuilder->IsBusy())
+                break;
+        }
         Pump();
     }
 

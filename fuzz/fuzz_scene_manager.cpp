@@ -30,16 +30,6 @@ constexpr nZRXUnitType::eZRXUnitType UNIT_TYPE = nZRXUnitType::ZRX_16_DUNMOLE;
 cPeerTransport gPeers;
 cVBBox* gUnit = nullptr;
 
-void PumpUntilLinked()
-{
-    for (int i = 0; i < 1000; ++i) {
-        cPeerMessageDecoder::Pump();
-        if (!gSystemBuilder || !gSystemBuilder->IsBusy())
-            break;
-    }
-    cPeerMessageDecoder::Pump();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -47,7 +37,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     static QCoreApplication app(*argc, *argv);
     SetUpPeerFuzzing(UNIT_TYPE, &gPeers);
     gUnit = nOfflineUnit::Build(UNIT_TYPE);
-    PumpUntilLinked();
+    cPeerMessageDecoder::PumpUntilLinked();
     cPeerMessageDecoder::Tick();
     std::atexit([] {
         nOfflineUnit::TearDown(gUnit);
@@ -77,6 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     if (peers.Subscribed())
         cPeerMessageDecoder::EndConnections();
     if (gSystemBuilder && gSystemBuilder->IsBusy())
-        PumpUntilLinked();
+        cPeerMessageDecoder::PumpUntilLinked();
     return 0;
 }

@@ -30,17 +30,6 @@ cPeerTransport gPeers;
 cVBBox* gUnit = nullptr;
 cIPCtlrSarnelSceneHeaderGetter* gHeaderGetter = nullptr;
 
-// Delivers until the system builder has made the unit's links (bounded).
-void PumpUntilLinked()
-{
-    for (int i = 0; i < 1000; ++i) {
-        cPeerMessageDecoder::Pump();
-        if (!gSystemBuilder || !gSystemBuilder->IsBusy())
-            break;
-    }
-    cPeerMessageDecoder::Pump();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -52,7 +41,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
         cSyscallMessagesPollLocker lock;
         gHeaderGetter = new cIPCtlrSarnelSceneHeaderGetter("Fuzz Controller Scene Header Getter", "", nullptr);
     }
-    PumpUntilLinked();
+    cPeerMessageDecoder::PumpUntilLinked();
     cPeerMessageDecoder::Tick();
     std::atexit([] {
         {
@@ -81,6 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     if (peers.Subscribed())
         cPeerMessageDecoder::EndConnections();
     if (gSystemBuilder && gSystemBuilder->IsBusy())
-        PumpUntilLinked();
+        cPeerMessageDecoder::PumpUntilLinked();
     return 0;
 }

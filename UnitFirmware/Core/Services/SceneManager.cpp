@@ -1425,6 +1425,8 @@ void cSceneManager::FinishUpload()
     mLoopbackTest = false;
     mUploadStep = 0;
     UWORD const scene = mUploadTarget;
+    if (scene == CURRENT_SETTINGS_SCENE)
+        ++mCurrentSettingsUploadsEnded;
     bool const kept = IsUserScene(scene) || scene == LOOPBACK_SCENE || scene == COPY_BUFFER_SCENE;
     char const* refusal = nullptr;
     if (!kept && scene != CURRENT_SETTINGS_SCENE)
@@ -1458,6 +1460,8 @@ void cSceneManager::FinishUpload()
 
 void cSceneManager::AbandonUpload(char const* why)
 {
+    if (mUploadTarget == CURRENT_SETTINGS_SCENE)
+        ++mCurrentSettingsUploadsEnded;
     mUploading = false;
     mLoopbackTest = false;
     mUploadStep = 0;

@@ -198,6 +198,8 @@ public:
     eSceneUpdateScope GetUpdateScope() const { return mUpdateScope; }
     bool IsDirty() const { return mDirty; }
     bool IsUploading() const { return mUploading; }
+    // Uploads of the current settings that have ended, taken or refused.
+    int GetCurrentSettingsUploadsEnded() const { return mCurrentSettingsUploadsEnded; }
 
 protected:
     virtual bool TrackEmbeddedRecalls() const { return false; }
@@ -353,6 +355,7 @@ private:
     eSceneUpdateScope mUpdateScope = NO_SCOPE;
     UWORD mScopeOwner = INVALID_CONNECTION_ID;
     std::deque<sSceneObjectInfo> mActionQueue;
+    int mCurrentSettingsUploadsEnded = 0;
     bool mWholeSceneStore = false;
     bool mUpdateApplying = false;
     // A record of the running batch was dropped (the scene was full): it ends in failure.

@@ -5,6 +5,7 @@
 // that sees (and makes) patches on the unit without the application, and parameter messages
 // sent to unit objects as another client sends them.
 #include "AppCoreFixture.h"
+#include "OfflineUnit.h"
 #include "RecordingNetObject.h"
 
 #include "Common/ChannelMapperDiscovery.h"
@@ -87,7 +88,7 @@ protected:
                     return false;
             }
             return true;
-        }, 20000);
+        }, 20000) && WaitFor([this] { return nOfflineUnit::SettingsAtRest(SM().OfflineUnit()); }, 60000);
     }
 
     // Input pairs as the input page joins them; true once the strips show them.

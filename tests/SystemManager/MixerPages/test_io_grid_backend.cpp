@@ -5,6 +5,7 @@
 // and the header popup points its hubs at the unit objects of the header it shows.
 #include "AppCoreFixture.h"
 #include "LogCapture.h"
+#include "OfflineUnit.h"
 #include "UnitPeer.h"
 
 #include "Common/ChannelMapperDiscovery.h"
@@ -97,7 +98,7 @@ protected:
                 if (!SM().zoneChannelBackend(z) || SM().zoneChannelBackend(z)->numberOfXOvers() != ways.at(z))
                     return false;
             return true;
-        }) && Settle();
+        }) && WaitFor([this] { return nOfflineUnit::SettingsAtRest(SM().OfflineUnit()); }, 60000) && Settle();
     }
 
     cInputChannelBackend* Strip(int input) { return SM().inputChannelBackend(input); }
