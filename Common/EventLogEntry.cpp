@@ -3,6 +3,7 @@
 #include "TWNet/Core/Trace.h"
 
 #include <QLocale>
+#include <QVector>
 #include <QStringList>
 #include <QTextStream>
 #include <cstring>
@@ -22,9 +23,52 @@ QString FormatTime(QDateTime const& time)
     return QLocale::c().toString(time, QString::fromLatin1(EVENT_LOG_TIME_FORMAT));
 }
 
-QDateTime ParseTime(QString const& text)
+QDateTime ParseTimeWithQt(QString const& text)
 {
     return QLocale::c().toDateTime(text, QString::fromLatin1(EVENT_LOG_TIME_FORMAT));
+}
+
+// Reads "ddd MMM d yyyy hh:mm:ss.zzz" as the log writes it, in the C locale's names, without
+// Qt's general format parser (tens of microseconds a line, where a log of thousands of lines
+// is read on the message-poll thread). Anything else goes to Qt's parser.
+QDateTime ParseTime(QString const& text)
+{
+    static char const* const days[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    static char const* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    QVector<QStringRef> const parts = text.splitRef(QLatin1Char(' '));
+    if (parts.size() != 5 || parts[4].size() != 12 || parts[3].size() != 4)
+        return ParseTimeWithQt(text);
+    int month = 0;
+    while (month < 12 && parts[1] != QLatin1String(months[month]))
+        ++month;
+    int day = 0;
+    while (day < 7 && parts[0] != QLatin1String(days[day]))
+        ++day;
+    QStringRef const t = parts[4];
+    auto digits = [](QStringRef const& r, int from, int count, int& value) {
+        value = 0;
+        for (int i = from; i < from + count; ++i) {
+            ushort const c = r.at(i).unicode();
+            if (c < '0' || c > '9')
+                return false;
+            value = value * 10 + (c - '0');
+        }
+        return true;
+    };
+    int year, dayOfMonth, hour, minute, second, ms;
+    if (month == 12 || day == 7 || parts[2].isEmpty() || parts[2].size() > 2 ||
+        !digits(parts[2], 0, parts[2].size(), dayOfMonth) || !digits(parts[3], 0, 4, year) ||
+        !digits(t, 0, 2, hour) || t.at(2) != QLatin1Char(':') || !digits(t, 3, 2, minute) ||
+        t.at(5) != QLatin1Char(':') || !digits(t, 6, 2, second) || t.at(8) != QLatin1Char('.') ||
+        !digits(t, 9, 3, ms))
+        return ParseTimeWithQt(text);
+    QDate const date(year, month + 1, dayOfMonth);
+    QTime const time(hour, minute, second, ms);
+    // A day name that does not fit the date, or an impossible date or time: Qt decides.
+    if (!date.isValid() || !time.isValid() || date.dayOfWeek() != day + 1)
+        return ParseTimeWithQt(text);
+    return QDateTime(date, time);
 }
 
 int ToInt(QString const& text)

@@ -102,12 +102,18 @@ public:
     }
 
 private:
+    // The wait runs the event loop (the connection's socket is read there) without ever
+    // sleeping in it, so that no wake-up interval is counted in the figures.
     template <class tCount>
     static void WaitAbove(tCount const& count, long value)
     {
-        if (!nBench::WaitFor([&] { return count() > value; }, 60000)) {
-            std::fprintf(stderr, "the unit's answer did not come\n");
-            std::exit(1);
+        qint64 const limit = nBench::MonotonicNs() + 60000000000LL;
+        while (count() <= value) {
+            if (nBench::MonotonicNs() > limit) {
+                std::fprintf(stderr, "the unit's answer did not come\n");
+                std::exit(1);
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
         }
     }
 

@@ -5,6 +5,7 @@
 #include "LogCapture.h"
 
 #include <QByteArray>
+#include <QLocale>
 #include <QTextStream>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -85,6 +86,29 @@ TEST(EventLogEntry, TextLineRoundTrips)
         EXPECT_EQ(int(back.level), c.level);
         EXPECT_EQ(back.param1, c.param1);
         EXPECT_EQ(back.param2, 0) << "the sequence number is not part of the line";
+    }
+}
+
+// The times a log holds read back as Qt's own parser reads them: written ones exactly, and
+// lines another writer shaped otherwise (a two-digit day, a day name that does not fit the
+// date, an impossible date) the same as Qt reads them.
+TEST(EventLogEntry, TimesReadBackAsQtReadsThem)
+{
+    for (QDateTime const& t : {QDateTime(QDate(2024, 3, 5), QTime(13, 14, 15, 678)),
+                               QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59, 999)),
+                               QDateTime(QDate(2026, 1, 1), QTime(0, 0, 0, 0)),
+                               QDateTime(QDate(2026, 12, 19), QTime(9, 5, 7, 3))}) {
+        sTraceEvent e = Make("t", 3, -1, 1);
+        e.time = t;
+        EXPECT_EQ(ReadLine(WriteLine(e)).time, t) << t.toString().toStdString();
+    }
+    for (char const* text : {"Tue Mar 05 2024 13:14:15.678", "Mon Mar 5 2024 13:14:15.678", "Tue Feb 30 2024 13:14:15.678",
+                             "Tue Mar 5 2024 24:14:15.678", "Tue Mar 5 2024 13:14:15", "tue mar 5 2024 13:14:15.678",
+                             "Tue Mar 5 2024  13:14:15.678", ""}) {
+        QString const line = QString::fromLatin1(text) + " :: x :: 3 :: -1\n";
+        EXPECT_EQ(ReadLine(line).time,
+                  QLocale::c().toDateTime(QString::fromLatin1(text), QString::fromLatin1(EVENT_LOG_TIME_FORMAT)))
+            << text;
     }
 }
 
