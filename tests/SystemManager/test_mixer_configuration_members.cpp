@@ -3,6 +3,7 @@
 // report reaches every strip and crosspoint backend and the monitor point; every QML entry
 // point ignores out-of-range input, connected or not.
 #include "AppCoreFixture.h"
+#include "OfflineUnit.h"
 
 #include "SystemManager/CrosspointDrivers.h"
 
@@ -45,6 +46,7 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return SM().numberOfZones() == zones && SM().zonesXOverConfig() == ways &&
                                          SM().zonesStereoConfig() == stereo && !SM().isBusy(); },
                             10000));
+        ASSERT_TRUE(nOfflineUnit::WaitForSettingsAtRest(SM().OfflineUnit()));
     }
 
     static QList<bool> Flags(int count, QList<int> const& set)

@@ -7,6 +7,7 @@
 // read, and every save and restore ends with the main dialog saying how it went. A show saved
 // from an offline ZRX-64 holds its settings, and its restore brings them back.
 #include "E2EMainWindow.h"
+#include "OfflineUnit.h"
 
 #include "SystemManager/MixerPages/InputChannelBackend.h"
 #include "SystemManager/MixerPages/ZoneInputCrossBackend.h"
@@ -245,6 +246,7 @@ TEST_F(ConfigurePagesWindow, ZonesFromTheDialogAndAShowFileSavedAndRestoredThrou
     // Another configuration on the unit, then the show restored through the page.
     SM().setZonesConfig(2, Pairs({}), Ways({0, 3}));
     ASSERT_TRUE(WaitFor([&] { return Holds(2, Ways({0, 3}), Pairs({})) && !SM().isBusy(); }, 10000));
+    EXPECT_TRUE(nOfflineUnit::WaitForSettingsAtRest(SM().OfflineUnit()));
     ASSERT_TRUE(Click("restoreConfigButton"));
     EXPECT_TRUE(SM().isBusy());
     ASSERT_TRUE(WaitFileDialog());

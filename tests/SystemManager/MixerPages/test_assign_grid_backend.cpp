@@ -5,6 +5,7 @@
 // what the unit reports shows in the cells, and places or choices that do not exist are
 // ignored and reported.
 #include "InputStripUnitFixture.h"
+#include "OfflineUnit.h"
 #include "LogCapture.h"
 
 #include "SystemManager/MixerPages/AssignGridBackend.h"
@@ -50,6 +51,7 @@ public:
             }
             SM().setZonesConfig(ZONES, stereo.mid(0, MIXES / 2), ways);
             ASSERT_TRUE(WaitFor([this] { return SM().numberOfZones() == ZONES && !SM().isBusy(); }, 60000));
+            EXPECT_TRUE(nOfflineUnit::WaitForSettingsAtRest(SM().OfflineUnit()));
         }
         if (pairInputs3And4) {
             QList<bool> pairs;

@@ -5,6 +5,7 @@
 // shows in the open grid; the item grids and the crosspoint grid keep the picks, follow the
 // stereo pairs and the configured zones; and what is out of range is logged and ignored.
 #include "AppCoreFixture.h"
+#include "OfflineUnit.h"
 #include "LogCapture.h"
 #include "RecordingNetObject.h"
 
@@ -166,7 +167,7 @@ protected:
         std::fill(pairs.begin(), pairs.end(), false);
         std::fill(ways.begin(), ways.end(), 0);
         SM().setZonesConfig(zones, pairs, ways);
-        return WaitFor([this, zones] { return SM().numberOfZones() == zones; }, 10000);
+        return nOfflineUnit::SettledAfter(WaitFor([this, zones] { return SM().numberOfZones() == zones; }, 10000), SM().OfflineUnit());
     }
 
     static cGridSelectionBackendItem* Cell(cGridSelectionBackend* grid, int k) { return grid->items()->at(k); }

@@ -3,6 +3,7 @@
 // the unit's objects, zones outside the configuration link only once they are taken in, and
 // stereo pairs share one set of controls.
 #include "InputStripUnitFixture.h"
+#include "OfflineUnit.h"
 
 #include "SystemManager/MixerPages/ZoneChannelBackend.h"
 
@@ -35,10 +36,10 @@ protected:
     bool ApplyZones(int zones, QList<bool> const& stereo, QList<int> const& ways)
     {
         SM().setZonesConfig(zones, stereo, ways);
-        return WaitFor([&] { return SM().numberOfZones() == zones && SM().zonesStereoConfig() == stereo &&
+        return nOfflineUnit::SettledAfter(WaitFor([&] { return SM().numberOfZones() == zones && SM().zonesStereoConfig() == stereo &&
                                     SM().zonesXOverConfig() == ways && !SM().isBusy(); },
                        60000) &&
-               WaitForBuilder();
+               WaitForBuilder(), SM().OfflineUnit());
     }
 
     QList<bool> Pairs(std::initializer_list<int> stereo)

@@ -3,6 +3,7 @@
 // slopes are indexes into one filter family on the unit's filter types, and a burst of detail
 // changes is told once.
 #include "InputStripUnitFixture.h"
+#include "OfflineUnit.h"
 
 #include "SystemManager/MixerPages/ZoneChannelBackend.h"
 
@@ -62,6 +63,7 @@ TEST_F(cZoneCrossoverTest, TheNumberOfWaysIsSetOnTheUnitAndRebuildsTheWaysDelays
         delays.clear();
         zone->setXOversConfig(step);
         ASSERT_TRUE(WaitForWays(0, step));
+        EXPECT_TRUE(nOfflineUnit::WaitForSettingsAtRest(SM().OfflineUnit()));
         EXPECT_EQ(ways.count(), 1);
         EXPECT_GT(delays.count(), 0);
         for (int w = 0; w < cZoneChannelBackend::MAX_XOVER_WAYS; ++w) {
@@ -92,6 +94,7 @@ TEST_F(cZoneCrossoverTest, AWaysDelayReachesTheUnitsWayDelay)
     cZoneChannelBackend* zone = Zone(1);
     zone->setXOversConfig(2);
     ASSERT_TRUE(WaitForWays(1, 2));
+    EXPECT_TRUE(nOfflineUnit::WaitForSettingsAtRest(SM().OfflineUnit()));
     QStringList const names = nOfflineUnit::RegisteredNames();
     for (char const* own : {"SMDelay, XOver 02 Way 01", "SMDelay, XOver 02 Way 02", "SMDelayBypass, XOver 02 Way 02"})
         EXPECT_TRUE(names.contains(QString::fromLatin1(own))) << own;
@@ -124,6 +127,7 @@ TEST_F(cZoneCrossoverTest, SlopesAreFilterTypesOfOneFamilyOnTheUnit)
 
     zone->setXOversConfig(4);
     ASSERT_TRUE(WaitForWays(0, 4));
+    EXPECT_TRUE(nOfflineUnit::WaitForSettingsAtRest(SM().OfflineUnit()));
     cParamHub* xover = Mirror("XOver 01 - Intermediate", 21);
     std::vector<cParamHubUBYTEDriver*> types;
     for (UWORD p = 0x100B; p <= 0x1010; ++p)
@@ -194,10 +198,12 @@ TEST_F(cZoneCrossoverTest, AStereoPairsWaysAreSetForBothHalves)
     pairs[3] = true;   // zones 7/8
     SM().setZonesConfig(SM().numberOfZones(), pairs, SM().zonesXOverConfig());
     ASSERT_TRUE(WaitFor([this] { return Zone(7)->isStereoRHS() && !SM().isBusy(); }, 60000));
+    EXPECT_TRUE(nOfflineUnit::WaitForSettingsAtRest(SM().OfflineUnit()));
     ASSERT_TRUE(WaitForBuilder());
 
     Zone(6)->setXOversConfig(3);
     ASSERT_TRUE(WaitForWays(6, 3));
+    EXPECT_TRUE(nOfflineUnit::WaitForSettingsAtRest(SM().OfflineUnit()));
     EXPECT_EQ(SM().zonesXOverConfig().value(7), 3);
     EXPECT_EQ(Zone(7)->numberOfXOvers(), 3);
     EXPECT_NE(Zone(6)->xover2DelayValueDriver(), nullptr);
@@ -221,8 +227,10 @@ TEST_F(cZoneCrossoverTest, WaysThatDoNotFitTheMixesAreNotTaken)
     // Fewer zones make room.
     SM().setZonesConfig(12, SM().zonesStereoConfig(), SM().zonesXOverConfig());
     ASSERT_TRUE(WaitFor([this] { return SM().numberOfZones() == 12 && !SM().isBusy(); }, 10000));
+    EXPECT_TRUE(nOfflineUnit::WaitForSettingsAtRest(SM().OfflineUnit()));
     Zone(0)->setXOversConfig(4);
     ASSERT_TRUE(WaitForWays(0, 4));
+    EXPECT_TRUE(nOfflineUnit::WaitForSettingsAtRest(SM().OfflineUnit()));
     EXPECT_NE(Zone(0)->xover3DelayBypassDriver(), nullptr);
     EXPECT_FALSE(Zone(12)->isActive());
 }

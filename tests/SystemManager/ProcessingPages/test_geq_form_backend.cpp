@@ -4,6 +4,7 @@
 // between graphic and parametric, the bypass and the reset reach the unit's objects, and the
 // crossover ways' slots link only while the zone has those ways.
 #include "GraphicEqProbe.h"
+#include "OfflineUnit.h"
 #include "InputStripUnitFixture.h"
 #include "LogCapture.h"
 
@@ -276,6 +277,7 @@ TEST_F(cGEQFormTest, WaySlotsLinkOnlyTheZonesWays)
     ASSERT_TRUE(WaitFor([this] {
         return SM().numberOfZones() == 8 && Zone(0) && Zone(0)->numberOfXOvers() == 2 && !SM().isBusy();
     }, 60000));
+    EXPECT_TRUE(nOfflineUnit::WaitForSettingsAtRest(SM().OfflineUnit()));
     zone = Zone(0);
     ASSERT_TRUE(WaitFor([zone] { return zone->channelConnectionCompleted(); }, 20000));
     ASSERT_TRUE(WaitForBuilder());

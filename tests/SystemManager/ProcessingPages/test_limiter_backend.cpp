@@ -4,6 +4,7 @@
 // them (a stereo zone's right side by the zone's ways), and the fader and polarity in front of
 // each limiter are the mixer's and the crossover's drivers.
 #include "InputStripUnitFixture.h"
+#include "OfflineUnit.h"
 #include "LogCapture.h"
 
 #include "Common/MeteringRepeater.h"
@@ -53,6 +54,7 @@ protected:
                           Zone(1)->isStereoRHS() == stereo && !SM().isBusy();
                },
                60000);
+        EXPECT_TRUE(nOfflineUnit::WaitForSettingsAtRest(SM().OfflineUnit()));
         if (!done)
             ADD_FAILURE() << "zones " << zones << " of " << SM().unitNumberOfMixes() << " mixes; zone 1 "
                           << Zone(0)->isStereoLHS() << " " << Zone(0)->numberOfXOvers() << ", zone 2 "

@@ -3,6 +3,7 @@
 // maximum goes as 0, the reset loads the defaults at both repeaters, and the example meter's
 // channel follows the picker and falls back to input 1 when its zone goes.
 #include "InputStripUnitFixture.h"
+#include "OfflineUnit.h"
 #include "LogCapture.h"
 
 #include "Common/MeteringRepeater.h"
@@ -108,10 +109,12 @@ TEST_F(cMeteringBallisticsTest, TheExampleChannelFollowsThePickerAndFallsBackToI
     QList<int> ways = SM().zonesXOverConfig();
     SM().setZonesConfig(2, stereo, ways);
     ASSERT_TRUE(WaitFor([this] { return SM().numberOfZones() == 2 && !SM().isBusy(); }, 60000));
+    EXPECT_TRUE(nOfflineUnit::WaitForSettingsAtRest(SM().OfflineUnit()));
     EXPECT_TRUE(WaitFor([&] { return backend->exampleChannelBackend() == SM().inputChannelBackend(0); }, 10000));
     backend->gridItemChosen(0, 6, 0);
     SM().setZonesConfig(1, stereo, ways);
     ASSERT_TRUE(WaitFor([this] { return SM().numberOfZones() == 1 && !SM().isBusy(); }, 60000));
+    EXPECT_TRUE(nOfflineUnit::WaitForSettingsAtRest(SM().OfflineUnit()));
     EXPECT_EQ(backend->exampleChannelBackend(), SM().inputChannelBackend(6));
 }
 

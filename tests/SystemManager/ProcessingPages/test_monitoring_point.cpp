@@ -3,6 +3,7 @@
 // client comes back, the text names the channel and the tap point, and messages the unit
 // could not have sent are dropped with a trace.
 #include "InputStripUnitFixture.h"
+#include "OfflineUnit.h"
 #include "LogCapture.h"
 #include "RecordingNetObject.h"
 
@@ -108,6 +109,7 @@ TEST_F(cMonitoringTest, TheUnitsPointIsDescribed)
         return SM().numberOfZones() == 8 && SM().zoneChannelBackend(0) &&
                SM().zoneChannelBackend(0)->numberOfXOvers() == 2 && !SM().isBusy();
     }, 60000));
+    EXPECT_TRUE(nOfflineUnit::WaitForSettingsAtRest(SM().OfflineUnit()));
     cZoneChannelBackend* zone = SM().zoneChannelBackend(0);
     int const secondWay = SM().GetMixNumberForXOver(0, 1);
     ASSERT_LT(secondWay, SM().unitNumberOfMixes());

@@ -5,6 +5,7 @@
 // graph for a band is the one the unit runs. A PEQ graph bound to it draws, at every column,
 // the level of the coefficient words the unit publishes.
 #include "BiquadResponse.h"
+#include "OfflineUnit.h"
 #include "InputStripUnitFixture.h"
 #include "LogCapture.h"
 #include "RecordingNetObject.h"
@@ -426,11 +427,13 @@ TEST_F(cPEQInterfaceTest, NamesFollowThePEQsPlace)
     // room for them among the 16 mixes).
     SM().setZonesConfig(12, SM().zonesStereoConfig(), SM().zonesXOverConfig());
     ASSERT_TRUE(WaitFor([&] { return SM().numberOfZones() == 12 && !SM().isBusy(); }, 60000));
+    EXPECT_TRUE(nOfflineUnit::WaitForSettingsAtRest(SM().OfflineUnit()));
     SM().zoneChannelBackend(0)->setXOversConfig(3);
     ASSERT_TRUE(WaitFor([&] {
         return SM().zoneChannelBackend(0)->numberOfXOvers() == 3 && SM().zonesXOverConfig().value(0) == 3 &&
                !SM().isBusy();
     }, 60000));
+    EXPECT_TRUE(nOfflineUnit::WaitForSettingsAtRest(SM().OfflineUnit()));
     ASSERT_TRUE(WaitForBuilder());
     // Zone 1's second way: its EQ slot's PEQ.
     cPEQBandDriverInterface* way = SM().zoneChannelBackend(0)->GEQForm(1)->PEQInterface();

@@ -2,6 +2,7 @@
 // ways' outlines from the zone's crossover frequencies and slopes (flat on top, or peaked
 // where close corners meet), nothing for a zone without ways, and one redraw per burst.
 #include "InputStripUnitFixture.h"
+#include "OfflineUnit.h"
 
 #include "SystemManager/MixerPages/ZoneChannelBackend.h"
 #include "SystemManager/ProcessingPages/XOverGraphBackend.h"
@@ -38,6 +39,10 @@ protected:
         zone->setXOversConfig(ways);
         if (!WaitFor([this, zone, ways] { return zone->numberOfXOvers() == ways && !SM().isBusy(); }, 120000)) {
             ADD_FAILURE() << "zone 1 has " << zone->numberOfXOvers() << " ways";
+            return false;
+        }
+        if (!nOfflineUnit::WaitForSettingsAtRest(SM().OfflineUnit())) {
+            ADD_FAILURE() << "the unit did not take its settings back";
             return false;
         }
         if (!WaitFor([] { return !gSystemBuilder || !gSystemBuilder->IsBusy(); }, 120000)) {
