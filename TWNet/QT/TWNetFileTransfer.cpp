@@ -216,10 +216,8 @@ bool cTWNetFileTransfer::UnpackHeaderMessage(cTWNetMessage& message, QDir folder
     QByteArray rawName(reinterpret_cast<char const*>(data + NAME_OFFSET),
                        static_cast<int>(static_cast<UBYTE const*>(nul) - (data + NAME_OFFSET)));
     QString name = QString::fromUtf8(rawName);
-    // The peer names the file only; where it goes is this side's choice. A leading colon is
-    // Qt's mark of a resource path, which a folder does not take in front of it.
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains('/') ||
-        name.contains('\\') || name.startsWith(QLatin1Char(':'))) {
+    // The peer names the file only; where it goes is this side's choice.
+    if (!IsPlainFileName(name)) {
         TRACE_ERR("File transfer header refused: unsafe file name \"%s\"", rawName.constData());
         return false;
     }
@@ -279,5 +277,15 @@ bool cTWNetFileTransfer::UnpackBodyMessage(cTWNetMessage& message)
     }
     mBytesRemaining -= static_cast<ULONG>(length);
     ++mMessagesDone;
+    return true;
+}
+
+bool cTWNetFileTransfer::IsPlainFileName(QString const& name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.startsWith(QLatin1Char(':')))
+        return false;
+    for (QChar const c : name)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return false;
     return true;
 }

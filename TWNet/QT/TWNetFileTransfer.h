@@ -67,6 +67,10 @@ public:
 
     // The header length and message count that a file of this size and name needs;
     // false when it cannot travel in this format (name too long, more than 65,535 messages).
+    // Whether a peer's file name is a plain base name this side may write under its own
+    // folder: not empty, ".", or "..", no '/' or '\\', no leading ':' (Qt's resource
+    // mark) and no control character.
+    static bool IsPlainFileName(QString const& name);
     static bool HeaderFor(QByteArray const& utf8Name, quint64 fileSize, UWORD& headerLength, UWORD& messages);
 
 private:

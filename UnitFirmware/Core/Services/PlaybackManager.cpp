@@ -90,16 +90,6 @@ int cPlaybackManager::TrackIdOfFileName(QString const& fileName)
     return id >= 1 && id <= LAST_TRACK_ID ? id : -1;
 }
 
-bool cPlaybackManager::IsSafeFileName(QString const& name)
-{
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        return false;
-    for (QChar const c : name)
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() == 0x7F)
-            return false;
-    return true;
-}
-
 QString cPlaybackManager::GetFilePath(UWORD track) const
 {
     auto const it = mTracks.constFind(track);
@@ -283,7 +273,7 @@ bool cPlaybackManager::StartTransfer(cTWNetMessage const& message, bool restore)
     int const nameLength = int(static_cast<UBYTE const*>(nul) - (data + cTWNetFileTransfer::NAME_OFFSET));
     QString const name =
         QString::fromUtf8(reinterpret_cast<char const*>(data + cTWNetFileTransfer::NAME_OFFSET), nameLength);
-    if (nameLength + cTWNetFileTransfer::HEADER_FIXED_LENGTH != headerLength || !IsSafeFileName(name)) {
+    if (nameLength + cTWNetFileTransfer::HEADER_FIXED_LENGTH != headerLength || !cTWNetFileTransfer::IsPlainFileName(name)) {
         TRACE_ERR("Track upload refused: unsafe file name \"%s\"", name.toLocal8Bit().constData());
         return false;
     }

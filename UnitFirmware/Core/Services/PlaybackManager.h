@@ -88,9 +88,6 @@ public:
     // The track id of a file name ("00012 - Doorbell.wav" is 12), -1 when the name is not a
     // track's: the first five characters must be digits of an id from 1 to 32767.
     static int TrackIdOfFileName(QString const& fileName);
-    // Whether a file name from the network may be written in the audio folder: a plain name,
-    // not empty, "." or "..", without '/', '\\' or control characters.
-    static bool IsSafeFileName(QString const& name);
 
     // Where the free space of the audio folder's volume comes from (bytes available); the
     // system's figure by default.

@@ -44,15 +44,10 @@ bool SafeHeaderName(cTWNetMessage const& part, QByteArray& name, char const*& re
         reason = "the file name holds a NUL or is not terminated";
         return false;
     }
-    if (name.isEmpty() || name.contains('/') || name.contains('\\') || name.contains("..") || name.startsWith(':')) {
-        reason = "the file name is not a plain base name";
+    if (!cTWNetFileTransfer::IsPlainFileName(QString::fromUtf8(name))) {
+        reason = "the file name is not a plain, printable base name";
         return false;
     }
-    for (char c : name)
-        if (static_cast<UBYTE>(c) < 0x20 || static_cast<UBYTE>(c) == 0x7F) {
-            reason = "the file name holds a control character";
-            return false;
-        }
     return true;
 }
 

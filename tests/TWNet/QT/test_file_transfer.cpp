@@ -244,6 +244,8 @@ TEST(FileTransferFormat, MalformedOrUnsafeHeadersAreRefusedAndWriteNothing)
     // Qt takes a path that begins with a colon for a resource: it would be opened beside the
     // program's working folder, not in the receiving one.
     cases.push_back({"resource path", good(":x", 3)});
+    cases.push_back({"control character", good("bell\x07.wav", 3)});
+    cases.push_back({"line break", good("a\nb", 3)});
     {
         cTWNetMessage m = good("count", 100000);
         m.SetDataBufferUWORD(2, 2);
