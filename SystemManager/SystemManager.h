@@ -44,6 +44,7 @@
 #include "SystemManager/StandIns/StatusPagesStandIns.h"
 #include "SystemManager/UtilityPages/EmailNotificationBackend.h"
 #include "SystemManager/StandIns/UserProfileStandIns.h"
+#include "SystemManager/Library/LibraryManager.h"
 #include "SystemManager/StandIns/UtilityPagesStandIns.h"
 #include "SystemManager/SystemManagerMixerConfigurationDiscovery.h"
 #include "TWNet/Core/TWNetTypes.h"

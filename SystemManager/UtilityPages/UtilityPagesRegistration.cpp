@@ -17,7 +17,6 @@ void UtilityPages::RegisterQmlTypes()
     qRegisterMetaType<cSceneManagerBackend*>("cSceneManagerBackend*");
     qRegisterMetaType<cScheduledEventsManagerBackend*>("cScheduledEventsManagerBackend*");
     qRegisterMetaType<cUpdaterBackend*>("cUpdaterBackend*");
-    qRegisterMetaType<cLibraryManager*>("cLibraryManager*");
     qRegisterMetaType<cFrontPanelBackend*>("cFrontPanelBackend*");
     qRegisterMetaType<cSceneNameBackend*>("cSceneNameBackend*");
     qRegisterMetaType<cEmailNotificationBackend*>("cEmailNotificationBackend*");
@@ -29,6 +28,5 @@ void UtilityPages::RegisterQmlTypes()
     RegisterBackend<cSceneNameBackend>("SceneNameBackend");
     RegisterBackend<cScheduledEventsManagerBackend>("ScheduledEventsManagerBackend");
     RegisterBackend<cUpdaterBackend>("UpdaterBackend");
-    RegisterBackend<cLibraryManager>("LibraryManager");
     RegisterBackend<cFrontPanelBackend>("FrontPanelBackend");
 }
