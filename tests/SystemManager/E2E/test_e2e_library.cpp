@@ -52,11 +52,11 @@ protected:
         return names;
     }
 
-    // Clicks row k of a library list.
-    bool ClickRow(QString const& list, int row)
+    // Clicks row k of a library list (rows of the given height), on the entry's name.
+    bool ClickRow(QString const& list, int row, int rowHeight = 26)
     {
         QQuickItem* box = Item(list);
-        return box && ClickItem(box, QPointF(30, 4 + 26 * row + 13));
+        return box && ClickItem(box, QPointF(60, 4 + rowHeight * row + rowHeight / 2));
     }
 
     std::unique_ptr<cRecordingNetObject> mReader;
@@ -123,6 +123,21 @@ TEST_F(E2ELibrary, AnInputStoredFromThePopupComesBackAndIsRenamedAndDeletedOnThe
     EXPECT_TRUE(WaitFor([this] { return Names(LIBRARY_ENTRY_INPUT) == QStringList{"Lead Vox"}; }));
     EXPECT_TRUE(QFile::exists(cLibraryManager::EntryPath(true, LIBRARY_ENTRY_INPUT, "Lead Vox")));
     EXPECT_TRUE(WaitFor([this] { return Find("userLibraryDelete")->property("enabled").toBool(); }));
+
+    // The export's choice: OK waits for a ticked entry.
+    ASSERT_TRUE(Click("exportLibraries"));
+    ASSERT_TRUE(WaitShown("exportLibraryPopup"));
+    EXPECT_TRUE(ShowsText("exportLibraryPopup", "Select libraries to include in export"));
+    QObject* okCancel = Find("librarySelectionOKCancel");
+    ASSERT_NE(okCancel, nullptr);
+    EXPECT_FALSE(okCancel->property("okEnabled").toBool());
+    ASSERT_TRUE(Click("librarySelectAll"));
+    EXPECT_TRUE(WaitFor([okCancel] { return okCancel->property("okEnabled").toBool(); }));
+    Screenshot(QStringLiteral("library_export_popup"));
+    ASSERT_TRUE(ClickRow("librarySelectionList", 0, 30));   // the row's text toggles it back
+    EXPECT_TRUE(WaitFor([okCancel] { return !okCancel->property("okEnabled").toBool(); }));
+    ASSERT_TRUE(Click("cancelButton"));
+    ASSERT_TRUE(WaitGone("exportLibraryPopup"));
 
     ASSERT_TRUE(Click("userLibraryDelete"));
     ASSERT_TRUE(WaitShown("userLibraryDeleteConfirm"));
