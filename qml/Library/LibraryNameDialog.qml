@@ -82,7 +82,7 @@ BrindletPopup {
             font.pixelSize: 14
         }
         BrindletOKCancel {
-            objectName: "libraryNameOKCancel"
+            objectName: dialog.objectName + "OKCancel"
             anchors.horizontalCenter: parent.horizontalCenter
             width: 150
             spacing: 30
