@@ -14,6 +14,8 @@
 //           symbolic link of that name to "<data>"; 3 an entry whose whole name is the data up
 //           to its first NUL and whose content is the rest, a file, a folder or a link to the
 //           content (detail modulo 3).
+#include "FuzzArchive.h"
+
 #include "SystemManager/Library/LibraryArchive.h"
 #include "SystemManager/Library/LibraryEntry.h"
 #include "TWNet/Core/Trace.h"
@@ -32,11 +34,7 @@
 
 namespace {
 
-struct sMember {
-    QByteArray name;
-    QByteArray content;
-    unsigned type = AE_IFREG;
-};
+using sMember = sFuzzArchiveMember;
 
 QByteArray Folder(int detail)
 {
@@ -67,6 +65,7 @@ std::vector<sMember> Members(uint8_t const* data, size_t size)
         case 1:
             m.name = base + bytes;
             m.type = AE_IFDIR;
+            m.mode = 0755;
             break;
         case 2:
             m.name = base + bytes.left(bytes.indexOf('\0') < 0 ? bytes.size() : bytes.indexOf('\0'));
@@ -80,6 +79,7 @@ std::vector<sMember> Members(uint8_t const* data, size_t size)
             m.name = nul < 0 ? bytes : bytes.left(nul);
             m.content = nul < 0 ? QByteArray() : bytes.mid(nul + 1);
             m.type = detail % 3 == 0 ? AE_IFREG : detail % 3 == 1 ? AE_IFDIR : AE_IFLNK;
+            m.mode = m.type == AE_IFDIR ? 0755 : 0644;
             if (m.type == AE_IFLNK && m.content.isEmpty())
                 m.content = "x";
         }
@@ -88,35 +88,6 @@ std::vector<sMember> Members(uint8_t const* data, size_t size)
             members.push_back(m);
     }
     return members;
-}
-
-QByteArray Pack(std::vector<sMember> const& members, bool gzip)
-{
-    archive* a = archive_write_new();
-    if (gzip)
-        archive_write_add_filter_gzip(a);
-    archive_write_set_format_ustar(a);
-    std::vector<char> buffer(4 << 20);
-    size_t used = 0;
-    if (archive_write_open_memory(a, buffer.data(), buffer.size(), &used) != ARCHIVE_OK) {
-        archive_write_free(a);
-        return QByteArray();
-    }
-    for (sMember const& m : members) {
-        archive_entry* e = archive_entry_new();
-        archive_entry_copy_pathname(e, m.name.constData());
-        archive_entry_set_filetype(e, m.type);
-        archive_entry_set_perm(e, m.type == AE_IFDIR ? 0755 : 0644);
-        archive_entry_set_size(e, m.type == AE_IFREG ? m.content.size() : 0);
-        if (m.type == AE_IFLNK)
-            archive_entry_copy_symlink(e, m.content.constData());
-        if (archive_write_header(a, e) == ARCHIVE_OK && m.type == AE_IFREG && !m.content.isEmpty())
-            archive_write_data(a, m.content.constData(), static_cast<size_t>(m.content.size()));
-        archive_entry_free(e);
-    }
-    archive_write_close(a);
-    archive_write_free(a);
-    return QByteArray(buffer.data(), static_cast<int>(used));
 }
 
 // Everything below the folder, links included, not followed.
@@ -134,30 +105,16 @@ QStringList Below(QString const& root)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static cNullEventLogger logger;
-    static bool const installed = (cEventLogger::SetInstance(&logger), true);
-    (void)installed;
     // One private folder for the run: the import's own folders are made in "t", and the
     // input lies beside it.
-    static QTemporaryDir base;
-    static QString const tmp = [] {
-        QString const t = base.path() + "/t";
-        QDir().mkpath(t);
-        qputenv("TMPDIR", QFile::encodeName(t));
-        return t;
-    }();
+    QString const& tmp = FuzzWorkFolders().tmp;
     if (size < 1)
         return 0;
     uint8_t const flags = data[0];
     QByteArray const bytes = (flags & 1) ? QByteArray(reinterpret_cast<char const*>(data + 1), static_cast<int>(size - 1))
-                                         : Pack(Members(data + 1, size - 1), !(flags & 2));
-    QString const input = base.path() + "/input.lba";
-    {
-        QFile f(input);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            abort();
-        f.write(bytes);
-    }
+                                         : PackFuzzArchive(Members(data + 1, size - 1), !(flags & 2));
+    QString const input = FuzzWorkFolders().base + "/input.lba";
+    WriteFuzzInput(input, bytes);
     {
         cLibraryArchiveImport import;
         QString error;
@@ -176,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 abort();
         }
         // Nothing beside the input and the working folders.
-        if (QDir(base.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System) !=
+        if (QDir(FuzzWorkFolders().base).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System) !=
             QStringList({"input.lba", "t"}))
             abort();
         for (QString const& path : Below(tmp))
