@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <archive.h>
 #include <archive_entry.h>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -74,11 +75,19 @@ inline sFuzzWorkFolders const& FuzzWorkFolders()
     return folders;
 }
 
-// The input file at path, replaced by the bytes.
-inline void WriteFuzzInput(QString const& path, QByteArray const& bytes)
+// The archive a target's input describes, written to the file of that name in the run's
+// folder (its path returned): the input's bytes as they stand when raw, else the members that
+// members() gives, packed.
+template <class tMembers>
+QString WriteFuzzArchiveInput(QString const& fileName, uint8_t const* data, size_t size, bool raw, bool gzip,
+                              tMembers members)
 {
+    QByteArray const bytes = raw ? QByteArray(reinterpret_cast<char const*>(data), static_cast<int>(size))
+                                 : PackFuzzArchive(members(), gzip);
+    QString const path = FuzzWorkFolders().base + '/' + fileName;
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         abort();
     f.write(bytes);
+    return path;
 }

@@ -111,10 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     uint8_t const flags = data[0];
-    QByteArray const bytes = (flags & 1) ? QByteArray(reinterpret_cast<char const*>(data + 1), static_cast<int>(size - 1))
-                                         : PackFuzzArchive(Members(data + 1, size - 1), !(flags & 2));
-    QString const input = FuzzWorkFolders().base + "/input.lba";
-    WriteFuzzInput(input, bytes);
+    QString const input = WriteFuzzArchiveInput(QStringLiteral("input.lba"), data + 1, size - 1, flags & 1,
+                                                !(flags & 2), [&] { return Members(data + 1, size - 1); });
     {
         cLibraryArchiveImport import;
         QString error;

@@ -154,7 +154,6 @@ std::vector<sMember> Members(uint8_t flags, uint8_t const* data, size_t size)
     return members;
 }
 
-// The members packed as the program packs a show; an entry ustar cannot hold is left out.
 // The crossover ways a zone is split into: a stereo pair's right zone has its left zone's,
 // whatever its own entry holds.
 int Ways(cMixerConfigurationBase const& config, int zone)
@@ -219,10 +218,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     uint8_t const flags = data[0];
-    QByteArray const show = (flags & 1) ? QByteArray(reinterpret_cast<char const*>(data + 1), static_cast<int>(size - 1))
-                                        : PackFuzzArchive(Members(flags, data + 1, size - 1), !(flags & 4));
-    QString const input = FuzzWorkFolders().base + "/input.cfg";
-    WriteFuzzInput(input, show);
+    QString const input = WriteFuzzArchiveInput(QStringLiteral("input.cfg"), data + 1, size - 1, flags & 1,
+                                                !(flags & 4), [&] { return Members(flags, data + 1, size - 1); });
     {
         cShowFileReader reader;
         bool const ok = reader.Open(input);
