@@ -151,6 +151,20 @@ TEST_F(cLibraryArchiveTest, ExportedEntriesImportIntoAnEmptyLibraryByteForByte)
     EXPECT_EQ(ReadFile(cLibraryManager::EntryPath(true, LIBRARY_ENTRY_INPUT, "Lead")), lead);
     EXPECT_EQ(Library().userLibraryEntries().size(), 2);
 
+    // An entry that cannot be written into the library fails the import with its name.
+    QDir(cLibraryManager::UserRoot() + "Input").removeRecursively();
+    QFile blocker(cLibraryManager::UserRoot() + "Input");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Library().setImportArchive(QUrl::fromLocalFile(archivePath));
+    Library().selectAllArchiveLibraries();
+    SM().setBusy(true);
+    Library().importArchiveLibraries();
+    EXPECT_EQ(LastDialog(), QStringLiteral("Library import failed\nUnable to write library entries: Lead"));
+    EXPECT_FALSE(SM().isBusy());
+    EXPECT_EQ(ReadFile(cLibraryManager::EntryPath(true, LIBRARY_ENTRY_GATE, "Vocal")), vocal);
+    QFile::remove(cLibraryManager::UserRoot() + "Input");
+
     // Importing the same again collides with what is there now.
     Library().setImportArchive(QUrl::fromLocalFile(archivePath));
     Select(Library().archiveLibraryEntries(), {"Vocal"});
