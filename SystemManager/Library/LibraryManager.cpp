@@ -508,7 +508,16 @@ void cLibraryManager::AdvanceStoreCursor()
         mState.store(STORING_LOOKUP);
         return;
     }
-    SaveStoreEntry();
+    // An entry of nothing but empty objects would only stand in for (or replace) a good one.
+    bool const anything = std::any_of(mEntryObjects.begin(), mEntryObjects.end(),
+                                      [](sLibraryEntryObject const& object) { return !object.payload.isEmpty(); });
+    if (anything) {
+        SaveStoreEntry();
+    } else {
+        TRACE_ERR("Library store of '%s': no unit object gave its settings; nothing written",
+                  mOperationEntryName.toLocal8Bit().constData());
+        emit FailureInternalSignal(STORE_FAILED_TEXT + QStringLiteral("The unit gave no settings to store"));
+    }
     EndOperation();
 }
 

@@ -192,6 +192,18 @@ TEST_F(cLibraryUnitTest, StoresThatCannotCompleteEndWithAMessageAndKeepNoFile)
     EXPECT_FALSE(Library().busy());
     EXPECT_EQ(lastDialog(), QStringLiteral("Library store failed\nInvalid file name"));
 
+    // No object of the unit found: nothing is written, an entry of that name is kept.
+    std::vector<sLibraryEntryObject> const kept{{LIBRARY_OBJECT_ANC, QByteArray("kept")}};
+    QString error;
+    ASSERT_TRUE(nLibraryFile::Save(cLibraryManager::EntryPath(true, LIBRARY_ENTRY_ANC, "Far"), LIBRARY_ENTRY_ANC, kept, error));
+    dialogs.clear();
+    Library().storeLibraryEntry(-1, 200, -1, true, LIBRARY_ENTRY_ANC, QStringLiteral("Far"));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_TRUE(WaitFor([&] { return !dialogs.isEmpty(); }));
+    EXPECT_EQ(lastDialog(), QStringLiteral("Library store failed\nThe unit gave no settings to store"));
+    ASSERT_EQ(Read(LIBRARY_ENTRY_ANC, "Far").size(), 1u);
+    EXPECT_EQ(Read(LIBRARY_ENTRY_ANC, "Far")[0].payload, QByteArray("kept"));
+
     // An object that never answers: the store gives up, says so, and writes nothing.
     {
         cSyscallMessagesPollLocker lock;
