@@ -59,10 +59,7 @@ bool NameIsSafe(QString const& name)
             return false;
     return true;
 }
-} // namespace
 
-namespace
-{
 // Sends what a step decided; the message-poll lock is held by the caller (or is the
 // dispatching thread's), the manager's own lock is not.
 void Perform(cLibraryManager& manager, sSend const& send);
