@@ -279,4 +279,22 @@ TEST_F(EmbeddedRecallFormTest, AnAddressThatDoesNotAnswerIsToldAndLosingTheChose
     EXPECT_EQ(mForm->unitNames(), (QStringList{"This ZRX", "Custom"}));
 }
 
+TEST_F(EmbeddedRecallFormTest, RetiringTheFormEndsItsSearchAndTakesItsNetworkObjects)
+{
+    Add(7, "This ZRX", 4, 0);
+    mForm->sceneNumberDriver()->SetNetworkValue(8);
+    QSignalSpy finished(mForm, &cEmbeddedRecallFormBackend::loopSearchFinished);
+    QSignalSpy destroyed(mForm, &QObject::destroyed);
+    ASSERT_TRUE(mForm->checkForLoops(4, "This ZRX"));
+    mForm->UnregisterAndDeleteLater();
+    EXPECT_EQ(cLoopSearcher::NumberOfPatchLoopSearchers(), 0);
+    EXPECT_EQ(HandleOf(cEmbeddedPatchRecallInt::OBJECT_NAME), INVALID_HANDLE);
+    EXPECT_EQ(HandleOf("Embedded Recall Scene Name Getter"), INVALID_HANDLE);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(destroyed.size(), 1);
+    mForm = nullptr;
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(finished.isEmpty()) << "no answer from a retired form";
+}
+
 } // namespace test_embedded_recall_form
