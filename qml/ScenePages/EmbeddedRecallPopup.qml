@@ -173,6 +173,7 @@ BrindletPopup {
             }
             BrindletButton {
                 objectName: "embeddedRecallApplyIp"
+                anchors.verticalCenter: ipField.verticalCenter
                 width: 150
                 height: 30
                 text: "Apply IP Address"

@@ -13,14 +13,7 @@ namespace test_copy_paste_seek_object
 {
 namespace
 {
-UWORD HandleOf(char const* name)
-{
-    cSyscallMessagesPollLocker lock;
-    for (u32 handle = 1; handle <= MAX_HANDLES; ++handle)
-        if (gRegistryRouter->GetObject(UWORD(handle)) && qstrcmp(gRegistryRouter->GetObjectName(UWORD(handle)), name) == 0)
-            return UWORD(handle);
-    return INVALID_HANDLE;
-}
+using nOfflineUnit::HandleOf;
 
 // An object that refuses to give its status.
 class cRefusingObject : public cNetObject

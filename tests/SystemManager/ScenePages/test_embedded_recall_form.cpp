@@ -23,14 +23,7 @@ using namespace nEmbeddedRecall;
 
 namespace
 {
-UWORD HandleOf(char const* name)
-{
-    cSyscallMessagesPollLocker lock;
-    for (u32 handle = 1; handle <= MAX_HANDLES; ++handle)
-        if (gRegistryRouter->GetObject(UWORD(handle)) && qstrcmp(gRegistryRouter->GetObjectName(UWORD(handle)), name) == 0)
-            return UWORD(handle);
-    return INVALID_HANDLE;
-}
+using nOfflineUnit::HandleOf;
 
 QByteArray Word(UWORD w) { return QByteArray(1, char(w >> 8)) + char(w & 0xFF); }
 } // namespace
@@ -41,10 +34,7 @@ protected:
     void SetUp() override
     {
         cConnectedUnitFixture::SetUp();
-        ASSERT_TRUE(BuildUnit(nZRXUnitType::ZRX_16_DUNMOLE));
-        TSM().PretendConnecting(mUnit, nZRXUnitType::ZRX_16_DUNMOLE, 16, 16, 0, 0);
-        SM().CreateStripsAndBanks();
-        ASSERT_TRUE(WaitForBuilder());
+        ASSERT_TRUE(BuildAndConnectZRX16());
         ASSERT_NE(SM().sceneManager(), nullptr);
         mForm = new cEmbeddedRecallFormBackend(SM(), *SM().sceneManager(), &mParent);
         {

@@ -26,10 +26,7 @@ protected:
         cConnectedUnitFixture::SetUp();
         mOther = std::make_unique<cHelperProcess>("offline_unit", QStringList{"2"});
         ASSERT_FALSE(mOther->WaitForLine("^READY", 60000).isEmpty());
-        ASSERT_TRUE(BuildUnit(nZRXUnitType::ZRX_16_DUNMOLE));
-        TSM().PretendConnecting(mUnit, nZRXUnitType::ZRX_16_DUNMOLE, 16, 16, 0, 0);
-        SM().CreateStripsAndBanks();
-        ASSERT_TRUE(WaitForBuilder());
+        ASSERT_TRUE(BuildAndConnectZRX16());
         mForm = new cEmbeddedRecallFormBackend(SM(), *SM().sceneManager(), &mParent);
         mForm->initialise();
         {
