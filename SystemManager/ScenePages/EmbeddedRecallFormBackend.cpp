@@ -9,8 +9,28 @@
 #include "TWNet/Core/Trace.h"
 #include "TWNet/QT/TestDottedIPAddress.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QQmlEngine>
 #include <QThread>
+
+// One loop search, shared by the form and the thread that runs it. The thread never needs the
+// form: a form that lets the search go clears form, and the answer then goes nowhere.
+struct sLoopSearchJob {
+    nEmbeddedRecall::sLoopSearch search;
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> ended{false};
+    cEmbeddedRecallFormBackend* form = nullptr;   // touched on the GUI thread only
+};
+
+namespace
+{
+std::atomic<int> gSearchThreadsRunning{0};
+// A search let go ends within a few slices of its waits; a form that goes waits that long.
+constexpr int LET_GO_WAIT_MS = 10000;
+} // namespace
+
+int cEmbeddedRecallFormBackend::SearchThreadsRunning() { return gSearchThreadsRunning.load(); }
 
 namespace
 {
@@ -46,7 +66,16 @@ cEmbeddedRecallFormBackend::cEmbeddedRecallFormBackend(cSystemManager& systemMan
     }
 }
 
-cEmbeddedRecallFormBackend::~cEmbeddedRecallFormBackend() { DeleteNetObjects(); }
+cEmbeddedRecallFormBackend::~cEmbeddedRecallFormBackend()
+{
+    std::shared_ptr<sLoopSearchJob> const job = mSearchJob;
+    DeleteNetObjects();
+    // The search's objects go before the program's network does.
+    QElapsedTimer waited;
+    waited.start();
+    while (job && !job->ended && waited.elapsed() < LET_GO_WAIT_MS)
+        QThread::msleep(5);
+}
 
 void cEmbeddedRecallFormBackend::UnregisterAndDeleteLater()
 {
@@ -330,7 +359,7 @@ void cEmbeddedRecallFormBackend::setTargetScene(int value)
 
 void cEmbeddedRecallFormBackend::NewSceneHeader(unsigned short scene)
 {
-    if (int(scene) == mTargetSceneIndex)
+    if (int(scene) == mTargetSceneIndex.load())
         emit SetAddPatchNameSignal(SceneNameFor(scene));
 }
 
@@ -388,9 +417,11 @@ void cEmbeddedRecallFormBackend::deleteEmbeddedRecall(int HostSceneNumberAsInt, 
 
 bool cEmbeddedRecallFormBackend::checkForLoops(int HostSceneNumberAsInt, QString UnitName)
 {
-    if (mSearchThread || HostSceneNumberAsInt < 0 || HostSceneNumberAsInt >= NUMBER_OF_USER_SCENES)
+    if (mSearchJob || HostSceneNumberAsInt < 0 || HostSceneNumberAsInt >= NUMBER_OF_USER_SCENES)
         return false;
-    nEmbeddedRecall::sLoopSearch search = mSearchLimits;
+    auto job = std::make_shared<sLoopSearchJob>();
+    nEmbeddedRecall::sLoopSearch& search = job->search;
+    search = mSearchLimits;
     search.hostPath = ConnectedPathPrefix();
     search.hostScene = UWORD(HostSceneNumberAsInt);
     search.hostAliases.clear();
@@ -398,8 +429,8 @@ bool cEmbeddedRecallFormBackend::checkForLoops(int HostSceneNumberAsInt, QString
                                 mSystemManager.connectedUnitIPAddressActual()})
         if (!name.isEmpty())
             search.hostAliases << name.toUtf8() + '/';
-    search.cancel = &mCancelSearch;
-    mCancelSearch = false;
+    search.cancel = &job->cancel;
+    job->form = this;
 
     QByteArray target;
     QByteArray address;   // tried first
@@ -407,6 +438,7 @@ bool cEmbeddedRecallFormBackend::checkForLoops(int HostSceneNumberAsInt, QString
         target = search.hostPath;
     } else if (UnitName == CUSTOM_IP_ALIAS()) {
         if (!mSystemManager.isIPAddressValid(mCustomIpAddress)) {
+            TRACE_ERR("Embedded recall loop search: \"%s\" is not an address", mCustomIpAddress.toUtf8().constData());
             QMetaObject::invokeMethod(
                 this, [this] { emit loopSearchFinished(nEmbeddedRecall::LS_WARNING); }, Qt::QueuedConnection);
             return true;
@@ -418,7 +450,9 @@ bool cEmbeddedRecallFormBackend::checkForLoops(int HostSceneNumberAsInt, QString
     }
     UWORD const targetScene = UWORD(mSceneNumberDriver->GetNetworkValue() - 1);
 
-    mSearchThread = QThread::create([this, search, target, targetScene, address]() mutable {
+    // The thread waits on the network; only its network objects need the message-poll lock.
+    ++gSearchThreadsRunning;
+    QThread* thread = QThread::create([job, target, targetScene, address]() {
         int status = nEmbeddedRecall::LS_NO_LOOP;
         bool reachable = true;
         if (!address.isEmpty()) {
@@ -430,24 +464,32 @@ bool cEmbeddedRecallFormBackend::checkForLoops(int HostSceneNumberAsInt, QString
         if (!reachable) {
             TRACE_ERR("Embedded recall loop search: %s does not answer", address.constData());
             status = nEmbeddedRecall::LS_WARNING;
-        } else {
-            status = nEmbeddedRecall::RunLoopSearch(search, target, targetScene);
+        } else if (!job->cancel) {
+            status = nEmbeddedRecall::RunLoopSearch(job->search, target, targetScene);
         }
-        QMetaObject::invokeMethod(this, "LoopSearchEnded", Qt::QueuedConnection, Q_ARG(int, status));
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [job, status] {
+                if (job->form)
+                    job->form->LoopSearchEnded(status);
+            },
+            Qt::QueuedConnection);
+        job->ended = true;
+        --gSearchThreadsRunning;
     });
-    mSearchThread->setObjectName("Embedded recall loop search");
-    mSearchThread->start();
+    thread->setObjectName("Embedded recall loop search");
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    mSearchJob = job;
+    thread->start();
     emit loopSearchBusyChanged();
     return true;
 }
 
 void cEmbeddedRecallFormBackend::LoopSearchEnded(int status)
 {
-    if (!mSearchThread)
+    if (!mSearchJob)
         return;
-    mSearchThread->wait();
-    delete mSearchThread;
-    mSearchThread = nullptr;
+    mSearchJob.reset();
     emit loopSearchBusyChanged();
     if (status == nEmbeddedRecall::LS_WARNING)
         TRACE_ERR("Embedded Recall Loop Warning - Not All Units Could Be Reached");
@@ -460,13 +502,12 @@ void cEmbeddedRecallFormBackend::LoopSearchEnded(int status)
 
 void cEmbeddedRecallFormBackend::StopSearch()
 {
-    if (!mSearchThread)
+    if (!mSearchJob)
         return;
-    mCancelSearch = true;
-    mSearchThread->wait();
-    delete mSearchThread;
-    mSearchThread = nullptr;
-    mCancelSearch = false;
+    // Not waited for: the caller may hold the message-poll lock the search needs to end.
+    mSearchJob->cancel = true;
+    mSearchJob->form = nullptr;
+    mSearchJob.reset();
     if (!mRetired)
         emit loopSearchBusyChanged();
 }

@@ -30,7 +30,7 @@ class cScene;
 class cSceneManagerBackend;
 class cSystemManager;
 class cTestDottedIPAddress;
-class QThread;
+struct sLoopSearchJob;
 
 class cEmbeddedRecallFormBackend : public QObject
 {
@@ -56,7 +56,9 @@ public:
     cEmbeddedRecallFormBackend(cSystemManager& systemManager, cSceneManagerBackend& sceneManager, QObject* parent);
     ~cEmbeddedRecallFormBackend() override;
 
-    // Deletes the network objects, ends a running search and schedules the form's deletion.
+    // Deletes the network objects, lets a running search go (it ends on its own, soon, and its
+    // answer is dropped) and schedules the form's deletion. May be called under the
+    // message-poll lock.
     void UnregisterAndDeleteLater();
     // The same without the deletion (the scene page's retirement).
     void DeleteNetObjects();
@@ -74,7 +76,7 @@ public:
     cQtSignalSlotContinuousControllerDriver* sceneNumberDriver() const { return mSceneNumberDriver; }
     QString customIpAddress() const { return mCustomIpAddress; }
     void setCustomIpAddress(QString const& text);
-    bool loopSearchBusy() const { return mSearchThread != nullptr; }
+    bool loopSearchBusy() const { return mSearchJob != nullptr; }
 
     // On the message-poll thread: the intermediate's fetched scene, a header of the getter, a
     // failed request.
@@ -90,6 +92,8 @@ public:
     // address, no such entry). The connected unit's own prefix ("" for the unit in this program).
     bool UnitPathForEntry(int index, QByteArray& path) const;
     QByteArray ConnectedPathPrefix() const;
+    // Loop search threads not yet ended, of every form.
+    static int SearchThreadsRunning();
     // Bounds of the loop search (tests shorten them).
     nEmbeddedRecall::sLoopSearch& SearchLimits() { return mSearchLimits; }
 
@@ -128,10 +132,10 @@ public slots:
 
 private slots:
     void RequestFailedSlot(QString text);
-    void LoopSearchEnded(int status);
     void AddressTestEnded();
 
 private:
+    void LoopSearchEnded(int status);
     void CreateIntermediates();
     void ReplaceSceneNameGetter(QByteArray const& prefix);
     void PutFixedEntries();
@@ -148,15 +152,15 @@ private:
     QQmlObjectListModel<cEmbeddedRecallInfo>* mEmbeddedRecalls;
     QQmlObjectListModel<cUnitInfo>* mUnits;
     int mCurrentIndex = 0;
-    int mTargetSceneIndex = 0;
+    std::atomic<int> mTargetSceneIndex{0};   // also read on the message-poll thread
     QString mSelectedSceneName;
     cQtSignalSlotContinuousControllerDriver* mDelayDriver;
     cQtSignalSlotContinuousControllerDriver* mSceneNumberDriver;
     QString mCustomIpAddress;
 
     nEmbeddedRecall::sLoopSearch mSearchLimits;
-    QThread* mSearchThread = nullptr;
-    std::atomic<bool> mCancelSearch{false};
+    // The running search; it lives on with its thread when the form lets it go.
+    std::shared_ptr<sLoopSearchJob> mSearchJob;
     QPointer<cTestDottedIPAddress> mAddressTest;
     QString mAddressTested;
     bool mRetired = false;

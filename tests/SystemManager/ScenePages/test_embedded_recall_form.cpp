@@ -276,10 +276,17 @@ TEST_F(EmbeddedRecallFormTest, RetiringTheFormEndsItsSearchAndTakesItsNetworkObj
     QSignalSpy finished(mForm, &cEmbeddedRecallFormBackend::loopSearchFinished);
     QSignalSpy destroyed(mForm, &QObject::destroyed);
     ASSERT_TRUE(mForm->checkForLoops(4, "This ZRX"));
-    mForm->UnregisterAndDeleteLater();
-    EXPECT_EQ(cLoopSearcher::NumberOfPatchLoopSearchers(), 0);
+    {
+        // As the disconnection retires the backends: under the message-poll lock, which the
+        // search needs to end.
+        cSyscallMessagesPollLocker lock;
+        mForm->UnregisterAndDeleteLater();
+    }
     EXPECT_EQ(HandleOf(cEmbeddedPatchRecallInt::OBJECT_NAME), INVALID_HANDLE);
     EXPECT_EQ(HandleOf("Embedded Recall Scene Name Getter"), INVALID_HANDLE);
+    EXPECT_TRUE(WaitFor([] {
+        return cEmbeddedRecallFormBackend::SearchThreadsRunning() == 0 && cLoopSearcher::NumberOfPatchLoopSearchers() == 0;
+    }));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_EQ(destroyed.size(), 1);
     mForm = nullptr;
