@@ -20,11 +20,11 @@ BrindletPopup {
 
     property var embeddedRecallFormBackend: (typeof systemManager !== "undefined" && systemManager
                                              && systemManager.sceneManager)
-                                            ? systemManager.sceneManager.embeddedRecallBackend : null
+                                            ? (systemManager.sceneManager.embeddedRecallBackend || null) : null
     // The host scene (a SceneBackend), set by the opener.
     property var selectedScene: null
 
-    readonly property var form: embeddedRecallFormBackend
+    readonly property var form: embeddedRecallFormBackend || null
     readonly property int hostScene: selectedScene ? selectedScene.sceneNumber : -1
     readonly property bool hostLocked: !!selectedScene && !!selectedScene.locked
     readonly property bool customChosen: !!form && form.currentIndex === 1
