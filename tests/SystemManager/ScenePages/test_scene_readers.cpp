@@ -159,7 +159,11 @@ TEST_F(SceneReadersTest, TheSearcherWarnsOfWhatItCouldNotReadAndFollowsTheRestOn
         {53, LS_WARNING, "a scene the unit refuses"},
     };
     for (sCase const& c : cases) {
-        int const requests = mSceneManager->mDownloadRequests.size();
+        int requests;
+        {
+            cSyscallMessagesPollLocker lock;
+            requests = mSceneManager->mDownloadRequests.size();
+        }
         QElapsedTimer clock;
         clock.start();
         EXPECT_EQ(Search(0, c.target, 500), c.expected) << c.what;
@@ -170,8 +174,10 @@ TEST_F(SceneReadersTest, TheSearcherWarnsOfWhatItCouldNotReadAndFollowsTheRestOn
             EXPECT_EQ(mSceneManager->mDownloadRequests.mid(requests), (QVector<UWORD>{10, 11, 13, 12}))
                 << "scene 14 is fetched once";
         }
-        if (c.target == 0)
+        if (c.target == 0) {
+            cSyscallMessagesPollLocker lock;
             EXPECT_EQ(mSceneManager->mDownloadRequests.size(), requests) << "no traffic for the host itself";
+        }
     }
 }
 
