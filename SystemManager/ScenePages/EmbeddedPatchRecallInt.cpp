@@ -15,7 +15,8 @@ constexpr char const* SCENE_MANAGER_NAME = "Unit Scene Manager";
 
 cEmbeddedPatchRecallInt::cEmbeddedPatchRecallInt(char const* name, cEmbeddedRecallFormBackend* form,
                                                  char const* unitPathPrefix)
-    : cSeekObject(name, 0, true, 0), mForm(form), mPathPrefix(unitPathPrefix ? unitPathPrefix : "")
+    : cSeekObject(name, 0, true, 0), mForm(form), mPathPrefix(unitPathPrefix ? unitPathPrefix : ""),
+      mDownload(mScene)
 {
     SeekNext();
 }
@@ -105,10 +106,7 @@ void cEmbeddedPatchRecallInt::ActionTick()
             bool const fetching = mFetching;
             mFetching = mWaitingForStore = false;
             if (fetching) {
-                if (mFetchRefused || mDataOffset > mDataLength)
-                    mScene.mSceneData.Reset();
-                else
-                    mScene.mSceneData.SetUsedLength(mDataOffset);   // what arrived is shown
+                mScene.mSceneData.Reset();
                 Fail(QString("No answer from the unit for preset %1 in time: its embedded recalls are not shown")
                          .arg(int(mHostScene) + 1));
                 EndFetch();
@@ -129,10 +127,7 @@ void cEmbeddedPatchRecallInt::StartFetch()
 {
     mRefreshPending = false;
     mScene.Reset();
-    mReplyCounter = 0;
-    mDataOffset = 0;
-    mDataLength = 0;
-    mFetchRefused = false;
+    mDownload.NewScene();
     mFetching = true;
     mWaitTicks = 0;
     mSystemMessage.SetLength(2);
@@ -150,13 +145,10 @@ void cEmbeddedPatchRecallInt::EndFetch()
 
 void cEmbeddedPatchRecallInt::FinishFetch()
 {
-    if (mFetchRefused) {
+    // A refused download leaves the scene without data.
+    if (mDownload.TransferFailed())
         Fail(QString("Preset %1 came from the unit malformed: its embedded recalls are not shown")
                  .arg(int(mHostScene) + 1));
-        mScene.mSceneData.Reset();
-    } else {
-        mScene.mSceneData.SetUsedLength(mDataLength);
-    }
     EndFetch();
 }
 
@@ -248,46 +240,10 @@ void cEmbeddedPatchRecallInt::EntrypointMessage(cTWNetMessage& message)
         if (message.mMethod == M_REPLY_FAIL) {
             mScene.Reset();
             EndFetch();
-            return;
+        } else if (mDownload.SceneGotInfo(message)) {
+            FinishFetch();
         }
-        switch (mReplyCounter < 3 ? mReplyCounter++ : 3) {
-        case 0:
-            if (!mScene.mSceneHeader.UnpackTWNetMessage(message))
-                mFetchRefused = true;
-            return;
-        case 1:
-            return;   // the recall filter is not shown here
-        case 2:
-            if (!message.HasBytes(0, 4)) {
-                TRACE_ERR("%s: scene data length reply of %d bytes refused", GetName(), int(message.GetLength()));
-                mFetchRefused = true;
-                mDataLength = 0;
-            } else {
-                mDataLength = message.GetDataBufferULONG(0);
-                if (mDataLength > cSceneData::kCapacity) {
-                    // Its chunks are still counted, so that the fetch ends where the unit's replies do.
-                    TRACE_ERR("%s: scene data length %u above the %u a scene holds refused", GetName(),
-                              unsigned(mDataLength), unsigned(cSceneData::kCapacity));
-                    mFetchRefused = true;
-                }
-            }
-            if (mDataLength == 0)
-                FinishFetch();
-            return;
-        default:
-            if (mFetchRefused || message.GetLength() > mDataLength - mDataOffset) {
-                if (!mFetchRefused)
-                    TRACE_ERR("%s: scene data chunk of %d bytes passes the length %u", GetName(),
-                              int(message.GetLength()), unsigned(mDataLength));
-                mFetchRefused = true;
-                mDataOffset += message.GetLength();
-            } else {
-                mScene.mSceneData.UnpackTWNetMessage(message, mDataOffset);
-            }
-            if (mDataOffset >= mDataLength)
-                FinishFetch();
-            return;
-        }
+        return;
     }
     if (mWaitingForStore) {
         mWaitingForStore = false;

@@ -7,6 +7,7 @@
 // later tick. Every request has a time-out, after which the form is told and the intermediate
 // is idle again. Runs on the message-poll thread; the form calls it under the message-poll lock.
 #include "Common/Scene.h"
+#include "Common/SceneUploaderDownloader.h"
 #include "TWNet/Core/SeekObject.h"
 
 #include <QByteArray>
@@ -79,10 +80,6 @@ private:
     bool mWaitingForStore = false;
     UWORD mHostScene = 0xFFFF;
     bool mRefreshPending = false;
-    UBYTE mReplyCounter = 0;
-    ULONG mDataOffset = 0;
-    ULONG mDataLength = 0;
-    bool mFetchRefused = false;
     int mWaitTicks = 0;
     int mSeekAgainIn = 0;
     int mFetchesCompleted = 0;
@@ -92,5 +89,6 @@ private:
     QByteArray mStoreUnit;
     UWORD mStoreTargetScene = 0;
     UWORD mStoreDelay = 0;
-    cScene mScene;
+    cUnitScene mScene;
+    cSceneUploaderDownloader mDownload;
 };

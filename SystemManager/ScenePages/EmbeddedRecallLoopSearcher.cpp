@@ -109,7 +109,7 @@ eLoopSearcherStatus RunLoopSearch(sLoopSearch& search, QByteArray const& targetP
 cLoopSearcher::cLoopSearcher(char const* name, sLoopSearch& search, QByteArray const& targetPath, UWORD targetScene,
                              int depth)
     : cSeekObject(name, 0, false, 0), mSearch(search), mTargetPath(targetPath), mTargetScene(targetScene),
-      mDepth(depth)
+      mDepth(depth), mDownload(mScene)
 {
     ++mNumberOfPatchLoopSearchers;
     if (mTargetPath == mSearch.hostPath && mTargetScene == mSearch.hostScene) {
@@ -163,10 +163,8 @@ void cLoopSearcher::FoundObject(char const* name, UWORD connectionId, UWORD hand
         mSceneManagerConnectionId = connectionId;
         mSceneManagerHandle = handle;
         mAwaitingReply = true;
-        mReplyCounter = 0;
-        mDataLength = 0;
-        mDataOffset = 0;
         mScene.Reset();
+        mDownload.NewScene();
     }
     mSystemMessage.mConnectionId = connectionId;
     mSystemMessage.mDestination = handle;
@@ -187,36 +185,10 @@ void cLoopSearcher::EntrypointMessage(cTWNetMessage& message)
     QMutexLocker lock(&mMutex);
     if (!mAwaitingReply || mDone)
         return;   // the wait has ended: what comes later is dropped
-    bool complete = false;
-    bool refused = message.mMethod == M_REPLY_FAIL;
-    if (!refused) {
-        switch (mReplyCounter++) {
-        case 0:
-            refused = !mScene.mSceneHeader.UnpackTWNetMessageLimited(message);
-            break;
-        case 1:
-            break;   // the recall filter is not needed
-        case 2:
-            if (!message.HasBytes(0, 4) || message.GetDataBufferULONG(0) > cSceneData::kCapacity) {
-                TRACE_ERR("Embedded recall loop search: scene data length refused (%d bytes of reply)",
-                          int(message.GetLength()));
-                refused = true;
-                break;
-            }
-            mDataLength = message.GetDataBufferULONG(0);
-            complete = mDataLength == 0;
-            break;
-        default:
-            if (message.GetLength() > mDataLength - mDataOffset) {
-                TRACE_ERR("Embedded recall loop search: data chunk passes the scene's length; rest ignored");
-                complete = true;
-                break;
-            }
-            mScene.mSceneData.UnpackTWNetMessage(message, mDataOffset);
-            complete = mDataOffset >= mDataLength;
-            break;
-        }
-    }
+    // The download refuses replies that do not fit a scene; it ends with the unit's sequence.
+    bool const ended = message.mMethod == M_REPLY_FAIL || mDownload.SceneGotInfo(message);
+    bool const refused = ended && (message.mMethod == M_REPLY_FAIL || mDownload.TransferFailed());
+    bool const complete = ended && !refused;
     lock.unlock();
     if (refused) {
         TRACE_ERR("Embedded recall loop search: scene %d of \"%s\" could not be fetched", int(mTargetScene) + 1,
@@ -241,7 +213,7 @@ bool cLoopSearcher::WaitForGetPatch()
     if (!done) {
         // Searched as far as it has arrived; later replies are dropped.
         TRACE_ERR("Embedded recall loop search: scene %d of \"%s\" not complete in time; %u bytes searched",
-                  int(mTargetScene) + 1, mTargetPath.constData(), unsigned(mDataOffset));
+                  int(mTargetScene) + 1, UnitText(mTargetPath).constData(), unsigned(mDownload.ReceivedLength()));
         mTimedOut = true;
         mAwaitingReply = false;
         mDone = true;
@@ -254,7 +226,7 @@ void cLoopSearcher::ExtractScene()
     ULONG received;
     {
         QMutexLocker lock(&mMutex);
-        received = mDataOffset;
+        received = std::min(mDownload.ReceivedLength(), mScene.mSceneData.GetUsedLength());
     }
     if (mSearch.status != LS_NO_LOOP)
         return;

@@ -11,6 +11,7 @@
 // everything. Fetches wait on the calling thread, which must be neither the GUI thread nor the
 // message-poll thread: the replies arrive on the latter.
 #include "Common/Scene.h"
+#include "Common/SceneUploaderDownloader.h"
 #include "TWNet/Core/SeekObject.h"
 
 #include <QByteArray>
@@ -121,10 +122,8 @@ private:
     bool mAwaitingReply = false;
     bool mLookingUp = false;
     bool mTimedOut = false;
-    cScene mScene;
-    int mReplyCounter = 0;
-    ULONG mDataLength = 0;
-    ULONG mDataOffset = 0;
+    cUnitScene mScene;
+    cSceneUploaderDownloader mDownload;
     QMutex mMutex;
     QWaitCondition mDoneCondition;
 
