@@ -14,6 +14,7 @@
 #include "SystemManager/MixerPages/MixerPagesRegistration.h"
 #include "SystemManager/PEQ/PEQRegistration.h"
 #include "SystemManager/ProcessingPages/ProcessingPagesRegistration.h"
+#include "SystemManager/ScenePages/ScenePagesRegistration.h"
 #include "SystemManager/StatusPages/StatusPagesRegistration.h"
 #include "SystemManager/UtilityPages/UtilityPagesRegistration.h"
 #include "SystemManager/CrosspointDrivers.h"
@@ -95,6 +96,7 @@ void RegisterQmlTypes()
     PEQ::RegisterQmlTypes();
     UtilityPages::RegisterQmlTypes();
     Library::RegisterQmlTypes();
+    ScenePages::RegisterQmlTypes();
     IPController::RegisterQmlTypes();
     StatusPages::RegisterQmlTypes();
 

@@ -1,0 +1,22 @@
+#include "SystemManager/ScenePages/ScenePagesRegistration.h"
+
+#include "QtGUIComponents/QQmlObjectListModel.h"
+#include "SystemManager/BackendRegistration.h"
+#include "SystemManager/ScenePages/EmbeddedRecallFormBackend.h"
+
+#include <QMetaType>
+
+void ScenePages::RegisterQmlTypes()
+{
+    using namespace nBackendRegistration;
+    qRegisterMetaType<cEmbeddedRecallFormBackend*>("cEmbeddedRecallFormBackend*");
+    qRegisterMetaType<cUnitInfo*>("cUnitInfo*");
+    qRegisterMetaType<cEmbeddedRecallInfo*>("cEmbeddedRecallInfo*");
+    qRegisterMetaType<cScene*>("cScene*");
+    qRegisterMetaType<sUnit>("sUnit");
+    RegisterBackend<cEmbeddedRecallFormBackend>("EmbeddedRecallFormBackend");
+    RegisterBackend<cUnitInfo>("EmbeddedRecallUnitInfo");
+    RegisterBackend<cEmbeddedRecallInfo>("EmbeddedRecallInfo");
+    qmlRegisterUncreatableMetaObject(nEmbeddedRecall::staticMetaObject, MODULE, 1, 0, "EmbeddedRecall",
+                                     QString::fromLatin1(ENUM_TYPE_TEXT));
+}
