@@ -45,7 +45,11 @@ QVariant cHelpBrowser::loadResource(int type, QUrl const& name)
     QUrl const url = name.isRelative() ? source().resolved(name) : name;
     QString const file = ResolvePage(url);
     if (file.isEmpty()) {
-        TRACE_ERR("Help: \"%s\" is not part of the help; not loaded", name.toString().toUtf8().constData());
+        // The document asks again at every layout: told once.
+        if (!mRefused.contains(url.toString())) {
+            mRefused.insert(url.toString());
+            TRACE_ERR("Help: \"%s\" is not part of the help; not loaded", name.toString().toUtf8().constData());
+        }
         return QVariant();
     }
     return QTextBrowser::loadResource(type, QUrl::fromLocalFile(file));

@@ -8,6 +8,7 @@
 // ("System.htm#System.Status"). Only files inside the help folder are shown: a name or a link
 // that leads elsewhere (another folder, another scheme) is logged and not followed. Without
 // the home page "Contents.htm" the help counts as not installed and nothing is shown.
+#include <QSet>
 #include <QString>
 #include <QTextBrowser>
 #include <QUrl>
@@ -30,6 +31,7 @@ public:
 
 private:
     QString const mFolder;
+    QSet<QString> mRefused;
 };
 
 class cHelpViewer : public QWidget
