@@ -1,6 +1,7 @@
 #include "SystemManager/UtilityPages/FrontPanelBackend.h"
 
 #include "SystemManager/SystemManager.h"
+#include "TWNet/Core/RegistryRouter.h"
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/SystemBuilder.h"
 #include "TWNet/Core/Trace.h"
@@ -60,15 +61,25 @@ void cFrontPanelBackend::CreateAssignments()
         mSystemManager.SetConnectedUnitPath(path, name, sizeof path);
         return path;
     };
-    mUp->Link(unit("Unit Front Panel Up Switch"), KEY_PARAMETER, 0, 1, true);
-    mDown->Link(unit("Unit Front Panel Down Switch"), KEY_PARAMETER, 0, 1, true);
-    mSelect->Link(unit("Unit Front Panel Select Switch"), KEY_PARAMETER, 0, 1, true);
+    // The unit in this process is complete when the page opens: an object it lacks is not
+    // waited for (which would hold the later links back and log each as a failure).
+    auto link = [&](cSwitchBaseDriver* driver, char const* name, UWORD method) {
+        unit(name);
+        if (!cSystemBuilder::IsRemotePath(path) && gRegistryRouter && gRegistryRouter->FindHandle(path) == INVALID_HANDLE) {
+            TRACE_HIST("\"%s\": the unit has no \"%s\"; not linked", NAME, path);
+            return;
+        }
+        driver->Link(path, method, 0, 1, true);
+    };
+    link(mUp, "Unit Front Panel Up Switch", KEY_PARAMETER);
+    link(mDown, "Unit Front Panel Down Switch", KEY_PARAMETER);
+    link(mSelect, "Unit Front Panel Select Switch", KEY_PARAMETER);
     for (int i = 0; i < mSwitches->count(); ++i)
-        mSwitches->at(i)->Link(unit(UNIT_FRONT_PANEL), UWORD(FIRST_SOFT_KEY + i), 0, 1, true);
+        link(mSwitches->at(i), UNIT_FRONT_PANEL, UWORD(FIRST_SOFT_KEY + i));
     for (int i = 0; i < mLeds->count(); ++i) {
         char name[32];
         qsnprintf(name, sizeof name, "Unit Front Panel LED %02d", i + 1);
-        mLeds->at(i)->Link(unit(name), KEY_PARAMETER, 0, 1, true);
+        link(mLeds->at(i), name, KEY_PARAMETER);
     }
     if (!gSystemBuilder)
         return;
@@ -126,30 +137,36 @@ void cFrontPanelBackend::EntrypointMessage(cTWNetMessage& message)
 
 bool cFrontPanelBackend::TakeScreenMessage(cTWNetMessage const& message)
 {
-    if (!message.HasBytes(0, SCREEN_HEADER_LENGTH)) {
-        TRACE_ERR("\"%s\": screen message of %d bytes has no header; ignored", NAME, int(message.GetLength()));
+    return DrawScreenMessage(mWorkingImage, message.GetDataBuffer(), message.GetLength());
+}
+
+bool cFrontPanelBackend::DrawScreenMessage(QImage& screen, UBYTE const* data, int length)
+{
+    if (length < SCREEN_HEADER_LENGTH) {
+        TRACE_ERR("\"%s\": screen message of %d bytes has no header; ignored", NAME, length);
         return false;
     }
-    UBYTE const* data = message.GetDataBuffer();
     int const x = data[0];
     int const y = data[1];
     int const w = data[2];
     int const h = data[3];
     int const needed = SCREEN_HEADER_LENGTH + 3 * w * h;
-    if (message.GetLength() < needed) {
+    if (length < needed) {
         TRACE_ERR("\"%s\": screen message for %d x %d pixels at (%d, %d) has %d bytes, %d needed; ignored", NAME, w,
-                  h, x, y, int(message.GetLength()), needed);
+                  h, x, y, length, needed);
         return false;
     }
+    int const width = qMin(screen.width(), SCREEN_WIDTH);
+    int const height = qMin(screen.height(), SCREEN_HEIGHT);
     UBYTE const* pixel = data + SCREEN_HEADER_LENGTH;
     for (int c = 0; c < w; ++c) {
         int const column = x + c;
         for (int r = 0; r < h; ++r, pixel += 3) {
             int const row = y + r;
-            if (column >= SCREEN_WIDTH || row >= SCREEN_HEIGHT)
+            if (column >= width || row >= height)
                 continue;
             QRgb const colour = 0xFF000000u | (QRgb(pixel[0]) << 16) | (QRgb(pixel[1]) << 8) | QRgb(pixel[2]);
-            reinterpret_cast<QRgb*>(mWorkingImage.scanLine(row))[column] = colour;
+            reinterpret_cast<QRgb*>(screen.scanLine(row))[column] = colour;
         }
     }
     return true;

@@ -58,6 +58,10 @@ public:
     // A copy of the last complete screen; null until the first one has arrived.
     QImage screen() const;
 
+    // Writes a screen message of length bytes into the screen (an RGB32 image of the LCD's
+    // size); false (traced, nothing written) for one that is cut short.
+    static bool DrawScreenMessage(QImage& screen, UBYTE const* data, int length);
+
     void EntrypointMessage(cTWNetMessage& message) override;
     // Unregisters the network object, releases every driver's network object and deletes the
     // backend on the event loop.
@@ -69,7 +73,6 @@ signals:
 private:
     void CreateAssignments();
     void DestroyDrivers();
-    // Writes a screen message into the working image; false (traced) for one that is cut short.
     bool TakeScreenMessage(cTWNetMessage const& message);
 
     cSystemManager& mSystemManager;

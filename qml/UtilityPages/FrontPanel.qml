@@ -96,6 +96,14 @@ Window {
                     switchDriver: model.qtObject
                     ledDriver: frontPanel.backend ? frontPanel.backend.leds.get(index) : null
                     borderWidth: isPressed ? 3 : 1
+                    Text {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        anchors.top: parent.bottom
+                        anchors.topMargin: 2
+                        text: index + 1
+                        color: BrindletEnums.plainDim
+                        font.pixelSize: 10
+                    }
                 }
             }
         }

@@ -12,7 +12,7 @@ Item {
     property var ledDriver: null
     property real radius: height * 0.15
     property int borderWidth: 1
-    property color borderColour: "black"
+    property color borderColour: BrindletEnums.background
     readonly property bool isPressed: mouseArea.pressed
     readonly property int ledValue: ledDriver ? ledDriver.integerValue : 0
     readonly property bool lit: ledValue > 0

@@ -58,7 +58,10 @@ protected:
     // Opens the front panel from the Controllers tab; the window once it is shown.
     QQuickWindow* OpenFrontPanel()
     {
-        if (!Click("tabConfigure") || !Click("configureTabControllers") || !Click("openFrontPanelButton"))
+        if (!Click("tabConfigure") || !Click("configureTabControllers") || !WaitShown("openFrontPanelButton"))
+            return nullptr;
+        Screenshot(QStringLiteral("front_panel_controllers_tab"));
+        if (!Click("openFrontPanelButton"))
             return nullptr;
         QQuickWindow* window = nullptr;
         WaitFor([&] { return (window = PanelWindow()) && window->isExposed() && SM().frontPanelBackend(); }, 10000);
@@ -133,9 +136,16 @@ TEST_F(E2EFrontPanel, TheFrontPanelOfTheSmallerUnitsShowsTheirKeysAndScreenAndPr
         for (int k = 0; k < 8; ++k)
             EXPECT_EQ(Shown(In(window, QStringLiteral("frontPanelSoftKey%1").arg(k))), k < c.softKeys) << k;
 
-        // The unit's screen shows in the LCD.
+        // The unit's screen shows in the LCD, once the page's links are made.
+        ASSERT_TRUE(WaitForBuilder());
         UnitDrawsItsScreen();
-        ASSERT_TRUE(WaitFor([&] { return !SM().frontPanelBackend()->screen().isNull(); }, 10000));
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                QImage const screen = SM().frontPanelBackend()->screen();
+                return !screen.isNull() && screen.pixel(0, 0) == qRgb(0, 60, 200) &&
+                       screen.pixel(159, 127) == qRgb(254, 219, 40);
+            },
+            10000));
 
         // A soft key pressed with the mouse presses the unit's key while it is held, its border
         // thicker meanwhile; the LED colour of the key shows in it.
@@ -163,6 +173,9 @@ TEST_F(E2EFrontPanel, TheFrontPanelOfTheSmallerUnitsShowsTheirKeysAndScreenAndPr
 
         SM().disconnectFromUnit();
         ASSERT_TRUE(WaitFor([&] { return SM().ConnectionState() == cSystemManager::NOT_CONNECTED; }, 20000));
+        // The dialog that tells of the disconnection would keep the next click from the connect page.
+        if (WaitShown("mainDialog", 10000))
+            ASSERT_TRUE(Click("mainDialogOkButton") && WaitGone("mainDialog", 5000));
         ASSERT_TRUE(WaitShown("connectPage"));
     }
     EXPECT_TRUE(mWarnings.isEmpty()) << mWarnings.join('\n').toStdString();

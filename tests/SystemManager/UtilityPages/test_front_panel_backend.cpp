@@ -107,13 +107,14 @@ protected:
         mKeys.clear();
     }
 
-    // The unit of the type, the key and LED objects it does not make yet, and the backend.
-    bool Open(nZRXUnitType::eZRXUnitType type)
+    // The unit of the type, the key and LED objects it does not make yet (unless told not to),
+    // and the backend.
+    bool Open(nZRXUnitType::eZRXUnitType type, bool keyObjects = true)
     {
         int const channels = type == nZRXUnitType::ZRX_32_TOVEMARK ? 32 : 16;
         if (!BuildUnit(type))
             return false;
-        {
+        if (keyObjects) {
             cSyscallMessagesPollLocker lock;
             for (char const* key : {"Unit Front Panel Up Switch", "Unit Front Panel Down Switch",
                                     "Unit Front Panel Select Switch"})
@@ -346,6 +347,23 @@ TEST_F(FrontPanelBackendTest, ClosingReleasesTheNetworkObjectsAndAFreshBackendWo
         SM().createFrontPanelBackend();
         ASSERT_TRUE(WaitForBuilder() && DriversPolled());
     }
+}
+
+TEST_F(FrontPanelBackendTest, AUnitWithoutKeyAndLEDObjectsIsNotWaitedForAndLogsNoFailure)
+{
+    cLogCapture log;
+    ASSERT_TRUE(Open(nZRXUnitType::ZRX_16_DUNMOLE, false));
+    cFrontPanelBackend* panel = Backend();
+    // The links to what the unit has are made, at once.
+    UnitSendsScreen(cFrontPanelBackend::SCREEN_LAST_PART, Filled(0, 0, 2, 2, GREEN));
+    EXPECT_TRUE(WaitFor([&] { return !panel->screen().isNull() && panel->screen().pixel(1, 1) == GREEN; }, 10000));
+    panel->switches()->at(0)->setValue(true);
+    EXPECT_TRUE(WaitFor([&] { return UnitSoftKey(1) == Byte(1); }, 10000));
+    // The keys without a unit object still show their state on the page.
+    panel->upSwitchDriver()->setValue(true);
+    EXPECT_TRUE(panel->upSwitchDriver()->GetValue());
+    EXPECT_TRUE(log.Errors().isEmpty()) << log.Errors().join('\n').toStdString();
+    EXPECT_EQ(log.Others().filter("the unit has no").size(), 3 + 4) << log.Others().join('\n').toStdString();
 }
 
 } // namespace test_front_panel_backend
