@@ -43,6 +43,7 @@
 #include "SystemManager/ProcessingPages/DirectOutFormBackend.h"
 #include "SystemManager/StandIns/StatusPagesStandIns.h"
 #include "SystemManager/UtilityPages/EmailNotificationBackend.h"
+#include "SystemManager/UtilityPages/FrontPanelBackend.h"
 #include "SystemManager/StandIns/UserProfileStandIns.h"
 #include "SystemManager/Library/LibraryManager.h"
 #include "SystemManager/StandIns/UtilityPagesStandIns.h"

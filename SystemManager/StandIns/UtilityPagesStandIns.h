@@ -194,10 +194,3 @@ signals:
     void updateStateChanged();
 };
 
-// The front-panel simulator of the 32- and 16-channel units.
-class cFrontPanelBackend : public cPageBackendStandIn
-{
-    Q_OBJECT
-public:
-    explicit cFrontPanelBackend(cSystemManager& systemManager) : cPageBackendStandIn(systemManager) {}
-};

@@ -3,6 +3,8 @@
 #include "QtGUIComponents/QQmlObjectListModel.h"
 #include "SystemManager/BackendRegistration.h"
 #include "SystemManager/UtilityPages/EmailNotificationBackend.h"
+#include "SystemManager/UtilityPages/FrontPanelBackend.h"
+#include "SystemManager/UtilityPages/FrontPanelScreen.h"
 #include "SystemManager/StandIns/UtilityPagesStandIns.h"
 
 #include <QMetaType>
@@ -29,4 +31,5 @@ void UtilityPages::RegisterQmlTypes()
     RegisterBackend<cScheduledEventsManagerBackend>("ScheduledEventsManagerBackend");
     RegisterBackend<cUpdaterBackend>("UpdaterBackend");
     RegisterBackend<cFrontPanelBackend>("FrontPanelBackend");
+    qmlRegisterType<cFrontPanelScreen>(MODULE, 1, 0, "FrontPanelScreen");
 }
