@@ -2,7 +2,11 @@
 
 #include "QtGUIComponents/QQmlObjectListModel.h"
 #include "SystemManager/BackendRegistration.h"
+#include "SystemManager/UtilityPages/DateTimeUIManager.h"
 #include "SystemManager/UtilityPages/EmailNotificationBackend.h"
+#include "SystemManager/UtilityPages/UIUserProfileManager.h"
+#include "SystemManager/UtilityPages/UpdaterBackend.h"
+#include "SystemManager/UtilityPages/UserProfileQObj.h"
 #include "SystemManager/StandIns/UtilityPagesStandIns.h"
 
 #include <QMetaType>
@@ -21,6 +25,8 @@ void UtilityPages::RegisterQmlTypes()
     qRegisterMetaType<cFrontPanelBackend*>("cFrontPanelBackend*");
     qRegisterMetaType<cSceneNameBackend*>("cSceneNameBackend*");
     qRegisterMetaType<cEmailNotificationBackend*>("cEmailNotificationBackend*");
+    qRegisterMetaType<cUserProfileQObj*>("cUserProfileQObj*");
+    qRegisterMetaType<QQmlObjectListModel<cUserProfileQObj>*>("QQmlObjectListModel<cUserProfileQObj>*");
     RegisterBackend<cEmailNotificationBackend>("EmailNotificationBackend");
     RegisterBackend<cDateTimeUIManager>("DateTimeUIManager");
     RegisterBackend<cAudioPlaybackBackend>("AudioPlaybackBackend");
@@ -31,4 +37,5 @@ void UtilityPages::RegisterQmlTypes()
     RegisterBackend<cUpdaterBackend>("UpdaterBackend");
     RegisterBackend<cLibraryManager>("LibraryManager");
     RegisterBackend<cFrontPanelBackend>("FrontPanelBackend");
+    RegisterBackend<cUserProfileQObj>("UserProfileQObj");
 }
