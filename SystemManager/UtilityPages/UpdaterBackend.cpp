@@ -77,6 +77,12 @@ void cUpdaterBackend::UnregisterAndDeleteLater()
     deleteLater();
 }
 
+void cUpdaterBackend::SetResourcesFolder(QString const& resources)
+{
+    mResources = resources;
+    mHasPackagedFirmware = QFile(mResources + QStringLiteral("/PackagedFirmware/BrindletUnitVersion")).open(QIODevice::ReadOnly);
+}
+
 void cUpdaterBackend::SetTimings(int tickMs, int reconnectAfterTicks)
 {
     mTickMs = tickMs;

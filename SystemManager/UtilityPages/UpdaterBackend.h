@@ -80,6 +80,8 @@ public:
     ~cUpdaterBackend() override;
 
     bool hasPackagedFirmware() const { return mHasPackagedFirmware; }
+    // Another folder for the packaged firmware (tests); the flag follows it.
+    void SetResourcesFolder(QString const& resources);
     QString unitName() const { return mUnitName; }
     QString unitTypeString() const;
     QString updateStatus() const { return mUpdateStatus; }
@@ -165,8 +167,8 @@ private:
     QString ReportedUnitVersion() const;
 
     cSystemManager& mSystemManager;
-    QString const mResources;
-    bool const mHasPackagedFirmware;
+    QString mResources;
+    bool mHasPackagedFirmware;
     QString mUnitName;
     cTWNetFileSender* mFileSender = nullptr;
     cDiscoveryObject* mDiscovery = nullptr;

@@ -82,7 +82,8 @@ protected:
     }
     void ReleaseTestObjects() override
     {
-        delete mBackend;
+        if (mBackend)
+            mBackend->cancelUpdate();
         mBackend = nullptr;
         delete mUploader;
         mUploader = nullptr;
@@ -93,7 +94,9 @@ protected:
         Write(mResources.filePath("PackagedFirmware/BrindletUnitVersion"), "V1.31\n");
         if (packageSize >= 0)
             Write(mResources.filePath("PackagedFirmware32/Firmware.tar.xz"), QByteArray(packageSize, 'f'));
-        mBackend = new cUpdaterBackend(SM(), mResources.path());
+        // The system manager's own updater (the name is one per program).
+        mBackend = SM().updaterBackend();
+        mBackend->SetResourcesFolder(mResources.path());
         mBackend->SetTimings(50, 4);
         QObject::connect(mBackend, &cUpdaterBackend::updateStatusChanged, [this] {
             if (mStatuses.isEmpty() || mStatuses.last() != mBackend->updateStatus())
@@ -163,13 +166,15 @@ TEST_F(UpdaterBackendTest, WithoutAnOutcomeTheVersionTheUnitReportsDecides)
     struct sCase {
         char const* uploaded;
         bool success;
-        char const* status;
+        QString status;
     } const cases[] = {
         // The unit still runs V1.31 after the restart.
         {"V1.31 - Rev. 76071", true, ""},
-        {"V1.32 - Rev. 1", false, "Failed to update (the unit reports V1.31)"},
+        {"V1.32 - Rev. 1", false,
+         QStringLiteral("Failed to update (the unit reports %1)").arg(cVBIdentification::FIRMWARE_VERSION)},
     };
-    ASSERT_NO_FATAL_FAILURE(MakeBackend(20000));
+    // Several file messages: the password goes between the first and the last.
+    ASSERT_NO_FATAL_FAILURE(MakeBackend(100000));
     mUploader->mSilent = true;
     for (sCase const& c : cases) {
         mUploader->mNewVersion = c.uploaded;
@@ -181,7 +186,7 @@ TEST_F(UpdaterBackendTest, WithoutAnOutcomeTheVersionTheUnitReportsDecides)
         mBackend->confirmUpdate();
         ASSERT_TRUE(WaitForOutcome()) << c.uploaded;
         EXPECT_EQ(mBackend->updateSuccessful(), c.success) << c.uploaded;
-        EXPECT_EQ(mBackend->updateStatus(), QString(c.status)) << c.uploaded;
+        EXPECT_EQ(mBackend->updateStatus(), c.status) << c.uploaded;
         EXPECT_FALSE(mBackend->IsApplying());
     }
 }
