@@ -81,16 +81,15 @@ TEST_F(DateTimeTest, TheZynqDriverReportsTheHostClock)
 
 TEST_F(DateTimeTest, TheUnitClockMovesAndTheHostClockStays)
 {
-    // Both families: the set time is what the unit reports next, the host clock is untouched.
+    // Both families (one at a time: the object name is one per program): the set time is what
+    // the unit reports next, the host clock is untouched.
     QBuffer device;
     ASSERT_TRUE(device.open(QIODevice::ReadWrite));
-    cZynqDateTimeDriver zynq;
-    cDateTimeUSBDriver usb(&device, nullptr);
-    for (cDateTimeDriver* driver : {static_cast<cDateTimeDriver*>(&zynq), static_cast<cDateTimeDriver*>(&usb)}) {
+    auto check = [this](cDateTimeDriver& driver) {
         qint64 const hostBefore = QDateTime::currentSecsSinceEpoch();
         cRecordingNetObject client("Clock Page", 0);
-        client.Send(LOCAL_CONNECTION_ID, driver->GetManager()->GetHandle(), 256, Pack(2024, 12, 31, 23, 30, 0));
-        client.Send(LOCAL_CONNECTION_ID, driver->GetManager()->GetHandle(), 257);
+        client.Send(LOCAL_CONNECTION_ID, driver.GetManager()->GetHandle(), 256, Pack(2024, 12, 31, 23, 30, 0));
+        client.Send(LOCAL_CONNECTION_ID, driver.GetManager()->GetHandle(), 257);
         Pump();
         auto const replies = client.ReceivedWithMethod(M_REPLY_OK);
         ASSERT_EQ(replies.size(), 1);
@@ -100,10 +99,18 @@ TEST_F(DateTimeTest, TheUnitClockMovesAndTheHostClockStays)
                             QTime(UBYTE(d[4]), UBYTE(d[5]), UBYTE(d[6])), Qt::LocalTime);
         QDateTime const set(QDate(2024, 12, 31), QTime(23, 30, 0), Qt::LocalTime);
         EXPECT_LE(std::llabs(set.secsTo(got)), 2) << got.toString().toStdString();
-        EXPECT_NE(driver->ClockOffsetSeconds(), 0);
+        EXPECT_NE(driver.ClockOffsetSeconds(), 0);
         qint64 const hostAfter = QDateTime::currentSecsSinceEpoch();
         EXPECT_GE(hostAfter, hostBefore);
         EXPECT_LE(hostAfter - hostBefore, 60);
+    };
+    {
+        cZynqDateTimeDriver zynq;
+        check(zynq);
+    }
+    {
+        cDateTimeUSBDriver usb(&device, nullptr);
+        check(usb);
     }
 }
 
