@@ -81,6 +81,7 @@ void cUpdaterBackend::SetResourcesFolder(QString const& resources)
 {
     mResources = resources;
     mHasPackagedFirmware = QFile(mResources + QStringLiteral("/PackagedFirmware/BrindletUnitVersion")).open(QIODevice::ReadOnly);
+    emit packagedFirmwareChanged();
 }
 
 void cUpdaterBackend::SetTimings(int tickMs, int reconnectAfterTicks)

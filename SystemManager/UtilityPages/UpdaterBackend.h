@@ -34,7 +34,7 @@ class cTWNetFileSender;
 class cUpdaterBackend : public cQObjectCppOwned, public cNetObject
 {
     Q_OBJECT
-    Q_PROPERTY(bool hasPackagedFirmware READ hasPackagedFirmware CONSTANT)
+    Q_PROPERTY(bool hasPackagedFirmware READ hasPackagedFirmware NOTIFY packagedFirmwareChanged)
     Q_PROPERTY(QString unitName READ unitName NOTIFY unitNameChanged)
     Q_PROPERTY(QString unitTypeString READ unitTypeString NOTIFY updateStatusChanged)
     Q_PROPERTY(QString updateStatus READ updateStatus NOTIFY updateStatusChanged)
@@ -124,6 +124,7 @@ public:
     bool IsLinked() const { return mLinked; }
 
 signals:
+    void packagedFirmwareChanged();
     void unitNameChanged();
     void updateStatusChanged();
     void uploadedFirmwareVersionChanged();

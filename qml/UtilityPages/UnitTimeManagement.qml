@@ -73,16 +73,15 @@ Item {
         }
     }
 
-    // One two-digit list of the editor.
-    component TimeList: BrindletListBox {
-        id: list
-        width: 56; height: 240
-        delegate: Text {
-            width: list.itemWidth; height: 24
+    // A line of the editor's two-digit lists.
+    Component {
+        id: timeLine
+        Text {
+            width: ListView.view ? ListView.view.width : 40; height: 24
             horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
             text: (index < 10 ? "0" : "") + index
             color: "white"; font.pixelSize: 14
-            MouseArea { anchors.fill: parent; onClicked: list.currentIndex = index }
+            MouseArea { anchors.fill: parent; onClicked: parent.ListView.view.currentIndex = index }
         }
     }
 
@@ -175,17 +174,17 @@ Item {
                     Column {
                         spacing: 4
                         Text { text: "Hour"; color: BrindletEnums.plainMid; font.pixelSize: 12 }
-                        TimeList { id: hourListBox; objectName: "hourList"; model: 24 }
+                        BrindletListBox { id: hourListBox; objectName: "hourList"; width: 56; height: 240; model: 24; delegate: timeLine }
                     }
                     Column {
                         spacing: 4
                         Text { text: "Min"; color: BrindletEnums.plainMid; font.pixelSize: 12 }
-                        TimeList { id: minuteListBox; objectName: "minuteList"; model: 60 }
+                        BrindletListBox { id: minuteListBox; objectName: "minuteList"; width: 56; height: 240; model: 60; delegate: timeLine }
                     }
                     Column {
                         spacing: 4
                         Text { text: "Sec"; color: BrindletEnums.plainMid; font.pixelSize: 12 }
-                        TimeList { id: secondListBox; objectName: "secondList"; model: 60 }
+                        BrindletListBox { id: secondListBox; objectName: "secondList"; width: 56; height: 240; model: 60; delegate: timeLine }
                     }
                 }
             }

@@ -107,14 +107,12 @@ Item {
     }
 
     // ---- the edit dialogs
-    component EditPopup: BrindletPopup {
+
+    BrindletPopup {
         parent: Overlay.overlay
         anchors.centerIn: parent
         width: 560
         background: Rectangle { color: BrindletEnums.background; border.color: BrindletEnums.tintMid; radius: 4 }
-    }
-
-    EditPopup {
         id: passwordPopup
         objectName: "passwordPopup"
         height: 300
@@ -150,7 +148,11 @@ Item {
         }
     }
 
-    EditPopup {
+    BrindletPopup {
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: 560
+        background: Rectangle { color: BrindletEnums.background; border.color: BrindletEnums.tintMid; radius: 4 }
         id: namePopup
         objectName: "namePopup"
         height: 260
@@ -188,7 +190,11 @@ Item {
         }
     }
 
-    EditPopup {
+    BrindletPopup {
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: 560
+        background: Rectangle { color: BrindletEnums.background; border.color: BrindletEnums.tintMid; radius: 4 }
         id: activatePopup
         objectName: "activatePopup"
         height: 220
@@ -225,7 +231,11 @@ Item {
         }
     }
 
-    EditPopup {
+    BrindletPopup {
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: 560
+        background: Rectangle { color: BrindletEnums.background; border.color: BrindletEnums.tintMid; radius: 4 }
         id: commentPopup
         objectName: "commentPopup"
         height: 240
