@@ -526,7 +526,7 @@ Item {
                 color: BrindletEnums.plainMid
                 font.pixelSize: 14
             }
-            Text { visible: !updateDialog.ready; text: "Preparing update - please wait"; color: BrindletEnums.plainMid; font.pixelSize: 14 }
+            Text { visible: !updateDialog.ready && !unitForm.updaterValue("finishedUpload", false); text: "Preparing update - please wait"; color: BrindletEnums.plainMid; font.pixelSize: 14 }
             Text {
                 objectName: "updateStatusText"
                 width: parent.width

@@ -45,8 +45,22 @@ cUpdaterBackend::cUpdaterBackend(cSystemManager& systemManager, QString resource
       mResources(resources.isEmpty() ? nBundleLocation::ResourcesPath() : resources),
       mHasPackagedFirmware(QFile(mResources + QStringLiteral("/PackagedFirmware/BrindletUnitVersion")).open(QIODevice::ReadOnly))
 {
-    connect(this, &cUpdaterBackend::ReadyToBeginSignal, this, &cUpdaterBackend::ReadyToBeginSlot, Qt::QueuedConnection);
-    connect(this, &cUpdaterBackend::CannotBeginSignal, this, &cUpdaterBackend::CannotBeginSlot, Qt::QueuedConnection);
+    // What the unit said about an upload that has since been cancelled or replaced by a new
+    // one is not for the upload now under way.
+    connect(
+        this, &cUpdaterBackend::ReadyToBeginSignal, this,
+        [this](QString currentUnit, QString currentM4, QString uploadedUnit, QString uploadedM4) {
+            if (mLinked)
+                ReadyToBeginSlot(currentUnit, currentM4, uploadedUnit, uploadedM4);
+        },
+        Qt::QueuedConnection);
+    connect(
+        this, &cUpdaterBackend::CannotBeginSignal, this,
+        [this](QString text) {
+            if (mLinked)
+                CannotBeginSlot(text);
+        },
+        Qt::QueuedConnection);
     connect(this, &cUpdaterBackend::ReestablishedConnectionReceivedInfoSignal, this,
             &cUpdaterBackend::ReestablishedConnectionReceivedInfoSlot, Qt::QueuedConnection);
     for (QTimer* timer : {&mStallTimer, &mProgressTimer, &mLinkWaitTimer})
@@ -94,9 +108,10 @@ void cUpdaterBackend::SetTimings(int tickMs, int reconnectAfterTicks)
 
 QString cUpdaterBackend::unitTypeString() const
 {
-    if (mDiscovery == nullptr || !mDiscovery->IsBoxFound())
-        return QString();
-    return cAvailableUnit::UnitTypeString(mDiscovery->GetUnitType());
+    if (mDiscovery != nullptr && mDiscovery->IsBoxFound())
+        return cAvailableUnit::UnitTypeString(mDiscovery->GetUnitType());
+    // Once found, the type stays known after the enquiry has been retired.
+    return mFoundUnitType < 4 ? cAvailableUnit::UnitTypeString(mFoundUnitType) : QString();
 }
 
 int cUpdaterBackend::unitBeingUpdatedType() const

@@ -140,6 +140,18 @@ TEST_F(E2EUtilityPages, FirmwareUpdaterProfilesAndUnitTime)
     EXPECT_LT(std::llabs(before.secsTo(clock->UnitDateTime()) - 3600), 10);
     EXPECT_EQ(Text("unitTimeText"), "Unit  time: " + clock->unitTimeString());
     Screenshot("unit_time_page");
+
+    // The editor opens on the unit's date; OK sets what it shows.
+    ASSERT_TRUE(Click("editUnitTimeButton"));
+    ASSERT_TRUE(WaitShown("editUnitTimePopup"));
+    EXPECT_EQ(Text("yearReadout"), QStringLiteral("Year: %1").arg(clock->year()));
+    EXPECT_EQ(Text("dayReadout"), QStringLiteral("Day: %1").arg(clock->day()));
+    Screenshot("unit_time_editor");
+    int const hour = clock->hour();
+    ASSERT_TRUE(ClickItem(In(Find("editTimeOkCancel"), "okButton")));
+    ASSERT_TRUE(WaitGone("editUnitTimePopup"));
+    ASSERT_TRUE(WaitFor([&] { return !SM().isBusy(); }, 10000));
+    EXPECT_EQ(clock->hour(), hour);
     EXPECT_TRUE(mWarnings.isEmpty()) << mWarnings.join('\n').toStdString();
 }
 
