@@ -107,27 +107,27 @@ cDateTimeDriver::~cDateTimeDriver()
 
 void cDateTimeDriver::SyncDateTime() { mManager->SyncDateTime(); }
 
+namespace {
+void FieldsOf(QDateTime const& t, UWORD& year, UBYTE& month, UBYTE& day, UBYTE& hour, UBYTE& minute, UBYTE& second)
+{
+    year = static_cast<UWORD>(t.date().year());
+    month = static_cast<UBYTE>(t.date().month());
+    day = static_cast<UBYTE>(t.date().day());
+    hour = static_cast<UBYTE>(t.time().hour());
+    minute = static_cast<UBYTE>(t.time().minute());
+    second = static_cast<UBYTE>(t.time().second());
+}
+} // namespace
+
 void cDateTimeDriver::LocalNow(UWORD& year, UBYTE& month, UBYTE& day, UBYTE& hour, UBYTE& minute, UBYTE& second)
 {
-    QDateTime const now = QDateTime::currentDateTime();
-    year = static_cast<UWORD>(now.date().year());
-    month = static_cast<UBYTE>(now.date().month());
-    day = static_cast<UBYTE>(now.date().day());
-    hour = static_cast<UBYTE>(now.time().hour());
-    minute = static_cast<UBYTE>(now.time().minute());
-    second = static_cast<UBYTE>(now.time().second());
+    FieldsOf(QDateTime::currentDateTime(), year, month, day, hour, minute, second);
 }
 
 void cDateTimeDriver::ClockNow(UWORD& year, UBYTE& month, UBYTE& day, UBYTE& hour, UBYTE& minute,
                                UBYTE& second) const
 {
-    QDateTime const now = QDateTime::currentDateTime().addSecs(mOffsetSeconds.load());
-    year = static_cast<UWORD>(now.date().year());
-    month = static_cast<UBYTE>(now.date().month());
-    day = static_cast<UBYTE>(now.date().day());
-    hour = static_cast<UBYTE>(now.time().hour());
-    minute = static_cast<UBYTE>(now.time().minute());
-    second = static_cast<UBYTE>(now.time().second());
+    FieldsOf(QDateTime::currentDateTime().addSecs(mOffsetSeconds.load()), year, month, day, hour, minute, second);
 }
 
 void cDateTimeDriver::SetClockTo(UWORD year, UBYTE month, UBYTE day, UBYTE hour, UBYTE minute, UBYTE second)

@@ -22,15 +22,6 @@ protected:
         return mSystemManager->ConnectionState() == cSystemManager::CONNECTED && !mSystemManager->isBusy() &&
                Shown("unitStatusPage");
     }
-    QString TakeMainDialog(int ms = 15000)
-    {
-        if (!WaitShown("mainDialog", ms))
-            return QStringLiteral("<no main dialog>");
-        QString const text = Text("mainDialogText");
-        EXPECT_TRUE(Click("mainDialogOkButton"));
-        EXPECT_TRUE(WaitGone("mainDialog", 3000));
-        return text;
-    }
     // A labelled text field of the pages, typed over as a user does.
     bool TypeField(QString const& name, QString const& text)
     {

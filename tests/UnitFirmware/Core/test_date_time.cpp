@@ -43,6 +43,13 @@ QByteArray Pack(UWORD year, UBYTE month, UBYTE day, UBYTE hour, UBYTE minute, UB
     return b;
 }
 
+// The date and time of a 257 answer.
+QDateTime Unpack(QByteArray const& d)
+{
+    return QDateTime(QDate((UBYTE(d[0]) << 8) | UBYTE(d[1]), UBYTE(d[2]), UBYTE(d[3])),
+                     QTime(UBYTE(d[4]), UBYTE(d[5]), UBYTE(d[6])), Qt::LocalTime);
+}
+
 class DateTimeTest : public cSyscallFixture
 {
 };
@@ -73,8 +80,7 @@ TEST_F(DateTimeTest, TheZynqDriverReportsTheHostClock)
     ASSERT_EQ(replies.size(), 1);
     QByteArray const d = replies[0].data;
     ASSERT_EQ(d.size(), 7);
-    QDateTime const got(QDate((UBYTE(d[0]) << 8) | UBYTE(d[1]), UBYTE(d[2]), UBYTE(d[3])),
-                        QTime(UBYTE(d[4]), UBYTE(d[5]), UBYTE(d[6])), Qt::LocalTime);
+    QDateTime const got = Unpack(d);
     EXPECT_GE(got.toSecsSinceEpoch(), before - 1);
     EXPECT_LE(got.toSecsSinceEpoch(), QDateTime::currentSecsSinceEpoch() + 1);
 }
@@ -95,8 +101,7 @@ TEST_F(DateTimeTest, TheUnitClockMovesAndTheHostClockStays)
         ASSERT_EQ(replies.size(), 1);
         QByteArray const d = replies[0].data;
         ASSERT_EQ(d.size(), 7);
-        QDateTime const got(QDate((UBYTE(d[0]) << 8) | UBYTE(d[1]), UBYTE(d[2]), UBYTE(d[3])),
-                            QTime(UBYTE(d[4]), UBYTE(d[5]), UBYTE(d[6])), Qt::LocalTime);
+        QDateTime const got = Unpack(d);
         QDateTime const set(QDate(2024, 12, 31), QTime(23, 30, 0), Qt::LocalTime);
         EXPECT_LE(std::llabs(set.secsTo(got)), 2) << got.toString().toStdString();
         EXPECT_NE(driver.ClockOffsetSeconds(), 0);
