@@ -174,17 +174,17 @@ Item {
                     Column {
                         spacing: 4
                         Text { text: "Hour"; color: BrindletEnums.plainMid; font.pixelSize: 12 }
-                        BrindletListBox { id: hourListBox; objectName: "hourList"; width: 56; height: 240; model: 24; delegate: timeLine }
+                        BrindletListBox { id: hourListBox; objectName: "hourList"; width: 66; height: 240; model: 24; delegate: timeLine }
                     }
                     Column {
                         spacing: 4
                         Text { text: "Min"; color: BrindletEnums.plainMid; font.pixelSize: 12 }
-                        BrindletListBox { id: minuteListBox; objectName: "minuteList"; width: 56; height: 240; model: 60; delegate: timeLine }
+                        BrindletListBox { id: minuteListBox; objectName: "minuteList"; width: 66; height: 240; model: 60; delegate: timeLine }
                     }
                     Column {
                         spacing: 4
                         Text { text: "Sec"; color: BrindletEnums.plainMid; font.pixelSize: 12 }
-                        BrindletListBox { id: secondListBox; objectName: "secondList"; width: 56; height: 240; model: 60; delegate: timeLine }
+                        BrindletListBox { id: secondListBox; objectName: "secondList"; width: 66; height: 240; model: 60; delegate: timeLine }
                     }
                 }
             }
