@@ -2,9 +2,13 @@
 
 #include "QtGUIComponents/QQmlObjectListModel.h"
 #include "SystemManager/BackendRegistration.h"
+#include "SystemManager/UtilityPages/DateTimeUIManager.h"
 #include "SystemManager/UtilityPages/EmailNotificationBackend.h"
 #include "SystemManager/UtilityPages/FrontPanelBackend.h"
 #include "SystemManager/UtilityPages/FrontPanelScreen.h"
+#include "SystemManager/UtilityPages/UIUserProfileManager.h"
+#include "SystemManager/UtilityPages/UpdaterBackend.h"
+#include "SystemManager/UtilityPages/UserProfileQObj.h"
 #include "SystemManager/StandIns/UtilityPagesStandIns.h"
 
 #include <QMetaType>
@@ -22,6 +26,8 @@ void UtilityPages::RegisterQmlTypes()
     qRegisterMetaType<cFrontPanelBackend*>("cFrontPanelBackend*");
     qRegisterMetaType<cSceneNameBackend*>("cSceneNameBackend*");
     qRegisterMetaType<cEmailNotificationBackend*>("cEmailNotificationBackend*");
+    qRegisterMetaType<cUserProfileQObj*>("cUserProfileQObj*");
+    qRegisterMetaType<QQmlObjectListModel<cUserProfileQObj>*>("QQmlObjectListModel<cUserProfileQObj>*");
     RegisterBackend<cEmailNotificationBackend>("EmailNotificationBackend");
     RegisterBackend<cDateTimeUIManager>("DateTimeUIManager");
     RegisterBackend<cAudioPlaybackBackend>("AudioPlaybackBackend");
@@ -32,4 +38,5 @@ void UtilityPages::RegisterQmlTypes()
     RegisterBackend<cUpdaterBackend>("UpdaterBackend");
     RegisterBackend<cFrontPanelBackend>("FrontPanelBackend");
     qmlRegisterType<cFrontPanelScreen>(MODULE, 1, 0, "FrontPanelScreen");
+    RegisterBackend<cUserProfileQObj>("UserProfileQObj");
 }

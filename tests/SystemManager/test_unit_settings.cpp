@@ -176,13 +176,18 @@ TEST_F(UnitSettingsOnlineTest, AUnitClockMoreThan120SecondsOutAsksForASync)
     cDateTimeUIManager* const dateTime = SM().dateTimeManager();
     ASSERT_NE(dateTime, nullptr) << "the unit's date/time backend";
     QSignalSpy sync(&SM(), &cSystemManager::unitTimeSyncNeededSignal);
+    // The unit's first answer has been checked (in step: no sync asked).
+    ASSERT_TRUE(WaitFor([&] { return dateTime->UnitDateTime().isValid(); }, 10000));
+    EXPECT_EQ(sync.count(), 0);
     QDateTime const now = QDateTime::currentDateTime();
     QDateTime const behind = now.addSecs(-300);
     ASSERT_TRUE(dateTime->setUnitDateTime(behind.date().year(), behind.date().month(), behind.date().day(),
                                           behind.time().hour(), behind.time().minute(), behind.time().second()));
+    ASSERT_TRUE(WaitFor([&] { return !SM().isBusy(); }, 10000));   // the unit answered
     SM().CheckUnitTimeAutoSync();
     EXPECT_EQ(sync.count(), 1);
     SM().syncUnitToLocalTime();
+    ASSERT_TRUE(WaitFor([&] { return !SM().isBusy(); }, 10000));
     SM().CheckUnitTimeAutoSync();
     EXPECT_EQ(sync.count(), 1);   // in step again
 }

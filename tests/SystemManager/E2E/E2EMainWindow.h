@@ -198,6 +198,16 @@ protected:
         QObject* o = Find(name);
         return o ? o->property("text").toString() : QString();
     }
+    // The main dialog's text once it is shown; closes it with its button.
+    QString TakeMainDialog(int ms = 15000)
+    {
+        if (!WaitShown("mainDialog", ms))
+            return QStringLiteral("<no main dialog>");
+        QString const text = Text("mainDialogText");
+        EXPECT_TRUE(Click("mainDialogOkButton"));
+        EXPECT_TRUE(WaitGone("mainDialog", 3000));
+        return text;
+    }
     bool WaitShown(QString const& name, int ms = 10000) const
     {
         return WaitFor([&] { return Shown(name); }, ms);
