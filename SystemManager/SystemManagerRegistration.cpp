@@ -14,6 +14,7 @@
 #include "SystemManager/PEQ/PEQRegistration.h"
 #include "SystemManager/ProcessingPages/ProcessingPagesRegistration.h"
 #include "SystemManager/StatusPages/StatusPagesRegistration.h"
+#include "SystemManager/ScenePages/ScenePagesRegistration.h"
 #include "SystemManager/UtilityPages/UtilityPagesRegistration.h"
 #include "SystemManager/CrosspointDrivers.h"
 #include "SystemManager/ShowFileConfigOptions.h"
@@ -92,6 +93,7 @@ void RegisterQmlTypes()
     MixerPages::RegisterQmlTypes();
     ProcessingPages::RegisterQmlTypes();
     PEQ::RegisterQmlTypes();
+    ScenePages::RegisterQmlTypes();
     UtilityPages::RegisterQmlTypes();
     IPController::RegisterQmlTypes();
     StatusPages::RegisterQmlTypes();
