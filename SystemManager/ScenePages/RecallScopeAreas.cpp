@@ -83,6 +83,12 @@ public:
     cRecallScopeUnit(sUnitFacts facts, cSystemManager* systemManager, QObject* parent)
         : QObject(parent), mFacts(std::move(facts)), mSystemManager(systemManager)
     {
+        setObjectName(QLatin1String(NAME));
+    }
+    static cRecallScopeUnit const* Of(cCombinedSafesFiltersBackend const& set)
+    {
+        return dynamic_cast<cRecallScopeUnit const*>(
+            set.findChild<QObject*>(QLatin1String(NAME), Qt::FindDirectChildrenOnly));
     }
     sUnitFacts Facts() const
     {
@@ -96,6 +102,7 @@ public:
     }
 
 private:
+    static constexpr char const* NAME = "Recall scope unit";
     sUnitFacts mFacts;
     QPointer<cSystemManager> mSystemManager;
 };
@@ -166,26 +173,31 @@ int sUnitFacts::RP6Count() const
 
 int sUnitFacts::RP8Count() const { return RP6Count(); }
 
-cCombinedSafesFiltersBackend* CreateGridSet(sUnitFacts const& facts, cUnitSceneSafesOrRecallFilter const& block,
-                                            QObject* parent)
+namespace
+{
+cCombinedSafesFiltersBackend* MakeGridSet(sUnitFacts const& facts, cSystemManager* systemManager,
+                                          cUnitSceneSafesOrRecallFilter const& block, QObject* parent)
 {
     QList<cSafesFilterBackend*> grids;
     for (sArea const& area : AREAS)
         if (Present(area, facts))
             grids.append(area.create(facts, block, parent));
     auto* set = new cCombinedSafesFiltersBackend(grids, parent);
-    new cRecallScopeUnit(facts, nullptr, set);
+    new cRecallScopeUnit(facts, systemManager, set);
     return set;
+}
+} // namespace
+
+cCombinedSafesFiltersBackend* CreateGridSet(sUnitFacts const& facts, cUnitSceneSafesOrRecallFilter const& block,
+                                            QObject* parent)
+{
+    return MakeGridSet(facts, nullptr, block, parent);
 }
 
 cCombinedSafesFiltersBackend* CreateGridSet(cSystemManager& systemManager, cUnitSceneSafesOrRecallFilter const& block,
                                             QObject* parent)
 {
-    sUnitFacts const facts = sUnitFacts::FromSystemManager(systemManager);
-    cCombinedSafesFiltersBackend* set = CreateGridSet(facts, block, parent);
-    delete set->findChild<cRecallScopeUnit*>(QString(), Qt::FindDirectChildrenOnly);
-    new cRecallScopeUnit(facts, &systemManager, set);
-    return set;
+    return MakeGridSet(sUnitFacts::FromSystemManager(systemManager), &systemManager, block, parent);
 }
 
 void ApplyAllFilters(sUnitFacts const& facts, cCombinedSafesFiltersBackend const& grids,
@@ -209,7 +221,7 @@ void ApplyAllFilters(sUnitFacts const& facts, cCombinedSafesFiltersBackend const
 
 void ApplyAllFilters(cCombinedSafesFiltersBackend const& grids, cUnitSceneSafesOrRecallFilter& block)
 {
-    cRecallScopeUnit const* unit = grids.findChild<cRecallScopeUnit*>(QString(), Qt::FindDirectChildrenOnly);
+    cRecallScopeUnit const* unit = cRecallScopeUnit::Of(grids);
     sUnitFacts const facts = unit ? unit->Facts() : sUnitFacts();
     ApplyAllFilters(facts, grids, block);
 }
