@@ -20,6 +20,7 @@
 // counts; on an X server (xvfb-run -a inside the namespace, QT_QPA_PLATFORM=xcb) it draws
 // with OpenGL on a thread of its own, as on a desktop.
 #include "BenchSupport.h"
+#include "ProgramPreparation.h"
 #include "tests/fixtures/SanitizerDefaults.h"
 #include "Common/FileLocations.h"
 #include "SystemManager/ApplicationCore.h"
@@ -126,20 +127,12 @@ struct sBench {
     }
 };
 
-void PrepareApplication()
-{
-    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
-    cApplicationCore::SetProgramFont();
-    qputenv("QT_QUICK_CONTROLS_STYLE", "Material");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-}
 } // namespace
 
 int main(int argc, char** argv)
 {
     int const runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
-    PrepareApplication();
+    nBench::PrepareProgram();
     int qtArgc = 1;
     char name[] = "bench_recall_scope";
     char* qtArgv[] = {name, nullptr};
