@@ -10,7 +10,8 @@
 //     and every group cell recomputed), to the first frame after, measured in turn with
 //     - frame: an empty frame of the same window (an update with nothing changed), the
 //       reference a click's redraw is read against, and
-//     - leaf_click: a click on one leaf cell;
+//     - leaf_click: a click on one leaf cell, and click_call: the root cell's click alone
+//       (the cells and group cells recomputed, without drawing);
 //   - expand: every group of "Input Mixing" opened (all 16,000 cells shown), to the first
 //     frame; expanded_click: a root-cell click in that state.
 // Prints the median and range of each over the runs. With a file name after the runs, it
@@ -163,7 +164,11 @@ int main(int argc, char** argv)
         cSafesFilterBackend* grid = set->Grid(QLatin1String(nRecallScope::INPUT_MIXING));
         for (int i = 0; i < 5; ++i) {
             b->Add("frame", b->ToFrame([] {}));
-            b->Add("click", b->ToFrame([&] { grid->rootCell()->clicked(); }));
+            b->Add("click", b->ToFrame([&] {
+                qint64 const start = MonotonicNs();
+                grid->rootCell()->clicked();
+                b->Add("click_call", Ms(MonotonicNs() - start));
+            }));
             b->Add("leaf_click", b->ToFrame([&] { grid->CellAt(1, 2)->clicked(); }));
         }
         b->Add("expand", b->ToFrame([&] {
@@ -200,7 +205,7 @@ int main(int argc, char** argv)
     }
 
     std::printf("recall-scope grids, ZRX-64, %d runs (%s)\n", runs, qPrintable(QGuiApplication::platformName()));
-    for (char const* key : {"create_zrx64", "open_zrx64", "create_all15", "open_all15", "frame", "click", "leaf_click",
+    for (char const* key : {"create_zrx64", "open_zrx64", "create_all15", "open_all15", "frame", "click", "click_call", "leaf_click",
                             "expand", "expanded_click"})
         nBench::Row(key, b->Figures[key], "%8.2f ms");
     std::printf("peak memory %ld kB\n", nBench::VmKb("VmHWM:"));

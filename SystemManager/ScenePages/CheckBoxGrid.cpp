@@ -137,6 +137,39 @@ void cCheckBoxGridCell::clicked()
     mGrid.setStatusAt(mX, mY, mStatus != CHECKED);
 }
 
+// ---- table of the visible cells
+
+cCheckBoxGridCellTable::cCheckBoxGridCellTable(cSafesFilterBackend& grid) : QAbstractTableModel(&grid), mGrid(grid)
+{
+    QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
+}
+
+int cCheckBoxGridCellTable::rowCount(QModelIndex const& parent) const { return parent.isValid() ? 0 : mRows.count(); }
+
+int cCheckBoxGridCellTable::columnCount(QModelIndex const& parent) const
+{
+    return parent.isValid() ? 0 : mColumns.count();
+}
+
+QVariant cCheckBoxGridCellTable::data(QModelIndex const& index, int role) const
+{
+    if (role != CELL_ROLE || !index.isValid() || index.row() >= mRows.count() || index.column() >= mColumns.count())
+        return QVariant();
+    return QVariant::fromValue<QObject*>(mGrid.CellAt(mColumns.at(index.column()), mRows.at(index.row())));
+}
+
+QHash<int, QByteArray> cCheckBoxGridCellTable::roleNames() const { return {{CELL_ROLE, QByteArrayLiteral("cell")}}; }
+
+void cCheckBoxGridCellTable::Show(QVector<int> const& columns, QVector<int> const& rows)
+{
+    if (columns == mColumns && rows == mRows)
+        return;
+    beginResetModel();
+    mColumns = columns;
+    mRows = rows;
+    endResetModel();
+}
+
 // ---- grid
 
 cSafesFilterBackend::cSafesFilterBackend(QObject* parent, QString label, cCheckBoxGridAxisNode* xRoot,
@@ -147,7 +180,8 @@ cSafesFilterBackend::cSafesFilterBackend(QObject* parent, QString label, cCheckB
       mYRoot(yRoot),
       mXAxis(new QQmlObjectListModel<cCheckBoxGridAxisNode>(this)),
       mYAxis(new QQmlObjectListModel<cCheckBoxGridAxisNode>(this)),
-      mVisibleCells(new QQmlObjectListModel<cCheckBoxGridCell>(this))
+      mVisibleCells(new QQmlObjectListModel<cCheckBoxGridCell>(this)),
+      mCellTable(new cCheckBoxGridCellTable(*this))
 {
     QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
     for (cCheckBoxGridAxisNode* root : {mXRoot, mYRoot}) {
@@ -189,6 +223,7 @@ cSafesFilterBackend::cSafesFilterBackend(QObject* parent, QString label, cCheckB
 cSafesFilterBackend::~cSafesFilterBackend()
 {
     // The models go first, so that no view sees a row whose cell or node is being deleted.
+    mCellTable->Show({}, {});
     mVisibleCells->clear();
     mXAxis->clear();
     mYAxis->clear();
@@ -286,7 +321,16 @@ void cSafesFilterBackend::RecalculateNonLeafStatusAt(int x, int y)
 
 void cSafesFilterBackend::RecalculateCellVisibilities()
 {
+    QVector<int> columns;
+    QVector<int> rows;
+    for (int x = 0; x < mXNodes.count(); ++x)
+        if (mXNodes.at(x)->visible())
+            columns.append(x);
+    for (int y = 0; y < mYNodes.count(); ++y)
+        if (mYNodes.at(y)->visible())
+            rows.append(y);
     QList<cCheckBoxGridCell*> visibleCells;
+    visibleCells.reserve(columns.count() * rows.count());
     for (int y = 0; y < mYNodes.count(); ++y) {
         bool const rowVisible = mYNodes.at(y)->visible();
         for (int x = 0; x < mXNodes.count(); ++x) {
@@ -296,15 +340,10 @@ void cSafesFilterBackend::RecalculateCellVisibilities()
                 visibleCells.append(cell);
         }
     }
-    // A view keeps the delegates of the cells that stay; only those that come or go change.
-    // Rows removed and added one by one cost more than a new list once most of them change.
-    if (mVisibleCells->count() == 0 || visibleCells.isEmpty() ||
-        qAbs(visibleCells.count() - mVisibleCells->count()) > visibleCells.count() / 2) {
-        mVisibleCells->clear();
-        mVisibleCells->append(visibleCells);
-    } else {
-        mVisibleCells->syncTo(visibleCells);
-    }
+    // One new list: rows moved one by one cost far more once a group of many opens.
+    mVisibleCells->clear();
+    mVisibleCells->append(visibleCells);
+    mCellTable->Show(columns, rows);
     emit axisNodesTotalVisibleChanged();
     emit cellsChanged();
 }

@@ -10,7 +10,9 @@
 // a grid owns its nodes, cells and models, a combined set owns its grids.
 #include "QtGUIComponents/QQmlObjectListModel.h"
 
+#include <QAbstractTableModel>
 #include <QList>
+#include <QVector>
 #include <QObject>
 #include <QString>
 
@@ -113,6 +115,30 @@ private:
     int mY;
 };
 
+// The visible cells as a table of visible rows and columns (role "cell": the cell), for a
+// view that makes items only for the cells it shows.
+class cCheckBoxGridCellTable : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    static constexpr int CELL_ROLE = Qt::UserRole;
+
+    explicit cCheckBoxGridCellTable(cSafesFilterBackend& grid);
+
+    int rowCount(QModelIndex const& parent = QModelIndex()) const override;
+    int columnCount(QModelIndex const& parent = QModelIndex()) const override;
+    QVariant data(QModelIndex const& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // The axis positions shown, in order; a change resets the table.
+    void Show(QVector<int> const& columns, QVector<int> const& rows);
+
+private:
+    cSafesFilterBackend& mGrid;
+    QVector<int> mColumns;
+    QVector<int> mRows;
+};
+
 class cSafesFilterBackend : public QObject
 {
     Q_OBJECT
@@ -123,6 +149,7 @@ class cSafesFilterBackend : public QObject
     Q_PROPERTY(int xAxisNodesTotalVisible READ xAxisNodesTotalVisible NOTIFY axisNodesTotalVisibleChanged)
     Q_PROPERTY(int yAxisNodesTotalVisible READ yAxisNodesTotalVisible NOTIFY axisNodesTotalVisibleChanged)
     Q_PROPERTY(cCheckBoxGridCell* rootCell READ rootCell NOTIFY rootCellStatusChanged)
+    Q_PROPERTY(QAbstractItemModel* cellTable READ cellTable CONSTANT)
 public:
     // Takes both trees (x: the columns, y: the rows) and makes every cell, unchecked.
     cSafesFilterBackend(QObject* parent, QString label, cCheckBoxGridAxisNode* xRoot, cCheckBoxGridAxisNode* yRoot);
@@ -132,6 +159,7 @@ public:
     QQmlObjectListModelBase* xAxisNodes() const { return mXAxis; }
     QQmlObjectListModelBase* yAxisNodes() const { return mYAxis; }
     QQmlObjectListModelBase* cells() const { return mVisibleCells; }
+    QAbstractItemModel* cellTable() const { return mCellTable; }
     int xAxisNodesTotalVisible() const;
     int yAxisNodesTotalVisible() const;
     cCheckBoxGridCell* rootCell() const { return CellAt(0, 0); }
@@ -179,6 +207,7 @@ private:
     QQmlObjectListModel<cCheckBoxGridAxisNode>* mYAxis;
     QList<cCheckBoxGridCell*> mCells;
     QQmlObjectListModel<cCheckBoxGridCell>* mVisibleCells;
+    cCheckBoxGridCellTable* mCellTable;
     QList<int> mXLeafMap;
     QList<int> mYLeafMap;
     bool mLeafLoadingDone = false;

@@ -6,7 +6,7 @@ import BrindletComponents 1.0
 // handles the whole view: a press and release clicks the cell or header under the mouse, a
 // drag of more than 15 pixels pans instead (whole cells while Control is held), and a press
 // with Shift does neither. The cell and header under the mouse are found from the position,
-// so that a large grid needs no mouse area per cell.
+// and only the cells in sight have items, so that a large grid needs no item per cell.
 Item {
     id: view
 
@@ -108,28 +108,25 @@ Item {
         }
     }
 
-    // The cells.
-    Item {
-        id: cellArea
+    // The cells: items only for those in sight.
+    TableView {
+        id: cellTable
+        objectName: "cellTable"
         x: view.cellAreaX
         y: view.cellAreaY
         width: view.cellAreaWidth
         height: view.cellAreaHeight
         clip: true
-        Grid {
-            x: -view.unscaledOffsetX * view.gridScale
-            y: -view.unscaledOffsetY * view.gridScale
-            columns: Math.max(1, view.visibleColumns)
-            Repeater {
-                model: view._cells
-                delegate: Image {
-                    width: view.scaledCell
-                    height: view.scaledCell
-                    sourceSize: Qt.size(74, 74)
-                    source: view.statusImage(model.cellStatus)
-                    visible: model.visible
-                }
-            }
+        interactive: false
+        reuseItems: true
+        model: view.interfaceObject ? view.interfaceObject.cellTable : null
+        contentX: view.unscaledOffsetX * view.gridScale
+        contentY: view.unscaledOffsetY * view.gridScale
+        columnWidthProvider: function() { return view.scaledCell }
+        rowHeightProvider: function() { return view.scaledCell }
+        delegate: Image {
+            sourceSize: Qt.size(74, 74)
+            source: view.statusImage(model.cell ? model.cell.cellStatus : 2)
         }
     }
 
@@ -166,7 +163,7 @@ Item {
                         height: parent.height
                         verticalAlignment: Text.AlignVCenter
                         color: BrindletEnums.plainBright
-                        text: model.labelOneLine
+                        text: model.label
                         font.pixelSize: 12 * view.gridScale
                         fontSizeMode: Text.HorizontalFit
                         minimumPixelSize: 8

@@ -58,6 +58,10 @@ Item {
             mouseClick(view, p.x, p.y)
             compare(grid.cells.get(4).cellStatus, 0)
             compare(grid.rootCell.cellStatus, 2)
+            // What is drawn there follows.
+            var table = findChild(view, "cellTable")
+            tryCompare(table.contentItem.childAt(cell * 1.5, cell * 1.5), "source", Qt.resolvedUrl("qrc:/FilterChecked.png"))
+            compare(table.contentItem.childAt(cell * 0.5, cell * 0.5).source.toString(), "qrc:/FilterPartial.png")
             compare(grid.cells.get(2).cellStatus, 1, "the group column G covers no checked leaf")
             // The group cell (G, H) checks its four leaves; the root stays partial.
             p = cellPoint(2, 2)
@@ -146,12 +150,14 @@ Item {
             compare(view.unscaledOffsetX, 0)
             drag(start, 0, -19)
             compare(view.unscaledOffsetY, 19)
+            compare(findChild(view, "cellTable").contentY, 19, "the cells move with the row headers")
             compare(view.unscaledOffsetX, 0)
             verify(findChild(view, "panMarkerY").visible)
             verify(!findChild(view, "panMarkerX").visible)
             // Panning is clamped to the axis' node count, visible or not.
             drag(cellPoint(3, 3), -400, 0)
             compare(view.unscaledOffsetX, 37 * (grid.xAxisNodes.count - 1))
+            compare(findChild(view, "cellTable").contentX, view.unscaledOffsetX)
             drag(cellPoint(3, 3), 0, 400)
             compare(view.unscaledOffsetY, 0)
             // Control rounds to whole cells.
