@@ -47,8 +47,11 @@ void cCheckBoxGridAxisNode::ObtainLeafIndices()
 
 void cCheckBoxGridAxisNode::RemapLeafIndices(QList<int> const& map)
 {
-    for (int& entry : mLeafPositions)
+    mCoversLeaves = false;
+    for (int& entry : mLeafPositions) {
         entry = map.value(entry, -1);
+        mCoversLeaves = mCoversLeaves || entry >= 0;
+    }
     for (cCheckBoxGridAxisNode* child : mChildren)
         child->RemapLeafIndices(map);
 }
@@ -87,9 +90,10 @@ void cCheckBoxGridAxisNode::RecalculateVisibility(bool visible)
         child->RecalculateVisibility(mVisible && mChildrenVisible);
 }
 
-void cCheckBoxGridAxisNode::SetGrid(cSafesFilterBackend* grid)
+void cCheckBoxGridAxisNode::SetGrid(cSafesFilterBackend* grid, int position)
 {
     mGrid = grid;
+    mPosition = position;
     setParent(grid);
 }
 
@@ -137,6 +141,36 @@ void cCheckBoxGridCell::clicked()
     mGrid.setStatusAt(mX, mY, mStatus != CHECKED);
 }
 
+// ---- list of the visible cells
+
+cCheckBoxGridCellList::cCheckBoxGridCellList(QObject* parent) : QAbstractListModel(parent)
+{
+    QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
+}
+
+int cCheckBoxGridCellList::rowCount(QModelIndex const& parent) const { return parent.isValid() ? 0 : mCells.count(); }
+
+QVariant cCheckBoxGridCellList::data(QModelIndex const& index, int role) const
+{
+    if (role != Qt::UserRole || !index.isValid() || index.row() >= mCells.count())
+        return QVariant();
+    return QVariant::fromValue<QObject*>(mCells.at(index.row()));
+}
+
+QHash<int, QByteArray> cCheckBoxGridCellList::roleNames() const { return {{Qt::UserRole, QByteArrayLiteral("qtObject")}}; }
+
+void cCheckBoxGridCellList::Set(QList<cCheckBoxGridCell*> const& cells)
+{
+    if (cells == mCells)
+        return;
+    int const before = mCells.count();
+    beginResetModel();
+    mCells = cells;
+    endResetModel();
+    if (before != mCells.count())
+        emit countChanged();
+}
+
 // ---- table of the visible cells
 
 cCheckBoxGridCellTable::cCheckBoxGridCellTable(cSafesFilterBackend& grid) : QAbstractTableModel(&grid), mGrid(grid)
@@ -180,7 +214,7 @@ cSafesFilterBackend::cSafesFilterBackend(QObject* parent, QString label, cCheckB
       mYRoot(yRoot),
       mXAxis(new QQmlObjectListModel<cCheckBoxGridAxisNode>(this)),
       mYAxis(new QQmlObjectListModel<cCheckBoxGridAxisNode>(this)),
-      mVisibleCells(new QQmlObjectListModel<cCheckBoxGridCell>(this)),
+      mVisibleCells(new cCheckBoxGridCellList(this)),
       mCellTable(new cCheckBoxGridCellTable(*this))
 {
     QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
@@ -199,7 +233,7 @@ cSafesFilterBackend::cSafesFilterBackend(QObject* parent, QString label, cCheckB
             map.append(-1);
         for (int position = 0; position < nodes.count(); ++position) {
             cCheckBoxGridAxisNode* node = nodes.at(position);
-            node->SetGrid(this);
+            node->SetGrid(this, position);
             if (node->isLeaf() && node->LeafIndex() >= 0)
                 map[node->LeafIndex()] = position;
         }
@@ -224,7 +258,7 @@ cSafesFilterBackend::~cSafesFilterBackend()
 {
     // The models go first, so that no view sees a row whose cell or node is being deleted.
     mCellTable->Show({}, {});
-    mVisibleCells->clear();
+    mVisibleCells->Set({});
     mXAxis->clear();
     mYAxis->clear();
 }
@@ -281,9 +315,38 @@ void cSafesFilterBackend::toggleOpenY(int Y)
 
 void cSafesFilterBackend::RecalculateNonLeafStatuses()
 {
-    for (int x = 0; x < mXNodes.count(); ++x)
-        for (int y = 0; y < mYNodes.count(); ++y)
-            RecalculateNonLeafStatusAt(x, y);
+    // Bottom-up: a group cell is the roll-up of its children's cells, which come after it on
+    // both axes, so one pass from the last cell back computes each from finished ones. It
+    // gives what scanning every leaf beneath (RecalculateNonLeafStatusAt) gives, in one step
+    // per child instead of one per leaf.
+    int const columns = mXNodes.count();
+    for (int y = mYNodes.count() - 1; y >= 0; --y) {
+        cCheckBoxGridAxisNode const* yNode = mYNodes.at(y);
+        for (int x = columns - 1; x >= 0; --x) {
+            cCheckBoxGridAxisNode const* xNode = mXNodes.at(x);
+            bool const acrossX = !xNode->isLeaf();
+            if (!acrossX && yNode->isLeaf())
+                continue;
+            bool anyChecked = false;
+            bool anyUnchecked = false;
+            bool partial = false;
+            for (cCheckBoxGridAxisNode const* child : (acrossX ? xNode : yNode)->Children()) {
+                if (!child->CoversLeaves())
+                    continue;
+                int const status = mCells.at(acrossX ? y * columns + child->Position() : child->Position() * columns + x)
+                                       ->cellStatus();
+                partial = partial || status == cCheckBoxGridCell::PARTIAL;
+                anyChecked = anyChecked || status == cCheckBoxGridCell::CHECKED;
+                anyUnchecked = anyUnchecked || status == cCheckBoxGridCell::UNCHECKED;
+                if (partial || (anyChecked && anyUnchecked))
+                    break;
+            }
+            mCells.at(y * columns + x)
+                ->setStatus(partial || (anyChecked && anyUnchecked) ? cCheckBoxGridCell::PARTIAL
+                            : anyUnchecked                        ? cCheckBoxGridCell::UNCHECKED
+                                                                  : cCheckBoxGridCell::CHECKED);
+        }
+    }
     emit rootCellStatusChanged();
 }
 
@@ -340,9 +403,7 @@ void cSafesFilterBackend::RecalculateCellVisibilities()
                 visibleCells.append(cell);
         }
     }
-    // One new list: rows moved one by one cost far more once a group of many opens.
-    mVisibleCells->clear();
-    mVisibleCells->append(visibleCells);
+    mVisibleCells->Set(visibleCells);
     mCellTable->Show(columns, rows);
     emit axisNodesTotalVisibleChanged();
     emit cellsChanged();

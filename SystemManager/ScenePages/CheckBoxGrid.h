@@ -43,6 +43,10 @@ public:
     QList<cCheckBoxGridAxisNode*> const& Children() const { return mChildren; }
     // Positions on the flattened axis of every leaf beneath (a leaf: its own).
     QList<int> const& LeafPositions() const { return mLeafPositions; }
+    // The node's own position on its flattened axis.
+    int Position() const { return mPosition; }
+    // Whether any leaf beneath is one the grid knows (a leaf of an unused index is not).
+    bool CoversLeaves() const { return mCoversLeaves; }
 
     void setChildrenVisible(bool childrenVisible);
     // Bottom-up: every node's list of the leaf indices beneath it, in child order.
@@ -55,7 +59,7 @@ public:
     int MaxLeafIndex() const;
     void SetDepth(int depth);
     void RecalculateVisibility(bool visible);
-    void SetGrid(cSafesFilterBackend* grid);
+    void SetGrid(cSafesFilterBackend* grid, int position);
 
     // A group opens or shuts; a leaf does nothing.
     Q_INVOKABLE void clicked();
@@ -76,6 +80,8 @@ private:
     QList<cCheckBoxGridAxisNode*> mChildren;
     QList<int> mLeafPositions;
     int mDepth = 0;
+    int mPosition = -1;
+    bool mCoversLeaves = false;
 };
 
 class cCheckBoxGridCell : public QObject
@@ -115,6 +121,32 @@ private:
     int mY;
 };
 
+// The visible cells in cell order, as QML reads a list model (count, get(i), role
+// "qtObject"). Views bind to each cell's own properties: the list follows only which cells are
+// visible, so that a click that changes thousands of cells costs it nothing.
+class cCheckBoxGridCellList : public QAbstractListModel
+{
+    Q_OBJECT
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+public:
+    explicit cCheckBoxGridCellList(QObject* parent);
+
+    int rowCount(QModelIndex const& parent = QModelIndex()) const override;
+    QVariant data(QModelIndex const& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int count() const { return mCells.count(); }
+    Q_INVOKABLE QObject* get(int index) const { return mCells.value(index); }
+    QList<cCheckBoxGridCell*> const& toList() const { return mCells; }
+    void Set(QList<cCheckBoxGridCell*> const& cells);
+
+signals:
+    void countChanged();
+
+private:
+    QList<cCheckBoxGridCell*> mCells;
+};
+
 // The visible cells as a table of visible rows and columns (role "cell": the cell), for a
 // view that makes items only for the cells it shows.
 class cCheckBoxGridCellTable : public QAbstractTableModel
@@ -145,7 +177,7 @@ class cSafesFilterBackend : public QObject
     Q_PROPERTY(QString label READ label CONSTANT)
     Q_PROPERTY(QQmlObjectListModelBase* xAxisNodes READ xAxisNodes CONSTANT)
     Q_PROPERTY(QQmlObjectListModelBase* yAxisNodes READ yAxisNodes CONSTANT)
-    Q_PROPERTY(QQmlObjectListModelBase* cells READ cells NOTIFY cellsChanged)
+    Q_PROPERTY(cCheckBoxGridCellList* cells READ cells NOTIFY cellsChanged)
     Q_PROPERTY(int xAxisNodesTotalVisible READ xAxisNodesTotalVisible NOTIFY axisNodesTotalVisibleChanged)
     Q_PROPERTY(int yAxisNodesTotalVisible READ yAxisNodesTotalVisible NOTIFY axisNodesTotalVisibleChanged)
     Q_PROPERTY(cCheckBoxGridCell* rootCell READ rootCell NOTIFY rootCellStatusChanged)
@@ -158,7 +190,7 @@ public:
     QString label() const { return mLabel; }
     QQmlObjectListModelBase* xAxisNodes() const { return mXAxis; }
     QQmlObjectListModelBase* yAxisNodes() const { return mYAxis; }
-    QQmlObjectListModelBase* cells() const { return mVisibleCells; }
+    cCheckBoxGridCellList* cells() const { return mVisibleCells; }
     QAbstractItemModel* cellTable() const { return mCellTable; }
     int xAxisNodesTotalVisible() const;
     int yAxisNodesTotalVisible() const;
@@ -206,7 +238,7 @@ private:
     QQmlObjectListModel<cCheckBoxGridAxisNode>* mXAxis;
     QQmlObjectListModel<cCheckBoxGridAxisNode>* mYAxis;
     QList<cCheckBoxGridCell*> mCells;
-    QQmlObjectListModel<cCheckBoxGridCell>* mVisibleCells;
+    cCheckBoxGridCellList* mVisibleCells;
     cCheckBoxGridCellTable* mCellTable;
     QList<int> mXLeafMap;
     QList<int> mYLeafMap;

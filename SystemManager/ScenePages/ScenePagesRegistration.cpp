@@ -12,6 +12,7 @@ void ScenePages::RegisterQmlTypes()
     // The recall-scope grids, which QML reads and clicks but never creates.
     qRegisterMetaType<cCheckBoxGridAxisNode*>("cCheckBoxGridAxisNode*");
     qRegisterMetaType<cCheckBoxGridCell*>("cCheckBoxGridCell*");
+    qRegisterMetaType<cCheckBoxGridCellList*>("cCheckBoxGridCellList*");
     qRegisterMetaType<cSafesFilterBackend*>("cSafesFilterBackend*");
     qRegisterMetaType<cCombinedSafesFiltersBackend*>("cCombinedSafesFiltersBackend*");
     RegisterBackend<cCheckBoxGridAxisNode>("CheckBoxGridAxisNode");

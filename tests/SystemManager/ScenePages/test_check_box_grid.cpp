@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <memory>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,24 @@ TEST(CheckBoxGridTest, GroupCellsRollUpOnlyOnceLoadingIsDoneAndThenAfterEveryCha
     for (int status : Statuses(*grid))
         EXPECT_EQ(status, CHECKED);
     EXPECT_GT(rootChanges.count(), 1);
+}
+
+TEST(CheckBoxGridTest, TheRollUpFromChildrenGivesWhatScanningEveryLeafGives)
+{
+    std::mt19937 random(7);
+    for (int trial = 0; trial < 50; ++trial) {
+        auto grid = NestedGrid();
+        grid->LeafInitCompleted();
+        for (int x : {0, 1, 2, 3})
+            for (int y : {0, 1, 2})
+                if (random() % 3 == 0)
+                    grid->SetLeafState(x, y, true);
+        QList<int> const rolledUp = Statuses(*grid);
+        for (int x = 0; x < grid->XCount(); ++x)
+            for (int y = 0; y < grid->YCount(); ++y)
+                grid->RecalculateNonLeafStatusAt(x, y);
+        EXPECT_EQ(Statuses(*grid), rolledUp) << trial;
+    }
 }
 
 TEST(CheckBoxGridTest, ClickingAPartialGroupChecksEveryLeafBeneathAndClickingAgainUnchecksThem)

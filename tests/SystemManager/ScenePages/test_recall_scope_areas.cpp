@@ -388,6 +388,8 @@ TEST(RecallScopeAreasTest, TreesGroupChannelsByEightAndLeaveOutRightChannelsAndS
     none.zones = 0;
     sSet empty(none, cUnitSceneSafesOrRecallFilter());
     EXPECT_EQ(empty.set->Grid(ZONE_PROCESSING)->YCount(), 1);
+    EXPECT_EQ(empty.set->Grid(INPUT_MIXING)->rootCell()->cellStatus(), cCheckBoxGridCell::CHECKED)
+        << "crosspoint groups without zones count for nothing";
     cUnitSceneSafesOrRecallFilter const collected = empty.Collect(none);
     for (int m = 0; m < none.mixes; ++m) {
         EXPECT_FALSE(collected.mMixes[m].mFlags[13]);
