@@ -30,6 +30,7 @@
 #include "SystemManager/SystemManagerRegistration.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -200,7 +201,9 @@ int main(int argc, char** argv)
             grid->toggleOpenX(4);   // All Ons
             grid->toggleOpenX(5);   // Ons Zones 1-8
         });
-        b->Window->grabWindow().save(QString::fromLocal8Bit(argv[2]));
+        QImage const picture = b->Window->grabWindow();
+        if (!picture.save(QString::fromLocal8Bit(argv[2])))
+            std::fprintf(stderr, "no picture saved (%dx%d)\n", picture.width(), picture.height());
         b->Close(set);
     }
 

@@ -188,41 +188,50 @@ QList<sCellCase> CellCases()
     };
 }
 
-// Checks one cell of a grid set built from an all-clear block and lists what the collect
-// then writes differently.
-void ExpectCell(sUnitFacts const& facts, sCellCase const& c, std::string const& where)
+// Checks cells of a grid set built from an all-clear block, one at a time: what the collect
+// writes differently with the cell checked.
+class cCellProbe
 {
-    sSet grids(facts, Filled(false));
-    cUnitSceneSafesOrRecallFilter const before = grids.Collect(facts);
-    cSafesFilterBackend* grid = grids.set->Grid(QLatin1String(c.area));
-    ASSERT_NE(grid, nullptr) << where;
-    cCheckBoxGridAxisNode const* column = LeafNode(grid->xAxisNodes(), c.xLeaf);
-    cCheckBoxGridAxisNode const* row = LeafNode(grid->yAxisNodes(), c.yLeaf);
-    ASSERT_NE(column, nullptr) << where;
-    ASSERT_NE(row, nullptr) << where;
-    EXPECT_EQ(column->label(), QString::fromLatin1(c.column)) << where;
-    EXPECT_EQ(row->label(), QString::fromLatin1(c.row)) << where;
-    EXPECT_FALSE(grid->GetLeafState(c.xLeaf, c.yLeaf)) << where;
-    grid->SetLeafState(c.xLeaf, c.yLeaf, true);
-    EXPECT_EQ(Sorted(nRecallFilterFlags::Differences(before, grids.Collect(facts))), Sorted(c.flags)) << where;
-}
+public:
+    explicit cCellProbe(sUnitFacts facts) : mFacts(std::move(facts)), mGrids(mFacts, Filled(false)), mBefore(mGrids.Collect(mFacts))
+    {
+    }
+    void Expect(sCellCase const& c, std::string const& where)
+    {
+        cSafesFilterBackend* grid = mGrids.set->Grid(QLatin1String(c.area));
+        ASSERT_NE(grid, nullptr) << where;
+        cCheckBoxGridAxisNode const* column = LeafNode(grid->xAxisNodes(), c.xLeaf);
+        cCheckBoxGridAxisNode const* row = LeafNode(grid->yAxisNodes(), c.yLeaf);
+        ASSERT_NE(column, nullptr) << where;
+        ASSERT_NE(row, nullptr) << where;
+        EXPECT_EQ(column->label(), QString::fromLatin1(c.column)) << where;
+        EXPECT_EQ(row->label(), QString::fromLatin1(c.row)) << where;
+        EXPECT_FALSE(grid->GetLeafState(c.xLeaf, c.yLeaf)) << where;
+        grid->SetLeafState(c.xLeaf, c.yLeaf, true);
+        EXPECT_EQ(Sorted(nRecallFilterFlags::Differences(mBefore, mGrids.Collect(mFacts))), Sorted(c.flags)) << where;
+        grid->SetLeafState(c.xLeaf, c.yLeaf, false);
+    }
+
+private:
+    sUnitFacts mFacts;
+    sSet mGrids;
+    cUnitSceneSafesOrRecallFilter mBefore;
+};
 } // namespace
 
 TEST(RecallScopeAreasTest, ACellOfEveryAreaSetsExactlyTheFlagsBehindIt)
 {
-    sUnitFacts const facts = ThirtyTwo();
+    cCellProbe thirtyTwo(ThirtyTwo());
     for (sCellCase const& c : CellCases())
-        ExpectCell(facts, c, std::string(c.area) + " (" + std::to_string(c.xLeaf) + ", " + std::to_string(c.yLeaf) + ")");
+        thirtyTwo.Expect(c, std::string(c.area) + " (" + std::to_string(c.xLeaf) + ", " + std::to_string(c.yLeaf) + ")");
 
     // What only other models have.
-    sCellCase const mirobus = {MIROBUS_PREAMPS, 0, 0, "Mirobus Preamp", "1", {"mirobus[0]"}};
-    ExpectCell(sUnitFacts::ForModel(nZRXUnitType::ZRX_64_BRINDLET, 64), mirobus, "ZRX-64 Mirobus");
-    sCellCase const mirobusLast = {MIROBUS_PREAMPS, 0, 127, "Mirobus Preamp", "128", {"mirobus[127]"}};
-    ExpectCell(sUnitFacts::ForModel(nZRXUnitType::ZRX_64_BRINDLET, 64), mirobusLast, "ZRX-64 Mirobus 128");
-    sCellCase const rp1 = {IP_CONTROLLERS, 0, 63, "Controller State", "RP1 64", {"ipc[95]"}};
-    ExpectCell(sUnitFacts::ForModel(nZRXUnitType::ZRX_64_BRINDLET, 64), rp1, "ZRX-64 RP1 64");
-    sCellCase const button = {FRONT_PANEL, 3, 1, "Button 4", "LED", {"other[31]"}};
-    ExpectCell(sUnitFacts::ForModel(nZRXUnitType::ZRX_16_DUNMOLE, 16), button, "ZRX-16 button 4");
+    cCellProbe sixtyFour(sUnitFacts::ForModel(nZRXUnitType::ZRX_64_BRINDLET, 64));
+    sixtyFour.Expect({MIROBUS_PREAMPS, 0, 0, "Mirobus Preamp", "1", {"mirobus[0]"}}, "ZRX-64 Mirobus");
+    sixtyFour.Expect({MIROBUS_PREAMPS, 0, 127, "Mirobus Preamp", "128", {"mirobus[127]"}}, "ZRX-64 Mirobus 128");
+    sixtyFour.Expect({IP_CONTROLLERS, 0, 63, "Controller State", "RP1 64", {"ipc[95]"}}, "ZRX-64 RP1 64");
+    cCellProbe sixteen(sUnitFacts::ForModel(nZRXUnitType::ZRX_16_DUNMOLE, 16));
+    sixteen.Expect({FRONT_PANEL, 3, 1, "Button 4", "LED", {"other[31]"}}, "ZRX-16 button 4");
 }
 
 TEST(RecallScopeAreasTest, BlocksGoThroughTheGridsUnchangedWhereNoRuleDerivesAFlag)
