@@ -16,6 +16,7 @@
 #include "SystemManager/ProcessingPages/ProcessingPagesRegistration.h"
 #include "SystemManager/ScenePages/ScenePagesRegistration.h"
 #include "SystemManager/StatusPages/StatusPagesRegistration.h"
+#include "SystemManager/ScenePages/ScenePagesRegistration.h"
 #include "SystemManager/UtilityPages/UtilityPagesRegistration.h"
 #include "SystemManager/CrosspointDrivers.h"
 #include "SystemManager/ShowFileConfigOptions.h"
@@ -94,6 +95,7 @@ void RegisterQmlTypes()
     MixerPages::RegisterQmlTypes();
     ProcessingPages::RegisterQmlTypes();
     PEQ::RegisterQmlTypes();
+    ScenePages::RegisterQmlTypes();
     UtilityPages::RegisterQmlTypes();
     Library::RegisterQmlTypes();
     ScenePages::RegisterQmlTypes();

@@ -2,6 +2,7 @@
 
 #include "QtGUIComponents/QQmlObjectListModel.h"
 #include "SystemManager/BackendRegistration.h"
+#include "SystemManager/ScenePages/CheckBoxGrid.h"
 #include "SystemManager/ScenePages/EmbeddedRecallFormBackend.h"
 
 #include <QMetaType>
@@ -19,4 +20,14 @@ void ScenePages::RegisterQmlTypes()
     RegisterBackend<cEmbeddedRecallInfo>("EmbeddedRecallInfo");
     qmlRegisterUncreatableMetaObject(nEmbeddedRecall::staticMetaObject, MODULE, 1, 0, "EmbeddedRecall",
                                      QString::fromLatin1(ENUM_TYPE_TEXT));
+    // The recall-scope grids, which QML reads and clicks but never creates.
+    qRegisterMetaType<cCheckBoxGridAxisNode*>("cCheckBoxGridAxisNode*");
+    qRegisterMetaType<cCheckBoxGridCell*>("cCheckBoxGridCell*");
+    qRegisterMetaType<cCheckBoxGridCellList*>("cCheckBoxGridCellList*");
+    qRegisterMetaType<cSafesFilterBackend*>("cSafesFilterBackend*");
+    qRegisterMetaType<cCombinedSafesFiltersBackend*>("cCombinedSafesFiltersBackend*");
+    RegisterBackend<cCheckBoxGridAxisNode>("CheckBoxGridAxisNode");
+    RegisterBackend<cCheckBoxGridCell>("CheckBoxGridCell");
+    RegisterBackend<cSafesFilterBackend>("SafesFilterBackend");
+    RegisterBackend<cCombinedSafesFiltersBackend>("CombinedSafesFiltersBackend");
 }
