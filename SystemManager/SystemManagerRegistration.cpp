@@ -13,6 +13,7 @@
 #include "SystemManager/MixerPages/MixerPagesRegistration.h"
 #include "SystemManager/PEQ/PEQRegistration.h"
 #include "SystemManager/ProcessingPages/ProcessingPagesRegistration.h"
+#include "SystemManager/ScenePages/ScenePagesRegistration.h"
 #include "SystemManager/StatusPages/StatusPagesRegistration.h"
 #include "SystemManager/UtilityPages/UtilityPagesRegistration.h"
 #include "SystemManager/CrosspointDrivers.h"
@@ -93,6 +94,7 @@ void RegisterQmlTypes()
     ProcessingPages::RegisterQmlTypes();
     PEQ::RegisterQmlTypes();
     UtilityPages::RegisterQmlTypes();
+    ScenePages::RegisterQmlTypes();
     IPController::RegisterQmlTypes();
     StatusPages::RegisterQmlTypes();
 

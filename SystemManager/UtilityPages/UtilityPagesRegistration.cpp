@@ -11,11 +11,7 @@ void UtilityPages::RegisterQmlTypes()
 {
     using namespace nBackendRegistration;
     qRegisterMetaType<cDateTimeUIManager*>("cDateTimeUIManager*");
-    qRegisterMetaType<cAudioPlaybackBackend*>("cAudioPlaybackBackend*");
-    qRegisterMetaType<cAudioPlaybackTrack*>("cAudioPlaybackTrack*");
-    qRegisterMetaType<QQmlObjectListModel<cAudioPlaybackTrack>*>("QQmlObjectListModel<cAudioPlaybackTrack>*");
     qRegisterMetaType<cSceneManagerBackend*>("cSceneManagerBackend*");
-    qRegisterMetaType<cScheduledEventsManagerBackend*>("cScheduledEventsManagerBackend*");
     qRegisterMetaType<cUpdaterBackend*>("cUpdaterBackend*");
     qRegisterMetaType<cLibraryManager*>("cLibraryManager*");
     qRegisterMetaType<cFrontPanelBackend*>("cFrontPanelBackend*");
@@ -23,11 +19,8 @@ void UtilityPages::RegisterQmlTypes()
     qRegisterMetaType<cEmailNotificationBackend*>("cEmailNotificationBackend*");
     RegisterBackend<cEmailNotificationBackend>("EmailNotificationBackend");
     RegisterBackend<cDateTimeUIManager>("DateTimeUIManager");
-    RegisterBackend<cAudioPlaybackBackend>("AudioPlaybackBackend");
-    RegisterBackend<cAudioPlaybackTrack>("AudioPlaybackTrack");
     RegisterBackend<cSceneManagerBackend>("SceneManagerBackend");
     RegisterBackend<cSceneNameBackend>("SceneNameBackend");
-    RegisterBackend<cScheduledEventsManagerBackend>("ScheduledEventsManagerBackend");
     RegisterBackend<cUpdaterBackend>("UpdaterBackend");
     RegisterBackend<cLibraryManager>("LibraryManager");
     RegisterBackend<cFrontPanelBackend>("FrontPanelBackend");
