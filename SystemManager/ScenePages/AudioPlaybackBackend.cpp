@@ -8,6 +8,7 @@
 #include "TWNet/QT/TWNetFileSender.h"
 
 #include <QFileInfo>
+#include <initializer_list>
 
 namespace
 {
@@ -24,6 +25,15 @@ constexpr int DISK_USAGE_LENGTH = 8;
 QString const TRACK_DELETED = QStringLiteral("<Track deleted>");
 
 bool ValidState(int state) { return state >= cPlayback::Playing && state <= cPlayback::Idle; }
+
+// The bytes of a message, in order.
+QByteArray Bytes(std::initializer_list<int> values)
+{
+    QByteArray bytes;
+    for (int v : values)
+        bytes.append(char(v & 0xFF));
+    return bytes;
+}
 } // namespace
 
 // ---- the items
@@ -319,6 +329,15 @@ QStringList cAudioPlaybackBackend::trackListStringsWithID() const
     return names;
 }
 
+QString cAudioPlaybackBackend::DiskUsageText(qint64 kBytes)
+{
+    if (kBytes < 700)
+        return QStringLiteral("%1kB").arg(kBytes);
+    if (kBytes < 700 * 1024)
+        return QStringLiteral("%1MB").arg(double(kBytes) / 1024, 0, 'f', 1);
+    return QStringLiteral("%1GB").arg(double(kBytes) / (1024 * 1024), 0, 'f', 1);
+}
+
 QString cAudioPlaybackBackend::TrackName(int uniqueIndex) const
 {
     for (cAudioPlaybackTrack const* t : mTrackList->toList())
@@ -350,23 +369,14 @@ bool cAudioPlaybackBackend::currentlyPlayingMaximum() const
     return currentlyPlayingCount() >= mCurrentlyPlaying->count();
 }
 
-float cAudioPlaybackBackend::fileProgress()
-{
-    cSyscallMessagesPollLocker lock;
-    return mSender ? mSender->fileProgress() : 0.0f;
-}
+// The sender guards these with its own mutex, which it lets go between messages; the
+// message-poll lock would be held for the whole of an upload to the offline unit, whose
+// answers are dispatched in one go. The sender is only replaced on this thread.
+float cAudioPlaybackBackend::fileProgress() { return mSender ? mSender->fileProgress() : 0.0f; }
 
-int cAudioPlaybackBackend::filesRemaining()
-{
-    cSyscallMessagesPollLocker lock;
-    return mSender ? mSender->filesRemaining() : 0;
-}
+int cAudioPlaybackBackend::filesRemaining() { return mSender ? mSender->filesRemaining() : 0; }
 
-bool cAudioPlaybackBackend::uploadingFiles()
-{
-    cSyscallMessagesPollLocker lock;
-    return mSender && mSender->uploadingFiles();
-}
+bool cAudioPlaybackBackend::uploadingFiles() { return mSender && mSender->uploadingFiles(); }
 
 void cAudioPlaybackBackend::SenderStateChangedSlot()
 {
@@ -435,18 +445,15 @@ void cAudioPlaybackBackend::startPlayingTrack(int Channel, int TrackNumber)
         TRACE_ERR("No track %d to play", TrackNumber);
         return;
     }
-    QByteArray data(3, '\0');
-    data[0] = char(Channel == cPlayback::Mono2 ? cPlayback::Mono2 : cPlayback::Mono1);
-    data[1] = char(TrackNumber >> 8);
-    data[2] = char(TrackNumber & 0xFF);
-    Inform(PLAY_REQUEST, data);
+    Inform(PLAY_REQUEST, Bytes({Channel == cPlayback::Mono2 ? cPlayback::Mono2 : cPlayback::Mono1, TrackNumber >> 8,
+                                TrackNumber}));
 }
 
 void cAudioPlaybackBackend::requestStateChange(int slot, int state)
 {
     if (slot < 0 || slot > 0xFF || !ValidState(state))
         return;
-    Inform(SLOT_STATE_REQUEST, QByteArray{char(slot), char(state)});
+    Inform(SLOT_STATE_REQUEST, Bytes({slot, state}));
 }
 
 void cAudioPlaybackBackend::setSplitMono(bool value)
@@ -462,7 +469,7 @@ void cAudioPlaybackBackend::deleteTrack(int TrackNumber)
 {
     if (TrackNumber < 0 || TrackNumber > 0xFFFF)
         return;
-    SendToPlaybackManager(cPlaybackManager::METHOD_DELETE_TRACK, QByteArray{char(TrackNumber >> 8), char(TrackNumber & 0xFF)});
+    SendToPlaybackManager(cPlaybackManager::METHOD_DELETE_TRACK, Bytes({TrackNumber >> 8, TrackNumber}));
 }
 
 void cAudioPlaybackBackend::deleteAllTracks() { SendToPlaybackManager(cPlaybackManager::METHOD_DELETE_ALL_TRACKS, {}); }

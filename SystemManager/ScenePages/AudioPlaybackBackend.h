@@ -89,6 +89,11 @@ public:
     int currentlyPlayingCount() const;
     bool currentlyPlayingMaximum() const;
 
+    // An amount of disk space as the page shows it: under 700 kB in kB, under 700 MB in MB,
+    // else in GB, MB and GB with one decimal ("512kB", "1.5MB", "2.3GB").
+    static QString DiskUsageText(qint64 kBytes);
+    Q_INVOKABLE QString diskUsageText(int kBytes) const { return DiskUsageText(kBytes); }
+
     // The name of the stored track with that id, or a null text when there is none.
     QString TrackName(int uniqueIndex) const;
     Q_INVOKABLE int positionForUniqueIndex(int uniqueIndex) const;

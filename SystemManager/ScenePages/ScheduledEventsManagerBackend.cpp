@@ -213,7 +213,7 @@ void cScheduledEventsManagerBackend::updateEvent(int EventNumber, bool Active, b
 {
     cScheduledEventBackend* row = mEvents->at(EventNumber);
     if (!row) {
-        TRACE_ERR("No scheduled event %d to change", EventNumber);
+        TRACE_ERR("No scheduled event %d to change", EventNumber + 1);
         return;
     }
     if (Hour < 0 || Hour > 23 || Minute < 0 || Minute > 59 || Second < 0 || Second > 59 ||
