@@ -114,8 +114,9 @@ TEST_F(E2EPlaybackAndEvents, TracksGoUpAreListedAndDeletedAndTooMuchIsRefused)
     WriteFile(files.filePath("Chime.mp3"), QByteArray(800, 'c'));
     ASSERT_TRUE(Click(QStringLiteral("uploadTracksButton")));
     ASSERT_TRUE(WaitFileDialog());
-    ASSERT_TRUE(ChooseInFileDialog(QStringLiteral("\"%1\" \"%2\"").arg(files.filePath("Doorbell.wav"),
-                                                                         files.filePath("Chime.mp3"))));
+    QString const both =
+        QStringLiteral("\"%1\" \"%2\"").arg(files.filePath("Doorbell.wav"), files.filePath("Chime.mp3"));
+    ASSERT_TRUE(ChooseInFileDialog(both));
     // The progress shows while the first one goes.
     EXPECT_TRUE(WaitFor([this] { return Shown(QStringLiteral("uploadProgressText")); }, 10000));
     ASSERT_TRUE(WaitFor([&] { return Rows("playbackTrackRow", 2) == QStringList{"1: Doorbell.wav", "2: Chime.mp3"}; },
@@ -133,8 +134,9 @@ TEST_F(E2EPlaybackAndEvents, TracksGoUpAreListedAndDeletedAndTooMuchIsRefused)
     ASSERT_TRUE(Click(QStringLiteral("deleteTrackButton")));
     EXPECT_TRUE(ShowsText(QStringLiteral("deleteTrackConfirm"), QStringLiteral("Delete track?")));
     ASSERT_TRUE(Answer(QStringLiteral("deleteTrackConfirm"), QStringLiteral("okButton")));
-    ASSERT_TRUE(WaitFor([&] { return backend->trackList()->count() == 1; }, 10000));
-    EXPECT_EQ(Rows("playbackTrackRow", 1), QStringList{"2: Chime.mp3"});
+    EXPECT_TRUE(WaitFor([&] { return Rows("playbackTrackRow", 1) == QStringList{"2: Chime.mp3"}; }, 10000))
+        << Rows("playbackTrackRow", 1).join(", ").toStdString();
+    ASSERT_EQ(backend->trackList()->count(), 1);
     ASSERT_TRUE(Click(QStringLiteral("deleteAllTracksButton")));
     EXPECT_TRUE(ShowsText(QStringLiteral("deleteAllTracksConfirm"), QStringLiteral("Delete all tracks?")));
     ASSERT_TRUE(Answer(QStringLiteral("deleteAllTracksConfirm"), QStringLiteral("okButton")));
@@ -142,11 +144,13 @@ TEST_F(E2EPlaybackAndEvents, TracksGoUpAreListedAndDeletedAndTooMuchIsRefused)
     EXPECT_TRUE(WaitFor([this] { return !Item(QStringLiteral("deleteAllTracksButton"))->isEnabled(); }, 5000));
     ASSERT_TRUE(WaitFor([&] { return backend->kBytesUsed() == 0; }, 10000));
 
-    // More than the unit offers: the page says so and nothing goes.
+    // More than the unit offers: the page says so and nothing goes. (The files go in as the
+    // dialog hands them over: Qt's widget dialog opened a second time in this process takes
+    // no typed names.)
     backend->SetUnitSpace(2, 0);
-    ASSERT_TRUE(Click(QStringLiteral("uploadTracksButton")));
-    ASSERT_TRUE(WaitFileDialog());
-    ASSERT_TRUE(ChooseInFileDialog(files.filePath("Doorbell.wav")));
+    QMetaObject::invokeMethod(backend, "uploadFiles",
+                              Q_ARG(QList<QUrl>, (QList<QUrl>{QUrl::fromLocalFile(files.filePath("Doorbell.wav")),
+                                                              QUrl::fromLocalFile(files.filePath("Chime.mp3"))})));
     ASSERT_TRUE(WaitShown(QStringLiteral("notEnoughSpaceWarning")));
     EXPECT_TRUE(ShowsText(QStringLiteral("notEnoughSpaceWarning"),
                           QStringLiteral("Not enough space available to upload selected files")));
