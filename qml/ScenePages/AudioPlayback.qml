@@ -133,21 +133,21 @@ Item {
             spacing: 10
             BrindletButton {
                 objectName: "uploadTracksButton"
-                width: 150; height: 36
+                width: (left.width - 2 * leftButtons.spacing) / 3; height: 36
                 text: "Upload Tracks"
                 enabled: !!page.backend && page.backend.connectedToRemote
                 onClicked: fileDialog.open()
             }
             BrindletButton {
                 objectName: "deleteTrackButton"
-                width: 150; height: 36
+                width: (left.width - 2 * leftButtons.spacing) / 3; height: 36
                 text: "Delete Track"
                 enabled: !!page.selectedTrack
                 onClicked: deleteConfirm.open()
             }
             BrindletButton {
                 objectName: "deleteAllTracksButton"
-                width: 150; height: 36
+                width: (left.width - 2 * leftButtons.spacing) / 3; height: 36
                 text: "Delete All Tracks"
                 enabled: trackList.count > 0
                 onClicked: deleteAllConfirm.open()
@@ -216,6 +216,14 @@ Item {
             text: "Currently playing"
             color: BrindletEnums.plainBright
             font.pixelSize: 16
+        }
+        Text {
+            anchors.top: playingTitle.bottom
+            anchors.topMargin: 10
+            visible: !!page.backend && page.backend.currentlyPlayingCount === 0
+            text: "Nothing is playing"
+            color: BrindletEnums.plainDim
+            font.pixelSize: 14
         }
         Column {
             id: playingColumn
