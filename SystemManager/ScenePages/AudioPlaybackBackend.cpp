@@ -407,18 +407,24 @@ void cAudioPlaybackBackend::SenderErrorSlot()
 
 // ---- to the unit
 
+void cAudioPlaybackBackend::FillOutgoing(UWORD method, QByteArray const& data, UWORD connectionId, UWORD destination,
+                                         UWORD source)
+{
+    mOutgoing.SetLength(UWORD(data.size()));
+    if (!data.isEmpty())
+        memcpy(mOutgoing.GetDataBuffer(), data.constData(), size_t(data.size()));
+    mOutgoing.mConnectionId = connectionId;
+    mOutgoing.mDestination = destination;
+    mOutgoing.mSource = source;
+    mOutgoing.mMethod = method;
+}
+
 void cAudioPlaybackBackend::Inform(UWORD method, QByteArray const& data)
 {
     cSyscallMessagesPollLocker lock;
     if (mRetired || !IsRegistered())
         return;
-    mOutgoing.SetLength(UWORD(data.size()));
-    if (!data.isEmpty())
-        memcpy(mOutgoing.GetDataBuffer(), data.constData(), size_t(data.size()));
-    mOutgoing.mConnectionId = NO_ONE;
-    mOutgoing.mDestination = NO_ONE;
-    mOutgoing.mSource = NO_ONE;
-    mOutgoing.mMethod = method;
+    FillOutgoing(method, data, NO_ONE, NO_ONE, NO_ONE);
     InformOtherObjects(mOutgoing);
 }
 
@@ -429,13 +435,7 @@ void cAudioPlaybackBackend::SendToPlaybackManager(UWORD method, QByteArray const
         TRACE_ERR("The unit's \"%s\" has not been found; request %u not sent", UNIT_OBJECT_NAME, unsigned(method));
         return;
     }
-    mOutgoing.SetLength(UWORD(data.size()));
-    if (!data.isEmpty())
-        memcpy(mOutgoing.GetDataBuffer(), data.constData(), size_t(data.size()));
-    mOutgoing.mConnectionId = mPlaybackConnectionId;
-    mOutgoing.mDestination = mPlaybackHandle;
-    mOutgoing.mSource = GetHandle();
-    mOutgoing.mMethod = method;
+    FillOutgoing(method, data, mPlaybackConnectionId, mPlaybackHandle, GetHandle());
     SyscallSendMessage(mOutgoing);
 }
 

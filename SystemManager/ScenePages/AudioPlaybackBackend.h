@@ -166,6 +166,8 @@ private:
     void CreateAssignments();
     // A parameter message to the objects linked to it, under the message-poll lock.
     void Inform(UWORD method, QByteArray const& data);
+    // With the message-poll lock held.
+    void FillOutgoing(UWORD method, QByteArray const& data, UWORD connectionId, UWORD destination, UWORD source);
     // A command straight to the unit's playback manager, under the message-poll lock.
     void SendToPlaybackManager(UWORD method, QByteArray const& data);
     void RetireSender();

@@ -4,12 +4,11 @@
 // warning; an event made in the editor fires on the unit's clock (driven here, never the
 // host's) and its row turns inactive without any action on the page.
 #include "E2EMainWindow.h"
+#include "TestClock.h"
 
-#include "UnitFirmware/Core/Services/LocalClock.h"
 #include "UnitFirmware/Core/Services/ScheduledEventManager.h"
 #include "UnitFirmware/Core/VBBox.h"
 
-#include <QMutex>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -17,25 +16,6 @@
 namespace test_e2e_playback_and_events {
 
 namespace {
-
-class cTestClock : public cLocalClock
-{
-public:
-    QDateTime LocalNow() const override
-    {
-        QMutexLocker lock(&mMutex);
-        return mNow;
-    }
-    void Set(QDateTime now)
-    {
-        QMutexLocker lock(&mMutex);
-        mNow = std::move(now);
-    }
-
-private:
-    mutable QMutex mMutex;
-    QDateTime mNow;
-};
 
 class E2EPlaybackAndEvents : public cE2EMainWindow
 {
@@ -66,19 +46,7 @@ protected:
         }
         return rows;
     }
-    // Picks the entry of a drop-down by its text.
-    bool Choose(QString const& combo, QString const& text)
-    {
-        if (!Click(combo))
-            return false;
-        QObject* list = Find(combo)->property("popup").value<QObject*>();
-        if (!WaitFor([&] { return Shown(list); }, 2000))
-            return false;
-        auto* entry = qobject_cast<QQuickItem*>(
-            FindIn(list, [&](QObject* o) { return o->property("text").toString() == text && Shown(o); }));
-        return ClickItem(entry) && WaitFor([&] { return !Shown(list); }, 2000) &&
-               Find(combo)->property("button").value<QObject*>()->property("text").toString() == text;
-    }
+    bool Choose(QString const& combo, QString const& text) { return ChooseInComboBox(combo, text); }
     bool ClickText(QString const& within, QString const& text)
     {
         return ClickItem(qobject_cast<QQuickItem*>(

@@ -4,14 +4,13 @@
 #include "InputStripUnitFixture.h"
 #include "LogCapture.h"
 #include "RecordingNetObject.h"
+#include "TestClock.h"
 
 #include "QtGUIComponents/GridSelectionBackend.h"
 #include "SystemManager/ScenePages/ScheduledEventsManagerBackend.h"
-#include "UnitFirmware/Core/Services/LocalClock.h"
 #include "UnitFirmware/Core/Services/ScheduledEventManager.h"
 #include "UnitFirmware/Core/VBBox.h"
 
-#include <QMutex>
 #include <QSignalSpy>
 #include <memory>
 
@@ -21,26 +20,6 @@ namespace test_scheduled_events_backend {
 
 namespace
 {
-
-// The unit's clock, set by the test; read on the message-poll thread.
-class cTestClock : public cLocalClock
-{
-public:
-    QDateTime LocalNow() const override
-    {
-        QMutexLocker lock(&mMutex);
-        return mNow;
-    }
-    void Set(QDateTime now)
-    {
-        QMutexLocker lock(&mMutex);
-        mNow = std::move(now);
-    }
-
-private:
-    mutable QMutex mMutex;
-    QDateTime mNow;
-};
 
 class cScheduledEventsBackendTest : public cInputStripUnitFixture
 {
