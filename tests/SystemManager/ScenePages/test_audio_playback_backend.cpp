@@ -160,6 +160,31 @@ TEST_F(cAudioPlaybackBackendTest, UploadsThatDoNotFitAreRefusedBeforeSending)
     EXPECT_EQ(noSpace.count(), 1);
 }
 
+// A track the unit refuses ends that upload with a message to the user, and the next upload
+// goes through a fresh sender.
+TEST_F(cAudioPlaybackBackendTest, ARefusedUploadIsToldAndTheNextOneGoesThrough)
+{
+    ASSERT_TRUE(Start());
+    QDir const dir(mFiles.path());
+    // The unit takes no name with a control character in it.
+    QString const refused = Write(dir, QStringLiteral("bad\x01name.wav"), TrackBytes('x', 100));
+    QString const good = Write(dir, "Good.wav", TrackBytes('g', 100));
+    ASSERT_FALSE(refused.isEmpty());
+    QSignalSpy dialogs(&SM(), &cSystemManager::showMainDialogSignal);
+    cLogCapture log;
+    EXPECT_TRUE(mBackend->UploadFilesToUnit({refused}, false, false));
+    ASSERT_TRUE(WaitFor([&] { return dialogs.count() == 1; }, 10000));
+    EXPECT_EQ(dialogs.at(0).at(0).toString(), QString(cAudioPlaybackBackend::UPLOAD_FAILED_TEXT));
+    EXPECT_TRUE(log.HasError("Track upload to the unit failed")) << log.Errors().join('\n').toStdString();
+    EXPECT_FALSE(mBackend->uploadingFiles());
+    EXPECT_TRUE(mBackend->connectedToRemote());
+
+    EXPECT_TRUE(mBackend->UploadFilesToUnit({good}, false, false));
+    ASSERT_TRUE(WaitFor([&] { return mBackend->trackList()->count() == 1 && !mBackend->uploadingFiles(); }, 30000));
+    EXPECT_EQ(TrackLabels(), QStringList{"1: Good.wav"});
+    EXPECT_EQ(dialogs.count(), 1);
+}
+
 TEST(cAudioPlaybackDiskUsageText, KilobytesMegabytesAndGigabytes)
 {
     struct sCase {
