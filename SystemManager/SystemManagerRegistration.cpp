@@ -10,6 +10,7 @@
 #include "SystemManager/AvailableUnits.h"
 #include "SystemManager/BackendRegistration.h"
 #include "SystemManager/IPController/IPControllerRegistration.h"
+#include "SystemManager/Library/LibraryRegistration.h"
 #include "SystemManager/MixerPages/MixerPagesRegistration.h"
 #include "SystemManager/PEQ/PEQRegistration.h"
 #include "SystemManager/ProcessingPages/ProcessingPagesRegistration.h"
@@ -94,6 +95,7 @@ void RegisterQmlTypes()
     ProcessingPages::RegisterQmlTypes();
     PEQ::RegisterQmlTypes();
     UtilityPages::RegisterQmlTypes();
+    Library::RegisterQmlTypes();
     ScenePages::RegisterQmlTypes();
     IPController::RegisterQmlTypes();
     StatusPages::RegisterQmlTypes();

@@ -3,6 +3,7 @@
 #include "QtGUIComponents/QQmlObjectListModel.h"
 #include "SystemManager/BackendRegistration.h"
 #include "SystemManager/ScenePages/AudioPlaybackBackend.h"
+#include "SystemManager/ScenePages/EmbeddedRecallFormBackend.h"
 #include "SystemManager/ScenePages/ScheduledEventsManagerBackend.h"
 
 #include <QMetaType>
@@ -26,4 +27,14 @@ void ScenePages::RegisterQmlTypes()
     RegisterBackend<cTrackNameBackend>("TrackNameBackend");
     RegisterBackend<cScheduledEventsManagerBackend>("ScheduledEventsManagerBackend");
     RegisterBackend<cScheduledEventBackend>("ScheduledEventBackend");
+    qRegisterMetaType<cEmbeddedRecallFormBackend*>("cEmbeddedRecallFormBackend*");
+    qRegisterMetaType<cUnitInfo*>("cUnitInfo*");
+    qRegisterMetaType<cEmbeddedRecallInfo*>("cEmbeddedRecallInfo*");
+    qRegisterMetaType<cScene*>("cScene*");
+    qRegisterMetaType<sUnit>("sUnit");
+    RegisterBackend<cEmbeddedRecallFormBackend>("EmbeddedRecallFormBackend");
+    RegisterBackend<cUnitInfo>("EmbeddedRecallUnitInfo");
+    RegisterBackend<cEmbeddedRecallInfo>("EmbeddedRecallInfo");
+    qmlRegisterUncreatableMetaObject(nEmbeddedRecall::staticMetaObject, MODULE, 1, 0, "EmbeddedRecall",
+                                     QString::fromLatin1(ENUM_TYPE_TEXT));
 }

@@ -117,22 +117,3 @@ signals:
     void updateStateChanged();
 };
 
-// Preset libraries; kept for the application's lifetime.
-class cLibraryManager : public cPageBackendStandIn
-{
-    Q_OBJECT
-public:
-    explicit cLibraryManager(cSystemManager& systemManager) : cPageBackendStandIn(systemManager) {}
-    Q_INVOKABLE void updateAll() { emit librariesUpdated(); }
-
-signals:
-    void librariesUpdated();
-};
-
-// The front-panel simulator of the 32- and 16-channel units.
-class cFrontPanelBackend : public cPageBackendStandIn
-{
-    Q_OBJECT
-public:
-    explicit cFrontPanelBackend(cSystemManager& systemManager) : cPageBackendStandIn(systemManager) {}
-};

@@ -3,6 +3,8 @@
 #include "QtGUIComponents/QQmlObjectListModel.h"
 #include "SystemManager/BackendRegistration.h"
 #include "SystemManager/UtilityPages/EmailNotificationBackend.h"
+#include "SystemManager/UtilityPages/FrontPanelBackend.h"
+#include "SystemManager/UtilityPages/FrontPanelScreen.h"
 #include "SystemManager/StandIns/UtilityPagesStandIns.h"
 
 #include <QMetaType>
@@ -13,7 +15,6 @@ void UtilityPages::RegisterQmlTypes()
     qRegisterMetaType<cDateTimeUIManager*>("cDateTimeUIManager*");
     qRegisterMetaType<cSceneManagerBackend*>("cSceneManagerBackend*");
     qRegisterMetaType<cUpdaterBackend*>("cUpdaterBackend*");
-    qRegisterMetaType<cLibraryManager*>("cLibraryManager*");
     qRegisterMetaType<cFrontPanelBackend*>("cFrontPanelBackend*");
     qRegisterMetaType<cSceneNameBackend*>("cSceneNameBackend*");
     qRegisterMetaType<cEmailNotificationBackend*>("cEmailNotificationBackend*");
@@ -22,6 +23,6 @@ void UtilityPages::RegisterQmlTypes()
     RegisterBackend<cSceneManagerBackend>("SceneManagerBackend");
     RegisterBackend<cSceneNameBackend>("SceneNameBackend");
     RegisterBackend<cUpdaterBackend>("UpdaterBackend");
-    RegisterBackend<cLibraryManager>("LibraryManager");
     RegisterBackend<cFrontPanelBackend>("FrontPanelBackend");
+    qmlRegisterType<cFrontPanelScreen>(MODULE, 1, 0, "FrontPanelScreen");
 }

@@ -109,6 +109,8 @@ TEST_F(RegistrationTest, BackendsAndEnumerationsCannotBeCreatedInQml)
         {"Brindlet 1.0", "ZoneExpanderCrossBackend", "Created and owned by System Manager"},
         {"Brindlet 1.0", "XOverGraphBackend", "Created and owned by System Manager"},
         {"Brindlet 1.0", "EmailNotificationBackend", "Created and owned by System Manager"},
+        {"Brindlet 1.0", "EmbeddedRecallFormBackend", "Created and owned by System Manager"},
+        {"Brindlet 1.0", "EmbeddedRecall", "Not creatable as it is an enum type"},
         {"Brindlet 1.0", "IPCStatusHub", "Created and owned by System Manager"},
         {"Brindlet 1.0", "PortBBackend", "Created and owned by System Manager"},
         {"Brindlet 1.0", "EventLogItem", "Created and owned by the event log"},
