@@ -43,6 +43,8 @@
 #include "SystemManager/ProcessingPages/DirectOutFormBackend.h"
 #include "SystemManager/StandIns/StatusPagesStandIns.h"
 #include "SystemManager/UtilityPages/EmailNotificationBackend.h"
+#include "SystemManager/ScenePages/AudioPlaybackBackend.h"
+#include "SystemManager/ScenePages/ScheduledEventsManagerBackend.h"
 #include "SystemManager/UtilityPages/FrontPanelBackend.h"
 #include "SystemManager/Library/LibraryManager.h"
 #include "SystemManager/UtilityPages/DateTimeUIManager.h"

@@ -2,14 +2,32 @@
 
 #include "QtGUIComponents/QQmlObjectListModel.h"
 #include "SystemManager/BackendRegistration.h"
+#include "SystemManager/ScenePages/AudioPlaybackBackend.h"
 #include "SystemManager/ScenePages/CheckBoxGrid.h"
 #include "SystemManager/ScenePages/EmbeddedRecallFormBackend.h"
+#include "SystemManager/ScenePages/ScheduledEventsManagerBackend.h"
 
 #include <QMetaType>
 
 void ScenePages::RegisterQmlTypes()
 {
     using namespace nBackendRegistration;
+    qRegisterMetaType<cAudioPlaybackBackend*>("cAudioPlaybackBackend*");
+    qRegisterMetaType<cAudioPlaybackTrack*>("cAudioPlaybackTrack*");
+    qRegisterMetaType<cPlayingTrack*>("cPlayingTrack*");
+    qRegisterMetaType<QQmlObjectListModel<cAudioPlaybackTrack>*>("QQmlObjectListModel<cAudioPlaybackTrack>*");
+    qRegisterMetaType<QQmlObjectListModel<cPlayingTrack>*>("QQmlObjectListModel<cPlayingTrack>*");
+    qRegisterMetaType<cScheduledEventsManagerBackend*>("cScheduledEventsManagerBackend*");
+    qRegisterMetaType<cScheduledEventBackend*>("cScheduledEventBackend*");
+    qRegisterMetaType<QQmlObjectListModel<cScheduledEventBackend>*>("QQmlObjectListModel<cScheduledEventBackend>*");
+    qRegisterMetaType<cScheduledEvent>("cScheduledEvent");
+    qRegisterMetaType<QMap<UWORD, QString>>("QMap<UWORD,QString>");
+    RegisterBackend<cAudioPlaybackBackend>("AudioPlaybackBackend");
+    RegisterBackend<cAudioPlaybackTrack>("AudioPlaybackTrack");
+    RegisterBackend<cPlayingTrack>("PlayingTrack");
+    RegisterBackend<cTrackNameBackend>("TrackNameBackend");
+    RegisterBackend<cScheduledEventsManagerBackend>("ScheduledEventsManagerBackend");
+    RegisterBackend<cScheduledEventBackend>("ScheduledEventBackend");
     qRegisterMetaType<cEmbeddedRecallFormBackend*>("cEmbeddedRecallFormBackend*");
     qRegisterMetaType<cUnitInfo*>("cUnitInfo*");
     qRegisterMetaType<cEmbeddedRecallInfo*>("cEmbeddedRecallInfo*");

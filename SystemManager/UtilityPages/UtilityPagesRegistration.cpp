@@ -17,11 +17,7 @@ void UtilityPages::RegisterQmlTypes()
 {
     using namespace nBackendRegistration;
     qRegisterMetaType<cDateTimeUIManager*>("cDateTimeUIManager*");
-    qRegisterMetaType<cAudioPlaybackBackend*>("cAudioPlaybackBackend*");
-    qRegisterMetaType<cAudioPlaybackTrack*>("cAudioPlaybackTrack*");
-    qRegisterMetaType<QQmlObjectListModel<cAudioPlaybackTrack>*>("QQmlObjectListModel<cAudioPlaybackTrack>*");
     qRegisterMetaType<cSceneManagerBackend*>("cSceneManagerBackend*");
-    qRegisterMetaType<cScheduledEventsManagerBackend*>("cScheduledEventsManagerBackend*");
     qRegisterMetaType<cUpdaterBackend*>("cUpdaterBackend*");
     qRegisterMetaType<cFrontPanelBackend*>("cFrontPanelBackend*");
     qRegisterMetaType<cSceneNameBackend*>("cSceneNameBackend*");
@@ -30,11 +26,8 @@ void UtilityPages::RegisterQmlTypes()
     qRegisterMetaType<QQmlObjectListModel<cUserProfileQObj>*>("QQmlObjectListModel<cUserProfileQObj>*");
     RegisterBackend<cEmailNotificationBackend>("EmailNotificationBackend");
     RegisterBackend<cDateTimeUIManager>("DateTimeUIManager");
-    RegisterBackend<cAudioPlaybackBackend>("AudioPlaybackBackend");
-    RegisterBackend<cAudioPlaybackTrack>("AudioPlaybackTrack");
     RegisterBackend<cSceneManagerBackend>("SceneManagerBackend");
     RegisterBackend<cSceneNameBackend>("SceneNameBackend");
-    RegisterBackend<cScheduledEventsManagerBackend>("ScheduledEventsManagerBackend");
     RegisterBackend<cUpdaterBackend>("UpdaterBackend");
     RegisterBackend<cFrontPanelBackend>("FrontPanelBackend");
     qmlRegisterType<cFrontPanelScreen>(MODULE, 1, 0, "FrontPanelScreen");
