@@ -217,13 +217,17 @@ TEST_P(OfflineUnitInProcess, ClockSourceBrightnessPSUAndPlaybackAnswerWithTheirS
         EXPECT_TRUE(PumpUntilLinked());
     };
 
-    // "Date Time Manager": 257 is the host's local time; 256 changes nothing on the host.
+    // "Date Time Manager": 257 is the host's local time until 256 sets the unit's own clock,
+    // which then runs from the time set; the host's clock stays as it is.
     QDate const today = QDate::currentDate();
     std::string const now = ask("Date Time Manager", 257, QByteArray());
     ASSERT_EQ(now.size(), 14u);
     EXPECT_EQ(std::stoi(now.substr(0, 4), nullptr, 16), today.year());
     EXPECT_EQ(ask("Date Time Manager", 256, QByteArray::fromHex("07e802 1d 173b3a")), "-");
-    EXPECT_EQ(std::stoi(ask("Date Time Manager", 257, QByteArray()).substr(0, 4), nullptr, 16), today.year());
+    std::string const set = ask("Date Time Manager", 257, QByteArray());
+    ASSERT_EQ(set.size(), 14u);
+    EXPECT_EQ(set.substr(0, 8), "07e8021d") << "29 Feb 2024";
+    EXPECT_EQ(QDate::currentDate().year(), today.year());
 
     // "Audio Clock Source" and "PLL Locked".
     link("PLL Locked", 0x1000);
