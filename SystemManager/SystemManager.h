@@ -41,6 +41,7 @@
 #include "SystemManager/ProcessingPages/ChromaticMeterBackend.h"
 #include "SystemManager/ProcessingPages/CopyResetBackend.h"
 #include "SystemManager/ProcessingPages/DirectOutFormBackend.h"
+#include "SystemManager/ScenePages/SceneManagerBackend.h"
 #include "SystemManager/StandIns/StatusPagesStandIns.h"
 #include "SystemManager/UtilityPages/EmailNotificationBackend.h"
 #include "SystemManager/StandIns/UserProfileStandIns.h"

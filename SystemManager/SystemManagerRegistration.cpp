@@ -13,6 +13,7 @@
 #include "SystemManager/MixerPages/MixerPagesRegistration.h"
 #include "SystemManager/PEQ/PEQRegistration.h"
 #include "SystemManager/ProcessingPages/ProcessingPagesRegistration.h"
+#include "SystemManager/ScenePages/ScenePagesRegistration.h"
 #include "SystemManager/StatusPages/StatusPagesRegistration.h"
 #include "SystemManager/UtilityPages/UtilityPagesRegistration.h"
 #include "SystemManager/CrosspointDrivers.h"
@@ -91,6 +92,7 @@ void RegisterQmlTypes()
     // The page areas' backends, each area's own.
     MixerPages::RegisterQmlTypes();
     ProcessingPages::RegisterQmlTypes();
+    ScenePages::RegisterQmlTypes();
     PEQ::RegisterQmlTypes();
     UtilityPages::RegisterQmlTypes();
     IPController::RegisterQmlTypes();

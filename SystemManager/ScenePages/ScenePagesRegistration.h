@@ -1,0 +1,7 @@
+#pragma once
+// Makes the scene pages' backends known to Qt and QML. The application core's registration
+// calls it once.
+namespace ScenePages
+{
+void RegisterQmlTypes();
+}
