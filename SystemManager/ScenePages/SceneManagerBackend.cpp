@@ -17,6 +17,7 @@
 #include <QMutexLocker>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace
@@ -38,6 +39,8 @@ cSceneManagerBackend::tSendObserver& ObserverOfNewBackends()
     return observer;
 }
 
+std::atomic<bool> gReadHeadersAtConnection{true};
+
 QList<int> BytesToList(UBYTE const* bytes, int count)
 {
     QList<int> list;
@@ -54,7 +57,7 @@ cSceneManagerBackend::cSceneManagerBackend(cSystemManager& systemManager)
       mSystemManager(systemManager),
       mSceneBackends(new QQmlObjectListModel<cSceneBackend>(this))
 {
-    std::fill(std::begin(mHeaderValid), std::end(mHeaderValid), false);
+    std::fill(std::begin(mHeaderValid), std::end(mHeaderValid), !gReadHeadersAtConnection.load());
     QList<cSceneBackend*> items;
     items.reserve(NUMBER_OF_SCENES);
     for (int i = 0; i < NUMBER_OF_SCENES; ++i)
@@ -534,6 +537,8 @@ void cSceneManagerBackend::SetSendObserver(tSendObserver observer)
     cSyscallMessagesPollLocker poll;
     mSendObserver = std::move(observer);
 }
+
+void cSceneManagerBackend::SetHeaderReadsAtConnection(bool read) { gReadHeadersAtConnection.store(read); }
 
 void cSceneManagerBackend::SetObserverOfNewBackends(tSendObserver observer)
 {

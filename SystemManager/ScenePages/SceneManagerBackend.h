@@ -195,6 +195,9 @@ public:
     // The observer every backend made from now on starts with (tests that watch a connection
     // from its first message).
     static void SetObserverOfNewBackends(tSendObserver observer);
+    // Whether backends made from now on read the 500 headers at connection (what the reads
+    // cost a connection is measured against backends that do not).
+    static void SetHeaderReadsAtConnection(bool read);
 
     // ---- cSeekObject (message-poll thread)
     void EntrypointMessage(cTWNetMessage& message) override;

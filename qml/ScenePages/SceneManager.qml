@@ -9,6 +9,7 @@ import QtQuick.Controls.Material 2.15
 import BrindletComponents 1.0
 import Brindlet 1.0
 import ThemeColours 1.0
+import "qrc:/qml"
 
 Item {
     id: page
@@ -83,8 +84,8 @@ Item {
             model: page.sceneManager ? page.sceneManager.sceneBackends : null
             currentIndex: 0
             onCurrentIndexChanged: {
-                nameField.input.focus = false
-                descriptionBox.textEdit.focus = false
+                if (nameField) nameField.input.focus = false
+                if (descriptionBox) descriptionBox.textEdit.focus = false
             }
             delegate: SceneListItem {
                 width: sceneList.view.width
@@ -112,7 +113,8 @@ Item {
             Row {
                 BrindletTextEdit {
                     id: nameField
-                    objectName: "sceneNameField"
+                    objectName: "sceneNameEdit"
+                    input.objectName: "sceneNameField"
                     width: editor.width - lockedBox.width
                     height: 34
                     label: page.chosenScene ? (page.chosenScene.sceneNumber + 1) + ": " : ""

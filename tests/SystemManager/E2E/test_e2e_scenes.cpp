@@ -107,7 +107,8 @@ TEST_F(E2EScenes, StoreRecallUndoRenameLockAndDeleteAPreset)
     }
 
     ASSERT_TRUE(Click(QStringLiteral("tabManage")));
-    ASSERT_TRUE(WaitShown(QStringLiteral("sceneManagerPage")));
+    ASSERT_TRUE(WaitShown(QStringLiteral("managePage")));
+    ASSERT_TRUE(WaitShown(QStringLiteral("sceneManagerPage"))) << mWarnings.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(Text(QStringLiteral("startupPresetButton")), QStringLiteral("None"));
     ASSERT_TRUE(WaitFor([this] { return Row() != nullptr; }, 5000));
     ASSERT_TRUE(ClickItem(Row()));
@@ -137,7 +138,7 @@ TEST_F(E2EScenes, StoreRecallUndoRenameLockAndDeleteAPreset)
     // The recall scope opened to everything (what the recall-scope dialog's OK sends).
     cUnitSceneSafesOrRecallFilter everything;
     {
-        cTWNetMessage open(UWORD(cUnitSceneSafesOrRecallFilter::kMessageLength));
+        cTWNetMessage open{UWORD(cUnitSceneSafesOrRecallFilter::kMessageLength)};
         open.SetLength(UWORD(cUnitSceneSafesOrRecallFilter::kMessageLength));
         std::memset(open.GetDataBuffer(), 0, cUnitSceneSafesOrRecallFilter::kMessageLength);
         int offset = 0;
@@ -148,9 +149,12 @@ TEST_F(E2EScenes, StoreRecallUndoRenameLockAndDeleteAPreset)
 
     // A gain changed on the mixer page, then the preset recalled: it comes back, and the undo
     // brings the change again.
-    int const changed = stored > 40000 ? stored - 6000 : stored + 6000;
-    SM().groupBackend(GROUP)->faderDriver()->setValueUWORD(UWORD(changed));
-    ASSERT_TRUE(WaitFor([&] { return unitFader->networkValue() == changed; }, 10000));
+    cParamHubCCDriver* pageFader = SM().groupBackend(GROUP)->faderDriver();
+    int const middle = (int(pageFader->min()) + int(pageFader->max())) / 2;
+    int const changed = stored == middle ? middle + 1000 : middle;
+    pageFader->setValueUWORD(UWORD(changed));
+    ASSERT_TRUE(WaitFor([&] { return unitFader->networkValue() == changed; }, 10000))
+        << stored << " " << changed << " " << unitFader->networkValue();
     ASSERT_TRUE(Click(QStringLiteral("recallButton")));
     EXPECT_TRUE(WaitFor([&] { return unitFader->networkValue() == stored; }, 30000)) << unitFader->networkValue();
     EXPECT_TRUE(WaitFor([&] { return PageFader() == stored; }, 10000)) << PageFader();
@@ -163,19 +167,18 @@ TEST_F(E2EScenes, StoreRecallUndoRenameLockAndDeleteAPreset)
     EXPECT_TRUE(WaitFor([&] { return PageFader() == changed; }, 10000)) << PageFader();
 
     // Overwriting asks; Cancel leaves it, OK stores.
-    std::size_t const storesBefore = std::count_if(Sent().begin(), Sent().end(), [](sSent const& s) {
-        return s.method == cSceneManagerBackend::STORE_SCENE;
-    });
+    auto stores = [this] {
+        QVector<sSent> const sent = Sent();
+        return std::count_if(sent.begin(), sent.end(), [](sSent const& s) {
+            return s.method == cSceneManagerBackend::STORE_SCENE && SceneOf(s) == PRESET;
+        });
+    };
+    auto const storesBefore = stores();
     ASSERT_TRUE(Click(QStringLiteral("storePresetButton")));
     ASSERT_TRUE(ConfirmShows(QStringLiteral("Overwrite Preset 5 - are you sure?")));
     Screenshot(QStringLiteral("manage_presets_overwrite"));
     ASSERT_TRUE(ConfirmOK());
-    EXPECT_TRUE(WaitFor([&] {
-        QVector<sSent> const sent = Sent();
-        return std::size_t(std::count_if(sent.begin(), sent.end(), [](sSent const& s) {
-                   return s.method == cSceneManagerBackend::STORE_SCENE && SceneOf(s) == PRESET;
-               })) == storesBefore + 1 && Scenes()->ActiveRequestKind() == 0;
-    }, 60000));
+    EXPECT_TRUE(WaitFor([&] { return stores() == storesBefore + 1 && Scenes()->ActiveRequestKind() == 0; }, 60000));
 
     // Renamed by typing; locked, which holds the name, the store and the delete.
     ASSERT_TRUE(Type(QStringLiteral("sceneNameField"), QStringLiteral("Foyer")));
