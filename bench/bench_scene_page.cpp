@@ -13,19 +13,13 @@
 //   scripts/netns-run.sh build/<dir>/bench/bench_scene_page [repetitions]
 #include "BenchSupport.h"
 #include "MainWindowBench.h"
-#include "QtGUIComponents/SceneGraphChoice.h"
-#include "SystemManager/ApplicationCore.h"
+#include "ProgramChild.h"
 #include "SystemManager/ScenePages/SceneManagerBackend.h"
 #include "SystemManager/SystemManager.h"
-#include "SystemManager/SystemManagerRegistration.h"
 
-#include <QApplication>
-#include <QGuiApplication>
 #include <QProcess>
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <atomic>
 #include <cstdio>
@@ -42,39 +36,15 @@ using nBench::WaitFor;
 
 int Child(int argc, char** argv, bool readHeaders)
 {
-    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
-    cApplicationCore::SetProgramFont();
-    QCoreApplication::setOrganizationName(QStringLiteral("Tarnwell"));
-    qputenv("QT_QUICK_CONTROLS_STYLE", "Material");
-    QApplication app(argc, argv);
-    QSettings::setDefaultFormat(QSettings::IniFormat);
-    QtGUIComponents::ChooseSceneGraph();
     cSceneManagerBackend::SetHeaderReadsAtConnection(readHeaders);
-
-    cApplicationCore core(app, true);
-    cSystemManager* sm = core.SystemManager();
-    auto* engine = new QQmlApplicationEngine;
-    PrepareQmlEngine(*engine, *sm);
-    engine->load(QUrl(QStringLiteral("qrc:/main.qml")));
-    if (engine->rootObjects().isEmpty())
+    nBench::cProgramChild program(argc, argv);
+    if (!program.Loaded())
         return 2;
-    QQuickWindow* window = nullptr;
-    WaitFor([&] {
-        for (QWindow* w : QGuiApplication::topLevelWindows())
-            if (w->objectName() == QLatin1String("mainWindow") && w->isVisible())
-                window = qobject_cast<QQuickWindow*>(w);
-        return window && Visible(window, QStringLiteral("runOfflineZRX64Button"));
-    }, 30000);
+    cSystemManager* sm = program.SM();
+    QQuickWindow* window = program.WaitForConnectPage(QStringLiteral("runOfflineZRX64Button"), 30000);
     if (!window)
         return 3;
-    // The splash gone and the connect page settled.
-    WaitFor([&] {
-        for (QWindow* w : QGuiApplication::topLevelWindows())
-            if (w != window && w->isVisible())
-                return false;
-        return true;
-    }, 30000);
-    WaitFor([] { return false; }, 300);
+    WaitFor([] { return false; }, 300);   // the connect page settled
     auto* button = qobject_cast<QQuickItem*>(FindByName(window, QStringLiteral("runOfflineZRX64Button")));
     if (!button)
         return 4;
@@ -116,7 +86,6 @@ int Child(int argc, char** argv, bool readHeaders)
     figure("gui_stall_to_all_headers_ms", stalls.WorstMs(), stalls.Where());
     sm->disconnectFromUnit();
     WaitFor([&] { return sm->ConnectionState() == cSystemManager::NOT_CONNECTED; }, 30000);
-    delete engine;
     return 0;
 }
 

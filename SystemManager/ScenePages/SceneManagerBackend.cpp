@@ -248,33 +248,25 @@ bool cSceneManagerBackend::SendNextPendingRequest()
         SendObjectStatusRequest(UWORD(mActiveScene), PLAYBACK_MANAGER);
         return true;
     }
-    while (!mPendingMIDIChanges.isEmpty()) {
-        int const scene = mPendingMIDIChanges.firstKey();
-        QList<int> const midi = mPendingMIDIChanges.take(scene);
-        if (objectMissing(CUSTOM_MIDI_OBJECT, scene))
-            continue;
-        activate(KIND_SET_CUSTOM_MIDI, scene);
-        SendCustomMIDIChange(UWORD(scene), midi);
+    // A change of an extra: the first scene's, unless its unit object is missing.
+    auto sendChange = [&](auto& pending, eUnitObject object, int kind, auto send) {
+        while (!pending.isEmpty()) {
+            int const scene = pending.firstKey();
+            auto const change = pending.take(scene);
+            if (objectMissing(object, scene))
+                continue;
+            activate(kind, scene);
+            (this->*send)(UWORD(scene), change);
+            return true;
+        }
+        return false;
+    };
+    if (sendChange(mPendingMIDIChanges, CUSTOM_MIDI_OBJECT, KIND_SET_CUSTOM_MIDI,
+                   &cSceneManagerBackend::SendCustomMIDIChange) ||
+        sendChange(mPendingIPChanges, CUSTOM_IP_OBJECT, KIND_SET_CUSTOM_IP, &cSceneManagerBackend::SendCustomIPChange) ||
+        sendChange(mPendingPlaybackChanges, PLAYBACK_OBJECT, KIND_SET_PLAYBACK,
+                   &cSceneManagerBackend::SendPlaybackChange))
         return true;
-    }
-    while (!mPendingIPChanges.isEmpty()) {
-        int const scene = mPendingIPChanges.firstKey();
-        sCustomIPChange const change = mPendingIPChanges.take(scene);
-        if (objectMissing(CUSTOM_IP_OBJECT, scene))
-            continue;
-        activate(KIND_SET_CUSTOM_IP, scene);
-        SendCustomIPChange(UWORD(scene), change);
-        return true;
-    }
-    while (!mPendingPlaybackChanges.isEmpty()) {
-        int const scene = mPendingPlaybackChanges.firstKey();
-        sPlaybackChange const change = mPendingPlaybackChanges.take(scene);
-        if (objectMissing(PLAYBACK_OBJECT, scene))
-            continue;
-        activate(KIND_SET_PLAYBACK, scene);
-        SendPlaybackChange(UWORD(scene), change);
-        return true;
-    }
     if (!mPendingNames.isEmpty()) {
         int const scene = mPendingNames.firstKey();
         activate(KIND_SET_NAME, scene);

@@ -25,6 +25,7 @@
 #include "SystemManager/ScenePages/SceneNameBackend.h"
 #include "TWNet/Core/SeekObject.h"
 #include "TWNet/Core/TWNetMessage.h"
+#include "UnitFirmware/Core/Services/SceneManager.h"
 
 #include <QList>
 #include <QMap>
@@ -80,23 +81,22 @@ public:
         LAST_SCENE_RECALLED_PARAMETER = 2,
         TRACK_EMBEDDED_RECALLS_PARAMETER = 3,
     };
-    // The unit scene manager's requests that the page sends.
-    enum eMethod : UWORD {
-        ADD_OBJECT_TO_SCENE = 256,
-        REMOVE_OBJECT_FROM_SCENE = 257,
-        STORE_SCENE = 258,
-        DELETE_SCENE = 259,
-        GET_SCENE_HEADER = 260,
-        GET_OBJECT_STATUS = 262,
-        SET_SCENE_NAME = 268,
-        SET_SCENE_DESCRIPTION = 269,
-        SET_SCENE_LOCKED = 270,
-        GET_RECALL_FILTERS = 271,
-        SET_RECALL_FILTERS = 272,
-        UNDO_RECALL = 273,
-        SET_OBJECT_VALUE = 256,                     // to "Scene Custom MIDI" and "Custom IP Send"
-        PLAYBACK_SCENE_SETTING = PARAMETER_BASE + 4,   // to "Playback Manager"
-    };
+    // The unit scene manager's requests that the page sends, in the unit's numbering; the
+    // values of an extra go to its own object.
+    static constexpr UWORD ADD_OBJECT_TO_SCENE = cSceneManager::ADD_OBJECT_TO_SCENE;
+    static constexpr UWORD REMOVE_OBJECT_FROM_SCENE = cSceneManager::REMOVE_OBJECTS_FROM_SCENES;
+    static constexpr UWORD STORE_SCENE = cSceneManager::STORE_SCENE;
+    static constexpr UWORD DELETE_SCENE = cSceneManager::DELETE_SCENE;
+    static constexpr UWORD GET_SCENE_HEADER = cSceneManager::GET_SCENE_HEADER;
+    static constexpr UWORD GET_OBJECT_STATUS = cSceneManager::GET_OBJECT_STATUS;
+    static constexpr UWORD SET_SCENE_NAME = cSceneManager::SET_SCENE_NAME;
+    static constexpr UWORD SET_SCENE_DESCRIPTION = cSceneManager::SET_SCENE_DESCRIPTION;
+    static constexpr UWORD SET_SCENE_LOCKED = cSceneManager::SET_SCENE_LOCKED;
+    static constexpr UWORD GET_RECALL_FILTERS = cSceneManager::GET_RECALL_FILTERS;
+    static constexpr UWORD SET_RECALL_FILTERS = cSceneManager::SET_RECALL_FILTERS;
+    static constexpr UWORD UNDO_RECALL = cSceneManager::UNDO_RECALL;
+    static constexpr UWORD SET_OBJECT_VALUE = 256;                         // "Scene Custom MIDI", "Custom IP Send"
+    static constexpr UWORD PLAYBACK_SCENE_SETTING = PARAMETER_BASE + 4;    // "Playback Manager"
     // The request in flight, 0 for none.
     enum eRequestKind : int {
         KIND_NONE = 0,
