@@ -554,8 +554,9 @@ Item {
                 anchors.margins: 20
                 width: 180
                 height: 34
+                // An IP message needs the address it goes to; without one there is nothing to send.
                 okEnabled: externalControlEditor.midiError === "" && externalControlEditor.ipError === ""
-                           && ipAddress.addressValid
+                           && (ipAddress.addressValid || ipBox.text.trim() === "")
                 onOk: {
                     var midi = page.manager.convertMIDIFromQString(midiBox.text, externalControlEditor.midiBase)
                     var ip = externalControlEditor.ipTextToBytes(ipBox.text, externalControlEditor.ipFormat)

@@ -202,6 +202,21 @@ TEST_F(E2EScenes, StoreRecallUndoRenameLockAndDeleteAPreset)
     ASSERT_TRUE(ConfirmOK());
     EXPECT_TRUE(WaitFor([this] { return !Preset()->hasData(); }, 30000));
     EXPECT_TRUE(WaitFor([this] { return !Shown(In(Row(), QStringLiteral("hasDataIcon"))); }, 5000));
+
+    // The editors of the extras open once the unit has answered for the preset.
+    struct sEditor {
+        char const* button;
+        char const* editor;
+        char const* screenshot;
+    } const editors[] = {{"externalControlButton", "externalControlEditor", "manage_presets_external_control"},
+                         {"trackPlaybackButton", "trackPlaybackEditor", "manage_presets_track_playback"}};
+    for (sEditor const& e : editors) {
+        ASSERT_TRUE(Click(QString::fromLatin1(e.button))) << e.button;
+        ASSERT_TRUE(WaitShown(QString::fromLatin1(e.editor))) << e.editor;
+        Screenshot(QString::fromLatin1(e.screenshot));
+        ASSERT_TRUE(ClickItem(In(Find(QString::fromLatin1(e.editor)), QStringLiteral("cancelButton")))) << e.editor;
+        EXPECT_TRUE(WaitFor([&] { return !Shown(QString::fromLatin1(e.editor)); }, 5000)) << e.editor;
+    }
     EXPECT_TRUE(mWarnings.isEmpty()) << mWarnings.join('\n').toStdString();
 }
 
