@@ -87,6 +87,10 @@ cSceneManagerBackend::cSceneManagerBackend(cSystemManager& systemManager)
     connect(this, &cSceneManagerBackend::BusyInternalSignal, this, &cSceneManagerBackend::BusyInternalSlot,
             Qt::QueuedConnection);
 
+    mWaitingForConnection = mSystemManager.ConnectionState() == cSystemManager::CONNECTING;
+    connect(&mSystemManager, &cSystemManager::connectionStatusChanged, this, &cSceneManagerBackend::ConnectionStateSlot);
+    connect(&mSystemManager, &cSystemManager::isBusyChanged, this, &cSceneManagerBackend::ConnectionStateSlot);
+
     char path[cSystemManager::UNIT_PATH_BUFFER_SIZE];
     mSystemManager.SetConnectedUnitPath(path, UNIT_SCENE_MANAGER, sizeof path);
     {
@@ -175,9 +179,21 @@ bool cSceneManagerBackend::AllLookupsDone()
 
 // ---- the request engine
 
+void cSceneManagerBackend::ConnectionStateSlot()
+{
+    if (!mSystemManager.connectedToUnit() || mSystemManager.isBusy())
+        return;
+    cSyscallMessagesPollLocker poll;
+    QMutexLocker lock(&mRequestLock);
+    if (!mWaitingForConnection)
+        return;
+    mWaitingForConnection = false;
+    UpdateActiveRequest();
+}
+
 void cSceneManagerBackend::UpdateActiveRequest()
 {
-    if (mActiveKind != KIND_NONE || !mFound[CUSTOM_IP_OBJECT] || !IsRegistered()) {
+    if (mActiveKind != KIND_NONE || !mFound[CUSTOM_IP_OBJECT] || mWaitingForConnection || !IsRegistered()) {
         UpdateBusy();
         return;
     }

@@ -9,7 +9,9 @@
 // Every request that expects an answer goes through one engine with at most one request on
 // the wire, because the unit's replies carry no request identifier: a reply is matched by
 // the kind of request in flight and by its length. Header reads come first (the lowest scene
-// whose header is not valid), then the waiting requests in a fixed order of kinds. A waiting
+// whose header is not valid), then the waiting requests in a fixed order of kinds. A backend
+// made while its connection is still being built sends nothing until the connection is
+// complete, so that the header reads never hold up the unit page. A waiting
 // rename or description change is kept per scene and replaced by a newer one for that scene;
 // stores and deletes queue per scene. A request that is not answered in time is given up:
 // the engine goes on with the next one and the user is told.
@@ -249,6 +251,7 @@ private slots:
     void TrackEmbeddedRecallsOptionInternalSlot(bool on);
     void RequestFailedInternalSlot(QString text, bool toUser);
     void BusyInternalSlot(bool busy);
+    void ConnectionStateSlot();
 
 private:
     struct sCustomIPChange {
@@ -326,6 +329,7 @@ private:
     int mRequestTimeoutMs = DEFAULT_REQUEST_TIMEOUT_MS;
     int mStoreTimeoutMs = DEFAULT_STORE_TIMEOUT_MS;
     bool mHeaderFailureTold = false;
+    bool mWaitingForConnection = false;
     int mHeaderTimeoutsInARow = 0;
     tSendObserver mSendObserver;
     int mPendingRecallFilter = -1;

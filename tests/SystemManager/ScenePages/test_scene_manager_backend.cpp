@@ -44,14 +44,21 @@ protected:
         }
         ASSERT_TRUE(BuildUnit(nZRXUnitType::ZRX_16_DUNMOLE));
         TSM().PretendConnecting(mUnit, nZRXUnitType::ZRX_16_DUNMOLE, 16, 16, 0, 0);
-        cSyscallMessagesPollLocker lock;
-        mScenes = new cSceneManagerBackend(TSM());
-        mScenes->SetSendObserver([this](UWORD method, QByteArray const& data) {
-            QMutexLocker sentLock(&mSentLock);
-            mSent.append({method, data});
-        });
-        if (mBeforeLookups)
-            mBeforeLookups();
+        {
+            cSyscallMessagesPollLocker lock;
+            mScenes = new cSceneManagerBackend(TSM());
+            mScenes->SetSendObserver([this](UWORD method, QByteArray const& data) {
+                QMutexLocker sentLock(&mSentLock);
+                mSent.append({method, data});
+            });
+            if (mBeforeLookups)
+                mBeforeLookups();
+        }
+        // Made while the connection is built: nothing goes out before it is complete.
+        ASSERT_TRUE(WaitFor([this] { return mScenes->AllLookupsDone(); }, 10000));
+        WaitFor([] { return false; }, 50);
+        EXPECT_TRUE(Sent().isEmpty());
+        TSM().PretendConnected();
     }
     void ReleaseTestObjects() override
     {
