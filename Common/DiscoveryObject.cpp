@@ -480,9 +480,9 @@ void cDiscoveryObjectBase::CreateAssignmentsAfterStoreBootStatus() { Finish(); }
 
 // ---------------------------------------------------------------------------------------
 
-cDiscoveryObject::cDiscoveryObject(QString unitPath, int retries)
+cDiscoveryObject::cDiscoveryObject(QString unitPath, int retries, char const* name)
     : QObject(nullptr),
-      cDiscoveryObjectBase(DISCOVERY_OBJECT_NAME, unitPath.toLatin1().constData(), BOX_IDENTIFICATION_OBJECT_NAME, 0,
+      cDiscoveryObjectBase(name, unitPath.toLatin1().constData(), BOX_IDENTIFICATION_OBJECT_NAME, 0,
                            static_cast<UBYTE>(retries >= 1 ? std::min(retries, 255)
                                                            : DEFAULT_MAX_NUMBER_OF_DISCOVERY_RETRIES)),
       mUnitPath(unitPath)

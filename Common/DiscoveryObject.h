@@ -221,8 +221,9 @@ class cDiscoveryObject : public QObject, public cDiscoveryObjectBase
     Q_OBJECT
 public:
     // retries below 1 give DEFAULT_MAX_NUMBER_OF_DISCOVERY_RETRIES. The enquiry starts at once;
-    // build it under the message-poll lock.
-    cDiscoveryObject(QString unitPath, int retries);
+    // build it under the message-poll lock. Another name lets a second enquiry run beside the
+    // connection's own (the firmware updater's).
+    cDiscoveryObject(QString unitPath, int retries, char const* name = DISCOVERY_OBJECT_NAME);
     ~cDiscoveryObject() override;
 
     void InitialEnquiryComplete() override;

@@ -43,6 +43,8 @@ public:
 
     // Whether the current download has been refused; its scene holds no data then.
     bool TransferFailed() const { return mFailed; }
+    // Bytes of scene data received so far by the current download (of a refused one too).
+    ULONG ReceivedLength() const { return mDataOffset; }
     // Source handle of the messages SendScene sends.
     void SetSourceHandle(UWORD handle) { mSourceHandle = handle; }
 

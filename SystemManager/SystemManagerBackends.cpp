@@ -438,6 +438,7 @@ void cSystemManager::createFrontPanelBackend()
         return;
     if (mFrontPanelBackend)
         return;   // one at a time; the one shown stays
+    cSyscallMessagesPollLocker lock;   // it registers and links network objects
     mFrontPanelBackend = new cFrontPanelBackend(*this);
     emit frontPanelBackendChanged();
 }

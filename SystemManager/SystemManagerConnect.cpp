@@ -123,7 +123,8 @@ void cSystemManager::NotifyOfCurrentUserPermissionsChanged()
 {
     if (mUserProfileManager == nullptr)
         return;
-    mCurrentUserPermissions.setPermissions(mUserProfileManager->currentUserProfile().GetPermissions());
+    cUserProfileQObj const* current = mUserProfileManager->currentUserProfile();
+    mCurrentUserPermissions.setPermissions(current != nullptr ? current->permissions() : QList<bool>());
     emit currentUserPermissionsChanged();
 }
 
@@ -393,9 +394,7 @@ void cSystemManager::UserProfilesReceivedSlot()
     }
     StartBuildingStripsAndBanks([this] {
         emit userProfileManagerChanged();
-        if (mUserProfileManager != nullptr)
-            mCurrentUserPermissions.setPermissions(mUserProfileManager->currentUserProfile().GetPermissions());
-        emit currentUserPermissionsChanged();
+        NotifyOfCurrentUserPermissionsChanged();
     });
 }
 
@@ -411,8 +410,7 @@ void cSystemManager::changeUser(QString UserName, QString Password)
         showMainDialog(QStringLiteral("Invalid user/password"), false);
         return;
     }
-    mCurrentUserPermissions.setPermissions(mUserProfileManager->currentUserProfile().GetPermissions());
-    emit currentUserPermissionsChanged();
+    NotifyOfCurrentUserPermissionsChanged();
 }
 
 void cSystemManager::cancelConnection()

@@ -10,6 +10,7 @@
 #include "SystemManager/AvailableUnits.h"
 #include "SystemManager/BackendRegistration.h"
 #include "SystemManager/IPController/IPControllerRegistration.h"
+#include "SystemManager/Library/LibraryRegistration.h"
 #include "SystemManager/MixerPages/MixerPagesRegistration.h"
 #include "SystemManager/PEQ/PEQRegistration.h"
 #include "SystemManager/ProcessingPages/ProcessingPagesRegistration.h"
@@ -92,9 +93,10 @@ void RegisterQmlTypes()
     // The page areas' backends, each area's own.
     MixerPages::RegisterQmlTypes();
     ProcessingPages::RegisterQmlTypes();
-    ScenePages::RegisterQmlTypes();
     PEQ::RegisterQmlTypes();
+    ScenePages::RegisterQmlTypes();
     UtilityPages::RegisterQmlTypes();
+    Library::RegisterQmlTypes();
     IPController::RegisterQmlTypes();
     StatusPages::RegisterQmlTypes();
 

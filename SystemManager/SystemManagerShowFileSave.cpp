@@ -130,8 +130,10 @@ int cSystemManager::configProgress() const
             return n <= 500 ? n * scale / total : 0;
         }
         case 1: {
+            // Before and after the download the audio share is all done: the custom
+            // controller's share starts there.
             if (nb::DownloadAllAudioStatus(mAudioPlaybackBackend) != 1)
-                return 95;
+                return scale;
             int const p = nb::DownloadAllAudioProgress(mAudioPlaybackBackend);
             return (p * tracks * 50 / 100 + 500) * scale / total;
         }

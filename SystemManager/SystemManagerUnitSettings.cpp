@@ -3,7 +3,7 @@
 #include "SystemManager/SystemManager.h"
 
 #include "Common/DiscoveryObject.h"
-#include "SystemManager/StandIns/HelpViewer.h"
+#include "SystemManager/UtilityPages/HelpViewer.h"
 #include "SystemManager/UnitSettingTexts.h"
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/Trace.h"

@@ -24,6 +24,7 @@
 // counts in the stalls; on an X server (xvfb-run -a inside the namespace, QT_QPA_PLATFORM=xcb)
 // it draws with OpenGL on a thread of its own, as on a desktop.
 #include "BenchSupport.h"
+#include "ProgramPreparation.h"
 #include "GridDrag.h"
 #include "tests/fixtures/SanitizerDefaults.h"
 #include "SystemManager/ApplicationCore.h"
@@ -213,16 +214,6 @@ struct sBench {
 
     bool Diagonal() { return Line(QStringLiteral("line"), 0, 0, LINE_CELLS - 1, LINE_CELLS - 1); }
 };
-
-// The program's first steps, as its main takes them.
-void PrepareApplication()
-{
-    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
-    cApplicationCore::SetProgramFont();
-    qputenv("QT_QUICK_CONTROLS_STYLE", "Material");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-}
 
 // The offline ZRX-64 connected, every mix a zone, every strip linked; false when it does not
 // come up so.
@@ -445,6 +436,6 @@ int main(int argc, char** argv)
 {
     int const runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     bool const inPage = argc > 2 && QByteArray(argv[2]) == "page";
-    PrepareApplication();
+    nBench::PrepareProgram();
     return inPage ? RunInPage(runs) : RunAlone(runs);
 }

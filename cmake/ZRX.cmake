@@ -170,3 +170,29 @@ function(zrx_qtquick_compiler_add_resources outvar)
   file(REMOVE_RECURSE ${kept})
   set(${outvar} ${out} PARENT_SCOPE)
 endfunction()
+
+# zrx_install_help(<target>)
+# The help pages (Help/) beside the target's executable, in its resources folder
+# (<folder of the executable>/Resources/Help), where the program looks for them. Copied again
+# whenever a page changes; a page that was removed from Help/ goes from the copy too.
+file(GLOB ZRX_HELP_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Help/*)
+function(zrx_install_help target)
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}_help.stamp)
+  # The target's folder by name: a generator expression on the target would make the copy
+  # depend on the target it belongs to.
+  get_target_property(bin ${target} RUNTIME_OUTPUT_DIRECTORY)
+  if(NOT bin)
+    get_target_property(bin ${target} BINARY_DIR)
+  endif()
+  set(dest ${bin}/Resources/Help)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${dest}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${dest}
+    COMMAND ${CMAKE_COMMAND} -E copy ${ZRX_HELP_FILES} ${dest}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${ZRX_HELP_FILES}
+    COMMENT "Help pages for ${target}"
+    VERBATIM)
+  add_custom_target(${target}_help DEPENDS ${stamp})
+  add_dependencies(${target} ${target}_help)
+endfunction()

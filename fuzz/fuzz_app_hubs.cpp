@@ -17,6 +17,8 @@
 
 #include "Common/EventLogServer.h"
 #include "Common/FileLocations.h"
+#include "SystemManager/ScenePages/EmbeddedPatchRecallInt.h"
+#include "SystemManager/ScenePages/EmbeddedRecallFormBackend.h"
 #include "TWNet/Core/SystemBuilder.h"
 #include "TWNet/Core/Trace.h"
 
@@ -44,6 +46,8 @@ cPeerTransport gPeers;
 cEventLogServer* gEventLogServer = nullptr;
 cConnectingSystemManager* gSystemManager = nullptr;
 cVBBox* gUnit = nullptr;
+// The embedded recall page's objects exist once its page has opened.
+cEmbeddedRecallFormBackend* gEmbeddedRecallForm = nullptr;
 std::set<UWORD> gUnitHandles;
 std::vector<UWORD> gUnitSenders;
 
@@ -85,6 +89,8 @@ void WaitForBuilder()
 
 void TearDown()
 {
+    delete gEmbeddedRecallForm;
+    gEmbeddedRecallForm = nullptr;
     if (gSystemManager) {
         gSystemManager->ClearModels();
         QueuedSignals();
@@ -148,6 +154,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
         fprintf(stderr, "The application did not complete its connection to the offline unit\n");
         abort();
     }
+    WaitForBuilder();
+    gEmbeddedRecallForm = new cEmbeddedRecallFormBackend(*gSystemManager, *gSystemManager->sceneManager(), nullptr);
+    gEmbeddedRecallForm->initialise();
+    for (int i = 0; i < CONNECT_ROUNDS && !gEmbeddedRecallForm->Intermediate()->BothFound(); ++i)
+        Round();
     WaitForBuilder();
     std::atexit(TearDown);
     return 0;

@@ -23,6 +23,8 @@
 //           name is the data up to its first NUL, the rest its content, a regular file, a
 //           folder or a symbolic link to the content (detail modulo 3), mode 0 when detail
 //           bit 7 is set.
+#include "FuzzArchive.h"
+
 #include "SystemManager/ShowFileFormat.h"
 
 #include "Common/MixerConfiguration.h"
@@ -48,12 +50,7 @@ namespace {
 
 enum eKind { MIXER, VERSION, CURRENT_SETTINGS, SCENE, UNIT_TYPE, CUSTOM_CONTROLLER, TRACK, FOLDER, RAW, KINDS };
 
-struct sMember {
-    QByteArray name;   // the whole entry name
-    QByteArray content;
-    unsigned type = AE_IFREG;
-    int mode = 0644;
-};
+using sMember = sFuzzArchiveMember;
 
 int EntriesBelow(QString const& root)
 {
@@ -157,40 +154,6 @@ std::vector<sMember> Members(uint8_t flags, uint8_t const* data, size_t size)
     return members;
 }
 
-// The members packed as the program packs a show; an entry ustar cannot hold is left out.
-QByteArray Pack(std::vector<sMember> const& members, bool gzip)
-{
-    size_t bound = 8 * 10240;
-    for (sMember const& m : members)
-        bound += 1024 + static_cast<size_t>(m.name.size()) + static_cast<size_t>(m.content.size());
-    std::vector<char> buffer(bound);
-    size_t used = 0;
-    archive* a = archive_write_new();
-    if (gzip)
-        archive_write_add_filter_gzip(a);
-    archive_write_set_format_ustar(a);
-    archive_write_set_bytes_in_last_block(a, 1);
-    if (archive_write_open_memory(a, buffer.data(), buffer.size(), &used) != ARCHIVE_OK)
-        abort();
-    for (sMember const& m : members) {
-        archive_entry* e = archive_entry_new();
-        archive_entry_set_pathname(e, m.name.constData());
-        archive_entry_set_filetype(e, m.type);
-        archive_entry_set_perm(e, static_cast<mode_t>(m.mode));
-        archive_entry_set_mtime(e, 1704067200, 0);
-        if (m.type == AE_IFLNK)
-            archive_entry_set_symlink(e, m.content.constData());
-        archive_entry_set_size(e, m.type == AE_IFREG ? m.content.size() : 0);
-        if (archive_write_header(a, e) == ARCHIVE_OK && m.type == AE_IFREG && !m.content.isEmpty())
-            archive_write_data(a, m.content.constData(), static_cast<size_t>(m.content.size()));
-        archive_entry_free(e);
-    }
-    if (archive_write_close(a) != ARCHIVE_OK)
-        abort();
-    archive_write_free(a);
-    return QByteArray(buffer.data(), static_cast<int>(used));
-}
-
 // The crossover ways a zone is split into: a stereo pair's right zone has its left zone's,
 // whatever its own entry holds.
 int Ways(cMixerConfigurationBase const& config, int zone)
@@ -250,29 +213,13 @@ void RescanCurrentSettings(QString const& archiveFolder)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static cNullEventLogger logger;
-    static bool const installed = (cEventLogger::SetInstance(&logger), true);
-    (void)installed;
     // One private temporary folder for the whole run: the work folders are made in it.
-    static QTemporaryDir base;
-    static QString const tmp = [] {
-        QString const t = base.path() + "/t";
-        QDir().mkpath(t);
-        qputenv("TMPDIR", QFile::encodeName(t));
-        return t;
-    }();
+    QString const& tmp = FuzzWorkFolders().tmp;
     if (size < 1)
         return 0;
     uint8_t const flags = data[0];
-    QByteArray const show = (flags & 1) ? QByteArray(reinterpret_cast<char const*>(data + 1), static_cast<int>(size - 1))
-                                        : Pack(Members(flags, data + 1, size - 1), !(flags & 4));
-    QString const input = base.path() + "/input.cfg";
-    {
-        QFile f(input);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            abort();
-        f.write(show);
-    }
+    QString const input = WriteFuzzArchiveInput(QStringLiteral("input.cfg"), data + 1, size - 1, flags & 1,
+                                                !(flags & 4), [&] { return Members(flags, data + 1, size - 1); });
     {
         cShowFileReader reader;
         bool const ok = reader.Open(input);
@@ -294,7 +241,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     // The base holds the input and the (now empty) temporary folder, nothing else.
-    if (EntriesBelow(tmp) != 0 || QDir(base.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size() != 2)
+    if (EntriesBelow(tmp) != 0 || QDir(FuzzWorkFolders().base).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size() != 2)
         abort();
     return 0;
 }

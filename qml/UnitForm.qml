@@ -306,6 +306,8 @@ Item {
         // true: a detected unit; false: an address typed in.
         property bool useDetected: true
         property var unitChoices: []
+        // A firmware file the user chose (where choosing is allowed); empty for the packaged one.
+        property url chosenFirmware: ""
         readonly property bool firmwareAvailable: !!unitForm.updaterValue("hasPackagedFirmware", false)
                                                   || systemManager.allowFirmwareSelection
         readonly property string chosenUnit: useDetected
@@ -340,6 +342,7 @@ Item {
             useDetected = true
             updateAddressField.text = ""
             updatePasswordField.text = ""
+            chosenFirmware = ""
             refreshUnits()
             open()
         }
@@ -352,8 +355,11 @@ Item {
             var password = updatePasswordField.text
             updatePasswordField.text = ""
             close()
-            unitForm.updaterCall("uploadPackagedFirmware", [unit, password])
-            updateDialog.openFor(unit, "")
+            if (String(chosenFirmware).length > 0)
+                unitForm.updaterCall("uploadFirmware", [unit, chosenFirmware, password])
+            else
+                unitForm.updaterCall("uploadPackagedFirmware", [unit, password])
+            updateDialog.openFor(unit, chosenFirmware)
         }
 
         Connections {
@@ -423,11 +429,24 @@ Item {
                     color: "white"
                 }
             }
-            Text {
+            Row {
                 visible: systemManager.allowFirmwareSelection
-                text: "Firmware Selection"
-                color: "white"
-                font.pixelSize: 14
+                spacing: 10
+                Text { anchors.verticalCenter: parent.verticalCenter; text: "Firmware Selection"; color: "white"; font.pixelSize: 14 }
+                BrindletButton {
+                    objectName: "chooseFirmwareButton"
+                    width: 90; height: 28; text: "Browse..."
+                    onClicked: firmwareFileDialog.openInDocuments()
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: String(updateRequiredDialog.chosenFirmware).length > 0
+                          ? decodeURIComponent(String(updateRequiredDialog.chosenFirmware).replace(/^.*\//, ""))
+                          : "Packaged firmware"
+                    textFormat: Text.PlainText
+                    color: BrindletEnums.plainMid
+                    font.pixelSize: 13
+                }
             }
             Text {
                 objectName: "noFirmwareText"
@@ -456,6 +475,14 @@ Item {
                 BrindletButton { width: 90; height: 32; text: "Cancel"; onClicked: updateRequiredDialog.close() }
             }
         }
+    }
+
+    DocumentsFileDialog {
+        id: firmwareFileDialog
+        folderName: "Firmware"
+        title: "Choose Firmware File"
+        nameFilters: ["Firmware (*.tar.xz)", "All files (*)"]
+        onAccepted: updateRequiredDialog.chosenFirmware = fileUrl
     }
 
     // ---- firmware update, 2: confirm the versions
@@ -493,26 +520,38 @@ Item {
                 visible: updateDialog.ready
                 textFormat: Text.PlainText
                 text: "Current Unit Firmware: " + unitForm.updaterValue("currentUnitFirmwareVersion", "")
-                      + (unitForm.updaterValue("unitBeingUpdatedType", 4) <= 1 ? "  LPC: " + unitForm.updaterValue("currentM4FirmwareVersion", "") : "")
+                      + (unitForm.updaterValue("unitBeingUpdatedType", 4) === 1 ? "  LPC: " + unitForm.updaterValue("currentM4FirmwareVersion", "") : "")
                       + "\nNew Unit Firmware: " + unitForm.updaterValue("uploadedUnitFirmwareVersion", "")
-                      + (unitForm.updaterValue("unitBeingUpdatedType", 4) <= 1 ? "  LPC: " + unitForm.updaterValue("uploadedM4FirmwareVersion", "") : "")
+                      + (unitForm.updaterValue("unitBeingUpdatedType", 4) === 1 ? "  LPC: " + unitForm.updaterValue("uploadedM4FirmwareVersion", "") : "")
                 color: BrindletEnums.plainMid
                 font.pixelSize: 14
             }
-            Text { visible: !updateDialog.ready; text: "Preparing update - please wait"; color: BrindletEnums.plainMid; font.pixelSize: 14 }
-            Text { text: String(unitForm.updaterValue("updateStatus", "")); textFormat: Text.PlainText; color: BrindletEnums.plainMid; font.pixelSize: 14 }
+            Text { visible: !updateDialog.ready && !unitForm.updaterValue("finishedUpload", false); text: "Preparing update - please wait"; color: BrindletEnums.plainMid; font.pixelSize: 14 }
+            Text {
+                objectName: "updateStatusText"
+                width: parent.width
+                wrapMode: Text.Wrap
+                text: String(unitForm.updaterValue("updateStatus", ""))
+                textFormat: Text.PlainText
+                color: BrindletEnums.plainMid
+                font.pixelSize: 14
+            }
             Text {
                 width: parent.width
                 wrapMode: Text.WordWrap
-                visible: !updateDialog.ready && unitForm.updaterValue("uploadNoProgressSeconds", 0) >= 20
+                visible: !updateDialog.ready && !unitForm.updaterValue("updateFailed", false)
+                         && unitForm.updaterValue("uploadNoProgressSeconds", 0) > 20
                 text: "Target unit not responding - you can keep waiting, or press Cancel to quit the update process"
                 color: "orange"
                 font.pixelSize: 13
             }
-            Text { text: "NOTE: unit will restart during process."; color: "white"; font.pixelSize: 13 }
+            Text { visible: updateDialog.ready; text: "NOTE: unit will restart during process."; color: "white"; font.pixelSize: 13 }
             Text {
-                visible: updateDialog.downgrade
-                text: "Warning: the unit's firmware will be replaced by an older version."
+                objectName: "downgradeWarning"
+                visible: updateDialog.ready && updateDialog.downgrade
+                width: parent.width
+                wrapMode: Text.Wrap
+                text: "Warning: the unit's firmware is newer than this application's; continuing installs the older version."
                 color: "orange"
                 font.pixelSize: 13
             }
@@ -553,7 +592,7 @@ Item {
         parent: Overlay.overlay
         anchors.centerIn: parent
         width: 600
-        height: 300
+        height: 340
         background: Rectangle { color: BrindletEnums.background; border.color: BrindletEnums.tintMid }
         contentItem: Column {
             spacing: 12
@@ -571,8 +610,25 @@ Item {
                 font.pixelSize: 16
             }
             Text {
+                visible: !updateProgressDialog.ended && !!unitForm.updaterValue("unitBeingUpdatedIsDevMode", false)
+                width: parent.width
+                wrapMode: Text.Wrap
+                text: "Note: this unit runs development firmware; the process will time out unless the unit firmware is relaunched."
+                color: "orange"
+                font.pixelSize: 13
+            }
+            Text {
+                objectName: "updateOutcomeText"
                 visible: updateProgressDialog.ended
+                width: parent.width
+                wrapMode: Text.Wrap
                 text: "Unit Firmware: " + unitForm.updaterValue("currentUnitFirmwareVersion", "")
+                      + (unitForm.updaterValue("currentM4FirmwareVersion", "") !== "" ? "  LPC: " + unitForm.updaterValue("currentM4FirmwareVersion", "") : "")
+                      + (updateProgressDialog.failed
+                         ? "\nUploaded Unit Firmware: " + unitForm.updaterValue("uploadedUnitFirmwareVersion", "")
+                           + (unitForm.updaterValue("uploadedM4FirmwareVersion", "") !== "" ? "  LPC: " + unitForm.updaterValue("uploadedM4FirmwareVersion", "") : "")
+                           + "\n" + unitForm.updaterValue("updateStatus", "")
+                         : "")
                 textFormat: Text.PlainText
                 color: BrindletEnums.plainMid
                 font.pixelSize: 14

@@ -1,6 +1,6 @@
 #pragma once
-// Makes the scene pages' backends known to Qt and QML. The application core's registration
-// calls it once.
+// Makes the scene pages' types known to Qt and QML. The application core's registration calls
+// it once.
 namespace ScenePages
 {
 void RegisterQmlTypes();

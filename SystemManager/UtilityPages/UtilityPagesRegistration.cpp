@@ -2,8 +2,13 @@
 
 #include "QtGUIComponents/QQmlObjectListModel.h"
 #include "SystemManager/BackendRegistration.h"
+#include "SystemManager/UtilityPages/DateTimeUIManager.h"
 #include "SystemManager/UtilityPages/EmailNotificationBackend.h"
-#include "SystemManager/StandIns/UtilityPagesStandIns.h"
+#include "SystemManager/UtilityPages/FrontPanelBackend.h"
+#include "SystemManager/UtilityPages/FrontPanelScreen.h"
+#include "SystemManager/UtilityPages/UIUserProfileManager.h"
+#include "SystemManager/UtilityPages/UpdaterBackend.h"
+#include "SystemManager/UtilityPages/UserProfileQObj.h"
 
 #include <QMetaType>
 
@@ -11,20 +16,15 @@ void UtilityPages::RegisterQmlTypes()
 {
     using namespace nBackendRegistration;
     qRegisterMetaType<cDateTimeUIManager*>("cDateTimeUIManager*");
-    qRegisterMetaType<cAudioPlaybackBackend*>("cAudioPlaybackBackend*");
-    qRegisterMetaType<cAudioPlaybackTrack*>("cAudioPlaybackTrack*");
-    qRegisterMetaType<QQmlObjectListModel<cAudioPlaybackTrack>*>("QQmlObjectListModel<cAudioPlaybackTrack>*");
-    qRegisterMetaType<cScheduledEventsManagerBackend*>("cScheduledEventsManagerBackend*");
     qRegisterMetaType<cUpdaterBackend*>("cUpdaterBackend*");
-    qRegisterMetaType<cLibraryManager*>("cLibraryManager*");
     qRegisterMetaType<cFrontPanelBackend*>("cFrontPanelBackend*");
     qRegisterMetaType<cEmailNotificationBackend*>("cEmailNotificationBackend*");
+    qRegisterMetaType<cUserProfileQObj*>("cUserProfileQObj*");
+    qRegisterMetaType<QQmlObjectListModel<cUserProfileQObj>*>("QQmlObjectListModel<cUserProfileQObj>*");
     RegisterBackend<cEmailNotificationBackend>("EmailNotificationBackend");
     RegisterBackend<cDateTimeUIManager>("DateTimeUIManager");
-    RegisterBackend<cAudioPlaybackBackend>("AudioPlaybackBackend");
-    RegisterBackend<cAudioPlaybackTrack>("AudioPlaybackTrack");
-    RegisterBackend<cScheduledEventsManagerBackend>("ScheduledEventsManagerBackend");
     RegisterBackend<cUpdaterBackend>("UpdaterBackend");
-    RegisterBackend<cLibraryManager>("LibraryManager");
     RegisterBackend<cFrontPanelBackend>("FrontPanelBackend");
+    qmlRegisterType<cFrontPanelScreen>(MODULE, 1, 0, "FrontPanelScreen");
+    RegisterBackend<cUserProfileQObj>("UserProfileQObj");
 }

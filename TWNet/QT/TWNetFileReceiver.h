@@ -25,6 +25,8 @@ public:
     QDir Folder() const { return mFolder; }
     bool LastResult() const { return mLastResult; }
     bool IsReceiving() const { return mTransfer != nullptr && mTransfer->IsHeaderDone(); }
+    // The share of the current file received, 0 to 1; 0 between files.
+    float TransferProgress() const { return IsReceiving() ? mTransfer->Progress() : 0.0f; }
 
 private:
     void DropTransfer();

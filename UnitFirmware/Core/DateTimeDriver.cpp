@@ -107,21 +107,45 @@ cDateTimeDriver::~cDateTimeDriver()
 
 void cDateTimeDriver::SyncDateTime() { mManager->SyncDateTime(); }
 
+namespace {
+void FieldsOf(QDateTime const& t, UWORD& year, UBYTE& month, UBYTE& day, UBYTE& hour, UBYTE& minute, UBYTE& second)
+{
+    year = static_cast<UWORD>(t.date().year());
+    month = static_cast<UBYTE>(t.date().month());
+    day = static_cast<UBYTE>(t.date().day());
+    hour = static_cast<UBYTE>(t.time().hour());
+    minute = static_cast<UBYTE>(t.time().minute());
+    second = static_cast<UBYTE>(t.time().second());
+}
+} // namespace
+
 void cDateTimeDriver::LocalNow(UWORD& year, UBYTE& month, UBYTE& day, UBYTE& hour, UBYTE& minute, UBYTE& second)
 {
-    QDateTime const now = QDateTime::currentDateTime();
-    year = static_cast<UWORD>(now.date().year());
-    month = static_cast<UBYTE>(now.date().month());
-    day = static_cast<UBYTE>(now.date().day());
-    hour = static_cast<UBYTE>(now.time().hour());
-    minute = static_cast<UBYTE>(now.time().minute());
-    second = static_cast<UBYTE>(now.time().second());
+    FieldsOf(QDateTime::currentDateTime(), year, month, day, hour, minute, second);
+}
+
+void cDateTimeDriver::ClockNow(UWORD& year, UBYTE& month, UBYTE& day, UBYTE& hour, UBYTE& minute,
+                               UBYTE& second) const
+{
+    FieldsOf(QDateTime::currentDateTime().addSecs(mOffsetSeconds.load()), year, month, day, hour, minute, second);
+}
+
+void cDateTimeDriver::SetClockTo(UWORD year, UBYTE month, UBYTE day, UBYTE hour, UBYTE minute, UBYTE second)
+{
+    QDateTime const wanted(QDate(year, month, day), QTime(hour, minute, second), Qt::LocalTime);
+    if (wanted.isValid())
+        mOffsetSeconds.store(QDateTime::currentDateTime().secsTo(wanted));
 }
 
 void cZynqDateTimeDriver::GetDateTime(UWORD& year, UBYTE& month, UBYTE& day, UBYTE& hour, UBYTE& minute,
                                       UBYTE& second)
 {
-    LocalNow(year, month, day, hour, minute, second);
+    ClockNow(year, month, day, hour, minute, second);
+}
+
+void cZynqDateTimeDriver::SetDateTime(UWORD year, UBYTE month, UBYTE day, UBYTE hour, UBYTE minute, UBYTE second)
+{
+    SetClockTo(year, month, day, hour, minute, second);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -137,7 +161,7 @@ void cDateTimeUSBDriver::GetDateTime(UWORD& year, UBYTE& month, UBYTE& day, UBYT
                                      UBYTE& second)
 {
     mPendingRequest = REQUEST_READ;
-    LocalNow(year, month, day, hour, minute, second);
+    ClockNow(year, month, day, hour, minute, second);
 }
 
 void cDateTimeUSBDriver::SetDateTime(UWORD year, UBYTE month, UBYTE day, UBYTE hour, UBYTE minute, UBYTE second)
@@ -145,6 +169,7 @@ void cDateTimeUSBDriver::SetDateTime(UWORD year, UBYTE month, UBYTE day, UBYTE h
     mTimeWord = static_cast<ULONG>(hour) * 65536u + static_cast<ULONG>(minute) * 256u + second;
     mDateWord = static_cast<ULONG>(year) * 65536u + static_cast<ULONG>(month) * 256u + day;
     mPendingRequest = REQUEST_WRITE;
+    SetClockTo(year, month, day, hour, minute, second);
 }
 
 namespace {

@@ -4,10 +4,12 @@
 // 257 and sets them with 256.
 //
 // This program never sets the host's clock: a new time is checked, handed to the driver and
-// logged, and that is all.
+// logged. The drivers keep the unit's clock as an offset from the host clock, so that a unit
+// (the offline unit too) reports the time it was set to while the host clock stays as it is.
 #include "TWNet/Core/NetObject.h"
 
 #include <QDateTime>
+#include <atomic>
 
 class QIODevice;
 class cDateTimeDriver;
@@ -57,8 +59,18 @@ public:
     // The current local date and time of the system clock.
     static void LocalNow(UWORD& year, UBYTE& month, UBYTE& day, UBYTE& hour, UBYTE& minute, UBYTE& second);
 
+    // Seconds the unit's clock is ahead of the host clock.
+    qint64 ClockOffsetSeconds() const { return mOffsetSeconds.load(); }
+
+protected:
+    // The unit's clock: the host clock plus the offset a set left.
+    void ClockNow(UWORD& year, UBYTE& month, UBYTE& day, UBYTE& hour, UBYTE& minute, UBYTE& second) const;
+    // Moves the unit's clock (the offset), never the host's.
+    void SetClockTo(UWORD year, UBYTE month, UBYTE day, UBYTE hour, UBYTE minute, UBYTE second);
+
 private:
     cDateTimeManager* mManager;
+    std::atomic<qint64> mOffsetSeconds{0};
 };
 
 // 32- and 16-channel units: the clock is the system clock.
@@ -66,7 +78,7 @@ class cZynqDateTimeDriver : public cDateTimeDriver
 {
 public:
     void GetDateTime(UWORD& year, UBYTE& month, UBYTE& day, UBYTE& hour, UBYTE& minute, UBYTE& second) override;
-    void SetDateTime(UWORD, UBYTE, UBYTE, UBYTE, UBYTE, UBYTE) override {}
+    void SetDateTime(UWORD year, UBYTE month, UBYTE day, UBYTE hour, UBYTE minute, UBYTE second) override;
 };
 
 // 64-channel unit: the real-time clock sits on the USB co-processor. A read or a write is

@@ -7,6 +7,8 @@ import QtQuick.Controls 2.15
 import QtQuick.Controls.Material 2.15
 import QtQuick.Layouts 1.15
 import BrindletComponents 1.0
+import BrindletEnums 1.0
+import "qrc:/qml"
 
 Item {
     id: channelForm
@@ -38,12 +40,23 @@ Item {
         default: return "Channels.htm#Channels.IP.Direct.Outs"
         }
     }
-    // The preset library of one input (zone and crossover -1) or zone, for an entry type.
+    // The preset library of one input (zone and crossover -1), zone or crossover way, for an
+    // entry type: a LibraryEntryType value or its enumerator's name ("" for none), or an object
+    // { type, way, primary } from a block that is a crossover way or a zone's second EQ.
     function openLibraryPopup(input, zone, xover, libraryType, isPrimaryPEQ) {
-        libraryPopup.input = input
-        libraryPopup.zone = zone
-        libraryPopup.entryType = libraryType
-        libraryPopup.open()
+        var type = libraryType
+        if (type !== null && typeof type === "object") {
+            if (type.way !== undefined)
+                xover = type.way
+            if (type.primary !== undefined)
+                isPrimaryPEQ = type.primary
+            type = type.type
+        }
+        if (typeof type === "string")
+            type = type === "" ? undefined : LibraryEntryType[type]
+        if (type === undefined || type < 0 || type >= LibraryEntryType.NUMBER_OF_LIBRARY_ENTRY_TYPES)
+            return
+        libraryPopup.openLibrary(input, zone, xover, type, isPrimaryPEQ)
     }
 
     // The level dialog of an output or crossover way, for the pages of this page's tabs.
@@ -93,30 +106,10 @@ Item {
         DirectOutForm { }
     }
 
-    BrindletPopup {
+    LibraryPopup {
         id: libraryPopup
-        objectName: "libraryPopup"
-        property int input: -1
-        property int zone: -1
-        property var entryType: -1
         parent: Overlay.overlay
         Material.theme: Material.Dark
-        width: 550; height: 600
-        x: parent ? (parent.width - width) / 2 : 0
-        y: parent ? (parent.height - height) / 2 : 0
-        background: Rectangle { color: "black"; border.color: BrindletEnums.tintMid; radius: 5 }
-        ProcessingPlaceholder {
-            anchors.fill: parent
-            title: "Library"
-        }
-        BrindletButton {
-            objectName: "libraryClose"
-            anchors.horizontalCenter: parent.horizontalCenter
-            anchors.bottom: parent.bottom
-            width: 80; height: 35
-            text: "Close"
-            onClicked: libraryPopup.close()
-        }
     }
 
     LevelPopup {

@@ -26,6 +26,7 @@ Item {
     readonly property bool showLibrary: active && activeToolset.libraryEntryType !== undefined
                                         && activeToolset.libraryEntryType !== null
                                         && activeToolset.libraryEntryType !== noLibraryEntryType
+                                        && activeToolset.libraryEntryType !== ""
 
     width: active ? 100 : 0
     visible: active

@@ -24,8 +24,13 @@ Item {
     readonly property alias strip: stripRow
     readonly property var partner: channel && channel.isStereoLHS ? channel.stereoRHSBackend : null
 
-    // Library entry types; the last stands for none.
-    readonly property var libraryEntry: ({ input: 0, gate: 1, peq: 2, comp: 3, delay: 4, none: 5 })
+    // Library entry types of the columns; "none" hides the library button.
+    readonly property var libraryEntry: ({ input: LibraryEntryType.LIBRARY_ENTRY_INPUT,
+                                           gate: LibraryEntryType.LIBRARY_ENTRY_GATE,
+                                           peq: LibraryEntryType.LIBRARY_ENTRY_PEQ,
+                                           comp: LibraryEntryType.LIBRARY_ENTRY_COMP,
+                                           delay: LibraryEntryType.LIBRARY_ENTRY_DELAY,
+                                           none: LibraryEntryType.NUMBER_OF_LIBRARY_ENTRY_TYPES })
     // Copy and reset modes of the processing blocks.
     readonly property var copyMode: ({ gate: ChannelCopyResetMode.CHANNEL_COPY_GATE, peq: ChannelCopyResetMode.CHANNEL_COPY_PEQ,
                                         comp: ChannelCopyResetMode.CHANNEL_COPY_COMP, delay: ChannelCopyResetMode.CHANNEL_COPY_DELAY })

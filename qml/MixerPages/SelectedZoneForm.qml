@@ -89,7 +89,9 @@ Item {
                      showCopyTo: true, showCopyFrom: true, copyMode: "CHANNEL_COPY_GEQ",
                      lhsMeter: geq ? geq.meterOutputDriver : z.meterPostGEQDriver,
                      rhsMeter: geq ? geq.meterOutputRHSDriver : meterOf(rhs, "meterPostGEQDriver"),
-                     libraryEntryType: "LIBRARY_ENTRY_GEQ" }
+                     // In parametric mode the block is the zone's second PEQ.
+                     libraryEntryType: geq && geq.unitTypeIsGEQ === false ? { type: "LIBRARY_ENTRY_PEQ", primary: false }
+                                                                          : "LIBRARY_ENTRY_GEQ" }
         }
         case 7: return { bypassDriver: comp ? comp.bypassDriver : null, invertBypassDriver: true, showReset: true,
                          showCopyTo: true, showCopyFrom: true, copyMode: "CHANNEL_COPY_COMP",

@@ -145,7 +145,8 @@ BrindletPopup {
             onClicked: {
                 if (!popup.backend)
                     return
-                popup.libraryRequested(popup.backend.zoneNumber, popup.libraryEntryType)
+                popup.libraryRequested(popup.backend.zoneNumber,
+                                       { type: popup.libraryEntryType, way: popup.backend.wayNumber })
                 popup.close()
             }
         }

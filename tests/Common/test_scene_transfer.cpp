@@ -90,6 +90,39 @@ TEST_F(cSceneTransferTest, UploadSequenceAndDownloadOfTheSameScene)
     EXPECT_EQ(back->mSceneData.GetUsedLength(), 0u);
 }
 
+// At the chunk boundaries and at a full scene, the upload cuts the data as a download of the
+// same replies expects it, and two downloads in a row each start from the header.
+TEST_F(cSceneTransferTest, ChunkBoundariesAndAFullSceneTravelWhole)
+{
+    cRecordingNetObject unit("Unit Scene Manager", 0);
+    auto scene = std::make_unique<cUnitScene>();
+    auto back = std::make_unique<cUnitScene>();
+    cSceneUploaderDownloader upload(*scene);
+    cSceneUploaderDownloader download(*back);
+    struct sCase {
+        int bytes;
+        int chunks;
+        int lastChunk;
+    } const cases[] = {{35000, 1, 35000}, {35001, 2, 1}, {400000, 12, 15000}, {1, 1, 1}};
+    for (sCase const& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        Fill(*scene, c.bytes);
+        unit.ClearReceived();
+        upload.SendScene(LOCAL_CONNECTION_ID, unit.GetHandle(), 7);
+        Pump();
+        auto const received = unit.Received();
+        ASSERT_EQ(received.size(), 4 + c.chunks);
+        EXPECT_EQ(received.last().data.size(), c.lastChunk);
+        download.NewScene();
+        for (int i = 1; i < received.size(); ++i) {
+            cTWNetMessage m = Reply(received[i].data);
+            EXPECT_EQ(download.SceneGotInfo(m), i == received.size() - 1) << i;
+        }
+        EXPECT_FALSE(download.TransferFailed());
+        EXPECT_EQ(back->mSceneData, scene->mSceneData);
+    }
+}
+
 TEST_F(cSceneTransferTest, MalformedDownloadsFailAndEndWithTheSequence)
 {
     auto source = std::make_unique<cUnitScene>();

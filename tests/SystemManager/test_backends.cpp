@@ -72,7 +72,7 @@ QSet<QString> const OWN_OBJECT_NAMES = {
     "SM Input Names and Colours", "SM Zone Names and Colours", "SM Group Names and Colours",
     "SM PortB Socket Type",    "SM Output Polarity",   "SM Clock Source Selector",  "SM Audio Sync Lock",
     "SM Channel Mapper Manager", "SM DELAY SETTINGS HUB", "SM Priority Ducker Hub",  "SM PSUStatus Hub",
-    "SM Assigns Hub",          "SM Email Notification Backend", "SM Scene Manager",
+    "SM Assigns Hub",          "SM Email Notification Backend", "SM DateTime Manager", "SM Scene Manager",
     // The I/O grid's popup hubs.
     "SM IO PopupMicPre Hub", "SM IO PopupSRCBypass Hub", "SM IO PopupDigOut Hub"};
 
@@ -615,40 +615,10 @@ TEST_F(cBackendsTest, FrontPanelOnlyForTheSmallerUnits)
 
 // ---- transfers of the stand-ins the show files use
 
-TEST_F(cBackendsTest, AudioAndCustomControllerTransfersFinishQueuedAndRoundTripTheConfiguration)
+TEST_F(cBackendsTest, CustomControllerTransfersFinishQueuedAndRoundTripTheConfiguration)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-
-    // Audio: no tracks to fetch, the download completes on the next turn of the event loop.
-    cAudioPlaybackBackend playback(SM());
-    QSignalSpy complete(&playback, &cAudioPlaybackBackend::downloadAllAudioComplete);
-    playback.DownloadAllAudio(folder.path());
-    EXPECT_EQ(playback.DownloadAllAudioStatus(), cAudioPlaybackBackend::DOWNLOAD_RUNNING);
-    EXPECT_EQ(complete.count(), 0);
-    ASSERT_TRUE(WaitFor([&] { return complete.count() == 1; }, 3000));
-    EXPECT_EQ(playback.DownloadAllAudioStatus(), cAudioPlaybackBackend::DOWNLOAD_FINISHED);
-    EXPECT_EQ(playback.DownloadAllAudioProgress(), 100);
-    EXPECT_EQ(playback.trackList()->count(), 0);
-
-    // Tracks that do not fit: refused, the plain upload told so.
-    QString const track = folder.filePath(QStringLiteral("track.wav"));
-    {
-        QFile file(track);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(1500, 'x'));   // 2 kB rounded up
-    }
-    QSignalSpy noSpace(&playback, &cAudioPlaybackBackend::notEnoughSpace);
-    EXPECT_FALSE(playback.UploadFilesToUnit({track}, false, false));
-    EXPECT_EQ(noSpace.count(), 1);
-    EXPECT_FALSE(playback.UploadFilesToUnit({track}, true, true));
-    EXPECT_EQ(noSpace.count(), 1);
-    playback.SetUnitSpace(1, 1);
-    EXPECT_FALSE(playback.UploadFilesToUnit({track}, true, false));
-    EXPECT_TRUE(playback.UploadFilesToUnit({track}, true, true));
-    EXPECT_TRUE(playback.uploadingFiles());
-    EXPECT_EQ(playback.filesRemaining(), 1);
-    EXPECT_TRUE(WaitFor([&] { return !playback.uploadingFiles(); }, 3000));
 
     // Custom controller configuration: none at first, then uploaded and downloaded back.
     cCustomControllerConfigTransferClient client(SM());

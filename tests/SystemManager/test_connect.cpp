@@ -285,8 +285,9 @@ TEST_F(ConnectTest, AProfileChangedOnTheUnitReachesTheCurrentUser)
         damaged.mMethod = PARAMETER_BASE;
         mirror->EntrypointMessage(damaged);
     }
-    EXPECT_EQ(mirror->currentUserProfile().GetUserName(), QString("Admin"));
-    EXPECT_EQ(mirror->currentUserProfile().GetPasswordCode(), cUserProfile::DefaultPasswordCode());
+    ASSERT_NE(mirror->currentUserProfile(), nullptr);
+    EXPECT_EQ(mirror->currentUserProfile()->userName(), QString("Admin"));
+    EXPECT_EQ(mirror->currentUserProfile()->passwordValue(), cUserProfile::DefaultPasswordCode());
 
     // The administrator's password changes on the unit (as the profile page of another copy
     // would change it): the unit passes the profile on to the application's mirror.

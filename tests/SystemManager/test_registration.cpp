@@ -109,6 +109,9 @@ TEST_F(RegistrationTest, BackendsAndEnumerationsCannotBeCreatedInQml)
         {"Brindlet 1.0", "ZoneExpanderCrossBackend", "Created and owned by System Manager"},
         {"Brindlet 1.0", "XOverGraphBackend", "Created and owned by System Manager"},
         {"Brindlet 1.0", "EmailNotificationBackend", "Created and owned by System Manager"},
+        {"Brindlet 1.0", "EmbeddedRecallFormBackend", "Created and owned by System Manager"},
+        {"Brindlet 1.0", "EmbeddedRecall", "Not creatable as it is an enum type"},
+        {"Brindlet 1.0", "SafesFilterBackend", "Created and owned by System Manager"},
         {"Brindlet 1.0", "IPCStatusHub", "Created and owned by System Manager"},
         {"Brindlet 1.0", "PortBBackend", "Created and owned by System Manager"},
         {"Brindlet 1.0", "EventLogItem", "Created and owned by the event log"},
@@ -126,7 +129,7 @@ TEST_F(RegistrationTest, EveryAreasObjectTypesAreKnownByName)
     for (char const* name :
          {"QQmlObjectListModel<cInputChannelBackend>*", "cZoneExpanderCrossBackend*", "cAssignGridBackend*",
           "cCopyResetBackend*", "cDirectOutFormBackend*", "cLibraryManager*", "cSceneNameBackend*",
-          "cEmailNotificationBackend*", "cIPCUnitManager*", "cIPCPopoutManager", "cChannelStatusBackend*",
+          "cEmailNotificationBackend*", "cCombinedSafesFiltersBackend*", "cIPCUnitManager*", "cIPCPopoutManager", "cChannelStatusBackend*",
           "cTavlexStatusBackend*", "cAvailableUnit*", "cSystemManager*", "QList<sTraceEvent>"})
         EXPECT_NE(QMetaType::type(name), int(QMetaType::UnknownType)) << name;
 }

@@ -342,7 +342,18 @@ TEST_F(ShowFileRealUnitTest, SavedShowRestoresIntoAFreshUnit)
     // Said once the application is no longer busy, naming the show.
     ASSERT_EQ(dialogs.count(), 1);
     EXPECT_EQ(dialogs.at(0).at(0).toString(), "Configuration restored from\n" + QFileInfo(withParts).fileName());
-    ASSERT_EQ(SM().availableWriteConfigOptions(), int(CONFIG_OPTIONS_CUSTOM_CONTROLLER));
+    // The unit took the tracks: it lists them under ids of its own and offers them to a save.
+    ASSERT_TRUE(WaitFor([this] { return SM().audioPlaybackBackend()->trackListStringsWithID().size() == 2; }, 30000));
+    QStringList tracks = SM().audioPlaybackBackend()->trackListStrings();
+    tracks.sort();
+    EXPECT_EQ(tracks, (QStringList{"Intro.wav", "Outro.FLAC"}));
+    // The unit's file names: the id in five digits, " - " and the name.
+    QStringList unitTrackFiles;
+    for (cAudioPlaybackTrack const* t : SM().audioPlaybackBackend()->trackList()->toList())
+        unitTrackFiles << QString("%1 - %2").arg(t->uniqueIndex(), 5, 10, QChar('0')).arg(t->name());
+    EXPECT_EQ(SM().audioPlaybackBackend()->positionForUniqueIndex(1), 0);
+    EXPECT_EQ(SM().audioPlaybackBackend()->positionForUniqueIndex(2), 1);
+    ASSERT_EQ(SM().availableWriteConfigOptions(), int(CONFIG_OPTIONS_AUDIO | CONFIG_OPTIONS_CUSTOM_CONTROLLER));
 
     sMixerState const saved = ChangedMixerState();
     SetMixerState(saved);
@@ -364,7 +375,7 @@ TEST_F(ShowFileRealUnitTest, SavedShowRestoresIntoAFreshUnit)
         return !progress.isEmpty() && progress.first() >= 0 && progress.last() == last;
     };
     WriteAll(ShowPath("Show.cfg"), "an older show");
-    // Audio is not offered by the unit, so not saved.
+    // The unit's tracks come down into the show.
     EXPECT_EQ(Save(ShowPath("Show"), CONFIG_OPTIONS_CUSTOM_CONTROLLER | CONFIG_OPTIONS_AUDIO),
               QStringList{"Configuration saved to\n" + QDir::toNativeSeparators(ShowPath("Show.cfg"))});
     EXPECT_TRUE(grows(95));
@@ -379,7 +390,9 @@ TEST_F(ShowFileRealUnitTest, SavedShowRestoresIntoAFreshUnit)
     ASSERT_EQ(bytes.left(2), QByteArray("\x1f\x8b"));
     // Every entry name begins with "archive/" (the folder itself has no entry of its own).
     QStringList expected{"archive/UnitType_ZRX-64-Unit.txt", "archive/Version.txt", "archive/Mixer.cfg",
-                         "archive/CurrentSettings.dat", "archive/CustomControllerConfig.xml"};
+                         "archive/CurrentSettings.dat", "archive/CustomControllerConfig.xml", "archive/Audio/"};
+    for (QString const& track : unitTrackFiles)
+        expected << "archive/Audio/" + track;
     for (int n = 1; n <= 500; ++n)
         expected << QString("archive/Scene%1.dat").arg(n);
     QStringList members = cArchiveManager::GetFileList(show);
@@ -393,6 +406,9 @@ TEST_F(ShowFileRealUnitTest, SavedShowRestoresIntoAFreshUnit)
     EXPECT_EQ(ReadAll(archive.filePath("UnitType_ZRX-64-Unit.txt")), QByteArray());
     EXPECT_EQ(ReadAll(archive.filePath("Version.txt")), QByteArray("4\nV1.31 - Rev. 76070\n"));
     EXPECT_EQ(ReadAll(archive.filePath("CustomControllerConfig.xml")), controller);
+    for (QString const& track : unitTrackFiles)
+        EXPECT_EQ(ReadAll(archive.filePath("Audio/" + track)),
+                  QByteArray(track.endsWith("Intro.wav") ? "RIFF" : "fLaC")) << track.toStdString();
     QByteArray mixer = "MixerConfigV1\n";
     for (bool p : saved.inputPairs)
         mixer += p ? 'S' : 'm';
@@ -423,7 +439,7 @@ TEST_F(ShowFileRealUnitTest, SavedShowRestoresIntoAFreshUnit)
     progress.clear();
     EXPECT_EQ(Restore(show, &asked), QStringList());
     ASSERT_TRUE(asked);
-    EXPECT_EQ(SM().configOptions(), int(CONFIG_OPTIONS_CUSTOM_CONTROLLER));
+    EXPECT_EQ(SM().configOptions(), int(CONFIG_OPTIONS_AUDIO | CONFIG_OPTIONS_CUSTOM_CONTROLLER));
     SM().continueRestoreConfig(CONFIG_OPTIONS_CUSTOM_CONTROLLER);
     ASSERT_TRUE(WaitFor([this] { return !SM().restoringConfig() && !SM().isBusy(); }, 60000));
     EXPECT_TRUE(grows(95));

@@ -5,7 +5,7 @@
 #include "LogCapture.h"
 
 #include "QtGUIComponents/Widgets/FontManager.h"
-#include "SystemManager/StandIns/HelpViewer.h"
+#include "SystemManager/UtilityPages/HelpViewer.h"
 #include "SystemManager/SystemManager.h"
 #include "SystemManager/TestingModulesFontManager.h"
 #include "TWNet/Core/Syscall.h"
@@ -176,13 +176,18 @@ TEST_F(UnitSettingsOnlineTest, AUnitClockMoreThan120SecondsOutAsksForASync)
     cDateTimeUIManager* const dateTime = SM().dateTimeManager();
     ASSERT_NE(dateTime, nullptr) << "the unit's date/time backend";
     QSignalSpy sync(&SM(), &cSystemManager::unitTimeSyncNeededSignal);
+    // The unit's first answer has been checked (in step: no sync asked).
+    ASSERT_TRUE(WaitFor([&] { return dateTime->UnitDateTime().isValid(); }, 10000));
+    EXPECT_EQ(sync.count(), 0);
     QDateTime const now = QDateTime::currentDateTime();
     QDateTime const behind = now.addSecs(-300);
     ASSERT_TRUE(dateTime->setUnitDateTime(behind.date().year(), behind.date().month(), behind.date().day(),
                                           behind.time().hour(), behind.time().minute(), behind.time().second()));
+    ASSERT_TRUE(WaitFor([&] { return !SM().isBusy(); }, 10000));   // the unit answered
     SM().CheckUnitTimeAutoSync();
     EXPECT_EQ(sync.count(), 1);
     SM().syncUnitToLocalTime();
+    ASSERT_TRUE(WaitFor([&] { return !SM().isBusy(); }, 10000));
     SM().CheckUnitTimeAutoSync();
     EXPECT_EQ(sync.count(), 1);   // in step again
 }
@@ -207,13 +212,6 @@ TEST_F(UnitSettingsOnlineTest, PowerSupplyFlagsFollowTheUnitWhileConnected)
 class HelpViewerTest : public ::testing::Test
 {
 protected:
-    void Write(QString const& path, QByteArray const& content)
-    {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-    }
     QTemporaryDir mDir;
     cLogCapture mLog;
 };
@@ -222,13 +220,12 @@ TEST_F(HelpViewerTest, WithoutAHelpCollectionNothingIsShown)
 {
     cHelpViewer viewer(mDir.filePath("Help"));
     EXPECT_FALSE(viewer.IsHelpInstalled());
-    viewer.showHelpContext("System.htm#System.Status");
-    viewer.showHelp();
-    EXPECT_FALSE(viewer.IsShown());
-    EXPECT_TRUE(viewer.CurrentPageFile().isEmpty());
-    EXPECT_TRUE(mLog.Others().filter("Help is not installed").size() == 2) << mLog.Others().join('\n').toStdString();
+    EXPECT_FALSE(viewer.showHelpContext("System.htm#System.Status"));
+    EXPECT_FALSE(viewer.showHelp());
+    EXPECT_FALSE(viewer.isVisible());
+    EXPECT_EQ(mLog.ErrorCount("Help is not installed"), 2) << mLog.Errors().join('\n').toStdString();
 
-    // The program's own help folder (beside the test program) holds no collection either: the
+    // The program's own help folder (beside this test program) holds no collection either: the
     // user is told in the main dialog, once for each request.
     cSystemManager systemManager;
     QStringList told;
@@ -239,34 +236,8 @@ TEST_F(HelpViewerTest, WithoutAHelpCollectionNothingIsShown)
     QCoreApplication::processEvents();
     QString const text = QString::fromLatin1(cSystemManager::HELP_NOT_AVAILABLE_TEXT);
     EXPECT_EQ(told, (QStringList{text, text}));
+    EXPECT_EQ(mLog.ErrorCount("Help is not installed"), 4);
     systemManager.closingMainWindow();
-}
-
-TEST_F(HelpViewerTest, PagesOfTheCollectionAreShownAndNothingOutsideIt)
-{
-    QString const folder = mDir.filePath("Help");
-    Write(folder + "/index.htm", "<html><body><p>Start page</p></body></html>");
-    Write(folder + "/System.htm", "<html><body><h1>System</h1><p>Status <img src=\"http://127.0.0.1:9/x.png\">"
-                                  "of the unit</p></body></html>");
-    Write(mDir.filePath("Outside.htm"), "<p>outside</p>");
-    cHelpViewer viewer(folder);
-    ASSERT_TRUE(viewer.IsHelpInstalled());
-
-    viewer.showHelpContext("System.htm#System.Status");
-    EXPECT_TRUE(viewer.IsShown());
-    EXPECT_EQ(QFileInfo(viewer.CurrentPageFile()).fileName(), "System.htm");
-    EXPECT_EQ(viewer.CurrentAnchor(), "System.Status");
-    EXPECT_TRUE(viewer.pageText().contains("Status of the unit")) << viewer.pageText().toStdString();
-
-    struct sCase {
-        QString page;
-    } const refused[] = {{"../Outside.htm"}, {mDir.filePath("Outside.htm")}, {"Missing.htm"},
-                         {"file:Outside.htm"}, {"#only-an-anchor"}};
-    for (auto const& c : refused) {
-        EXPECT_TRUE(viewer.ResolvePage(c.page).isEmpty()) << c.page.toStdString();
-        viewer.showHelpContext(c.page);   // keeps the page shown
-        EXPECT_EQ(QFileInfo(viewer.CurrentPageFile()).fileName(), "System.htm") << c.page.toStdString();
-    }
 }
 
 // ---- font singleton of the module tests

@@ -41,6 +41,7 @@
 #include "LogCapture.h"
 #include "QmlTestNet.h"
 #include "QmlTestPickerOwner.h"
+#include "QmlTestRecallScope.h"
 #include "SanitizerDefaults.h"
 #include "TWNet/Core/ActionTick.h"
 #include "TWNet/Core/RegistryRouter.h"
@@ -62,6 +63,7 @@ public slots:
     {
         RegisterMetaTypes();   // the library's QML types and the application's enumerations
         qmlRegisterType<cQmlTestPickerOwner>("TestPickers", 1, 0, "TestPickerOwner");
+        qmlRegisterType<cQmlTestRecallScope>("TestRecallScope", 1, 0, "TestRecallScope");
         // Fonts with their metrics, UI settings, theme; the software scene graph offscreen.
         QtGUIComponents::CreateGuiSingletons();
         mLog = new cLogCapture;

@@ -239,5 +239,22 @@ Item {
             tryCompare(popup, "opened", false)
             compare(popup.backend, null)
         }
+
+        function test_theLimiterLibraryNamesItsZoneAndWay() {
+            var asked = []
+            var ask = function(zone, entryType) { asked.push([zone, entryType]) }
+            popup.libraryRequested.connect(ask)
+            limiter.wayNumber = 1
+            popup.openLimiterDialog(limiter, "3: Zone 3 Low", "Way Level")
+            tryCompare(popup, "opened", true)
+            click(findChild(popup.contentItem, "limiterPopupLibrary"))
+            tryCompare(popup, "opened", false)
+            popup.libraryRequested.disconnect(ask)
+            limiter.wayNumber = -1
+            compare(asked.length, 1)
+            compare(asked[0][0], 2)
+            compare(asked[0][1].type, "LIBRARY_ENTRY_LIMITER")
+            compare(asked[0][1].way, 1)
+        }
     }
 }

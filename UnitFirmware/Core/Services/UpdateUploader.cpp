@@ -295,7 +295,8 @@ void cUpdateUploader::ExtractAndNotify(bool accepted)
         TRACE_ERR("Firmware upload - Extract failed %d %s", exitCode, simplified.toLocal8Bit().constData());
     }
     bool const folderMade = QFileInfo(folder).isDir();
-    if (!folderMade)
+    // A failed unpack has said so already.
+    if (unpacked && !folderMade)
         error += "Could not extract firmware";
     if (!unpacked || !folderMade) {
         // What a failed unpack may have left is not a package to install.

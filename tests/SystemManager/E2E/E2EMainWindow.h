@@ -198,6 +198,16 @@ protected:
         QObject* o = Find(name);
         return o ? o->property("text").toString() : QString();
     }
+    // The main dialog's text once it is shown; closes it with its button.
+    QString TakeMainDialog(int ms = 15000)
+    {
+        if (!WaitShown("mainDialog", ms))
+            return QStringLiteral("<no main dialog>");
+        QString const text = Text("mainDialogText");
+        EXPECT_TRUE(Click("mainDialogOkButton"));
+        EXPECT_TRUE(WaitGone("mainDialog", 3000));
+        return text;
+    }
     bool WaitShown(QString const& name, int ms = 10000) const
     {
         return WaitFor([&] { return Shown(name); }, ms);
@@ -229,6 +239,20 @@ protected:
     }
     // Clicks a value field and types the text into it, Return to finish; the field's text
     // afterwards into shown. False when the field never took the focus.
+    // Picks the entry of a BrindletComboBox by its text, as a user does; true once the
+    // drop-down shows it.
+    bool ChooseInComboBox(QString const& combo, QString const& text)
+    {
+        if (!Click(combo))
+            return false;
+        QObject* list = Find(combo)->property("popup").value<QObject*>();
+        if (!WaitFor([&] { return Shown(list); }, 2000))
+            return false;
+        auto* entry = qobject_cast<QQuickItem*>(
+            FindIn(list, [&](QObject* o) { return o->property("text").toString() == text && Shown(o); }));
+        return ClickItem(entry) && WaitFor([&] { return !Shown(list); }, 2000) &&
+               Find(combo)->property("button").value<QObject*>()->property("text").toString() == text;
+    }
     bool TypeValue(QString const& name, QString const& text, QString* shown = nullptr)
     {
         if (!Click(name))

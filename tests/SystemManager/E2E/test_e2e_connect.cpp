@@ -29,17 +29,6 @@ protected:
     cSystemManager const& SM() const { return *mSystemManager; }
     using cE2EMainWindow::SM;
 
-    // The main dialog's text once it is shown; closes it with its button.
-    QString TakeMainDialog(int ms = 15000)
-    {
-        if (!WaitShown("mainDialog", ms))
-            return QStringLiteral("<no main dialog>");
-        QString const text = Text("mainDialogText");
-        EXPECT_TRUE(Click("mainDialogOkButton"));
-        EXPECT_TRUE(WaitGone("mainDialog", 3000));
-        return text;
-    }
-
     // Types the address on the connect page and asks to connect; true when the login dialog
     // for it opened.
     bool OpenLoginByAddress(QString const& address)

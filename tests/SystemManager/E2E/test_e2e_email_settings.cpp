@@ -51,19 +51,7 @@ protected:
         QCoreApplication::processEvents();
         return box->property("value").toInt() == port;
     }
-    // Picks the entry of a drop-down by its text.
-    bool Choose(QString const& combo, QString const& text)
-    {
-        if (!Click(combo))
-            return false;
-        QObject* list = Find(combo)->property("popup").value<QObject*>();
-        if (!WaitFor([&] { return Shown(list); }, 2000))
-            return false;
-        auto* entry = qobject_cast<QQuickItem*>(
-            FindIn(list, [&](QObject* o) { return o->property("text").toString() == text && Shown(o); }));
-        return ClickItem(entry) && WaitFor([&] { return !Shown(list); }, 2000) &&
-               Find(combo)->property("button").value<QObject*>()->property("text").toString() == text;
-    }
+    bool Choose(QString const& combo, QString const& text) { return ChooseInComboBox(combo, text); }
     bool Answer(QString const& dialog, QString const& button)
     {
         auto* item = In(Find(dialog), button);

@@ -1,9 +1,13 @@
 // The main window's QML on the real system manager: it loads without QML warnings from its
 // own files, shows the empty connect page with the tabs that need a unit disabled, enables
-// "Connect" only for a valid unit address, holds the main dialog back while busy, and exports
-// the event log through its save dialog (which ends the busy state either way).
+// "Connect" only for a valid unit address, holds the main dialog back while busy, opens the
+// installed help from its help buttons, and exports the event log through its save dialog
+// (which ends the busy state either way).
 #include "E2EMainWindow.h"
 
+#include "SystemManager/UtilityPages/HelpViewer.h"
+
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
@@ -110,14 +114,26 @@ TEST_F(MainWindow, MainDialogWaitsForTheBusyStateToEnd)
 
 // Without a help collection beside the program, help asked for from the status bar or the
 // connect page is answered in the main dialog.
-TEST_F(MainWindow, HelpThatIsNotInstalledIsToldInTheMainDialog)
+// The help is installed beside the program: the status bar's and the connect page's help
+// buttons open the help window at their own pages, with no message in the main dialog. (Help
+// that is not installed is told in the main dialog: the system manager's own cases.)
+TEST_F(MainWindow, TheHelpButtonsOpenTheInstalledHelpAtTheirPages)
 {
+    auto shownHelp = []() -> cHelpViewer* {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* viewer = qobject_cast<cHelpViewer*>(w); viewer && viewer->isVisible())
+                return viewer;
+        return nullptr;
+    };
     for (char const* button : {"statusBarHelpButton", "helpButton"}) {
         ASSERT_TRUE(Click(QString::fromLatin1(button))) << button;
-        ASSERT_TRUE(WaitShown(QStringLiteral("mainDialog"), 3000)) << button;
-        EXPECT_EQ(Text("mainDialogText"), QString::fromLatin1(cSystemManager::HELP_NOT_AVAILABLE_TEXT));
-        EXPECT_TRUE(Click(QStringLiteral("mainDialogOkButton")));
-        EXPECT_TRUE(WaitGone(QStringLiteral("mainDialog"), 3000));
+        cHelpViewer* help = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (help = shownHelp()) != nullptr; }, 5000)) << button;
+        EXPECT_EQ(help->windowTitle(), QStringLiteral("ZRX HELP"));
+        EXPECT_FALSE(help->CurrentSource().isEmpty()) << button;
+        EXPECT_FALSE(Shown(QStringLiteral("mainDialog"))) << button;
+        help->close();
+        EXPECT_FALSE(help->isVisible());
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QDateTime>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace test_date_time {
@@ -42,6 +43,13 @@ QByteArray Pack(UWORD year, UBYTE month, UBYTE day, UBYTE hour, UBYTE minute, UB
     return b;
 }
 
+// The date and time of a 257 answer.
+QDateTime Unpack(QByteArray const& d)
+{
+    return QDateTime(QDate((UBYTE(d[0]) << 8) | UBYTE(d[1]), UBYTE(d[2]), UBYTE(d[3])),
+                     QTime(UBYTE(d[4]), UBYTE(d[5]), UBYTE(d[6])), Qt::LocalTime);
+}
+
 class DateTimeTest : public cSyscallFixture
 {
 };
@@ -72,10 +80,43 @@ TEST_F(DateTimeTest, TheZynqDriverReportsTheHostClock)
     ASSERT_EQ(replies.size(), 1);
     QByteArray const d = replies[0].data;
     ASSERT_EQ(d.size(), 7);
-    QDateTime const got(QDate((UBYTE(d[0]) << 8) | UBYTE(d[1]), UBYTE(d[2]), UBYTE(d[3])),
-                        QTime(UBYTE(d[4]), UBYTE(d[5]), UBYTE(d[6])), Qt::LocalTime);
+    QDateTime const got = Unpack(d);
     EXPECT_GE(got.toSecsSinceEpoch(), before - 1);
     EXPECT_LE(got.toSecsSinceEpoch(), QDateTime::currentSecsSinceEpoch() + 1);
+}
+
+TEST_F(DateTimeTest, TheUnitClockMovesAndTheHostClockStays)
+{
+    // Both families (one at a time: the object name is one per program): the set time is what
+    // the unit reports next, the host clock is untouched.
+    QBuffer device;
+    ASSERT_TRUE(device.open(QIODevice::ReadWrite));
+    auto check = [this](cDateTimeDriver& driver) {
+        qint64 const hostBefore = QDateTime::currentSecsSinceEpoch();
+        cRecordingNetObject client("Clock Page", 0);
+        client.Send(LOCAL_CONNECTION_ID, driver.GetManager()->GetHandle(), 256, Pack(2024, 12, 31, 23, 30, 0));
+        client.Send(LOCAL_CONNECTION_ID, driver.GetManager()->GetHandle(), 257);
+        Pump();
+        auto const replies = client.ReceivedWithMethod(M_REPLY_OK);
+        ASSERT_EQ(replies.size(), 1);
+        QByteArray const d = replies[0].data;
+        ASSERT_EQ(d.size(), 7);
+        QDateTime const got = Unpack(d);
+        QDateTime const set(QDate(2024, 12, 31), QTime(23, 30, 0), Qt::LocalTime);
+        EXPECT_LE(std::llabs(set.secsTo(got)), 2) << got.toString().toStdString();
+        EXPECT_NE(driver.ClockOffsetSeconds(), 0);
+        qint64 const hostAfter = QDateTime::currentSecsSinceEpoch();
+        EXPECT_GE(hostAfter, hostBefore);
+        EXPECT_LE(hostAfter - hostBefore, 60);
+    };
+    {
+        cZynqDateTimeDriver zynq;
+        check(zynq);
+    }
+    {
+        cDateTimeUSBDriver usb(&device, nullptr);
+        check(usb);
+    }
 }
 
 TEST_F(DateTimeTest, SetRequestsAsATable)

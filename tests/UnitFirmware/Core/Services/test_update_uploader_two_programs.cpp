@@ -100,7 +100,7 @@ TEST_F(UpdateUploaderTwoPrograms, TheAdministratorsPackageEndsAtTheInertShellAnd
     for (size_t i = 1; i < package.parts.size(); ++i)
         EXPECT_EQ(SendPart(package.parts[i]), M_REPLY_OK) << i;
     EXPECT_EQ(WaitForInform(UPDATE_ERROR),
-              Text("Error: Could not extract firmware 1 RunShellCommand only supported on LinuxCould not extract firmware"));
+              Text("Error: Could not extract firmware 1 RunShellCommand only supported on Linux"));
     EXPECT_TRUE(Informs(VERSIONS).isEmpty());
     // The package is kept under its own name; nothing was unpacked.
     QFile stored(Path("Firmware.tar.xz"));

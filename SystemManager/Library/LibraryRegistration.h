@@ -1,0 +1,6 @@
+#pragma once
+// The preset library's QML types.
+namespace Library
+{
+void RegisterQmlTypes();
+}
