@@ -73,6 +73,7 @@ QSet<QString> const OWN_OBJECT_NAMES = {
     "SM PortB Socket Type",    "SM Output Polarity",   "SM Clock Source Selector",  "SM Audio Sync Lock",
     "SM Channel Mapper Manager", "SM DELAY SETTINGS HUB", "SM Priority Ducker Hub",  "SM PSUStatus Hub",
     "SM Assigns Hub",          "SM Email Notification Backend", "SM DateTime Manager", "SM Scene Manager",
+    "SM Scheduled Event Manager", "SM Audio Playback", "SM Audio Playback Uploader",
     // The I/O grid's popup hubs.
     "SM IO PopupMicPre Hub", "SM IO PopupSRCBypass Hub", "SM IO PopupDigOut Hub"};
 
