@@ -195,6 +195,15 @@ TEST_F(E2EScenes, StoreRecallUndoRenameLockAndDeleteAPreset)
     ASSERT_TRUE(Click(QStringLiteral("sceneLockedCheckBox")));
     ASSERT_TRUE(WaitFor([this] { return !Preset()->locked(); }, 10000));
 
+    // The recall scope of the preset: the dialog opens at once, the grids when the unit's
+    // filter has come.
+    ASSERT_TRUE(Click(QStringLiteral("recallScopeButton")));
+    ASSERT_TRUE(WaitShown(QStringLiteral("recallScopeDialog")));
+    EXPECT_TRUE(WaitFor([this] { return Scenes()->combinedSafesFiltersBackend() != nullptr; }, 10000));
+    Screenshot(QStringLiteral("manage_presets_recall_scope"));
+    ASSERT_TRUE(ClickItem(In(Find(QStringLiteral("recallScopeDialog")), QStringLiteral("cancelButton"))));
+    EXPECT_TRUE(WaitFor([this] { return !Shown(QStringLiteral("recallScopeDialog")); }, 5000));
+
     // Deleting asks, then empties the preset.
     ASSERT_TRUE(WaitFor([this] { return Item(QStringLiteral("deletePresetButton"))->isEnabled(); }, 5000));
     ASSERT_TRUE(Click(QStringLiteral("deletePresetButton")));
