@@ -16,7 +16,6 @@
 #include "SystemManager/ProcessingPages/ProcessingPagesRegistration.h"
 #include "SystemManager/ScenePages/ScenePagesRegistration.h"
 #include "SystemManager/StatusPages/StatusPagesRegistration.h"
-#include "SystemManager/ScenePages/ScenePagesRegistration.h"
 #include "SystemManager/UtilityPages/UtilityPagesRegistration.h"
 #include "SystemManager/CrosspointDrivers.h"
 #include "SystemManager/ShowFileConfigOptions.h"
@@ -98,7 +97,6 @@ void RegisterQmlTypes()
     ScenePages::RegisterQmlTypes();
     UtilityPages::RegisterQmlTypes();
     Library::RegisterQmlTypes();
-    ScenePages::RegisterQmlTypes();
     IPController::RegisterQmlTypes();
     StatusPages::RegisterQmlTypes();
 

@@ -52,7 +52,7 @@ Item {
         anchors.bottom: parent.bottom
         currentIndex: tabBar.currentIndex
 
-        SceneManager { manager: form.manager }
+        SceneManager { manager: form.manager; gridSelectionPopup: form.gridSelectionPopup }
         SceneCrossfade { manager: form.manager }
         Item {
             AudioPlayback {

@@ -4,7 +4,7 @@
 #include "SystemManager/MixerPages/GroupBackend.h"
 #include "SystemManager/MixerPages/InputChannelBackend.h"
 #include "SystemManager/ProcessingPages/SourceSelectorBackend.h"
-#include "SystemManager/StandIns/UtilityPagesStandIns.h"
+#include "SystemManager/ScenePages/SceneManagerBackend.h"
 #include "SystemManager/SystemManager.h"
 #include "TWNet/Core/Trace.h"
 

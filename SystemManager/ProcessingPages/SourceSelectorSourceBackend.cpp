@@ -6,7 +6,7 @@
 #include "SystemManager/MixerPages/GroupBackend.h"
 #include "SystemManager/MixerPages/InputChannelBackend.h"
 #include "SystemManager/ProcessingPages/SourceSelectorBackend.h"
-#include "SystemManager/StandIns/UtilityPagesStandIns.h"
+#include "SystemManager/ScenePages/SceneManagerBackend.h"
 #include "SystemManager/SystemManager.h"
 #include "TWNet/Core/Trace.h"
 
@@ -39,6 +39,18 @@ cSourceSelectorSourceBackend::cSourceSelectorSourceBackend(cSystemManager& syste
       mNumber(number),
       mOnLevelAdapter(new cSourceSelectorOnLevelAdapter(*this))
 {
+    // A preset's label is its scene's name, which the unit's headers bring after the source
+    // is made and which changes with every rename.
+    auto followSceneNames = [this] {
+        disconnect(mSceneNamesConnection);
+        if (cSceneManagerBackend* scenes = mSystemManager.sceneManager())
+            mSceneNamesConnection = connect(scenes, &cSceneManagerBackend::sceneNamesChanged, this, [this] {
+                if (mType >= SOURCE_SELECTOR_PRESET)
+                    emit channelChanged();
+            });
+    };
+    connect(&systemManager, &cSystemManager::sceneManagerChanged, this, followSceneNames);
+    followSceneNames();
 }
 
 cSourceSelectorSourceBackend::~cSourceSelectorSourceBackend() { delete mOnLevelAdapter; }

@@ -107,4 +107,5 @@ private:
     int mType;
     UWORD mNumber;
     cSourceSelectorOnLevelAdapter* mOnLevelAdapter;
+    QMetaObject::Connection mSceneNamesConnection;
 };

@@ -6,6 +6,7 @@
 #include "SystemManager/ScenePages/CheckBoxGrid.h"
 #include "SystemManager/ScenePages/EmbeddedRecallFormBackend.h"
 #include "SystemManager/ScenePages/ScheduledEventsManagerBackend.h"
+#include "SystemManager/ScenePages/SceneManagerBackend.h"
 
 #include <QMetaType>
 
@@ -48,4 +49,11 @@ void ScenePages::RegisterQmlTypes()
     RegisterBackend<cCheckBoxGridCell>("CheckBoxGridCell");
     RegisterBackend<cSafesFilterBackend>("SafesFilterBackend");
     RegisterBackend<cCombinedSafesFiltersBackend>("CombinedSafesFiltersBackend");
+    qRegisterMetaType<cSceneManagerBackend*>("cSceneManagerBackend*");
+    qRegisterMetaType<cSceneBackend*>("cSceneBackend*");
+    qRegisterMetaType<cSceneNameBackend*>("cSceneNameBackend*");
+    qRegisterMetaType<QQmlObjectListModel<cSceneBackend>*>("QQmlObjectListModel<cSceneBackend>*");
+    RegisterBackend<cSceneManagerBackend>("SceneManagerBackend");
+    RegisterBackend<cSceneBackend>("SceneBackend");
+    RegisterBackend<cSceneNameBackend>("SceneNameBackend");
 }

@@ -9,7 +9,6 @@
 #include "SystemManager/UtilityPages/UIUserProfileManager.h"
 #include "SystemManager/UtilityPages/UpdaterBackend.h"
 #include "SystemManager/UtilityPages/UserProfileQObj.h"
-#include "SystemManager/StandIns/UtilityPagesStandIns.h"
 
 #include <QMetaType>
 
@@ -17,17 +16,13 @@ void UtilityPages::RegisterQmlTypes()
 {
     using namespace nBackendRegistration;
     qRegisterMetaType<cDateTimeUIManager*>("cDateTimeUIManager*");
-    qRegisterMetaType<cSceneManagerBackend*>("cSceneManagerBackend*");
     qRegisterMetaType<cUpdaterBackend*>("cUpdaterBackend*");
     qRegisterMetaType<cFrontPanelBackend*>("cFrontPanelBackend*");
-    qRegisterMetaType<cSceneNameBackend*>("cSceneNameBackend*");
     qRegisterMetaType<cEmailNotificationBackend*>("cEmailNotificationBackend*");
     qRegisterMetaType<cUserProfileQObj*>("cUserProfileQObj*");
     qRegisterMetaType<QQmlObjectListModel<cUserProfileQObj>*>("QQmlObjectListModel<cUserProfileQObj>*");
     RegisterBackend<cEmailNotificationBackend>("EmailNotificationBackend");
     RegisterBackend<cDateTimeUIManager>("DateTimeUIManager");
-    RegisterBackend<cSceneManagerBackend>("SceneManagerBackend");
-    RegisterBackend<cSceneNameBackend>("SceneNameBackend");
     RegisterBackend<cUpdaterBackend>("UpdaterBackend");
     RegisterBackend<cFrontPanelBackend>("FrontPanelBackend");
     qmlRegisterType<cFrontPanelScreen>(MODULE, 1, 0, "FrontPanelScreen");

@@ -72,8 +72,8 @@ QSet<QString> const OWN_OBJECT_NAMES = {
     "SM Input Names and Colours", "SM Zone Names and Colours", "SM Group Names and Colours",
     "SM PortB Socket Type",    "SM Output Polarity",   "SM Clock Source Selector",  "SM Audio Sync Lock",
     "SM Channel Mapper Manager", "SM DELAY SETTINGS HUB", "SM Priority Ducker Hub",  "SM PSUStatus Hub",
-    "SM Assigns Hub",          "SM Email Notification Backend", "SM DateTime Manager",
-    "SM Audio Playback",       "SM Audio Playback Uploader", "SM Scheduled Event Manager",
+    "SM Assigns Hub",          "SM Email Notification Backend", "SM DateTime Manager", "SM Scene Manager",
+    "SM Scheduled Event Manager", "SM Audio Playback", "SM Audio Playback Uploader",
     // The I/O grid's popup hubs.
     "SM IO PopupMicPre Hub", "SM IO PopupSRCBypass Hub", "SM IO PopupDigOut Hub"};
 
@@ -675,7 +675,8 @@ TEST_F(cBackendsTest, ZoneOutputsSceneLabelsAndMonitorPointFollowTheirState)
 
     cSceneManagerBackend scenes(SM());
     EXPECT_EQ(scenes.lastSceneNumberRecalled(), 0xFFFF);
-    scenes.sceneNameBackend().SetScenes({{QStringLiteral("Morning"), true}, {QStringLiteral("Empty"), false}});
+    scenes.sceneBackends()->at(0)->Update(QStringLiteral("Morning"), QString(), false, true, false, false, false, false);
+    scenes.sceneBackends()->at(1)->Update(QStringLiteral("Empty"), QString(), false, false, false, false, false, false);
     EXPECT_EQ(scenes.sceneNameBackend().sceneLabelForIndex(0), QStringLiteral("1: Morning"));
     EXPECT_EQ(scenes.sceneNameBackend().sceneLabelForIndex(6), QStringLiteral("7: "));
     EXPECT_TRUE(scenes.sceneHasData(0));

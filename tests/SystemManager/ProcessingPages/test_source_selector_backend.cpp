@@ -9,6 +9,7 @@
 #include "SystemManager/MixerPages/GroupBackend.h"
 #include "SystemManager/MixerPages/ZoneChannelBackend.h"
 #include "SystemManager/ProcessingPages/SourceSelectorBackend.h"
+#include "SystemManager/ScenePages/SceneManagerBackend.h"
 #include "UnitFirmware/Core/Mixing/SourceSelectorController.h"
 
 #include "QtGUIComponents/GridSelectionBackend.h"
@@ -427,6 +428,33 @@ TEST_F(cSourceSelectorTest, ASourceMovesToAnotherChannelAndKeepsItsName)
     group->gridItemChosen(2, 41, 0);
     EXPECT_EQ(group->channelType(), 2);
     EXPECT_TRUE(group->channelName().startsWith(QStringLiteral("42: ")));
+}
+
+// A preset added as a source carries the unit's name of that preset to the unit's selector,
+// and its label follows the preset when it is renamed.
+TEST_F(cSourceSelectorTest, APresetSourceIsNamedAfterTheUnitsPreset)
+{
+    ASSERT_TRUE(Start());
+    cSceneManagerBackend* scenes = SM().sceneManager();
+    ASSERT_NE(scenes, nullptr);
+    ASSERT_TRUE(WaitFor([scenes] { return scenes->AllHeadersValid() && scenes->ActiveRequestKind() == 0; }, 30000));
+    cSceneBackend* preset = scenes->sceneBackends()->at(3);
+    preset->setNameFromUI(QStringLiteral("Lobby"));
+    preset->store();
+    ASSERT_TRUE(WaitFor([preset] { return preset->hasData(); }, 30000));
+
+    mSelector->gridItemsChosen(cSourceSelectorBackend::GRID_ADD_PRESETS, {3});
+    ASSERT_EQ(mSelector->sourceCount(), 1);
+    cSourceSelectorSourceBackend* source = mSelector->sourcesList()->at(0);
+    EXPECT_EQ(source->name(), QStringLiteral("Lobby"));
+    EXPECT_EQ(source->channelName(), QStringLiteral("4: Lobby"));
+    EXPECT_TRUE(WaitFor([] { return UnitCount() == 1 && UnitName(0) == QByteArray("Lobby"); }, 10000))
+        << UnitName(0).constData();
+
+    QSignalSpy relabelled(source, &cSourceSelectorSourceBackend::channelChanged);
+    preset->setNameFromUI(QStringLiteral("Foyer"));
+    ASSERT_TRUE(relabelled.wait(5000));
+    EXPECT_EQ(source->channelName(), QStringLiteral("4: Foyer"));
 }
 
 } // namespace
