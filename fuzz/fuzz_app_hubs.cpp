@@ -19,6 +19,7 @@
 #include "Common/FileLocations.h"
 #include "SystemManager/ScenePages/EmbeddedPatchRecallInt.h"
 #include "SystemManager/ScenePages/EmbeddedRecallFormBackend.h"
+#include "SystemManager/ScenePages/SceneManagerBackend.h"
 #include "TWNet/Core/SystemBuilder.h"
 #include "TWNet/Core/Trace.h"
 
@@ -46,8 +47,6 @@ cPeerTransport gPeers;
 cEventLogServer* gEventLogServer = nullptr;
 cConnectingSystemManager* gSystemManager = nullptr;
 cVBBox* gUnit = nullptr;
-// The embedded recall page's objects exist once its page has opened.
-cEmbeddedRecallFormBackend* gEmbeddedRecallForm = nullptr;
 std::set<UWORD> gUnitHandles;
 std::vector<UWORD> gUnitSenders;
 
@@ -89,8 +88,6 @@ void WaitForBuilder()
 
 void TearDown()
 {
-    delete gEmbeddedRecallForm;
-    gEmbeddedRecallForm = nullptr;
     if (gSystemManager) {
         gSystemManager->ClearModels();
         QueuedSignals();
@@ -155,9 +152,15 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
         abort();
     }
     WaitForBuilder();
-    gEmbeddedRecallForm = new cEmbeddedRecallFormBackend(*gSystemManager, *gSystemManager->sceneManager(), nullptr);
-    gEmbeddedRecallForm->initialise();
-    for (int i = 0; i < CONNECT_ROUNDS && !gEmbeddedRecallForm->Intermediate()->BothFound(); ++i)
+    if (!gSystemManager->sceneManager()) {
+        fprintf(stderr, "The application made no scene manager for the offline unit\n");
+        abort();
+    }
+    // The scene manager's embedded recall form makes its network objects when its popup
+    // opens; it goes with the scene manager.
+    cEmbeddedRecallFormBackend* form = gSystemManager->sceneManager()->embeddedRecallBackend();
+    form->initialise();
+    for (int i = 0; i < CONNECT_ROUNDS && !form->Intermediate()->BothFound(); ++i)
         Round();
     WaitForBuilder();
     std::atexit(TearDown);

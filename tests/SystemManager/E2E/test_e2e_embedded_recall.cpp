@@ -6,8 +6,7 @@
 
 #include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/QtSignalSlotContinuousControllerDriver.h"
 #include "SystemManager/ScenePages/EmbeddedRecallFormBackend.h"
-
-#include <QQmlComponent>
+#include "SystemManager/ScenePages/SceneManagerBackend.h"
 
 #include <gtest/gtest.h>
 
@@ -18,39 +17,29 @@ namespace
 class E2EEmbeddedRecall : public cE2EMainWindow
 {
 protected:
-    void TearDown() override
-    {
-        delete mPopup;
-        delete mScene;
-        delete mForm;
-        cE2EMainWindow::TearDown();
-    }
-    // The popup as the scene page opens it: on the form, for host preset 5.
+    // The popup as the user opens it: Manage, the presets page, preset 5's row, then the
+    // scene page's Embedded Recall button; the popup works on the scene manager's own form.
     bool OpenPopup()
     {
         if (!RunOffline(QStringLiteral("runOfflineZRX16Button")) || !SM().sceneManager())
             return false;
-        mForm = new cEmbeddedRecallFormBackend(SM(), *SM().sceneManager(), nullptr);
-        QQmlComponent scene(mEngine.get());
-        scene.setData("import QtQml 2.12\nQtObject { property int sceneNumber: 4; property string name: \"\";"
-                      " property bool locked: false }",
-                      QUrl());
-        mScene = scene.create();
-        QQmlComponent popup(mEngine.get(), QUrl(QStringLiteral("qrc:/EmbeddedRecallPopup.qml")));
-        mPopup = popup.create();
-        if (!mScene || !mPopup) {
-            ADD_FAILURE() << popup.errorString().toStdString();
+        mForm = SM().sceneManager()->embeddedRecallBackend();
+        if (!mForm || !Click(QStringLiteral("tabManage")) || !WaitShown(QStringLiteral("sceneManagerPage")))
             return false;
-        }
-        mPopup->setParent(Window()->contentItem());
-        mPopup->setProperty("parent", QVariant::fromValue<QObject*>(Window()->contentItem()));
-        mPopup->setProperty("embeddedRecallFormBackend", QVariant::fromValue<QObject*>(mForm));
-        mPopup->setProperty("selectedScene", QVariant::fromValue<QObject*>(mScene));
-        mForm->initialise();
-        mForm->setHostScene(4);
-        QMetaObject::invokeMethod(mPopup, "open");
-        return WaitShown("embeddedRecallPopup") &&
-               Text("embeddedRecallTitle") == QStringLiteral("Embedded Recalls for Preset 5");
+        auto row = [this] {
+            return ItemOfType(Window(), "SceneListItem", [](QObject* o) {
+                QObject* scene = o->property("scene").value<QObject*>();
+                return scene && scene->property("sceneNumber").toInt() == HOST;
+            });
+        };
+        if (!WaitFor([&] { return row() != nullptr; }, 5000) || !ClickItem(row()) ||
+            !WaitFor([this] { return Find(QStringLiteral("sceneList"))->property("currentIndex").toInt() == HOST; },
+                     5000))
+            return false;
+        if (!Click(QStringLiteral("embeddedRecallButton")) || !WaitShown("embeddedRecallPopup"))
+            return false;
+        EXPECT_EQ(Find("embeddedRecallPopup")->property("embeddedRecallFormBackend").value<QObject*>(), mForm);
+        return Text("embeddedRecallTitle") == QStringLiteral("Embedded Recalls for Preset 5");
     }
     int Rows() const
     {
@@ -59,9 +48,8 @@ protected:
         return view ? view->property("count").toInt() : -1;
     }
 
-    cEmbeddedRecallFormBackend* mForm = nullptr;
-    QObject* mScene = nullptr;
-    QObject* mPopup = nullptr;
+    static constexpr int HOST = 4;   // shown as preset 5
+    cEmbeddedRecallFormBackend* mForm = nullptr;   // the scene manager's; it goes with it
 };
 
 TEST_F(E2EEmbeddedRecall, AddChecksForLoopsStoresTheSafeOneAndRemoveTakesItAway)

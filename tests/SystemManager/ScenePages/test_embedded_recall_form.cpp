@@ -8,6 +8,7 @@
 #include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/QtSignalSlotContinuousControllerDriver.h"
 #include "SystemManager/ScenePages/EmbeddedPatchRecallInt.h"
 #include "SystemManager/ScenePages/EmbeddedRecallFormBackend.h"
+#include "SystemManager/ScenePages/SceneManagerBackend.h"
 #include "TWNet/Core/SystemBuilder.h"
 
 #include <QElapsedTimer>
@@ -36,7 +37,8 @@ protected:
         cConnectedUnitFixture::SetUp();
         ASSERT_TRUE(BuildAndConnectZRX16());
         ASSERT_NE(SM().sceneManager(), nullptr);
-        mForm = new cEmbeddedRecallFormBackend(SM(), *SM().sceneManager(), &mParent);
+        mForm = SM().sceneManager()->embeddedRecallBackend();
+        ASSERT_NE(mForm, nullptr);
         {
             cSyscallMessagesPollLocker lock;
             mProbe = new cRecordingNetObject("Embedded Recall Test Probe", 4);
@@ -50,12 +52,6 @@ protected:
     {
         delete mProbe;
         mProbe = nullptr;
-    }
-    void TearDown() override
-    {
-        delete mForm;   // its network objects under the message-poll lock
-        mForm = nullptr;
-        cConnectedUnitFixture::TearDown();
     }
 
     cEmbeddedPatchRecallInt* Int() const { return mForm->Intermediate(); }
@@ -127,8 +123,7 @@ protected:
         return rows;
     }
 
-    QObject mParent;
-    cEmbeddedRecallFormBackend* mForm = nullptr;
+    cEmbeddedRecallFormBackend* mForm = nullptr;   // the scene manager's; it goes with it
     cRecordingNetObject* mProbe = nullptr;
     UWORD mSceneManagerHandle = INVALID_HANDLE;
 };
@@ -276,12 +271,9 @@ TEST_F(EmbeddedRecallFormTest, RetiringTheFormEndsItsSearchAndTakesItsNetworkObj
     QSignalSpy finished(mForm, &cEmbeddedRecallFormBackend::loopSearchFinished);
     QSignalSpy destroyed(mForm, &QObject::destroyed);
     ASSERT_TRUE(mForm->checkForLoops(4, "This ZRX"));
-    {
-        // As the disconnection retires the backends: under the message-poll lock, which the
-        // search needs to end.
-        cSyscallMessagesPollLocker lock;
-        mForm->UnregisterAndDeleteLater();
-    }
+    // As the disconnection retires the backends: the scene manager takes its form along.
+    TSM().ClearModels();
+    EXPECT_EQ(SM().sceneManager(), nullptr);
     EXPECT_EQ(HandleOf(cEmbeddedPatchRecallInt::OBJECT_NAME), INVALID_HANDLE);
     EXPECT_EQ(HandleOf("Embedded Recall Scene Name Getter"), INVALID_HANDLE);
     EXPECT_TRUE(WaitFor([] {

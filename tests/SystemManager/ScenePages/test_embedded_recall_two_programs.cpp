@@ -8,6 +8,7 @@
 #include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/QtSignalSlotContinuousControllerDriver.h"
 #include "SystemManager/ScenePages/EmbeddedPatchRecallInt.h"
 #include "SystemManager/ScenePages/EmbeddedRecallFormBackend.h"
+#include "SystemManager/ScenePages/SceneManagerBackend.h"
 
 #include <QSignalSpy>
 #include <memory>
@@ -27,7 +28,9 @@ protected:
         mOther = std::make_unique<cHelperProcess>("offline_unit", QStringList{"2"});
         ASSERT_FALSE(mOther->WaitForLine("^READY", 60000).isEmpty());
         ASSERT_TRUE(BuildAndConnectZRX16());
-        mForm = new cEmbeddedRecallFormBackend(SM(), *SM().sceneManager(), &mParent);
+        ASSERT_NE(SM().sceneManager(), nullptr);
+        mForm = SM().sceneManager()->embeddedRecallBackend();
+        ASSERT_NE(mForm, nullptr);
         mForm->initialise();
         {
             cSyscallMessagesPollLocker lock;
@@ -47,8 +50,6 @@ protected:
     }
     void TearDown() override
     {
-        delete mForm;
-        mForm = nullptr;
         cConnectedUnitFixture::TearDown();
         mOther.reset();
     }
@@ -79,8 +80,7 @@ protected:
     }
 
     std::unique_ptr<cHelperProcess> mOther;
-    QObject mParent;
-    cEmbeddedRecallFormBackend* mForm = nullptr;
+    cEmbeddedRecallFormBackend* mForm = nullptr;   // the scene manager's; it goes with it
     cEmbeddedPatchRecallInt* mOtherUnit = nullptr;
 };
 
