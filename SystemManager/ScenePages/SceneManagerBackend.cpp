@@ -1129,9 +1129,12 @@ void cSceneManagerBackend::applySafesFiltersToScene(int chosenScene)
 {
     if (!mCombinedSafesFiltersBackend)
         return;
-    cUnitSceneSafesOrRecallFilter block = RecallFilterBlock();
+    // Into a fresh block, as Copy To collects, so that flags no grid shows are kept out of the
+    // recall whichever scene's filter was loaded last; the set goes, so a second OK sends nothing.
+    cUnitSceneSafesOrRecallFilter block;
     nRecallScope::ApplyAllFilters(*mCombinedSafesFiltersBackend, block);
     SetUnitSceneSafesOrRecallFilter(chosenScene, block);
+    ReleaseCombinedSafesFiltersBackend();
 }
 
 void cSceneManagerBackend::gotRecallFilterSlot()

@@ -6,6 +6,7 @@
 #include "ConnectedUnitFixture.h"
 #include "FakeSceneManager.h"
 
+#include "SystemManager/ScenePages/CheckBoxGrid.h"
 #include "SystemManager/ScenePages/SceneManagerBackend.h"
 #include "TWNet/Core/Syscall.h"
 
@@ -13,6 +14,7 @@
 #include <QMutexLocker>
 #include <QSignalSpy>
 #include <QVector>
+#include <cstring>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -119,6 +121,18 @@ QByteArray HeaderNamed(QString const& name)
     cTWNetMessage message;
     header.CreateTWNetMessage(message);
     return QByteArray(reinterpret_cast<char const*>(message.GetDataBuffer()), message.GetLength());
+}
+
+// The block a recall-scope message carries after its scene number.
+cUnitSceneSafesOrRecallFilter BlockOf(sSent const& sent)
+{
+    cUnitSceneSafesOrRecallFilter block;
+    cTWNetMessage message{UWORD(cUnitSceneSafesOrRecallFilter::kMessageLength)};
+    message.SetLength(UWORD(cUnitSceneSafesOrRecallFilter::kMessageLength));
+    std::memcpy(message.GetDataBuffer(), sent.data.constData() + 2, cUnitSceneSafesOrRecallFilter::kMessageLength);
+    int offset = 0;
+    EXPECT_TRUE(block.GetSceneSafesOrRecallFilterFromTWNetMessage(message, offset));
+    return block;
 }
 
 } // namespace
@@ -380,6 +394,53 @@ TEST_F(cScenePageTest, UnansweredOrMisfittingRepliesDoNotHoldThePage)
         cSyscallMessagesPollLocker lock;
         EXPECT_EQ(mFake->mDeleted, QVector<UWORD>{6});
     }
+}
+
+// OK of the recall scope stores the grids once and lets them go: a second OK finds none and
+// sends nothing. What it sends is what Copy To sends for the same grids, whatever the loaded
+// scene held under flags no grid shows (here a ZRX-16's Mirobus preamps).
+TEST_F(cScenePageTest, RecallScopeOKSendsTheGridsOnceAndAsCopyToDoes)
+{
+    Build();
+    ASSERT_TRUE(Idle());
+    cUnitSceneSafesOrRecallFilter nothingKept;
+    {
+        cTWNetMessage zeros{UWORD(cUnitSceneSafesOrRecallFilter::kMessageLength)};
+        zeros.SetLength(UWORD(cUnitSceneSafesOrRecallFilter::kMessageLength));
+        std::memset(zeros.GetDataBuffer(), 0, cUnitSceneSafesOrRecallFilter::kMessageLength);
+        int offset = 0;
+        ASSERT_TRUE(nothingKept.GetSceneSafesOrRecallFilterFromTWNetMessage(zeros, offset));
+    }
+    mScenes->SetUnitSceneSafesOrRecallFilter(3, nothingKept);
+    mScenes->setSafesFiltersFromScene(3);
+    ASSERT_TRUE(WaitFor([this] { return mScenes->combinedSafesFiltersBackend() != nullptr; }, 20000));
+    ASSERT_FALSE(mScenes->RecallFilterBlock().mMirobusPres[0].mFlags[0]) << "the unit kept the scene's filter";
+    cSafesFilterBackend* groups = mScenes->combinedSafesFiltersBackend()->Grid(QStringLiteral("Control Groups"));
+    ASSERT_NE(groups, nullptr);
+    groups->SetLeafState(sGroupSceneSafeRecallFilter::LEVEL, 1, true);   // group 2's level kept out
+
+    int const before = Sent().size();
+    mScenes->gridItemsChosen(0, {6});
+    QSignalSpy changed(mScenes, &cSceneManagerBackend::combinedSafesFiltersBackendChanged);
+    mScenes->applySafesFiltersToScene(3);
+    EXPECT_EQ(mScenes->combinedSafesFiltersBackend(), nullptr);
+    EXPECT_EQ(changed.count(), 1);
+    mScenes->applySafesFiltersToScene(3);
+
+    QVector<sSent> const sent = SentBesidesHeaders(before);
+    ASSERT_EQ(sent.size(), 2);
+    int const length = 2 + cUnitSceneSafesOrRecallFilter::kMessageLength;
+    for (sSent const& s : sent) {
+        EXPECT_EQ(s.method, cSceneManagerBackend::SET_RECALL_FILTERS);
+        ASSERT_EQ(s.data.size(), length);
+    }
+    EXPECT_EQ(sent[0].Scene(), 6);
+    EXPECT_EQ(sent[1].Scene(), 3);
+    EXPECT_EQ(sent[0].data.mid(2), sent[1].data.mid(2));
+    cUnitSceneSafesOrRecallFilter const stored = BlockOf(sent[1]);
+    EXPECT_TRUE(stored.mGroups[1].mFlags[sGroupSceneSafeRecallFilter::LEVEL]);
+    EXPECT_FALSE(stored.mGroups[0].mFlags[sGroupSceneSafeRecallFilter::LEVEL]);
+    EXPECT_TRUE(stored.mMirobusPres[0].mFlags[0]) << "a flag no grid shows is kept out of the recall";
 }
 
 } // namespace test_scene_manager_backend
