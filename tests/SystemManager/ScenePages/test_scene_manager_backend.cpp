@@ -5,6 +5,7 @@
 // with a reply that does not fit.
 #include "ConnectedUnitFixture.h"
 #include "FakeSceneManager.h"
+#include "RecallFilterFlags.h"
 
 #include "SystemManager/ScenePages/CheckBoxGrid.h"
 #include "SystemManager/ScenePages/SceneManagerBackend.h"
@@ -14,7 +15,6 @@
 #include <QMutexLocker>
 #include <QSignalSpy>
 #include <QVector>
-#include <cstring>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -121,18 +121,6 @@ QByteArray HeaderNamed(QString const& name)
     cTWNetMessage message;
     header.CreateTWNetMessage(message);
     return QByteArray(reinterpret_cast<char const*>(message.GetDataBuffer()), message.GetLength());
-}
-
-// The block a recall-scope message carries after its scene number.
-cUnitSceneSafesOrRecallFilter BlockOf(sSent const& sent)
-{
-    cUnitSceneSafesOrRecallFilter block;
-    cTWNetMessage message{UWORD(cUnitSceneSafesOrRecallFilter::kMessageLength)};
-    message.SetLength(UWORD(cUnitSceneSafesOrRecallFilter::kMessageLength));
-    std::memcpy(message.GetDataBuffer(), sent.data.constData() + 2, cUnitSceneSafesOrRecallFilter::kMessageLength);
-    int offset = 0;
-    EXPECT_TRUE(block.GetSceneSafesOrRecallFilterFromTWNetMessage(message, offset));
-    return block;
 }
 
 } // namespace
@@ -404,13 +392,7 @@ TEST_F(cScenePageTest, RecallScopeOKSendsTheGridsOnceAndAsCopyToDoes)
     Build();
     ASSERT_TRUE(Idle());
     cUnitSceneSafesOrRecallFilter nothingKept;
-    {
-        cTWNetMessage zeros{UWORD(cUnitSceneSafesOrRecallFilter::kMessageLength)};
-        zeros.SetLength(UWORD(cUnitSceneSafesOrRecallFilter::kMessageLength));
-        std::memset(zeros.GetDataBuffer(), 0, cUnitSceneSafesOrRecallFilter::kMessageLength);
-        int offset = 0;
-        ASSERT_TRUE(nothingKept.GetSceneSafesOrRecallFilterFromTWNetMessage(zeros, offset));
-    }
+    nRecallFilterFlags::Fill(nothingKept, false);
     mScenes->SetUnitSceneSafesOrRecallFilter(3, nothingKept);
     mScenes->setSafesFiltersFromScene(3);
     ASSERT_TRUE(WaitFor([this] { return mScenes->combinedSafesFiltersBackend() != nullptr; }, 20000));
@@ -437,7 +419,8 @@ TEST_F(cScenePageTest, RecallScopeOKSendsTheGridsOnceAndAsCopyToDoes)
     EXPECT_EQ(sent[0].Scene(), 6);
     EXPECT_EQ(sent[1].Scene(), 3);
     EXPECT_EQ(sent[0].data.mid(2), sent[1].data.mid(2));
-    cUnitSceneSafesOrRecallFilter const stored = BlockOf(sent[1]);
+    cUnitSceneSafesOrRecallFilter stored;
+    ASSERT_TRUE(nRecallFilterFlags::FromMessageForm(sent[1].data.mid(2), stored));
     EXPECT_TRUE(stored.mGroups[1].mFlags[sGroupSceneSafeRecallFilter::LEVEL]);
     EXPECT_FALSE(stored.mGroups[0].mFlags[sGroupSceneSafeRecallFilter::LEVEL]);
     EXPECT_TRUE(stored.mMirobusPres[0].mFlags[0]) << "a flag no grid shows is kept out of the recall";
