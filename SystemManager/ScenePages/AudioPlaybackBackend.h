@@ -78,6 +78,8 @@ public:
     QStringList trackListStrings() const;
     QStringList trackListStringsWithID() const;
     Q_INVOKABLE float fileProgress();
+    // The sender of the uploads in place now (replaced after a failure), or null.
+    cTWNetFileSender* Sender() const { return mSender; }
     Q_INVOKABLE int filesRemaining();
     int kBytesUsed() const { return mKBUsed; }
     int kBytesFree() const { return mKBFree; }

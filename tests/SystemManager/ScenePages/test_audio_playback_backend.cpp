@@ -9,9 +9,12 @@
 #include "Common/FileLocations.h"
 #include "SystemManager/ScenePages/AudioPlaybackBackend.h"
 #include "SystemManager/ScenePages/ConfigAudioDownloader.h"
+#include "TWNet/QT/TWNetFileSender.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -87,10 +90,22 @@ TEST_F(cAudioPlaybackBackendTest, UploadedTracksAppearAndAreDeleted)
     ASSERT_FALSE(a.isEmpty());
     ASSERT_FALSE(b.isEmpty());
 
+    // The sender's progress as it moves, on the thread that sends: the page's own reading of
+    // it waits for the event loop, which on a busy machine may only come once the file is
+    // through.
     QList<float> progress;
+    QMutex progressLock;
+    ASSERT_NE(mBackend->Sender(), nullptr);
+    cTWNetFileSenderBase* const sender = mBackend->Sender();
     QObject context;
-    QObject::connect(mBackend, &cAudioPlaybackBackend::fileProgressChanged, &context,
-                     [&] { progress << mBackend->fileProgress(); });
+    QObject::connect(
+        sender, &cTWNetFileSenderBase::fileProgressChanged, &context,
+        [&] {
+            float const p = sender->fileProgress();
+            QMutexLocker locker(&progressLock);
+            progress << p;
+        },
+        Qt::DirectConnection);
     QSignalSpy names(mBackend, &cAudioPlaybackBackend::trackNamesChanged);
     mBackend->uploadFiles({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)});
     EXPECT_TRUE(mBackend->uploadingFiles());
@@ -99,10 +114,13 @@ TEST_F(cAudioPlaybackBackendTest, UploadedTracksAppearAndAreDeleted)
     EXPECT_EQ(mBackend->trackListStrings(), (QStringList{"Doorbell.wav", "Chime.mp3"}));
     EXPECT_GE(names.count(), 1);
     // Its progress rose through a share of the file before it ended.
-    bool partway = false;
-    for (float p : progress)
-        partway = partway || (p > 0 && p < 1);
-    EXPECT_TRUE(partway) << progress.size();
+    {
+        QMutexLocker locker(&progressLock);
+        bool partway = false;
+        for (float p : progress)
+            partway = partway || (p > 0 && p < 1);
+        EXPECT_TRUE(partway) << progress.size();
+    }
     EXPECT_EQ(mBackend->filesRemaining(), 0);
     EXPECT_EQ(ReadAll(QDir(cFileLocations::AudioFileDirectory()).filePath("00001 - Doorbell.wav")),
               TrackBytes('a', 4000000));
