@@ -248,15 +248,26 @@ Item {
                         text: (page.backend && page.backend.splitMono ? (channel === 0 ? "Mono 1" : "Mono 2") : "Stereo")
                               + " - " + name
                     }
+                    // Play/pause shows the slot's state: the play image while it plays.
                     BrindletButton {
-                        width: 80; height: 36
-                        text: playState === 0 ? "Pause" : "Play"
+                        objectName: "playPauseButton" + index
+                        width: 44; height: 36
                         onClicked: page.backend.currentlyPlaying.get(index).playPause()
+                        Image {
+                            anchors.centerIn: parent
+                            width: 26; height: 26
+                            source: playState === 0 ? "qrc:/PlaybackPlay.png" : "qrc:/PlaybackPause.png"
+                        }
                     }
                     BrindletButton {
-                        width: 80; height: 36
-                        text: "Stop"
+                        objectName: "stopButton" + index
+                        width: 44; height: 36
                         onClicked: page.backend.currentlyPlaying.get(index).stop()
+                        Image {
+                            anchors.centerIn: parent
+                            width: 26; height: 26
+                            source: "qrc:/PlaybackStop.png"
+                        }
                     }
                 }
             }
