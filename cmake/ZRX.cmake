@@ -118,8 +118,12 @@ function(zrx_add_test name exe)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT} ENVIRONMENT "${ZRX_TEST_ENVIRONMENT}")
 endfunction()
 
+# A session bus address that leads nowhere: with none set, the D-Bus library of a program on an
+# X server forks to launch a bus of its own, and a sanitized program forked from several threads
+# can stop for ever in that child (the allocator's lock held by a thread the child lacks). With
+# an address set, connecting simply fails.
 set(ZRX_TEST_ENVIRONMENT
-    "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0:halt_on_error=1:abort_on_error=1;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+    "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0:halt_on_error=1:abort_on_error=1;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1;DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/zrx-test-bus")
 # Under ThreadSanitizer a test binary runs with the annotations of Qt's synchronisation
 # preloaded and the sanitizer's options set, both just before the binary itself starts (so that
 # the shell and namespace tools around it run without them); the helpers it starts inherit them.
