@@ -136,12 +136,24 @@ TEST_F(UpdaterBackendTest, ADowngradeShowsItsStatusesInOrderAndAnUnrestartedUnit
     ASSERT_TRUE(WaitForUploadEnd()) << mStatuses.join(" | ").toStdString();
     ASSERT_TRUE(mBackend->readyToUpdate()) << mStatuses.join(" | ").toStdString();
 
-    // Connecting, uploading with rising percentages, then the versions: a downgrade.
-    ASSERT_GE(mStatuses.size(), 3) << mStatuses.join(" | ").toStdString();
+    // Connecting, uploading with rising percentages, then the versions: a downgrade. The
+    // percentages are the page's readings of the upload as its event loop gets to them: on a
+    // busy machine the whole file may be through before the first, and then none shows; those
+    // that show rise.
+    ASSERT_GE(mStatuses.size(), 2) << mStatuses.join(" | ").toStdString();
     EXPECT_EQ(mStatuses.first(), QString("Connecting to Unit..."));
     EXPECT_EQ(mStatuses.last(), QString());
-    QStringList const uploads = mStatuses.filter(QRegularExpression("^Uploading\\.\\.\\. [0-9]+%$"));
-    EXPECT_FALSE(uploads.isEmpty()) << mStatuses.join(" | ").toStdString();
+    QRegularExpression const uploading("^Uploading\\.\\.\\. ([0-9]+)%$");
+    int last = -1;
+    for (QString const& status : mStatuses.mid(1, mStatuses.size() - 2)) {
+        QRegularExpressionMatch const m = uploading.match(status);
+        if (m.hasMatch()) {
+            EXPECT_GE(m.captured(1).toInt(), last) << mStatuses.join(" | ").toStdString();
+            last = m.captured(1).toInt();
+        } else {
+            EXPECT_EQ(status, QString("Extracting firmware...")) << mStatuses.join(" | ").toStdString();
+        }
+    }
     EXPECT_TRUE(mBackend->isDowngrade());
     EXPECT_EQ(mBackend->currentUnitFirmwareVersion(), QString(cVBIdentification::FIRMWARE_VERSION));
     EXPECT_EQ(mBackend->uploadedUnitFirmwareVersion(), QString("V1.30 - Rev. 70000"));
