@@ -104,8 +104,8 @@ protected:
             record.CreateSoftControl("Factory Key", true, "Factory Owner", mConfiguration));
         std::unique_ptr<cSoftLEDControl> led(
             record.CreateSoftLED("Factory LED", "Factory Key", "Factory Owner", 0x1010, mConfiguration));
-        EXPECT_EQ(TypeOf(key.get()), c.switchClass) << (key ? typeid(*key).name() : "none");
-        EXPECT_EQ(TypeOf(led.get()), c.ledClass) << (led ? typeid(*led).name() : "none");
+        EXPECT_EQ(TypeOf(key.get()), c.switchClass) << TypeOf(key.get()).name();
+        EXPECT_EQ(TypeOf(led.get()), c.ledClass) << TypeOf(led.get()).name();
         if (c.error)
             EXPECT_TRUE(mLog.HasError(c.error)) << mLog.Errors().join("\n").toStdString();
         else
