@@ -8,6 +8,13 @@ namespace {
 
 bool IsZoneMeter(eMeterType type) { return type >= METER_TYPE_ZONE_9 && type <= METER_TYPE_ZONE_POST_LIMITER; }
 
+// The meters of one type sit side by side on the repeater: an index past a type's meters
+// would name a meter of the next type.
+int MetersOfType(eMeterType type)
+{
+    return type == METER_TYPE_UTILITY ? cMeteringRepeaterBase::UTILITY_METERS : cMeteringRepeaterBase::MAX_CHANNELS;
+}
+
 } // namespace
 
 cLevelSensingSoftLED::cLevelSensingSoftLED(char const* name, char const* ledOwner, UWORD ledParameter,
@@ -19,6 +26,8 @@ cLevelSensingSoftLED::cLevelSensingSoftLED(char const* name, char const* ledOwne
     if (IsZoneMeter(meterType) && meterIndex >= numberOfZones)
         TRACE_ERR("Level sensing on zone meter %d of zone %d: the unit has %d zones", int(meterType), int(meterIndex),
                   int(numberOfZones));
+    else if (meterIndex >= MetersOfType(meterType))
+        TRACE_ERR("Level sensing on meter %d has no meter %d", int(meterType), int(meterIndex));
     else
         mMeterMethod = GetMeteringParameter(meterType, meterIndex);
     CreateAssignments(false);
