@@ -7,7 +7,7 @@ cSoftLEDControl::cSoftLEDControl(char const* name, UWORD numberOfParameters, boo
                                  UWORD ledParameter)
     : cNetObject(name, numberOfParameters, scan)
 {
-    if (!gSystemBuilder || !ledOwner)
+    if (!gSystemBuilder || !ledOwner || !*ledOwner)
         return;
     sParameterLinkingCommand link(GetName(), LED_PARAMETER_METHOD, ledOwner, ledParameter, true);
     link.FailureCallback = LinkFailedCallback;

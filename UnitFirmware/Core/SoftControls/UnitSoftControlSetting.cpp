@@ -39,6 +39,28 @@ bool ZoneExists(cMixerConfigurationBase const& c, UBYTE zone)
 
 bool IsPlaybackChannel(SLONG channel) { return channel == cPlayback::Mono1 || channel == cPlayback::Mono2; }
 
+// Whether the record's channels are on the unit; logged when they are not. what: "control" or "LED".
+bool OnThisUnit(cUnitSoftControlSetting const& record, char const* what, char const* name,
+                cMixerConfigurationBase& configuration, UBYTE a, UBYTE b)
+{
+    if (record.ValidateSoftControl(configuration, a, b))
+        return true;
+    if (record.GetFunction() == S::PAGING)
+        TRACE_ERR("Soft %s \"%s\": paging input %d or its zones are not on this unit", what, name, int(a));
+    else
+        TRACE_ERR("Soft %s \"%s\": function %d on channels %d, %d is not on this unit", what, name,
+                  int(record.GetFunction()), int(a), int(b));
+    return false;
+}
+
+bool PlaybackChannelOK(SLONG channel, char const* what, char const* name)
+{
+    if (IsPlaybackChannel(channel))
+        return true;
+    TRACE_ERR("Soft %s \"%s\": no playback channel %d", what, name, int(channel));
+    return false;
+}
+
 } // namespace
 
 bool cUnitSoftControlSetting::ValidateSoftControl(cMixerConfigurationBase& configuration, UBYTE a, UBYTE b) const
@@ -93,24 +115,25 @@ cSoftSwitchControl* cUnitSoftControlSetting::CreateSoftControl(char const* name,
                                                                UBYTE) const
 {
     S::eSoftControlFunction const function = GetFunction();
+    if (S::IsMuteFunction(function)) {
+        S::sMuteData const mute = GetMuteData();
+        if (!OnThisUnit(*this, "control", name, configuration, mute.mChannel, mute.mSecondChannel))
+            return nullptr;
+        return new cMuteSoftControl(name, activationState, function, mute.mMuteType, mute.mChannel,
+                                    mute.mSecondChannel);
+    }
+    if (S::IsLevelFunction(function)) {
+        S::sLevelData const level = GetLevelData();
+        if (!OnThisUnit(*this, "control", name, configuration, level.mChannel, level.mSecondChannel))
+            return nullptr;
+        (void)frontPanel;   // the front panel's own level control with its display comes with the front panel
+        return new cLevelSoftControl(name, activationState, function, level.mChannel, level.mSecondChannel,
+                                     level.mRangeMinimum, level.mRangeMaximum, level.mMinusInfinityMinimum, 1);
+    }
     switch (function) {
     case S::UNUSED:
     case S::STATIC_LED:
         return nullptr;
-    case S::INPUT_MUTE:
-    case S::ZONE_MUTE:
-    case S::CONTROL_GROUP_MUTE:
-    case S::INPUT_XPOINT_MUTE:
-    case S::ZONE_XPOINT_MUTE: {
-        S::sMuteData const mute = GetMuteData();
-        if (!ValidateSoftControl(configuration, mute.mChannel, mute.mSecondChannel)) {
-            TRACE_ERR("Soft control \"%s\": function %d on channels %d, %d is not on this unit", name, int(function),
-                      int(mute.mChannel), int(mute.mSecondChannel));
-            return nullptr;
-        }
-        return new cMuteSoftControl(name, activationState, function, mute.mMuteType, mute.mChannel,
-                                    mute.mSecondChannel);
-    }
     case S::PRESET_RECALL:
         return new cSceneRecallSoftControl(name, activationState, GetSceneRecallData());
     case S::EXTERNAL_CONTROL: {
@@ -121,45 +144,15 @@ cSoftSwitchControl* cUnitSoftControlSetting::CreateSoftControl(char const* name,
         return new cLayerSoftControl(name, activationState, ownerName, GetLayerData());
     case S::AUDIO_PLAYBACK: {
         S::sAudioPlaybackData const playback = GetAudioPlaybackData();
-        if (!IsPlaybackChannel(playback.mChannel)) {
-            TRACE_ERR("Soft control \"%s\": no playback channel %d", name, int(playback.mChannel));
+        if (!PlaybackChannelOK(playback.mChannel, "control", name))
             return nullptr;
-        }
         return new cPlaybackSoftControl(name, playback.mTrack, cPlayback::eChannel(playback.mChannel),
                                         activationState);
     }
-    case S::INPUT_LEVEL_UP:
-    case S::INPUT_LEVEL_DOWN:
-    case S::ZONE_LEVEL_UP:
-    case S::ZONE_LEVEL_DOWN:
-    case S::CONTROL_GROUP_LEVEL_UP:
-    case S::CONTROL_GROUP_LEVEL_DOWN:
-    case S::INPUT_XPOINT_UP:
-    case S::INPUT_XPOINT_DOWN:
-    case S::ZONE_XPOINT_UP:
-    case S::ZONE_XPOINT_DOWN:
-    case S::INPUT_LEVEL:
-    case S::ZONE_LEVEL:
-    case S::CONTROL_GROUP_LEVEL:
-    case S::INPUT_XPOINT_LEVEL:
-    case S::ZONE_XPOINT_LEVEL: {
-        S::sLevelData const level = GetLevelData();
-        if (!ValidateSoftControl(configuration, level.mChannel, level.mSecondChannel)) {
-            TRACE_ERR("Soft control \"%s\": function %d on channels %d, %d is not on this unit", name, int(function),
-                      int(level.mChannel), int(level.mSecondChannel));
-            return nullptr;
-        }
-        (void)frontPanel;   // the front panel's own level control with its display comes with the front panel
-        return new cLevelSoftControl(name, activationState, function, level.mChannel, level.mSecondChannel,
-                                     level.mRangeMinimum, level.mRangeMaximum, level.mMinusInfinityMinimum, 1);
-    }
     case S::PAGING: {
         S::sPagingData const paging = GetPagingData();
-        if (!ValidateSoftControl(configuration, paging.mInputChannel, 0)) {
-            TRACE_ERR("Soft control \"%s\": paging input %d or its zones are not on this unit", name,
-                      int(paging.mInputChannel));
+        if (!OnThisUnit(*this, "control", name, configuration, paging.mInputChannel, 0))
             return nullptr;
-        }
         return new cPagingSoftControl(name, activationState, paging.mInputChannel, paging.mZones);
     }
     case S::IP_CONTROL:
@@ -178,37 +171,28 @@ cSoftLEDControl* cUnitSoftControlSetting::CreateSoftLED(char const* name, char c
                                                         cMixerConfigurationBase& configuration) const
 {
     S::eSoftControlFunction const function = GetFunction();
-    switch (function) {
-    case S::UNUSED:
-    case S::EXTERNAL_CONTROL:
-    case S::IP_CONTROL:
-        return new cUnusedSoftLED(name, ledOwnerName, ledParameter);
-    case S::INPUT_MUTE:
-    case S::ZONE_MUTE:
-    case S::CONTROL_GROUP_MUTE:
-    case S::INPUT_XPOINT_MUTE:
-    case S::ZONE_XPOINT_MUTE: {
+    if (S::IsMuteFunction(function)) {
         S::sMuteData const mute = GetMuteData();
-        if (!ValidateSoftControl(configuration, mute.mChannel, mute.mSecondChannel)) {
-            TRACE_ERR("Soft LED \"%s\": function %d on channels %d, %d is not on this unit", name, int(function),
-                      int(mute.mChannel), int(mute.mSecondChannel));
+        if (!OnThisUnit(*this, "LED", name, configuration, mute.mChannel, mute.mSecondChannel))
             return new cUnusedSoftLED(name, ledOwnerName, ledParameter);
-        }
         UBYTE const unmuted = mute.mInvert ? RGB_LED_GREEN : RGB_LED_OFF;
         UBYTE const muted = mute.mInvert ? RGB_LED_OFF : RGB_LED_RED;
         return new cMuteSoftLED(name, ledOwnerName, ledParameter, unmuted, muted, function, mute.mChannel,
                                 mute.mSecondChannel);
     }
+    switch (function) {
+    case S::UNUSED:
+    case S::EXTERNAL_CONTROL:
+    case S::IP_CONTROL:
+        return new cUnusedSoftLED(name, ledOwnerName, ledParameter);
     case S::PRESET_RECALL:
         return new cSceneSoftLED(name, ledOwnerName, ledParameter, GetSceneRecallData(), RGB_LED_OFF, RGB_LED_GREEN);
     case S::LAYER_CHANGE:
         return new cLayerSoftLED(name, ledOwnerName, ledParameter, ledOwnerName, GetLayerData());
     case S::AUDIO_PLAYBACK: {
         S::sAudioPlaybackData const playback = GetAudioPlaybackData();
-        if (!IsPlaybackChannel(playback.mChannel)) {
-            TRACE_ERR("Soft LED \"%s\": no playback channel %d", name, int(playback.mChannel));
+        if (!PlaybackChannelOK(playback.mChannel, "LED", name))
             return new cUnusedSoftLED(name, ledOwnerName, ledParameter);
-        }
         return new cPlaybackSoftLED(name, ledOwnerName, ledParameter, playback.mTrack,
                                     cPlayback::eChannel(playback.mChannel));
     }
@@ -220,11 +204,8 @@ cSoftLEDControl* cUnitSoftControlSetting::CreateSoftLED(char const* name, char c
     }
     case S::PAGING: {
         S::sPagingData const paging = GetPagingData();
-        if (!ValidateSoftControl(configuration, paging.mInputChannel, 0)) {
-            TRACE_ERR("Soft LED \"%s\": paging input %d or its zones are not on this unit", name,
-                      int(paging.mInputChannel));
+        if (!OnThisUnit(*this, "LED", name, configuration, paging.mInputChannel, 0))
             return new cUnusedSoftLED(name, ledOwnerName, ledParameter);
-        }
         return new cPagingSoftLED(name, pairedSwitchName, ledOwnerName, ledParameter);
     }
     case S::STATIC_LED: {
