@@ -2,8 +2,10 @@
 // key mutes the mixer's input and its LEDs show it in their colours, also when something
 // else changes the mute; a level key steps a fader while it is held, tick by tick, up to its
 // maximum; a paging key opens a microphone's crosspoints to its zones and keeps them open;
-// a preset key recalls a stored scene and its LED follows the scene manager.
+// a preset key recalls a stored scene and its LED follows the scene manager. On every unit
+// type, the last input and zone have keys that work and the first past them have none.
 #include "OfflineUnitFixture.h"
+#include "OfflineUnitTypeFixture.h"
 #include "RecordingNetObject.h"
 
 #include "UnitFirmware/Core/Mixing/Mixer.h"
@@ -331,6 +333,74 @@ TEST_F(SoftControlsInUnit, PresetKeyRecallsAStoredSceneAndItsLEDFollowsTheCurren
         Tick();
     EXPECT_EQ(LastShown(3), char(RGB_LED_OFF));
 }
+
+// The unit's own configuration decides: the last input's and the last zone's mute keys work
+// against the unit's mixer (the LED turns red through the mixer), the next ones are not made.
+class SoftControlsOnEveryUnitType : public cOfflineUnitTypeFixture
+{
+};
+
+TEST_P(SoftControlsOnEveryUnitType, TheLastInputAndZoneHaveKeysAndTheNextOnesNone)
+{
+    mUnit = nOfflineUnit::Build(GetParam());
+    ASSERT_NE(mUnit, nullptr);
+    ASSERT_TRUE(PumpUntilLinked());
+    cMixerConfigurationBase& configuration = *mUnit->GetMixerConfiguration();
+    int const inputs = configuration.GetMaxInputs();
+    int const zones = configuration.GetNumberOfZones();
+    ASSERT_GT(zones, 0);
+    EXPECT_EQ(inputs, GetParam() == nZRXUnitType::ZRX_64_BRINDLET ? 64 : GetParam() == nZRXUnitType::ZRX_32_TOVEMARK ? 32 : 16);
+    std::unique_ptr<cRecordingNetObject> lights;
+    std::vector<std::unique_ptr<cSoftSwitchControl>> keys;
+    std::vector<std::unique_ptr<cSoftLEDControl>> leds;
+    struct sCase {
+        S::eSoftControlFunction function;
+        int channel;
+        bool made;
+    } const cases[] = {
+        {S::INPUT_MUTE, inputs - 1, true},
+        {S::INPUT_MUTE, inputs, false},
+        {S::ZONE_MUTE, zones - 1, true},
+        {S::ZONE_MUTE, zones, false},
+    };
+    {
+        cSyscallMessagesPollLocker lock;
+        lights = std::make_unique<cRecordingNetObject>(LIGHTS, 8);
+        int n = 0;
+        for (sCase const& c : cases) {
+            cUnitSoftControlSetting const record = Mute(c.function, UBYTE(c.channel), 0, S::MUTE_TOGGLE, false);
+            std::string const key = "Unit Type Key " + std::to_string(n);
+            std::string const led = "Unit Type LED " + std::to_string(n);
+            keys.emplace_back(record.CreateSoftControl(key.c_str(), true, OWNER, configuration));
+            leds.emplace_back(record.CreateSoftLED(led.c_str(), nullptr, LIGHTS, UWORD(PARAMETER_BASE + n), configuration));
+            EXPECT_EQ(keys.back() != nullptr, c.made) << key;
+            ++n;
+        }
+    }
+    ASSERT_TRUE(PumpUntilLinked());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        SCOPED_TRACE(i);
+        if (!keys[i])
+            continue;
+        EXPECT_EQ(leds[i]->CurrentLEDValue(), RGB_LED_OFF);
+        {
+            cSyscallMessagesPollLocker lock;
+            keys[i]->SwitchStateChanged(true);
+        }
+        Pump();
+        EXPECT_EQ(leds[i]->CurrentLEDValue(), RGB_LED_RED) << "the mixer did not take the mute";
+        EXPECT_EQ(lights->ReceivedWithMethod(UWORD(PARAMETER_BASE + i)).size(), 3) << "dark, the mixer's state, red";
+    }
+    cSyscallMessagesPollLocker lock;
+    keys.clear();
+    leds.clear();
+    lights.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(UnitTypes, SoftControlsOnEveryUnitType,
+                         testing::Values(nZRXUnitType::ZRX_64_BRINDLET, nZRXUnitType::ZRX_32_TOVEMARK,
+                                         nZRXUnitType::ZRX_16_DUNMOLE),
+                         UnitTypeCaseName);
 
 } // namespace
 
