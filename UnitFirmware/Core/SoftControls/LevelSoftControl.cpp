@@ -40,7 +40,11 @@ void cLevelSoftControl::CreateAssignments(bool remove)
     nSoftControlLinks::sMixerParameter const p =
         nSoftControlLinks::LevelParameter(mFunction, mFirstChannel, mSecondChannel);
     if (!p.IsValid()) {
-        TRACE_ERR("Unknown mLevelFunctionType = %d", int(mFunction));
+        if (cSoftControlSetting::IsLevelFunction(mFunction))
+            TRACE_ERR("\"%s\" has no mixer parameter for channels %d, %d", GetName(), int(mFirstChannel),
+                      int(mSecondChannel));
+        else
+            TRACE_ERR("Unknown mLevelFunctionType = %d", int(mFunction));
         return;
     }
     nSoftControlLinks::QueueLink(p.object, p.method, GetName(), VALUE_METHOD, true, true, remove, LinkFailedCallback);

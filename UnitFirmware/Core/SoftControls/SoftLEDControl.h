@@ -2,7 +2,8 @@
 // Base of every soft LED: a network object that follows some unit state through links of
 // its own and drives one LED parameter of its owner with a UBYTE value (a colour code,
 // eRGBLEDColours, on coloured keys). Its parameter 0x1000 is linked to the owner's LED
-// parameter when it is made; a new link there is first sent 0, so the LED starts dark.
+// parameter when it is made; a new link there is first sent 0, so the LED starts dark (a
+// static LED sends its colour instead).
 #include "TWNet/Core/NetObject.h"
 
 struct sParameterLinkingCommand;

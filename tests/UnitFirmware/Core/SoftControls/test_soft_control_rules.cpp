@@ -229,6 +229,42 @@ TEST_F(SoftControlRules, EachRecordLinksToItsOwnMixerParameterOnly)
     }
 }
 
+// Keys and LEDs made without the factory, of a function they do not have or on a channel the
+// mixer has no parameter for: reported, and linked to nothing.
+TEST_F(SoftControlRules, KeysOfAnotherFunctionOrChannelLinkNothing)
+{
+    struct sCase {
+        char const* what;
+        std::function<cNetObject*()> make;
+        char const* error;
+    } const cases[] = {
+        {"mute key of function 3",
+         [] { return new cMuteSoftControl("Direct Key", true, S::PRESET_RECALL, S::MUTE_TOGGLE, 0, 0); },
+         "Unknown MuteFunctionType = 3"},
+        {"mute key on group 32",
+         [] { return new cMuteSoftControl("Direct Key", true, S::CONTROL_GROUP_MUTE, S::MUTE_TOGGLE, 32, 0); },
+         "\"Direct Key\" has no mixer parameter for channels 32, 0"},
+        {"mute LED of function 22",
+         [] { return new cMuteSoftLED("Direct LED", LIGHTS, PARAMETER_BASE, 0, 1, S::STATIC_LED, 0, 0); },
+         "Unknown MuteFunctionType = 22"},
+        {"level key of function 21",
+         [] { return new cLevelSoftControl("Direct Key", true, S::PAGING, 0, 0, 0x4000, 0x8000, false, 1); },
+         "Unknown mLevelFunctionType = 21"},
+        {"level key on input 64 into zone 0",
+         [] { return new cLevelSoftControl("Direct Key", true, S::INPUT_XPOINT_UP, 64, 0, 0x4000, 0x8000, false, 1); },
+         "\"Direct Key\" has no mixer parameter for channels 64, 0"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        mLog.Clear();
+        std::unique_ptr<cNetObject> object(c.make());
+        ASSERT_TRUE(PumpUntilLinked());
+        EXPECT_TRUE(mLog.HasError(c.error)) << mLog.Errors().join("\n").toStdString();
+        EXPECT_TRUE(Subscriptions(*mMixer).isEmpty());
+        EXPECT_TRUE(Subscriptions(*mMixMixer).isEmpty());
+    }
+}
+
 TEST_F(SoftControlRules, MuteTypesAndTheKeysActivationState)
 {
     struct sCase {
