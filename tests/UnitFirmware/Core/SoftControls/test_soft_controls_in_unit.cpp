@@ -3,7 +3,7 @@
 // else changes the mute; a level key steps a fader while it is held, tick by tick, up to its
 // maximum; a paging key opens a microphone's crosspoints to its zones and keeps them open;
 // a preset key recalls a stored scene and its LED follows the scene manager. On every unit
-// type, the last input and zone have keys that work and the first past them have none.
+// type, the last channels have keys that work and the first past them have none.
 #include "OfflineUnitFixture.h"
 #include "OfflineUnitTypeFixture.h"
 #include "RecordingNetObject.h"
@@ -334,13 +334,14 @@ TEST_F(SoftControlsInUnit, PresetKeyRecallsAStoredSceneAndItsLEDFollowsTheCurren
     EXPECT_EQ(LastShown(3), char(RGB_LED_OFF));
 }
 
-// The unit's own configuration decides: the last input's and the last zone's mute keys work
-// against the unit's mixer (the LED turns red through the mixer), the next ones are not made.
+// The unit's own configuration decides: the mute keys of the last input, zone, group,
+// crosspoint and zone send work against the unit's mixer and zone send matrix (the LED turns
+// red through them), the next ones are not made.
 class SoftControlsOnEveryUnitType : public cOfflineUnitTypeFixture
 {
 };
 
-TEST_P(SoftControlsOnEveryUnitType, TheLastInputAndZoneHaveKeysAndTheNextOnesNone)
+TEST_P(SoftControlsOnEveryUnitType, TheLastChannelsHaveKeysAndTheNextOnesNone)
 {
     mUnit = nOfflineUnit::Build(GetParam());
     ASSERT_NE(mUnit, nullptr);
@@ -356,19 +357,27 @@ TEST_P(SoftControlsOnEveryUnitType, TheLastInputAndZoneHaveKeysAndTheNextOnesNon
     struct sCase {
         S::eSoftControlFunction function;
         int channel;
+        int second;
         bool made;
     } const cases[] = {
-        {S::INPUT_MUTE, inputs - 1, true},
-        {S::INPUT_MUTE, inputs, false},
-        {S::ZONE_MUTE, zones - 1, true},
-        {S::ZONE_MUTE, zones, false},
+        {S::INPUT_MUTE, inputs - 1, 0, true},
+        {S::INPUT_MUTE, inputs, 0, false},
+        {S::ZONE_MUTE, zones - 1, 0, true},
+        {S::ZONE_MUTE, zones, 0, false},
+        {S::CONTROL_GROUP_MUTE, 31, 0, true},
+        {S::CONTROL_GROUP_MUTE, 32, 0, false},
+        {S::INPUT_XPOINT_MUTE, inputs - 1, zones - 1, true},
+        {S::INPUT_XPOINT_MUTE, inputs - 1, zones, false},
+        {S::ZONE_XPOINT_MUTE, zones - 1, 0, true},
+        {S::ZONE_XPOINT_MUTE, 0, zones, false},
     };
     {
         cSyscallMessagesPollLocker lock;
         lights = std::make_unique<cRecordingNetObject>(LIGHTS, 8);
         int n = 0;
         for (sCase const& c : cases) {
-            cUnitSoftControlSetting const record = Mute(c.function, UBYTE(c.channel), 0, S::MUTE_TOGGLE, false);
+            cUnitSoftControlSetting const record =
+                Mute(c.function, UBYTE(c.channel), UBYTE(c.second), S::MUTE_TOGGLE, false);
             std::string const key = "Unit Type Key " + std::to_string(n);
             std::string const led = "Unit Type LED " + std::to_string(n);
             keys.emplace_back(record.CreateSoftControl(key.c_str(), true, OWNER, configuration));
