@@ -38,15 +38,9 @@ bool cLevelSoftControl::StepsWithUpAndDown() const
 void cLevelSoftControl::CreateAssignments(bool remove)
 {
     nSoftControlLinks::sMixerParameter const p =
-        nSoftControlLinks::LevelParameter(mFunction, mFirstChannel, mSecondChannel);
-    if (!p.IsValid()) {
-        if (cSoftControlSetting::IsLevelFunction(mFunction))
-            TRACE_ERR("\"%s\" has no mixer parameter for channels %d, %d", GetName(), int(mFirstChannel),
-                      int(mSecondChannel));
-        else
-            TRACE_ERR("Unknown mLevelFunctionType = %d", int(mFunction));
+        nSoftControlLinks::ReportedLevelParameter(GetName(), mFunction, mFirstChannel, mSecondChannel);
+    if (!p.IsValid())
         return;
-    }
     nSoftControlLinks::QueueLink(p.object, p.method, GetName(), VALUE_METHOD, true, true, remove, LinkFailedCallback);
 }
 

@@ -20,15 +20,9 @@ cMuteSoftLED::~cMuteSoftLED() = default;
 void cMuteSoftLED::CreateAssignments(bool remove)
 {
     nSoftControlLinks::sMixerParameter const p =
-        nSoftControlLinks::MuteParameter(mFunction, mFirstChannel, mSecondChannel);
-    if (!p.IsValid()) {
-        if (cSoftControlSetting::IsMuteFunction(mFunction))
-            TRACE_ERR("\"%s\" has no mixer parameter for channels %d, %d", GetName(), int(mFirstChannel),
-                      int(mSecondChannel));
-        else
-            TRACE_ERR("Unknown MuteFunctionType = %d", int(mFunction));
+        nSoftControlLinks::ReportedMuteParameter(GetName(), mFunction, mFirstChannel, mSecondChannel);
+    if (!p.IsValid())
         return;
-    }
     nSoftControlLinks::QueueLink(p.object, p.method, GetName(), STATE_METHOD, true, false, remove, LinkFailedCallback);
 }
 

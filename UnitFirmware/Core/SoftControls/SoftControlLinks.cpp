@@ -3,6 +3,7 @@
 #include "UnitFirmware/Core/Mixing/Mixer.h"
 
 #include "TWNet/Core/SystemBuilder.h"
+#include "TWNet/Core/Trace.h"
 
 namespace nSoftControlLinks {
 
@@ -67,6 +68,34 @@ sMixerParameter LevelParameter(int function, UBYTE first, UBYTE second)
     default:
         return {};
     }
+}
+
+namespace {
+
+sMixerParameter Reported(sMixerParameter p, bool knownFunction, char const* unknownText, char const* name,
+                         int function, UBYTE first, UBYTE second)
+{
+    if (p.IsValid())
+        return p;
+    if (knownFunction)
+        TRACE_ERR("\"%s\" has no mixer parameter for channels %d, %d", name, int(first), int(second));
+    else
+        TRACE_ERR(unknownText, function);
+    return p;
+}
+
+} // namespace
+
+sMixerParameter ReportedMuteParameter(char const* name, int function, UBYTE first, UBYTE second)
+{
+    return Reported(MuteParameter(function, first, second), cSoftControlSetting::IsMuteFunction(function),
+                    "Unknown MuteFunctionType = %d", name, function, first, second);
+}
+
+sMixerParameter ReportedLevelParameter(char const* name, int function, UBYTE first, UBYTE second)
+{
+    return Reported(LevelParameter(function, first, second), cSoftControlSetting::IsLevelFunction(function),
+                    "Unknown mLevelFunctionType = %d", name, function, first, second);
 }
 
 sMixerParameter CrosspointMuteParameter(UBYTE input, UBYTE zone)

@@ -29,6 +29,9 @@ struct sMixerParameter {
 sMixerParameter MuteParameter(int function, UBYTE first, UBYTE second);
 // The level parameter of a level function (11-20, 24-28); invalid as above.
 sMixerParameter LevelParameter(int function, UBYTE first, UBYTE second);
+// The same, with an invalid one reported for the object named.
+sMixerParameter ReportedMuteParameter(char const* name, int function, UBYTE first, UBYTE second);
+sMixerParameter ReportedLevelParameter(char const* name, int function, UBYTE first, UBYTE second);
 // The input-to-zone crosspoint mute; invalid outside 64 x 64.
 sMixerParameter CrosspointMuteParameter(UBYTE input, UBYTE zone);
 
