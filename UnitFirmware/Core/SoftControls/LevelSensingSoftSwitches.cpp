@@ -1,9 +1,10 @@
 #include "UnitFirmware/Core/SoftControls/LevelSensingSoftSwitches.h"
 
+#include "UnitFirmware/Core/SoftControls/SoftLEDControl.h"
+
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/TWNetMessage.h"
 #include "TWNet/Core/Trace.h"
-#include "TWNet/Core/ValueConversions.h"
 
 namespace {
 cSoftControlBank::sLayout const kLayout = {
@@ -115,7 +116,8 @@ void cLevelSensingSoftSwitches::EntrypointMessage(cTWNetMessage& message)
             TRACE_ERR("%s: LED state without data dropped", GetName());
             return;
         }
-        mBank.SwitchStateChanged(method - LED_STATE_PARAMETER, UBYTEToBool(message.GetDataBufferUBYTE(0)));
+        // Any LED family may stand for the switch: a lit LED of any colour is a pressed key.
+        mBank.SwitchStateChanged(method - LED_STATE_PARAMETER, message.GetDataBufferUBYTE(0) != RGB_LED_OFF);
         InformOtherObjects(message);
         return;
     }

@@ -237,7 +237,7 @@ protected:
 TEST_F(CustomIPKeyTest, UdpKeySendsOneFiveByteDatagramOnItsActivationState)
 {
     QUdpSocket receiver;
-    ASSERT_TRUE(receiver.bind(QHostAddress::LocalHost, 0));
+    ASSERT_TRUE(receiver.bind(QHostAddress(QHostAddress::LocalHost), 0));
     QByteArray const five("\x01\x02\x00\xfe\x7f", 5);
     cCustomIPMessageSoftSwitch key("IP Key", true, KeyMessage(1, "127.0.0.1", receiver.localPort(), five));
     key.SwitchStateChanged(false);   // the release of a press key does nothing
@@ -294,7 +294,7 @@ TEST_F(CustomIPKeyTest, TcpKeyConnectsWritesAndClosesASecondLater)
 TEST_F(CustomIPKeyTest, AddressWithTwoDotsSendsNothingAndIsLogged)
 {
     QUdpSocket receiver;
-    ASSERT_TRUE(receiver.bind(QHostAddress::LocalHost, 0));
+    ASSERT_TRUE(receiver.bind(QHostAddress(QHostAddress::LocalHost), 0));
     cCustomIPMessageSoftSwitch key("IP Bad Key", true, KeyMessage(1, "127.0.0", receiver.localPort(), "hello"));
     key.SwitchStateChanged(true);
     ASSERT_TRUE(WaitForKey(key));
