@@ -117,7 +117,12 @@ void cLevelSensingSoftSwitches::EntrypointMessage(cTWNetMessage& message)
             return;
         }
         // Any LED family may stand for the switch: a lit LED of any colour is a pressed key.
-        mBank.SwitchStateChanged(method - LED_STATE_PARAMETER, message.GetDataBufferUBYTE(0) != RGB_LED_OFF);
+        // Only a change presses or releases: LEDs that repeat their value (a scene LED on
+        // every recall) would otherwise drive a key whose action feeds back to them for ever.
+        int const slot = method - LED_STATE_PARAMETER;
+        bool const lit = message.GetDataBufferUBYTE(0) != RGB_LED_OFF;
+        if (mBank.TakeLEDState(slot, lit))
+            mBank.SwitchStateChanged(slot, lit);
         InformOtherObjects(message);
         return;
     }

@@ -19,7 +19,7 @@ cSoftControlBank::cSoftControlBank(cNetObject& owner, sLayout const& layout, cNo
     : mOwner(owner), mLayout(layout), mMixerConfiguration(mixerConfiguration),
       mCells(&storage, layout.beginSentinel, layout.endSentinel, owner.GetName()),
       mPress(size_t(layout.slotCount), nullptr), mRelease(size_t(layout.slotCount), nullptr),
-      mLEDs(size_t(layout.slotCount), nullptr)
+      mLEDs(size_t(layout.slotCount), nullptr), mLEDStates(size_t(layout.slotCount), false)
 {
     for (int k = 0; k < KINDS * mLayout.slotCount; ++k)
         mCells.Take(RECORD_SIZE);
@@ -92,6 +92,7 @@ void cSoftControlBank::CreateLED(int slot)
 {
     delete mLEDs[size_t(slot)];
     mLEDs[size_t(slot)] = nullptr;
+    mLEDStates[size_t(slot)] = false;
     char name[64];
     Name(name, sizeof name, LED, slot);
     char pressName[64];
@@ -129,6 +130,14 @@ UBYTE cSoftControlBank::CurrentLEDValue(int slot) const
 {
     cSoftLEDControl const* led = GetLED(slot);
     return led ? led->CurrentLEDValue() : 0;
+}
+
+bool cSoftControlBank::TakeLEDState(int slot, bool lit)
+{
+    if (slot < 0 || slot >= mLayout.slotCount || mLEDStates[size_t(slot)] == lit)
+        return false;
+    mLEDStates[size_t(slot)] = lit;
+    return true;
 }
 
 cSoftSwitchControl* cSoftControlBank::GetSwitch(eKind kind, int slot) const

@@ -65,6 +65,9 @@ public:
     // A key of the slot went down (true) or up: both its switches hear it.
     void SwitchStateChanged(int slot, bool state);
     UBYTE CurrentLEDValue(int slot) const;
+    // For surfaces whose LED stands for the key: true when the LED's state differs from the
+    // last one taken (a remade LED starts dark), which it then becomes.
+    bool TakeLEDState(int slot, bool lit);
     cSoftSwitchControl* GetSwitch(eKind kind, int slot) const;
     cSoftLEDControl* GetLED(int slot) const;
 
@@ -105,6 +108,7 @@ private:
     std::vector<cSoftSwitchControl*> mPress;
     std::vector<cSoftSwitchControl*> mRelease;
     std::vector<cSoftLEDControl*> mLEDs;
+    std::vector<bool> mLEDStates;
 };
 
 template <typename Safe, typename Method>

@@ -2,13 +2,15 @@
 // drives them: a GPI object's state presses the input's press switch when it closes and its
 // release switch when it opens, and the GPO follows the output's LED; a level-sensing LED fed
 // by the "Metering Repeater" lights at its on level, holds, goes dark on the update after its
-// hold has run out below the off level, and presses and releases its channel's switches.
+// hold has run out below the off level, and presses and releases its channel's switches; an
+// IP Control key on a GPI sends its datagram to a listener on 127.0.0.1.
 // Records set by a page survive a restart of the unit (the stored cells read back); status
 // requests, scene recalls with recall-safe flags and new links answer from the records.
 #include "OfflineUnitFixture.h"
 
 #include "UnitFirmware/Core/GPIODriver.h"
 #include "UnitFirmware/Core/SoftControls/GPIOManager.h"
+#include "UnitFirmware/Core/SoftControls/IPMessageSender.h"
 #include "UnitFirmware/Core/SoftControls/LevelSensingSoftSwitches.h"
 #include "UnitFirmware/Core/SoftControls/SoftLEDControl.h"
 #include "UnitFirmware/Core/SoftControls/SoftSwitchControl.h"
@@ -17,7 +19,10 @@
 #include "Common/SceneSafesOrRecallFilter.h"
 #include "Common/SoftControlSetting.h"
 
+#include <QUdpSocket>
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include <vector>
 
@@ -159,6 +164,31 @@ TEST_F(SurfaceManagersTest, GpiClosingPressesOpeningReleasesAndTheGpoFollowsItsL
     EXPECT_TRUE(mLog.Errors().isEmpty()) << mLog.Errors().join("\n").toStdString();
 }
 
+TEST_F(SurfaceManagersTest, AnIPControlKeyOnAGpiSendsOneDatagramWhenTheInputCloses)
+{
+    QUdpSocket receiver;
+    ASSERT_TRUE(receiver.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    sCustomIPMessage message{};
+    message.mSendType = cIPMessageSender::UDP_SEND;
+    std::strcpy(message.mAddress, "127.0.0.1");
+    message.mPort = receiver.localPort();
+    message.mLength = 5;
+    std::memcpy(message.mMessage, "GO\x00\x01\xff", 5);
+    S key;
+    key.SetCustomIPMessage(message);
+    SendTo(GPIO, 4101, Packed(key));
+    ASSERT_TRUE(Registered("GPIO Mgr Soft Switch Press 02 - Type = 23"));
+
+    SendTo("GPI 02", 4096, Byte(1));
+    ASSERT_TRUE(receiver.hasPendingDatagrams() || receiver.waitForReadyRead(5000));
+    QByteArray datagram(int(receiver.pendingDatagramSize()), '\0');
+    receiver.readDatagram(datagram.data(), datagram.size());
+    EXPECT_EQ(datagram, QByteArray("GO\x00\x01\xff", 5));
+    SendTo("GPI 02", 4096, Byte(0));   // a press key: the opening sends nothing
+    EXPECT_FALSE(receiver.waitForReadyRead(300));
+    EXPECT_TRUE(mLog.Errors().isEmpty()) << mLog.Errors().join("\n").toStdString();
+}
+
 TEST_F(SurfaceManagersTest, GpioRecordsSurviveARestartAndAnswerStatusRecallsAndNewLinks)
 {
     // A fresh store: version 1 and six unused records.
@@ -297,6 +327,31 @@ TEST_F(SurfaceManagersTest, LevelSensingLedOfChannelThreeLightsHoldsAndDropsAfte
     update(meter, -40 * 256);
     EXPECT_EQ(Values(4128), (std::vector<QByteArray>{Byte(1), Byte(0)}));
     EXPECT_TRUE(mLog.Errors().isEmpty()) << mLog.Errors().join("\n").toStdString();
+}
+
+TEST_F(SurfaceManagersTest, AnLedThatRepeatsItsValueDoesNotPressItsKeyAgain)
+{
+    // Channel 1's key recalls scenes and its LED follows the current scene: every recall
+    // makes the LED inform again, unchanged, which must not count as another press.
+    Watch(SENSING, 4126);
+    Watch("Unit Scene Manager", 4096);
+    SendTo(SENSING, 4096, Packed(Scene(100)));
+    SendTo(SENSING, 4106, Packed(Scene(101)));
+    SendTo(SENSING, 4116, Packed(Scene(120)));
+    ASSERT_TRUE(Registered("Level Sensing Mgr Soft LED 01 - Type = 03"));
+    for (int t = 0; t < 20; ++t)
+        Tick();
+    mPage->ClearReceived();
+    SendTo("Unit Scene Manager", 4096, QByteArray::fromHex("0078"));   // scene 120
+    for (int t = 0; t < 200; ++t)
+        Tick();
+    // The LED lit (a press: scene 100), went dark (a release: scene 101), and stayed dark.
+    auto const leds = Values(4126);
+    ASSERT_GE(leds.size(), 2u);
+    EXPECT_EQ(leds[0], Byte(RGB_LED_GREEN));
+    for (size_t i = 1; i < leds.size(); ++i)
+        EXPECT_EQ(leds[i], Byte(RGB_LED_OFF)) << i;
+    EXPECT_LE(leds.size(), 4u);
 }
 
 TEST_F(SurfaceManagersTest, LevelSensingRecordsSurviveARestartAndAnswerStatusAndRecalls)
