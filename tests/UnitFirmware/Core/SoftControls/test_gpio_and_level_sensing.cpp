@@ -70,7 +70,10 @@ constexpr UWORD InputMute(int input) { return UWORD(0x7080 + input); }
 class SurfaceManagersTest : public cOfflineUnitFixture
 {
 protected:
-    SurfaceManagersTest() : cOfflineUnitFixture(nZRXUnitType::ZRX_16_DUNMOLE) {}
+    explicit SurfaceManagersTest(nZRXUnitType::eZRXUnitType type = nZRXUnitType::ZRX_16_DUNMOLE)
+        : cOfflineUnitFixture(type)
+    {
+    }
 
     void SetUp() override
     {
@@ -112,10 +115,36 @@ protected:
         EXPECT_EQ(replies.size(), 1);
         return replies.value(0).data;
     }
+    // On the desktop no GPIO hardware answers: the inputs read open however long the unit
+    // runs, and a key on them never acts by itself.
+    void ExpectInputsStayOpen()
+    {
+        SendTo(GPIO, 4100, Packed(Mute(S::MUTE_SET_ON, 0)));
+        Watch("Mixer", InputMute(0));
+        Watch("GPI 01", 4096, true);
+        EXPECT_EQ(Values(4096), std::vector<QByteArray>{Byte(0)});
+        mPage->ClearReceived();
+        for (int t = 0; t < 50; ++t)
+            Tick();
+        EXPECT_TRUE(Values(4096).empty());
+        EXPECT_TRUE(Values(InputMute(0)).empty());
+        EXPECT_FALSE(mUnit->GetGPIODriver()->GetSwitchState(0));
+        EXPECT_FALSE(mUnit->GetGPIODriver()->GetSwitchState(1));
+    }
     cGPIOManager* Gpio() const { return mUnit->GetGPIODriver()->GetGPIOManager(); }
     cLevelSensingSoftSwitches* Sensing() const { return mUnit->GetLevelSensingSoftSwitches(); }
     bool Registered(char const* name) const { return nOfflineUnit::HandleOf(name) != INVALID_HANDLE; }
 };
+
+class SurfaceManagers64Test : public SurfaceManagersTest
+{
+protected:
+    SurfaceManagers64Test() : SurfaceManagersTest(nZRXUnitType::ZRX_64_BRINDLET) {}
+};
+
+TEST_F(SurfaceManagersTest, TheInputsOfAUnitWithoutGpioHardwareStayOpen) { ExpectInputsStayOpen(); }
+
+TEST_F(SurfaceManagers64Test, TheInputsOfAUnitWithoutGpioHardwareStayOpen) { ExpectInputsStayOpen(); }
 
 TEST_F(SurfaceManagersTest, GpiClosingPressesOpeningReleasesAndTheGpoFollowsItsLed)
 {
