@@ -291,14 +291,30 @@ TEST_F(CustomIPKeyTest, TcpKeyConnectsWritesAndClosesASecondLater)
     EXPECT_TRUE(mLog.Errors().isEmpty()) << mLog.Errors().join("\n").toStdString();
 }
 
-TEST_F(CustomIPKeyTest, AddressWithTwoDotsSendsNothingAndIsLogged)
+TEST_F(CustomIPKeyTest, BadKeysSendNothingAndAreLogged)
 {
     QUdpSocket receiver;
     ASSERT_TRUE(receiver.bind(QHostAddress(QHostAddress::LocalHost), 0));
-    cCustomIPMessageSoftSwitch key("IP Bad Key", true, KeyMessage(1, "127.0.0", receiver.localPort(), "hello"));
-    key.SwitchStateChanged(true);
-    ASSERT_TRUE(WaitForKey(key));
-    EXPECT_EQ(mLog.ErrorCount("Invalid IP address - 127.0.0"), 1) << mLog.Errors().join("\n").toStdString();
+    UWORD const port = receiver.localPort();
+    // A stored record may say more than its 50 bytes: the send never reads past them.
+    sCustomIPMessage tooLong = KeyMessage(1, "127.0.0.1", port, "hello");
+    tooLong.mLength = 51;
+    struct sCase {
+        char const* name;
+        sCustomIPMessage message;
+        char const* error;
+    } const cases[] = {
+        {"two dots", KeyMessage(1, "127.0.0", port, "hello"), "Invalid IP address - 127.0.0"},
+        {"51 bytes", tooLong, "Custom IP message too long, Length = 51"},
+    };
+    for (sCase const& c : cases) {
+        SCOPED_TRACE(c.name);
+        mLog.Clear();
+        cCustomIPMessageSoftSwitch key("IP Bad Key", true, c.message);
+        key.SwitchStateChanged(true);
+        ASSERT_TRUE(WaitForKey(key));
+        EXPECT_EQ(mLog.ErrorCount(c.error), 1) << mLog.Errors().join("\n").toStdString();
+    }
     EXPECT_FALSE(receiver.waitForReadyRead(200));
 }
 
