@@ -2,6 +2,7 @@
 
 #include "UnitFirmware/Core/SoftControls/SoftLEDControl.h"
 
+#include "TWNet/Core/RegistryRouter.h"
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/TWNetMessage.h"
 #include "TWNet/Core/Trace.h"
@@ -121,12 +122,34 @@ void cLevelSensingSoftSwitches::EntrypointMessage(cTWNetMessage& message)
         // every recall) would otherwise drive a key whose action feeds back to them for ever.
         int const slot = method - LED_STATE_PARAMETER;
         bool const lit = message.GetDataBufferUBYTE(0) != RGB_LED_OFF;
-        if (mBank.TakeLEDState(slot, lit))
-            mBank.SwitchStateChanged(slot, lit);
+        if (mBank.TakeLEDState(slot, lit)) {
+            if (TooManyChanges(slot))
+                mBank.TakeLEDState(slot, !lit);   // not taken: the next change is judged against the last taken
+            else
+                mBank.SwitchStateChanged(slot, lit);
+        }
         InformOtherObjects(message);
         return;
     }
     cNetObject::EntrypointMessage(message);
+}
+
+bool cLevelSensingSoftSwitches::TooManyChanges(int slot)
+{
+    // A key whose action moves its own LED (a mute key showing that mute, pressed on and off
+    // by the LED) would switch for ever within one round of messages; a signal moves an LED
+    // once per meter update. Past a few changes in one tick round the key is left alone.
+    uint64_t const round = gRegistryRouter ? gRegistryRouter->GetRound() : 0;
+    if (mChangeRound[slot] != round) {
+        mChangeRound[slot] = round;
+        mChangesInRound[slot] = 0;
+    }
+    if (++mChangesInRound[slot] <= MAX_CHANGES_PER_ROUND)
+        return false;
+    if (mChangesInRound[slot] == MAX_CHANGES_PER_ROUND + 1)
+        TRACE_ERR("%s: channel %d's LED changes faster than its keys can follow; changes left until the next tick",
+                  GetName(), slot + 1);
+    return true;
 }
 
 void cLevelSensingSoftSwitches::SetStatus(cTWNetMessage const& message, bool fromSetCurrentStore)

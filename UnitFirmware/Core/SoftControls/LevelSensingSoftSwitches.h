@@ -10,6 +10,8 @@
 #include "TWNet/Core/NetObject.h"
 #include "TWNet/Core/TWNetTypes.h"
 
+#include <cstdint>
+
 class cMixerConfigurationBase;
 class cNonVolatileStorageManager;
 
@@ -25,6 +27,8 @@ public:
     static constexpr UWORD RELEASE_SETTING_PARAMETER = PARAMETER_BASE + 10;  // 4106-4115
     static constexpr UWORD LED_SETTING_PARAMETER = PARAMETER_BASE + 20;      // 4116-4125
     static constexpr UWORD LED_STATE_PARAMETER = PARAMETER_BASE + 30;        // 4126-4135
+    // LED changes of one channel that move its keys within one tick round.
+    static constexpr int MAX_CHANGES_PER_ROUND = 8;
 
     cLevelSensingSoftSwitches(char const* name, cNonVolatileStorageManager& storage,
                               cMixerConfigurationBase& mixerConfiguration);
@@ -60,8 +64,11 @@ public:
 
 private:
     void SetStatus(cTWNetMessage const& message, bool fromSetCurrentStore);
+    bool TooManyChanges(int slot);
 
     cSoftControlBank mBank;
     bool mSafe[CHANNELS];
+    uint64_t mChangeRound[CHANNELS] = {};
+    int mChangesInRound[CHANNELS] = {};
     int mNewMixerConfigurationCount = 0;
 };

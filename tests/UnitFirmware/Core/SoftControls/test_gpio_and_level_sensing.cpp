@@ -358,7 +358,7 @@ TEST_F(SurfaceManagersTest, LevelSensingLedOfChannelThreeLightsHoldsAndDropsAfte
     EXPECT_TRUE(mLog.Errors().isEmpty()) << mLog.Errors().join("\n").toStdString();
 }
 
-TEST_F(SurfaceManagersTest, AnLedThatRepeatsItsValueDoesNotPressItsKeyAgain)
+TEST_F(SurfaceManagersTest, AnLedThatRepeatsItsValueOrFollowsItsOwnKeyCannotDriveItForEver)
 {
     // Channel 1's key recalls scenes and its LED follows the current scene: every recall
     // makes the LED inform again, unchanged, which must not count as another press.
@@ -381,6 +381,22 @@ TEST_F(SurfaceManagersTest, AnLedThatRepeatsItsValueDoesNotPressItsKeyAgain)
     for (size_t i = 1; i < leds.size(); ++i)
         EXPECT_EQ(leds[i], Byte(RGB_LED_OFF)) << i;
     EXPECT_LE(leds.size(), 4u);
+
+    // Channel 2's keys toggle the mute its LED shows: each change of the LED moves the mute
+    // again. The loop is cut within the round and reported once; the unit goes on.
+    SendTo(SENSING, 4097, Packed(Mute(S::MUTE_TOGGLE, 4)));
+    SendTo(SENSING, 4107, Packed(Mute(S::MUTE_TOGGLE, 4)));
+    SendTo(SENSING, 4117, Packed(Mute(S::MUTE_TOGGLE, 4)));
+    Watch("Mixer", InputMute(4));
+    mPage->ClearReceived();
+    mLog.Clear();
+    SendTo("Mixer", InputMute(4), Byte(1));
+    EXPECT_EQ(mLog.ErrorCount("channel 2's LED changes faster than its keys can follow"), 1);
+    size_t const mutes = Values(InputMute(4)).size();
+    EXPECT_GE(mutes, size_t(cLevelSensingSoftSwitches::MAX_CHANGES_PER_ROUND));
+    EXPECT_LE(mutes, size_t(cLevelSensingSoftSwitches::MAX_CHANGES_PER_ROUND) + 2);
+    Tick();
+    EXPECT_EQ(mLog.ErrorCount("faster than its keys"), 1);
 }
 
 TEST_F(SurfaceManagersTest, LevelSensingRecordsSurviveARestartAndAnswerStatusAndRecalls)
