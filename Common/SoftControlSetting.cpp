@@ -623,6 +623,12 @@ bool cSoftControlSetting::CustomIPMessageFromMessage(cTWNetMessage& message, int
                   offset + 20);
         return false;
     }
+    // A message longer than the record holds is refused whole: a part of it could be a
+    // different command to the receiver.
+    if (n > sCustomIPMessage::kMaxMessageLength) {
+        TRACE_ERR("Length %d greater max allowed string length", n);
+        return false;
+    }
     sCustomIPMessage& ip = mData.mCustomIP;
     ip.mSendType = TakeByte(message, offset);
     for (int i = 0; i < sCustomIPMessage::kAddressLength; ++i)
@@ -630,13 +636,8 @@ bool cSoftControlSetting::CustomIPMessageFromMessage(cTWNetMessage& message, int
     ip.mAddress[sCustomIPMessage::kAddressLength - 1] = 0;
     ip.mPort = TakeWord(message, offset);
     ++offset;   // the length byte
-    int kept = n;
-    if (n > sCustomIPMessage::kMaxMessageLength) {
-        TRACE_ERR("IP message of %d bytes cut to %d", n, sCustomIPMessage::kMaxMessageLength);
-        kept = sCustomIPMessage::kMaxMessageLength;
-    }
-    ip.mLength = static_cast<UBYTE>(kept);
-    memcpy(ip.mMessage, message.GetDataBuffer() + offset, static_cast<size_t>(kept));
+    ip.mLength = static_cast<UBYTE>(n);
+    memcpy(ip.mMessage, message.GetDataBuffer() + offset, static_cast<size_t>(n));
     offset += n;
     return true;
 }
@@ -875,8 +876,12 @@ SLONG cSoftControlSetting::GetStaticLEDData() const
 
 sCustomIPMessage cSoftControlSetting::GetCustomIPMessage() const
 {
-    if (mFunction == IP_CONTROL)
-        return mData.mCustomIP;
+    if (mFunction == IP_CONTROL) {
+        // A record read from a store cell may hold anything: the address ends in its field.
+        sCustomIPMessage message = mData.mCustomIP;
+        message.mAddress[sCustomIPMessage::kAddressLength - 1] = 0;
+        return message;
+    }
     TRACE_ERR("Invalid request for Custom IP Message in SoftControlSetting");
     return sCustomIPMessage{};
 }

@@ -6,40 +6,46 @@
 #include <QCoreApplication>
 #include <QTcpSocket>
 
-cDottedIPAddressConnectionCheck::cDottedIPAddressConnectionCheck(char const* host, QObject* parent)
-    : QObject(parent), mHost(host ? host : "")
+#include <cstring>
+
+cDottedIPAddressConnectionCheck::cDottedIPAddressConnectionCheck(char const* address, QObject* parent)
+    : cQObjectCppOwned(parent)
 {
+    std::memset(mAddress, 0, sizeof mAddress);
+    if (address)
+        std::strncpy(mAddress, address, sizeof mAddress - 1);
     mTimer.setParent(this);   // moves with this object
     if (parent == nullptr && QCoreApplication::instance() != nullptr)
         moveToThread(QCoreApplication::instance()->thread());
     mTimer.setSingleShot(true);
     mTimer.setInterval(TIMEOUT_MS);
-    connect(&mTimer, &QTimer::timeout, this, &cDottedIPAddressConnectionCheck::TimedOut);
-    connect(this, &cDottedIPAddressConnectionCheck::StartTestSignal, this, &cDottedIPAddressConnectionCheck::StartTest,
+    connect(&mTimer, &QTimer::timeout, this, &cDottedIPAddressConnectionCheck::AbortTcpPing);
+    connect(this, &cDottedIPAddressConnectionCheck::StartSignal, this, &cDottedIPAddressConnectionCheck::Start,
             Qt::QueuedConnection);
 }
 
 cDottedIPAddressConnectionCheck::~cDottedIPAddressConnectionCheck() { DropSocket(); }
 
-void cDottedIPAddressConnectionCheck::RunTest() { emit StartTestSignal(); }
+void cDottedIPAddressConnectionCheck::RunTest() { emit StartSignal(); }
 
-void cDottedIPAddressConnectionCheck::StartTest()
+void cDottedIPAddressConnectionCheck::Start()
 {
     if (mSocket != nullptr || mFinished)
         return;
     mSocket = new QTcpSocket(this);
-    connect(mSocket, &QTcpSocket::connected, this, &cDottedIPAddressConnectionCheck::SocketConnected);
-    connect(mSocket, &QAbstractSocket::errorOccurred, this,
-            &cDottedIPAddressConnectionCheck::SocketFailed);
+    connect(mSocket, &QTcpSocket::connected, this, &cDottedIPAddressConnectionCheck::TcpPingConnected);
+    connect(mSocket, &QTcpSocket::disconnected, this, &cDottedIPAddressConnectionCheck::TcpPingDisconnected);
+    connect(mSocket, &QAbstractSocket::errorOccurred, this, &cDottedIPAddressConnectionCheck::TcpPingFailed);
     mTimer.start();
-    mSocket->connectToHost(QString::fromLatin1(mHost), UNIT_PORT);
+    mSocket->connectToHost(QString::fromLatin1(mAddress), UNIT_PORT);
 }
 
-void cDottedIPAddressConnectionCheck::SocketConnected()
+void cDottedIPAddressConnectionCheck::TcpPingConnected()
 {
     if (mFinished || mSocket == nullptr)
         return;
     mFinished = true;
+    mSucceeded = true;
     mTimer.stop();
     mSocket->write(cConnectionBaseQt::GetByeMessage());
     mSocket->flush();
@@ -47,24 +53,34 @@ void cDottedIPAddressConnectionCheck::SocketConnected()
     emit ConnectedSuccessSignal();
 }
 
-void cDottedIPAddressConnectionCheck::SocketFailed()
+void cDottedIPAddressConnectionCheck::TcpPingDisconnected()
+{
+    if (mSocket == nullptr)
+        return;
+    QTcpSocket* socket = mSocket;
+    mSocket = nullptr;
+    socket->disconnect(this);
+    socket->deleteLater();
+    mFinished = true;
+}
+
+void cDottedIPAddressConnectionCheck::TcpPingFailed()
 {
     // A refused or impossible connection is an answer already: no need to wait the time-out.
     if (mFinished || mSocket == nullptr || mSocket->state() == QAbstractSocket::ConnectedState)
         return;
-    TRACE_DIAG("No connection to %s: %s", mHost.constData(), qPrintable(mSocket->errorString()));
-    mFinished = true;
-    mTimer.stop();
-    DropSocket();
-    emit ConnectionFailureSignal();
+    TRACE_DIAG("No connection to %s: %s", mAddress, qPrintable(mSocket->errorString()));
+    AbortTcpPing();
 }
 
-void cDottedIPAddressConnectionCheck::TimedOut()
+void cDottedIPAddressConnectionCheck::AbortTcpPing()
 {
+    // After a success the answer is given: the time-out does nothing.
     if (mFinished)
         return;
-    mFinished = true;
+    mTimer.stop();
     DropSocket();
+    mFinished = true;
     emit ConnectionFailureSignal();
 }
 

@@ -82,7 +82,7 @@ cBrindletGPIODriver::cBrindletGPIODriver(cHWGPIODriverBase* hwGPIO, cSPIMasterBa
     UBYTE byte = 0;
     if (mSPI)
         mSPI->SPITransaction(mConfig, &byte, 1);
-    mGPIStates = byte;
+    mGPIStates = ReachesExpander() ? byte : NO_INPUTS;
     if (mHWGPIO)
         mHWGPIO->SetGPOState(HW_GPIO_16, false);
     CreateNetObjects(storage, mixerConfiguration);
@@ -95,9 +95,12 @@ void cBrindletGPIODriver::SetGPOGetGPI()
     UBYTE byte = mGPOStates;
     if (mSPI)
         mSPI->SPITransaction(mConfig, &byte, 1);
-    else
-        byte = 0;
-    mGPIStates = byte;
+    mGPIStates = ReachesExpander() ? byte : NO_INPUTS;
+}
+
+bool cBrindletGPIODriver::ReachesExpander() const
+{
+    return mSPI != nullptr && mSPI->ReachesHardware();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -118,7 +121,11 @@ bool cExtGPIODriver::GetSwitchState(UBYTE gpi)
     case 1: ident = HW_GPIO_9; break;
     default: TRACE_ERR("Unhandled GPI Id"); return false;
     }
-    return mHWGPIO ? !mHWGPIO->GetGPIState(ident) : true;
+    // The inputs are active low: without the board's registers (the desktop) a signal reads
+    // 0, which is no closed input.
+    if (mHWGPIO == nullptr || !mHWGPIO->OutputsReachHardware())
+        return false;
+    return !mHWGPIO->GetGPIState(ident);
 }
 
 void cExtGPIODriver::SetGPOState(UBYTE gpo, bool on)

@@ -47,7 +47,7 @@ protected:
 };
 
 // 64-channel unit: a GPIO expander on chip select 12, one full-duplex byte per tick (the
-// output bits go out, the input bits come back).
+// output bits go out, the input bits come back). Without the expander every GPI reads open.
 class cBrindletGPIODriver : public cGPIODriver
 {
 public:
@@ -59,13 +59,17 @@ public:
     cSPIMasterBase::sSPIConfig const& GetSPIConfig() const { return mConfig; }
 
 private:
+    // The input bits (active low) when no expander answers, as on the desktop: all open.
+    static constexpr UBYTE NO_INPUTS = 0xFF;
+    bool ReachesExpander() const;
+
     cHWGPIODriverBase* mHWGPIO;
     cSPIMasterBase* mSPI;
     cSPIMasterBase::sSPIConfig mConfig;
 };
 
 // 32/16-channel units: GPI 0 and 1 are board inputs 8 and 9 (inverted), GPO 0 and 1 board
-// outputs 10 and 11, written at once.
+// outputs 10 and 11, written at once. Without the board's registers every GPI reads open.
 class cExtGPIODriver : public cGPIODriver
 {
 public:

@@ -6,6 +6,9 @@
 #include <QByteArray>
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 namespace test_soft_control_setting {
 
 namespace {
@@ -202,7 +205,7 @@ TEST_F(cSoftControlSettingTest, ShortMessagesAreRefused)
     EXPECT_FALSE(s.FromMessage(empty, offset));
 }
 
-TEST_F(cSoftControlSettingTest, LengthBytesAboveFiftyAreCut)
+TEST_F(cSoftControlSettingTest, LengthBytesAboveFiftyAreCutOrRefused)
 {
     // A MIDI string that says 60 and carries 60: 50 kept, the offset passes all 60.
     QByteArray midi = Bytes({4, 1, 60});
@@ -228,18 +231,37 @@ TEST_F(cSoftControlSettingTest, LengthBytesAboveFiftyAreCut)
     EXPECT_FALSE(s.FromMessage(shortMidi, offset));
     EXPECT_EQ(offset, 0);
 
-    // An IP message that says 51.
+    // An IP message that says 51 is refused whole: the record keeps the message it had.
+    sCustomIPMessage before{};
+    before.mSendType = 1;
+    std::memcpy(before.mAddress, "127.0.0.9", 10);
+    before.mPort = 7000;
+    before.mLength = 3;
+    std::memcpy(before.mMessage, "abc", 3);
+    tSetting ipSetting;
+    ipSetting.SetCustomIPMessage(before);
+    tSetting const kept = ipSetting;
     QByteArray ip = Bytes({23, 1, 0}) + QByteArray(16, 'A') + Bytes({0, 1, 51}) + QByteArray(51, 'm');
     cTWNetMessage ipm = Message(ip);
     offset = 0;
     mLog.Clear();
-    ASSERT_TRUE(s.FromMessage(ipm, offset));
-    EXPECT_TRUE(mLog.HasError("IP message of 51 bytes cut to 50"));
-    EXPECT_EQ(offset, ip.size());
-    sCustomIPMessage const got = s.GetCustomIPMessage();
+    EXPECT_FALSE(ipSetting.FromMessage(ipm, offset));
+    EXPECT_TRUE(mLog.HasError("Length 51 greater max allowed string length"));
+    EXPECT_EQ(offset, 0);
+    EXPECT_TRUE(ipSetting == kept);
+    EXPECT_EQ(std::memcmp(ipSetting.GetCustomIPMessage().mMessage, "abc", 3), 0);
+
+    // Fifty bytes and an address that fills its field: the address ends at its last byte.
+    QByteArray ip50 = Bytes({23, 1, 0}) + QByteArray(16, 'A') + Bytes({0, 1, 50}) + QByteArray(50, 'm');
+    cTWNetMessage ipm50 = Message(ip50);
+    offset = 0;
+    ASSERT_TRUE(ipSetting.FromMessage(ipm50, offset));
+    EXPECT_EQ(offset, ip50.size());
+    sCustomIPMessage const got = ipSetting.GetCustomIPMessage();
     EXPECT_EQ(got.mLength, 50);
-    EXPECT_EQ(got.mAddress[15], 0);   // the address stays a terminated text
-    EXPECT_EQ(Written(s).size(), 72);
+    EXPECT_EQ(got.mAddress[15], 0);
+    EXPECT_EQ(std::string(got.mAddress), std::string(15, 'A'));
+    EXPECT_EQ(Written(ipSetting).size(), 72);
 }
 
 TEST_F(cSoftControlSettingTest, UnknownFunctionAndVersion)

@@ -638,14 +638,19 @@ TEST(ConnectPieces, TheReachabilityTestSaysByeOrFails)
         QObject::connect(s, &QTcpSocket::readyRead, [s, &received] { received += s->readAll(); });
     });
 
+    // An address is kept in 16 bytes: a longer text is cut and reaches nothing.
     struct sCase {
         char const* host;
+        char const* kept;
         bool reachable;
-    } const cases[] = {{"127.0.0.1", true}, {"127.0.0.3", false}};
+    } const cases[] = {{"127.0.0.1", "127.0.0.1", true},
+                       {"127.0.0.3", "127.0.0.3", false},
+                       {"127.0.0.1234567890", "127.0.0.1234567", false}};
     for (sCase const& c : cases) {
         SCOPED_TRACE(c.host);
         received.clear();
         cDottedIPAddressConnectionCheck check(c.host, nullptr);
+        EXPECT_EQ(check.Host(), QByteArray(c.kept));
         QSignalSpy success(&check, &cDottedIPAddressConnectionCheck::ConnectedSuccessSignal);
         QSignalSpy failure(&check, &cDottedIPAddressConnectionCheck::ConnectionFailureSignal);
         check.RunTest();
@@ -653,6 +658,7 @@ TEST(ConnectPieces, TheReachabilityTestSaysByeOrFails)
                               cDottedIPAddressConnectionCheck::TIMEOUT_MS + 2000, false));
         EXPECT_EQ(success.count(), c.reachable ? 1 : 0);
         EXPECT_EQ(failure.count(), c.reachable ? 0 : 1);
+        EXPECT_EQ(check.Succeeded(), c.reachable);
         if (c.reachable)
             EXPECT_TRUE(WaitUntil([&] { return received == cConnectionBaseQt::GetByeMessage(); }, 3000, false))
                 << received.toHex().toStdString();

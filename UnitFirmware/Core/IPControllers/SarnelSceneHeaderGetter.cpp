@@ -5,8 +5,6 @@
 #include "TWNet/Core/TWNetMessage.h"
 #include "TWNet/Core/Trace.h"
 
-#include <algorithm>
-
 namespace {
 constexpr UWORD NO_SCENE = 0xFFFF;
 } // namespace
@@ -122,13 +120,13 @@ void cSarnelSceneHeaderGetter::HeaderChanged(cTWNetMessage const& message)
         return;
     }
     UWORD const scene = message.GetDataBufferUWORD(0);
-    if (!IsUserScene(scene))
+    if (!IsUserScene(scene)) {
+        TRACE_ERR("SceneHeaderChanged invalid Scene: %d", int(scene));
         return;
-    // Not yet swept: the sweep will fetch it. Asked for already: once is enough.
-    if (scene >= mNextScene && mNextScene < NUMBER_OF_USER_SCENES && scene != mOutstanding)
-        return;
-    if (std::find(mChangedScenes.begin(), mChangedScenes.end(), scene) == mChangedScenes.end())
-        mChangedScenes.push_back(scene);
+    }
+    // Every change is asked for in its turn, after the sweep: a header swept or asked for
+    // before the change may be the old one.
+    mChangedScenes.push_back(scene);
     RequestNext();
 }
 

@@ -4,8 +4,6 @@
 #include "TWNet/Core/TWNetMessage.h"
 #include "TWNet/Core/Trace.h"
 
-#include <QHostAddress>
-#include <QString>
 #include <cstring>
 
 cCustomIPSend::cCustomIPSend() : cNetObject(OBJECT_NAME, NUMBER_OF_PARAMETERS)
@@ -16,32 +14,20 @@ cCustomIPSend::cCustomIPSend() : cNetObject(OBJECT_NAME, NUMBER_OF_PARAMETERS)
 cCustomIPSend::~cCustomIPSend()
 {
     Unregister();
-    // A sender still running finishes first (its own time-outs bound the wait), so that no
-    // thread outlives its owner.
-    WaitForSenders();
 }
 
 void cCustomIPSend::WaitForSenders()
 {
-    for (auto& sender : mSenders) {
-        if (sender == nullptr)
-            continue;
-        sender->wait();
-        delete sender;
-        sender = nullptr;
-    }
-}
-
-bool cCustomIPSend::IsLoopbackAddress(char const* address)
-{
-    if (!cIPMessageSenderForPreset::IsStringADottedIPAddress(address))
-        return false;
-    return QHostAddress(QString::fromLatin1(address)).isLoopback();
+    mSenders.WaitForAll();
 }
 
 bool cCustomIPSend::FromMessage(cTWNetMessage const& message, int offset, int version,
                                 sCustomIPMessageForPresets& out)
 {
+    if (version != 1 && version != 2) {
+        TRACE_ERR("Invalid Version");
+        return false;
+    }
     int const header = version == 1 ? WIRE_HEADER_V1 : WIRE_HEADER_V2;
     if (!message.HasBytes(offset, header)) {
         TRACE_ERR("Custom IP message record cut short (%d bytes)", int(message.GetLength()) - offset);
@@ -50,7 +36,7 @@ bool cCustomIPSend::FromMessage(cTWNetMessage const& message, int offset, int ve
     int const length = version == 1 ? message.GetDataBufferUBYTE(offset + 19) : message.GetDataBufferUWORD(offset + 19);
     int const maximum = version == 1 ? MAX_V1_LENGTH : sCustomIPMessageForPresets::kMaxMessageLength;
     if (length > maximum) {
-        TRACE_ERR("Custom IP message of %d bytes refused (at most %d)", length, maximum);
+        TRACE_ERR("Length %d greater max allowed string length", length);
         return false;
     }
     if (!message.HasBytes(offset + header, length)) {
@@ -117,39 +103,14 @@ void cCustomIPSend::EntrypointMessage(cTWNetMessage& message)
     }
 }
 
-void cCustomIPSend::DeleteFinishedSenders()
-{
-    for (auto& sender : mSenders) {
-        if (sender && sender->IsFinished()) {
-            sender->wait();
-            delete sender;
-            sender = nullptr;
-        }
-    }
-}
-
 int cCustomIPSend::NumberOfSenders() const
 {
-    int n = 0;
-    for (auto* sender : mSenders)
-        n += sender ? 1 : 0;
-    return n;
+    return mSenders.Count();
 }
 
 bool cCustomIPSend::SendMessage()
 {
-    DeleteFinishedSenders();
-    if (!IsLoopbackAddress(mMessage.mAddress)) {
-        TRACE_ERR("Custom IP message to \"%s\" not sent: this unit sends only to its own host",
-                  mMessage.mAddress);
+    if (mMessage.mLength == 0)
         return false;
-    }
-    for (auto& sender : mSenders) {
-        if (sender == nullptr) {
-            sender = new cIPMessageSenderForPreset(mMessage);
-            return true;
-        }
-    }
-    TRACE_DIAG("No room for IP Message Sender");
-    return false;
+    return mSenders.Start(mMessage);
 }

@@ -1,7 +1,6 @@
 #pragma once
-// "Custom IP Send": the custom IP message that scenes store; a recall sends it. On the
-// desktop a message goes only to a loopback address (anything else is refused with an error
-// trace), at most ten at a time.
+// "Custom IP Send": the custom IP message that scenes store (their status of this object); a
+// recall sends it, at most ten at a time. Method 256 only stores a message.
 
 #include "UnitFirmware/Core/SoftControls/IPMessageSenderForPreset.h"
 
@@ -31,19 +30,15 @@ public:
     bool SendMessage();
     sCustomIPMessageForPresets const& GetMessage() const { return mMessage; }
     int NumberOfSenders() const;
-    // Waits for every running sender and deletes it.
+    // Waits for every sender and deletes it.
     void WaitForSenders();
 
-    // Reads one record at the offset in the given layout version (1 or 2); false, with the
-    // stored message unchanged, when it does not fit or is longer than allowed.
+    // Reads one record at the offset in the given layout version (1 or 2); false, with out
+    // unchanged, when it does not fit or is longer than allowed.
     static bool FromMessage(cTWNetMessage const& message, int offset, int version, sCustomIPMessageForPresets& out);
     static void PackMessage(sCustomIPMessageForPresets const& record, cTWNetMessage& message, int offset);
-    // True for a dotted address in 127.0.0.0/8.
-    static bool IsLoopbackAddress(char const* address);
 
 private:
-    void DeleteFinishedSenders();
-
     sCustomIPMessageForPresets mMessage;
-    cIPMessageSenderForPreset* mSenders[MAX_SENDERS] = {};
+    tIPMessageSenderSlots<cIPMessageSenderForPreset, MAX_SENDERS> mSenders;
 };

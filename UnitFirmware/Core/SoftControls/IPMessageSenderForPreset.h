@@ -1,7 +1,8 @@
 #pragma once
-// Sends one custom IP message (a key press or a scene's message) by TCP or as one UDP
-// datagram on a short-lived thread of its own, so that a slow or absent receiver never holds
-// up the unit.
+// The sender of a scene's custom IP message: cIPMessageSender's twin for the 1,024-byte record
+// that "Custom IP Send" and the scenes keep.
+#include "UnitFirmware/Core/SoftControls/IPMessageSender.h"
+
 #include "Common/SoftControlSetting.h"
 #include "TWNet/Core/TWNetTypes.h"
 
@@ -26,28 +27,21 @@ static_assert(sizeof(sCustomIPMessageForPresets) == 1024, "custom IP message rec
 class cIPMessageSenderForPreset : public QThread
 {
 public:
-    enum eSendType : SLONG { TCP_SEND = 0, UDP_SEND = 1 };
-    static constexpr int CONNECT_TIMEOUT_MS = 30000;
-    static constexpr int WRITE_TIMEOUT_MS = 30000;
-    static constexpr int LINGER_MS = 1000;
-    static constexpr int DISCONNECT_TIMEOUT_MS = 1000;
+    static constexpr SLONG TCP_SEND = cIPMessageSender::TCP_SEND;
+    static constexpr SLONG UDP_SEND = cIPMessageSender::UDP_SEND;
 
     // Copies the record and starts sending at once, at the creating thread's priority.
-    explicit cIPMessageSenderForPreset(sCustomIPMessageForPresets& message);
+    explicit cIPMessageSenderForPreset(sCustomIPMessageForPresets const& message);
     ~cIPMessageSenderForPreset() override;
 
     bool IsFinished() const { return mFinished.load(); }
 
-    // Exactly three dots before the terminator, and an IPv4 address to the Qt parser.
-    static bool IsStringADottedIPAddress(const char* text);
+    static bool IsStringADottedIPAddress(const char* text) { return cIPMessageSender::IsStringADottedIPAddress(text); }
 
 protected:
     void run() override;
 
 private:
-    void DoTCPSend();
-    void DoUDPSend();
-
     sCustomIPMessageForPresets mMessage;
     std::atomic<bool> mFinished{false};
 };

@@ -1,30 +1,74 @@
 #pragma once
-// "level Sensing Soft Switch Manager": ten channels, each a press, a release and an LED record.
-// stand-in: the full manager, which switches on the sensed input levels, replaces it.
-
-#include "UnitFirmware/Core/SoftControls/SoftControlRecordsStandIn.h"
+// "level Sensing Soft Switch Manager": ten level-sensing channels. Each channel's soft LED
+// (by default lit while its input's post-PEQ meter is above -18 dB, until 50 meter updates
+// below -30 dB) stands for a key: every change of its state, arriving here on 4126-4135,
+// presses or releases the channel's two soft switches. Parameters 4096-4105 are the press
+// records, 4106-4115 the release records and 4116-4125 the LED records of channels 1-10.
+#include "UnitFirmware/Core/SoftControls/SoftControlBank.h"
 
 #include "Common/SoftControlSetting.h"
+#include "TWNet/Core/NetObject.h"
 #include "TWNet/Core/TWNetTypes.h"
+
+#include <cstdint>
 
 class cMixerConfigurationBase;
 class cNonVolatileStorageManager;
 
-class cLevelSensingSoftSwitches : public cSoftControlRecordsStandIn
+class cLevelSensingSoftSwitches : public cNetObject
 {
 public:
     static constexpr int CHANNELS = 10;
     static constexpr UWORD SENTINEL_BEGINNING = 9146;
     static constexpr UWORD SENTINEL_END = 13675;
-    static constexpr UWORD FIRST_LED_STATE_PARAMETER = 30;   // 4126-4135
+    static constexpr UBYTE CURRENT_VERSION = 1;
+    static constexpr UWORD NUMBER_OF_PARAMETERS = 40;
+    static constexpr UWORD PRESS_SETTING_PARAMETER = PARAMETER_BASE;         // 4096-4105
+    static constexpr UWORD RELEASE_SETTING_PARAMETER = PARAMETER_BASE + 10;  // 4106-4115
+    static constexpr UWORD LED_SETTING_PARAMETER = PARAMETER_BASE + 20;      // 4116-4125
+    static constexpr UWORD LED_STATE_PARAMETER = PARAMETER_BASE + 30;        // 4126-4135
+    // LED changes of one channel that move its keys within one tick round.
+    static constexpr int MAX_CHANGES_PER_ROUND = 8;
 
     cLevelSensingSoftSwitches(char const* name, cNonVolatileStorageManager& storage,
                               cMixerConfigurationBase& mixerConfiguration);
+    ~cLevelSensingSoftSwitches() override;
 
-    void CreateSoftSwitches() {}
-    void CreateSoftLEDs() {}
+    void CreateSoftSwitches();
+    void CreateSoftLEDs();
+    // After a mixer configuration or stereo change.
+    void NewMixerConfiguration();
     // Ten recall-safe flags, channel 1 first.
     void SetPresetFilters(bool const* flags);
-    // The LED record a new store gives channel c (0-9): level sensing of input c.
+
+    void EntrypointMessage(cTWNetMessage& message) override;
+    void UpdateNewObject(UWORD connectionId, UWORD handle, UWORD destinationMethod, UWORD sourceMethod) override;
+
+    void NewSoftSwitchPressSetting(int index, cSoftControlSetting const& setting);
+    void NewSoftSwitchReleaseSetting(int index, cSoftControlSetting const& setting);
+    void NewSoftLEDSetting(int index, cSoftControlSetting const& setting);
+
+    // The LED record a new store gives channel index c (0-9): level sensing of input c.
     static cSoftControlSetting DefaultLEDRecord(int channel);
+
+    cUnitSoftControlSetting GetPressSetting(int index) const { return mBank.GetRecord(cSoftControlBank::PRESS, index); }
+    cUnitSoftControlSetting GetReleaseSetting(int index) const
+    {
+        return mBank.GetRecord(cSoftControlBank::RELEASE, index);
+    }
+    cUnitSoftControlSetting GetLEDSetting(int index) const { return mBank.GetRecord(cSoftControlBank::LED, index); }
+    cSoftControlBank const& Controls() const { return mBank; }
+    bool IsRecallSafe(int index) const { return index >= 0 && index < CHANNELS && mSafe[index]; }
+    bool WasFreshStore() const { return mBank.WasFreshStore(); }
+    int GetNewMixerConfigurationCount() const { return mNewMixerConfigurationCount; }
+
+private:
+    void SetStatus(cTWNetMessage const& message, bool fromSetCurrentStore);
+    bool TooManyChanges(int slot);
+
+    cSoftControlBank mBank;
+    bool mSafe[CHANNELS];
+    uint64_t mChangeRound[CHANNELS] = {};
+    int mChangesInRound[CHANNELS] = {};
+    int mNewMixerConfigurationCount = 0;
 };

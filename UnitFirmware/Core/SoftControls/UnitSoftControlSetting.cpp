@@ -1,5 +1,6 @@
 #include "UnitFirmware/Core/SoftControls/UnitSoftControlSetting.h"
 
+#include "UnitFirmware/Core/SoftControls/CustomIPMessageSoftSwitch.h"
 #include "UnitFirmware/Core/SoftControls/CustomMIDISoftControl.h"
 #include "UnitFirmware/Core/SoftControls/LayerSoftControl.h"
 #include "UnitFirmware/Core/SoftControls/LayerSoftLED.h"
@@ -156,7 +157,7 @@ cSoftSwitchControl* cUnitSoftControlSetting::CreateSoftControl(char const* name,
         return new cPagingSoftControl(name, activationState, paging.mInputChannel, paging.mZones);
     }
     case S::IP_CONTROL:
-        return nullptr;   // the IP message key comes with the custom IP message sender
+        return new cCustomIPMessageSoftSwitch(name, activationState, GetCustomIPMessage());
     case S::ZONE_SOURCE_SELECT:
     case S::PRESET_SELECT:
         return nullptr;   // the front panel's source and preset select keys come with the front panel

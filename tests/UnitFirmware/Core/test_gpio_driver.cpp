@@ -1,6 +1,7 @@
 // The user GPIO drivers of both unit families: the 64-channel unit's one-byte SPI exchange
 // (inputs active low, outputs sent only at the next tick) and the 32/16-channel mapping onto
-// board signals 8-11; the four network objects "GPI 01" to "GPO 02".
+// board signals 8-11; the four network objects "GPI 01" to "GPO 02"; inputs that read open
+// where no expander or board registers answer.
 #include "HardwareFakes.h"
 #include "SyscallFixture.h"
 
@@ -21,8 +22,18 @@ class cBoardSignals : public cHWGPIODriverBase
 public:
     bool GetGPIState(eHWGPIOIdents ident) override { return mInputs[ident]; }
     void SetGPOState(eHWGPIOIdents ident, bool on) override { mOutputs[ident] = on; }
+    bool OutputsReachHardware() const override { return mPresent; }
     std::map<int, bool> mInputs;
     std::map<int, bool> mOutputs;
+    bool mPresent = true;   // false: the registers are not mapped, as on the desktop
+};
+
+// The GPIO expander's bus, answering or (as on the desktop) not.
+class cExpanderBus : public cRecordingSPIMaster
+{
+public:
+    bool ReachesHardware() const override { return mPresent; }
+    bool mPresent = true;
 };
 
 class GPIODriverTest : public cSyscallFixture
@@ -41,7 +52,7 @@ protected:
 TEST_F(GPIODriverTest, SixtyFourChannelExchangeOneBytePerTick)
 {
     cNonVolatileStorageManager store(mDir.filePath("nv.bin"), 0x200000, false, true);
-    cRecordingSPIMaster spi;
+    cExpanderBus spi;
     cBoardSignals board;
     spi.mReplies.push_back({0x02});   // GPI 1 high (inactive), GPI 0 low (active)
     cBrindletGPIODriver gpio(&board, &spi, store, mConfiguration);
@@ -65,6 +76,12 @@ TEST_F(GPIODriverTest, SixtyFourChannelExchangeOneBytePerTick)
     EXPECT_FALSE(gpio.GetSwitchState(0));
     for (char const* name : {"GPI 01", "GPI 02", "GPO 01", "GPO 02"})
         EXPECT_NE(gRegistryRouter->FindHandle(name), INVALID_HANDLE) << name;
+
+    // A bus that reaches no expander reads zeros: that is no closed input.
+    spi.mPresent = false;
+    gpio.TickEvent();
+    EXPECT_FALSE(gpio.GetSwitchState(0));
+    EXPECT_FALSE(gpio.GetSwitchState(1));
 }
 
 TEST_F(GPIODriverTest, ThirtyTwoAndSixteenChannelBoardSignals)
@@ -80,11 +97,13 @@ TEST_F(GPIODriverTest, ThirtyTwoAndSixteenChannelBoardSignals)
         int gpo;
         int signal;       // the board output written, -1 none
         char const* error;
+        bool boardMapped = true;
     } const cases[] = {
         {"GPI 0 reads signal 8 inverted", 0, false, true, -1, -1, nullptr},
         {"GPI 0 inactive", 0, true, false, -1, -1, nullptr},
         {"GPI 1 reads signal 9, not 8", 1, true, true, -1, -1, nullptr},
         {"GPI 2 does not exist", 2, false, false, -1, -1, "Unhandled GPI Id"},
+        {"GPI 0 without the board's registers reads open", 0, false, false, -1, -1, nullptr, false},
         {"GPO 0 is signal 10", -1, false, false, 0, 10, nullptr},
         {"GPO 1 is signal 11", -1, false, false, 1, 11, nullptr},
         {"GPO 2 does not exist", -1, false, false, 2, -1, "Unhandled GPOId"},
@@ -93,6 +112,7 @@ TEST_F(GPIODriverTest, ThirtyTwoAndSixteenChannelBoardSignals)
         mLog.Clear();
         board.mOutputs.clear();
         board.mInputs[8] = c.input8;
+        board.mPresent = c.boardMapped;
         if (c.gpi >= 0) {
             EXPECT_EQ(gpio.GetSwitchState(UBYTE(c.gpi)), c.active) << c.what;
         } else {

@@ -341,7 +341,7 @@ TEST_F(TopObjectTest, ConfigurationChangesReachTheManagers)
     EXPECT_TRUE(gpio->IsSwitchRecallSafe(1));
     EXPECT_FALSE(gpio->IsLEDRecallSafe(0));
     for (int c = 0; c < 10; ++c)
-        EXPECT_EQ(box->GetLevelSensingSoftSwitches()->IsSwitchRecallSafe(c), c == 3) << c;
+        EXPECT_EQ(box->GetLevelSensingSoftSwitches()->IsRecallSafe(c), c == 3) << c;
     Destroy(box);
 }
 

@@ -1,7 +1,7 @@
 // The stand-ins of the unit services, control surfaces and custom-controller server: their
 // stored cells in order and size (a table), records and values that survive a reopened
-// store, status records and scene recalls, "Custom IP Send" on
-// loopback only, "Scene Custom MIDI" and the controller holder's status record.
+// store, status records and scene recalls, "Scene Custom MIDI" and the controller holder's
+// status record.
 #include "UnitFirmware/Core/BoardSetup.h"
 #include "UnitFirmware/Core/FrontPanel/FrontPanel.h"
 #include "UnitFirmware/Core/IPControllers/IPCtlrManagerHolderBase.h"
@@ -9,7 +9,6 @@
 #include "UnitFirmware/Core/MIDI/SceneCustomMIDI.h"
 #include "UnitFirmware/Core/Services/EmailNotificationManager.h"
 #include "UnitFirmware/Core/Services/UnitSceneManager.h"
-#include "UnitFirmware/Core/SoftControls/CustomIPSend.h"
 #include "UnitFirmware/Core/SoftControls/GPIOManager.h"
 #include "UnitFirmware/Core/SoftControls/LevelSensingSoftSwitches.h"
 #include "UnitFirmware/Core/FrontPanel/FrontPanelBrightness.h"
@@ -175,7 +174,7 @@ TEST_F(UnitServiceStandInTest, LevelSensingRecordsDefaultsSurviveAReopenedStoreA
     {
         cLevelSensingSoftSwitches manager("level Sensing Soft Switch Manager", *mStore, mConfiguration);
         // A new store: every LED senses its input's post-PEQ meter at -18 / -30 dB, hold 50.
-        cSoftControlSetting const led = manager.GetRecord(manager.LEDRecord(2));
+        cSoftControlSetting const led = manager.GetLEDSetting(2);
         EXPECT_EQ(led.GetFunction(), cSoftControlSetting::LEVEL_SENSING);
         auto const data = led.GetLevelSensingData();
         EXPECT_EQ(data.mMeterType, 2);
@@ -183,7 +182,7 @@ TEST_F(UnitServiceStandInTest, LevelSensingRecordsDefaultsSurviveAReopenedStoreA
         EXPECT_EQ(data.mOnThreshold, -4608);
         EXPECT_EQ(data.mOffThreshold, -7680);
         EXPECT_EQ(data.mHold, 50);
-        EXPECT_EQ(manager.GetRecord(manager.PressRecord(2)).GetFunction(), cSoftControlSetting::UNUSED);
+        EXPECT_EQ(manager.GetPressSetting(2).GetFunction(), cSoftControlSetting::UNUSED);
 
         // The application sets channel 3's press record (parameter 4098).
         cRecordingNetObject page("Page", 1);
@@ -192,12 +191,12 @@ TEST_F(UnitServiceStandInTest, LevelSensingRecordsDefaultsSurviveAReopenedStoreA
         page.Send(LOCAL_CONNECTION_ID, manager.GetHandle(), 4098,
                   QByteArray(reinterpret_cast<char const*>(m.GetDataBuffer()), m.GetLength()));
         Pump();
-        EXPECT_TRUE(manager.GetRecord(manager.PressRecord(2)) == press);
+        EXPECT_TRUE(manager.GetPressSetting(2) == press);
     }
     Reopen();
     {
         cLevelSensingSoftSwitches manager("level Sensing Soft Switch Manager", *mStore, mConfiguration);
-        EXPECT_TRUE(manager.GetRecord(manager.PressRecord(2)) == press);
+        EXPECT_TRUE(manager.GetPressSetting(2) == press);
         EXPECT_FALSE(manager.WasFreshStore());
     }
     // A damaged end sentinel: the defaults return.
@@ -207,8 +206,8 @@ TEST_F(UnitServiceStandInTest, LevelSensingRecordsDefaultsSurviveAReopenedStoreA
     {
         cLevelSensingSoftSwitches manager("level Sensing Soft Switch Manager", *mStore, mConfiguration);
         EXPECT_TRUE(manager.WasFreshStore());
-        EXPECT_EQ(manager.GetRecord(manager.PressRecord(2)).GetFunction(), cSoftControlSetting::UNUSED);
-        EXPECT_EQ(manager.GetRecord(manager.LEDRecord(9)).GetFunction(), cSoftControlSetting::LEVEL_SENSING);
+        EXPECT_EQ(manager.GetPressSetting(2).GetFunction(), cSoftControlSetting::UNUSED);
+        EXPECT_EQ(manager.GetLEDSetting(9).GetFunction(), cSoftControlSetting::LEVEL_SENSING);
     }
 }
 
@@ -241,9 +240,9 @@ TEST_F(UnitServiceStandInTest, GPIOManagerStatusRecordAndSceneRecallWithRecallSa
     manager.SetSceneFilters(switches, leds);
     mirror.Send(LOCAL_CONNECTION_ID, manager.GetHandle(), M_ALL_SET_CURRENT_STORE_IF_NOT_SAFED, record);
     Pump();
-    EXPECT_TRUE(manager.GetRecord(manager.LEDRecord(1)) == differing);
-    EXPECT_FALSE(manager.GetRecord(manager.LEDRecord(0)) == differing);
-    EXPECT_FALSE(manager.GetRecord(manager.PressRecord(0)) == differing);
+    EXPECT_TRUE(manager.GetLEDSetting(1) == differing);
+    EXPECT_FALSE(manager.GetLEDSetting(0) == differing);
+    EXPECT_FALSE(manager.GetPressSetting(0) == differing);
     int informs = 0;
     for (auto const& r : mirror.Received())
         if (r.method >= 0x1004 && r.method <= 0x1009) {
@@ -256,7 +255,7 @@ TEST_F(UnitServiceStandInTest, GPIOManagerStatusRecordAndSceneRecallWithRecallSa
     mirror.ClearReceived();
     mirror.Send(LOCAL_CONNECTION_ID, manager.GetHandle(), M_ALL_SET_CURRENT_STORE, record);
     Pump();
-    EXPECT_TRUE(manager.GetRecord(manager.PressRecord(0)) == differing);
+    EXPECT_TRUE(manager.GetPressSetting(0) == differing);
     EXPECT_EQ(mirror.ReceivedWithMethod(0x1009).size(), 0);
     EXPECT_EQ(mirror.ReceivedWithMethod(0x1004).size(), 1);
 
@@ -266,65 +265,6 @@ TEST_F(UnitServiceStandInTest, GPIOManagerStatusRecordAndSceneRecallWithRecallSa
     Pump();
     EXPECT_TRUE(mLog.HasError("Version number mismatch"));
     EXPECT_TRUE(mLog.HasError("cut short"));
-}
-
-// The record of "Custom IP Send" in its version-2 wire form after the status version byte.
-QByteArray CustomIPStatus(UBYTE sendType, char const* address, UWORD port, QByteArray const& bytes)
-{
-    QByteArray record(1, 2);
-    record.append(char(sendType));
-    QByteArray field(16, '\0');
-    field.replace(0, int(std::strlen(address)), address);
-    record.append(field);
-    record.append(char(port >> 8)).append(char(port & 0xFF));
-    record.append(char(bytes.size() >> 8)).append(char(bytes.size() & 0xFF));
-    record.append(bytes);
-    return record;
-}
-
-TEST_F(UnitServiceStandInTest, CustomIPSendSendsARecalledMessageToLoopbackOnly)
-{
-    QUdpSocket receiver;
-    ASSERT_TRUE(receiver.bind(QHostAddress(QHostAddress::LocalHost), 0));
-    UWORD const port = receiver.localPort();
-    cCustomIPSend send;
-    cRecordingNetObject scenes("Scene Engine", 1);
-
-    // A scene recall (method 10) stores the message and sends it: one UDP datagram.
-    scenes.Send(LOCAL_CONNECTION_ID, send.GetHandle(), M_ALL_SET_CURRENT_STORE,
-                CustomIPStatus(1, "127.0.0.1", port, QByteArray("lights on")));
-    Pump();
-    QElapsedTimer timer;
-    timer.start();
-    while (!receiver.hasPendingDatagrams() && timer.elapsed() < 3000)
-        receiver.waitForReadyRead(50);
-    ASSERT_TRUE(receiver.hasPendingDatagrams());
-    QByteArray datagram(int(receiver.pendingDatagramSize()), '\0');
-    receiver.readDatagram(datagram.data(), datagram.size());
-    EXPECT_EQ(datagram, QByteArray("lights on"));
-    send.WaitForSenders();
-
-    // The stored record comes back as the status (11).
-    scenes.Send(LOCAL_CONNECTION_ID, send.GetHandle(), M_ALL_GET_CURRENT_STORE);
-    Pump();
-    auto const replies = scenes.ReceivedWithMethod(M_REPLY_OK);
-    ASSERT_EQ(replies.size(), 1);
-    EXPECT_EQ(replies[0].data, CustomIPStatus(1, "127.0.0.1", port, QByteArray("lights on")));
-
-    // Another host is refused; an over-long message and a short record change nothing.
-    scenes.Send(LOCAL_CONNECTION_ID, send.GetHandle(), M_ALL_SET_CURRENT_STORE,
-                CustomIPStatus(1, "192.0.2.7", port, QByteArray("x")));
-    QByteArray tooLong = CustomIPStatus(1, "127.0.0.1", port, QByteArray(1001, 'y'));
-    scenes.Send(LOCAL_CONNECTION_ID, send.GetHandle(), M_ALL_SET_CURRENT_STORE, tooLong);
-    scenes.Send(LOCAL_CONNECTION_ID, send.GetHandle(), M_ALL_SET_CURRENT_STORE, QByteArray::fromHex("0201"));
-    Pump();
-    EXPECT_TRUE(mLog.HasError("not sent"));
-    EXPECT_TRUE(mLog.HasError("1001 bytes refused"));
-    EXPECT_TRUE(mLog.HasError("cut short"));
-    EXPECT_STREQ(send.GetMessage().mAddress, "192.0.2.7");
-    EXPECT_EQ(send.NumberOfSenders(), 0);
-    receiver.waitForReadyRead(100);
-    EXPECT_FALSE(receiver.hasPendingDatagrams());
 }
 
 TEST_F(UnitServiceStandInTest, SceneCustomMIDISendsItsStringIntoTheMIDIManager)

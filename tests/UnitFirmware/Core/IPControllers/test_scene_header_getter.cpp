@@ -1,8 +1,10 @@
 // The remote controllers' scene header getter against a small scene manager of the test's
 // own: the 500 headers are asked for one at a time and kept whole (every flag), each one passed
 // to the controller holder; a header change (0x1004) brings that header again; a request that
-// is never answered is given up and the others still come; short replies and short changes
-// are refused with a trace and change nothing.
+// is never answered is given up and the others still come; changes reported during the sweep
+// are asked for after scene 499, each as often as it was reported, and scene numbers of 500
+// or more are refused; a limited getter keeps the fourth flag clear; short replies and short
+// changes are refused with a trace and change nothing.
 #include "FakeSceneManager.h"
 #include "SyscallFixture.h"
 
@@ -140,6 +142,58 @@ TEST_F(SceneHeaderGetterTest, AnUnansweredRequestIsGivenUpAndMalformedMessagesCh
     Pump();
     EXPECT_TRUE(mLog.HasError("header of scene 6 of 100 bytes ignored"));
     EXPECT_TRUE(mGetter->GetSceneHeader(5) == before);
+}
+
+
+TEST_F(SceneHeaderGetterTest, ChangesDuringTheSweepComeAfterItInTheirOrderAndBadScenesAreRefused)
+{
+    // The sweep stalls at scene 250 until that request is given up.
+    mManager->mSilentHeaders.insert(250);
+    Build();
+    ASSERT_EQ(mManager->mHeaderRequests.size(), 251);
+    mManager->RenameScene(3, "Choir");
+    {
+        cSyscallMessagesPollLocker lock;
+        for (UWORD scene : {UWORD(3), UWORD(300), UWORD(300), UWORD(500), UWORD(0xFFFF)})
+            mManager->InformSceneChanged(scene);
+    }
+    Pump();
+    EXPECT_EQ(mLog.ErrorCount("SceneHeaderChanged invalid Scene: 500"), 1);
+    EXPECT_EQ(mLog.ErrorCount("SceneHeaderChanged invalid Scene: 65535"), 1);
+    EXPECT_EQ(mManager->mHeaderRequests.size(), 251) << "still one request at a time";
+    mManager->mHeaderRequests.clear();
+    for (int t = 0; t < cSarnelSceneHeaderGetter::REPLY_TICKS + 10 && mManager->mHeaderRequests.size() < 252; ++t)
+        Tick();
+    Pump();
+    ASSERT_EQ(mManager->mHeaderRequests.size(), 249 + 3);
+    EXPECT_EQ(mManager->mHeaderRequests.front(), 251);
+    EXPECT_EQ(mManager->mHeaderRequests.mid(249), (QVector<UWORD>{3, 300, 300}));
+    EXPECT_EQ(mGetter->GetSceneHeader(3).GetName(), "Choir");
+    EXPECT_TRUE(mGetter->GetSceneHeader(499) == cSceneHeader());
+    EXPECT_TRUE(&mGetter->GetSceneHeader(500) == &mGetter->GetSceneHeader(0xFFFF)) << "none";
+}
+
+TEST_F(SceneHeaderGetterTest, ALimitedGetterKeepsTheFourthFlagClear)
+{
+    for (UWORD n = 0; n < 40; ++n)
+        mManager->mScenes[n].header[322 + cSceneHeader::ALL_FILTERS_SET] = 1;
+    std::unique_ptr<cSarnelSceneHeaderGetter> limited;
+    {
+        cSyscallMessagesPollLocker lock;
+        limited = std::make_unique<cSarnelSceneHeaderGetter>("Test Limited Header Getter", "", true);
+    }
+    ASSERT_TRUE(PumpUntilLinked());
+    for (int t = 0; t < 10 && !limited->HasAllHeaders(); ++t)
+        Tick();
+    ASSERT_TRUE(limited->HasAllHeaders());
+    for (UWORD n = 0; n < 40; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_FALSE(limited->GetSceneHeader(n).GetFlag(cSceneHeader::ALL_FILTERS_SET));
+        EXPECT_EQ(limited->GetSceneHeader(n).GetName(), HeaderOf(mManager->mScenes[n]).GetName());
+    }
+    EXPECT_TRUE(HeaderOf(mManager->mScenes[0]).GetFlag(cSceneHeader::ALL_FILTERS_SET));
+    cSyscallMessagesPollLocker lock;
+    limited.reset();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "SyscallFixture.h"
 
 #include "Common/MixerConfiguration.h"
+#include "UnitFirmware/Core/SoftControls/CustomIPMessageSoftSwitch.h"
 #include "UnitFirmware/Core/SoftControls/CustomMIDISoftControl.h"
 #include "UnitFirmware/Core/SoftControls/LayerSoftControl.h"
 #include "UnitFirmware/Core/SoftControls/LayerSoftLED.h"
@@ -192,7 +193,7 @@ TEST_F(SoftControlFactory, EveryFunctionCodeMakesItsSwitchAndItsLED)
              r.SetCustomIPMessage(ip);
              return r;
          },
-         NONE, typeid(cUnusedSoftLED), nullptr},
+         typeid(cCustomIPMessageSoftSwitch), typeid(cUnusedSoftLED), nullptr},
         {"24 input level", [] { return Level(S::INPUT_LEVEL, 0); }, typeid(cLevelSoftControl), NONE,
          "Invalid Soft LED Function = 24"},
         {"26 group level", [] { return Level(S::CONTROL_GROUP_LEVEL, 0); }, typeid(cLevelSoftControl), NONE,
