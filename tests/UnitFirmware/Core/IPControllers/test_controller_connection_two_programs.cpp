@@ -179,6 +179,7 @@ TEST_F(ControllerConnectionTest, ACurrentControllerIsIdentifiedNamedAndLinked)
     EXPECT_EQ(Requests(), (QStringList{"REQUEST 1000 0", "REQUEST 1001 0", "REQUEST 1004 0", "REQUEST 1006 0"}));
     EXPECT_TRUE(mPeer->LinesStartingWith("FIRMWARE").isEmpty());
     EXPECT_EQ(StatusesSent(), (QStringList{"1/0", "3/0"}));
+    EXPECT_STREQ(ConnectionStateText(Manager()->GetIPConnectionState()), "Connected");
     EXPECT_STREQ(Manager()->GetFirmwareVersion(), "V1.07");
     EXPECT_EQ(Manager()->GetUnitTypeCode(), 3u);
     auto const names = mSlotMirror->ReceivedWithMethod(MANAGER_NAME);
@@ -195,6 +196,7 @@ TEST_F(ControllerConnectionTest, ACurrentControllerIsIdentifiedNamedAndLinked)
     SendToHolder(HOLDER_INHIBIT, QByteArray(1, 1));
     EXPECT_EQ(Manager()->GetIPConnectionState(), IP_NOT_CONNECTED);
     EXPECT_EQ(StatusesSent().last(), "0/0");
+    EXPECT_STREQ(ConnectionStateText(Manager()->GetIPConnectionState()), "Not Connected");
     ASSERT_TRUE(TickUntilLine("^DISCONNECTED$", 200));
     EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
 }
