@@ -2,6 +2,8 @@
 
 #include "UnitFirmware/Core/FrontPanel/FrontPanel.h"
 
+#include "TWNet/Core/TWNetMessage.h"
+
 #include <algorithm>
 
 namespace nFrontPanelPages {
@@ -20,6 +22,16 @@ int MeterPixels(SWORD meter)
     if (meter >= 0)
         return BAR_PIXELS;
     return std::max(0, std::min(BAR_PIXELS, int(float(meter + 12288) * (float(BAR_PIXELS) / 12288.0f))));
+}
+
+QString PeerText(cTWNetMessage const& message, int maxCharacters)
+{
+    int const available = std::min(int(message.GetLength()), maxCharacters);
+    char const* text = message.GetDataBufferString(0);
+    int n = 0;
+    while (n < available && text[n] != '\0')
+        ++n;
+    return QString::fromUtf8(text, n);
 }
 
 void DrawLevelBar(cFrontPanel& panel, UWORD level)

@@ -7,6 +7,7 @@
 #include "TWNet/Core/TWNetTypes.h"
 
 class cFrontPanel;
+class cTWNetMessage;
 
 namespace nFrontPanelPages {
 
@@ -18,6 +19,9 @@ constexpr int RIGHT_METER_X = 148;
 int LevelPixels(UWORD level);
 // 0-80: the meter value (1/256 dB) from -48 dB to 0 dB.
 int MeterPixels(SWORD meter);
+
+// A name from a peer's message: at most maxCharacters bytes, never past the message's end.
+QString PeerText(cTWNetMessage const& message, int maxCharacters);
 
 void DrawLevelBar(cFrontPanel& panel, UWORD level);
 void DrawMeterBar(cFrontPanel& panel, int x0, SWORD meter);

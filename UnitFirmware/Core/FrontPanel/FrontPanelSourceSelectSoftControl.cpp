@@ -74,17 +74,6 @@ void cFrontPanelSourceSelectSoftControl::LinkSourceSelectorSourceNamesAndColours
     link(ZONE_NAMES, UWORD(PARAMETER_BASE + 64 + mZone), METHOD_ZONE_COLOUR, false);
 }
 
-QString cFrontPanelSourceSelectSoftControl::TakeText(cTWNetMessage const& message, int length)
-{
-    // At most length characters, and never past the message's end.
-    int const available = std::min(int(message.GetLength()), length);
-    char const* text = message.GetDataBufferString(0);
-    int n = 0;
-    while (n < available && text[n] != '\0')
-        ++n;
-    return QString::fromUtf8(text, n);
-}
-
 void cFrontPanelSourceSelectSoftControl::Redraw()
 {
     if (!mShown)
@@ -276,7 +265,7 @@ void cFrontPanelSourceSelectSoftControl::EntrypointMessage(cTWNetMessage& messag
         mCurrentSource = mHighlightedSource = source;
         Redraw();
     } else if (method >= METHOD_FIRST_NAME && method < METHOD_FIRST_NAME + MAX_SOURCES) {
-        mSourceNames[method - METHOD_FIRST_NAME] = TakeText(message, SOURCE_NAME_LENGTH);
+        mSourceNames[method - METHOD_FIRST_NAME] = nFrontPanelPages::PeerText(message, SOURCE_NAME_LENGTH);
         Redraw();
     } else if (method >= METHOD_FIRST_COLOUR && method < METHOD_FIRST_COLOUR + MAX_SOURCES) {
         mSourceColours[method - METHOD_FIRST_COLOUR] = message.GetDataBufferUBYTE(0);
@@ -292,7 +281,7 @@ void cFrontPanelSourceSelectSoftControl::EntrypointMessage(cTWNetMessage& messag
         if (mShown && mFrontPanel)
             nFrontPanelPages::DrawLevelBar(*mFrontPanel, mLevel);
     } else if (method == METHOD_ZONE_NAME) {
-        mZoneName = TakeText(message, ZONE_NAME_LENGTH);
+        mZoneName = nFrontPanelPages::PeerText(message, ZONE_NAME_LENGTH);
         Redraw();
     } else if (method == METHOD_ZONE_COLOUR) {
         mZoneColour = message.GetDataBufferUBYTE(0);

@@ -57,7 +57,6 @@ private:
     void DrawSelectedScreen(int source);
     void DrawSelectingScreen(int source);
     void DrawNoSourcesScreen();
-    static QString TakeText(cTWNetMessage const& message, int length);
 
     cFrontPanel* mFrontPanel;
     UBYTE mZone;
