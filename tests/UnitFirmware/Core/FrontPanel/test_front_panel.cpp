@@ -247,6 +247,21 @@ TEST_P(FrontPanelInUnit, UpAndDownGoRoundTheInformationScreensAndTheFansSettleAt
     // The screen is redrawn every 25 ticks; 800 ticks (16 s) are a multiple.
     EXPECT_TRUE(Shows(Screen(), fans, "Fans = 15%", 10));
     EXPECT_TRUE(Shows(Screen(), cPanelImage::Corners(0, 50, 159, 69), "", 10)) << "no expansion temperatures";
+
+    // The unit's status colour shows as a dot while the diagnostics screen does, and only then.
+    {
+        cSyscallMessagesPollLocker lock;
+        panel->SetRGBLED(0, 255, 0);
+    }
+    EXPECT_EQ(Screen().Pixel(80, 110), 0xFF00FF00u);
+    EXPECT_EQ(Screen().Pixel(70, 100), cPanelImage::BLACK) << "outside the circle";
+    Press("Unit Front Panel Down Switch");
+    {
+        cSyscallMessagesPollLocker lock;
+        panel->SetRGBLED(255, 0, 0);
+    }
+    EXPECT_NE(Screen().Pixel(80, 110), 0xFFFF0000u);
+    EXPECT_EQ(panel->GetRGBLED(0), 255);
 }
 
 TEST_P(FrontPanelInUnit, APresetKeyOpensItsPageBrowsesItsRangeAndRecallsWithSelect)
