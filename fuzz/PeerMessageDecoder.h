@@ -128,6 +128,25 @@ public:
         Pump();
     }
 
+    // One visit of the two peers to the objects the filter accepts: their messages with the
+    // ticks they ask for, a tick, their connections ended when they subscribed, then the links
+    // they left queued made. The targets are kept between visits and read afresh once one is
+    // found gone (the messages may make and retire objects).
+    static void Visit(uint8_t const* data, size_t size, std::vector<sTarget>& targets,
+                      std::function<bool(UWORD handle)> const& accept)
+    {
+        if (targets.empty())
+            targets = Targets(accept);
+        cPeerMessageDecoder peers(data, size, targets);
+        if (!peers.DeliverAll(&Tick))
+            targets.clear();
+        Tick();
+        if (peers.Subscribed())
+            EndConnections();
+        if (gSystemBuilder && gSystemBuilder->IsBusy())
+            PumpUntilLinked();
+    }
+
     // Delivers until the system builder has made the links asked for (bounded).
     static void PumpUntilLinked()
     {

@@ -75,18 +75,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
 {
-    // Record changes make and retire soft controls: once a target is found gone, the
-    // targets are read afresh.
+    // Record changes make and retire soft controls, so the targets change between visits.
     static std::vector<cPeerMessageDecoder::sTarget> targets;
-    if (targets.empty())
-        targets = cPeerMessageDecoder::Targets(IsTarget);
-    cPeerMessageDecoder peers(data, size, targets);
-    if (!peers.DeliverAll(&cPeerMessageDecoder::Tick))
-        targets.clear();
-    cPeerMessageDecoder::Tick();
-    if (peers.Subscribed())
-        cPeerMessageDecoder::EndConnections();
-    if (gSystemBuilder && gSystemBuilder->IsBusy())
-        cPeerMessageDecoder::PumpUntilLinked();
+    cPeerMessageDecoder::Visit(data, size, targets, IsTarget);
     return 0;
 }

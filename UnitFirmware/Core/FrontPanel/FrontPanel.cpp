@@ -18,8 +18,6 @@
 #include "TWNet/Core/SystemBuilder.h"
 #include "TWNet/Core/Trace.h"
 
-#include <QStringList>
-
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -409,16 +407,12 @@ void cFrontPanel::SendScreenPart(cPanelImage const& image, QRect const& rect, UW
     InformOtherObjects(m);
 }
 
-void cFrontPanel::DrawInfoScreen(QString const& title, QStringList const& lines, QRect const& shown)
+void cFrontPanel::DrawInfoScreen(QString const& title, std::vector<sInfoLine> const& lines, QRect const& shown)
 {
     cPanelImage image;
     image.Text(cPanelImage::Corners(0, 0, 159, 15), title, 14, cPanelImage::ALIGN_CENTRE);
-    for (QString const& line : lines) {
-        // "top-bottom|text"
-        int const bar = line.indexOf(QLatin1Char('|'));
-        QStringList const rows = line.left(bar).split(QLatin1Char('-'));
-        image.Text(Row(rows.value(0).toInt(), rows.value(1).toInt()), line.mid(bar + 1), 10, cPanelImage::ALIGN_LEFT_TOP);
-    }
+    for (sInfoLine const& line : lines)
+        image.Text(Row(line.top, line.bottom), line.text, 10, cPanelImage::ALIGN_LEFT_TOP);
     UpdateScreen(image, shown);
 }
 
@@ -427,16 +421,17 @@ void cFrontPanel::ShowIPSettingsScreen()
     cVBIdentification const* id = mBox ? mBox->GetIdentification() : nullptr;
     QString const name = id ? QString::fromUtf8(id->GetUnitName()) : QString();
     bool const dhcp = id && id->GetDHCP();
-    QStringList lines;
-    lines << QStringLiteral("30-43|DHCP - ") + (dhcp ? QStringLiteral("Enabled") : QStringLiteral("Disabled"));
     QString const address = !id ? QString() : dhcp ? id->GetDHCPIPAddress() : QString::fromLatin1(id->GetStaticIPAddress());
-    lines << QStringLiteral("44-57|IP Address - ") + address;
-    lines << QStringLiteral("58-71|MAC Addr - ") + (id ? id->GetMACAddress() : QString());
+    std::vector<sInfoLine> lines = {
+        {30, 43, QStringLiteral("DHCP - ") + (dhcp ? QStringLiteral("Enabled") : QStringLiteral("Disabled"))},
+        {44, 57, QStringLiteral("IP Address - ") + address},
+        {58, 71, QStringLiteral("MAC Addr - ") + (id ? id->GetMACAddress() : QString())},
+    };
     if (id && !dhcp) {
-        lines << QStringLiteral("72-85|Netmask - ") + QString::fromLatin1(id->GetSubnetMask());
-        lines << QStringLiteral("86-99|Gateway - ") + QString::fromLatin1(id->GetDefaultGateway());
-        lines << QStringLiteral("100-113|DNS1 - ") + QString::fromLatin1(id->GetDNSServer1());
-        lines << QStringLiteral("114-127|DNS2 - ") + QString::fromLatin1(id->GetDNSServer2());
+        lines.push_back({72, 85, QStringLiteral("Netmask - ") + QString::fromLatin1(id->GetSubnetMask())});
+        lines.push_back({86, 99, QStringLiteral("Gateway - ") + QString::fromLatin1(id->GetDefaultGateway())});
+        lines.push_back({100, 113, QStringLiteral("DNS1 - ") + QString::fromLatin1(id->GetDNSServer1())});
+        lines.push_back({114, 127, QStringLiteral("DNS2 - ") + QString::fromLatin1(id->GetDNSServer2())});
     }
     DrawInfoScreen(name, lines, cPanelImage::Screen());
 }
@@ -444,10 +439,10 @@ void cFrontPanel::ShowIPSettingsScreen()
 void cFrontPanel::ShowVersionsScreen()
 {
     cZynqClockControl const* clock = mBox ? mBox->GetClockControl() : nullptr;
-    QStringList lines;
-    lines << QStringLiteral("30-43|") + QString::fromLatin1(cVBBox::FIRMWARE_VERSION);
-    lines << QStringLiteral("44-57|") + (clock ? QString::fromLatin1(clock->GetBuildDate()) : QString());
-    DrawInfoScreen(QStringLiteral("Versions"), lines, cPanelImage::Screen());
+    DrawInfoScreen(QStringLiteral("Versions"),
+                   {{30, 43, QString::fromLatin1(cVBBox::FIRMWARE_VERSION)},
+                    {44, 57, clock ? QString::fromLatin1(clock->GetBuildDate()) : QString()}},
+                   cPanelImage::Screen());
 }
 
 void cFrontPanel::ShowDiagnosticsScreen(bool wholeScreen)
@@ -458,15 +453,16 @@ void cFrontPanel::ShowDiagnosticsScreen(bool wholeScreen)
     double const maximum = monitor ? monitor->GetOnChipTemperature2() : 0.0;
     double const expansion1 = monitor ? monitor->GetModuleDevice0Temperature() : 0.0;
     double const expansion2 = monitor ? monitor->GetModuleDevice1Temperature() : 0.0;
-    QStringList lines;
-    lines << QStringLiteral("30-39|Main Zynq Temp = ") + Temperature(main);
-    lines << QStringLiteral("40-49|Main Zynq Max Temp = ") + Temperature(maximum);
+    std::vector<sInfoLine> lines = {
+        {30, 39, QStringLiteral("Main Zynq Temp = ") + Temperature(main)},
+        {40, 49, QStringLiteral("Main Zynq Max Temp = ") + Temperature(maximum)},
+    };
     if (expansion1 != 0.0) {
-        lines << QStringLiteral("50-59|Exp Zynq1 Temp = ") + Temperature(expansion1);
-        lines << QStringLiteral("60-69|Exp Zynq2 Temp = ") + Temperature(expansion2);
+        lines.push_back({50, 59, QStringLiteral("Exp Zynq1 Temp = ") + Temperature(expansion1)});
+        lines.push_back({60, 69, QStringLiteral("Exp Zynq2 Temp = ") + Temperature(expansion2)});
     }
     int const fan = clock ? clock->GetFan1Speed() : 0;
-    lines << QStringLiteral("70-92|Fans = ") + QString::number(int(fan / 255.0 * 100.0)) + QLatin1Char('%');
+    lines.push_back({70, 92, QStringLiteral("Fans = ") + QString::number(int(fan / 255.0 * 100.0)) + QLatin1Char('%')});
     DrawInfoScreen(QStringLiteral("Diagnostics"), lines,
                    wholeScreen ? cPanelImage::Screen() : QRect(0, 0, cPanelImage::WIDTH, DIAGNOSTICS_REFRESH_ROWS));
 }

@@ -18,6 +18,9 @@
 #include "TWNet/Core/TWNetTypes.h"
 
 #include <QRect>
+#include <QString>
+
+#include <vector>
 
 class cAXIToSPIVideoController;
 class cFPSarnelSceneHeaderGetter;
@@ -153,7 +156,13 @@ private:
     void GetStatus(cTWNetMessage const& request);
     void SetStatus(cTWNetMessage& message, bool fromSetCurrentStore);
     void SendScreenPart(cPanelImage const& image, QRect const& rect, UWORD method);
-    void DrawInfoScreen(QString const& title, QStringList const& lines, QRect const& shown);
+    // A line of an information screen: its rows and its text.
+    struct sInfoLine {
+        int top;
+        int bottom;
+        QString text;
+    };
+    void DrawInfoScreen(QString const& title, std::vector<sInfoLine> const& lines, QRect const& shown);
 
     cMixerConfigurationBase& mMixerConfiguration;
     cAXIToSPIVideoController& mVideoController;

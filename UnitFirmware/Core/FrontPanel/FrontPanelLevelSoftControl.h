@@ -31,6 +31,7 @@ public:
     bool ScreenControl(bool take) override;
     void DrawLevel() override;
 
+    UBYTE GetSlot() const { return mSlot; }
     QString GetName1() const { return mName1; }
     QString GetName2() const { return mName2; }
     bool IsShown() const { return mShown; }
