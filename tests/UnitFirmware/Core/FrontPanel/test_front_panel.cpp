@@ -11,6 +11,8 @@
 #include "TWNet/Core/SystemBuilder.h"
 #include "UnitFirmware/Core/FrontPanel/FrontPanel.h"
 #include "UnitFirmware/Core/FrontPanel/FrontPanelDriver.h"
+#include "UnitFirmware/Core/FrontPanel/FrontPanelLevelSoftControl.h"
+#include "UnitFirmware/Core/FrontPanel/FrontPanelSourceSelectSoftControl.h"
 #include "UnitFirmware/Core/FrontPanel/FrontPanelPages.h"
 #include "UnitFirmware/Core/FrontPanel/PanelImage.h"
 #include "UnitFirmware/Core/Mixing/SourceSelectorController.h"
@@ -53,14 +55,16 @@ void Apply(cPanelImage& screen, QByteArray const& data)
                             (ULONG(UBYTE(data[i])) << 16) | (ULONG(UBYTE(data[i + 1])) << 8) | UBYTE(data[i + 2]));
 }
 
-// Whether the rows of the rectangle show exactly the text drawn there on black.
+// Whether the rectangle (or the part compared) shows exactly the text drawn there on black.
 bool Shows(cPanelImage const& screen, QRect const& rect, QString const& text, int pixelSize,
-           cPanelImage::eAlign align = cPanelImage::ALIGN_LEFT_TOP, bool bold = false)
+           cPanelImage::eAlign align = cPanelImage::ALIGN_LEFT_TOP, bool bold = false, QRect compared = QRect())
 {
     cPanelImage expected;
     expected.Text(rect, text, pixelSize, align, cPanelImage::WHITE, bold);
-    for (int y = rect.top(); y <= rect.bottom(); ++y)
-        for (int x = rect.left(); x <= rect.right(); ++x)
+    if (compared.isNull())
+        compared = rect;
+    for (int y = compared.top(); y <= compared.bottom(); ++y)
+        for (int x = compared.left(); x <= compared.right(); ++x)
             if (screen.Pixel(x, y) != expected.Pixel(x, y))
                 return false;
     return true;
@@ -346,6 +350,23 @@ TEST_P(FrontPanelInUnit, ASourceKeyBrowsesTheZonesSourcesAndChoosesOne)
     EXPECT_EQ(selector->GetCurrentSource(), 1);
     EXPECT_TRUE(Shows(Screen(), cPanelImage::Corners(8, 40, 100, 55), "Radio", 15));
     EXPECT_EQ(Panel()->GetScreenOwner(), 0) << "Select on a source page keeps the page";
+
+    // What a peer may send the key itself: more sources than a page holds, a name without
+    // its end, a current source beyond the list.
+    char const* key = "Unit Front Panel Soft Switch Press 01 - Type = 29";
+    auto* page = dynamic_cast<cFrontPanelSourceSelectSoftControl*>(Panel()->GetPressControl(0));
+    ASSERT_NE(page, nullptr);
+    mLog.Clear();
+    Send(key, cFrontPanelSourceSelectSoftControl::METHOD_NUMBER_OF_SOURCES, QByteArray(1, 25));
+    EXPECT_EQ(page->GetNumberOfSources(), 20);
+    EXPECT_TRUE(mLog.HasError("25 sources"));
+    Send(key, cFrontPanelSourceSelectSoftControl::METHOD_FIRST_NAME + 2, QByteArray(30, 'x'));
+    EXPECT_EQ(page->GetSourceName(2), QString(16, 'x'));
+    Send(key, cFrontPanelSourceSelectSoftControl::METHOD_CURRENT_SOURCE, QByteArray(1, 20));
+    EXPECT_TRUE(mLog.HasError("current source 20 is out of range"));
+    Send(key, cFrontPanelSourceSelectSoftControl::METHOD_LEFT_METER, QByteArray(1, 1));
+    EXPECT_TRUE(mLog.HasError("of 1 bytes; ignored"));
+    EXPECT_EQ(page->GetCurrentSource(), 1);
 }
 
 TEST_P(FrontPanelInUnit, ALevelKeyDrawsItsPageAndStepsTheLevelWithUpAndDown)
@@ -367,6 +388,13 @@ TEST_P(FrontPanelInUnit, ALevelKeyDrawsItsPageAndStepsTheLevelWithUpAndDown)
             --top;
         return 100 - top;
     };
+    auto* control = dynamic_cast<cFrontPanelLevelSoftControl*>(Panel()->GetPressControl(3));
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->GetSlot(), 3);
+    QString const name = control->GetName1();
+    EXPECT_FALSE(name.isEmpty()) << "input 1's name came from its name manager";
+    EXPECT_TRUE(Shows(Screen(), cPanelImage::Corners(0, 40, 99, 89), name, 20, cPanelImage::ALIGN_CENTRE, false,
+                      cPanelImage::Corners(8, 40, 99, 89)));
     EXPECT_EQ(barRows(), 68) << "0 dB";
     EXPECT_EQ(Screen().Pixel(134, 32), cPanelImage::GREY) << "the bar's top on the 0 dB mark";
     EXPECT_EQ(Screen().Pixel(134, 33), cPanelImage::WHITE);
