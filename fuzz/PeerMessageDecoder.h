@@ -128,6 +128,26 @@ public:
         Pump();
     }
 
+    // One visit of the two peers to the objects the filter accepts: their messages with the
+    // ticks they ask for, a tick, their connections ended when they subscribed, then the links
+    // they left queued made. The targets are kept between visits and read afresh once one is
+    // found gone (the messages may make and retire objects). A target may give its own tick.
+    static void Visit(uint8_t const* data, size_t size, std::vector<sTarget>& targets,
+                      std::function<bool(UWORD handle)> const& accept,
+                      std::function<void()> const& tick = &cPeerMessageDecoder::Tick)
+    {
+        if (targets.empty())
+            targets = Targets(accept);
+        cPeerMessageDecoder peers(data, size, targets);
+        if (!peers.DeliverAll(tick))
+            targets.clear();
+        tick();
+        if (peers.Subscribed())
+            EndConnections();
+        if (gSystemBuilder && gSystemBuilder->IsBusy())
+            PumpUntilLinked();
+    }
+
     // Delivers until the system builder has made the links asked for (bounded).
     static void PumpUntilLinked()
     {

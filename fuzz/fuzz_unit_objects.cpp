@@ -155,15 +155,6 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     // The unit may make and retire objects as it is told: once a target is found gone, the
     // targets are read afresh.
     static std::vector<cPeerMessageDecoder::sTarget> targets;
-    if (targets.empty())
-        targets = cPeerMessageDecoder::Targets([](UWORD) { return true; });
-    cPeerMessageDecoder peers(data, size, targets);
-    if (!peers.DeliverAll(&TickWithControllersInhibited))
-        targets.clear();
-    TickWithControllersInhibited();
-    if (peers.Subscribed())
-        cPeerMessageDecoder::EndConnections();
-    if (gSystemBuilder && gSystemBuilder->IsBusy())
-        cPeerMessageDecoder::PumpUntilLinked();
+    cPeerMessageDecoder::Visit(data, size, targets, [](UWORD) { return true; }, &TickWithControllersInhibited);
     return 0;
 }

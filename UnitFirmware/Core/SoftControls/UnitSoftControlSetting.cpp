@@ -1,6 +1,8 @@
 #include "UnitFirmware/Core/SoftControls/UnitSoftControlSetting.h"
 
 #include "UnitFirmware/Core/SoftControls/CustomIPMessageSoftSwitch.h"
+#include "UnitFirmware/Core/FrontPanel/FrontPanelLevelSoftControl.h"
+#include "UnitFirmware/Core/FrontPanel/FrontPanelSoftControlFactory.h"
 #include "UnitFirmware/Core/SoftControls/CustomMIDISoftControl.h"
 #include "UnitFirmware/Core/SoftControls/LayerSoftControl.h"
 #include "UnitFirmware/Core/SoftControls/LayerSoftLED.h"
@@ -112,10 +114,14 @@ bool cUnitSoftControlSetting::ValidateSoftControl(cMixerConfigurationBase& confi
 cSoftSwitchControl* cUnitSoftControlSetting::CreateSoftControl(char const* name, bool activationState,
                                                                char const* ownerName,
                                                                cMixerConfigurationBase& configuration,
-                                                               cFrontPanel* frontPanel, cSarnelSceneHeaderGetter*,
-                                                               UBYTE) const
+                                                               cFrontPanel* frontPanel,
+                                                               cSarnelSceneHeaderGetter* sceneHeaderGetter,
+                                                               UBYTE frontPanelSlot) const
 {
     S::eSoftControlFunction const function = GetFunction();
+    if (nFrontPanelSoftControls::IsFrontPanelFunction(function, frontPanel))
+        return nFrontPanelSoftControls::Create(*this, name, activationState, configuration, frontPanel,
+                                               sceneHeaderGetter, frontPanelSlot);
     if (S::IsMuteFunction(function)) {
         S::sMuteData const mute = GetMuteData();
         if (!OnThisUnit(*this, "control", name, configuration, mute.mChannel, mute.mSecondChannel))
@@ -127,7 +133,11 @@ cSoftSwitchControl* cUnitSoftControlSetting::CreateSoftControl(char const* name,
         S::sLevelData const level = GetLevelData();
         if (!OnThisUnit(*this, "control", name, configuration, level.mChannel, level.mSecondChannel))
             return nullptr;
-        (void)frontPanel;   // the front panel's own level control with its display comes with the front panel
+        if (frontPanel)
+            return new cFrontPanelLevelSoftControl(name, activationState, function, level.mChannel,
+                                                   level.mSecondChannel, level.mRangeMinimum, level.mRangeMaximum,
+                                                   level.mMinusInfinityMinimum, frontPanel, frontPanelSlot,
+                                                   configuration);
         return new cLevelSoftControl(name, activationState, function, level.mChannel, level.mSecondChannel,
                                      level.mRangeMinimum, level.mRangeMaximum, level.mMinusInfinityMinimum, 1);
     }
@@ -158,9 +168,6 @@ cSoftSwitchControl* cUnitSoftControlSetting::CreateSoftControl(char const* name,
     }
     case S::IP_CONTROL:
         return new cCustomIPMessageSoftSwitch(name, activationState, GetCustomIPMessage());
-    case S::ZONE_SOURCE_SELECT:
-    case S::PRESET_SELECT:
-        return nullptr;   // the front panel's source and preset select keys come with the front panel
     default:
         TRACE_ERR("Invalid Soft Control Function = %d", int(function));
         return nullptr;

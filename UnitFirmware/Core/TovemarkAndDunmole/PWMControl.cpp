@@ -1,6 +1,7 @@
 #include "UnitFirmware/Core/TovemarkAndDunmole/PWMControl.h"
 
 #include "UnitFirmware/Core/TovemarkAndDunmole/ZynqClockControl.h"
+#include "UnitFirmware/Core/StatusMonitors.h"
 
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/Trace.h"
@@ -24,10 +25,15 @@ cPWMControl::~cPWMControl()
 
 bool cPWMControl::ReadTemperatures(double temperatures[3])
 {
-    // The status monitor's readings are not available to this build.
-    (void)temperatures;
-    (void)mStatusMonitor;
-    return false;
+    // The main processor and the expansion module's two devices. Without the registers
+    // mapped the monitor reads 0 everywhere, and the loop brings the fans down to their
+    // slowest.
+    if (mStatusMonitor == nullptr)
+        return false;
+    temperatures[0] = mStatusMonitor->GetOnChipTemperature1();
+    temperatures[1] = mStatusMonitor->GetModuleDevice0Temperature();
+    temperatures[2] = mStatusMonitor->GetModuleDevice1Temperature();
+    return true;
 }
 
 int cPWMControl::RunControlLoop(double temperature)

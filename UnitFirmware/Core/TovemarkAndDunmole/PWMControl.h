@@ -38,8 +38,8 @@ public:
     UBYTE GetFanSpeed(UWORD fan) const { return fan < 2 ? mFanSpeeds[fan] : 0; }
 
 protected:
-    // The three temperatures of the status monitor; false when there are none to read
-    // (no monitor on this unit), in which case the loop does not run.
+    // The three temperatures of the status monitor (main processor, expansion devices 0
+    // and 1); false when there is no monitor, in which case the loop does not run.
     virtual bool ReadTemperatures(double temperatures[3]);
 
 private:

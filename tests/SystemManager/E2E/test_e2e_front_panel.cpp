@@ -1,11 +1,16 @@
 // The help window and the virtual front panel through the real main window: the status bar's
 // help button opens the help on the page of the tab shown; the Controllers tab opens the front
-// panel of an offline ZRX-16 and then of a ZRX-32, with their soft keys, the unit's LCD, keys
-// pressed with the mouse reaching the unit, and the window's close taking the backend down.
+// panel of an offline ZRX-16 and then of a ZRX-32, with their soft keys, the unit's own LCD and
+// LEDs, keys pressed with the mouse reaching the unit's keys and pages, and the window's close
+// taking the backend down.
 #include "E2EMainWindow.h"
 
 #include "SystemManager/UtilityPages/HelpViewer.h"
+#include "Common/SoftControlSetting.h"
+#include "TWNet/Core/Syscall.h"
 #include "UnitFirmware/Core/FrontPanel/FrontPanel.h"
+#include "UnitFirmware/Core/FrontPanel/PanelImage.h"
+#include "UnitFirmware/Core/SoftControls/SoftLEDControl.h"
 #include "UnitFirmware/Core/TovemarkAndDunmole/VBBoxTovemark.h"
 
 #include <QApplication>
@@ -34,26 +39,41 @@ protected:
         return nullptr;
     }
     cFrontPanel* UnitPanel() { return static_cast<cVBBoxTovemark*>(SM().OfflineUnit())->GetFrontPanel(); }
-    QByteArray UnitSoftKey(int k)
+    UBYTE UnitScreenMode()
     {
         cSyscallMessagesPollLocker lock;
-        return UnitPanel()->GetParameterValue(UWORD(2 + k));
+        return UnitPanel()->GetScreenMode();
     }
-    // The unit draws a picture on its LCD: bands of colour, one message for the whole screen
-    // in two parts as the unit sends it.
-    void UnitDrawsItsScreen()
+    UBYTE UnitScreenOwner()
     {
-        for (int part = 0; part < 2; ++part) {
-            QByteArray m;
-            m.append(char(0)).append(char(64 * part)).append(char(160)).append(char(64));
-            for (int c = 0; c < 160; ++c)
-                for (int r = 0; r < 64; ++r) {
-                    int const row = 64 * part + r;
-                    m.append(char(row * 2)).append(char(c + 60)).append(char(c < 80 ? 200 : 40));
-                }
-            cSyscallMessagesPollLocker lock;
-            UnitPanel()->SetParameterValue(UWORD(19 + part), m, true);
-        }
+        cSyscallMessagesPollLocker lock;
+        return UnitPanel()->GetScreenOwner();
+    }
+    // A record given to the unit's front panel as the application's setting editor gives it.
+    void SetUnitRecord(UWORD method, cSoftControlSetting const& setting)
+    {
+        cSyscallMessagesPollLocker lock;
+        cTWNetMessage m;
+        setting.SetLengthAndPackMessage(m);
+        m.mConnectionId = LOCAL_CONNECTION_ID;
+        m.mDestination = UnitPanel()->GetHandle();
+        m.mSource = INVALID_HANDLE;
+        m.mMethod = method;
+        SyscallSendMessage(m);
+    }
+    // Whether the page's LCD shows what the unit's LCD shows now.
+    bool ScreenIsTheUnits()
+    {
+        QImage const shown = SM().frontPanelBackend()->screen();
+        if (shown.isNull() || shown.size() != QSize(160, 128))
+            return false;
+        cSyscallMessagesPollLocker lock;
+        cPanelImage const& unit = UnitPanel()->GetScreenCopy();
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 160; ++x)
+                if (shown.pixel(x, y) != QRgb(unit.Pixel(x, y)))
+                    return false;
+        return true;
     }
     // Opens the front panel from the Controllers tab; the window once it is shown.
     QQuickWindow* OpenFrontPanel()
@@ -136,35 +156,46 @@ TEST_F(E2EFrontPanel, TheFrontPanelOfTheSmallerUnitsShowsTheirKeysAndScreenAndPr
         for (int k = 0; k < 8; ++k)
             EXPECT_EQ(Shown(In(window, QStringLiteral("frontPanelSoftKey%1").arg(k))), k < c.softKeys) << k;
 
-        // The unit's screen shows in the LCD, once the page's links are made.
+        // The unit's screen shows in the LCD, once the page's links are made: the splash, then
+        // the screens the unit's Down and Up keys show when they are pressed on the picture.
         ASSERT_TRUE(WaitForBuilder());
-        UnitDrawsItsScreen();
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                QImage const screen = SM().frontPanelBackend()->screen();
-                return !screen.isNull() && screen.pixel(0, 0) == qRgb(0, 60, 200) &&
-                       screen.pixel(159, 127) == qRgb(254, 219, 40);
-            },
-            10000));
+        EXPECT_TRUE(WaitFor([&] { return ScreenIsTheUnits(); }, 10000));
+        struct sKey {
+            char const* item;
+            UBYTE mode;
+        } const keys[] = {{"frontPanelDownButton", cFrontPanel::MODE_VERSIONS},
+                          {"frontPanelUpButton", cFrontPanel::MODE_HOME},
+                          {"frontPanelDownButton", cFrontPanel::MODE_VERSIONS}};
+        for (sKey const& k : keys) {
+            SCOPED_TRACE(k.item);
+            QQuickItem* item = In(window, k.item);
+            // Held until the unit has it: the page sends a key's state as it polls, so a press
+            // let go before its next poll never leaves the page. (The keys alternate: a second
+            // click on the same spot at once would be a double click.)
+            ASSERT_TRUE(PressKey(window, item, true));
+            EXPECT_TRUE(WaitFor([&] { return UnitScreenMode() == k.mode; }, 10000)) << int(UnitScreenMode());
+            ASSERT_TRUE(PressKey(window, item, false));
+            EXPECT_TRUE(WaitFor([&] { return ScreenIsTheUnits(); }, 10000));
+        }
 
-        // A soft key pressed with the mouse presses the unit's key while it is held, its border
-        // thicker meanwhile; the LED colour of the key shows in it.
-        QQuickItem* key = In(window, QStringLiteral("frontPanelSoftKey%1").arg(c.softKeys - 1));
+        // The last soft key opens the unit's preset page; its LED is the unit's, green.
+        int const slot = c.softKeys - 1;
+        cSoftControlSetting preset, green;
+        preset.SetSceneSelect(0, 9);
+        green.SetStaticLED(RGB_LED_GREEN);
+        SetUnitRecord(UWORD(cFrontPanel::METHOD_FIRST_PRESS_SETTING + slot), preset);
+        SetUnitRecord(UWORD(cFrontPanel::METHOD_FIRST_LED_SETTING + slot), green);
+        QQuickItem* key = In(window, QStringLiteral("frontPanelSoftKey%1").arg(slot));
+        EXPECT_TRUE(WaitFor([&] { return key->property("lit").toBool(); }, 10000));
+        EXPECT_EQ(SM().frontPanelBackend()->leds()->at(slot)->GetIntegerValue(), int(RGB_LED_GREEN));
         ASSERT_TRUE(PressKey(window, key, true));
-        EXPECT_TRUE(WaitFor([&] { return UnitSoftKey(c.softKeys) == QByteArray(1, char(1)); }, 10000));
         EXPECT_EQ(key->property("borderWidth").toInt(), 3);
-        SM().frontPanelBackend()->leds()->at(c.softKeys - 1)->SetValue(2);   // as the unit's LED reports
-        EXPECT_TRUE(WaitFor([&] { return key->property("lit").toBool(); }, 5000));
-        SavePanel(window, QString::fromLatin1(c.shot));
+        EXPECT_TRUE(WaitFor([&] { return UnitScreenOwner() == slot; }, 10000));
         ASSERT_TRUE(PressKey(window, key, false));
-        EXPECT_TRUE(WaitFor([&] { return UnitSoftKey(c.softKeys) == QByteArray(1, char(0)); }, 10000));
         EXPECT_EQ(key->property("borderWidth").toInt(), 1);
-        // The Up key is pressed as long as it is held.
-        QQuickItem* up = In(window, "frontPanelUpButton");
-        ASSERT_TRUE(PressKey(window, up, true));
-        EXPECT_TRUE(SM().frontPanelBackend()->upSwitchDriver()->GetValue());
-        ASSERT_TRUE(PressKey(window, up, false));
-        EXPECT_FALSE(SM().frontPanelBackend()->upSwitchDriver()->GetValue());
+        EXPECT_EQ(UnitScreenMode(), cFrontPanel::MODE_PAGE);
+        EXPECT_TRUE(WaitFor([&] { return ScreenIsTheUnits(); }, 10000));
+        SavePanel(window, QString::fromLatin1(c.shot));
 
         // Closing the window takes the backend down; the main window stays as it was.
         window->close();

@@ -1,14 +1,15 @@
 // The virtual front panel's backend against an offline 32- or 16-channel unit in this process:
-// the soft keys press the unit's front panel; the Up, Down and Select keys and the LEDs link to
-// key and LED objects of the test's own where the unit has none yet; the screen arrives as the
-// unit's screen messages and is assembled, clipped to the LCD, and refused when cut short; the
-// painted item shows it scaled.
+// the soft keys press the unit's front panel, the Up, Down and Select keys its key drivers, and
+// the LEDs follow its LED drivers; the page first shows the unit's own screen, then screen
+// messages are assembled, clipped to the LCD, and refused when cut short; the painted item
+// shows it scaled.
 #include "ConnectedUnitFixture.h"
 #include "LogCapture.h"
 #include "UnitPeer.h"
 
 #include "SystemManager/UtilityPages/FrontPanelBackend.h"
 #include "SystemManager/UtilityPages/FrontPanelScreen.h"
+#include "TWNet/Core/SystemBuilder.h"
 #include "UnitFirmware/Core/FrontPanel/FrontPanel.h"
 #include "UnitFirmware/Core/TovemarkAndDunmole/VBBoxTovemark.h"
 
@@ -22,59 +23,6 @@
 namespace test_front_panel_backend {
 
 namespace {
-
-// A key or LED driver object of the unit: one UBYTE on parameter 4096, taken from a linked
-// object and passed on, sent to a new synced link, and set by the test as the unit sets it.
-class cUnitKeyObject : public cNetObject
-{
-public:
-    explicit cUnitKeyObject(char const* name) : cNetObject(name, 1) {}
-    ~cUnitKeyObject() override { Unregister(); }
-
-    void EntrypointMessage(cTWNetMessage& message) override
-    {
-        if (message.mMethod != PARAMETER_BASE) {
-            cNetObject::EntrypointMessage(message);
-            return;
-        }
-        if (!message.HasBytes(0, 1))
-            return;
-        mValue = message.GetDataBufferUBYTE(0);
-        ++mReceived;
-        InformOtherObjects(message);
-    }
-    void UpdateNewObject(UWORD connectionId, UWORD handle, UWORD destinationMethod, UWORD sourceMethod) override
-    {
-        if (sourceMethod != PARAMETER_BASE) {
-            cNetObject::UpdateNewObject(connectionId, handle, destinationMethod, sourceMethod);
-            return;
-        }
-        cTWNetMessage m(1);
-        m.mConnectionId = connectionId;
-        m.mDestination = handle;
-        m.mSource = GetHandle();
-        m.mMethod = destinationMethod;
-        m.SetDataBufferUBYTE(mValue, 0);
-        SyscallSendMessage(m);
-    }
-    // Under the message-poll lock.
-    void Set(UBYTE value)
-    {
-        mValue = value;
-        cTWNetMessage m(1);
-        m.mConnectionId = LOCAL_CONNECTION_ID;
-        m.mSource = GetHandle();
-        m.mMethod = PARAMETER_BASE;
-        m.SetDataBufferUBYTE(value, 0);
-        InformOtherObjects(m);
-    }
-    int Value() const { return mValue; }
-    int Received() const { return mReceived; }
-
-private:
-    std::atomic<int> mValue{0};
-    std::atomic<int> mReceived{0};
-};
 
 // A screen message: the rectangle's header, then its pixels column by column.
 QByteArray ScreenMessage(int x, int y, int w, int h, std::function<QRgb(int column, int row)> const& colour)
@@ -104,25 +52,34 @@ protected:
     void ReleaseTestObjects() override
     {
         ReleaseUnitPeer();
-        mKeys.clear();
+        mObserver.reset();
     }
 
-    // The unit of the type, the key and LED objects it does not make yet (unless told not to),
-    // and the backend.
-    bool Open(nZRXUnitType::eZRXUnitType type, bool keyObjects = true)
+    // The unit of the type, an observer of its keys, and the backend. The unit's LED 8 is lit
+    // before the page opens, and its LCD is left on the versions screen, which it redraws only
+    // when told, so that what the page shows afterwards is what the test sends.
+    bool Open(nZRXUnitType::eZRXUnitType type)
     {
         int const channels = type == nZRXUnitType::ZRX_32_TOVEMARK ? 32 : 16;
         if (!BuildUnit(type))
             return false;
-        if (keyObjects) {
+        {
             cSyscallMessagesPollLocker lock;
-            for (char const* key : {"Unit Front Panel Up Switch", "Unit Front Panel Down Switch",
-                                    "Unit Front Panel Select Switch"})
-                mKeys.push_back(std::make_unique<cUnitKeyObject>(key));
+            mObserver = std::make_unique<cRecordingNetObject>("Front Panel Key Observer", 11);
+            auto link = [](char const* source, UWORD method, UWORD own) {
+                gSystemBuilder->AddLinkCommandToList(
+                    sParameterLinkingCommand(source, method, "Front Panel Key Observer", own, true), false);
+            };
+            link("Unit Front Panel Up Switch", PARAMETER_BASE, PARAMETER_BASE + 0);
+            link("Unit Front Panel Down Switch", PARAMETER_BASE, PARAMETER_BASE + 1);
+            link("Unit Front Panel Select Switch", PARAMETER_BASE, PARAMETER_BASE + 2);
             for (int k = 1; k <= 8; ++k)
-                mKeys.push_back(std::make_unique<cUnitKeyObject>(qPrintable(QString::asprintf("Unit Front Panel LED %02d", k))));
-            mKeys.back()->Set(6);   // LED 8 is lit before the page opens
+                link(cFrontPanelBackend::UNIT_FRONT_PANEL, UWORD(PARAMETER_BASE + 2 + k), UWORD(PARAMETER_BASE + 2 + k));
         }
+        if (!WaitForBuilder() || !SendToUnit(cFrontPanelBackend::UNIT_FRONT_PANEL, UWORD(PARAMETER_BASE + 11 + 7), Byte(6)) ||
+            !SendToUnit(cFrontPanelBackend::UNIT_FRONT_PANEL, cFrontPanel::METHOD_DOWN, Byte(1)) ||
+            !WaitFor([this] { return UnitScreenMode() == cFrontPanel::MODE_VERSIONS; }, 10000))
+            return false;
         TSM().PretendConnecting(mUnit, type, channels, channels, 0, 0);
         SM().createFrontPanelBackend();
         return Backend() != nullptr && WaitForBuilder() && DriversPolled();
@@ -135,21 +92,44 @@ protected:
         return WaitFor([made] { return gRegistryRouter->GetRound() > made + 1; }, 10000);
     }
     cFrontPanelBackend* Backend() { return SM().frontPanelBackend(); }
-    cUnitKeyObject& Key(int i) { return *mKeys[size_t(i)]; }   // 0 Up, 1 Down, 2 Select, 3 + k - 1 LED k
     cFrontPanel* UnitPanel() { return static_cast<cVBBoxTovemark*>(mUnit)->GetFrontPanel(); }
-    QByteArray UnitSoftKey(int k)
+    UBYTE UnitScreenMode()
     {
         cSyscallMessagesPollLocker lock;
-        return UnitPanel()->GetParameterValue(UWORD(2 + k));
+        return UnitPanel()->GetScreenMode();
     }
-    // The unit sends a screen message on 4115 (part) or 4116 (last part).
+    // The values the observer saw on one of its parameters (0-2 Up, Down, Select; 2 + k soft
+    // key k), in order.
+    QByteArray Seen(int parameter) const
+    {
+        QByteArray values;
+        for (auto const& r : mObserver->ReceivedWithMethod(UWORD(PARAMETER_BASE + parameter)))
+            if (!r.data.isEmpty())
+                values.append(r.data[0]);
+        return values;
+    }
+    QByteArray UnitSoftKey(int k) const { return Seen(2 + k).right(1); }
+    // Whether the page shows what the unit's LCD shows now.
+    bool ScreenIsTheUnits()
+    {
+        QImage const shown = Backend()->screen();
+        if (shown.isNull())
+            return false;
+        cSyscallMessagesPollLocker lock;
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 160; ++x)
+                if (shown.pixel(x, y) != QRgb(UnitPanel()->GetScreenCopy().Pixel(x, y)))
+                    return false;
+        return true;
+    }
+    // A screen message on 4115 (part) or 4116 (last part), sent to the page as the unit sends
+    // its own.
     void UnitSendsScreen(UWORD method, QByteArray const& message)
     {
-        cSyscallMessagesPollLocker lock;
-        UnitPanel()->SetParameterValue(UWORD(method - PARAMETER_BASE), message, true);
+        EXPECT_TRUE(SendToUnit(cFrontPanelBackend::NAME, method, message));
     }
 
-    std::vector<std::unique_ptr<cUnitKeyObject>> mKeys;
+    std::unique_ptr<cRecordingNetObject> mObserver;
 };
 
 } // namespace
@@ -167,7 +147,7 @@ TEST_F(FrontPanelBackendTest, KeysPressTheUnitsKeysAndTheLEDsFollowTheUnit)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             {
                 cSyscallMessagesPollLocker lock;
-                mKeys.clear();
+                ReleaseTestObjects();
             }
             TSM().PretendNotConnected();
             nOfflineUnit::TearDown(mUnit);
@@ -184,15 +164,17 @@ TEST_F(FrontPanelBackendTest, KeysPressTheUnitsKeysAndTheLEDsFollowTheUnit)
         EXPECT_EQ(panel->leds()->at(c.softKeys - 1)->netObjectName(),
                   QStringLiteral("SM Front Panel LED %1").arg(c.softKeys));
 
-        // Up, Down and Select reach the unit's key drivers, pressed and released.
+        // Up, Down and Select reach the unit's key drivers, pressed and then released (by the
+        // page, or by the unit's own poll of its keys, which reads them released).
         cQtBooleanSwitchDriver* navigation[] = {panel->upSwitchDriver(), panel->downSwitchDriver(),
                                                 panel->selectSwitchDriver()};
         for (int i = 0; i < 3; ++i) {
             navigation[i]->setValue(true);
-            EXPECT_TRUE(WaitFor([&] { return Key(i).Value() == 1; }, 10000)) << i;
+            EXPECT_TRUE(WaitFor([&] { return Seen(i).contains(char(1)); }, 10000)) << i;
             navigation[i]->setValue(false);
-            EXPECT_TRUE(WaitFor([&] { return Key(i).Value() == 0; }, 10000)) << i;
+            EXPECT_TRUE(WaitFor([&] { return Seen(i).endsWith(char(0)); }, 10000)) << i;
         }
+        EXPECT_EQ(UnitScreenMode(), cFrontPanel::MODE_VERSIONS) << "Up, then Down, then Select";
         // Each soft key presses that key of the unit's front panel and no other.
         for (int k = 1; k <= c.softKeys; ++k) {
             panel->switches()->at(k - 1)->setValue(true);
@@ -210,10 +192,7 @@ TEST_F(FrontPanelBackendTest, KeysPressTheUnitsKeysAndTheLEDsFollowTheUnit)
         int const last = c.softKeys;
         EXPECT_TRUE(WaitFor([&] { return last != 8 || panel->leds()->at(7)->GetIntegerValue() == 6; }, 10000));
         for (int k = 1; k <= c.softKeys; ++k) {
-            {
-                cSyscallMessagesPollLocker lock;
-                Key(2 + k).Set(UBYTE(k % 8));
-            }
+            ASSERT_TRUE(SendToUnit(cFrontPanelBackend::UNIT_FRONT_PANEL, UWORD(PARAMETER_BASE + 10 + k), Byte(k % 8)));
             EXPECT_TRUE(WaitFor([&] { return panel->leds()->at(k - 1)->GetIntegerValue() == k % 8; }, 10000)) << k;
         }
     }
@@ -223,8 +202,9 @@ TEST_F(FrontPanelBackendTest, TheScreenIsAssembledFromTheUnitsMessagesAndClipped
 {
     ASSERT_TRUE(Open(nZRXUnitType::ZRX_32_TOVEMARK));
     cFrontPanelBackend* panel = Backend();
+    // The page opens on the unit's own screen, sent whole through the synced link.
+    EXPECT_TRUE(WaitFor([&] { return ScreenIsTheUnits(); }, 10000));
     QSignalSpy changed(panel, &cFrontPanelBackend::screenChanged);
-    EXPECT_TRUE(panel->screen().isNull());   // nothing before the first complete screen
 
     // A whole screen as the unit sends it: rows 0-63 as a part, rows 64-127 as the last part;
     // the picture changes once, after the second.
@@ -321,9 +301,8 @@ TEST_F(FrontPanelBackendTest, ClosingReleasesTheNetworkObjectsAndAFreshBackendWo
         SCOPED_TRACE(round);
         cFrontPanelBackend* panel = Backend();
         ASSERT_NE(panel, nullptr);
-        // What the unit last sent reaches a newly opened page through the synced link.
-        if (round == 1)
-            EXPECT_TRUE(WaitFor([&] { return !panel->screen().isNull() && panel->screen().pixel(3, 3) == RED; }, 10000));
+        // The unit's screen reaches a newly opened page through the synced link.
+        EXPECT_TRUE(WaitFor([&] { return ScreenIsTheUnits(); }, 10000));
         QRgb const colour = round == 0 ? RED : GREEN;
         UnitSendsScreen(cFrontPanelBackend::SCREEN_LAST_PART, Filled(0, 0, 4, 4, colour));
         EXPECT_TRUE(WaitFor([&] { return !panel->screen().isNull() && panel->screen().pixel(3, 3) == colour; }, 10000));
@@ -349,21 +328,17 @@ TEST_F(FrontPanelBackendTest, ClosingReleasesTheNetworkObjectsAndAFreshBackendWo
     }
 }
 
-TEST_F(FrontPanelBackendTest, AUnitWithoutKeyAndLEDObjectsIsNotWaitedForAndLogsNoFailure)
+TEST_F(FrontPanelBackendTest, EveryKeyAndLEDOfTheUnitIsLinkedAndNoneIsLoggedMissing)
 {
     cLogCapture log;
-    ASSERT_TRUE(Open(nZRXUnitType::ZRX_16_DUNMOLE, false));
+    ASSERT_TRUE(Open(nZRXUnitType::ZRX_16_DUNMOLE));
     cFrontPanelBackend* panel = Backend();
-    // The links to what the unit has are made, at once.
     UnitSendsScreen(cFrontPanelBackend::SCREEN_LAST_PART, Filled(0, 0, 2, 2, GREEN));
     EXPECT_TRUE(WaitFor([&] { return !panel->screen().isNull() && panel->screen().pixel(1, 1) == GREEN; }, 10000));
     panel->switches()->at(0)->setValue(true);
     EXPECT_TRUE(WaitFor([&] { return UnitSoftKey(1) == Byte(1); }, 10000));
-    // The keys without a unit object still show their state on the page.
-    panel->upSwitchDriver()->setValue(true);
-    EXPECT_TRUE(panel->upSwitchDriver()->GetValue());
     EXPECT_TRUE(log.Errors().isEmpty()) << log.Errors().join('\n').toStdString();
-    EXPECT_EQ(log.Others().filter("the unit has no").size(), 3 + 4) << log.Others().join('\n').toStdString();
+    EXPECT_TRUE(log.Others().filter("the unit has no").isEmpty()) << log.Others().join('\n').toStdString();
 }
 
 } // namespace test_front_panel_backend
