@@ -6,6 +6,8 @@
 #include "UnitFirmware/Core/SoftControls/SoftSwitchControl.h"
 #include "UnitFirmware/Core/SoftControls/UnitSoftControlSetting.h"
 
+#include "NamesAndMessages/Unit/IPCtlrLCDScreenTypes.h"
+
 #include "Common/MixerConfiguration.h"
 #include "Common/Qt/NonVolatileStorageManager.h"
 #include "Common/Scene.h"
@@ -48,16 +50,16 @@ void WriteCCSetting(UBYTE* cell, cIPCtlrContinuousControllerSetting const& setti
 cIPCtlrManager::sDimensions cIPCtlrManager::DimensionsOf(eIPControllerManagerType type)
 {
     switch (type) {
-    case RP6_MANAGER: return {12, 6, 19, 19, 6, 6};
-    case RP8_MANAGER: return {8, 8, 23, 23, 6, 0};
-    case RP1_MANAGER: return {2, 1, 0, 0, 1, 1};
+    case nIPControllerMessages::RP6_MANAGER: return {12, 6, 19, 19, 6, 6};
+    case nIPControllerMessages::RP8_MANAGER: return {8, 8, 23, 23, 6, 0};
+    case nIPControllerMessages::RP1_MANAGER: return {2, 1, 0, 0, 1, 1};
     default: TRACE_ERR("Unknown Manager Type"); return {};
     }
 }
 
 UWORD cIPCtlrManager::NumberOfParametersOf(eIPControllerManagerType type)
 {
-    if (type != RP6_MANAGER && type != RP8_MANAGER && type != RP1_MANAGER)
+    if (type != nIPControllerMessages::RP6_MANAGER && type != nIPControllerMessages::RP8_MANAGER && type != nIPControllerMessages::RP1_MANAGER)
         return 0;
     sDimensions const d = DimensionsOf(type);
     // Seven fixed parameters, the live blocks (CC values carry as many unused after them),
@@ -75,11 +77,11 @@ cIPCtlrManager::cIPCtlrManager(cIPCtlrManagerHolderBase* holder, char const* nam
 {
     mNamePrefix[0] = '\0';
     SetUpDimensions();
-    if (type != RP6_MANAGER && type != RP8_MANAGER && type != RP1_MANAGER)
+    if (type != nIPControllerMessages::RP6_MANAGER && type != nIPControllerMessages::RP8_MANAGER && type != nIPControllerMessages::RP1_MANAGER)
         TRACE_ERR("Unknown IP Type");
     mCurrentLayer = 0;
     LoadFromNonVolatileStorage(storage);
-    char const* model = type == RP6_MANAGER ? "RP6 -" : type == RP8_MANAGER ? "RP8 -" : "RP1 -";
+    char const* model = type == nIPControllerMessages::RP6_MANAGER ? "RP6 -" : type == nIPControllerMessages::RP8_MANAGER ? "RP8 -" : "RP1 -";
     std::snprintf(mNamePrefix, sizeof(mNamePrefix), "%s %d", model, int(slot) + 1);
     CreateSubObjects();
     mIdleCounter = 0;
@@ -370,14 +372,14 @@ void cIPCtlrManager::SetupScreen(UBYTE lamp)
 
     if (north) {
         if (button)
-            screen->SetNorthWidget(LCD_NORTH_WIDGET_BUTTON, label, onImage, state);
+            screen->SetNorthWidget(LCD_NORTH_BUTTON, label, onImage, state);
         else
-            screen->SetNorthWidget(LCD_NORTH_WIDGET_TEXT, "", 0, 0);
+            screen->SetNorthWidget(LCD_NORTH_TEXT, "", 0, 0);
     } else {
         if (button)
-            screen->SetSouthWidget(LCD_SOUTH_WIDGET_BUTTON, TEXT_HALIGN_CENTRE, label, onImage, state);
+            screen->SetSouthWidget(LCD_SOUTH_BUTTON, TEXT_HALIGN_CENTRE, label, onImage, state);
         else
-            screen->SetSouthWidget(LCD_SOUTH_WIDGET_TEXT, TEXT_HALIGN_CENTRE, "", 0, 0);
+            screen->SetSouthWidget(LCD_SOUTH_TEXT, TEXT_HALIGN_CENTRE, "", 0, 0);
     }
 }
 
@@ -485,7 +487,7 @@ void cIPCtlrManager::CreateAssignments()
     }
     ControllerPath(path, sizeof(path), "IP Controller Brightness Object", 0);
     QueueLink(GetName(), BRIGHTNESS_METHOD, path, PARAMETER_BASE, true, false);
-    if (GetManagerType() == RP6_MANAGER || GetManagerType() == RP8_MANAGER) {
+    if (GetManagerType() == nIPControllerMessages::RP6_MANAGER || GetManagerType() == nIPControllerMessages::RP8_MANAGER) {
         ControllerPath(path, sizeof(path), "IP Controller Brightness Switch", 0);
         QueueLink(path, PARAMETER_BASE, GetName(), BRIGHTNESS_SWITCH_METHOD, false, false);
     }
@@ -523,7 +525,7 @@ int cIPCtlrManager::BlockOf(UWORD method, int& item) const
     return -1;
 }
 
-void cIPCtlrManager::Inform(UWORD method, UBYTE const* data, UWORD length)
+void cIPCtlrManager::InformMethod(UWORD method, UBYTE const* data, UWORD length)
 {
     mOut.SetLength(length);
     if (length)
@@ -534,9 +536,9 @@ void cIPCtlrManager::Inform(UWORD method, UBYTE const* data, UWORD length)
     InformOtherObjects(mOut);
 }
 
-void cIPCtlrManager::InformByte(UWORD method, UBYTE value)
+void cIPCtlrManager::InformMethodByte(UWORD method, UBYTE value)
 {
-    Inform(method, &value, 1);
+    InformMethod(method, &value, 1);
 }
 
 void cIPCtlrManager::Reply(UWORD connectionId, UWORD handle, UWORD method, UBYTE const* data, UWORD length)
@@ -555,12 +557,12 @@ void cIPCtlrManager::EntrypointMessage(cTWNetMessage& message)
 {
     UWORD const method = message.mMethod;
     switch (method) {
-    case M_ALL_SET_CURRENT_STORE: SetStatus(message); return;
+    case M_ALL_SET_CURRENT_STORE: ApplyStatus(message); return;
     case M_ALL_SET_CURRENT_STORE_IF_NOT_SAFED:
         if (!mRecallSafe)
-            SetStatus(message);
+            ApplyStatus(message);
         return;
-    case M_ALL_GET_CURRENT_STORE: GetStatus(message); return;
+    case M_ALL_GET_CURRENT_STORE: AnswerStatus(message); return;
     case BRIGHTNESS_SWITCH_METHOD:
         if (!message.HasBytes(0, 1)) {
             TRACE_ERR("%s: brightness switch message of %d bytes dropped", GetName(), int(message.GetLength()));
@@ -772,7 +774,7 @@ void cIPCtlrManager::SetContinuousControllerValue(UBYTE cc, UWORD value)
         return;
     mCCValues[cc] = value;
     UBYTE data[2] = {UBYTE(value >> 8), UBYTE(value)};
-    Inform(UWORD(mBases[CC_VALUES] + cc), data, 2);
+    InformMethod(UWORD(mBases[CC_VALUES] + cc), data, 2);
 }
 
 void cIPCtlrManager::SetContinuousControllerRange(UBYTE cc, UWORD minimum, UWORD maximum, bool minusInfinity)
@@ -783,13 +785,13 @@ void cIPCtlrManager::SetContinuousControllerRange(UBYTE cc, UWORD minimum, UWORD
     mCCMaximums[cc] = maximum;
     mCCMinusInfinity[cc] = minusInfinity;
     UBYTE data[5] = {UBYTE(minimum >> 8), UBYTE(minimum), UBYTE(maximum >> 8), UBYTE(maximum), BoolToUBYTE(minusInfinity)};
-    Inform(UWORD(mBases[CC_RANGES] + cc), data, 5);
+    InformMethod(UWORD(mBases[CC_RANGES] + cc), data, 5);
 }
 
 void cIPCtlrManager::SetContinuousControllerLatching(UBYTE rotary, bool latching)
 {
     if (rotary < mDimensions.rotaryPushSwitches)
-        InformByte(UWORD(mBases[CC_LATCHING] + rotary), BoolToUBYTE(latching));
+        InformMethodByte(UWORD(mBases[CC_LATCHING] + rotary), BoolToUBYTE(latching));
 }
 
 void cIPCtlrManager::SetCCSwitchState(UBYTE index, bool state)
@@ -798,7 +800,7 @@ void cIPCtlrManager::SetCCSwitchState(UBYTE index, bool state)
         return;
     UBYTE const s = UBYTE(index % mDimensions.strips);
     if (s < mDimensions.rotaryPushSwitches)
-        InformByte(UWORD(mBases[ROTARY_PUSH_SWITCHES] + s), BoolToUBYTE(state));
+        InformMethodByte(UWORD(mBases[ROTARY_PUSH_SWITCHES] + s), BoolToUBYTE(state));
     if (cIPCtlrSoftCCSettingManager* cc = CCSettingManager(s))
         cc->RotarySwitchStateChanged(state, true);
     if (cIPCtlrSoftCCSettingManager* cc = CCSettingManager(UBYTE(s + mDimensions.strips)))
@@ -822,7 +824,7 @@ void cIPCtlrManager::InformOtherObjectsOfBrightnessValue(UWORD value)
         data[2 * i] = UBYTE(value >> 8);
         data[2 * i + 1] = UBYTE(value);
     }
-    Inform(BRIGHTNESS_METHOD, data, 6);
+    InformMethod(BRIGHTNESS_METHOD, data, 6);
 }
 
 void cIPCtlrManager::SetNormalBrightness()
@@ -962,7 +964,7 @@ void cIPCtlrManager::UpdateNewObject(UWORD connectionId, UWORD handle, UWORD des
 
 // ---- Status ------------------------------------------------------------------------------
 
-void cIPCtlrManager::GetStatus(cTWNetMessage const& message)
+void cIPCtlrManager::AnswerStatus(cTWNetMessage const& message)
 {
     sDimensions const& d = mDimensions;
     int length = 4;
@@ -995,7 +997,7 @@ void cIPCtlrManager::GetStatus(cTWNetMessage const& message)
     SyscallSendMessage(mOut);
 }
 
-void cIPCtlrManager::SetStatus(cTWNetMessage const& message)
+void cIPCtlrManager::ApplyStatus(cTWNetMessage const& message)
 {
     sDimensions const& d = mDimensions;
     UBYTE const version = message.HasBytes(0, 1) ? message.GetDataBufferUBYTE(0) : 0;
@@ -1044,7 +1046,7 @@ void cIPCtlrManager::SetStatus(cTWNetMessage const& message)
             *mAutoDimCell = BoolToUBYTE(autoDim);
             if (!autoDim && mDimmed)
                 SetNormalBrightness();
-            InformByte(AUTO_DIM_METHOD, BoolToUBYTE(autoDim));
+            InformMethodByte(AUTO_DIM_METHOD, BoolToUBYTE(autoDim));
         }
     }
     size_t next = 0;

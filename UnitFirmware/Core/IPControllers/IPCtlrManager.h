@@ -96,9 +96,9 @@ public:
     void SetContinuousControllerLatching(UBYTE rotary, bool latching);
     void MultiCCSwitchStateChanged(UBYTE rotary, bool state);
 
-    void NewSceneHeader(UWORD scene);
-    void NewMixerConfiguration();
-    void SetRecallSafe(bool safe) { mRecallSafe = safe; }
+    void NewSceneHeader(UWORD scene) override;
+    void NewMixerConfiguration() override;
+    void SetRecallSafe(bool safe) override { mRecallSafe = safe; }
     bool IsRecallSafe() const { return mRecallSafe; }
 
     sDimensions const& Dimensions() const { return mDimensions; }
@@ -149,12 +149,12 @@ private:
     void InformOtherObjectsOfNewCCSetting(UBYTE layer, UBYTE item);
     void ContinuousControllerValueChanged(cTWNetMessage& message);
 
-    void GetStatus(cTWNetMessage const& message);
-    void SetStatus(cTWNetMessage const& message);
+    void AnswerStatus(cTWNetMessage const& message);
+    void ApplyStatus(cTWNetMessage const& message);
 
     // Sends a parameter message to the parameter's linked objects.
-    void Inform(UWORD method, UBYTE const* data, UWORD length);
-    void InformByte(UWORD method, UBYTE value);
+    void InformMethod(UWORD method, UBYTE const* data, UWORD length);
+    void InformMethodByte(UWORD method, UBYTE value);
     void Reply(UWORD connectionId, UWORD handle, UWORD method, UBYTE const* data, UWORD length);
     void QueueLink(char const* source, UWORD sourceMethod, char const* destination, UWORD destinationMethod, bool sync,
                    bool bidirect);
