@@ -3,20 +3,24 @@
 // make, the layer key, brightness and idle dimming, the status record with scene recall,
 // records kept over a restart of the unit, and messages that are too short or name a layer
 // the controller lacks.
-#include "OfflineUnitFixture.h"
+#include "RecordingNetObject.h"
+#include "SyscallFixture.h"
 
 #include "UnitFirmware/Core/IPControllers/IPCtlrLCDScreenManager.h"
 #include "UnitFirmware/Core/IPControllers/IPCtlrManager.h"
-#include "UnitFirmware/Core/IPControllers/IPCtlrManagerHolderBase.h"
-#include "UnitFirmware/Core/Mixing/Mixer.h"
 #include "UnitFirmware/Core/SoftControls/SoftLEDControl.h"
 #include "UnitFirmware/Core/SoftControls/SoftSwitchControl.h"
 
-#include "Common/SceneSafesOrRecallFilter.h"
+#include "Common/MixerConfiguration.h"
+#include "Common/Qt/NonVolatileStorageManager.h"
 #include "Common/SoftControlSetting.h"
+#include "TWNet/Core/RegistryRouter.h"
 #include "TWNet/Core/SystemBuilder.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace test_ip_controller_manager {
 
@@ -62,38 +66,76 @@ cSoftControlSetting Scene(UWORD scene)
     return s;
 }
 
+template <typename T>
+T* FindRegistered(char const* name)
+{
+    cSyscallMessagesPollLocker lock;
+    UWORD const handle = gRegistryRouter->FindHandle(name);
+    return handle == INVALID_HANDLE ? nullptr : dynamic_cast<T*>(gRegistryRouter->GetObject(handle));
+}
+
+bool IsRegistered(char const* name)
+{
+    cSyscallMessagesPollLocker lock;
+    return gRegistryRouter->FindHandle(name) != INVALID_HANDLE;
+}
+
 QByteArray Byte(int b) { return QByteArray(1, char(b)); }
 QByteArray Word(int w) { return QByteArray::fromHex(QByteArray::number(w & 0xFFFF, 16).rightJustified(4, '0')); }
 QByteArray Brightness(int value) { return Word(value) + Word(value) + Word(value); }
 
-class IPControllerManagerTest : public cOfflineUnitFixture
+// Four managers (RP6 slots 1 and 2, RP8 slot 1, RP1 slot 1) over a store of their own, built
+// in the same order again for a restart, with the page object the application would use.
+class IPControllerManagerTest : public cSyscallFixture
 {
 protected:
-    IPControllerManagerTest() : cOfflineUnitFixture(nZRXUnitType::ZRX_32_TOVEMARK) {}
-
     void SetUp() override
     {
-        cOfflineUnitFixture::SetUp();
-        ASSERT_TRUE(RebuildUnit());
-        FindParts();
+        cSyscallFixture::SetUp();
+        ASSERT_TRUE(mDir.isValid());
+        Build();
     }
-    void FindParts()
+    void TearDown() override
     {
-        mRP6 = FindRegistered<cIPCtlrManager>("RP6 Manager 01");
-        mRP8 = FindRegistered<cIPCtlrManager>("RP8 Manager 01");
-        mRP1 = FindRegistered<cIPCtlrManager>("RP1 Manager 01");
-        ASSERT_NE(mRP6, nullptr);
-        ASSERT_NE(mRP8, nullptr);
-        ASSERT_NE(mRP1, nullptr);
-        cSyscallMessagesPollLocker lock;
-        mPage = std::make_unique<cRecordingNetObject>("Test Controller Page", 8);
+        Destroy();
+        cSyscallFixture::TearDown();
+    }
+    void Build()
+    {
+        mStore = std::make_unique<cNonVolatileStorageManager>(mDir.filePath("store"), 0x200000, false, true);
+        {
+            cSyscallMessagesPollLocker lock;
+            mRP6 = Make(nIPControllerMessages::RP6_MANAGER, "RP6 Manager 01", 0);
+            mRP6Second = Make(nIPControllerMessages::RP6_MANAGER, "RP6 Manager 02", 1);
+            mRP8 = Make(nIPControllerMessages::RP8_MANAGER, "RP8 Manager 01", 0);
+            mRP1 = Make(nIPControllerMessages::RP1_MANAGER, "RP1 Manager 01", 0);
+            mPage = std::make_unique<cRecordingNetObject>("Test Controller Page", 8);
+            mWatcher = std::make_unique<cRecordingNetObject>("Test Controller Simulator", 8);
+        }
+        ASSERT_TRUE(PumpUntilLinked());
+    }
+    void Destroy()
+    {
+        {
+            cSyscallMessagesPollLocker lock;
+            mPage.reset();
+            mWatcher.reset();
+            for (auto* m : {mRP6, mRP6Second, mRP8, mRP1})
+                delete m;
+            mRP6 = mRP6Second = mRP8 = mRP1 = nullptr;
+        }
+        Pump();
+        mStore.reset();
+    }
+    cIPCtlrManager* Make(eIPControllerManagerType type, char const* name, UBYTE slot)
+    {
+        return new cIPCtlrManager(nullptr, name, type, slot, *mStore, cIPCtlrManager::NumberOfParametersOf(type),
+                                  mConfiguration, nullptr);
     }
     bool Restart()
     {
-        mRP6 = mRP8 = mRP1 = nullptr;
-        if (!RebuildUnit())
-            return false;
-        FindParts();
+        Destroy();
+        Build();
         return mRP6 != nullptr;
     }
     void Send(cNetObject* to, UWORD method, QByteArray const& data)
@@ -104,12 +146,12 @@ protected:
         }
         ASSERT_TRUE(PumpUntilLinked());
     }
-    // A one-way link from a unit object's parameter to the page's parameter.
+    // A one-way link from a unit object's parameter to the watcher's parameter.
     void Watch(char const* object, UWORD method, UWORD pageParameter, bool sync = false)
     {
         {
             cSyscallMessagesPollLocker lock;
-            sParameterLinkingCommand link(object, method, mPage->GetName(), UWORD(PARAMETER_BASE + pageParameter), sync);
+            sParameterLinkingCommand link(object, method, mWatcher->GetName(), UWORD(PARAMETER_BASE + pageParameter), sync);
             gSystemBuilder->AddLinkCommandToList(link, false);
         }
         ASSERT_TRUE(PumpUntilLinked());
@@ -117,7 +159,7 @@ protected:
     QVector<QByteArray> Seen(UWORD pageParameter) const
     {
         QVector<QByteArray> out;
-        for (auto const& r : mPage->ReceivedWithMethod(UWORD(PARAMETER_BASE + pageParameter)))
+        for (auto const& r : mWatcher->ReceivedWithMethod(UWORD(PARAMETER_BASE + pageParameter)))
             out << r.data;
         return out;
     }
@@ -156,7 +198,13 @@ protected:
             Tick();
     }
 
+    QTemporaryDir mDir;
+    std::unique_ptr<cNonVolatileStorageManager> mStore;
+    cMixerConfiguration mConfiguration{32, 32};
+    std::unique_ptr<cRecordingNetObject> mPage;      // sends as the application does
+    std::unique_ptr<cRecordingNetObject> mWatcher;   // another subscriber, as a simulator is
     cIPCtlrManager* mRP6 = nullptr;
+    cIPCtlrManager* mRP6Second = nullptr;
     cIPCtlrManager* mRP8 = nullptr;
     cIPCtlrManager* mRP1 = nullptr;
 };
@@ -214,14 +262,14 @@ TEST_F(IPControllerManagerTest, ARecordRebuildsItsKeyOnlyInTheCurrentLayerAndALa
     Send(mRP6, PressMethod(mRP6, 0, 3), Packed(inputMute));
     EXPECT_TRUE(mRP6->PressSetting(0, 3) == inputMute);
     EXPECT_EQ(Seen(1), QVector<QByteArray>{Packed(inputMute)}) << "passed on to the other subscribers";
-    EXPECT_NE(nOfflineUnit::HandleOf("RP6 - 1 Soft Switch Press 04 - Type = 01"), INVALID_HANDLE);
-    EXPECT_EQ(nOfflineUnit::HandleOf("RP6 - 1 Soft Switch Press 04 - Type = 00"), INVALID_HANDLE)
+    EXPECT_TRUE(IsRegistered("RP6 - 1 Soft Switch Press 04 - Type = 01"));
+    EXPECT_FALSE(IsRegistered("RP6 - 1 Soft Switch Press 04 - Type = 00"))
         << "the unused key's object is gone";
 
     Send(mRP6, PressMethod(mRP6, 2, 3), Packed(zoneMute));
     EXPECT_TRUE(mRP6->PressSetting(2, 3) == zoneMute);
     EXPECT_EQ(Seen(2).size(), 1);
-    EXPECT_EQ(nOfflineUnit::HandleOf("RP6 - 1 Soft Switch Press 04 - Type = 02"), INVALID_HANDLE)
+    EXPECT_FALSE(IsRegistered("RP6 - 1 Soft Switch Press 04 - Type = 02"))
         << "layer 2 is not current";
 
     mLog.Clear();
@@ -237,8 +285,8 @@ TEST_F(IPControllerManagerTest, ARecordRebuildsItsKeyOnlyInTheCurrentLayerAndALa
     Send(mRP6, cIPCtlrManager::LAYER_METHOD, Byte(2));
     EXPECT_EQ(mRP6->CurrentLayer(), 2);
     EXPECT_EQ(Seen(3), QVector<QByteArray>{Byte(2)});
-    EXPECT_NE(nOfflineUnit::HandleOf("RP6 - 1 Soft Switch Press 04 - Type = 02"), INVALID_HANDLE);
-    EXPECT_EQ(nOfflineUnit::HandleOf("RP6 - 1 Soft Switch Press 04 - Type = 01"), INVALID_HANDLE);
+    EXPECT_TRUE(IsRegistered("RP6 - 1 Soft Switch Press 04 - Type = 02"));
+    EXPECT_FALSE(IsRegistered("RP6 - 1 Soft Switch Press 04 - Type = 01"));
 
     // The same record again changes nothing, and is still passed on.
     Send(mRP6, PressMethod(mRP6, 2, 3), Packed(zoneMute));
@@ -290,7 +338,7 @@ TEST_F(IPControllerManagerTest, BrightnessStepsAndIdleDimmingFollowDrivenTicks)
     EXPECT_EQ(Seen(1), QVector<QByteArray>{Brightness(9 * 128)}) << "the sync gives the normal brightness";
 
     // The brightness key at step 9 wraps to 0; a release does nothing.
-    mPage->ClearReceived();
+    mWatcher->ClearReceived();
     Send(mRP6, cIPCtlrManager::BRIGHTNESS_SWITCH_METHOD, Byte(1));
     Send(mRP6, cIPCtlrManager::BRIGHTNESS_SWITCH_METHOD, Byte(0));
     Send(mRP6, cIPCtlrManager::BRIGHTNESS_SWITCH_METHOD, Byte(1));
@@ -300,7 +348,7 @@ TEST_F(IPControllerManagerTest, BrightnessStepsAndIdleDimmingFollowDrivenTicks)
     Watch(mRP6->GetName(), cIPCtlrManager::AUTO_DIM_METHOD, 2);
     Send(mRP6, cIPCtlrManager::AUTO_DIM_METHOD, Byte(1));
     EXPECT_EQ(Seen(2), QVector<QByteArray>{Byte(1)});
-    mPage->ClearReceived();
+    mWatcher->ClearReceived();
     Ticks(cIPCtlrManager::IDLE_TICKS_BEFORE_DIMMING - 1);
     EXPECT_TRUE(Seen(1).isEmpty()) << "not yet idle for 10 s";
     EXPECT_FALSE(mRP6->IsDimmed());
@@ -311,7 +359,7 @@ TEST_F(IPControllerManagerTest, BrightnessStepsAndIdleDimmingFollowDrivenTicks)
     EXPECT_EQ(Seen(1).size(), 1) << "dimmed once";
 
     // A key going down is activity: the next tick brings the normal brightness back.
-    mPage->ClearReceived();
+    mWatcher->ClearReceived();
     Press(mRP6, 0);
     Ticks(1);
     EXPECT_EQ(Seen(1), QVector<QByteArray>{Brightness(128)});
@@ -320,7 +368,7 @@ TEST_F(IPControllerManagerTest, BrightnessStepsAndIdleDimmingFollowDrivenTicks)
     // Auto-dim off while dimmed gives the normal brightness at once.
     Ticks(cIPCtlrManager::IDLE_TICKS_BEFORE_DIMMING);
     ASSERT_TRUE(mRP6->IsDimmed());
-    mPage->ClearReceived();
+    mWatcher->ClearReceived();
     Send(mRP6, cIPCtlrManager::AUTO_DIM_METHOD, Byte(0));
     EXPECT_EQ(Seen(1), QVector<QByteArray>{Brightness(128)});
     Ticks(cIPCtlrManager::IDLE_TICKS_BEFORE_DIMMING + 5);
@@ -331,7 +379,7 @@ TEST_F(IPControllerManagerTest, BrightnessStepsAndIdleDimmingFollowDrivenTicks)
         Send(mRP6, cIPCtlrManager::BRIGHTNESS_SWITCH_METHOD, Byte(1));
     ASSERT_EQ(mRP6->BrightnessStep(), 0);
     Send(mRP6, cIPCtlrManager::AUTO_DIM_METHOD, Byte(1));
-    mPage->ClearReceived();
+    mWatcher->ClearReceived();
     Ticks(cIPCtlrManager::IDLE_TICKS_BEFORE_DIMMING + 1);
     EXPECT_TRUE(Seen(1).isEmpty());
     EXPECT_TRUE(mRP6->IsDimmed());
@@ -365,20 +413,15 @@ TEST_F(IPControllerManagerTest, StatusRecordAppliesWithSceneRecallSafetyAndRecor
     EXPECT_TRUE(mRP6->AutoDim());
 
     // The second RP6 slot takes the record whole; the changed records go to its subscribers.
-    cIPCtlrManager* other = FindRegistered<cIPCtlrManager>("RP6 Manager 02");
-    ASSERT_NE(other, nullptr);
+    cIPCtlrManager* other = mRP6Second;
     Watch(other->GetName(), PressMethod(other, 5, 18), 3);
     Watch(other->GetName(), CCMethod(other, 3, 11), 4);
-    {
-        sIPControllersSceneSafeRecallFilter filter{};
-        filter.mFlags[1] = 1;   // RP6 slot 1
-        cSyscallMessagesPollLocker lock;
-        FindRegistered<cIPCtlrManagerHolderBase>("IP Controller Holder")->SetRecallFilters(filter);
-    }
+    other->SetRecallSafe(true);
     Send(other, M_ALL_SET_CURRENT_STORE_IF_NOT_SAFED, before);
-    EXPECT_TRUE(other->PressSetting(5, 18) == cSoftControlSetting()) << "slot 1 is recall-safe";
+    EXPECT_TRUE(other->PressSetting(5, 18) == cSoftControlSetting()) << "the slot is recall-safe";
     EXPECT_TRUE(Seen(3).isEmpty());
-    Send(other, M_ALL_SET_CURRENT_STORE, before);
+    other->SetRecallSafe(false);
+    Send(other, M_ALL_SET_CURRENT_STORE_IF_NOT_SAFED, before);
     EXPECT_EQ(Status(other), before);
     EXPECT_EQ(Seen(3), QVector<QByteArray>{Packed(layerKey)});
     EXPECT_EQ(Seen(4), QVector<QByteArray>{Packed(level)});
