@@ -5,6 +5,7 @@
 #include "UnitFirmware/Core/SoftControls/SoftLEDControl.h"
 #include "UnitFirmware/Core/SoftControls/SoftSwitchControl.h"
 #include "UnitFirmware/Core/SoftControls/UnitSoftControlSetting.h"
+#include "UnitFirmware/Core/SoftControls/UnusedSoftLED.h"
 
 #include "NamesAndMessages/Unit/IPCtlrLCDScreenTypes.h"
 
@@ -349,7 +350,8 @@ void cIPCtlrManager::SetupScreen(UBYTE lamp)
     char label[SCENE_LABEL_LENGTH + 1] = {0};
     int onImage = 0;
     bool state = false;
-    bool button = led != nullptr;
+    // An unused LED (a record the factory refused) labels nothing.
+    bool button = led != nullptr && dynamic_cast<cUnusedSoftLED const*>(led) == nullptr;
     int const function = int(setting.GetFunction());
     if (cSoftControlSetting::IsMuteFunction(function)) {
         bool const invert = setting.GetMuteData().mInvert;

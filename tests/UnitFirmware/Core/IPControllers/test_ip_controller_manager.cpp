@@ -256,7 +256,7 @@ TEST_F(IPControllerManagerTest, ARecordRebuildsItsKeyOnlyInTheCurrentLayerAndALa
     Watch(mRP6->GetName(), PressMethod(mRP6, 0, 3), 1);
     Watch(mRP6->GetName(), PressMethod(mRP6, 2, 3), 2);
     Watch(mRP6->GetName(), cIPCtlrManager::LAYER_METHOD, 3);
-    cSoftControlSetting const zoneMute = Mute(cSoftControlSetting::ZONE_MUTE, 2);
+    cSoftControlSetting const groupMute = Mute(cSoftControlSetting::CONTROL_GROUP_MUTE, 2);
     cSoftControlSetting const inputMute = Mute(cSoftControlSetting::INPUT_MUTE, 4);
 
     Send(mRP6, PressMethod(mRP6, 0, 3), Packed(inputMute));
@@ -266,10 +266,10 @@ TEST_F(IPControllerManagerTest, ARecordRebuildsItsKeyOnlyInTheCurrentLayerAndALa
     EXPECT_FALSE(IsRegistered("RP6 - 1 Soft Switch Press 04 - Type = 00"))
         << "the unused key's object is gone";
 
-    Send(mRP6, PressMethod(mRP6, 2, 3), Packed(zoneMute));
-    EXPECT_TRUE(mRP6->PressSetting(2, 3) == zoneMute);
+    Send(mRP6, PressMethod(mRP6, 2, 3), Packed(groupMute));
+    EXPECT_TRUE(mRP6->PressSetting(2, 3) == groupMute);
     EXPECT_EQ(Seen(2).size(), 1);
-    EXPECT_FALSE(IsRegistered("RP6 - 1 Soft Switch Press 04 - Type = 02"))
+    EXPECT_FALSE(IsRegistered("RP6 - 1 Soft Switch Press 04 - Type = 07"))
         << "layer 2 is not current";
 
     mLog.Clear();
@@ -285,11 +285,11 @@ TEST_F(IPControllerManagerTest, ARecordRebuildsItsKeyOnlyInTheCurrentLayerAndALa
     Send(mRP6, cIPCtlrManager::LAYER_METHOD, Byte(2));
     EXPECT_EQ(mRP6->CurrentLayer(), 2);
     EXPECT_EQ(Seen(3), QVector<QByteArray>{Byte(2)});
-    EXPECT_TRUE(IsRegistered("RP6 - 1 Soft Switch Press 04 - Type = 02"));
+    EXPECT_TRUE(IsRegistered("RP6 - 1 Soft Switch Press 04 - Type = 07"));
     EXPECT_FALSE(IsRegistered("RP6 - 1 Soft Switch Press 04 - Type = 01"));
 
     // The same record again changes nothing, and is still passed on.
-    Send(mRP6, PressMethod(mRP6, 2, 3), Packed(zoneMute));
+    Send(mRP6, PressMethod(mRP6, 2, 3), Packed(groupMute));
     EXPECT_EQ(Seen(2).size(), 2);
 }
 
