@@ -27,6 +27,9 @@ public:
                              cMixerConfigurationBase& mixerConfiguration, nZRXUnitType::eZRXUnitType unitType);
 
     void NewMixerConfiguration() { ++mNewMixerConfigurationCount; }
+    // Told by a manager when its slot's state or its target changed; no manager is built yet.
+    void SendStatusUpdateForManager(ULONG, UBYTE) {}
+    void UnitNameChanged(ULONG, UBYTE) {}
     // A scene header arrived or changed; no key screen shows scenes in this build.
     void NewSceneHeader(UWORD scene)
     {
