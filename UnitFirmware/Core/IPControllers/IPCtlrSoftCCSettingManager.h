@@ -88,6 +88,9 @@ public:
     bool IsConfigured() const { return mConfigured; }
     cIPCtlrContinuousControllerSetting const& GetSetting() const { return mSetting; }
     UBYTE GetCCNumber() const { return mCCNumber; }
+    UBYTE GetManagerType() const { return mManagerType; }
+    UBYTE GetSlotNumber() const { return mSlotNumber; }
+    bool IsSecondRow() const { return mSecondRow; }
     UBYTE GetNumberOfSources() const { return mNumberOfSources; }
     UBYTE GetCurrentSource() const { return mCurrentSource; }
     UBYTE GetSelectedSource() const { return mSelectedSource; }
@@ -104,6 +107,7 @@ public:
     static void LinkFailedCallback(sParameterLinkingCommand* command);
 
 private:
+    void ApplySetting(cMixerConfigurationBase& mixerConfiguration);
     void ConfigureFromSetting(bool remove);
     void LinkSourceSelectorSourceNamesAndColours(bool remove);
     void LinkToSceneManager();
@@ -112,6 +116,7 @@ private:
     void ShowUnconfigured();
     void StoreAndSendRange(UWORD minimum, UWORD maximum, bool minusInfinity);
     void StoreAndSendValue(UWORD value);
+    void SendParameter(UWORD method, UWORD value, bool word);
     void ReleaseFromUnit();
 
     void SoftCCParameter(cTWNetMessage const& message);
@@ -130,7 +135,15 @@ private:
     void SceneName(UWORD scene, char* text, int size) const;
 
     bool IsSelectionFunction() const;
-    bool IsBothWaysFunction() const;
+
+    void ScreenColour(ULONG colour);
+    void ScreenEastType(int type);
+    void ScreenEastFader(UBYTE value);
+    void ScreenEastMeter(UBYTE value);
+    void ScreenMid1(char const* text);
+    void ScreenMid2(char const* text);
+    void ScreenNorthText(char const* text);
+    void ScreenSouthText(char const* text);
 
     cTWNetMessage mMessage;
     cIPCtlrContinuousControllerSetting mSetting;
@@ -158,4 +171,6 @@ private:
     // The number of sources whose names and colours are linked, so that undoing the links
     // removes exactly those that were made.
     UBYTE mLinkedSources = 0;
+    bool mCurrentSourceLinked = false;
+    bool mSceneManagerLinked = false;
 };
