@@ -211,6 +211,60 @@ TEST_F(IPControllerKeyRoad, ALayerKeyBringsTheRecordsOfItsLayerAndTheLampsFollow
     EXPECT_EQ(LastByte(*mScreen, LCD_NORTH_BUTTON_STATE), 1);
 }
 
+// A second-row rotary record drives the mixer through the manager's rotary value and makes
+// the strip's rotary latching; a layer without a record for it undoes both.
+TEST_F(IPControllerKeyRoad, ARotaryRecordDrivesTheMixerAndItsLatchingFollowsTheLayer)
+{
+    UWORD const latching = mManager->ParameterBase(cIPCtlrManager::CC_LATCHING);
+    UWORD const values = mManager->ParameterBase(cIPCtlrManager::CC_VALUES);
+    UWORD const settings = mManager->ParameterBase(cIPCtlrManager::CC_SETTINGS);
+    UBYTE const ccs = mManager->Dimensions().ccs;
+    std::unique_ptr<cRecordingNetObject> latch;
+    {
+        cSyscallMessagesPollLocker lock;
+        latch = std::make_unique<cRecordingNetObject>("Test IP Controller Latching Switch Control 01", 1);
+    }
+    Link(mManager->GetName(), latching, latch->GetName(), PARAMETER_BASE, false);
+    Link("Mixer", UWORD(cMixer::INPUT_GAIN + 3), mMixerWatch->GetName(), PARAMETER_BASE, true);
+
+    cIPCtlrContinuousControllerSetting const level(cIPCtlrContinuousControllerSetting::CC_INPUT_LEVEL, 3);
+    cTWNetMessage record;
+    level.SetLengthAndPackMessage(record);
+    QByteArray const bytes(reinterpret_cast<char const*>(record.GetDataBuffer()), record.GetLength());
+    {
+        cSyscallMessagesPollLocker lock;
+        mPage->Send(LOCAL_CONNECTION_ID, mManager->GetHandle(), UWORD(settings + 6), bytes);   // layer 0, CC 7
+        mPage->Send(LOCAL_CONNECTION_ID, mManager->GetHandle(), UWORD(settings + 2 * ccs + 6), bytes);   // layer 2
+    }
+    ASSERT_TRUE(PumpUntilLinked());
+    EXPECT_EQ(LastByte(*latch, PARAMETER_BASE), 1) << "strip 1's rotary latches: its second-row CC has a function";
+    EXPECT_EQ(mManager->CCSettingManager(6)->GetSetting(), level);
+
+    {
+        cSyscallMessagesPollLocker lock;
+        mPage->Send(LOCAL_CONNECTION_ID, mManager->GetHandle(), UWORD(values + 6), QByteArray::fromHex("8000"));
+    }
+    ASSERT_TRUE(PumpUntilLinked());
+    EXPECT_EQ(mMixerWatch->Value(0), 0x8000) << "the rotary set input 4's level";
+    EXPECT_EQ(mManager->CCValue(6), 0x8000);
+
+    for (int layer : {1, 2}) {
+        SCOPED_TRACE(layer);
+        {
+            cSyscallMessagesPollLocker lock;
+            mPage->Send(LOCAL_CONNECTION_ID, mManager->GetHandle(), cIPCtlrManager::LAYER_METHOD,
+                        QByteArray(1, char(layer)));
+        }
+        ASSERT_TRUE(PumpUntilLinked());
+        EXPECT_EQ(LastByte(*latch, PARAMETER_BASE), layer == 2 ? 1 : 0);
+        EXPECT_EQ(mManager->CCSettingManager(6)->GetSetting().mFunction,
+                  layer == 2 ? cIPCtlrContinuousControllerSetting::CC_INPUT_LEVEL
+                             : cIPCtlrContinuousControllerSetting::CC_UNUSED);
+    }
+    cSyscallMessagesPollLocker lock;
+    latch.reset();
+}
+
 } // namespace
 
 } // namespace test_ip_controller_key_road
