@@ -461,23 +461,34 @@ void cIPCtlrManager::QueueLink(char const* source, UWORD sourceMethod, char cons
 void cIPCtlrManager::CreateAssignments()
 {
     sDimensions const& d = mDimensions;
+    // The controller's objects, one per item of a block, in the order they are linked.
+    struct sControllerLink {
+        char const* format;
+        int count;
+        bool fromController;   // the controller's object is the source
+        eParameterBase block;
+        UWORD controllerMethod;
+        bool sync;
+        bool bidirect;
+    };
+    sControllerLink const links[] = {
+        {"IP Controller Soft Switch %02d", d.switches, true, SWITCH_STATES, PARAMETER_BASE, false, false},
+        {"IP Controller Soft LED %02d", d.lamps, false, LAMP_STATES, PARAMETER_BASE, true, false},
+        {"IP Controller Multi CC Switch %02d", d.rotaryPushSwitches, true, ROTARY_PUSH_SWITCHES, PARAMETER_BASE, true,
+         true},
+        {"IP Controller Latching Switch Control %02d", d.rotaryPushSwitches, false, CC_LATCHING, PARAMETER_BASE, true,
+         false},
+    };
     char path[MAX_PATH_LENGTH + 1];
-    for (int i = 0; i < d.switches; ++i) {
-        ControllerPath(path, sizeof(path), "IP Controller Soft Switch %02d", i + 1);
-        QueueLink(path, PARAMETER_BASE, GetName(), UWORD(mBases[SWITCH_STATES] + i), false, false);
-    }
-    for (int i = 0; i < d.lamps; ++i) {
-        ControllerPath(path, sizeof(path), "IP Controller Soft LED %02d", i + 1);
-        QueueLink(GetName(), UWORD(mBases[LAMP_STATES] + i), path, PARAMETER_BASE, true, false);
-    }
-    for (int s = 0; s < d.rotaryPushSwitches; ++s) {
-        ControllerPath(path, sizeof(path), "IP Controller Multi CC Switch %02d", s + 1);
-        QueueLink(path, PARAMETER_BASE, GetName(), UWORD(mBases[ROTARY_PUSH_SWITCHES] + s), true, true);
-    }
-    for (int s = 0; s < d.rotaryPushSwitches; ++s) {
-        ControllerPath(path, sizeof(path), "IP Controller Latching Switch Control %02d", s + 1);
-        QueueLink(GetName(), UWORD(mBases[CC_LATCHING] + s), path, PARAMETER_BASE, true, false);
-    }
+    for (sControllerLink const& link : links)
+        for (int i = 0; i < link.count; ++i) {
+            ControllerPath(path, sizeof(path), link.format, i + 1);
+            UWORD const own = UWORD(mBases[link.block] + i);
+            if (link.fromController)
+                QueueLink(path, link.controllerMethod, GetName(), own, link.sync, link.bidirect);
+            else
+                QueueLink(GetName(), own, path, link.controllerMethod, link.sync, link.bidirect);
+        }
     for (int n = 0; n < d.ccs; ++n) {
         ControllerPath(path, sizeof(path), "IP Controller Continuous Ctlr %02d", n + 1);
         QueueLink(GetName(), UWORD(mBases[CC_RANGES] + n), path, PARAMETER_BASE + 2, true, false);
@@ -532,6 +543,11 @@ void cIPCtlrManager::InformMethod(UWORD method, UBYTE const* data, UWORD length)
     mOut.SetLength(length);
     if (length)
         std::memcpy(mOut.GetDataBuffer(), data, length);
+    InformOut(method);
+}
+
+void cIPCtlrManager::InformOut(UWORD method)
+{
     mOut.mConnectionId = INVALID_CONNECTION_ID;
     mOut.mSource = GetHandle();
     mOut.mMethod = method;
@@ -548,6 +564,11 @@ void cIPCtlrManager::Reply(UWORD connectionId, UWORD handle, UWORD method, UBYTE
     mOut.SetLength(length);
     if (length)
         std::memcpy(mOut.GetDataBuffer(), data, length);
+    SendOut(connectionId, handle, method);
+}
+
+void cIPCtlrManager::SendOut(UWORD connectionId, UWORD handle, UWORD method)
+{
     mOut.mConnectionId = connectionId;
     mOut.mDestination = handle;
     mOut.mSource = GetHandle();
@@ -731,19 +752,13 @@ void cIPCtlrManager::InformOtherObjectsOfNewSetting(eSettingKind kind, UBYTE lay
     int const count = kind == LAMP ? d.lamps : d.switches;
     eParameterBase const base = kind == PRESS ? PRESS_SETTINGS : kind == RELEASE ? RELEASE_SETTINGS : LAMP_SETTINGS;
     setting.SetLengthAndPackMessage(mOut);
-    mOut.mConnectionId = INVALID_CONNECTION_ID;
-    mOut.mSource = GetHandle();
-    mOut.mMethod = UWORD(mBases[base] + layer * count + item);
-    InformOtherObjects(mOut);
+    InformOut(UWORD(mBases[base] + layer * count + item));
 }
 
 void cIPCtlrManager::InformOtherObjectsOfNewCCSetting(UBYTE layer, UBYTE item)
 {
     CCSetting(layer, item).SetLengthAndPackMessage(mOut);
-    mOut.mConnectionId = INVALID_CONNECTION_ID;
-    mOut.mSource = GetHandle();
-    mOut.mMethod = UWORD(mBases[CC_SETTINGS] + layer * mDimensions.ccs + item);
-    InformOtherObjects(mOut);
+    InformOut(UWORD(mBases[CC_SETTINGS] + layer * mDimensions.ccs + item));
 }
 
 void cIPCtlrManager::LayerChanged(cTWNetMessage& message)
@@ -819,13 +834,19 @@ void cIPCtlrManager::MultiCCSwitchStateChanged(UBYTE rotary, bool state)
 
 // ---- Brightness --------------------------------------------------------------------------
 
-void cIPCtlrManager::InformOtherObjectsOfBrightnessValue(UWORD value)
+// The three displays always get the same value.
+static void BrightnessBytes(UWORD value, UBYTE (&data)[6])
 {
-    UBYTE data[6];
     for (int i = 0; i < 3; ++i) {
         data[2 * i] = UBYTE(value >> 8);
         data[2 * i + 1] = UBYTE(value);
     }
+}
+
+void cIPCtlrManager::InformOtherObjectsOfBrightnessValue(UWORD value)
+{
+    UBYTE data[6];
+    BrightnessBytes(value, data);
     InformMethod(BRIGHTNESS_METHOD, data, 6);
 }
 
@@ -889,12 +910,8 @@ void cIPCtlrManager::UpdateNewObject(UWORD connectionId, UWORD handle, UWORD des
     }
     case LAYER_METHOD: Reply(connectionId, handle, destinationMethod, &mCurrentLayer, 1); return;
     case BRIGHTNESS_METHOD: {
-        UWORD const value = UWORD(BrightnessStep() * BRIGHTNESS_PER_STEP);
         UBYTE data[6];
-        for (int i = 0; i < 3; ++i) {
-            data[2 * i] = UBYTE(value >> 8);
-            data[2 * i + 1] = UBYTE(value);
-        }
+        BrightnessBytes(UWORD(BrightnessStep() * BRIGHTNESS_PER_STEP), data);
         Reply(connectionId, handle, destinationMethod, data, 6);
         mIdleCounter = 0;
         return;
@@ -920,20 +937,12 @@ void cIPCtlrManager::UpdateNewObject(UWORD connectionId, UWORD handle, UWORD des
                                             : block == RELEASE_SETTINGS ? ReleaseSetting(layer, i)
                                                                         : LEDSetting(layer, i);
         setting.SetLengthAndPackMessage(mOut);
-        mOut.mConnectionId = connectionId;
-        mOut.mDestination = handle;
-        mOut.mSource = GetHandle();
-        mOut.mMethod = destinationMethod;
-        SyscallSendMessage(mOut);
+        SendOut(connectionId, handle, destinationMethod);
         return;
     }
     case CC_SETTINGS:
         CCSetting(UBYTE(item / d.ccs), UBYTE(item % d.ccs)).SetLengthAndPackMessage(mOut);
-        mOut.mConnectionId = connectionId;
-        mOut.mDestination = handle;
-        mOut.mSource = GetHandle();
-        mOut.mMethod = destinationMethod;
-        SyscallSendMessage(mOut);
+        SendOut(connectionId, handle, destinationMethod);
         return;
     case CC_VALUES: {
         UBYTE data[2] = {UBYTE(mCCValues[size_t(item)] >> 8), UBYTE(mCCValues[size_t(item)])};
@@ -992,11 +1001,7 @@ void cIPCtlrManager::AnswerStatus(cTWNetMessage const& message)
         for (UBYTE cc = 0; cc < d.ccs; ++cc)
             CCSetting(layer, cc).PackMessage(mOut, offset);
     }
-    mOut.mConnectionId = message.mConnectionId;
-    mOut.mDestination = message.mSource;
-    mOut.mSource = GetHandle();
-    mOut.mMethod = M_REPLY_OK;
-    SyscallSendMessage(mOut);
+    SendOut(message.mConnectionId, message.mSource, M_REPLY_OK);
 }
 
 void cIPCtlrManager::ApplyStatus(cTWNetMessage const& message)

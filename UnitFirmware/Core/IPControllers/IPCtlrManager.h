@@ -156,6 +156,9 @@ private:
     void InformMethod(UWORD method, UBYTE const* data, UWORD length);
     void InformMethodByte(UWORD method, UBYTE value);
     void Reply(UWORD connectionId, UWORD handle, UWORD method, UBYTE const* data, UWORD length);
+    // Sends what mOut holds to the method's linked objects, or to one object.
+    void InformOut(UWORD method);
+    void SendOut(UWORD connectionId, UWORD handle, UWORD method);
     void QueueLink(char const* source, UWORD sourceMethod, char const* destination, UWORD destinationMethod, bool sync,
                    bool bidirect);
     // "target/object": the controller's object of that name.

@@ -3,11 +3,13 @@
 // make, the layer key, brightness and idle dimming, the status record with scene recall,
 // records kept over a restart of the unit, and messages that are too short or name a layer
 // the controller lacks.
+#include "FakeSceneManager.h"
 #include "RecordingNetObject.h"
 #include "SyscallFixture.h"
 
 #include "UnitFirmware/Core/IPControllers/IPCtlrLCDScreenManager.h"
 #include "UnitFirmware/Core/IPControllers/IPCtlrManager.h"
+#include "UnitFirmware/Core/IPControllers/IPCtlrSarnelSceneHeaderGetter.h"
 #include "UnitFirmware/Core/SoftControls/SoftLEDControl.h"
 #include "UnitFirmware/Core/SoftControls/SoftSwitchControl.h"
 
@@ -85,7 +87,8 @@ QByteArray Word(int w) { return QByteArray::fromHex(QByteArray::number(w & 0xFFF
 QByteArray Brightness(int value) { return Word(value) + Word(value) + Word(value); }
 
 // Four managers (RP6 slots 1 and 2, RP8 slot 1, RP1 slot 1) over a store of their own, built
-// in the same order again for a restart, with the page object the application would use.
+// in the same order again for a restart, with the page object the application would use and
+// a scene manager of the test's own whose headers the managers' getter reads.
 class IPControllerManagerTest : public cSyscallFixture
 {
 protected:
@@ -103,6 +106,17 @@ protected:
     void Build()
     {
         mStore = std::make_unique<cNonVolatileStorageManager>(mDir.filePath("store"), 0x200000, false, true);
+        {
+            cSyscallMessagesPollLocker lock;
+            mScenes = std::make_unique<cFakeSceneManager>();
+            mScenes->PopulateAll(10);
+            mScenes->RenameScene(3, "Evening service");
+            mGetter = std::make_unique<cIPCtlrSarnelSceneHeaderGetter>("Test Controller Header Getter", "", nullptr);
+        }
+        ASSERT_TRUE(PumpUntilLinked());
+        for (int t = 0; t < 20 && !mGetter->HasAllHeaders(); ++t)
+            Tick();
+        ASSERT_TRUE(mGetter->HasAllHeaders());
         {
             cSyscallMessagesPollLocker lock;
             mRP6 = Make(nIPControllerMessages::RP6_MANAGER, "RP6 Manager 01", 0);
@@ -123,6 +137,8 @@ protected:
             for (auto* m : {mRP6, mRP6Second, mRP8, mRP1})
                 delete m;
             mRP6 = mRP6Second = mRP8 = mRP1 = nullptr;
+            mGetter.reset();
+            mScenes.reset();
         }
         Pump();
         mStore.reset();
@@ -130,7 +146,7 @@ protected:
     cIPCtlrManager* Make(eIPControllerManagerType type, char const* name, UBYTE slot)
     {
         return new cIPCtlrManager(nullptr, name, type, slot, *mStore, cIPCtlrManager::NumberOfParametersOf(type),
-                                  mConfiguration, nullptr);
+                                  mConfiguration, mGetter.get());
     }
     bool Restart()
     {
@@ -201,6 +217,8 @@ protected:
     QTemporaryDir mDir;
     std::unique_ptr<cNonVolatileStorageManager> mStore;
     cMixerConfiguration mConfiguration{32, 32};
+    std::unique_ptr<cFakeSceneManager> mScenes;
+    std::unique_ptr<cIPCtlrSarnelSceneHeaderGetter> mGetter;
     std::unique_ptr<cRecordingNetObject> mPage;      // sends as the application does
     std::unique_ptr<cRecordingNetObject> mWatcher;   // another subscriber, as a simulator is
     cIPCtlrManager* mRP6 = nullptr;
@@ -291,6 +309,70 @@ TEST_F(IPControllerManagerTest, ARecordRebuildsItsKeyOnlyInTheCurrentLayerAndALa
     // The same record again changes nothing, and is still passed on.
     Send(mRP6, PressMethod(mRP6, 2, 3), Packed(groupMute));
     EXPECT_EQ(Seen(2).size(), 2);
+}
+
+// Each lamp of the strips' two rows labels its strip's north (first row) or south button from
+// its record; a scene key shows the scene's name cut to ten characters and follows a rename.
+TEST_F(IPControllerManagerTest, KeyLabelsFollowTheLampRecordsAndTheSceneNames)
+{
+    char const* const screen1 = "RP6 - 1 LCD Screen Manager 01";
+    char const* const screen2 = "RP6 - 1 LCD Screen Manager 02";
+    Watch(screen1, nIPControllerMessages::LCD_NORTH_WIDGET, 1);
+    Watch(screen1, nIPControllerMessages::LCD_SOUTH_WIDGET, 2);
+    Watch(screen2, nIPControllerMessages::LCD_NORTH_WIDGET, 3);
+    Watch(screen2, nIPControllerMessages::LCD_SOUTH_WIDGET, 4);
+    cSoftControlSetting staticLED;
+    staticLED.SetStaticLED(RGB_LED_GREEN);
+    struct sCase {
+        char const* what;
+        int lamp;
+        cSoftControlSetting record;
+        int watch;             // 0: no screen changes
+        QByteArray widget;
+    };
+    QByteArray const button = QByteArray::fromHex("0100");
+    sCase const cases[] = {
+        {"mute", 0, Mute(cSoftControlSetting::INPUT_MUTE, 1), 1, button + QByteArray::fromHex("0100") + QByteArray("Mute", 5)},
+        // An inverted LED is lit while the group is not muted, and the button with it.
+        {"inverted mute", 6, Mute(cSoftControlSetting::CONTROL_GROUP_MUTE, 1, true), 2,
+         button + QByteArray::fromHex("0201") + QByteArray("On", 3)},
+        {"scene", 1, Scene(3), 3, button + QByteArray::fromHex("0200") + QByteArray("Evening se", 11)},
+        {"scene beyond the 500", 7, Scene(500), 4, button + QByteArray::fromHex("0200") + QByteArray("", 1)},
+        {"no button for a static LED", 0, staticLED, 1, QByteArray::fromHex("0000")},
+        {"no button for a layer key", 7, Layer(1), 4, QByteArray::fromHex("000000")},
+        {"lamps past the two rows label nothing", 12, Scene(3), 0, QByteArray()},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        mWatcher->ClearReceived();
+        Send(mRP6, LampMethod(mRP6, 0, c.lamp), Packed(c.record));
+        for (int w = 1; w <= 4; ++w)
+            EXPECT_EQ(Seen(UWORD(w)), w == c.watch ? QVector<QByteArray>{c.widget} : QVector<QByteArray>{})
+                << "watch " << w;
+    }
+
+    // A record of another layer labels nothing until its layer is chosen.
+    mWatcher->ClearReceived();
+    Send(mRP6, LampMethod(mRP6, 4, 1), Packed(Mute(cSoftControlSetting::INPUT_MUTE, 2)));
+    EXPECT_TRUE(Seen(3).isEmpty());
+
+    mScenes->RenameScene(3, "Matins");
+    {
+        cSyscallMessagesPollLocker lock;
+        mScenes->InformSceneChanged(3);
+    }
+    ASSERT_TRUE(PumpUntilLinked());
+    ASSERT_EQ(mGetter->GetSceneHeader(3).GetName(), "Matins");
+    mWatcher->ClearReceived();
+    {
+        cSyscallMessagesPollLocker lock;
+        mRP6->NewSceneHeader(4);
+        mRP6->NewSceneHeader(3);
+    }
+    ASSERT_TRUE(PumpUntilLinked());
+    EXPECT_EQ(Seen(3), QVector<QByteArray>{button + QByteArray::fromHex("0200") + QByteArray("Matins", 7)})
+        << "only the key of the renamed scene is drawn again";
+    EXPECT_TRUE(Seen(1).isEmpty());
 }
 
 TEST_F(IPControllerManagerTest, MalformedMessagesAreDroppedWithAnEntryAndPassNothingOn)
