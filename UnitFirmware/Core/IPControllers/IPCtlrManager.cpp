@@ -26,6 +26,12 @@ constexpr size_t CC_SETTING_CELL = 16;
 static_assert(sizeof(cIPCtlrContinuousControllerSetting) <= CC_SETTING_CELL, "a CC record is kept in 16 bytes");
 
 constexpr int SCENE_LABEL_LENGTH = 10;
+
+bool IsRemoteControllerType(eIPControllerManagerType type)
+{
+    return type == nIPControllerMessages::RP6_MANAGER || type == nIPControllerMessages::RP8_MANAGER ||
+           type == nIPControllerMessages::RP1_MANAGER;
+}
 constexpr UWORD NUMBER_OF_SCENES = 500;
 
 cSoftControlSetting ReadSetting(UBYTE const* cell)
@@ -60,7 +66,7 @@ cIPCtlrManager::sDimensions cIPCtlrManager::DimensionsOf(eIPControllerManagerTyp
 
 UWORD cIPCtlrManager::NumberOfParametersOf(eIPControllerManagerType type)
 {
-    if (type != nIPControllerMessages::RP6_MANAGER && type != nIPControllerMessages::RP8_MANAGER && type != nIPControllerMessages::RP1_MANAGER)
+    if (!IsRemoteControllerType(type))
         return 0;
     sDimensions const d = DimensionsOf(type);
     // Seven fixed parameters, the live blocks (CC values carry as many unused after them),
@@ -78,11 +84,13 @@ cIPCtlrManager::cIPCtlrManager(cIPCtlrManagerHolderBase* holder, char const* nam
 {
     mNamePrefix[0] = '\0';
     SetUpDimensions();
-    if (type != nIPControllerMessages::RP6_MANAGER && type != nIPControllerMessages::RP8_MANAGER && type != nIPControllerMessages::RP1_MANAGER)
+    if (!IsRemoteControllerType(type))
         TRACE_ERR("Unknown IP Type");
     mCurrentLayer = 0;
     LoadFromNonVolatileStorage(storage);
-    char const* model = type == nIPControllerMessages::RP6_MANAGER ? "RP6 -" : type == nIPControllerMessages::RP8_MANAGER ? "RP8 -" : "RP1 -";
+    char const* model = type == nIPControllerMessages::RP6_MANAGER   ? "RP6 -"
+                        : type == nIPControllerMessages::RP8_MANAGER ? "RP8 -"
+                                                                     : "RP1 -";
     std::snprintf(mNamePrefix, sizeof(mNamePrefix), "%s %d", model, int(slot) + 1);
     CreateSubObjects();
     mIdleCounter = 0;
@@ -500,7 +508,7 @@ void cIPCtlrManager::CreateAssignments()
     }
     ControllerPath(path, sizeof(path), "IP Controller Brightness Object", 0);
     QueueLink(GetName(), BRIGHTNESS_METHOD, path, PARAMETER_BASE, true, false);
-    if (GetManagerType() == nIPControllerMessages::RP6_MANAGER || GetManagerType() == nIPControllerMessages::RP8_MANAGER) {
+    if (GetManagerType() != nIPControllerMessages::RP1_MANAGER) {   // an RP1 has no brightness key
         ControllerPath(path, sizeof(path), "IP Controller Brightness Switch", 0);
         QueueLink(path, PARAMETER_BASE, GetName(), BRIGHTNESS_SWITCH_METHOD, false, false);
     }
