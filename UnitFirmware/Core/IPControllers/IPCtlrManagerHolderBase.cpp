@@ -1,5 +1,6 @@
 #include "UnitFirmware/Core/IPControllers/IPCtlrManagerHolderBase.h"
 
+#include "UnitFirmware/Core/IPControllers/IPCtlrManager.h"
 #include "UnitFirmware/Core/IPControllers/IPCtlrSarnelSceneHeaderGetter.h"
 
 #include "TWNet/Core/Syscall.h"
@@ -60,8 +61,10 @@ cIPCtlrManagerBase* cIPCtlrManagerHolderBase::CreateManager(eIPControllerManager
                                                             char const* name, UWORD numberOfParameters,
                                                             cNonVolatileStorageManager& storage)
 {
-    // The connection half alone: the remote controllers' and the GPIO boxes' own managers
-    // derive from it and are made here in its place.
+    // The GPIO boxes' own manager derives from the connection half and is made here in its place.
+    if (managerType != RPGPIO_MANAGER)
+        return new cIPCtlrManager(this, name, managerType, slot, storage, numberOfParameters, mMixerConfiguration,
+                                  mSceneHeaderGetter.get());
     return new cIPCtlrManagerBase(this, name, managerType, slot, storage, numberOfParameters, mMixerConfiguration);
 }
 

@@ -100,9 +100,10 @@ protected:
     cIPCtlrSoftCCSettingManager* MakeControl(cSetting const& setting, UBYTE cc = 0, bool secondRow = false)
     {
         char name[64];
-        snprintf(name, sizeof(name), "RP6 - 1 Continuous Controller Manager %02d", cc + 1);
+        // Named apart from the controls of the unit's own managers.
+        snprintf(name, sizeof(name), "Test RP6 - 1 Continuous Controller Manager %02d", cc + 1);
         cSyscallMessagesPollLocker lock;
-        mControls.emplace_back(new cIPCtlrSoftCCSettingManager(name, setting, "RP6 Manager 01", "RP6 - 1", mOwner, 0,
+        mControls.emplace_back(new cIPCtlrSoftCCSettingManager(name, setting, "Test RP6 Manager 01", "Test RP6 - 1", mOwner, 0,
                                                                0, cc, nullptr, mGetter.get(), Configuration(),
                                                                secondRow));
         mOwner.mControls.push_back(mControls.back().get());

@@ -3,8 +3,9 @@
 // the key's input-mute switch toggles the mixer's mute, the key's mute LED turns the mute into
 // its colour for the controller's lamp object and the button on the strip's screen follows.
 // A layer key then brings another layer's records into effect, the lamps with them.
-// The controller's objects are stood in for by recording objects linked to the manager as the
-// manager links the real ones once a controller is connected.
+// The manager is the unit's own (its holder's "RP6 Manager 01"); the controller's objects are
+// stood in for by recording objects linked to it as it links a connected controller's. The
+// records are the unit's: they are still there after the unit is built again.
 #include "OfflineUnitFixture.h"
 
 #include "UnitFirmware/Core/IPControllers/IPCtlrLCDScreenManager.h"
@@ -12,11 +13,9 @@
 #include "UnitFirmware/Core/Mixing/Mixer.h"
 #include "UnitFirmware/Core/SoftControls/SoftLEDControl.h"
 
-#include "Common/Qt/NonVolatileStorageManager.h"
 #include "NamesAndMessages/Unit/IPControllerMessages.h"
 #include "TWNet/Core/SystemBuilder.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -60,15 +59,17 @@ protected:
     void SetUp() override
     {
         cOfflineUnitFixture::SetUp();
-        ASSERT_TRUE(mDir.isValid());
         ASSERT_TRUE(RebuildUnit());
-        mStore = std::make_unique<cNonVolatileStorageManager>(mDir.filePath("store"), 0x200000, false, true);
+        ConnectParts();
+    }
+    // The unit's first RP6 manager, the page and the controller's objects, linked as the
+    // manager links a connected controller's.
+    void ConnectParts()
+    {
+        mManager = FindRegistered<cIPCtlrManager>("RP6 Manager 01");
+        ASSERT_NE(mManager, nullptr);
         {
             cSyscallMessagesPollLocker lock;
-            mManager = std::make_unique<cIPCtlrManager>(
-                nullptr, "RP6 Manager 01", nIPControllerMessages::RP6_MANAGER, 0, *mStore,
-                cIPCtlrManager::NumberOfParametersOf(nIPControllerMessages::RP6_MANAGER), *mUnit->GetMixerConfiguration(),
-                nullptr);
             mPage = std::make_unique<cRecordingNetObject>("Test Controller Page", 4);
             mKey = std::make_unique<cRecordingNetObject>("Test IP Controller Soft Switch 01", 1);
             mLamp = std::make_unique<cRecordingNetObject>("Test IP Controller Soft LED 01", 1);
@@ -88,18 +89,27 @@ protected:
         Link("Mixer", UWORD(cMixer::INPUT_MUTE + 5), mMixerWatch->GetName(), PARAMETER_BASE, true);
         Link("Mixer", UWORD(cMixer::INPUT_MUTE + 7), mMixerWatch->GetName(), PARAMETER_BASE + 1, true);
     }
+    void ReleaseParts()
+    {
+        cSyscallMessagesPollLocker lock;
+        mManager = nullptr;
+        mKey.reset();
+        mLamp.reset();
+        mScreen.reset();
+        mMixerWatch.reset();
+    }
     void TearDown() override
     {
-        {
-            cSyscallMessagesPollLocker lock;
-            mManager.reset();
-            mKey.reset();
-            mLamp.reset();
-            mScreen.reset();
-            mMixerWatch.reset();
-        }
-        mStore.reset();
+        ReleaseParts();
         cOfflineUnitFixture::TearDown();
+    }
+    bool Restart()
+    {
+        ReleaseParts();
+        if (!RebuildUnit())
+            return false;
+        ConnectParts();
+        return mManager != nullptr;
     }
     void Link(char const* source, UWORD sourceMethod, char const* destination, UWORD destinationMethod, bool sync)
     {
@@ -144,9 +154,7 @@ protected:
     }
     UBYTE Muted(int watchParameter) const { return LastByte(*mMixerWatch, UWORD(PARAMETER_BASE + watchParameter)); }
 
-    QTemporaryDir mDir;
-    std::unique_ptr<cNonVolatileStorageManager> mStore;
-    std::unique_ptr<cIPCtlrManager> mManager;
+    cIPCtlrManager* mManager = nullptr;
     std::unique_ptr<cRecordingNetObject> mKey;
     std::unique_ptr<cRecordingNetObject> mLamp;
     std::unique_ptr<cRecordingNetObject> mScreen;
@@ -209,6 +217,16 @@ TEST_F(IPControllerKeyRoad, ALayerKeyBringsTheRecordsOfItsLayerAndTheLampsFollow
     EXPECT_EQ(Muted(0), 1) << "input 6 is left alone";
     EXPECT_EQ(LastByte(*mLamp, PARAMETER_BASE), mutedColour);
     EXPECT_EQ(LastByte(*mScreen, LCD_NORTH_BUTTON_STATE), 1);
+
+    // The unit built again over its store: the records are there, the layer is 0 again.
+    ASSERT_TRUE(Restart());
+    EXPECT_EQ(mManager->CurrentLayer(), 0);
+    EXPECT_TRUE(mManager->PressSetting(0, 18) == LayerKey(3));
+    EXPECT_TRUE(mManager->PressSetting(3, 0) == InputMute(7));
+    EXPECT_TRUE(mManager->LEDSetting(3, 0) == InputMute(7));
+    EXPECT_TRUE(mManager->LEDSetting(0, 0) == InputMute(5));
+    ASSERT_NE(mManager->SoftLED(0), nullptr);
+    EXPECT_EQ(LastByte(*mLamp, PARAMETER_BASE), mManager->SoftLED(0)->CurrentLEDValue());
 }
 
 // A second-row rotary record drives the mixer through the manager's rotary value and makes
