@@ -13,7 +13,10 @@
 #include "tests/fixtures/TempHome.h"
 
 #include "Common/FileLocations.h"
+#include "UnitFirmware/Core/AudioCoreDM.h"
+#include "UnitFirmware/Core/IPControllers/IPCtlrManagerHolderBase.h"
 #include "UnitFirmware/Core/IPControllers/IPCtlrSarnelSceneHeaderGetter.h"
+#include "UnitFirmware/Core/VBBox.h"
 #include "TWNet/Core/SystemBuilder.h"
 #include "TWNet/Core/Trace.h"
 
@@ -29,6 +32,21 @@ constexpr nZRXUnitType::eZRXUnitType UNIT_TYPE = nZRXUnitType::ZRX_64_BRINDLET;
 cPeerTransport gPeers;
 cVBBox* gUnit = nullptr;
 cIPCtlrSarnelSceneHeaderGetter* gHeaderGetter = nullptr;
+
+// The holder's inhibit flag is fuzzed like any other parameter, but its managers would then
+// seek the targets the input gave them, anywhere: before every tick they are inhibited again,
+// which also starts their countdown afresh, so no attempt is ever made.
+void TickWithControllersInhibited()
+{
+    {
+        cSyscallMessagesPollLocker lock;
+        cIPCtlrManagerHolderBase* holder = gUnit && gUnit->GetAudioCore() ? gUnit->GetAudioCore()->GetIPCtlrManagerHolder()
+                                                                         : nullptr;
+        if (holder && !holder->IsInhibited())
+            holder->SetInhibited(true);
+    }
+    cPeerMessageDecoder::Tick();
+}
 
 } // namespace
 
@@ -64,9 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     if (targets.empty())
         targets = cPeerMessageDecoder::Targets([](UWORD) { return true; });
     cPeerMessageDecoder peers(data, size, targets);
-    if (!peers.DeliverAll(&cPeerMessageDecoder::Tick))
+    if (!peers.DeliverAll(&TickWithControllersInhibited))
         targets.clear();
-    cPeerMessageDecoder::Tick();
+    TickWithControllersInhibited();
     if (peers.Subscribed())
         cPeerMessageDecoder::EndConnections();
     if (gSystemBuilder && gSystemBuilder->IsBusy())

@@ -114,6 +114,12 @@ void cIPCtlrManagerHolderBase::SetInhibit()
             GetManager(type, slot)->SetInhibitConnection(mInhibited);
 }
 
+void cIPCtlrManagerHolderBase::SetInhibited(bool inhibited)
+{
+    mInhibited = inhibited;
+    SetInhibit();
+}
+
 bool cIPCtlrManagerHolderBase::SlotOfParameter(UWORD parameter, UWORD firstOfKind, ULONG& managerType, UBYTE& slot)
 {
     UWORD first = firstOfKind;
@@ -214,8 +220,7 @@ bool cIPCtlrManagerHolderBase::ParameterMessage(UWORD parameter, cTWNetMessage c
             TRACE_ERR("%s: inhibit without a value; dropped", GetName());
             return true;
         }
-        mInhibited = UBYTEToBool(message.GetDataBufferUBYTE(0));
-        SetInhibit();
+        SetInhibited(UBYTEToBool(message.GetDataBufferUBYTE(0)));
         return true;
     }
     ULONG type;

@@ -48,6 +48,8 @@ public:
 
     // Gives every manager the current inhibit flag: inhibited, each disconnects and is reset.
     void SetInhibit();
+    // Takes the flag and gives it to every manager, as a message on the inhibit parameter does.
+    void SetInhibited(bool inhibited);
     bool IsInhibited() const { return mInhibited; }
 
     // A manager's state or error flag changed: its slot status parameter is sent.

@@ -182,6 +182,7 @@ TEST_F(ControllerConnectionTest, ACurrentControllerIsIdentifiedNamedAndLinked)
     EXPECT_EQ(Requests(), (QStringList{"REQUEST 1000 0", "REQUEST 1001 0", "REQUEST 1004 0", "REQUEST 1006 0"}));
     EXPECT_TRUE(mPeer->LinesStartingWith("FIRMWARE").isEmpty());
     EXPECT_EQ(StatusesSent(), (QStringList{"1/0", "3/0"}));
+    EXPECT_STREQ(ConnectionStateText(Manager()->GetIPConnectionState()), "Connected");
     EXPECT_STREQ(Manager()->GetFirmwareVersion(), "V1.07");
     EXPECT_EQ(Manager()->GetUnitTypeCode(), 3u);
     auto const names = mSlotMirror->ReceivedWithMethod(MANAGER_NAME);
@@ -198,6 +199,7 @@ TEST_F(ControllerConnectionTest, ACurrentControllerIsIdentifiedNamedAndLinked)
     SendToHolder(HOLDER_INHIBIT, QByteArray(1, 1));
     EXPECT_EQ(Manager()->GetIPConnectionState(), IP_NOT_CONNECTED);
     EXPECT_EQ(StatusesSent().last(), "0/0");
+    EXPECT_STREQ(ConnectionStateText(Manager()->GetIPConnectionState()), "Not Connected");
     ASSERT_TRUE(TickUntilLine("^DISCONNECTED$", 200));
     EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
 }
@@ -249,6 +251,46 @@ TEST_F(ControllerConnectionTest, ADifferentVersionGetsTheCarriedImageIn512BytePa
             cSyscallMessagesPollLocker lock;
             Manager()->SetTargetHostName("");
         }
+        mPeer.reset();
+    }
+}
+
+TEST_F(ControllerConnectionTest, APushThatCannotBeginOrIsRefusedRestsWithoutLinking)
+{
+    struct sCase {
+        char const* what;
+        ULONG type;
+        QStringList options;
+        char const* logged;
+        eIPConnectionState state;
+        cIPCtlrManagerBase::eSequenceState sequence;
+        bool retries;   // still connecting: attempts go on, each one from the start
+    };
+    std::vector<sCase> const cases = {
+        {"the controller refuses the second part", RP6_MANAGER, {"--unit-type", "3", "--fail-part", "2"}, "ACTION_ERROR",
+         IP_UPDATING_FIRMWARE, cIPCtlrManagerBase::LINKED, false},
+        {"the unit carries no image", RP1_MANAGER, {"--unit-type", "6"},
+         "Could not open Firmware Binary file. Connection will not be completed.", IP_CONNECTING,
+         cIPCtlrManagerBase::WAITING_FOR_NAME, true},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        mLog.Clear();
+        StartPeer(QStringList{"--version", "V0.01"} + c.options);
+        Watch(c.type, 0);
+        Point(PEER);
+        ASSERT_TRUE(TickUntil([&] { return mLog.HasError(c.logged); }, 3000, 60000)) << Errors().join('\n').toStdString();
+        EXPECT_EQ(Manager()->GetIPConnectionState(), c.state);
+        EXPECT_EQ(Manager()->GetSequenceState(), c.sequence);
+        if (c.retries)
+            ASSERT_TRUE(TickUntil([&] { return mLog.ErrorCount(c.logged) == 2; }, 1200, 60000));
+        else
+            TickUntil([] { return false; }, 1200, 60000);
+        if (!c.retries)
+            EXPECT_EQ(Requests().filter("REQUEST 1000").size(), 1) << "no attempt while updating";
+        EXPECT_TRUE(Requests().filter("REQUEST 1004").isEmpty());
+        EXPECT_TRUE(mPeer->LinesStartingWith("FIRMWARE DONE").isEmpty());
+        SendToHolder(HOLDER_INHIBIT, QByteArray(1, 1));
         mPeer.reset();
     }
 }

@@ -49,7 +49,7 @@ protected:
     {
         {
             cSyscallMessagesPollLocker lock;
-            // The holder's own getter, which the holder makes with its managers.
+            // The holder's own getter, "IP Controller Scene Header Getter", seeks the scene manager.
             mHolder = std::make_unique<cIPCtlrManagerHolderBase>("IP Controller Holder", *mStore, mConfiguration,
                                                                  nZRXUnitType::ZRX_32_TOVEMARK);
             mGetter = mHolder->GetSceneHeaderGetter();
