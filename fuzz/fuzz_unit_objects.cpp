@@ -5,7 +5,9 @@
 // two peers: their messages arrive as from their connections with a few action ticks
 // between them, and at the end both connections are reported ended, so that what a peer
 // subscribed to goes with it. Every object the unit registers is a target, whatever it is,
-// and so is a remote controllers' scene header getter on the unit's scene manager.
+// and so are a remote controllers' scene header getter on the unit's scene manager, a
+// networked GPIO box manager and a controller's continuous control (with a manager of its own
+// that only takes what the control stores on it) over the unit's objects.
 //
 // Input: see PeerMessageDecoder.h.
 #include "fuzz/PeerMessageDecoder.h"
@@ -13,7 +15,12 @@
 #include "tests/fixtures/TempHome.h"
 
 #include "Common/FileLocations.h"
+#include "UnitFirmware/Core/AudioCoreDM.h"
+#include "UnitFirmware/Core/IPControllers/GPIOUnitManager.h"
+#include "UnitFirmware/Core/IPControllers/IPCtlrManagerHolderBase.h"
 #include "UnitFirmware/Core/IPControllers/IPCtlrSarnelSceneHeaderGetter.h"
+#include "UnitFirmware/Core/IPControllers/IPCtlrSoftCCSettingManager.h"
+#include "TWNet/Core/RegistryRouter.h"
 #include "TWNet/Core/SystemBuilder.h"
 #include "TWNet/Core/Trace.h"
 
@@ -29,6 +36,21 @@ constexpr nZRXUnitType::eZRXUnitType UNIT_TYPE = nZRXUnitType::ZRX_64_BRINDLET;
 cPeerTransport gPeers;
 cVBBox* gUnit = nullptr;
 cIPCtlrSarnelSceneHeaderGetter* gHeaderGetter = nullptr;
+cGPIOUnitManager* gGPIOBox = nullptr;
+cIPCtlrSoftCCSettingManager* gContinuousControl = nullptr;
+
+class cFuzzCCOwner : public cIPCtlrSoftCCSettingOwner
+{
+public:
+    void SetContinuousControllerValue(UBYTE, UWORD) override {}
+    void SetContinuousControllerRange(UBYTE, UWORD, UWORD, bool) override {}
+    void SetCCSwitchState(UBYTE, bool state) override
+    {
+        if (gContinuousControl)
+            gContinuousControl->RotarySwitchStateChanged(state, true);
+    }
+    void ShowWidgets(UBYTE) override {}
+} gCCOwner;
 
 } // namespace
 
@@ -40,12 +62,27 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     {
         cSyscallMessagesPollLocker lock;
         gHeaderGetter = new cIPCtlrSarnelSceneHeaderGetter("Fuzz Controller Scene Header Getter", "", nullptr);
+        UWORD const holder = gRegistryRouter->FindHandle(cIPCtlrManagerHolderBase::OBJECT_NAME);
+        cMixerConfigurationBase& configuration = gUnit->GetAudioCore()->GetMixerConfiguration();
+        gGPIOBox = new cGPIOUnitManager(
+            holder == INVALID_HANDLE ? nullptr : dynamic_cast<cIPCtlrManagerHolderBase*>(gRegistryRouter->GetObject(holder)),
+            "Fuzz RPGPIO Manager", nIPControllerMessages::RPGPIO_MANAGER, 0, *gUnit->GetNonVolatileStorage(),
+            cGPIOUnitManager::NUMBER_OF_PARAMETERS, configuration);
+        gContinuousControl = new cIPCtlrSoftCCSettingManager(
+            "Fuzz Continuous Controller Manager 01",
+            cIPCtlrContinuousControllerSetting(cIPCtlrContinuousControllerSetting::CC_ZONE_SOURCE_SELECT, 0, 0, 0,
+                                               0xFFFF, false, 0, false, true),
+            "Fuzz RP6 Manager", "Fuzz", gCCOwner, 0, 0, 0, nullptr, gHeaderGetter, configuration, false);
     }
     cPeerMessageDecoder::PumpUntilLinked();
     cPeerMessageDecoder::Tick();
     std::atexit([] {
         {
             cSyscallMessagesPollLocker lock;
+            delete gContinuousControl;
+            gContinuousControl = nullptr;
+            delete gGPIOBox;
+            gGPIOBox = nullptr;
             delete gHeaderGetter;
             gHeaderGetter = nullptr;
         }

@@ -5,6 +5,10 @@
 // and survive a restart of the manager over the same store, a damaged store comes back with
 // unused records, and the status record is answered, applied whole by method 10 and per
 // channel by a scene recall as the recall filter allows; broken messages change nothing.
+// Against a box played by a helper program on 127.0.0.2 (in the test's network namespace):
+// the manager finds it, checks its model and links its inputs and outputs, so that a closing
+// input mutes an input channel and the output lights; a box of another model stays unlinked.
+#include "HelperProcess.h"
 #include "OfflineUnitFixture.h"
 #include "RecordingNetObject.h"
 
@@ -17,6 +21,8 @@
 
 #include "Common/Qt/NonVolatileStorageManager.h"
 #include "TWNet/Core/SystemBuilder.h"
+#include "TWNet/QT/LostComms.h"
+#include "TWNet/QT/NetworkConnection.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -339,6 +345,108 @@ TEST_F(GPIOUnitManagerTest, BrokenMessagesChangeNothing)
         EXPECT_FALSE(InputMuted(2));
         EXPECT_EQ(Status(), status);
     }
+}
+
+class GPIOBoxConnectionTest : public GPIOUnitManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        cLostCommsReceiverWorker::SetAgeingPeriodMs(50);
+        cLostCommsSenderWorker::SetSendPeriodMs(10);
+        cLostCommsSenderWorker::SetRealTimePriority(1000);
+        GPIOUnitManagerTest::SetUp();
+        mTable = cNetworkConnection::Instance();
+        ASSERT_NE(mTable, nullptr);
+        mTable->InitialiseLostComms();
+    }
+    void TearDown() override
+    {
+        if (mPeer)
+            mPeer->Quit();
+        StopManager();
+        nOfflineUnit::TearDown(mUnit);
+        if (mTable) {
+            mTable->UninitialiseLostComms();
+            cNetworkConnection::DeleteInstance();
+        }
+        GPIOUnitManagerTest::TearDown();
+        cLostCommsReceiverWorker::SetAgeingPeriodMs(LOST_COMMS_PERIOD_MS);
+        cLostCommsSenderWorker::SetSendPeriodMs(LOST_COMMS_PERIOD_MS);
+        cLostCommsSenderWorker::SetRealTimePriority(LOST_COMMS_SENDER_RT_PRIORITY);
+    }
+    void StartBox(QStringList const& arguments)
+    {
+        mPeer = std::make_unique<cHelperProcess>("gpio_box_peer", arguments);
+        ASSERT_FALSE(mPeer->WaitForLine("^READY$", 30000).isEmpty());
+        cSyscallMessagesPollLocker lock;
+        mManager->SetTargetHostName("127.0.0.2");
+        mManager->SetInhibitConnection(false);
+    }
+    // Events, deliveries and action ticks until done() holds (bounded).
+    static bool TickUntil(std::function<bool()> const& done, int timeoutMs = 60000)
+    {
+        return WaitUntil(done, timeoutMs, true, true);
+    }
+    int LinkedLines() const
+    {
+        int n = 0;
+        for (QString const& line : mPeer->Lines())
+            n += line.startsWith("LINKED IP Controller Soft") ? 1 : 0;
+        return n;
+    }
+    bool PeerSaid(QString const& line) const { return mPeer->Lines().contains(line); }
+    int Count(QString const& line) const { return mPeer->Lines().count(line); }
+
+    cNetworkConnection* mTable = nullptr;
+    std::unique_ptr<cHelperProcess> mPeer;
+};
+
+TEST_F(GPIOBoxConnectionTest, ABoxFoundOnLoopbackDrivesItsSwitchesAndFollowsItsLights)
+{
+    using F = cSoftControlSetting;
+    SetRecord(cGPIOUnitManager::PRESS_SETTING_PARAMETER + 0, Mute(F::INPUT_MUTE, 2, F::MUTE_TOGGLE));
+    SetRecord(cGPIOUnitManager::LED_SETTING_PARAMETER + 0, Mute(F::INPUT_MUTE, 2, F::MUTE_TOGGLE));
+    StartBox({"--unit-type", "8", "--name", "Lobby Box"});
+    ASSERT_TRUE(TickUntil([&] {
+        return mManager->GetIPConnectionState() == nIPControllerMessages::IP_CONNECTED && LinkedLines() == 16;
+    })) << mPeer->Lines().join('\n').toStdString();
+    EXPECT_STREQ(mManager->GetUnitName(), "Lobby Box");
+    EXPECT_EQ(mManager->GetUnitTypeCode(), 8u);
+    EXPECT_FALSE(mManager->GetErrorState());
+
+    struct sStep {
+        bool closed;
+        bool muted;
+    } const steps[] = {{true, true}, {false, true}, {true, false}, {false, false}};
+    int outputsOn = 0;
+    int outputsOff = 0;
+    for (sStep const& st : steps) {
+        SCOPED_TRACE(st.closed ? "closed" : "opened");
+        mPeer->Command(QString("input 1 %1").arg(st.closed ? 1 : 0));
+        if (st.closed) {
+            (st.muted ? outputsOn : outputsOff) += 1;
+            ASSERT_TRUE(TickUntil([&] {
+                return InputMuted(2) == st.muted && Count("OUTPUT 1 1") == outputsOn && Count("OUTPUT 1 0") == outputsOff;
+            }, 20000)) << mPeer->Lines().join('\n').toStdString();
+        } else {
+            // An opening does nothing for a toggle press: the next closing shows it was seen
+            // and left alone.
+            ASSERT_TRUE(TickUntil([&] { return InputMuted(2) == st.muted; }, 2000));
+        }
+    }
+}
+
+TEST_F(GPIOBoxConnectionTest, ABoxOfAnotherModelStaysUnlinked)
+{
+    StartBox({"--unit-type", "5"});
+    ASSERT_TRUE(TickUntil([&] { return mManager->GetErrorState(); })) << mPeer->Lines().join('\n').toStdString();
+    EXPECT_TRUE(mLog.HasError("Invalid IP Controller: MT: 3, UT: 5"));
+    for (int t = 0; t < 600; ++t)
+        Tick();
+    EXPECT_EQ(LinkedLines(), 0);
+    EXPECT_FALSE(PeerSaid("IDENTITY 0x1001")) << "nothing more is asked of a box of another model";
+    EXPECT_NE(mManager->GetIPConnectionState(), nIPControllerMessages::IP_CONNECTED);
 }
 
 } // namespace
