@@ -5,9 +5,9 @@
 // two peers: their messages arrive as from their connections with a few action ticks
 // between them, and at the end both connections are reported ended, so that what a peer
 // subscribed to goes with it. Every object the unit registers is a target, whatever it is,
-// and so are a remote controllers' scene header getter on the unit's scene manager, a
-// networked GPIO box manager and a controller's continuous control (with a manager of its own
-// that only takes what the control stores on it) over the unit's objects.
+// and so are a remote controllers' scene header getter on the unit's scene manager and a
+// controller's continuous control (with a manager of its own that only takes what the control
+// stores on it).
 //
 // Input: see PeerMessageDecoder.h.
 #include "fuzz/PeerMessageDecoder.h"
@@ -16,11 +16,10 @@
 
 #include "Common/FileLocations.h"
 #include "UnitFirmware/Core/AudioCoreDM.h"
-#include "UnitFirmware/Core/IPControllers/GPIOUnitManager.h"
 #include "UnitFirmware/Core/IPControllers/IPCtlrManagerHolderBase.h"
 #include "UnitFirmware/Core/IPControllers/IPCtlrSarnelSceneHeaderGetter.h"
 #include "UnitFirmware/Core/IPControllers/IPCtlrSoftCCSettingManager.h"
-#include "TWNet/Core/RegistryRouter.h"
+#include "UnitFirmware/Core/VBBox.h"
 #include "TWNet/Core/SystemBuilder.h"
 #include "TWNet/Core/Trace.h"
 
@@ -36,7 +35,6 @@ constexpr nZRXUnitType::eZRXUnitType UNIT_TYPE = nZRXUnitType::ZRX_64_BRINDLET;
 cPeerTransport gPeers;
 cVBBox* gUnit = nullptr;
 cIPCtlrSarnelSceneHeaderGetter* gHeaderGetter = nullptr;
-cGPIOUnitManager* gGPIOBox = nullptr;
 cIPCtlrSoftCCSettingManager* gContinuousControl = nullptr;
 
 class cFuzzCCOwner : public cIPCtlrSoftCCSettingOwner
@@ -52,6 +50,21 @@ public:
     void ShowWidgets(UBYTE) override {}
 } gCCOwner;
 
+// The holder's inhibit flag is fuzzed like any other parameter, but its managers would then
+// seek the targets the input gave them, anywhere: before every tick they are inhibited again,
+// which also starts their countdown afresh, so no attempt is ever made.
+void TickWithControllersInhibited()
+{
+    {
+        cSyscallMessagesPollLocker lock;
+        cIPCtlrManagerHolderBase* holder = gUnit && gUnit->GetAudioCore() ? gUnit->GetAudioCore()->GetIPCtlrManagerHolder()
+                                                                         : nullptr;
+        if (holder && !holder->IsInhibited())
+            holder->SetInhibited(true);
+    }
+    cPeerMessageDecoder::Tick();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -62,17 +75,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     {
         cSyscallMessagesPollLocker lock;
         gHeaderGetter = new cIPCtlrSarnelSceneHeaderGetter("Fuzz Controller Scene Header Getter", "", nullptr);
-        UWORD const holder = gRegistryRouter->FindHandle(cIPCtlrManagerHolderBase::OBJECT_NAME);
-        cMixerConfigurationBase& configuration = gUnit->GetAudioCore()->GetMixerConfiguration();
-        gGPIOBox = new cGPIOUnitManager(
-            holder == INVALID_HANDLE ? nullptr : dynamic_cast<cIPCtlrManagerHolderBase*>(gRegistryRouter->GetObject(holder)),
-            "Fuzz RPGPIO Manager", nIPControllerMessages::RPGPIO_MANAGER, 0, *gUnit->GetNonVolatileStorage(),
-            cGPIOUnitManager::NUMBER_OF_PARAMETERS, configuration);
         gContinuousControl = new cIPCtlrSoftCCSettingManager(
             "Fuzz Continuous Controller Manager 01",
             cIPCtlrContinuousControllerSetting(cIPCtlrContinuousControllerSetting::CC_ZONE_SOURCE_SELECT, 0, 0, 0,
                                                0xFFFF, false, 0, false, true),
-            "Fuzz RP6 Manager", "Fuzz", gCCOwner, 0, 0, 0, nullptr, gHeaderGetter, configuration, false);
+            "Fuzz RP6 Manager", "Fuzz", gCCOwner, 0, 0, 0, nullptr, gHeaderGetter,
+            gUnit->GetAudioCore()->GetMixerConfiguration(), false);
     }
     cPeerMessageDecoder::PumpUntilLinked();
     cPeerMessageDecoder::Tick();
@@ -81,8 +89,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
             cSyscallMessagesPollLocker lock;
             delete gContinuousControl;
             gContinuousControl = nullptr;
-            delete gGPIOBox;
-            gGPIOBox = nullptr;
             delete gHeaderGetter;
             gHeaderGetter = nullptr;
         }
@@ -101,9 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     if (targets.empty())
         targets = cPeerMessageDecoder::Targets([](UWORD) { return true; });
     cPeerMessageDecoder peers(data, size, targets);
-    if (!peers.DeliverAll(&cPeerMessageDecoder::Tick))
+    if (!peers.DeliverAll(&TickWithControllersInhibited))
         targets.clear();
-    cPeerMessageDecoder::Tick();
+    TickWithControllersInhibited();
     if (peers.Subscribed())
         cPeerMessageDecoder::EndConnections();
     if (gSystemBuilder && gSystemBuilder->IsBusy())

@@ -31,6 +31,12 @@ char const* ConnectionStateText(uint32_t state);
 constexpr char const* IDENTITY_OBJECT_NAME = "IP Controller Identity";
 constexpr char const* SOFT_SWITCH_OBJECT_FORMAT = "IP Controller Soft Switch %02d";
 constexpr char const* SOFT_LED_OBJECT_FORMAT = "IP Controller Soft LED %02d";
+constexpr char const* MULTI_CC_SWITCH_OBJECT_FORMAT = "IP Controller Multi CC Switch %02d";
+constexpr char const* LATCHING_SWITCH_OBJECT_FORMAT = "IP Controller Latching Switch Control %02d";
+constexpr char const* CONTINUOUS_CONTROLLER_OBJECT_FORMAT = "IP Controller Continuous Ctlr %02d";
+constexpr char const* LCD_SCREEN_OBJECT_FORMAT = "IP Controller LCD Screen %02d";
+constexpr char const* BRIGHTNESS_OBJECT_NAME = "IP Controller Brightness Object";
+constexpr char const* BRIGHTNESS_SWITCH_OBJECT_NAME = "IP Controller Brightness Switch";
 
 // Methods of the identity object (requests of the unit; the answers are replies 2 and 3).
 enum eIdentityMethod : uint16_t {

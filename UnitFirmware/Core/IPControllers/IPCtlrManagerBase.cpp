@@ -304,6 +304,18 @@ void cIPCtlrManagerBase::EntrypointMessage(cTWNetMessage& message)
     cProcessingObject::EntrypointMessage(message);
 }
 
+void cIPCtlrManagerBase::OtherMessage(cTWNetMessage& message)
+{
+    switch (message.mMethod) {
+    case M_ALL_GET_CURRENT_STORE: ReplyFail(message); return;
+    case M_ALL_SET_CURRENT_STORE:
+    case M_ALL_SET_CURRENT_STORE_IF_NOT_SAFED:
+        TRACE("%s: no settings of its own to apply; status record dropped", GetName());
+        return;
+    default: cProcessingObject::OtherMessage(message); return;
+    }
+}
+
 void cIPCtlrManagerBase::ProcessEvent(eEventType event, cTWNetMessage const& message)
 {
     if (mSequenceState >= NUMBER_OF_SEQUENCE_STATES || event >= NUMBER_OF_EVENTS)

@@ -180,6 +180,9 @@ protected:
     bool ParameterMessage(UWORD parameter, cTWNetMessage const& message) override;
     bool ParameterValue(UWORD parameter, cRecordWriter& value) const override;
     bool HasStatusRecord() const override { return false; }
+    // Without a record of the derived manager's, a status request is refused (so that a scene
+    // store goes on without one) and a record to apply is dropped with a trace.
+    void OtherMessage(cTWNetMessage& message) override;
 
     void PackNetworkSettings(cRecordWriter& record) const;
     // False (with a log entry) for a record shorter than 14 bytes.

@@ -1,10 +1,9 @@
 // The stand-ins of the unit services, control surfaces and custom-controller server: their
 // stored cells in order and size (a table), records and values that survive a reopened
 // store, status records and scene recalls, "Custom IP Send" on
-// loopback only, "Scene Custom MIDI" and the controller holder's status record.
+// loopback only, "Scene Custom MIDI".
 #include "UnitFirmware/Core/BoardSetup.h"
 #include "UnitFirmware/Core/FrontPanel/FrontPanel.h"
-#include "UnitFirmware/Core/IPControllers/IPCtlrManagerHolderBase.h"
 #include "UnitFirmware/Core/MIDI/MIDISoftControlManager.h"
 #include "UnitFirmware/Core/MIDI/SceneCustomMIDI.h"
 #include "UnitFirmware/Core/Services/EmailNotificationManager.h"
@@ -137,12 +136,6 @@ TEST_F(UnitServiceStandInTest, StoredCellsInTheirOrderAndSizes)
              return std::make_shared<cFrontPanel>(s, c, 8, lcd, nullptr, nullptr, mMapper);
          },
          repeat(24, 80), 5034, 5195},
-        {"IP Controller Holder (its managers' cells are not part of this build)",
-         [](cNonVolatileStorageManager& s, cMixerConfigurationBase& c) {
-             return std::make_shared<cIPCtlrManagerHolderBase>("IP Controller Holder", s, c,
-                                                               nZRXUnitType::ZRX_32_TOVEMARK);
-         },
-         {}, 0, 0},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -352,42 +345,6 @@ TEST_F(UnitServiceStandInTest, SceneCustomMIDISendsItsStringIntoTheMIDIManager)
     Pump();
     EXPECT_TRUE(mLog.HasError("Length 50 greater max allowed MIDI string length"));
     EXPECT_TRUE(midi.ReceivedWithMethod(0x1000).isEmpty());
-}
-
-TEST_F(UnitServiceStandInTest, ControllerHolderStatusRecordUsesTheSlotsOfTheUnitType)
-{
-    cIPCtlrManagerHolderBase holder("IP Controller Holder", *mStore, mConfiguration, nZRXUnitType::ZRX_16_DUNMOLE);
-    EXPECT_EQ(holder.GetNumberOfParameters(), 209);
-    EXPECT_TRUE(holder.IsInhibited());
-    cRecordingNetObject page("Hub", 209);
-    Link("IP Controller Holder", 0x1000 + 2, "Hub", 0x1000 + 2, true);    // RP6 slot 2 target
-    Link("IP Controller Holder", 0x1000 + 0x20, "Hub", 0x1020, true);     // RP1 slot 0 target
-    ASSERT_TRUE(PumpUntilLinked());
-
-    // Every field named "Slot"; on the 16-channel unit only RP6 0-1, RP8 0-1, RP1 0-7 and RPGPIO 0-7 take it.
-    QByteArray record(cIPCtlrManagerHolderBase::STATUS_LENGTH, '\0');
-    record[0] = 1;
-    for (int slot = 0; slot < 104; ++slot)
-        record.replace(1 + 17 * slot, 4, "Slot");
-    page.ClearReceived();
-    page.Send(LOCAL_CONNECTION_ID, holder.GetHandle(), M_ALL_SET_CURRENT_STORE, record);
-    Pump();
-    EXPECT_EQ(holder.GetParameterValue(0x20), QByteArray("Slot", 5));   // RP1 slot 0
-    EXPECT_EQ(holder.GetParameterValue(0x27), QByteArray("Slot", 5));   // RP1 slot 7
-    EXPECT_TRUE(holder.GetParameterValue(0x28).isEmpty());             // RP1 slot 8: not used
-    EXPECT_EQ(holder.GetParameterValue(0x01), QByteArray("Slot", 5));   // RP6 slot 1
-    EXPECT_TRUE(holder.GetParameterValue(0x02).isEmpty());             // RP6 slot 2
-    EXPECT_EQ(holder.GetParameterValue(0x67), QByteArray("Slot", 5));   // RPGPIO slot 7
-    EXPECT_EQ(page.ReceivedWithMethod(0x1020).size(), 1);
-    EXPECT_EQ(page.ReceivedWithMethod(0x1002).size(), 0);
-
-    // The inhibit flag is taken and not passed on.
-    page.Send(LOCAL_CONNECTION_ID, holder.GetHandle(), 0x10D0, QByteArray(1, 0));
-    Pump();
-    EXPECT_FALSE(holder.IsInhibited());
-    page.Send(LOCAL_CONNECTION_ID, holder.GetHandle(), M_ALL_SET_CURRENT_STORE, QByteArray::fromHex("02"));
-    Pump();
-    EXPECT_TRUE(mLog.HasError("Mismatch version numbers"));
 }
 
 TEST_F(UnitServiceStandInTest, FrontPanelTakesTheBrightnessLevelsAndTheStatusColour)

@@ -4,6 +4,7 @@
 // screen is brought up to date from the kept, cut values without button states or meter;
 // records that do not hold what their type needs are dropped with a log entry and the driver
 // hears nothing of them.
+#include "ControllerPeer.h"
 #include "SyscallFixture.h"
 
 #include "IPController/Common/LCDScreenDriverBase.h"
@@ -23,45 +24,6 @@ namespace {
 
 using namespace nIPControllerMessages;
 
-// Writes every driver call as one line: its name and its arguments.
-class cRecordingLCDDriver : public cLCDScreenDriverBase
-{
-public:
-    using cLCDScreenDriverBase::cLCDScreenDriverBase;
-    QStringList mCalls;
-
-    void SetBorderColour(eIPCtlrLCDBacklightColours c) override { Add("Border", int(c)); }
-    void SetMixSendColour(eIPCtlrLCDBacklightColours c) override { Add("MixSend", int(c)); }
-    void SetNorthWidgetType(eLCDNorthWidgetType t) override { Add("NorthType", int(t)); }
-    void SetNorthButtonImages(eLCDButtonImages off, eLCDButtonImages on) override
-    {
-        mCalls << QString("NorthImages %1 %2").arg(int(off)).arg(int(on));
-    }
-    void SetNorthButtonText(char const* t) override { Add("NorthButtonText", t); }
-    void SetNorthButtonWidgetState(bool s) override { Add("NorthState", int(s)); }
-    void SetNorthTextWidgetText(char const* t) override { Add("NorthText", t); }
-    void SetMidAreaText1(char const* t) override { Add("Mid1", t); }
-    void SetMidAreaText2(char const* t) override { Add("Mid2", t); }
-    void SetEastWidgetType(eLCDEastWidgetType t) override { Add("EastType", int(t)); }
-    void SetEastFaderWidgetValue(UBYTE v) override { Add("EastFader", int(v)); }
-    void SetEastMeterWidgetValue(UBYTE v) override { Add("EastMeter", int(v)); }
-    void SetSouthWidgetType(eLCDSouthWidgetType t) override { Add("SouthType", int(t)); }
-    void SetSouthButtonImages(eLCDButtonImages off, eLCDButtonImages on) override
-    {
-        mCalls << QString("SouthImages %1 %2").arg(int(off)).arg(int(on));
-    }
-    void SetSouthButtonText(char const* t) override { Add("SouthButtonText", t); }
-    void SetSouthButtonWidgetState(bool s) override { Add("SouthState", int(s)); }
-    void SetSouthGainWidgetValue(UBYTE v) override { Add("SouthGain", int(v)); }
-    void SetSouthPanWidgetValue(signed char v) override { Add("SouthPan", int(v)); }
-    void SetSouthTextWidgetTextAlign(eTextHAlign a) override { Add("SouthAlign", int(a)); }
-    void SetSouthTextWidgetText(char const* t) override { Add("SouthText", t); }
-
-private:
-    void Add(char const* what, int value) { mCalls << QString("%1 %2").arg(what).arg(value); }
-    void Add(char const* what, char const* text) { mCalls << QString("%1 '%2'").arg(what, QString::fromLatin1(text)); }
-};
-
 std::string Joined(QStringList const& calls) { return calls.join(" | ").toStdString(); }
 
 class LCDScreenTest : public cSyscallFixture
@@ -80,7 +42,7 @@ protected:
     {
         cSyscallMessagesPollLocker lock;
         mManager = std::make_unique<cIPCtlrLCDScreenManager>("RP6 Manager 01 LCD Screen Manager 01");
-        mScreen = std::make_unique<cRecordingLCDDriver>("Test LCD Screen");
+        mScreen = std::make_unique<cRecordingLCDDriver>("Test LCD Screen", [this](QString const& call) { mCalls << call; });
     }
     void Link()
     {
@@ -108,13 +70,14 @@ protected:
 
     std::unique_ptr<cIPCtlrLCDScreenManager> mManager;
     std::unique_ptr<cRecordingLCDDriver> mScreen;
+    QStringList mCalls;
 };
 
 TEST_F(LCDScreenTest, EveryParameterReachesTheDriverAsSet)
 {
     Build();
     Link();
-    mScreen->mCalls.clear();
+    mCalls.clear();
 
     struct sStep {
         char const* what;
@@ -146,25 +109,25 @@ TEST_F(LCDScreenTest, EveryParameterReachesTheDriverAsSet)
     };
     for (auto const& step : steps) {
         SCOPED_TRACE(step.what);
-        mScreen->mCalls.clear();
+        mCalls.clear();
         {
             cSyscallMessagesPollLocker lock;
             step.set(*mManager);
         }
         Pump();
-        EXPECT_EQ(Joined(mScreen->mCalls), Joined(step.calls));
+        EXPECT_EQ(Joined(mCalls), Joined(step.calls));
     }
     EXPECT_TRUE(mLog.Errors().isEmpty()) << mLog.Errors().join('\n').toStdString();
 
     // An unknown widget type is kept but not sent.
-    mScreen->mCalls.clear();
+    mCalls.clear();
     {
         cSyscallMessagesPollLocker lock;
         mManager->SetNorthWidget(7, "x", 0, 0);
         mManager->SetSouthWidget(9, 0, "x", 0, 0);
     }
     Pump();
-    EXPECT_TRUE(mScreen->mCalls.isEmpty()) << mScreen->mCalls.join(", ").toStdString();
+    EXPECT_TRUE(mCalls.isEmpty()) << mCalls.join(", ").toStdString();
     EXPECT_TRUE(mLog.HasError("Unknown LCD North Widget Type"));
     EXPECT_TRUE(mLog.HasError("Unknown LCD South Widget Type"));
 }
@@ -193,8 +156,8 @@ TEST_F(LCDScreenTest, ANewScreenGetsTheKeptCutValuesWithoutStatesOrMeter)
         "EastFader 128",  "SouthType 0",        "SouthAlign 1",     "SouthText 'Balcony Lef'", "SouthGain 40",
         "SouthPan -128",
     };
-    EXPECT_EQ(Joined(mScreen->mCalls), Joined(expected));
-    EXPECT_FALSE(mScreen->mCalls.join('\n').contains("EastMeter"));
+    EXPECT_EQ(Joined(mCalls), Joined(expected));
+    EXPECT_FALSE(mCalls.join('\n').contains("EastMeter"));
     EXPECT_TRUE(mLog.Errors().isEmpty()) << mLog.Errors().join('\n').toStdString();
 }
 
@@ -220,17 +183,17 @@ TEST_F(LCDScreenTest, MalformedScreenMessagesAreDroppedWithALogEntry)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);
         mLog.Clear();
-        mScreen->mCalls.clear();
+        mCalls.clear();
         SendToScreen(c.method, c.data);
-        EXPECT_TRUE(mScreen->mCalls.isEmpty()) << mScreen->mCalls.join(", ").toStdString();
+        EXPECT_TRUE(mCalls.isEmpty()) << mCalls.join(", ").toStdString();
         EXPECT_EQ(mLog.Errors().size(), 1) << mLog.Errors().join('\n').toStdString();
     }
 
     // A well-formed record of an unknown type: the type is passed on, then reported.
     mLog.Clear();
-    mScreen->mCalls.clear();
+    mCalls.clear();
     SendToScreen(LCD_SOUTH_WIDGET, QByteArray("\x05", 1));
-    EXPECT_EQ(Joined(mScreen->mCalls), "SouthType 5");
+    EXPECT_EQ(Joined(mCalls), "SouthType 5");
     EXPECT_TRUE(mLog.HasError("Unknown South widget type"));
 }
 

@@ -33,14 +33,12 @@ protected:
         cSyscallMessagesPollLocker lock;
         mManager = std::make_unique<cFakeSceneManager>();
         mManager->PopulateAll(40);
-        mHolder = std::make_unique<cIPCtlrManagerHolderBase>("IP Controller Holder", *mStore, mConfiguration,
-                                                             nZRXUnitType::ZRX_32_TOVEMARK);
     }
     void TearDown() override
     {
         {
             cSyscallMessagesPollLocker lock;
-            mGetter.reset();
+            mGetter = nullptr;
             mHolder.reset();
             mManager.reset();
         }
@@ -51,7 +49,10 @@ protected:
     {
         {
             cSyscallMessagesPollLocker lock;
-            mGetter = std::make_unique<cIPCtlrSarnelSceneHeaderGetter>("Test Controller Header Getter", "", mHolder.get());
+            // The holder's own getter, "IP Controller Scene Header Getter", seeks the scene manager.
+            mHolder = std::make_unique<cIPCtlrManagerHolderBase>("IP Controller Holder", *mStore, mConfiguration,
+                                                                 nZRXUnitType::ZRX_32_TOVEMARK);
+            mGetter = mHolder->GetSceneHeaderGetter();
         }
         ASSERT_TRUE(PumpUntilLinked());
     }
@@ -76,7 +77,7 @@ protected:
     cMixerConfiguration mConfiguration{32, 32};
     std::unique_ptr<cFakeSceneManager> mManager;
     std::unique_ptr<cIPCtlrManagerHolderBase> mHolder;
-    std::unique_ptr<cIPCtlrSarnelSceneHeaderGetter> mGetter;
+    cSarnelSceneHeaderGetter* mGetter = nullptr;
 };
 
 TEST_F(SceneHeaderGetterTest, EveryHeaderIsKeptWholeAndAChangedOneComesAgain)
