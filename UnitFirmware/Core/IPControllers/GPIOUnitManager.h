@@ -71,6 +71,8 @@ public:
     sGPIOControllerSceneSafeRecallFilter const& GetRecallFilters() const { return mRecallFilter; }
     // True when the cells were new or damaged at construction and the defaults were written.
     bool WasFreshStore() const { return mFreshStore; }
+    // Where the cells start in the store (the start sentinel), -1 when they are not in it.
+    qint64 StoredOffset() const { return mCells.FirstOffset(); }
 
 protected:
     bool ParameterMessage(UWORD parameter, cTWNetMessage const& message) override;

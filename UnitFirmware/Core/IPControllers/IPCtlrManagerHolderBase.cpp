@@ -1,5 +1,6 @@
 #include "UnitFirmware/Core/IPControllers/IPCtlrManagerHolderBase.h"
 
+#include "UnitFirmware/Core/IPControllers/GPIOUnitManager.h"
 #include "UnitFirmware/Core/IPControllers/IPCtlrSarnelSceneHeaderGetter.h"
 
 #include "TWNet/Core/Syscall.h"
@@ -62,6 +63,8 @@ cIPCtlrManagerBase* cIPCtlrManagerHolderBase::CreateManager(eIPControllerManager
 {
     // The connection half alone: the remote controllers' and the GPIO boxes' own managers
     // derive from it and are made here in its place.
+    if (managerType == RPGPIO_MANAGER)
+        return new cGPIOUnitManager(this, name, managerType, slot, storage, numberOfParameters, mMixerConfiguration);
     return new cIPCtlrManagerBase(this, name, managerType, slot, storage, numberOfParameters, mMixerConfiguration);
 }
 

@@ -1,14 +1,13 @@
-// A networked GPIO box slot's manager on an in-process offline ZRX-32, over a store of its own:
-// a box input closing and opening drives the channel's press and release switches (input
-// mutes on the real mixer), a box output follows the channel's light as 0 or 1 (also for a
-// newly linked output), records given on the settings parameters remake the soft controls
-// and survive a restart of the manager over the same store, a damaged store comes back with
-// unused records, and the status record is answered, applied whole by method 10 and per
+// The first networked GPIO box slot's manager of an in-process offline ZRX-32: a box input
+// closing and opening drives the channel's press and release switches (input mutes on the
+// real mixer), a box output follows the channel's light as 0 or 1 (also for a newly linked
+// output), records given on the settings parameters remake the soft controls and survive a
+// restart of the unit over the same store, damaged cells come back with unused records, and the status record is answered, applied whole by method 10 and per
 // channel by a scene recall as the recall filter allows; broken messages change nothing.
-// Against a box played by a helper program on 127.0.0.2 (in the test's network namespace):
+// Against a box played by the controller peer on 127.0.0.2 (in the test's network namespace):
 // the manager finds it, checks its model and links its inputs and outputs, so that a closing
 // input mutes an input channel and the output lights; a box of another model stays unlinked.
-#include "HelperProcess.h"
+#include "ControllerPeer.h"
 #include "OfflineUnitFixture.h"
 #include "RecordingNetObject.h"
 
@@ -73,43 +72,32 @@ protected:
     void SetUp() override
     {
         cOfflineUnitFixture::SetUp();
-        ASSERT_TRUE(mDir.isValid());
-        ASSERT_TRUE(RebuildUnit());
-        {
-            cSyscallMessagesPollLocker lock;
-            mBox = std::make_unique<cRecordingNetObject>("Box Stand", 40);
-            mSender = std::make_unique<cRecordingNetObject>("Box Sender", 1);
-        }
         StartManager();
     }
     void TearDown() override
     {
         StopManager();
-        {
-            cSyscallMessagesPollLocker lock;
-            mBox.reset();
-            mSender.reset();
-        }
         cOfflineUnitFixture::TearDown();
     }
+    // Builds the unit (again, over the same store) and takes its first box manager.
     void StartManager()
     {
-        mStore = std::make_unique<cNonVolatileStorageManager>(mDir.filePath("gpio-store"), 0x10000, false, true);
-        {
-            cSyscallMessagesPollLocker lock;
-            mManager = std::make_unique<cGPIOUnitManager>(
-                FindHolder(), MANAGER_NAME, nIPControllerMessages::RPGPIO_MANAGER, 0, *mStore,
-                cGPIOUnitManager::NUMBER_OF_PARAMETERS, mUnit->GetAudioCore()->GetMixerConfiguration());
-        }
-        ASSERT_TRUE(PumpUntilLinked());
+        ASSERT_TRUE(RebuildUnit());
+        mManager = FindRegistered<cGPIOUnitManager>(MANAGER_NAME);
+        ASSERT_NE(mManager, nullptr);
+        cSyscallMessagesPollLocker lock;
+        mBox = std::make_unique<cRecordingNetObject>("Box Stand", 40);
+        mSender = std::make_unique<cRecordingNetObject>("Box Sender", 1);
     }
     void StopManager()
     {
         {
             cSyscallMessagesPollLocker lock;
-            mManager.reset();
+            mBox.reset();
+            mSender.reset();
         }
-        mStore.reset();
+        mManager = nullptr;
+        nOfflineUnit::TearDown(mUnit);
     }
     static cIPCtlrManagerHolderBase* FindHolder()
     {
@@ -162,9 +150,7 @@ protected:
         return replies.isEmpty() ? QByteArray() : replies.back().data;
     }
 
-    QTemporaryDir mDir;
-    std::unique_ptr<cNonVolatileStorageManager> mStore;
-    std::unique_ptr<cGPIOUnitManager> mManager;
+    cGPIOUnitManager* mManager = nullptr;
     std::unique_ptr<cRecordingNetObject> mBox;      // the box's objects and pages: what the manager sends
     std::unique_ptr<cRecordingNetObject> mSender;   // what the box and pages send the manager
 };
@@ -211,13 +197,13 @@ TEST_F(GPIOUnitManagerTest, InputsDriveTheirSwitchesAndOutputsFollowTheirLights)
     EXPECT_EQ(mBox->ReceivedWithMethod(PARAMETER_BASE + 2).size(), 4) << "channel 1's inputs are passed on";
 }
 
-// Records given on the settings parameters are kept in the store: a manager built again over
-// it has them back with their soft controls, and a store whose sentinel is damaged comes back
+// Records given on the settings parameters are kept in the store: the unit built again over
+// it has them back with their soft controls, and cells whose sentinel is damaged come back
 // with every record unused.
 TEST_F(GPIOUnitManagerTest, SettingsSurviveARestartAndADamagedStoreIsReset)
 {
     using F = cSoftControlSetting;
-    EXPECT_TRUE(mManager->WasFreshStore());
+    EXPECT_TRUE(mManager->WasFreshStore()) << "a first start finds no cells of its own";
     cSoftControlSetting const press = Mute(F::ZONE_MUTE, 1, F::MUTE_SET_ON);
     cSoftControlSetting const release = Scene(7);
     cSoftControlSetting const led = StaticLED(RGB_LED_BLUE);
@@ -237,19 +223,15 @@ TEST_F(GPIOUnitManagerTest, SettingsSurviveARestartAndADamagedStoreIsReset)
     ASSERT_NE(light, nullptr);
     EXPECT_EQ(light->CurrentLEDValue(), RGB_LED_BLUE);
 
-    // The first byte after the base's cells is this manager's start sentinel.
+    // A damaged start sentinel: the manager's cells are cleared and take their defaults.
+    qint64 const offset = mManager->StoredOffset();
+    ASSERT_GE(offset, 0);
     StopManager();
     {
-        QFile f(mDir.filePath("gpio-store"));
+        QFile f(cFileLocations::NonVolatileFilePath());
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        QByteArray bytes = f.readAll();
-        int const at = bytes.indexOf(QByteArray("\xAA\x43", 2));
-        int const atLittle = bytes.indexOf(QByteArray("\x43\xAA", 2));
-        int const sentinel = at >= 0 && (atLittle < 0 || at < atLittle) ? at : atLittle;
-        ASSERT_GE(sentinel, 0);
-        bytes[sentinel] = 0;
-        f.seek(0);
-        f.write(bytes);
+        ASSERT_TRUE(f.seek(offset));
+        ASSERT_EQ(f.write(QByteArray(2, '\0')), 2);
     }
     StartManager();
     EXPECT_TRUE(mManager->WasFreshStore());
@@ -365,7 +347,6 @@ protected:
         if (mPeer)
             mPeer->Quit();
         StopManager();
-        nOfflineUnit::TearDown(mUnit);
         if (mTable) {
             mTable->UninitialiseLostComms();
             cNetworkConnection::DeleteInstance();
@@ -375,10 +356,10 @@ protected:
         cLostCommsSenderWorker::SetSendPeriodMs(LOST_COMMS_PERIOD_MS);
         cLostCommsSenderWorker::SetRealTimePriority(LOST_COMMS_SENDER_RT_PRIORITY);
     }
-    void StartBox(QStringList const& arguments)
+    void StartBox(QStringList const& options)
     {
-        mPeer = std::make_unique<cHelperProcess>("gpio_box_peer", arguments);
-        ASSERT_FALSE(mPeer->WaitForLine("^READY$", 30000).isEmpty());
+        mPeer = std::make_unique<cControllerPeerProcess>(options + QStringList{"--switches", "8", "--leds", "8"});
+        ASSERT_TRUE(mPeer->WaitReady());
         cSyscallMessagesPollLocker lock;
         mManager->SetTargetHostName("127.0.0.2");
         mManager->SetInhibitConnection(false);
@@ -388,18 +369,21 @@ protected:
     {
         return WaitUntil(done, timeoutMs, true, true);
     }
-    int LinkedLines() const
+    // The box's inputs the unit subscribed to, and its outputs the manager informs.
+    int LinkedInputs() const { return mPeer->LinesStartingWith("LINKED IP Controller Soft Switch").size(); }
+    int LinkedOutputs() const
     {
         int n = 0;
-        for (QString const& line : mPeer->Lines())
-            n += line.startsWith("LINKED IP Controller Soft") ? 1 : 0;
+        cSyscallMessagesPollLocker lock;
+        for (int c = 0; c < cGPIOUnitManager::NUMBER_OF_CHANNELS; ++c)
+            n += mManager->GetNumberOfInformListItems(UWORD(PARAMETER_BASE + cGPIOUnitManager::OUTPUT_STATE_PARAMETER + c));
         return n;
     }
-    bool PeerSaid(QString const& line) const { return mPeer->Lines().contains(line); }
     int Count(QString const& line) const { return mPeer->Lines().count(line); }
+    QString Lines() const { return mPeer->Lines().join('\n'); }
 
     cNetworkConnection* mTable = nullptr;
-    std::unique_ptr<cHelperProcess> mPeer;
+    std::unique_ptr<cControllerPeerProcess> mPeer;
 };
 
 TEST_F(GPIOBoxConnectionTest, ABoxFoundOnLoopbackDrivesItsSwitchesAndFollowsItsLights)
@@ -407,10 +391,11 @@ TEST_F(GPIOBoxConnectionTest, ABoxFoundOnLoopbackDrivesItsSwitchesAndFollowsItsL
     using F = cSoftControlSetting;
     SetRecord(cGPIOUnitManager::PRESS_SETTING_PARAMETER + 0, Mute(F::INPUT_MUTE, 2, F::MUTE_TOGGLE));
     SetRecord(cGPIOUnitManager::LED_SETTING_PARAMETER + 0, Mute(F::INPUT_MUTE, 2, F::MUTE_TOGGLE));
-    StartBox({"--unit-type", "8", "--name", "Lobby Box"});
+    StartBox({"--unit-type", "8", "--version", "V9.99", "--name", "Lobby Box"});
     ASSERT_TRUE(TickUntil([&] {
-        return mManager->GetIPConnectionState() == nIPControllerMessages::IP_CONNECTED && LinkedLines() == 16;
-    })) << mPeer->Lines().join('\n').toStdString();
+        return mManager->GetIPConnectionState() == nIPControllerMessages::IP_CONNECTED && LinkedInputs() == 8 &&
+               LinkedOutputs() == 8;
+    })) << Lines().toStdString();
     EXPECT_STREQ(mManager->GetUnitName(), "Lobby Box");
     EXPECT_EQ(mManager->GetUnitTypeCode(), 8u);
     EXPECT_FALSE(mManager->GetErrorState());
@@ -419,16 +404,18 @@ TEST_F(GPIOBoxConnectionTest, ABoxFoundOnLoopbackDrivesItsSwitchesAndFollowsItsL
         bool closed;
         bool muted;
     } const steps[] = {{true, true}, {false, true}, {true, false}, {false, false}};
+    QString const On = "VALUE IP Controller Soft LED 01 1000 01";
+    QString const Off = "VALUE IP Controller Soft LED 01 1000 00";
     int outputsOn = 0;
     int outputsOff = 0;
     for (sStep const& st : steps) {
         SCOPED_TRACE(st.closed ? "closed" : "opened");
-        mPeer->Command(QString("input 1 %1").arg(st.closed ? 1 : 0));
+        mPeer->Command(QString("press 1 %1").arg(st.closed ? 1 : 0));
         if (st.closed) {
             (st.muted ? outputsOn : outputsOff) += 1;
             ASSERT_TRUE(TickUntil([&] {
-                return InputMuted(2) == st.muted && Count("OUTPUT 1 1") == outputsOn && Count("OUTPUT 1 0") == outputsOff;
-            }, 20000)) << mPeer->Lines().join('\n').toStdString();
+                return InputMuted(2) == st.muted && Count(On) == outputsOn && Count(Off) == outputsOff;
+            }, 20000)) << Lines().toStdString();
         } else {
             // An opening does nothing for a toggle press: the next closing shows it was seen
             // and left alone.
@@ -440,12 +427,13 @@ TEST_F(GPIOBoxConnectionTest, ABoxFoundOnLoopbackDrivesItsSwitchesAndFollowsItsL
 TEST_F(GPIOBoxConnectionTest, ABoxOfAnotherModelStaysUnlinked)
 {
     StartBox({"--unit-type", "5"});
-    ASSERT_TRUE(TickUntil([&] { return mManager->GetErrorState(); })) << mPeer->Lines().join('\n').toStdString();
+    ASSERT_TRUE(TickUntil([&] { return mManager->GetErrorState(); })) << Lines().toStdString();
     EXPECT_TRUE(mLog.HasError("Invalid IP Controller: MT: 3, UT: 5"));
     for (int t = 0; t < 600; ++t)
         Tick();
-    EXPECT_EQ(LinkedLines(), 0);
-    EXPECT_FALSE(PeerSaid("IDENTITY 0x1001")) << "nothing more is asked of a box of another model";
+    EXPECT_EQ(LinkedInputs(), 0);
+    EXPECT_EQ(LinkedOutputs(), 0);
+    EXPECT_TRUE(mPeer->LinesStartingWith("REQUEST 1001").isEmpty()) << "nothing more is asked of a box of another model";
     EXPECT_NE(mManager->GetIPConnectionState(), nIPControllerMessages::IP_CONNECTED);
 }
 
