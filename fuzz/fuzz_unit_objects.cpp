@@ -5,7 +5,9 @@
 // two peers: their messages arrive as from their connections with a few action ticks
 // between them, and at the end both connections are reported ended, so that what a peer
 // subscribed to goes with it. Every object the unit registers is a target, whatever it is,
-// and so is a remote controllers' scene header getter on the unit's scene manager.
+// and so are a remote controllers' scene header getter on the unit's scene manager and a
+// controller's continuous control (with a manager of its own that only takes what the control
+// stores on it).
 //
 // Input: see PeerMessageDecoder.h.
 #include "fuzz/PeerMessageDecoder.h"
@@ -16,6 +18,7 @@
 #include "UnitFirmware/Core/AudioCoreDM.h"
 #include "UnitFirmware/Core/IPControllers/IPCtlrManagerHolderBase.h"
 #include "UnitFirmware/Core/IPControllers/IPCtlrSarnelSceneHeaderGetter.h"
+#include "UnitFirmware/Core/IPControllers/IPCtlrSoftCCSettingManager.h"
 #include "UnitFirmware/Core/VBBox.h"
 #include "TWNet/Core/SystemBuilder.h"
 #include "TWNet/Core/Trace.h"
@@ -32,6 +35,20 @@ constexpr nZRXUnitType::eZRXUnitType UNIT_TYPE = nZRXUnitType::ZRX_64_BRINDLET;
 cPeerTransport gPeers;
 cVBBox* gUnit = nullptr;
 cIPCtlrSarnelSceneHeaderGetter* gHeaderGetter = nullptr;
+cIPCtlrSoftCCSettingManager* gContinuousControl = nullptr;
+
+class cFuzzCCOwner : public cIPCtlrSoftCCSettingOwner
+{
+public:
+    void SetContinuousControllerValue(UBYTE, UWORD) override {}
+    void SetContinuousControllerRange(UBYTE, UWORD, UWORD, bool) override {}
+    void SetCCSwitchState(UBYTE, bool state) override
+    {
+        if (gContinuousControl)
+            gContinuousControl->RotarySwitchStateChanged(state, true);
+    }
+    void ShowWidgets(UBYTE) override {}
+} gCCOwner;
 
 // The holder's inhibit flag is fuzzed like any other parameter, but its managers would then
 // seek the targets the input gave them, anywhere: before every tick they are inhibited again,
@@ -58,12 +75,20 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     {
         cSyscallMessagesPollLocker lock;
         gHeaderGetter = new cIPCtlrSarnelSceneHeaderGetter("Fuzz Controller Scene Header Getter", "", nullptr);
+        gContinuousControl = new cIPCtlrSoftCCSettingManager(
+            "Fuzz Continuous Controller Manager 01",
+            cIPCtlrContinuousControllerSetting(cIPCtlrContinuousControllerSetting::CC_ZONE_SOURCE_SELECT, 0, 0, 0,
+                                               0xFFFF, false, 0, false, true),
+            "Fuzz RP6 Manager", "Fuzz", gCCOwner, 0, 0, 0, nullptr, gHeaderGetter,
+            gUnit->GetAudioCore()->GetMixerConfiguration(), false);
     }
     cPeerMessageDecoder::PumpUntilLinked();
     cPeerMessageDecoder::Tick();
     std::atexit([] {
         {
             cSyscallMessagesPollLocker lock;
+            delete gContinuousControl;
+            gContinuousControl = nullptr;
             delete gHeaderGetter;
             gHeaderGetter = nullptr;
         }

@@ -1,5 +1,6 @@
 #include "UnitFirmware/Core/IPControllers/IPCtlrManagerHolderBase.h"
 
+#include "UnitFirmware/Core/IPControllers/GPIOUnitManager.h"
 #include "UnitFirmware/Core/IPControllers/IPCtlrManager.h"
 #include "UnitFirmware/Core/IPControllers/IPCtlrSarnelSceneHeaderGetter.h"
 
@@ -61,8 +62,11 @@ cIPCtlrManagerBase* cIPCtlrManagerHolderBase::CreateManager(eIPControllerManager
                                                             char const* name, UWORD numberOfParameters,
                                                             cNonVolatileStorageManager& storage)
 {
-    // The GPIO boxes' own manager derives from the connection half and is made here in its place.
-    if (managerType != RPGPIO_MANAGER)
+    // The remote controllers' and the GPIO boxes' own managers derive from the connection
+    // half and are made here in its place.
+    if (managerType == RPGPIO_MANAGER)
+        return new cGPIOUnitManager(this, name, managerType, slot, storage, numberOfParameters, mMixerConfiguration);
+    if (managerType == RP6_MANAGER || managerType == RP8_MANAGER || managerType == RP1_MANAGER)
         return new cIPCtlrManager(this, name, managerType, slot, storage, numberOfParameters, mMixerConfiguration,
                                   mSceneHeaderGetter.get());
     return new cIPCtlrManagerBase(this, name, managerType, slot, storage, numberOfParameters, mMixerConfiguration);

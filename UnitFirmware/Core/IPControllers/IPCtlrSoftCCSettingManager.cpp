@@ -2,10 +2,7 @@
 // moves turned into level, source and scene changes, and its share of the strip's screen.
 #include "UnitFirmware/Core/IPControllers/IPCtlrSoftCCSettingManager.h"
 
-#if __has_include("UnitFirmware/Core/IPControllers/IPCtlrLCDScreenManager.h")
 #include "UnitFirmware/Core/IPControllers/IPCtlrLCDScreenManager.h"
-#define CC_HAS_SCREEN 1
-#endif
 #include "UnitFirmware/Core/IPControllers/SarnelSceneHeaderGetter.h"
 
 #include "Common/Misc/NonLinearLookup.h"
@@ -54,13 +51,6 @@ constexpr UWORD FADER_BOTTOM = 17664;
 // The meter bar's scale: -80 dB at the bottom, 0 dB at full scale.
 constexpr int METER_BOTTOM = -20480;
 
-// Screen widgets as the controller's screen takes them.
-constexpr int NORTH_TEXT = 0;
-constexpr int EAST_NONE = 0;
-constexpr int EAST_FADER = 2;
-constexpr int EAST_FADER_AND_METER = 3;
-constexpr int SOUTH_TEXT = 0;
-constexpr int ALIGN_LEFT = 1;
 
 cFaderLookup const& FaderLookup()
 {
@@ -162,7 +152,7 @@ bool cIPCtlrSoftCCSettingManager::IsSelectionFunction() const
 void cIPCtlrSoftCCSettingManager::ShowUnconfigured()
 {
     ScreenColour(0);
-    ScreenEastType(EAST_NONE);
+    ScreenEastType(LCD_EAST_NONE);
     ScreenMid2("");
 }
 
@@ -177,7 +167,7 @@ void cIPCtlrSoftCCSettingManager::ConfigureFromSetting(bool remove)
     case cIPCtlrContinuousControllerSetting::CC_INPUT_LEVEL:
     case cIPCtlrContinuousControllerSetting::CC_ZONE_LEVEL:
         if (!remove && firstRow)
-            ScreenEastType(EAST_FADER_AND_METER);
+            ScreenEastType(LCD_EAST_FADER_AND_METER);
         break;
     case cIPCtlrContinuousControllerSetting::CC_ZONE_SOURCE_SELECT:
         if (remove)
@@ -196,7 +186,7 @@ void cIPCtlrSoftCCSettingManager::ConfigureFromSetting(bool remove)
     case cIPCtlrContinuousControllerSetting::CC_INPUT_XPOINT_LEVEL:
     case cIPCtlrContinuousControllerSetting::CC_ZONE_XPOINT_LEVEL:
         if (!remove && firstRow)
-            ScreenEastType(EAST_FADER);
+            ScreenEastType(LCD_EAST_FADER);
         break;
     default: return;
     }
@@ -661,17 +651,15 @@ void cIPCtlrSoftCCSettingManager::DisplaySceneSelection(UWORD scene)
     ScreenMid2(name);
 }
 
-// The strip's screen: only a first-row control or a selection in progress draws what
-// belongs to the whole strip; without a screen nothing is drawn.
+// The strip's screen; without one nothing is drawn.
 
-#ifdef CC_HAS_SCREEN
 void cIPCtlrSoftCCSettingManager::ScreenColour(ULONG colour)
 {
     if (mScreen)
         mScreen->SetLCDChannelColour(colour);
 }
 
-void cIPCtlrSoftCCSettingManager::ScreenEastType(int type)
+void cIPCtlrSoftCCSettingManager::ScreenEastType(ULONG type)
 {
     if (mScreen)
         mScreen->SetEastWidgetType(type);
@@ -704,25 +692,15 @@ void cIPCtlrSoftCCSettingManager::ScreenMid2(char const* text)
 void cIPCtlrSoftCCSettingManager::ScreenNorthText(char const* text)
 {
     if (mScreen)
-        mScreen->SetNorthWidget(NORTH_TEXT, text, 0, 0);
+        mScreen->SetNorthWidget(LCD_NORTH_TEXT, text, LCD_BUTTON_IMAGE_0, 0);
 }
 
 void cIPCtlrSoftCCSettingManager::ScreenSouthText(char const* text)
 {
     if (mScreen)
-        mScreen->SetSouthWidget(SOUTH_TEXT, ALIGN_LEFT, text, 0, 0);
+        mScreen->SetSouthWidget(LCD_SOUTH_TEXT, TEXT_HALIGN_LEFT, text, LCD_BUTTON_IMAGE_0, 0);
 }
 
-#else
-void cIPCtlrSoftCCSettingManager::ScreenColour(ULONG) {}
-void cIPCtlrSoftCCSettingManager::ScreenEastType(int) {}
-void cIPCtlrSoftCCSettingManager::ScreenEastFader(UBYTE) {}
-void cIPCtlrSoftCCSettingManager::ScreenEastMeter(UBYTE) {}
-void cIPCtlrSoftCCSettingManager::ScreenMid1(char const*) {}
-void cIPCtlrSoftCCSettingManager::ScreenMid2(char const*) {}
-void cIPCtlrSoftCCSettingManager::ScreenNorthText(char const*) {}
-void cIPCtlrSoftCCSettingManager::ScreenSouthText(char const*) {}
-#endif
 
 void cIPCtlrSoftCCSettingManager::UpdateNewObject(UWORD connectionId, UWORD handle, UWORD destinationMethod,
                                                   UWORD sourceMethod)

@@ -137,7 +137,7 @@ private:
     bool IsSelectionFunction() const;
 
     void ScreenColour(ULONG colour);
-    void ScreenEastType(int type);
+    void ScreenEastType(ULONG type);
     void ScreenEastFader(UBYTE value);
     void ScreenEastMeter(UBYTE value);
     void ScreenMid1(char const* text);

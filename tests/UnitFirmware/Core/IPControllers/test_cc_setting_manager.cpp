@@ -9,11 +9,14 @@
 #include "RecordingNetObject.h"
 
 #include "UnitFirmware/Core/AudioCoreDM.h"
+#include "UnitFirmware/Core/IPControllers/IPCtlrLCDScreenManager.h"
 #include "UnitFirmware/Core/IPControllers/IPCtlrSoftCCSettingManager.h"
 #include "UnitFirmware/Core/IPControllers/SarnelSceneHeaderGetter.h"
 #include "UnitFirmware/Core/Mixing/SourceSelectorController.h"
 #include "UnitFirmware/Core/Services/UnitSceneManager.h"
 #include "UnitFirmware/Core/Services/UnitSceneStorageManager.h"
+
+#include "NamesAndMessages/Unit/IPControllerMessages.h"
 
 #include "Common/Misc/NonLinearLookup.h"
 #include "Common/Scene.h"
@@ -92,6 +95,8 @@ protected:
             mControls.clear();
             mClient.reset();
             mGetter.reset();
+            mScreenManager.reset();
+            mScreen.reset();
         }
         cOfflineUnitFixture::TearDown();
     }
@@ -104,7 +109,7 @@ protected:
         snprintf(name, sizeof(name), "Test RP6 - 1 Continuous Controller Manager %02d", cc + 1);
         cSyscallMessagesPollLocker lock;
         mControls.emplace_back(new cIPCtlrSoftCCSettingManager(name, setting, "Test RP6 Manager 01", "Test RP6 - 1", mOwner, 0,
-                                                               0, cc, nullptr, mGetter.get(), Configuration(),
+                                                               0, cc, mScreenManager.get(), mGetter.get(), Configuration(),
                                                                secondRow));
         mOwner.mControls.push_back(mControls.back().get());
         return mControls.back().get();
@@ -157,7 +162,29 @@ protected:
         return o ? o->GetNumberOfInformListItems(method) : 0xFFFF;
     }
 
+    // The strip's screen manager, linked to a recording screen as a controller's would be.
+    void MakeScreen()
+    {
+        {
+            cSyscallMessagesPollLocker lock;
+            mScreen = std::make_unique<cRecordingNetObject>("Test LCD Screen", 13);
+            mScreenManager = std::make_unique<cIPCtlrLCDScreenManager>("Test RP6 - 1 LCD Screen Manager 01");
+            mScreenManager->LinkToLCDScreen("Test LCD Screen");
+        }
+        ASSERT_TRUE(PumpUntilLinked());
+        mScreen->ClearReceived();
+    }
+    QByteArray Shown(UWORD method) const
+    {
+        auto const r = mScreen->ReceivedWithMethod(method);
+        return r.isEmpty() ? QByteArray() : r.back().data;
+    }
+    static QByteArray Text(char const* text) { return QByteArray(text, int(strlen(text)) + 1); }
+    static QByteArray Byte(int b) { return QByteArray(1, char(b)); }
+
     cRecordingOwner mOwner;
+    std::unique_ptr<cRecordingNetObject> mScreen;
+    std::unique_ptr<cIPCtlrLCDScreenManager> mScreenManager;
     std::unique_ptr<cSarnelSceneHeaderGetter> mGetter;
     std::vector<std::unique_ptr<cIPCtlrSoftCCSettingManager>> mControls;
     std::unique_ptr<cRecordingNetObject> mClient;
@@ -384,16 +411,33 @@ protected:
 // is ended by the unit without a recall.
 TEST_F(PresetSelectTest, StepsThroughScenesAndRecallsOnRelease)
 {
+    MakeScreen();
     cIPCtlrSoftCCSettingManager* control = MakeControl(cSetting(cSetting::CC_PRESET_SELECT, 0, 0, 100, 400));
     ASSERT_TRUE(PumpUntilLinked());
     EXPECT_EQ(mOwner.mRanges[0], (cRecordingOwner::sRange{100, 400, false}));
     EXPECT_EQ(control->GetSelectedScene(), 1);
 
     Push(control, true);
-    for (UWORD v : {UWORD(150), UWORD(250), UWORD(399)}) {
-        Move(control, v);
-        EXPECT_EQ(control->GetSelectedScene(), v / 100);
+    using namespace nIPControllerMessages;
+    // What the strip lists while a scene is chosen: the scene before, the scene, the scene after.
+    struct sStep {
+        UWORD value;
+        char const* before;
+        char const* scene;
+        char const* after;
+    } const steps[] = {
+        {150, "", "Morning", "Lunch"}, {250, "Morning", "Lunch", "Evening"}, {399, "Lunch", "Evening", "Late"}};
+    for (sStep const& st : steps) {
+        Move(control, st.value);
+        EXPECT_EQ(control->GetSelectedScene(), st.value / 100);
+        EXPECT_EQ(Shown(LCD_NORTH_WIDGET), QByteArray(1, char(LCD_NORTH_TEXT)) + Text("Preset Sel"));
+        EXPECT_EQ(Shown(LCD_MID_TEXT_1), Text(st.before));
+        EXPECT_EQ(Shown(LCD_MID_TEXT_2), Text(st.scene));
+        EXPECT_EQ(Shown(LCD_SOUTH_WIDGET), QByteArray(1, char(LCD_SOUTH_TEXT)) + char(TEXT_HALIGN_LEFT) + Text(st.after));
     }
+    Move(control, 50000);
+    EXPECT_EQ(Shown(LCD_MID_TEXT_2), Text("Evening")) << "a value of 50000 or more shows no scene";
+    Move(control, 399);
     Push(control, false);
     ASSERT_TRUE(nTestEvents::WaitFor(
         [&] {
@@ -453,6 +497,78 @@ TEST_F(CCSettingManagerTest, MalformedMessagesAreDroppedWithALogEntry)
     EXPECT_STREQ(control->GetChannelName(), "NNNNNNNNNNN");
     Deliver(control, cIPCtlrSoftCCSettingManager::CHANNEL_NAME_PARAMETER, QByteArray("Vox"));
     EXPECT_STREQ(control->GetChannelName(), "Vox");
+}
+
+// A first-row input level control on its strip's screen: the input's colour as the border,
+// its name in the middle, fader and meter bars at the east, and after a move the value read
+// out for 75 ticks before the name comes back.
+TEST_F(CCSettingManagerTest, ScreenCarriesColourNameBarsAndReadout)
+{
+    using namespace nIPControllerMessages;
+    MakeScreen();
+    LinkClient("Mixer", 0x7002);
+    cNetObject* names = FindRegistered<cNetObject>("Input Channel Name Colour Manager");
+    ASSERT_NE(names, nullptr);
+    UWORD const mixerLinks = InformListSize("Mixer", 0x7002);
+    cIPCtlrSoftCCSettingManager* control =
+        MakeControl(cSetting(cSetting::CC_INPUT_LEVEL, 2, 0, 0, 0xFFFF, false, 0, false, true));
+    ASSERT_TRUE(PumpUntilLinked());
+    EXPECT_EQ(Shown(LCD_EAST_WIDGET_TYPE), Byte(LCD_EAST_FADER_AND_METER));
+
+    {
+        cSyscallMessagesPollLocker lock;
+        mClient->Send(LOCAL_CONNECTION_ID, names->GetHandle(), 0x1002, Text("Vox"));
+        mClient->Send(LOCAL_CONNECTION_ID, names->GetHandle(), 0x1042, Byte(3));
+    }
+    ASSERT_TRUE(nTestEvents::WaitFor(
+        [&] {
+            Tick();
+            return Shown(LCD_MID_TEXT_2) == Text("Vox") && Shown(LCD_BORDER_COLOUR) == Byte(3);
+        },
+        10000));
+
+    // The fader bar: -59 dB and below at the bottom, +10 dB at the top.
+    struct sLevel {
+        UWORD level;
+        int bar;
+    } const levels[] = {{0, 0}, {17664, 0}, {0x8000, 218}, {35328, 255}, {0xFFFF, 255}};
+    for (sLevel const& l : levels) {
+        {
+            cSyscallMessagesPollLocker lock;
+            mClient->SetParameter(0, l.level);
+        }
+        Pump();
+        EXPECT_EQ(Shown(LCD_EAST_FADER_VALUE), Byte(l.bar)) << l.level;
+    }
+    // The meter bar: -80 dB and below at the bottom, 0 dB and above at the top.
+    for (auto const& m : {std::make_pair(-32767, 0), std::make_pair(-20480, 0), std::make_pair(-10240, 127),
+                          std::make_pair(0, 255), std::make_pair(2560, 255)}) {
+        Deliver(control, cIPCtlrSoftCCSettingManager::CHANNEL_METER_PARAMETER, Word(UWORD(SWORD(m.first))));
+        Pump();
+        EXPECT_EQ(Shown(LCD_EAST_METER_VALUE), Byte(m.second)) << m.first;
+    }
+
+    Move(control, 0x8000);
+    EXPECT_EQ(Shown(LCD_MID_TEXT_2), Text("  0.0"));
+    EXPECT_EQ(Shown(LCD_EAST_FADER_VALUE), Byte(218));
+    for (int t = 0; t < cIPCtlrSoftCCSettingManager::READOUT_TICKS - 1; ++t)
+        Tick();
+    EXPECT_EQ(Shown(LCD_MID_TEXT_2), Text("  0.0"));
+    Tick();
+    EXPECT_EQ(Shown(LCD_MID_TEXT_2), Text("Vox")) << "the name is back 75 ticks after the last move";
+    Move(control, 0);
+    EXPECT_EQ(Shown(LCD_MID_TEXT_2), Text("-Inf "));
+
+    // A setting the unit cannot carry out leaves the strip without colour, bar or name.
+    {
+        cSyscallMessagesPollLocker lock;
+        control->NewSetting(cSetting(cSetting::CC_INPUT_LEVEL, 63), Configuration());
+    }
+    ASSERT_TRUE(PumpUntilLinked());
+    EXPECT_EQ(Shown(LCD_BORDER_COLOUR), Byte(0));
+    EXPECT_EQ(Shown(LCD_EAST_WIDGET_TYPE), Byte(LCD_EAST_NONE));
+    EXPECT_EQ(Shown(LCD_MID_TEXT_2), Text(""));
+    EXPECT_EQ(InformListSize("Mixer", 0x7002), mixerLinks) << "the old setting's link is undone";
 }
 
 // The readout of a level word.
