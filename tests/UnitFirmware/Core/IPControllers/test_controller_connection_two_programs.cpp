@@ -132,15 +132,7 @@ protected:
     }
     bool TickUntilLine(QString const& pattern, int maxTicks = 3000)
     {
-        QRegularExpression const re(pattern);
-        return TickUntil(
-            [&] {
-                for (QString const& line : mPeer->Lines())
-                    if (re.match(line).hasMatch())
-                        return true;
-                return false;
-            },
-            maxTicks, 60000);
+        return TickUntil([&] { return mPeer->HasLineMatching(pattern); }, maxTicks, 60000);
     }
     // The errors logged here, but for the one of a test machine that gives no real-time priority.
     QStringList Errors() const

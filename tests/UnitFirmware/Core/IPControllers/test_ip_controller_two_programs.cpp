@@ -91,15 +91,7 @@ protected:
     }
     bool TickUntilLine(QString const& pattern, int maxTicks = 3000)
     {
-        QRegularExpression const re(pattern);
-        return TickUntil(
-            [&] {
-                for (QString const& line : mPeer->Lines())
-                    if (re.match(line).hasMatch())
-                        return true;
-                return false;
-            },
-            maxTicks, 60000);
+        return TickUntil([&] { return mPeer->HasLineMatching(pattern); }, maxTicks, 60000);
     }
     // The mixer's last mute of input 6 as the watch saw it (0xEE before any).
     int Muted() const
