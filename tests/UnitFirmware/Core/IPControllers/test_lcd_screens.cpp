@@ -60,7 +60,8 @@ protected:
         m.mDestination = mScreen->GetScreenNetObject()->GetHandle();
         m.mSource = 0;
         m.mMethod = method;
-        memcpy(m.GetDataBuffer(), data.constData(), size_t(data.size()));
+        if (!data.isEmpty())
+            memcpy(m.GetDataBuffer(), data.constData(), size_t(data.size()));
         {
             cSyscallMessagesPollLocker lock;
             SyscallSendMessage(m);
