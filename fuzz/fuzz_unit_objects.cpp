@@ -5,9 +5,10 @@
 // two peers: their messages arrive as from their connections with a few action ticks
 // between them, and at the end both connections are reported ended, so that what a peer
 // subscribed to goes with it. Every object the unit registers is a target, whatever it is,
-// and so is a remote controllers' scene header getter on the unit's scene manager, and a
-// soft key and a soft LED of every family, made by the factory from records as an owner of
-// keys makes them, linked to the unit's objects.
+// and so are a remote controllers' scene header getter on the unit's scene manager, a
+// controller's continuous control (with a manager of its own that only takes what the control
+// stores on it), and a soft key and a soft LED of every family, made by the factory from
+// records as an owner of keys makes them, linked to the unit's objects.
 //
 // Input: see PeerMessageDecoder.h.
 #include "fuzz/PeerMessageDecoder.h"
@@ -21,6 +22,7 @@
 #include "UnitFirmware/Core/SoftControls/SoftLEDControl.h"
 #include "UnitFirmware/Core/SoftControls/SoftSwitchControl.h"
 #include "UnitFirmware/Core/SoftControls/UnitSoftControlSetting.h"
+#include "UnitFirmware/Core/IPControllers/IPCtlrSoftCCSettingManager.h"
 #include "UnitFirmware/Core/VBBox.h"
 #include "TWNet/Core/SystemBuilder.h"
 #include "TWNet/Core/Trace.h"
@@ -39,6 +41,20 @@ constexpr nZRXUnitType::eZRXUnitType UNIT_TYPE = nZRXUnitType::ZRX_64_BRINDLET;
 cPeerTransport gPeers;
 cVBBox* gUnit = nullptr;
 cIPCtlrSarnelSceneHeaderGetter* gHeaderGetter = nullptr;
+cIPCtlrSoftCCSettingManager* gContinuousControl = nullptr;
+
+class cFuzzCCOwner : public cIPCtlrSoftCCSettingOwner
+{
+public:
+    void SetContinuousControllerValue(UBYTE, UWORD) override {}
+    void SetContinuousControllerRange(UBYTE, UWORD, UWORD, bool) override {}
+    void SetCCSwitchState(UBYTE, bool state) override
+    {
+        if (gContinuousControl)
+            gContinuousControl->RotarySwitchStateChanged(state, true);
+    }
+    void ShowWidgets(UBYTE) override {}
+} gCCOwner;
 
 // The owner of the fuzzed soft keys: their LEDs light its parameters, its 0x1005 is their layer.
 class cFuzzKeyOwner : public cNetObject
@@ -131,6 +147,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     {
         cSyscallMessagesPollLocker lock;
         gHeaderGetter = new cIPCtlrSarnelSceneHeaderGetter("Fuzz Controller Scene Header Getter", "", nullptr);
+        gContinuousControl = new cIPCtlrSoftCCSettingManager(
+            "Fuzz Continuous Controller Manager 01",
+            cIPCtlrContinuousControllerSetting(cIPCtlrContinuousControllerSetting::CC_ZONE_SOURCE_SELECT, 0, 0, 0,
+                                               0xFFFF, false, 0, false, true),
+            "Fuzz RP6 Manager", "Fuzz", gCCOwner, 0, 0, 0, nullptr, gHeaderGetter,
+            gUnit->GetAudioCore()->GetMixerConfiguration(), false);
     }
     MakeSoftControls(*gUnit->GetMixerConfiguration());
     cPeerMessageDecoder::PumpUntilLinked();
@@ -138,6 +160,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     std::atexit([] {
         {
             cSyscallMessagesPollLocker lock;
+            delete gContinuousControl;
+            gContinuousControl = nullptr;
             delete gHeaderGetter;
             gHeaderGetter = nullptr;
             gSoftControls.clear();

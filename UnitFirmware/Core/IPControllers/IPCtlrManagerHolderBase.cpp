@@ -1,5 +1,7 @@
 #include "UnitFirmware/Core/IPControllers/IPCtlrManagerHolderBase.h"
 
+#include "UnitFirmware/Core/IPControllers/GPIOUnitManager.h"
+#include "UnitFirmware/Core/IPControllers/IPCtlrManager.h"
 #include "UnitFirmware/Core/IPControllers/IPCtlrSarnelSceneHeaderGetter.h"
 
 #include "TWNet/Core/Syscall.h"
@@ -60,8 +62,13 @@ cIPCtlrManagerBase* cIPCtlrManagerHolderBase::CreateManager(eIPControllerManager
                                                             char const* name, UWORD numberOfParameters,
                                                             cNonVolatileStorageManager& storage)
 {
-    // The connection half alone: the remote controllers' and the GPIO boxes' own managers
-    // derive from it and are made here in its place.
+    // The remote controllers' and the GPIO boxes' own managers derive from the connection
+    // half and are made here in its place.
+    if (managerType == RPGPIO_MANAGER)
+        return new cGPIOUnitManager(this, name, managerType, slot, storage, numberOfParameters, mMixerConfiguration);
+    if (managerType == RP6_MANAGER || managerType == RP8_MANAGER || managerType == RP1_MANAGER)
+        return new cIPCtlrManager(this, name, managerType, slot, storage, numberOfParameters, mMixerConfiguration,
+                                  mSceneHeaderGetter.get());
     return new cIPCtlrManagerBase(this, name, managerType, slot, storage, numberOfParameters, mMixerConfiguration);
 }
 

@@ -72,9 +72,12 @@ protected:
         SetConnectionUnitFinder(nullptr);
     }
 
+    // The peer has the control objects of the largest model, so that a linked manager of any
+    // model finds every object it links to.
     void StartPeer(QStringList const& options)
     {
-        mPeer = std::make_unique<cControllerPeerProcess>(options);
+        mPeer = std::make_unique<cControllerPeerProcess>(
+            options + QStringList{"--switches", "23", "--leds", "23", "--screens", "8", "--continuous", "12"});
         ASSERT_TRUE(mPeer->WaitReady()) << "the controller peer did not start";
     }
     // Links the hub to the slot's target and status on the holder and a mirror to the slot's
@@ -129,15 +132,7 @@ protected:
     }
     bool TickUntilLine(QString const& pattern, int maxTicks = 3000)
     {
-        QRegularExpression const re(pattern);
-        return TickUntil(
-            [&] {
-                for (QString const& line : mPeer->Lines())
-                    if (re.match(line).hasMatch())
-                        return true;
-                return false;
-            },
-            maxTicks, 60000);
+        return TickUntil([&] { return mPeer->HasLineMatching(pattern); }, maxTicks, 60000);
     }
     // The errors logged here, but for the one of a test machine that gives no real-time priority.
     QStringList Errors() const
