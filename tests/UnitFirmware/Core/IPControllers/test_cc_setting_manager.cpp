@@ -145,7 +145,8 @@ protected:
     static void Deliver(cIPCtlrSoftCCSettingManager* cc, UWORD method, QByteArray const& data)
     {
         cTWNetMessage m(UWORD(data.size()));
-        memcpy(m.GetDataBuffer(), data.constData(), size_t(data.size()));
+        if (!data.isEmpty())
+            memcpy(m.GetDataBuffer(), data.constData(), size_t(data.size()));
         m.mConnectionId = LOCAL_CONNECTION_ID;
         m.mDestination = cc->GetHandle();
         m.mSource = INVALID_HANDLE;
