@@ -18,12 +18,10 @@
 
 namespace {
 
-using eFunction = cIPCtlrContinuousControllerSetting::eIPCtlrContinuousControllerFunction;
-
 constexpr char const* MIXER = "Mixer";
 constexpr char const* MIX_MIXER = "Mix Mixer";
 constexpr char const* ZERO_DB = "Zero dB Mic-Pre";
-constexpr char const* SCENE_MANAGER = "Unit Scene Manager";
+constexpr char const* SCENE_MANAGER = cSarnelSceneHeaderGetter::SCENE_MANAGER_NAME;
 constexpr char const* METERING_REPEATER = "Metering Repeater";
 constexpr char const* INPUT_NAMES = "Input Channel Name Colour Manager";
 constexpr char const* ZONE_NAMES = "Zone Channel Name Colour Manager";
