@@ -223,7 +223,7 @@ void cVBBox::Initialise(const char* unitName)
     mChromaticMeter = new cChromaticMeter("Chromatic Meter", *mNonVolatileStorage);
     SLONG const midiSecurity = mIdentification->GetTCPMIDISecurityLevel();
     if (midiSecurity != 2) {
-        mTCPMidiServerThread = new cTCPMidiServerThread(midiSecurity == 1, mUserProfileManager);
+        mTCPMidiServerThread = new cTCPMidiServerThread(midiSecurity == 1, mUserProfileManager, mOffline);
         mTCPMidiServerThread->start(QThread::InheritPriority);
     }
     mScheduledEventManager = new cScheduledEventManager("Scheduled Events Manager", *mNonVolatileStorage, mDateTimeDriver);

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QNetworkInterface>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -308,10 +309,46 @@ QString cVBIdentification::GetDHCPIPAddress() const
 // ---------------------------------------------------------------------------------------
 // TCP MIDI security and VEV status
 
+namespace {
+
+QByteArray const SECURITY_KEY = "TCPMIDISecurity=";
+constexpr SLONG HIGHEST_SECURITY_LEVEL = 2;
+
+} // namespace
+
+void cVBIdentification::LoadSecuritySettings()
+{
+    QFile file(cFileLocations::NetworkSecuritySettingsFilePath());
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return;   // never set: no security
+    QByteArray const line = file.readLine(64).trimmed();
+    bool ok = line.startsWith(SECURITY_KEY);
+    int const level = ok ? line.mid(SECURITY_KEY.size()).toInt(&ok) : 0;
+    if (!ok || level < 0 || level > HIGHEST_SECURITY_LEVEL) {
+        TRACE_ERR("Box Identification - stored TCP MIDI security level unreadable; none used");
+        return;
+    }
+    mTCPMIDISecurityLevel = level;
+    mVEVActive = UBYTE(level);
+}
+
+void cVBIdentification::WriteSecuritySettings()
+{
+    QSaveFile file(cFileLocations::NetworkSecuritySettingsFilePath());
+    QDir().mkpath(QFileInfo(file.fileName()).absolutePath());
+    if (!file.open(QIODevice::WriteOnly) || file.write(SECURITY_KEY + QByteArray::number(int(mTCPMIDISecurityLevel)) + '\n') < 0 ||
+        !file.commit())
+        TRACE_ERR("Box Identification - TCP MIDI security level not stored: %s", file.errorString().toLocal8Bit().constData());
+}
+
 void cVBIdentification::TCPMIDISecurity(cTWNetMessage& message)
 {
     if (!message.HasBytes(0, 1)) {
         TRACE_ERR("Box Identification - security level without data; ignored");
+        return;
+    }
+    if (message.GetDataBufferUBYTE(0) > HIGHEST_SECURITY_LEVEL) {
+        TRACE_ERR("Box Identification - TCP MIDI security level %d unknown; ignored", int(message.GetDataBufferUBYTE(0)));
         return;
     }
     mTCPMIDISecurityLevel = message.GetDataBufferUBYTE(0);

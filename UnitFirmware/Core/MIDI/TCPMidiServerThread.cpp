@@ -1,22 +1,44 @@
 #include "UnitFirmware/Core/MIDI/TCPMidiServerThread.h"
 
-#include "UnitFirmware/Core/Services/UserProfileManager.h"
+#include "TWNet/Core/Syscall.h"
+#if __has_include("UnitFirmware/Core/MIDI/MIDIManager.h")
+#include "UnitFirmware/Core/MIDI/MIDIManager.h"
+#define ZRX_HAS_RELAY 1
+#endif
+#include "UnitFirmware/Core/MIDI/TCPMidiServer.h"
 
-cTCPMidiServerThread::cTCPMidiServerThread(bool encrypted, cUserProfileManager* profiles)
-    : mEncrypted(encrypted), mProfiles(profiles)
+#include <QHostAddress>
+
+cTCPMidiServerThread::cTCPMidiServerThread(bool encrypted, cUserProfileManager* profiles, bool loopbackOnly)
+    : mEncrypted(encrypted), mProfiles(profiles), mLoopbackOnly(loopbackOnly)
 {
 }
 
 cTCPMidiServerThread::~cTCPMidiServerThread()
 {
+    mStopping = true;
     quit();
     wait();
+    cSyscallMessagesPollLocker lock;
+#ifdef ZRX_HAS_RELAY
+    for (cMIDIManager* relay : mRelaysLeft)
+        delete relay;
+#endif
+    mRelaysLeft.clear();
+}
+
+void cTCPMidiServerThread::KeepRelayForDeletion(cMIDIManager* relay)
+{
+    if (relay)
+        mRelaysLeft.push_back(relay);
 }
 
 void cTCPMidiServerThread::run()
 {
     setPriority(QThread::NormalPriority);
-    // The MIDI server is not part of this build: nothing listens, the loop only waits to
-    // be told to quit.
+    auto* server = new cTCPMidiServer(mEncrypted, mProfiles,
+                                      QHostAddress(mLoopbackOnly ? QHostAddress::LocalHost : QHostAddress::AnyIPv4), this);
+    mServerSetUp = true;
     exec();
+    delete server;
 }
