@@ -29,7 +29,7 @@ void cSoftLEDControl::LinkFailedCallback(sParameterLinkingCommand*) {}
 void cSoftLEDControl::EntrypointMessage(cTWNetMessage& message)
 {
     // 0x1001 belongs to the families that follow a state there; the others ignore it.
-    if (message.mMethod == PARAMETER_BASE + 1)
+    if (message.mMethod == STATE_METHOD)
         return;
     cNetObject::EntrypointMessage(message);
 }
@@ -40,11 +40,17 @@ void cSoftLEDControl::UpdateNewObject(UWORD connectionId, UWORD handle, UWORD de
         cNetObject::UpdateNewObject(connectionId, handle, destinationMethod, sourceMethod);
         return;
     }
+    SendLEDValueTo(connectionId, handle, destinationMethod, RGB_LED_OFF);
+}
+
+void cSoftLEDControl::SendLEDValueTo(UWORD connectionId, UWORD handle, UWORD method, UBYTE value)
+{
     mSystemMessage.SetLength(1);
-    mSystemMessage.SetDataBufferUBYTE(0, 0);
+    mSystemMessage.SetDataBufferUBYTE(value, 0);
     mSystemMessage.mConnectionId = connectionId;
     mSystemMessage.mDestination = handle;
-    mSystemMessage.mMethod = destinationMethod;
+    mSystemMessage.mMethod = method;
+    mSystemMessage.mSource = GetHandle();
     SyscallSendMessage(mSystemMessage);
 }
 

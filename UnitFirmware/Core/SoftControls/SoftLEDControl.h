@@ -36,6 +36,10 @@ public:
     static void LinkFailedCallback(sParameterLinkingCommand* command);
 
 protected:
+    static constexpr UWORD STATE_METHOD = PARAMETER_BASE + 1;
+
     // Sends value on parameter 0x1000, to the owner's LED parameter.
     void InformLEDValue(UBYTE value);
+    // Sends value straight to one newly linked object.
+    void SendLEDValueTo(UWORD connectionId, UWORD handle, UWORD method, UBYTE value);
 };

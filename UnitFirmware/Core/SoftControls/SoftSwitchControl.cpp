@@ -29,3 +29,11 @@ bool cSoftSwitchControl::ScreenControl(bool)
 void cSoftSwitchControl::NewSceneHeader(UWORD) {}
 
 void cSoftSwitchControl::LinkFailedCallback(sParameterLinkingCommand*) {}
+
+void cSoftSwitchControl::InformOwnValue(cTWNetMessage& message)
+{
+    message.mMethod = VALUE_METHOD;
+    message.mConnectionId = INVALID_CONNECTION_ID;
+    message.mSource = GetHandle();
+    InformOtherObjects(message);
+}

@@ -27,7 +27,11 @@ public:
     // Given with every link a soft control queues: a link whose far object is missing leaves
     // the control doing nothing, which the system builder has already reported.
     static void LinkFailedCallback(sParameterLinkingCommand* command);
+    static constexpr UWORD VALUE_METHOD = PARAMETER_BASE;
 
 protected:
+    // Sends message as this key's parameter 0x1000 to everything linked to it.
+    void InformOwnValue(cTWNetMessage& message);
+
     bool mActivationState;
 };
