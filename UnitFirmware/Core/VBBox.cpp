@@ -379,7 +379,9 @@ void cVBBox::SetRecallFilters(cUnitSceneSafesOrRecallFilter& filter)
 
 void cVBBox::DestroyTCPMIDIServerThread()
 {
-    StopAndDeleteThread(mTCPMidiServerThread);
+    // Its destructor stops it: the server thread must know it stops before it is waited for.
+    delete mTCPMidiServerThread;
+    mTCPMidiServerThread = nullptr;
 }
 
 void cVBBox::DestroyEmailNotificationManagerThread()

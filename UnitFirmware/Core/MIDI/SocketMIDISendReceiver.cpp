@@ -3,10 +3,7 @@
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/SystemBuilder.h"
 #include "TWNet/Core/Trace.h"
-#if __has_include("UnitFirmware/Core/MIDI/MIDIManager.h")
 #include "UnitFirmware/Core/MIDI/MIDIManager.h"
-#define ZRX_HAS_RELAY 1
-#endif
 #include "UnitFirmware/Core/MIDI/TCPMidiServerThread.h"
 
 #include <QHostAddress>
@@ -22,6 +19,8 @@ namespace {
 // thread that waits for the server's thread to end.
 bool LockUnlessStopping(cTCPMidiServerThread* thread)
 {
+    if (thread && thread->IsStopping())
+        return false;
     while (!SyscallMessagesPollTryLock(50))
         if (thread && thread->IsStopping())
             return false;
@@ -55,18 +54,18 @@ cSocketMIDISendReceiver::cSocketMIDISendReceiver(UBYTE index, QTcpSocket* socket
 
 cSocketMIDISendReceiver::~cSocketMIDISendReceiver()
 {
-#ifdef ZRX_HAS_RELAY
+    // The socket goes first, while this object is whole: closing, it reports its state.
+    disconnect(mSocket, nullptr, this, nullptr);
+    delete mSocket;
     if (!mRelay)
         return;
     if (LockUnlessStopping(mThread)) {
         delete mRelay;
         SyscallMessagesPollUnLock();
     } else {
-        mRelay->Pause();
         mThread->KeepRelayForDeletion(mRelay);
     }
     mRelay = nullptr;
-#endif
 }
 
 void cSocketMIDISendReceiver::CreateMIDIManager()
@@ -77,9 +76,7 @@ void cSocketMIDISendReceiver::CreateMIDIManager()
     }
     char name[32];
     std::snprintf(name, sizeof name, "TCP MIDI Manager %02d", int(mIndex) + 1);
-#ifdef ZRX_HAS_RELAY
     mRelay = new cMIDIManager(name, this, 2);
-#endif
     if (gSystemBuilder) {
         QueueTwoWayLink(name, 4096);
         QueueTwoWayLink(name, 4097);
@@ -117,7 +114,7 @@ UWORD cSocketMIDISendReceiver::GetData(UBYTE* buffer)
     return UWORD(n);
 }
 
-void cSocketMIDISendReceiver::SendData(UBYTE const* bytes, UWORD length)
+void cSocketMIDISendReceiver::SendData(UBYTE* bytes, UWORD length)
 {
     if (mFinished.load() || !bytes || length == 0)
         return;
@@ -155,10 +152,11 @@ void cSocketMIDISendReceiver::Disconnect()
 {
     if (mFinished.exchange(true))
         return;
-#ifdef ZRX_HAS_RELAY
-    if (mRelay)
-        mRelay->Pause();
-#endif
+    // The relay stops at once; it is ticked on the message-poll thread, so under its lock.
+    if (mRelay && LockUnlessStopping(mThread)) {
+        mRelay->SetPaused(true);
+        SyscallMessagesPollUnLock();
+    }
     TRACE_DIAG("%s Disconnected (Ext-Control)", mPeer.toLatin1().constData());
 }
 

@@ -5,6 +5,7 @@
 // bytes move.
 
 #include "TWNet/Core/TWNetTypes.h"
+#include "UnitFirmware/Core/MIDI/MIDIManager.h"
 
 #include <QAbstractSocket>
 #include <QByteArray>
@@ -14,11 +15,10 @@
 
 #include <atomic>
 
-class cMIDIManager;
 class cTCPMidiServerThread;
 class QTcpSocket;
 
-class cSocketMIDISendReceiver : public QObject
+class cSocketMIDISendReceiver : public QObject, public cAbstractMIDISendReceiver
 {
     Q_OBJECT
 public:
@@ -38,8 +38,8 @@ public:
 
     // The port, called on the message-poll thread: up to 1024 received bytes into buffer,
     // answering how many; bytes for the client.
-    UWORD GetData(UBYTE* buffer);
-    void SendData(UBYTE const* bytes, UWORD length);
+    UWORD GetData(UBYTE* buffer) override;
+    void SendData(UBYTE* bytes, UWORD length) override;
 
     // Whether the connection has gone: also notices a peer that has closed without the
     // server having seen it yet.

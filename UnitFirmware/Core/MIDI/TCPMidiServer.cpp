@@ -51,6 +51,11 @@ cTCPMidiServer::cTCPMidiServer(bool tls, cUserProfileManager* profiles, QHostAdd
 cTCPMidiServer::~cTCPMidiServer()
 {
     close();
+    // Sockets still logging in, before this object is half gone: they report their closing.
+    for (QSslSocket* socket : findChildren<QSslSocket*>(QString(), Qt::FindDirectChildrenOnly)) {
+        disconnect(socket, nullptr, this, nullptr);
+        delete socket;
+    }
     for (cSocketMIDISendReceiver*& connection : mConnections) {
         delete connection;
         connection = nullptr;

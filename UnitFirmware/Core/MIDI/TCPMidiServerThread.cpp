@@ -1,10 +1,7 @@
 #include "UnitFirmware/Core/MIDI/TCPMidiServerThread.h"
 
 #include "TWNet/Core/Syscall.h"
-#if __has_include("UnitFirmware/Core/MIDI/MIDIManager.h")
 #include "UnitFirmware/Core/MIDI/MIDIManager.h"
-#define ZRX_HAS_RELAY 1
-#endif
 #include "UnitFirmware/Core/MIDI/TCPMidiServer.h"
 
 #include <QHostAddress>
@@ -20,10 +17,8 @@ cTCPMidiServerThread::~cTCPMidiServerThread()
     quit();
     wait();
     cSyscallMessagesPollLocker lock;
-#ifdef ZRX_HAS_RELAY
     for (cMIDIManager* relay : mRelaysLeft)
         delete relay;
-#endif
     mRelaysLeft.clear();
 }
 
@@ -40,5 +35,7 @@ void cTCPMidiServerThread::run()
                                       QHostAddress(mLoopbackOnly ? QHostAddress::LocalHost : QHostAddress::AnyIPv4), this);
     mServerSetUp = true;
     exec();
+    // The loop ends only when the thread is stopped: whoever stopped it may hold the lock.
+    mStopping = true;
     delete server;
 }

@@ -20,7 +20,7 @@ public:
     // IPv4 address.
     cTCPMidiServerThread(bool encrypted, cUserProfileManager* profiles, bool loopbackOnly = false);
     // Stops the loop and waits for it; then deletes the connections' relays, under the
-    // message-poll lock (which the caller may hold already).
+    // message-poll lock (which the caller may hold already). Stop it by deleting it.
     ~cTCPMidiServerThread() override;
 
     bool IsEncrypted() const { return mEncrypted; }
