@@ -5,6 +5,7 @@
 #include "UnitFirmware/Core/BoardSetup.h"
 #include "UnitFirmware/Core/CustomController/ConfigManagerBrindlet.h"
 #include "UnitFirmware/Core/MIDI/SceneCustomMIDI.h"
+#include "UnitFirmware/Core/MIDI/UnitMIDIManager.h"
 #include "UnitFirmware/Core/MIDI/TCPMidiServerThread.h"
 #include "UnitFirmware/Core/Metering/ChromaticMeter.h"
 #include "UnitFirmware/Core/Mirobus/TavlexStatusManager.h"
@@ -242,6 +243,8 @@ void cVBBox::Initialise(const char* unitName)
     mUnitSceneManager = new cUnitSceneManager("Unit Scene Manager", this, mSceneStorage, *mNonVolatileStorage,
                                               configuration, mMaxInputs, mMaxMixes, mUnitType, mUnitAnalogueInputs,
                                               mRescanScenes);
+    if (mAudioCore && mAudioCore->GetMIDIManager())
+        mAudioCore->GetMIDIManager()->LinkSceneEngine();
 
     if (mAudioCore) {
         mAudioCore->CreateExpansionModuleObjects();

@@ -8,6 +8,7 @@
 // relay the TCP MIDI connections.
 #include "TWNet/Core/NetObject.h"
 #include "TWNet/Core/TWNetTypes.h"
+#include "TWNet/Core/Trace.h"
 
 #include <QByteArray>
 
@@ -41,6 +42,8 @@ public:
 
     void EntrypointMessage(cTWNetMessage& message) override;
     void ActionTick() override;
+    // MIDI is a stream, not a value: a new link has nothing to catch up on.
+    void UpdateNewObject(UWORD, UWORD, UWORD, UWORD) override {}
 
     // The parser: one byte from the port.
     virtual bool ProcessMessage(UBYTE byte);
@@ -74,6 +77,8 @@ public:
     void SetPaused(bool paused) { mPaused = paused; }
     bool IsPaused() const { return mPaused; }
     cAbstractMIDISendReceiver* GetPort() const { return mPort; }
+    // A port given after construction (or taken away with null); not owned.
+    void SetPort(cAbstractMIDISendReceiver* port) { mPort = port; }
     UBYTE GetBaseChannel() const { return mBaseChannel; }
     // The complete system exclusive message offered to ProcessSysex, F0 to F7.
     UBYTE const* GetSysex() const { return mSysexBuffer; }

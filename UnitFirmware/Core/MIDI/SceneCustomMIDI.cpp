@@ -1,14 +1,23 @@
 #include "UnitFirmware/Core/MIDI/SceneCustomMIDI.h"
 
+#include "TWNet/Core/Syscall.h"
+#include "TWNet/Core/SystemBuilder.h"
 #include "TWNet/Core/TWNetMessage.h"
 #include "TWNet/Core/Trace.h"
 
 #include <cstring>
 
-cSceneCustomMIDI::cSceneCustomMIDI(char const* name, char const* midiManagerName) : cUnitStandInObject(name, 1)
+cSceneCustomMIDI::cSceneCustomMIDI(char const* name, char const* midiManagerName) : cNetObject(name, 1)
 {
-    if (midiManagerName)
-        QueueLink(GetName(), PARAMETER_BASE, midiManagerName, PARAMETER_BASE, false);
+    if (midiManagerName && gSystemBuilder)
+        gSystemBuilder->AddLinkCommandToList(
+            sParameterLinkingCommand(GetName(), PARAMETER_BASE, midiManagerName, PARAMETER_BASE, false), false);
+}
+
+cSceneCustomMIDI::~cSceneCustomMIDI()
+{
+    if (IsRegistered())
+        Unregister();
 }
 
 bool cSceneCustomMIDI::UnpackMessageData(cTWNetMessage const& message, int offset)
@@ -37,34 +46,42 @@ void cSceneCustomMIDI::SendMIDIStringMessage()
 {
     if (mLength == 0)
         return;
-    Inform(0, GetMIDIString());
+    cTWNetMessage m(mLength);
+    std::memcpy(m.GetDataBuffer(), mBytes, mLength);
+    m.mConnectionId = INVALID_CONNECTION_ID;
+    m.mSource = INVALID_HANDLE;
+    m.mMethod = PARAMETER_BASE;
+    InformOtherObjects(m);
 }
 
 void cSceneCustomMIDI::EntrypointMessage(cTWNetMessage& message)
 {
-    if (message.mMethod == SET_STRING) {
+    switch (message.mMethod) {
+    case SET_STRING:
         UnpackMessageData(message, 0);
         return;
+    case M_ALL_SET_CURRENT_STORE:
+    case M_ALL_SET_CURRENT_STORE_IF_NOT_SAFED:
+        if (!message.HasBytes(0, 1) || message.GetDataBufferUBYTE(0) != CURRENT_VERSION) {
+            TRACE_ERR("Mismatched version numbers: %d", message.HasBytes(0, 1) ? message.GetDataBufferUBYTE(0) : 0);
+            return;
+        }
+        if (UnpackMessageData(message, 1))
+            SendMIDIStringMessage();
+        return;
+    case M_ALL_GET_CURRENT_STORE: {
+        cTWNetMessage reply{UWORD(mLength + 2)};
+        reply.SetDataBufferUBYTE(CURRENT_VERSION, 0);
+        reply.SetDataBufferUBYTE(mLength, 1);
+        std::memcpy(reply.GetDataBuffer() + 2, mBytes, mLength);
+        reply.mConnectionId = message.mConnectionId;
+        reply.mDestination = message.mSource;
+        reply.mSource = GetHandle();
+        reply.mMethod = M_REPLY_OK;
+        SyscallSendMessage(reply);
+        return;
     }
-    cUnitStandInObject::EntrypointMessage(message);
-}
-
-bool cSceneCustomMIDI::GetStatusRecord(cRecordWriter& record) const
-{
-    record.Byte(1);
-    record.Byte(mLength);
-    for (UBYTE k = 0; k < mLength; ++k)
-        record.Byte(mBytes[k]);
-    return true;
-}
-
-bool cSceneCustomMIDI::SetStatus(cTWNetMessage const& message, bool)
-{
-    if (!message.HasBytes(0, 1) || message.GetDataBufferUBYTE(0) != 1) {
-        TRACE_ERR("Mismatched version numbers: %d", message.HasBytes(0, 1) ? message.GetDataBufferUBYTE(0) : 0);
-        return true;
+    default:
+        cNetObject::EntrypointMessage(message);
     }
-    if (UnpackMessageData(message, 1))
-        SendMIDIStringMessage();
-    return true;
 }

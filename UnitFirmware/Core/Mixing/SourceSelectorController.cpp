@@ -312,7 +312,7 @@ void cSourceSelectorController::SetSource(UBYTE source)
         return;
     *mCurrentSource = source;
     if (mMIDIManager)
-        mMIDIManager->NewSource(mZone, source, GetSourceColour(source), GetSourceName(source));
+        mMIDIManager->SourceSelectorSettings(*this);
     if (GetSourceKind(source) == SOURCE_SELECTOR_SCENE) {
         InformWord(SCENE, GetSourceChannel(source));
         return;

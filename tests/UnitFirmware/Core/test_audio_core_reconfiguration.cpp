@@ -506,17 +506,17 @@ TEST_F(AudioCoreReconfiguration, MIDIMicPreRequestsGoThroughTheRouter)
     mCore->MIDIGetMicPreGain(2);
     mCore->MIDIGetMicPrePad(2);
     mCore->MIDIGetMicPrePP(2);
-    EXPECT_EQ(midi->GetLastMicPreGain(2), pre8->GetGain());
-    EXPECT_TRUE(midi->GetLastMicPrePad(2));
-    EXPECT_TRUE(midi->GetLastMicPrePP(2));
+    EXPECT_EQ(midi->GetMicPreGain(2), cUnitMIDIManager::MicPreGainToMIDIByte(pre8->GetGain()));
+    EXPECT_TRUE(midi->GetMicPrePad(2));
+    EXPECT_TRUE(midi->GetMicPrePP(2));
 
     // Input 2 is fed by playback: nothing changes and nothing is sent.
-    const SWORD before = midi->GetLastMicPreGain(1);
+    const UBYTE before = midi->GetMicPreGain(1);
     mCore->MIDIInputMicPrePad(1, true);
     mCore->MIDIGetMicPreGain(1);
     mCore->MIDIGetMicPrePad(1);
-    EXPECT_EQ(midi->GetLastMicPreGain(1), before);
-    EXPECT_FALSE(midi->GetLastMicPrePad(1));
+    EXPECT_EQ(midi->GetMicPreGain(1), before);
+    EXPECT_FALSE(midi->GetMicPrePad(1));
     EXPECT_FALSE(mMicPre->GetAnalogueInput(1)->GetPad());
 
     // Input 4 is fed by port 6 of the Port B expander link: that analogue input answers.
@@ -525,15 +525,15 @@ TEST_F(AudioCoreReconfiguration, MIDIMicPreRequestsGoThroughTheRouter)
     ASSERT_NE(portB->GetAnalogueInput(5), nullptr);
     mCore->MIDIInputMicPrePad(3, true);
     mCore->MIDIGetMicPreGain(3);
-    EXPECT_EQ(midi->GetLastMicPreGain(3), portB->GetAnalogueInput(5)->GetGain());
+    EXPECT_EQ(midi->GetMicPreGain(3), cUnitMIDIManager::MicPreGainToMIDIByte(portB->GetAnalogueInput(5)->GetGain()));
     EXPECT_TRUE(portB->GetAnalogueInput(5)->GetPad());
 
     // A change on mic pre 1 is reported for every input it feeds (inputs 1, 13, 25, ...).
-    mCore->NewMicPreGain(AUDIO_SOURCE_LOCAL_INPUT, 0, 1234);
+    mCore->NewMicPreGain(AUDIO_SOURCE_LOCAL_INPUT, 0, 40 * 256);
     for (int n = 0; n < 64; ++n) {
         sAudioSource source = router->GetInputChannelSource(UBYTE(n));
         bool fed = source == sAudioSource(AUDIO_SOURCE_LOCAL_INPUT, 0);
-        EXPECT_EQ(midi->GetLastMicPreGain(UBYTE(n)) == 1234, fed) << n;
+        EXPECT_EQ(midi->GetMicPreGain(UBYTE(n)) == cUnitMIDIManager::MicPreGainToMIDIByte(40 * 256), fed) << n;
     }
     SyscallMessagesPollUnLock();
 }
@@ -548,10 +548,10 @@ TEST_F(AudioCoreReconfiguration, MIDITrimAndSourceSelectorRequests)
     SyscallMessagesPollLock();
     mCore->MIDIInputTrim(5, 0x8A00);
     mCore->MIDISendInputTrim(5);
-    EXPECT_EQ(midi->GetLastInputTrim(5), 0x8A00);
+    EXPECT_EQ(midi->GetInputTrim(5), cUnitMIDIManager::CCTrimValueToMIDIByte(0x8A00));
     EXPECT_EQ(mCore->GetInputChannel(5)->GetTrim(), 0x8A00);
     mCore->MIDISendInputTrim(40);   // no such input on this unit
-    EXPECT_EQ(midi->GetLastInputTrim(40), cAudioCoreDM::NO_INPUT_TRIM);
+    EXPECT_EQ(midi->GetInputTrim(40), cUnitMIDIManager::CCTrimValueToMIDIByte(cAudioCoreDM::NO_INPUT_TRIM));
     // Requests for zones the unit does not have do nothing.
     mCore->MIDINewSourceSelectorSource(3, 2);
     mCore->MIDINewSourceSelectorSource(20, 2);

@@ -75,21 +75,21 @@ TEST_F(OfflineUnitInputs, ChangesReachMIDIAndSurviveARebuild)
     Send(*mMicPre, cAnalogueInput::M_PAD, QByteArray(1, '\1'));
     Send(*mMicPre, cAnalogueInput::M_PHANTOM_POWER, QByteArray(1, '\1'));
     for (UBYTE channel : {UBYTE(0), UBYTE(8)}) {
-        EXPECT_TRUE(mMIDI->GetLastMicPrePad(channel)) << int(channel);
-        EXPECT_TRUE(mMIDI->GetLastMicPrePP(channel)) << int(channel);
+        EXPECT_TRUE(mMIDI->GetMicPrePad(channel)) << int(channel);
+        EXPECT_TRUE(mMIDI->GetMicPrePP(channel)) << int(channel);
     }
-    EXPECT_FALSE(mMIDI->GetLastMicPrePad(1));
+    EXPECT_FALSE(mMIDI->GetMicPrePad(1));
 
     // A trim from the network is reported to MIDI; one from MIDI is not sent back.
     Send(*mTrim3, PARAMETER_BASE + cDigitalAttenuator::TRIM, Word(GainToUWORD(-3 * 256)));
-    EXPECT_EQ(mMIDI->GetLastInputTrim(2), GainToUWORD(-3 * 256));
+    EXPECT_EQ(mMIDI->GetInputTrim(2), cUnitMIDIManager::CCTrimValueToMIDIByte(GainToUWORD(-3 * 256)));
     {
         cSyscallMessagesPollLocker lock;
         mUnit->GetAudioCore()->MIDIInputTrim(2, GainToUWORD(5 * 256));
     }
     Pump();
     EXPECT_EQ(mTrim3->GetTrimGain(), 5 * 256);
-    EXPECT_EQ(mMIDI->GetLastInputTrim(2), GainToUWORD(-3 * 256));
+    EXPECT_EQ(mMIDI->GetInputTrim(2), cUnitMIDIManager::CCTrimValueToMIDIByte(GainToUWORD(-3 * 256)));
 
     // With the mic pre's delta linked to the trim and compensation on, a 3 dB gain step is
     // taken back out of the trim; the mic-pre gain reaches MIDI for both channels.
@@ -101,8 +101,8 @@ TEST_F(OfflineUnitInputs, ChangesReachMIDIAndSurviveARebuild)
     Send(*mTrim1, PARAMETER_BASE + cDigitalAttenuator::PRE_AMP_COMPENSATION, QByteArray(1, '\1'));
     Send(*mMicPre, cAnalogueInput::M_GAIN_TRACKED, Word(GainToUWORD(30 * 256)));
     EXPECT_EQ(mTrim1->GetTrimGain(), -3 * 256);
-    EXPECT_EQ(mMIDI->GetLastMicPreGain(0), 30 * 256);
-    EXPECT_EQ(mMIDI->GetLastMicPreGain(8), 30 * 256);
+    EXPECT_EQ(mMIDI->GetMicPreGain(0), cUnitMIDIManager::MicPreGainToMIDIByte(30 * 256));
+    EXPECT_EQ(mMIDI->GetMicPreGain(8), cUnitMIDIManager::MicPreGainToMIDIByte(30 * 256));
 
     Build();
     EXPECT_EQ(mMicPre->GetGain(), 30 * 256);

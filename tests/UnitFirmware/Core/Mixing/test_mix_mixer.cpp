@@ -5,6 +5,7 @@
 // the store.
 #include "SendMatrixFixture.h"
 
+#include "MIDIPortRecorder.h"
 #include "UnitFirmware/Core/MIDI/UnitMIDIManager.h"
 #include "UnitFirmware/Core/Mixing/CoeffLookup.h"
 
@@ -472,35 +473,36 @@ TEST_F(MixMixerTest, MIDIIsToldOfSendChangesAndSetsSendsAsTheMessagesDo)
     SyscallMessagesPollLock();
     auto midi = std::make_unique<cUnitMIDIManager>("MIDI Manager", nullptr, Sends(), nullptr, nullptr, mConfiguration,
                                                    nullptr, M);
+    cMIDIPortRecorder port;
+    midi->SetPort(&port);
     SyscallMessagesPollUnLock();
-    auto reports = [&](eMIDIReport kind) {
-        std::vector<sMIDIReport> out;
-        for (sMIDIReport const& r : midi->GetReports())
-            if (r.mReport == kind)
-                out.push_back(r);
-        return out;
+    // A send's system exclusive report: zone channel 1, source, zone channel, destination, value.
+    auto sysex = [](int command, int source, int destination, int value) {
+        return QString("F0 00 6B 3C 50 12 01 00 01 %1 %2 01 %3 %4 F7")
+            .arg(command, 2, 16, QChar('0'))
+            .arg(source, 2, 16, QChar('0'))
+            .arg(destination, 2, 16, QChar('0'))
+            .arg(value, 2, 16, QChar('0'))
+            .toUpper();
     };
-    // Taking the manager, the matrix tells it every result.
-    auto const synced = reports(MIDI_SYNC_MIX_SEND_GAIN);
-    ASSERT_EQ(synced.size(), size_t(M) * M);
-    EXPECT_EQ(synced[3 * M + 6], (sMIDIReport{MIDI_SYNC_MIX_SEND_GAIN, {3, 6, GainToUWORD(MINUS_10_DB)}, {}}));
+    auto level = [](GAIN g) { return int(cUnitMIDIManager::CCValueToMIDIByte(GainToUWORD(g))); };
+    // Taking the manager, the matrix has it note every result, sending nothing.
+    EXPECT_EQ(int(midi->GetMixSendLevel(3, 6)), level(MINUS_10_DB));
+    EXPECT_EQ(int(midi->GetMixSendLevel(2, 4)), 0);
+    EXPECT_TRUE(port.Sent().isEmpty());
 
     // Messages: a gain and a mute are passed on as they came, an on switch and a refused send are not.
-    midi->ClearReports();
     SendParameter(cMixMixer::SEND_GAIN, 2, 4, WordBytes(GainToUWORD(-512)));
     SendParameter(cMixMixer::SEND_MUTE, 2, 4, QByteArray(1, 1));
     SendParameter(cMixMixer::SEND_ON, 2, 4, QByteArray(1, 1));
     SendParameter(cMixMixer::SEND_GAIN, 1, 4, WordBytes(0x8000));
-    std::vector<sMIDIReport> const told(midi->GetReports().begin(), midi->GetReports().end());
-    std::vector<sMIDIReport> const expected = {{MIDI_SEND_MIX_SEND_GAIN, {2, 4, GainToUWORD(-512)}, {}},
-                                               {MIDI_SEND_MIX_SEND_MUTE, {2, 4, 1}, {}}};
-    EXPECT_EQ(told, expected);
+    EXPECT_EQ(port.Sent(), (QStringList{sysex(2, 2, 4, level(-512)), sysex(3, 2, 4, 127)}));
 
     // From MIDI: the second mix of a pair stands for its first; the change is announced on the
     // first send's parameter and not told back to MIDI.
     Watch(cMixMixer::SEND_GAIN, 0, 4);
     Watch(cMixMixer::SEND_MUTE, 0, 4);
-    midi->ClearReports();
+    port.Clear();
     SyscallMessagesPollLock();
     Sends()->MIDISetZoneSendGain(1, 5, GainToUWORD(-768));
     Sends()->MIDISetZoneSendMute(1, 5, true);
@@ -515,8 +517,7 @@ TEST_F(MixMixerTest, MIDIIsToldOfSendChangesAndSetsSendsAsTheMessagesDo)
     ASSERT_EQ(Seen(cMixMixer::SEND_GAIN, 0, 4).size(), 1);
     EXPECT_EQ(WordAt(Seen(cMixMixer::SEND_GAIN, 0, 4)[0].data), GainToUWORD(-768));
     ASSERT_EQ(Seen(cMixMixer::SEND_MUTE, 0, 4).size(), 1);
-    EXPECT_TRUE(reports(MIDI_SEND_MIX_SEND_GAIN).empty());
-    EXPECT_TRUE(reports(MIDI_SEND_MIX_SEND_MUTE).empty());
+    EXPECT_TRUE(port.Sent().isEmpty());
 
     // MIDI asks for a send's present values.
     SyscallMessagesPollLock();
@@ -524,15 +525,14 @@ TEST_F(MixMixerTest, MIDIIsToldOfSendChangesAndSetsSendsAsTheMessagesDo)
     Sends()->MIDIGetZoneSendMute(0, 5);
     Sends()->MIDIGetZoneSendGain(3, 60);
     SyscallMessagesPollUnLock();
-    std::vector<sMIDIReport> const answered(midi->GetReports().begin(), midi->GetReports().end());
-    std::vector<sMIDIReport> const answers = {{MIDI_SEND_MIX_SEND_GAIN, {3, 6, GainToUWORD(MINUS_10_DB)}, {}},
-                                              {MIDI_SEND_MIX_SEND_MUTE, {0, 5, 1}, {}}};
-    EXPECT_EQ(answered, answers);
+    EXPECT_EQ(port.Sent(), (QStringList{sysex(2, 3, 6, level(MINUS_10_DB)), sysex(3, 0, 5, 127)}));
 
-    // A status record ends with every result told again.
-    midi->ClearReports();
+    // A status record ends with every result noted again.
+    port.Clear();
+    midi->SyncMixSendGain(3, 6, 0);
     Send(M_ALL_SET_CURRENT_STORE, Status());
-    EXPECT_EQ(reports(MIDI_SYNC_MIX_SEND_GAIN).size(), size_t(M) * M);
+    EXPECT_EQ(int(midi->GetMixSendLevel(3, 6)), level(MINUS_10_DB));
+    EXPECT_TRUE(port.Sent().isEmpty());
 
     SyscallMessagesPollLock();
     midi.reset();

@@ -1,6 +1,7 @@
 // The zone mixer "Mixer" against the recording mixing engine: the words a fresh mixer writes,
 // crosspoint and zone level words, stereo pairs, groups, gain sums held in range, messages for
 // channels the mixer does not have, configuration changes, and what it reports to MIDI.
+#include "MIDIPortRecorder.h"
 #include "MixerFixture.h"
 
 #include "UnitFirmware/Core/StoredCellWords.h"
@@ -373,14 +374,15 @@ TEST_F(MixerTest, ZonesBeyondTheConfiguredCount)
     // Gain and polarity of a zone beyond the count are taken as they come, also for its
     // pair's second zone, and are not sent to MIDI.
     mMIDI.reset(new cUnitMIDIManager("MIDI Manager", mMixer, nullptr, nullptr, nullptr, *mConfiguration, nullptr, 64));
-    mMIDI->ClearReports();
+    cMIDIPortRecorder port;
+    mMIDI->SetPort(&port);
     mConfiguration->SetZoneStereoPair(6, true);   // zones 12, 13
     SendGain(cMixer::ZONE_GAIN + 13, -256);
     EXPECT_EQ(mMixer->GetZone(13)->mGain.mCurrentGain, -256);
     EXPECT_EQ(mMixer->GetZone(12)->mGain.mCurrentGain, GAIN_OFF);
     SendGain(cMixer::ZONE_GAIN + 12, -512);
     EXPECT_EQ(mMixer->GetZone(13)->mGain.mCurrentGain, -512);
-    EXPECT_TRUE(mMIDI->GetReports().empty());
+    EXPECT_TRUE(port.Sent().isEmpty());
     // Its mute keeps the pair rule.
     SendSwitch(cMixer::ZONE_MUTE + 13, true);
     EXPECT_FALSE(mMixer->GetZone(13)->mMute);
@@ -391,17 +393,18 @@ TEST_F(MixerTest, WhatReachesMIDI)
     Build(64, 8);
     SetInputPair(0, true);
     mMIDI.reset(new cUnitMIDIManager("MIDI Manager", mMixer, nullptr, nullptr, nullptr, *mConfiguration, nullptr, 64));
+    cMIDIPortRecorder port;
+    mMIDI->SetPort(&port);
     EXPECT_EQ(mMixer->GetUnitMIDIManager(), mMIDI.get());
-    // Given the manager, the mixer has it note every gain target: inputs, zones,
-    // crosspoints, groups.
-    auto const& sync = mMIDI->GetReports();
-    ASSERT_EQ(sync.size(), size_t(64 + 64 + 64 * 64 + 32));
-    EXPECT_EQ(sync[0], (sMIDIReport{MIDI_SYNC_INPUT_MAIN_GAIN, {0, 0, 0}, {}}));
-    EXPECT_EQ(sync[64], (sMIDIReport{MIDI_SYNC_ZONE_MAIN_GAIN, {0, 0, 0}, {}}));
-    EXPECT_EQ(sync[128 + 64 * 2 + 3], (sMIDIReport{MIDI_SYNC_INPUT_SEND_GAIN, {2, 3, 0}, {}}));
-    EXPECT_EQ(sync.back(), (sMIDIReport{MIDI_SYNC_GROUP_GAIN, {31, 0x8000, 0}, {}}));
+    // Given the manager, the mixer has it note every gain target (inputs, zones, crosspoints,
+    // groups) as the MIDI value a report would carry, sending nothing.
+    EXPECT_EQ(int(mMIDI->GetInputLevel(0)), 0);
+    EXPECT_EQ(int(mMIDI->GetZoneLevel(0)), 0);
+    EXPECT_EQ(int(mMIDI->GetInputSendLevel(2, 3)), 0);
+    EXPECT_EQ(int(mMIDI->GetGroupLevel(31)), 105);   // 0 dB
+    EXPECT_TRUE(port.Sent().isEmpty());
 
-    mMIDI->ClearReports();
+    auto level = [](GAIN g) { return QString("%1").arg(cUnitMIDIManager::CCValueToMIDIByte(Gain(g)), 2, 16, QChar('0')).toUpper(); };
     SendGain(XP(cMixer::XPOINT_GAIN, 2, 3), -256);
     SendSwitch(XP(cMixer::XPOINT_MUTE, 2, 3), true);
     SendSwitch(XP(cMixer::XPOINT_ON, 2, 3), true);       // not a MIDI value
@@ -411,19 +414,22 @@ TEST_F(MixerTest, WhatReachesMIDI)
     SendGain(cMixer::ZONE_GAIN + 2, 0);
     SendGain(cMixer::GROUP_GAIN + 4, -256);
     SendSwitch(cMixer::GROUP_MUTE + 4, true);
-    std::vector<sMIDIReport> const expected = {
-        {MIDI_SEND_INPUT_SEND_GAIN, {2, 3, Gain(-256)}, {}}, {MIDI_SEND_INPUT_SEND_MUTE, {2, 3, 1}, {}},
-        {MIDI_SEND_INPUT_MAIN_GAIN, {1, Gain(-512), 0}, {}}, {MIDI_SEND_ZONE_MUTE, {2, 1, 0}, {}},
-        {MIDI_SEND_ZONE_MAIN_GAIN, {2, 0x8000, 0}, {}},       {MIDI_SEND_GROUP_GAIN, {4, Gain(-256), 0}, {}},
-        {MIDI_SEND_GROUP_MUTE, {4, 1, 0}, {}},
+    QStringList const expected = {
+        "F0 00 6B 3C 50 12 01 00 00 02 02 01 03 " + level(-256) + " F7",
+        "F0 00 6B 3C 50 12 01 00 00 03 02 01 03 7F F7",
+        "B0 63 01 62 17 06 " + level(-512),
+        "91 02 7F 02 00",
+        "B1 63 02 62 17 06 69",
+        "B2 63 04 62 17 06 " + level(-256),
+        "92 04 7F 04 00",
     };
-    EXPECT_EQ(std::vector<sMIDIReport>(mMIDI->GetReports().begin(), mMIDI->GetReports().end()), expected);
+    EXPECT_EQ(port.Sent(), expected);
     EXPECT_EQ(mMixer->GetInput(1)->mGain.mCurrentGain, GAIN_OFF);
 
     // From MIDI: a pair's second input stands for the first; the change is announced on the
     // first input's parameter and not sent back to MIDI.
     Link({UWORD(cMixer::INPUT_GAIN + 0), UWORD(cMixer::INPUT_GAIN + 1)});
-    mMIDI->ClearReports();
+    port.Clear();
     mMixer->MIDISetInputMainGain(1, Gain(-1024));
     Pump();
     EXPECT_EQ(mMixer->GetInput(0)->mGain.mCurrentGain, -1024);
@@ -434,7 +440,7 @@ TEST_F(MixerTest, WhatReachesMIDI)
     EXPECT_FALSE(mMixer->GetInput(2)->mXPointMute[3] == 0);   // another input: untouched
     mMixer->MIDISetInputSendMute(2, 3, false);
     EXPECT_EQ(mMixer->GetInput(2)->mXPointMute[3], 0);
-    EXPECT_TRUE(mMIDI->GetReports().empty());
+    EXPECT_TRUE(port.Sent().isEmpty());
     mMixer->MIDISetGroupGain(40, 0);   // no such group
     mMixer->MIDISetOutputMainGain(70, 0);
 
@@ -445,33 +451,19 @@ TEST_F(MixerTest, WhatReachesMIDI)
     mMixer->MIDIGetOutputMute(2);
     mMixer->MIDIGetInputSendGain(63, 63);
     mMixer->MIDIGetInputGain(64);   // no such input
-    std::vector<sMIDIReport> const answers = {
-        {MIDI_SEND_INPUT_MAIN_GAIN, {0, Gain(-1024), 0}, {}}, {MIDI_SEND_INPUT_SEND_MUTE, {2, 3, 0}, {}},
-        {MIDI_SEND_GROUP_GAIN, {4, Gain(-256), 0}, {}},      {MIDI_SEND_ZONE_MUTE, {2, 1, 0}, {}},
-        {MIDI_SEND_INPUT_SEND_GAIN, {63, 63, 0}, {}},
+    QStringList const answers = {
+        "B0 63 00 62 17 06 " + level(-1024),
+        "F0 00 6B 3C 50 12 01 00 00 03 02 01 03 3F F7",
+        "B2 63 04 62 17 06 " + level(-256),
+        "91 02 7F 02 00",
+        "F0 00 6B 3C 50 12 01 00 00 02 3F 01 3F 00 F7",
     };
-    EXPECT_EQ(std::vector<sMIDIReport>(mMIDI->GetReports().begin(), mMIDI->GetReports().end()), answers);
+    EXPECT_EQ(port.Sent(), answers);
 
     // The manager takes itself back when it goes.
     mMIDI.reset();
     EXPECT_EQ(mMixer->GetUnitMIDIManager(), nullptr);
     SendGain(XP(cMixer::XPOINT_GAIN, 2, 3), 0);
-}
-
-TEST_F(MixerTest, TheMIDIRecordKeepsItsNewestReports)
-{
-    Build(16, 16);
-    mMIDI.reset(new cUnitMIDIManager("MIDI Manager", mMixer, nullptr, nullptr, nullptr, *mConfiguration, nullptr, 16));
-    mMIDI->ClearReports();
-    for (size_t n = 0; n < cUnitMIDIManager::MAX_REPORTS + 5; ++n)
-        mMIDI->SendInputTrim(UBYTE(n % 16), UWORD(n));
-    EXPECT_EQ(mMIDI->GetReports().size(), cUnitMIDIManager::MAX_REPORTS);
-    EXPECT_EQ(mMIDI->GetDroppedReports(), 5u);
-    EXPECT_EQ(mMIDI->GetReports().front().mArguments[1], 5);
-    EXPECT_EQ(mMIDI->GetLastInputTrim(UBYTE((cUnitMIDIManager::MAX_REPORTS + 4) % 16)),
-              UWORD(cUnitMIDIManager::MAX_REPORTS + 4));
-    mMIDI->NewSource(3, 2, 7, "Radio");
-    EXPECT_EQ(mMIDI->GetReports().back(), (sMIDIReport{MIDI_NEW_SOURCE, {3, 2, 7}, "Radio"}));
 }
 
 }  // namespace test_mixer

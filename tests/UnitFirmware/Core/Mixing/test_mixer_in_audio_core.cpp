@@ -7,6 +7,7 @@
 
 #include "TWNet/Core/ValueConversions.h"
 #include "UnitFirmware/Core/FPGAMixer.h"
+#include "MIDIPortRecorder.h"
 #include "UnitFirmware/Core/MIDI/UnitMIDIManager.h"
 #include "UnitFirmware/Core/Mixing/Mixer.h"
 #include "UnitFirmware/Core/Mixing/MultiPriorityDucker.h"
@@ -119,14 +120,13 @@ TEST_F(MixerInAudioCore, TheUnitsMIDIManagerHasTheMixersValues)
     cUnitMIDIManager* midi = mCore->GetMIDIManager();
     ASSERT_NE(midi, nullptr);
     EXPECT_EQ(mMixer->GetUnitMIDIManager(), midi);
-    int syncs = 0;
-    for (sMIDIReport const& r : midi->GetReports())
-        syncs += r.mReport == MIDI_SYNC_INPUT_SEND_GAIN ? 1 : 0;
-    EXPECT_EQ(syncs, 16 * 16);
-    midi->ClearReports();
+    // The group levels start at 0 dB: the manager holds the mixer's values, not its own zeros.
+    EXPECT_EQ(int(midi->GetGroupLevel(0)), 105);
+    cMIDIPortRecorder port;
+    midi->SetPort(&port);
     Send(*mMixer, UWORD(cMixer::ZONE_MUTE + 3), QByteArray(1, '\1'));
-    ASSERT_EQ(midi->GetReports().size(), 1u);
-    EXPECT_EQ(midi->GetReports().front(), (sMIDIReport{MIDI_SEND_ZONE_MUTE, {3, 1, 0}, {}}));
+    EXPECT_EQ(port.Sent(), QStringList{"91 03 7F 03 00"});
+    midi->SetPort(nullptr);
 }
 
 }  // namespace test_mixer_in_audio_core

@@ -5,6 +5,7 @@
 // field, and its MIDI reports.
 #include "ZoneObjectsFixture.h"
 
+#include "MIDIPortRecorder.h"
 #include "UnitFirmware/Core/MIDI/UnitMIDIManager.h"
 #include "UnitFirmware/Core/Mixing/Mixer.h"
 #include "UnitFirmware/Core/Mixing/SourceSelectorController.h"
@@ -62,6 +63,7 @@ protected:
         mMIDI.reset(new cUnitMIDIManager("MIDI Manager", nullptr, nullptr, nullptr, nullptr, mConfiguration, nullptr,
                                          CHANNELS));
         mSelector->SetMIDIManager(mMIDI.get());
+        mMIDI->SetPort(&mMIDIPort);
         SyscallMessagesPollUnLock();
         ASSERT_TRUE(PumpUntilLinked());
     }
@@ -91,6 +93,7 @@ protected:
 
     std::unique_ptr<cSelector> mSelector;
     std::unique_ptr<cUnitMIDIManager> mMIDI;
+    cMIDIPortRecorder mMIDIPort;
 };
 
 TEST_F(SourceSelector, AFreshSelectorHasNoSourcesAndWaitsForItsRecallFilter)
@@ -138,11 +141,18 @@ TEST_F(SourceSelector, AChoiceFadesTheNewSourceUpAndTheOthersDownStepByStepOnThe
     SyscallMessagesPollUnLock();
     Pump();
     mMixer->ClearReceived();
-    mMIDI->ClearReports();
+    mMIDIPort.Clear();
 
     Choose(2);
-    ASSERT_EQ(mMIDI->GetReports().size(), 1u);
-    EXPECT_EQ(mMIDI->GetReports().front(), (sMIDIReport{MIDI_NEW_SOURCE, {2, 2, 0}, "Source2"}));
+    // The selector's settings go to MIDI: zone 2, its sources, source 2 current, and the names.
+    ASSERT_EQ(mMIDIPort.Sent().size(), 1);
+    QString const settings = mMIDIPort.Sent().front();
+    EXPECT_TRUE(settings.startsWith(QString("F0 00 6B 3C 50 12 01 00 00 08 02 %1 02")
+                                        .arg(mSelector->GetNumberOfSources(), 2, 16, QChar('0'))
+                                        .toUpper()))
+        << settings.toStdString();
+    EXPECT_TRUE(settings.contains(cMIDIPortRecorder::Hex(QByteArray("Source2", 8)))) << settings.toStdString();
+    EXPECT_TRUE(settings.endsWith("00 F7"));
     EXPECT_TRUE(Gains(Crosspoint(2, 2)).empty()) << "nothing moves before the first ramp";
 
     Ticks(3);
@@ -410,16 +420,21 @@ TEST_F(SourceSelector, MIDIChoosesWithinTheListAndAsksForTheSettings)
     Set(cSelector::COLOUR + 1, Byte(6));
     Set(cSelector::NAME + 1, QByteArray("Organ"));
     Watch(*mSelector, Method(cSelector::CURRENT_SOURCE));
-    mMIDI->ClearReports();
+    mMIDIPort.Clear();
     SyscallMessagesPollLock();
     mSelector->MIDISetSource(2);   // beyond the list
     mSelector->MIDISetSource(1);
     mSelector->MIDIGetSourceSelectorSettings();
     SyscallMessagesPollUnLock();
     Pump();
-    std::deque<sMIDIReport> const expected = {{MIDI_NEW_SOURCE, {4, 1, 6}, "Organ"},
-                                              {MIDI_SOURCE_SELECTOR_SETTINGS, {4, 0, 0}, {}}};
-    EXPECT_EQ(mMIDI->GetReports(), expected);
+    // Zone 4, two sources, source 1 current, colours then names; once for the choice and once
+    // asked for.
+    ASSERT_EQ(mMIDIPort.Sent().size(), 2);
+    EXPECT_EQ(mMIDIPort.Sent()[0], mMIDIPort.Sent()[1]);
+    QString const settings = mMIDIPort.Sent()[0];
+    QString const colours = QString("%1 06").arg(mSelector->GetSourceColour(0), 2, 16, QChar('0')).toUpper();
+    EXPECT_TRUE(settings.startsWith("F0 00 6B 3C 50 12 01 00 00 08 04 02 01 " + colours)) << settings.toStdString();
+    EXPECT_TRUE(settings.endsWith(cMIDIPortRecorder::Hex(QByteArray("Organ", 6)) + " F7")) << settings.toStdString();
     EXPECT_EQ(Hex(Values(*mWatcher, Method(cSelector::CURRENT_SOURCE)).back()), "01");
     EXPECT_EQ(Values(*mWatcher, Method(cSelector::CURRENT_SOURCE)).size(), 1u);
 }
