@@ -47,6 +47,8 @@ bool OpenSSL(QString const& dir, QStringList const& arguments)
 class MIDIServerTwoPrograms : public cOfflineUnitPeerFixture
 {
 protected:
+    // Each case sets up with the unit type it runs (SetUpUnit).
+    void SetUp() override {}
     void TearDown() override
     {
         mClients.clear();
@@ -133,6 +135,57 @@ protected:
     QString mCredentials;
     std::vector<std::unique_ptr<QTcpSocket>> mClients;
 };
+
+TEST_F(MIDIServerTwoPrograms, AClientsMIDIReachesTheMixerAndTheOtherClientsAndEveryoneHearsTheReport)
+{
+    SetUpUnit(nZRXUnitType::ZRX_64_BRINDLET);
+    StartUnit();
+    UWORD connection = 0, mixer = 0;
+    ASSERT_TRUE(Find("Mixer", connection, mixer));   // the connection the links go over
+    ASSERT_TRUE(Link("Mixer", 0x7000, 0x1000));   // input 1's level
+    ASSERT_TRUE(Link("Mixer", 0x7085, 0x1001));   // input 6's mute
+    QTcpSocket* a = Connect(false);
+    QTcpSocket* b = Connect(false);
+    QTcpSocket* c = Connect(false);
+    for (QTcpSocket* client : {a, b, c})
+        ASSERT_TRUE(WaitConnected(client, false));
+    // The relays are linked once each connection has been taken: a byte sent before then
+    // would have no "MIDI Manager" to reach. A's first message is answered when it has.
+    struct sCase {
+        char const* what;
+        QByteArray fromA;
+        UWORD probeParameter;
+        QByteArray mixerValue;
+        QByteArray report;
+    };
+    std::vector<sCase> const cases = {
+        {"input 1 to 0 dB by NRPN", Hex("B063 00B0 6217 B006 69"), 0x1000, Hex("8000"), Hex("B063 0062 1706 69")},
+        {"input 6 muted by a note", Hex("9005 7F"), 0x1001, Hex("01"), Hex("9005 7F05 00")},
+    };
+    for (sCase const& k : cases) {
+        {
+            cSyscallMessagesPollLocker lock;
+            mProbe->ClearReceived();
+        }
+        a->write(k.fromA);
+        ASSERT_TRUE(WaitFor([&] {
+            cSyscallMessagesPollLocker lock;
+            auto const got = mProbe->ReceivedWithMethod(k.probeParameter);
+            return !got.isEmpty() && got.last().data == k.mixerValue;
+        })) << k.what;
+        // B and C hear A's bytes as A sent them, then the unit's report; A only the report.
+        QByteArray heardA, heardB, heardC;
+        int const others = k.fromA.size() + k.report.size();
+        ASSERT_TRUE(WaitForBytes(b, heardB, others)) << k.what;
+        ASSERT_TRUE(WaitForBytes(c, heardC, others)) << k.what;
+        ASSERT_TRUE(WaitForBytes(a, heardA, k.report.size())) << k.what;
+        EXPECT_EQ(heardB.toHex(' '), (k.fromA + k.report).toHex(' ')) << k.what;
+        EXPECT_EQ(heardC.toHex(' '), (k.fromA + k.report).toHex(' ')) << k.what;
+        EXPECT_EQ(heardA.toHex(' '), k.report.toHex(' ')) << k.what;
+    }
+    // Nothing more came to A once B had it all: A's own bytes never come back.
+    EXPECT_TRUE(a->readAll().isEmpty());
+}
 
 TEST_F(MIDIServerTwoPrograms, TwentyFirstRawClientIsClosedAtOnceAndTakesTheSlotOneLeaves)
 {
