@@ -6,6 +6,7 @@
 #include "OfflineUnitPeer.h"
 
 #include "Common/FileLocations.h"
+#include "TWNet/QT/TWNetFileSender.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sys/stat.h>
 #include <vector>
 
 namespace test_tcp_midi_server_two_programs {
@@ -82,11 +84,39 @@ protected:
         ASSERT_TRUE(OpenSSL(mCredentials, {"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
                                            "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile",
                                            "ext.cnf"}));
-        QDir().mkpath(QFileInfo(cFileLocations::TLSKeyFilePath()).absolutePath());
-        QFile::remove(cFileLocations::TLSKeyFilePath());
-        QFile::remove(cFileLocations::TLSCertificateFilePath());
-        ASSERT_TRUE(QFile::copy(mCredentials + "/server.key", cFileLocations::TLSKeyFilePath()));
-        ASSERT_TRUE(QFile::copy(mCredentials + "/server.pem", cFileLocations::TLSCertificateFilePath()));
+    }
+    // Uploads them as the application does (certificate, then key) to "Box Identification";
+    // the key is then readable by the unit's user only.
+    void UploadCredentials()
+    {
+        ASSERT_TRUE(Link("Box Identification", 0x1004, 0x1010, false));
+        ASSERT_TRUE(Link("Box Identification", 0x1005, 0x1011, false));
+        cTWNetFileSender* sender;
+        {
+            cSyscallMessagesPollLocker lock;
+            sender = new cTWNetFileSender("MIDI Credentials Sender", "127.0.0.1/Box Identification", 0x1006);
+            sender->SendFiles({mCredentials + "/server.pem", mCredentials + "/server.key"});
+        }
+        bool const answered = WaitFor(
+            [this] {
+                cSyscallMessagesPollLocker lock;
+                return !mProbe->ReceivedWithMethod(0x1010).isEmpty() || !mProbe->ReceivedWithMethod(0x1011).isEmpty();
+            },
+            60000);
+        {
+            cSyscallMessagesPollLocker lock;
+            delete sender;
+            ASSERT_TRUE(answered);
+            ASSERT_FALSE(mProbe->ReceivedWithMethod(0x1010).isEmpty())
+                << mProbe->ReceivedWithMethod(0x1011).last().data.constData();
+        }
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(cFileLocations::TLSKeyFilePath()).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        QFile key(cFileLocations::TLSKeyFilePath());
+        QFile original(mCredentials + "/server.key");
+        ASSERT_TRUE(key.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly));
+        EXPECT_EQ(key.readAll(), original.readAll());
     }
 
     // A client of this program, raw or TLS (trusting only the case's CA).
@@ -219,6 +249,7 @@ TEST_F(MIDIServerTwoPrograms, TLSLoginsAnswerAuthOKOrCloseWithoutReply)
     SetUpUnit(nZRXUnitType::ZRX_16_DUNMOLE);
     MakeCredentials();
     StartUnit();
+    UploadCredentials();
     RestartWithSecurityLevel(1);
 
     // With TLS on, the raw port is shut.
@@ -264,6 +295,7 @@ TEST_F(MIDIServerTwoPrograms, TLSLoginCheckedByAClientOfItsOwn)
     SetUpUnit(nZRXUnitType::ZRX_16_DUNMOLE);
     MakeCredentials();
     StartUnit();
+    UploadCredentials();
     RestartWithSecurityLevel(1);
 
     struct sCase {
@@ -307,6 +339,7 @@ TEST_F(MIDIServerTwoPrograms, TLSTwentyFirstLoginGetsNoSpaceAndSilenceIsDroppedA
     SetUpUnit(nZRXUnitType::ZRX_16_DUNMOLE);
     MakeCredentials();
     StartUnit();
+    UploadCredentials();
     RestartWithSecurityLevel(1);
 
     for (int i = 0; i < MAX_CLIENTS; ++i) {
@@ -357,6 +390,7 @@ TEST_F(MIDIServerTwoPrograms, NothingListensWithoutCredentialsOrWithExternalCont
         QFile::remove(cFileLocations::TLSCertificateFilePath());
         if (c.keyOnly) {
             MakeCredentials();
+            UploadCredentials();
             QFile::remove(cFileLocations::TLSCertificateFilePath());
         }
         RestartWithSecurityLevel(c.level);
