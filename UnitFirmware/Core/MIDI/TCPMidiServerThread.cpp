@@ -9,14 +9,17 @@
 cTCPMidiServerThread::cTCPMidiServerThread(bool encrypted, cUserProfileManager* profiles, bool loopbackOnly)
     : mEncrypted(encrypted), mProfiles(profiles), mLoopbackOnly(loopbackOnly)
 {
+    setObjectName(QStringLiteral("MIDI Server"));   // the thread's name in the system's lists
 }
 
 cTCPMidiServerThread::~cTCPMidiServerThread()
 {
     mStopping = true;
+    // Held while the server goes: no relay is ticked meanwhile, whose port is then deleted.
+    // The server thread, stopping, never waits for it.
+    cSyscallMessagesPollLocker lock;
     quit();
     wait();
-    cSyscallMessagesPollLocker lock;
     for (cMIDIManager* relay : mRelaysLeft)
         delete relay;
     mRelaysLeft.clear();
