@@ -26,6 +26,8 @@ public:
     UWORD GetData(UBYTE* buffer) override
     {
         size_t const n = std::min<size_t>(mSize - mTaken, BUFFER_SIZE);
+        if (n == 0)
+            return 0;
         std::memcpy(buffer, mData + mTaken, n);
         mTaken += n;
         return UWORD(n);

@@ -184,116 +184,86 @@ void cUnitMIDIManager::UpdateSettingsFromMIDI()
     if (!mAnythingPending)
         return;
     mAnythingPending = false;
+    // Each value applied is reported back as the unit now holds it (the mixer and the inputs
+    // send no report for a change that MIDI made). Nothing is applied without its target.
+    auto apply = [](sKept& kept, bool present, auto const& set) {
+        if (!kept.pending)
+            return;
+        kept.pending = false;
+        if (present)
+            set(kept.value);
+    };
+    cMixer* const mixer = mMixer;
+    cMixMixer* const sends = mMixMixer;
+    cAudioCoreDM* const core = mAudioCore;
     UBYTE const zones = NumberOfZones();
-    // Each applied value is reported back as the unit now holds it (the mixer and the inputs
-    // send no report for a change that MIDI made).
     for (UBYTE in = 0; in < mNumberOfInputs; ++in) {
-        if (mInputMute[in].pending) {
-            mInputMute[in].pending = false;
-            if (mMixer) {
-                mMixer->MIDISetInputMainMute(in, mInputMute[in].value);
-                mMixer->MIDIGetInputMute(LeftInput(in));
-            }
-        }
-        if (mInputLevel[in].pending) {
-            mInputLevel[in].pending = false;
-            if (mMixer) {
-                mMixer->MIDISetInputMainGain(in, MIDIByteToCCValue(mInputLevel[in].value));
-                mMixer->MIDIGetInputGain(LeftInput(in));
-            }
-        }
-        if (mTrim[in].pending) {
-            mTrim[in].pending = false;
-            if (mAudioCore) {
-                mAudioCore->MIDIInputTrim(in, MIDIByteToTrim(mTrim[in].value));
-                mAudioCore->MIDISendInputTrim(in);
-            }
-        }
-        if (mPreampGain[in].pending) {
-            mPreampGain[in].pending = false;
-            if (mAudioCore) {
-                mAudioCore->MIDIInputMicPreGain(in, MIDIByteToMicPreGain(mPreampGain[in].value));
-                mAudioCore->MIDIGetMicPreGain(in);
-            }
-        }
-        if (mPad[in].pending) {
-            mPad[in].pending = false;
-            if (mAudioCore) {
-                mAudioCore->MIDIInputMicPrePad(in, mPad[in].value);
-                mAudioCore->MIDIGetMicPrePad(in);
-            }
-        }
-        if (mPhantom[in].pending) {
-            mPhantom[in].pending = false;
-            if (mAudioCore) {
-                mAudioCore->MIDIInputMicPrePP(in, mPhantom[in].value);
-                mAudioCore->MIDIGetMicPrePP(in);
-            }
-        }
+        UBYTE const left = LeftInput(in);
+        apply(mInputMute[in], mixer, [&](UBYTE v) {
+            mixer->MIDISetInputMainMute(in, v);
+            mixer->MIDIGetInputMute(left);
+        });
+        apply(mInputLevel[in], mixer, [&](UBYTE v) {
+            mixer->MIDISetInputMainGain(in, MIDIByteToCCValue(v));
+            mixer->MIDIGetInputGain(left);
+        });
+        apply(mTrim[in], core, [&](UBYTE v) {
+            core->MIDIInputTrim(in, MIDIByteToTrim(v));
+            core->MIDISendInputTrim(in);
+        });
+        apply(mPreampGain[in], core, [&](UBYTE v) {
+            core->MIDIInputMicPreGain(in, MIDIByteToMicPreGain(v));
+            core->MIDIGetMicPreGain(in);
+        });
+        apply(mPad[in], core, [&](UBYTE v) {
+            core->MIDIInputMicPrePad(in, v);
+            core->MIDIGetMicPrePad(in);
+        });
+        apply(mPhantom[in], core, [&](UBYTE v) {
+            core->MIDIInputMicPrePP(in, v);
+            core->MIDIGetMicPrePP(in);
+        });
         for (UBYTE z = 0; z < zones; ++z) {
-            if (mInputSendMute[in][z].pending) {
-                mInputSendMute[in][z].pending = false;
-                if (mMixer) {
-                    mMixer->MIDISetInputSendMute(in, z, mInputSendMute[in][z].value);
-                    mMixer->MIDIGetInputSendMute(LeftInput(in), LeftZone(z));
-                }
-            }
-            if (mInputSendLevel[in][z].pending) {
-                mInputSendLevel[in][z].pending = false;
-                if (mMixer) {
-                    mMixer->MIDISetInputSendGain(in, z, MIDIByteToCCValue(mInputSendLevel[in][z].value));
-                    mMixer->MIDIGetInputSendGain(LeftInput(in), LeftZone(z));
-                }
-            }
+            apply(mInputSendMute[in][z], mixer, [&](UBYTE v) {
+                mixer->MIDISetInputSendMute(in, z, v);
+                mixer->MIDIGetInputSendMute(left, LeftZone(z));
+            });
+            apply(mInputSendLevel[in][z], mixer, [&](UBYTE v) {
+                mixer->MIDISetInputSendGain(in, z, MIDIByteToCCValue(v));
+                mixer->MIDIGetInputSendGain(left, LeftZone(z));
+            });
         }
     }
     for (UBYTE z = 0; z < zones; ++z) {
-        if (mZoneMute[z].pending) {
-            mZoneMute[z].pending = false;
-            if (mMixer) {
-                mMixer->MIDISetOutputMainMute(z, mZoneMute[z].value);
-                mMixer->MIDIGetOutputMute(LeftZone(z));
-            }
-        }
-        if (mZoneLevel[z].pending) {
-            mZoneLevel[z].pending = false;
-            if (mMixer) {
-                mMixer->MIDISetOutputMainGain(z, MIDIByteToCCValue(mZoneLevel[z].value));
-                mMixer->MIDIGetOutputGain(LeftZone(z));
-            }
-        }
+        UBYTE const left = LeftZone(z);
+        apply(mZoneMute[z], mixer, [&](UBYTE v) {
+            mixer->MIDISetOutputMainMute(z, v);
+            mixer->MIDIGetOutputMute(left);
+        });
+        apply(mZoneLevel[z], mixer, [&](UBYTE v) {
+            mixer->MIDISetOutputMainGain(z, MIDIByteToCCValue(v));
+            mixer->MIDIGetOutputGain(left);
+        });
         for (UBYTE d = 0; d < zones; ++d) {
-            if (mMixSendMute[z][d].pending) {
-                mMixSendMute[z][d].pending = false;
-                if (mMixMixer) {
-                    mMixMixer->MIDISetZoneSendMute(z, d, mMixSendMute[z][d].value);
-                    mMixMixer->MIDIGetZoneSendMute(LeftZone(z), LeftZone(d));
-                }
-            }
-            if (mMixSendLevel[z][d].pending) {
-                mMixSendLevel[z][d].pending = false;
-                if (mMixMixer) {
-                    mMixMixer->MIDISetZoneSendGain(z, d, MIDIByteToCCValue(mMixSendLevel[z][d].value));
-                    mMixMixer->MIDIGetZoneSendGain(LeftZone(z), LeftZone(d));
-                }
-            }
+            apply(mMixSendMute[z][d], sends, [&](UBYTE v) {
+                sends->MIDISetZoneSendMute(z, d, v);
+                sends->MIDIGetZoneSendMute(left, LeftZone(d));
+            });
+            apply(mMixSendLevel[z][d], sends, [&](UBYTE v) {
+                sends->MIDISetZoneSendGain(z, d, MIDIByteToCCValue(v));
+                sends->MIDIGetZoneSendGain(left, LeftZone(d));
+            });
         }
     }
     for (UBYTE g = 0; g < MAX_GROUPS; ++g) {
-        if (mGroupMute[g].pending) {
-            mGroupMute[g].pending = false;
-            if (mMixer) {
-                mMixer->MIDISetGroupMute(g, mGroupMute[g].value);
-                mMixer->MIDIGetGroupMute(g);
-            }
-        }
-        if (mGroupLevel[g].pending) {
-            mGroupLevel[g].pending = false;
-            if (mMixer) {
-                mMixer->MIDISetGroupGain(g, MIDIByteToCCValue(mGroupLevel[g].value));
-                mMixer->MIDIGetGroupGain(g);
-            }
-        }
+        apply(mGroupMute[g], mixer, [&](UBYTE v) {
+            mixer->MIDISetGroupMute(g, v);
+            mixer->MIDIGetGroupMute(g);
+        });
+        apply(mGroupLevel[g], mixer, [&](UBYTE v) {
+            mixer->MIDISetGroupGain(g, MIDIByteToCCValue(v));
+            mixer->MIDIGetGroupGain(g);
+        });
     }
 }
 

@@ -304,6 +304,13 @@ TEST_F(UnitMIDIMapping, SystemExclusiveRequestsAreAnswered)
     ClearHeard();
     FromA(Sysex(0, 1, Bytes("0C")));
     EXPECT_EQ(Heard(*mA), QStringList{"B0 00 02 C0 2C"});
+
+    // A last-scene message too short for its number is dropped with an entry.
+    ClearHeard();
+    FromPage("MIDI Manager", PARAMETER_BASE + cUnitMIDIManager::LAST_SCENE_PARAMETER, QByteArray(1, 1));
+    EXPECT_TRUE(mLog.HasError("last scene message of 1 bytes ignored"));
+    EXPECT_EQ(mMIDI->GetLastScene(), 300);
+    EXPECT_TRUE(Heard(*mA).isEmpty());
 }
 
 TEST_F(UnitMIDIMapping, AMIDISoftControlTogglesAZoneMuteWithEachCommandSeven)
@@ -352,6 +359,9 @@ TEST_F(UnitMIDIMapping, AMIDISoftControlTogglesAZoneMuteWithEachCommandSeven)
     FromPage("MIDI Soft Control Manager", M_ALL_SET_CURRENT_STORE, QByteArray(1, 2) + QByteArray(20, 0));
     FromPage("MIDI Soft Control Manager", M_ALL_SET_CURRENT_STORE, QByteArray(1, 1) + QByteArray(10, 0));
     EXPECT_TRUE(mLog.HasError("Version number mismatch, Version  = 2"));
+    // So does a record cut short.
+    FromPage("MIDI Soft Control Manager", PARAMETER_BASE + 4, recordBytes.left(3));
+    EXPECT_TRUE(mLog.HasError("malformed soft-control record for soft control 5"));
     EXPECT_TRUE(mB->Received().isEmpty());
 
     // The record survives a restart, and its switch is made again.
