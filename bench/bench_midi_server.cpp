@@ -63,6 +63,33 @@ public:
         if (!mProcess.waitForFinished(20000))
             mProcess.kill();
     }
+    // Until the unit has that many connection relays, linked.
+    void WaitForRelays(int relays)
+    {
+        for (int i = 0; i < 1000; ++i) {
+            mProcess.write("relays\n");
+            QByteArray const line = Line("RELAYS");
+            if (line.mid(7).trimmed().toInt() == relays) {
+                mProcess.write("linked\n");
+                Line("LINKED");
+                return;
+            }
+        }
+        std::fprintf(stderr, "the relays did not come\n");
+        std::exit(1);
+    }
+    QByteArray Line(char const* start)
+    {
+        for (int i = 0; i < 3000; ++i) {
+            while (mProcess.canReadLine()) {
+                QByteArray const line = mProcess.readLine();
+                if (line.startsWith(start))
+                    return line;
+            }
+            mProcess.waitForReadyRead(10);
+        }
+        return QByteArray();
+    }
     // CPU seconds of each of the unit's threads, by thread name.
     std::map<QString, double> ThreadCPU() const
     {
@@ -175,7 +202,7 @@ int main(int argc, char** argv)
     double const bareRate = messages / (timer.nsecsElapsed() / 1e9);
 
     auto midi = Connect(MIDI_PORT);
-    QThread::msleep(200);   // the server takes the connection and links its relay
+    unit.WaitForRelays(1);
     QByteArray got;
     timer.restart();
     for (long i = 0; i < messages; ++i) {
@@ -229,7 +256,7 @@ int main(int argc, char** argv)
     std::vector<std::unique_ptr<QTcpSocket>> clients;
     for (int i = 0; i < CLIENTS; ++i)
         clients.push_back(Connect(MIDI_PORT));
-    QThread::msleep(300);
+    unit.WaitForRelays(CLIENTS);
     auto measure = [&](bool send) {
         std::map<QString, double> const before = unit.ThreadCPU();
         QElapsedTimer run;

@@ -138,6 +138,17 @@ protected:
         return mClients.back().get();
     }
     bool WaitFor(std::function<bool()> const& done, int ms = 20000) { return TickUntil(done, 100000000, ms); }
+    // Until the unit has that many connection relays and their links are made.
+    bool WaitForRelays(int relays)
+    {
+        bool const made = WaitFor([&] {
+            mUnit->Command("relays");
+            QString const line = mUnit->WaitForLine("^RELAYS \\d+$", 5000);
+            return line.section(' ', 1).toInt() == relays;
+        });
+        mUnit->Command("linked");
+        return made && !mUnit->WaitForLine("^LINKED$", 30000).isEmpty();
+    }
     bool WaitConnected(QTcpSocket* socket, bool tls)
     {
         return WaitFor([&] {
@@ -179,8 +190,9 @@ TEST_F(MIDIServerTwoPrograms, AClientsMIDIReachesTheMixerAndTheOtherClientsAndEv
     QTcpSocket* c = Connect(false);
     for (QTcpSocket* client : {a, b, c})
         ASSERT_TRUE(WaitConnected(client, false));
-    // The relays are linked once each connection has been taken: a byte sent before then
-    // would have no "MIDI Manager" to reach. A's first message is answered when it has.
+    // A byte sent before the relays are linked to "MIDI Manager" would reach no one: wait
+    // for the three relays, then for their links.
+    ASSERT_TRUE(WaitForRelays(3));
     struct sCase {
         char const* what;
         QByteArray fromA;
