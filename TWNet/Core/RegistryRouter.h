@@ -95,6 +95,7 @@ public:
     void EntrypointMessage(cTWNetMessage& message);
     void MessagesPollLock() { mDispatchMutex.lock(); }
     void MessagesPollUnLock() { mDispatchMutex.unlock(); }
+    bool MessagesPollTryLock(int timeoutMs) { return mDispatchMutex.tryLock(timeoutMs); }
     void FindObject(cTWNetMessage& message);
     void RegistryTick();
     void RegistryTock();

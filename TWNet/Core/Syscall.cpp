@@ -264,6 +264,14 @@ void SyscallMessagesPollLock()
     SyscallHoldTransmits();
 }
 
+bool SyscallMessagesPollTryLock(int timeoutMs)
+{
+    if (gRegistryRouter && !gRegistryRouter->MessagesPollTryLock(timeoutMs))
+        return false;
+    SyscallHoldTransmits();
+    return true;
+}
+
 void SyscallMessagesPollUnLock()
 {
     if (gRegistryRouter)

@@ -41,6 +41,9 @@ void SyscallSetStartTicks(bool on);
 u32 SyscallGetNumberOfMessagesInBuffer();
 void SyscallMessagesPollLock();
 void SyscallMessagesPollUnLock();
+// The lock if it comes within the time; on true, release it with SyscallMessagesPollUnLock.
+// For a thread that must not block for ever on a holder that waits for that thread to end.
+bool SyscallMessagesPollTryLock(int timeoutMs);
 
 // Wakes the message-poll thread (after a message was queued). Costs one atomic load while
 // that thread is awake.

@@ -224,7 +224,7 @@ void cVBBox::Initialise(const char* unitName)
     mChromaticMeter = new cChromaticMeter("Chromatic Meter", *mNonVolatileStorage);
     SLONG const midiSecurity = mIdentification->GetTCPMIDISecurityLevel();
     if (midiSecurity != 2) {
-        mTCPMidiServerThread = new cTCPMidiServerThread(midiSecurity == 1, mUserProfileManager);
+        mTCPMidiServerThread = new cTCPMidiServerThread(midiSecurity == 1, mUserProfileManager, mOffline);
         mTCPMidiServerThread->start(QThread::InheritPriority);
     }
     mScheduledEventManager = new cScheduledEventManager("Scheduled Events Manager", *mNonVolatileStorage, mDateTimeDriver);
@@ -382,7 +382,9 @@ void cVBBox::SetRecallFilters(cUnitSceneSafesOrRecallFilter& filter)
 
 void cVBBox::DestroyTCPMIDIServerThread()
 {
-    StopAndDeleteThread(mTCPMidiServerThread);
+    // Its destructor stops it: the server thread must know it stops before it is waited for.
+    delete mTCPMidiServerThread;
+    mTCPMidiServerThread = nullptr;
 }
 
 void cVBBox::DestroyEmailNotificationManagerThread()

@@ -12,10 +12,18 @@
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QNetworkInterface>
+#include <QSaveFile>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QTemporaryDir>
 #include <QTextStream>
 
 #include <cstring>
+
+#include <openssl/bio.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
 
 namespace {
 
@@ -308,10 +316,46 @@ QString cVBIdentification::GetDHCPIPAddress() const
 // ---------------------------------------------------------------------------------------
 // TCP MIDI security and VEV status
 
+namespace {
+
+QByteArray const SECURITY_KEY = "TCPMIDISecurity=";
+constexpr SLONG HIGHEST_SECURITY_LEVEL = 2;
+
+} // namespace
+
+void cVBIdentification::LoadSecuritySettings()
+{
+    QFile file(cFileLocations::NetworkSecuritySettingsFilePath());
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return;   // never set: no security
+    QByteArray const line = file.readLine(64).trimmed();
+    bool ok = line.startsWith(SECURITY_KEY);
+    int const level = ok ? line.mid(SECURITY_KEY.size()).toInt(&ok) : 0;
+    if (!ok || level < 0 || level > HIGHEST_SECURITY_LEVEL) {
+        TRACE_ERR("Box Identification - stored TCP MIDI security level unreadable; none used");
+        return;
+    }
+    mTCPMIDISecurityLevel = level;
+    mVEVActive = UBYTE(level);
+}
+
+void cVBIdentification::WriteSecuritySettings()
+{
+    QSaveFile file(cFileLocations::NetworkSecuritySettingsFilePath());
+    QDir().mkpath(QFileInfo(file.fileName()).absolutePath());
+    if (!file.open(QIODevice::WriteOnly) || file.write(SECURITY_KEY + QByteArray::number(int(mTCPMIDISecurityLevel)) + '\n') < 0 ||
+        !file.commit())
+        TRACE_ERR("Box Identification - TCP MIDI security level not stored: %s", file.errorString().toLocal8Bit().constData());
+}
+
 void cVBIdentification::TCPMIDISecurity(cTWNetMessage& message)
 {
     if (!message.HasBytes(0, 1)) {
         TRACE_ERR("Box Identification - security level without data; ignored");
+        return;
+    }
+    if (message.GetDataBufferUBYTE(0) > HIGHEST_SECURITY_LEVEL) {
+        TRACE_ERR("Box Identification - TCP MIDI security level %d unknown; ignored", int(message.GetDataBufferUBYTE(0)));
         return;
     }
     mTCPMIDISecurityLevel = message.GetDataBufferUBYTE(0);
@@ -446,10 +490,55 @@ void cVBIdentification::UploadVEVCert(cTWNetMessage& message)
     }
 }
 
-bool cVBIdentification::CheckVEVCertificateAndKeyValid(QString const&, QString const&)
+namespace {
+
+QByteArray ReadSmallFile(QString const& path)
 {
-    // No certificate check exists in this program: every pair is refused.
-    return false;
+    constexpr qint64 MAX_CREDENTIAL_FILE = 1 << 20;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > MAX_CREDENTIAL_FILE)
+        return QByteArray();
+    return file.readAll();
+}
+
+// Whether the PEM private key belongs to the PEM certificate's public key.
+bool KeyMatchesCertificate(QByteArray const& certificate, QByteArray const& key)
+{
+    BIO* certificateBio = BIO_new_mem_buf(certificate.constData(), certificate.size());
+    BIO* keyBio = BIO_new_mem_buf(key.constData(), key.size());
+    X509* x509 = certificateBio ? PEM_read_bio_X509(certificateBio, nullptr, nullptr, nullptr) : nullptr;
+    // An empty pass phrase: a key that asks for one is refused, never prompted for.
+    EVP_PKEY* privateKey = keyBio ? PEM_read_bio_PrivateKey(keyBio, nullptr, nullptr, const_cast<char*>("")) : nullptr;
+    bool const matches = x509 && privateKey && X509_check_private_key(x509, privateKey) == 1;
+    EVP_PKEY_free(privateKey);
+    X509_free(x509);
+    BIO_free(keyBio);
+    BIO_free(certificateBio);
+    return matches;
+}
+
+// Replaces the file whole; owner-only files are made so before any byte is written.
+bool InstallFile(QString const& path, QByteArray const& content, bool ownerOnly)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (ownerOnly && !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
+        return false;
+    return file.write(content) == content.size() && file.commit() &&
+           (!ownerOnly || QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+}
+
+} // namespace
+
+bool cVBIdentification::CheckVEVCertificateAndKeyValid(QString const& certificatePath, QString const& keyPath)
+{
+    // The MIDI server reads an RSA key in PEM without a pass phrase, and a PEM certificate.
+    QByteArray const certificate = ReadSmallFile(certificatePath);
+    QByteArray const key = ReadSmallFile(keyPath);
+    return !QSslCertificate(certificate, QSsl::Pem).isNull() &&
+           !QSslKey(key, QSsl::Rsa, QSsl::Pem, QSsl::PrivateKey).isNull() && KeyMatchesCertificate(certificate, key);
 }
 
 void cVBIdentification::InstallUploadedVEVCert()
@@ -457,10 +546,21 @@ void cVBIdentification::InstallUploadedVEVCert()
     QDir const folder(mUploadFolder->path());
     QString const certificatePath = folder.filePath(mFirstUploadedFileName);
     QString const keyPath = folder.filePath(mSecondUploadedFileName);
-    if (CheckVEVCertificateAndKeyValid(certificatePath, keyPath))
-        InformUploadVEVCertResult(true, nullptr);
-    else
+    if (!CheckVEVCertificateAndKeyValid(certificatePath, keyPath)) {
         InformUploadVEVCertResult(false, "Credentials invalid");
+        return;
+    }
+    // The key is readable by the unit's own user only; its text is never logged.
+    if (!InstallFile(cFileLocations::TLSKeyFilePath(), ReadSmallFile(keyPath), true) ||
+        !InstallFile(cFileLocations::TLSCertificateFilePath(), ReadSmallFile(certificatePath), false)) {
+        TRACE_ERR("Box Identification - uploaded TLS credentials could not be stored");
+        InformUploadVEVCertResult(false, "Credentials not stored");
+        return;
+    }
+    // They take effect at the next start.
+    mVEVUploadValid = true;
+    InformUploadVEVCertResult(true, nullptr);
+    InformVEVStatus();
 }
 
 void cVBIdentification::InformUploadVEVCertResult(bool ok, char const* reason)

@@ -126,8 +126,10 @@ private:
     void ReadUnitNameFromFile();
     void WriteUnitNameToFile();
     void LoadNetworkSettings();
-    void LoadSecuritySettings() {}
-    void WriteSecuritySettings() {}
+    // The stored TCP MIDI security level: read once at the start (the active level), written
+    // whenever it is set (it takes effect at the next start).
+    void LoadSecuritySettings();
+    void WriteSecuritySettings();
 
     void Reply(cTWNetMessage const& request, UBYTE const* data, int length);
     void GetBoxType(cTWNetMessage const& request);

@@ -1,22 +1,44 @@
 #include "UnitFirmware/Core/MIDI/TCPMidiServerThread.h"
 
-#include "UnitFirmware/Core/Services/UserProfileManager.h"
+#include "TWNet/Core/Syscall.h"
+#include "UnitFirmware/Core/MIDI/MIDIManager.h"
+#include "UnitFirmware/Core/MIDI/TCPMidiServer.h"
 
-cTCPMidiServerThread::cTCPMidiServerThread(bool encrypted, cUserProfileManager* profiles)
-    : mEncrypted(encrypted), mProfiles(profiles)
+#include <QHostAddress>
+
+cTCPMidiServerThread::cTCPMidiServerThread(bool encrypted, cUserProfileManager* profiles, bool loopbackOnly)
+    : mEncrypted(encrypted), mProfiles(profiles), mLoopbackOnly(loopbackOnly)
 {
+    setObjectName(QStringLiteral("MIDI Server"));   // the thread's name in the system's lists
 }
 
 cTCPMidiServerThread::~cTCPMidiServerThread()
 {
+    mStopping = true;
+    // Held while the server goes: no relay is ticked meanwhile, whose port is then deleted.
+    // The server thread, stopping, never waits for it.
+    cSyscallMessagesPollLocker lock;
     quit();
     wait();
+    for (cMIDIManager* relay : mRelaysLeft)
+        delete relay;
+    mRelaysLeft.clear();
+}
+
+void cTCPMidiServerThread::KeepRelayForDeletion(cMIDIManager* relay)
+{
+    if (relay)
+        mRelaysLeft.push_back(relay);
 }
 
 void cTCPMidiServerThread::run()
 {
     setPriority(QThread::NormalPriority);
-    // The MIDI server is not part of this build: nothing listens, the loop only waits to
-    // be told to quit.
+    auto* server = new cTCPMidiServer(mEncrypted, mProfiles,
+                                      QHostAddress(mLoopbackOnly ? QHostAddress::LocalHost : QHostAddress::AnyIPv4), this);
+    mServerSetUp = true;
     exec();
+    // The loop ends only when the thread is stopped: whoever stopped it may hold the lock.
+    mStopping = true;
+    delete server;
 }

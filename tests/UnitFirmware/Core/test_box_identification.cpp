@@ -432,6 +432,12 @@ TEST_F(BoxIdentificationTest, SecurityLevelIsPassedOnAndSynced)
     Pump();
     EXPECT_EQ(page.ReceivedWithMethod(0x1002).size(), 4);
     EXPECT_TRUE(mLog.HasError("security level without data"));
+    // A level the unit does not know is refused too, and the stored one stays.
+    sender.Send(LOCAL_CONNECTION_ID, box->GetHandle(), 0x1002, QByteArray(1, char(3)));
+    Pump();
+    EXPECT_EQ(page.ReceivedWithMethod(0x1002).size(), 4);
+    EXPECT_EQ(box->GetTCPMIDISecurityLevel(), 0);
+    EXPECT_TRUE(mLog.HasError("security level 3 unknown"));
 }
 
 namespace {
