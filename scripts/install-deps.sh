@@ -15,7 +15,7 @@ PACKAGES=(
   qml-module-qtquick2 qml-module-qtquick-controls2 qml-module-qtquick-window2
   qml-module-qtquick-layouts qml-module-qtqml-models2 qml-module-qttest qtdeclarative5-dev-tools
   qml-module-qtquick-shapes
-  libarchive-dev zlib1g-dev nettle-dev
+  libarchive-dev zlib1g-dev nettle-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   iproute2 util-linux
   qml-module-qtquick-dialogs qml-module-qtquick-privatewidgets qml-module-qtquick-controls qml-module-qt-labs-folderlistmodel qml-module-qt-labs-settings
