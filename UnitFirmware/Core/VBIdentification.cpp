@@ -550,9 +550,19 @@ void cVBIdentification::InstallUploadedVEVCert()
         InformUploadVEVCertResult(false, "Credentials invalid");
         return;
     }
-    // The key is readable by the unit's own user only; its text is never logged.
-    if (!InstallFile(cFileLocations::TLSKeyFilePath(), ReadSmallFile(keyPath), true) ||
-        !InstallFile(cFileLocations::TLSCertificateFilePath(), ReadSmallFile(certificatePath), false)) {
+    // The key is readable by the unit's own user only; its text is never logged. Key and
+    // certificate are one pair: when the certificate cannot be stored, the key stored before
+    // is put back, so the server never starts with a key that is not its certificate's.
+    QString const keyTarget = cFileLocations::TLSKeyFilePath();
+    bool const hadKey = QFileInfo::exists(keyTarget);
+    QByteArray const previousKey = hadKey ? ReadSmallFile(keyTarget) : QByteArray();
+    bool stored = InstallFile(keyTarget, ReadSmallFile(keyPath), true);
+    if (stored && !InstallFile(cFileLocations::TLSCertificateFilePath(), ReadSmallFile(certificatePath), false)) {
+        stored = false;
+        if (hadKey ? !InstallFile(keyTarget, previousKey, true) : !QFile::remove(keyTarget))
+            TRACE_ERR("Box Identification - the TLS key stored before could not be put back");
+    }
+    if (!stored) {
         TRACE_ERR("Box Identification - uploaded TLS credentials could not be stored");
         InformUploadVEVCertResult(false, "Credentials not stored");
         return;

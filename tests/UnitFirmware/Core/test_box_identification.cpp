@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkInterface>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -547,6 +548,62 @@ TEST_F(BoxIdentificationTest, CertificateUploadInAPrivateFolder)
         EXPECT_TRUE(box->GetUploadFolder().isEmpty()) << name.constData();
     }
     EXPECT_FALSE(QFile::exists("/etc/evil.pem"));
+}
+
+// A certificate that cannot be stored leaves the unit with the pair it had: the key stored
+// before is put back, so the MIDI server never reads a key that is not its certificate's.
+TEST_F(BoxIdentificationTest, ACertificateThatCannotBeStoredLeavesTheStoredPairAsItWas)
+{
+    auto box = MakeBox();
+    cRecordingNetObject page("Secure MIDI Page", 8);
+    cRecordingNetObject sender("Sender", 0);
+    gSystemBuilder->AddLinkCommandToList(
+        sParameterLinkingCommand("Box Identification", 0x1004, "Secure MIDI Page", 0x1004), false);
+    gSystemBuilder->AddLinkCommandToList(
+        sParameterLinkingCommand("Box Identification", 0x1005, "Secure MIDI Page", 0x1005), false);
+    ASSERT_TRUE(PumpUntilLinked());
+
+    QTemporaryDir source;
+    auto makePair = [&](QString const& stem) {
+        QProcess openssl;
+        openssl.setWorkingDirectory(source.path());
+        openssl.setProcessChannelMode(QProcess::MergedChannels);
+        openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", stem + ".key", "-out",
+                                  stem + ".pem", "-subj", "/CN=127.0.0.1", "-days", "2"});
+        ASSERT_TRUE(openssl.waitForFinished(60000) && openssl.exitCode() == 0) << openssl.readAll().constData();
+    };
+    auto upload = [&](QString const& stem) {
+        page.ClearReceived();
+        for (QString const& file : {stem + ".pem", stem + ".key"})
+            for (QByteArray const& m : FileMessages(source.filePath(file))) {
+                sender.Send(LOCAL_CONNECTION_ID, box->GetHandle(), 0x1006, m);
+                Pump();
+            }
+    };
+    auto content = [](QString const& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    makePair("first");
+    makePair("second");
+    if (HasFatalFailure())
+        return;
+
+    upload("first");
+    ASSERT_EQ(page.ReceivedWithMethod(0x1004).size(), 1);
+    QString const keyPath = cFileLocations::TLSKeyFilePath();
+    QString const certificatePath = cFileLocations::TLSCertificateFilePath();
+    ASSERT_EQ(content(keyPath), content(source.filePath("first.key")));
+
+    // The certificate's place is taken by a folder, which no file can replace.
+    ASSERT_TRUE(QFile::remove(certificatePath));
+    ASSERT_TRUE(QDir().mkpath(certificatePath));
+    upload("second");
+    ASSERT_FALSE(page.ReceivedWithMethod(0x1005).isEmpty());
+    EXPECT_EQ(page.ReceivedWithMethod(0x1005).last().data, QByteArray("Credentials not stored") + '\0');
+    EXPECT_TRUE(page.ReceivedWithMethod(0x1004).isEmpty());
+    EXPECT_EQ(content(keyPath), content(source.filePath("first.key")));
+    EXPECT_EQ(QFileInfo(keyPath).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
 }
 
 TEST_F(BoxIdentificationTest, DefaultNamesAndFoldersPerUnitType)
