@@ -325,6 +325,9 @@ constexpr SLONG HIGHEST_SECURITY_LEVEL = 2;
 
 void cVBIdentification::LoadSecuritySettings()
 {
+    // The credentials the MIDI server will use are those installed when the unit starts.
+    mVEVCertificateAndKeyValid =
+        CheckVEVCertificateAndKeyValid(cFileLocations::TLSCertificateFilePath(), cFileLocations::TLSKeyFilePath());
     QFile file(cFileLocations::NetworkSecuritySettingsFilePath());
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return;   // never set: no security

@@ -100,6 +100,8 @@ public:
     char const* GetDNSServer1() const { return mDNSServer1; }
     char const* GetDNSServer2() const { return mDNSServer2; }
     SLONG GetTCPMIDISecurityLevel() const { return mTCPMIDISecurityLevel; }
+    // Whether the TLS key and certificate installed when the unit started are a valid pair.
+    bool AreActiveCredentialsValid() const { return mVEVCertificateAndKeyValid; }
     // The certificate upload state, for the owner and for tests.
     bool IsUploadInProgress() const { return mCertificateTransfer != nullptr; }
     QString GetFirstUploadedFileName() const { return mFirstUploadedFileName; }

@@ -594,6 +594,16 @@ TEST_F(BoxIdentificationTest, ACertificateThatCannotBeStoredLeavesTheStoredPairA
     QString const keyPath = cFileLocations::TLSKeyFilePath();
     QString const certificatePath = cFileLocations::TLSCertificateFilePath();
     ASSERT_EQ(content(keyPath), content(source.filePath("first.key")));
+    // A valid pair installed is what the next start reports as the active credentials.
+    EXPECT_FALSE(box->AreActiveCredentialsValid());
+    box.reset();
+    box = MakeBox();
+    EXPECT_TRUE(box->AreActiveCredentialsValid());
+    gSystemBuilder->AddLinkCommandToList(
+        sParameterLinkingCommand("Box Identification", 0x1004, "Secure MIDI Page", 0x1004), false);
+    gSystemBuilder->AddLinkCommandToList(
+        sParameterLinkingCommand("Box Identification", 0x1005, "Secure MIDI Page", 0x1005), false);
+    ASSERT_TRUE(PumpUntilLinked());
 
     // The certificate's place is taken by a folder, which no file can replace.
     ASSERT_TRUE(QFile::remove(certificatePath));
