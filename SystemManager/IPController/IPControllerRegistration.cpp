@@ -1,6 +1,8 @@
 #include "SystemManager/IPController/IPControllerRegistration.h"
 
 #include "SystemManager/BackendRegistration.h"
+#include "SystemManager/IPController/LCDScreenItem.h"
+#include "SystemManager/IPController/QtSignalSlotLCDScreenDriver.h"
 #include "SystemManager/StandIns/StatusPagesStandIns.h"
 
 #include <QMetaType>
@@ -14,4 +16,7 @@ void IPController::RegisterQmlTypes()
     RegisterBackend<cIPCPopoutManager>("IPCPopoutManager", "Created and owned by system manager");
     RegisterBackend<cIPCStatusHub>("IPCStatusHub");
     RegisterBackend<cIPCUnitManager>("IPCUnitManager");
+    qRegisterMetaType<cQtSignalSlotLCDScreenDriver*>("cQtSignalSlotLCDScreenDriver*");
+    RegisterBackend<cQtSignalSlotLCDScreenDriver>("QtSignalSlotLCDScreenDriver", "Created by the controller simulator");
+    qmlRegisterType<cLCDScreenItem>(MODULE, 1, 0, "LCDScreen");
 }
