@@ -4,11 +4,17 @@
 #include "AppCoreFixture.h"
 #include "LogCapture.h"
 
+#include "Common/Qt/NonVolatileStorageManager.h"
 #include "SystemManager/ParamHub.h"
 #include "SystemManager/StatusPages/PortBBackend.h"
 #include "SystemManager/SystemManager.h"
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/SystemBuilder.h"
+#include "UnitFirmware/Core/BoardSetup.h"
+#include "UnitFirmware/Core/PortBPlus/PortBPlusWaves3NetObject.h"
+
+#include <QTemporaryDir>
+#include <memory>
 
 #include <QSignalSpy>
 #include <cstring>
@@ -139,6 +145,40 @@ TEST_F(PortBBackendTest, MalformedRecordsAreDroppedAndLogged)
     Deliver(cPortBBackend::BRIDGE, QByteArray(1, char(1)));
     ASSERT_TRUE(WaitFor([&] { return bridge.count() > 0; }, 10000));
     EXPECT_TRUE(PortB().bridgingActive());
+}
+
+// A Waves card's object beside the offline unit, as the unit builds it with the card fitted:
+// its stored bridge reaches the backend through the synced link, and the page's switch reaches
+// the card and its Ethernet port.
+TEST_F(PortBBackendTest, AWavesCardsBridgeFollowsTheCardAndTheSwitchReachesIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    cNonVolatileStorageManager store(dir.filePath(QStringLiteral("waves.bin")), 0x10000, true, true);
+    cEthernetSwitchSetup ethernetSwitch;
+    std::unique_ptr<cPortBPlusWaves3NetObject> card;
+    {
+        cSyscallMessagesPollLocker lock;
+        card = std::make_unique<cPortBPlusWaves3NetObject>(cPortBBackend::WAVES_OBJECT, store, &ethernetSwitch);
+        cTWNetMessage on(1);
+        on.SetLength(1);
+        on.SetDataBufferUBYTE(1, 0);
+        on.mMethod = PARAMETER_BASE;
+        card->EntrypointMessage(on);
+    }
+    ASSERT_TRUE(card->GetInternalNetworkBridge());
+    ASSERT_TRUE(CardIdBecomes(35));
+    EXPECT_TRUE(WaitFor([this] { return PortB().bridgingActive(); }, 10000));
+    ASSERT_TRUE(WaitFor([] { return !gSystemBuilder || !gSystemBuilder->IsBusy(); }, 30000));
+
+    PortB().setBridgingActive(false);
+    EXPECT_TRUE(WaitFor([&] { return !card->GetInternalNetworkBridge(); }, 10000));
+    EXPECT_FALSE(ethernetSwitch.GetPortEnabled());
+    PortB().setBridgingActive(true);
+    EXPECT_TRUE(WaitFor([&] { return card->GetInternalNetworkBridge(); }, 10000));
+    EXPECT_TRUE(ethernetSwitch.GetPortEnabled());
+    cSyscallMessagesPollLocker lock;
+    card.reset();
 }
 
 } // namespace
