@@ -59,19 +59,6 @@ public:
     explicit cSSLMIDIBackend(cSystemManager& systemManager) : cPageBackendStandIn(systemManager) {}
 };
 
-class cPortBBackend : public cPageBackendStandIn
-{
-    Q_OBJECT
-public:
-    explicit cPortBBackend(cSystemManager& systemManager) : cPageBackendStandIn(systemManager) {}
-    // Links it to the unit at once (the stand-in has no links to make).
-    void Link() { mLinked = true; }
-    bool IsLinked() const { return mLinked; }
-
-private:
-    bool mLinked = false;
-};
-
 class cTavlexStatusBackend : public cPageBackendStandIn
 {
     Q_OBJECT

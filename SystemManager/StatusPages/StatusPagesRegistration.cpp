@@ -2,6 +2,7 @@
 
 #include "SystemManager/BackendRegistration.h"
 #include "SystemManager/StandIns/StatusPagesStandIns.h"
+#include "SystemManager/StatusPages/PortBBackend.h"
 
 #include <QMetaType>
 
@@ -10,10 +11,14 @@ void StatusPages::RegisterQmlTypes()
     using namespace nBackendRegistration;
     qRegisterMetaType<cSSLMIDIBackend*>("cSSLMIDIBackend*");
     qRegisterMetaType<cPortBBackend*>("cPortBBackend*");
+    qRegisterMetaType<cMADIBackend*>("cMADIBackend*");
+    qRegisterMetaType<cMADILinkBackend*>("cMADILinkBackend*");
     qRegisterMetaType<cTavlexStatusBackend*>("cTavlexStatusBackend*");
     qRegisterMetaType<cChannelStatusBackend*>("cChannelStatusBackend*");
     RegisterBackend<cSSLMIDIBackend>("SSLMIDIBackend");
     RegisterBackend<cPortBBackend>("PortBBackend");
+    RegisterBackend<cMADIBackend>("MADIBackend");
+    RegisterBackend<cMADILinkBackend>("MADILinkBackend");
     RegisterBackend<cTavlexStatusBackend>("TavlexStatusBackend");
     RegisterBackend<cChannelStatusBackend>("ChannelStatusBackend");
 }

@@ -132,9 +132,9 @@ QSet<QString> StripObjectNames(int inputs, int zones)
     return names;
 }
 
-// The network objects of the analyser, metering ballistics, signal generator and monitoring
-// backends, and of each zone strip's five EQ slots (the zone's and its four ways': hub, graph
-// driver, reset seek object), and the two output meters of each configured zone.
+// The network objects of the analyser, metering ballistics, signal generator, monitoring and
+// port-B backends, and of each zone strip's five EQ slots (the zone's and its four ways': hub,
+// graph driver, reset seek object), and the two output meters of each configured zone.
 QSet<QString> PageObjectNames(int strips, int zones, int aecChannels)
 {
     QSet<QString> names = {"SM Monitoring",          "SM Monitor Mute Driver",    "SM Monitor Level Driver",
@@ -143,7 +143,7 @@ QSet<QString> PageObjectNames(int strips, int zones, int aecChannels)
                            "SM AMM MANAGER BACKEND HUB", "SM ChromMeter Hub",     "SM ChromMeter SeekObject",
                            "SM Copy Reset",          "SM Global Direct Out Follow DCA",
                            "SM Global Direct Out Follow Fader", "SM Global Direct Out Follow Mute",
-                           "SM Global Direct Out Source"};
+                           "SM Global Direct Out Source", "SM PORTB BACKEND"};
     for (int c = 1; c <= aecChannels; ++c) {
         QString const two = QStringLiteral("%1").arg(c, 2, 10, QLatin1Char('0'));
         names << QStringLiteral("SM AEC CHANNEL BACKEND HUB %1").arg(c) << QStringLiteral("SM AEC Meter Send %1").arg(two)

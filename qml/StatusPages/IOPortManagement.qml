@@ -48,12 +48,14 @@ Item {
         anchors.centerIn: parent
         active: page.madiCard
         source: "qrc:/MADICardManagement.qml"
+        onLoaded: item.backend = Qt.binding(function() { return page.backend })
     }
     Loader {
         objectName: "ioPortDanteLoader"
         anchors.centerIn: parent
         active: page.danteCard
         source: "qrc:/DanteCardManagement.qml"
+        onLoaded: item.backend = Qt.binding(function() { return page.backend })
     }
     Loader {
         objectName: "ioPortMirobusLoader"

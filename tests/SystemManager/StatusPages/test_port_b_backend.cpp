@@ -1,0 +1,185 @@
+// The port-B backend of a system manager connected to an offline unit: the unit's empty slot
+// arrives through the real link; every card id the slot can report is named and brings up its
+// card backends once; malformed records are dropped with a log entry.
+#include "AppCoreFixture.h"
+#include "LogCapture.h"
+
+#include "Common/Qt/NonVolatileStorageManager.h"
+#include "SystemManager/ParamHub.h"
+#include "SystemManager/StatusPages/PortBBackend.h"
+#include "SystemManager/SystemManager.h"
+#include "TWNet/Core/Syscall.h"
+#include "TWNet/Core/SystemBuilder.h"
+#include "UnitFirmware/Core/BoardSetup.h"
+#include "UnitFirmware/Core/PortBPlus/PortBPlusWaves3NetObject.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+#include <QSignalSpy>
+#include <cstring>
+
+namespace test_port_b_backend {
+
+namespace {
+
+class PortBBackendTest : public cAppCoreFixture
+{
+protected:
+    bool WithDiscovery() const override { return false; }
+
+    void SetUp() override
+    {
+        cAppCoreFixture::SetUp();
+        SM().runOfflineDunmole();
+        ASSERT_TRUE(WaitFor([this] { return SM().connectedToUnit() && !SM().isBusy(); }, 120000));
+        ASSERT_TRUE(WaitFor([] { return !gSystemBuilder || !gSystemBuilder->IsBusy(); }, 120000));
+        ASSERT_NE(SM().portBBackend(), nullptr);
+    }
+
+    cPortBBackend& PortB() { return *SM().portBBackend(); }
+
+    // A record as the message-poll thread hands it over.
+    void Deliver(UWORD parameter, QByteArray const& bytes)
+    {
+        cTWNetMessage message(UWORD(qMax(1, bytes.size())));
+        message.SetLength(UWORD(bytes.size()));
+        if (!bytes.isEmpty())
+            std::memcpy(message.GetDataBuffer(), bytes.constData(), size_t(bytes.size()));
+        message.mMethod = parameter;
+        cSyscallMessagesPollLocker lock;
+        PortB().EntrypointMessage(message);
+    }
+    bool CardIdBecomes(int id)
+    {
+        QSignalSpy spy(&PortB(), &cPortBBackend::channelStatusChanged);
+        Deliver(cPortBBackend::CARD_ID, QByteArray(1, char(id)));
+        return WaitFor([&] { return spy.count() > 0; }, 10000) && PortB().optionCardID() == id;
+    }
+};
+
+TEST_F(PortBBackendTest, TheUnitsEmptySlotShowsNoCard)
+{
+    // The offline unit has no card: the synced link reports 0.
+    EXPECT_FALSE(PortB().optionCardPresent());
+    EXPECT_EQ(PortB().optionCardText(), QStringLiteral("Unknown"));
+    EXPECT_EQ(PortB().madiBackendObject(), nullptr);
+    EXPECT_EQ(PortB().tavlexStatusBackendObject(), nullptr);
+    EXPECT_FALSE(PortB().IsInputConnected(0));
+}
+
+TEST_F(PortBBackendTest, EachCardIdIsNamedAndFlagged)
+{
+    struct sCase {
+        int id;
+        char const* text;
+        bool present, dante, waves, mirobus, madi, channels;
+    };
+    sCase const cases[] = {
+        {63, "Unknown", false, false, false, false, false, false},
+        {32, "Dante 64x64 (Not supported)", true, false, false, false, false, false},
+        {33, "Waves", true, false, true, false, false, true},
+        {34, "Dante Brooklyn II (Not supported)", true, false, false, false, false, false},
+        {35, "Waves V2", true, false, true, false, false, true},
+        {36, "Dante 64x64 V2", true, true, false, false, false, true},
+        {37, "Dante 128x128 V2", true, true, false, false, false, true},
+        {38, "Dante 64x64 V3", true, true, false, false, false, true},
+        {39, "Dante 32x32 V3", true, true, false, false, false, true},
+        {40, "Mirobus", true, false, false, true, false, false},
+        {41, "Mirobus", true, false, false, true, false, false},
+        {42, "MADI", true, false, false, false, true, true},
+        {50, "Unknown", true, false, false, false, false, true},
+    };
+    for (auto const& c : cases) {
+        ASSERT_TRUE(CardIdBecomes(c.id)) << c.id;
+        EXPECT_EQ(PortB().optionCardText(), QString::fromLatin1(c.text)) << c.id;
+        EXPECT_EQ(PortB().optionCardPresent(), c.present) << c.id;
+        EXPECT_EQ(PortB().danteCardPresent(), c.dante) << c.id;
+        EXPECT_EQ(PortB().waves3CardPresent(), c.waves) << c.id;
+        EXPECT_EQ(PortB().mirobusCardPresent(), c.mirobus) << c.id;
+        EXPECT_EQ(PortB().madiCardPresent(), c.madi) << c.id;
+        EXPECT_EQ(PortB().IsInputConnected(10), c.channels) << c.id;
+    }
+}
+
+TEST_F(PortBBackendTest, AMADICardGetsItsBackendOnceWithBothLinks)
+{
+    QSignalSpy made(&PortB(), &cPortBBackend::madiBackendChanged);
+    ASSERT_TRUE(CardIdBecomes(42));
+    cMADIBackend* madi = PortB().MADIBackend();
+    ASSERT_NE(madi, nullptr);
+    ASSERT_NE(madi->Hub(), nullptr);
+    EXPECT_STREQ(madi->Hub()->GetName(), cMADIBackend::HUB_NAME);
+    for (int n = 0; n < cMADIBackend::LINKS; ++n) {
+        ASSERT_NE(madi->Link(n), nullptr);
+        EXPECT_EQ(madi->Link(n)->linkNumber(), n);
+        // Hub indices count from parameter 0x1000.
+        EXPECT_EQ(madi->Link(n)->ChannelCount()->index(), n);
+        EXPECT_EQ(madi->Link(n)->Flag(cMADILinkBackend::IGNORE_ACTIVE)->index(), 0x22 + n);
+        EXPECT_EQ(madi->Link(n)->Flag(cMADILinkBackend::SIGNAL)->index(), 0x02 + n);
+    }
+    EXPECT_EQ(madi->SyncSourceDriver()->index(), 0x19);
+    EXPECT_EQ(madi->RedundantDriver()->index(), 0x1B);
+    // The id again: the hub of a fixed name is not made twice.
+    ASSERT_TRUE(CardIdBecomes(42));
+    EXPECT_EQ(PortB().MADIBackend(), madi);
+    EXPECT_EQ(made.count(), 1);
+}
+
+TEST_F(PortBBackendTest, MalformedRecordsAreDroppedAndLogged)
+{
+    cLogCapture log;
+    QSignalSpy version(&PortB(), &cPortBBackend::optionCardVersionChanged);
+    QSignalSpy cards(&PortB(), &cPortBBackend::optionCardIDChanged);
+    Deliver(cPortBBackend::CARD_ID, QByteArray());
+    Deliver(cPortBBackend::VERSION, QByteArray("V4.2", 4));   // no end inside the record
+    // A text that ends, longer than the page shows, is cut; the bridge follows its byte.
+    Deliver(cPortBBackend::VERSION, QByteArray(100, 'x') + QByteArray(1, '\0'));
+    ASSERT_TRUE(WaitFor([&] { return version.count() > 0; }, 10000));
+    EXPECT_EQ(version.count(), 1);
+    EXPECT_EQ(PortB().optionCardVersion(), QString(cPortBBackend::MAX_VERSION_LENGTH, QLatin1Char('x')));
+    EXPECT_EQ(cards.count(), 0);
+    EXPECT_TRUE(log.HasError(QStringLiteral("empty record for parameter 0x1000 dropped"))) << log.Errors().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(log.HasError(QStringLiteral("card version text of 4 bytes without its end dropped")));
+    QSignalSpy bridge(&PortB(), &cPortBBackend::bridgingActiveChanged);
+    Deliver(cPortBBackend::BRIDGE, QByteArray(1, char(1)));
+    ASSERT_TRUE(WaitFor([&] { return bridge.count() > 0; }, 10000));
+    EXPECT_TRUE(PortB().bridgingActive());
+}
+
+// A Waves card's object beside the offline unit, as the unit builds it with the card fitted:
+// its stored bridge reaches the backend through the synced link, and the page's switch reaches
+// the card and its Ethernet port.
+TEST_F(PortBBackendTest, AWavesCardsBridgeFollowsTheCardAndTheSwitchReachesIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    cNonVolatileStorageManager store(dir.filePath(QStringLiteral("waves.bin")), 0x10000, true, true);
+    cEthernetSwitchSetup ethernetSwitch;
+    std::unique_ptr<cPortBPlusWaves3NetObject> card;
+    {
+        cSyscallMessagesPollLocker lock;
+        card = std::make_unique<cPortBPlusWaves3NetObject>(cPortBBackend::WAVES_OBJECT, store, &ethernetSwitch);
+        cTWNetMessage on(1);
+        on.SetLength(1);
+        on.SetDataBufferUBYTE(1, 0);
+        on.mMethod = PARAMETER_BASE;
+        card->EntrypointMessage(on);
+    }
+    ASSERT_TRUE(card->GetInternalNetworkBridge());
+    ASSERT_TRUE(CardIdBecomes(35));
+    EXPECT_TRUE(WaitFor([this] { return PortB().bridgingActive(); }, 10000));
+    ASSERT_TRUE(WaitFor([] { return !gSystemBuilder || !gSystemBuilder->IsBusy(); }, 30000));
+
+    PortB().setBridgingActive(false);
+    EXPECT_TRUE(WaitFor([&] { return !card->GetInternalNetworkBridge(); }, 10000));
+    EXPECT_FALSE(ethernetSwitch.GetPortEnabled());
+    PortB().setBridgingActive(true);
+    EXPECT_TRUE(WaitFor([&] { return card->GetInternalNetworkBridge(); }, 10000));
+    EXPECT_TRUE(ethernetSwitch.GetPortEnabled());
+    cSyscallMessagesPollLocker lock;
+    card.reset();
+}
+
+} // namespace
+} // namespace test_port_b_backend
