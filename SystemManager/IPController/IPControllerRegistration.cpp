@@ -1,6 +1,7 @@
 #include "SystemManager/IPController/IPControllerRegistration.h"
 
 #include "SystemManager/BackendRegistration.h"
+#include "SystemManager/IPController/IPCStatusHub.h"
 #include "SystemManager/StandIns/StatusPagesStandIns.h"
 
 #include <QMetaType>
@@ -13,5 +14,7 @@ void IPController::RegisterQmlTypes()
     qRegisterMetaType<cIPCPopoutManager*>("cIPCPopoutManager");
     RegisterBackend<cIPCPopoutManager>("IPCPopoutManager", "Created and owned by system manager");
     RegisterBackend<cIPCStatusHub>("IPCStatusHub");
+    RegisterBackend<cIPCStatusManagerList>("IPCStatusManagerList");
+    RegisterBackend<cIPCStatusManager>("IPCStatusManager");
     RegisterBackend<cIPCUnitManager>("IPCUnitManager");
 }
