@@ -255,12 +255,17 @@ void cIPCStatusHub::setConnectionsInhibited(bool inhibited)
         return;
     mConnectionsInhibited = inhibited;
     emit connectionsInhibitedChanged();
-    cTWNetMessage message(1);
-    message.SetDataBufferUBYTE(inhibited ? 1 : 0, 0);
+    Send(INHIBIT, QByteArray(1, inhibited ? '\1' : '\0'));
+}
+
+void cIPCStatusHub::Send(UWORD parameter, QByteArray const& data)
+{
+    cTWNetMessage message(UWORD(data.size()));
+    std::memcpy(message.GetDataBuffer(), data.constData(), size_t(data.size()));
     message.mConnectionId = INVALID_CONNECTION_ID;
     message.mSource = GetHandle();
     message.mDestination = GetHandle();
-    message.mMethod = INHIBIT;
+    message.mMethod = parameter;
     cSyscallMessagesPollLocker lock;
     InformOtherObjects(message);
 }
@@ -271,15 +276,7 @@ void cIPCStatusHub::AssignUnitToSlot(int type, int index, QString const& name)
     if (!parameter || !StatusManager(type, index))
         return;
     InternalSlotSetTargetUnit(type, index, name);
-    QByteArray const text = name.toLatin1();
-    cTWNetMessage message(UWORD(text.size() + 1));
-    std::memcpy(message.GetDataBuffer(), text.constData(), size_t(text.size()) + 1);
-    message.mConnectionId = INVALID_CONNECTION_ID;
-    message.mSource = GetHandle();
-    message.mDestination = GetHandle();
-    message.mMethod = parameter;
-    cSyscallMessagesPollLocker lock;
-    InformOtherObjects(message);
+    Send(parameter, name.toLatin1().append('\0'));
 }
 
 QList<sUnit> cIPCStatusHub::FoundUnits(int type) const

@@ -169,6 +169,8 @@ private slots:
 
 private:
     void CreateAssignments();
+    // Passes a value of one of the hub's parameters on to the linked objects (the holder).
+    void Send(UWORD parameter, QByteArray const& data);
     QList<sUnit> FoundUnits(int type) const;
     // Kind and index of a global slot number; false outside this unit's slots.
     bool SlotOf(int slot, int& type, int& index) const;
