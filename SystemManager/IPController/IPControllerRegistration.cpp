@@ -1,6 +1,7 @@
 #include "SystemManager/IPController/IPControllerRegistration.h"
 
 #include "SystemManager/BackendRegistration.h"
+#include "SystemManager/IPController/IPCStatusHub.h"
 #include "SystemManager/IPController/LCDScreenItem.h"
 #include "SystemManager/IPController/QtSignalSlotLCDScreenDriver.h"
 #include "SystemManager/StandIns/StatusPagesStandIns.h"
@@ -15,6 +16,8 @@ void IPController::RegisterQmlTypes()
     qRegisterMetaType<cIPCPopoutManager*>("cIPCPopoutManager");
     RegisterBackend<cIPCPopoutManager>("IPCPopoutManager", "Created and owned by system manager");
     RegisterBackend<cIPCStatusHub>("IPCStatusHub");
+    RegisterBackend<cIPCStatusManagerList>("IPCStatusManagerList");
+    RegisterBackend<cIPCStatusManager>("IPCStatusManager");
     RegisterBackend<cIPCUnitManager>("IPCUnitManager");
     qRegisterMetaType<cQtSignalSlotLCDScreenDriver*>("cQtSignalSlotLCDScreenDriver*");
     RegisterBackend<cQtSignalSlotLCDScreenDriver>("QtSignalSlotLCDScreenDriver", "Created by the controller simulator");

@@ -12,13 +12,6 @@
 class cParamHubBoolDriver;
 class cParamHubCCDriver;
 
-class cIPCStatusHub : public cPageBackendStandIn
-{
-    Q_OBJECT
-public:
-    explicit cIPCStatusHub(cSystemManager& systemManager) : cPageBackendStandIn(systemManager) {}
-};
-
 class cIPCUnitManager : public cPageBackendStandIn
 {
     Q_OBJECT
