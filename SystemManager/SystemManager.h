@@ -43,6 +43,7 @@
 #include "SystemManager/ProcessingPages/DirectOutFormBackend.h"
 #include "SystemManager/ScenePages/SceneManagerBackend.h"
 #include "SystemManager/StandIns/StatusPagesStandIns.h"
+#include "SystemManager/StatusPages/TavlexStatusBackend.h"
 #include "SystemManager/UtilityPages/EmailNotificationBackend.h"
 #include "SystemManager/ScenePages/AudioPlaybackBackend.h"
 #include "SystemManager/ScenePages/ScheduledEventsManagerBackend.h"

@@ -2,6 +2,8 @@
 
 #include "SystemManager/BackendRegistration.h"
 #include "SystemManager/StandIns/StatusPagesStandIns.h"
+#include "SystemManager/StatusPages/TavlexDeviceStatusBackend.h"
+#include "SystemManager/StatusPages/TavlexStatusBackend.h"
 
 #include <QMetaType>
 
@@ -15,5 +17,6 @@ void StatusPages::RegisterQmlTypes()
     RegisterBackend<cSSLMIDIBackend>("SSLMIDIBackend");
     RegisterBackend<cPortBBackend>("PortBBackend");
     RegisterBackend<cTavlexStatusBackend>("TavlexStatusBackend");
+    RegisterBackend<cTavlexDeviceStatusBackend>("TavlexDeviceStatusBackend");
     RegisterBackend<cChannelStatusBackend>("ChannelStatusBackend");
 }
