@@ -53,6 +53,8 @@ bool cTavlexStatusManager::DecodeDeviceStatus(cRecordReader& reader, sTavlexDevi
     d.mStartOutputPort = reader.Byte();
     UBYTE const type = reader.Byte();
     // A type the table does not know is shown as no device.
+    if (type > KELVASTOR_NONE)
+        TRACE_ERR("Unhandled eKelvastorProductType %d", int(type));
     d.mProductType = type < KELVASTOR_NONE ? eKelvastorProductType(type) : KELVASTOR_NONE;
     if (reader.Failed())
         return false;

@@ -119,6 +119,7 @@ TEST_F(TavlexStatusManagerTest, SlotRecordsArriveOnSyncAndOnEveryChange)
     unknown[30] = char(200);
     Send(PARAMETER_BASE + 4, unknown);
     EXPECT_EQ(mManager->GetDeviceStatus(4).mProductType, KELVASTOR_NONE);
+    EXPECT_TRUE(mLog.HasError("Unhandled eKelvastorProductType 200"));
     EXPECT_EQ(mManager->GetDeviceStatus(10).mSlot, 0) << "past the slots: an empty record";
 }
 
