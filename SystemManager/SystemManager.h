@@ -45,6 +45,7 @@
 #include "SystemManager/StandIns/StatusPagesStandIns.h"
 #include "SystemManager/IPController/IPCStatusHub.h"
 #include "SystemManager/StatusPages/PortBBackend.h"
+#include "SystemManager/StatusPages/TavlexStatusBackend.h"
 #include "SystemManager/UtilityPages/EmailNotificationBackend.h"
 #include "SystemManager/ScenePages/AudioPlaybackBackend.h"
 #include "SystemManager/ScenePages/ScheduledEventsManagerBackend.h"

@@ -44,7 +44,6 @@ constexpr UWORD DELAY_TEMPERATURE_MIN = 27648;
 constexpr UWORD DELAY_TEMPERATURE_MAX = 43008;
 constexpr UBYTE SWITCH_POLL_DIVISOR = 50;
 constexpr int GPIO_CONTROLLER_TYPE = 4;
-constexpr int TAVLEX_LOCATION_UNIT = 0;
 
 char const* const UNIT_NAMES_MANAGERS[3] = {"Input Channel Name Colour Manager", "Zone Channel Name Colour Manager",
                                             "Group Channel Name Colour Manager"};
@@ -539,7 +538,7 @@ std::vector<cSystemManager::sUnitBackendRow> const& cSystemManager::UnitBackends
          [](cSM& sm, sBuild const&) {
              if (sm.mUnitType == nZRXUnitType::ZRX_64_BRINDLET)
                  sm.mTavlexStatusBackendUnit = new cTavlexStatusBackend(
-                     sm, TAVLEX_LOCATION_UNIT, "SM TAVLEX BACKEND UNIT", sm.ConnectedUnitPath("YK Net Object"));
+                     sm, cTavlexStatusManager::MIROBUS_PORT, "SM TAVLEX BACKEND UNIT", sm.ConnectedUnitPath("YK Net Object"));
          },
          nullptr,
          [](cSM& sm) { emit sm.tavlexStatusBackendUnitChanged(); },

@@ -52,22 +52,6 @@ public:
     explicit cSSLMIDIBackend(cSystemManager& systemManager) : cPageBackendStandIn(systemManager) {}
 };
 
-class cTavlexStatusBackend : public cPageBackendStandIn
-{
-    Q_OBJECT
-public:
-    enum eTavlexLocation : int { TAVLEX_LOCATION_UNIT = 0 };
-    cTavlexStatusBackend(cSystemManager& systemManager, int location, char const* name, char const* target)
-        : cPageBackendStandIn(name, systemManager), mLocation(location),
-          mTarget(QString::fromLatin1(target ? target : ""))
-    {
-    }
-    int Location() const { return mLocation; }
-    QString Target() const { return mTarget; }
-
-private:
-    int const mLocation;
-    QString const mTarget;
 };
 
 // Every source and output patch point counts as present until it is told otherwise (the real
@@ -155,12 +139,4 @@ private:
     bool mZoneRHS = false;
     cParamHubCCDriver* mGain = nullptr;
     cParamHubBoolDriver* mOn = nullptr;
-};
-
-// The base by which the expander status managers know their parent; nothing is called
-// through it.
-class cTavlexStatusManagerParent
-{
-public:
-    virtual ~cTavlexStatusManagerParent() = default;
 };

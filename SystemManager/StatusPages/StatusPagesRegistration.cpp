@@ -3,6 +3,8 @@
 #include "SystemManager/BackendRegistration.h"
 #include "SystemManager/StandIns/StatusPagesStandIns.h"
 #include "SystemManager/StatusPages/PortBBackend.h"
+#include "SystemManager/StatusPages/TavlexDeviceStatusBackend.h"
+#include "SystemManager/StatusPages/TavlexStatusBackend.h"
 
 #include <QMetaType>
 
@@ -20,5 +22,6 @@ void StatusPages::RegisterQmlTypes()
     RegisterBackend<cMADIBackend>("MADIBackend");
     RegisterBackend<cMADILinkBackend>("MADILinkBackend");
     RegisterBackend<cTavlexStatusBackend>("TavlexStatusBackend");
+    RegisterBackend<cTavlexDeviceStatusBackend>("TavlexDeviceStatusBackend");
     RegisterBackend<cChannelStatusBackend>("ChannelStatusBackend");
 }

@@ -261,6 +261,13 @@ TEST_P(cBackendsPerType, OfflineUnitConnectsWithEveryBackendAndClearsToNothingOf
 
     // Clearing: every backend property null, the lists empty, exactly our objects gone.
     ASSERT_TRUE(WaitFor([] { return !gSystemBuilder->IsBusy(); }, 60000));
+    if (cTavlexStatusBackend* expanders = SM().tavlexStatusBackendUnit()) {
+        // Linked to the unit's expander port: every slot's record came on sync, none present.
+        cSyscallMessagesPollLocker lock;
+        for (UBYTE slot = 0; slot < cTavlexStatusManager::SLOTS; ++slot)
+            EXPECT_TRUE(expanders->IsDeviceStatusKnown(slot)) << int(slot);
+        EXPECT_FALSE(expanders->hasConnections());
+    }
     int const aecChannels = SM().unitNumberOfAECChannels();
     SM().ClearModels();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -277,7 +284,10 @@ TEST_P(cBackendsPerType, OfflineUnitConnectsWithEveryBackendAndClearsToNothingOf
     EXPECT_EQ(SM().zoneInputCrossBackend(0, 0), nullptr);
     EXPECT_EQ(SM().MeterRepeater(), nullptr);
     QSet<QString> const gone = connectedNames - NameSet(nOfflineUnit::RegisteredNames());
-    QSet<QString> const ours = OWN_OBJECT_NAMES + StripObjectNames(n, zones) + PageObjectNames(n, zones, aecChannels);
+    QSet<QString> ours = OWN_OBJECT_NAMES + StripObjectNames(n, zones) + PageObjectNames(n, zones, aecChannels);
+    // The 64-channel unit's own expander port has its status page's object.
+    if (type == nZRXUnitType::ZRX_64_BRINDLET)
+        ours << QStringLiteral("SM TAVLEX BACKEND UNIT");
     QStringList left = (ours - gone).values(), extra = (gone - ours).values();
     left.sort();
     extra.sort();

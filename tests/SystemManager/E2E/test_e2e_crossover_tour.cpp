@@ -208,6 +208,16 @@ protected:
         VisitTabs({"tabSystem", "systemTabLibraries", "systemTabLogs", "systemTabFirst"});
         VisitTabs({"tabConfigure", "configureTabUnit", "configureTabControllers", "configureTabMirobus",
                    "configureTabIOPort", "configureTabProfiles", "configureTabExternalControl"});
+        // The 64-channel unit's own expander port, with nothing on its link.
+        if (SM().tavlexStatusBackendUnit()) {
+            ASSERT_TRUE(Click(QStringLiteral("configureTabMirobus")));
+            ASSERT_TRUE(WaitShown(QStringLiteral("noDevicesText")));
+            EXPECT_EQ(Text(QStringLiteral("noDevicesText")), QStringLiteral("No devices present"));
+            EXPECT_EQ(Text(QStringLiteral("mirobusTitle")), QStringLiteral("Mirobus"));
+            EXPECT_FALSE(Shown(QStringLiteral("mirobusStatusIcon")));
+            EXPECT_FALSE(Shown(QStringLiteral("mirobusDeviceTabs")));
+            Screenshot("mirobus_status_no_devices");
+        }
         VisitTabs({"tabManage", "manageTabPresets", "manageTabCrossfades", "manageTabPlayback", "manageTabEvents"});
         ASSERT_TRUE(Click(QStringLiteral("tabChannels")) && WaitShown(QStringLiteral("channelsPage")));
         ASSERT_TRUE(OpenChannelTab(INPUTS_TAB));
