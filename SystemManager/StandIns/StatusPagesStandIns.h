@@ -52,8 +52,6 @@ public:
     explicit cSSLMIDIBackend(cSystemManager& systemManager) : cPageBackendStandIn(systemManager) {}
 };
 
-};
-
 // Every source and output patch point counts as present until it is told otherwise (the real
 // backend follows the option card and the expander status).
 class cChannelStatusBackend : public cPageBackendStandIn
