@@ -43,6 +43,8 @@
 #include "SystemManager/ProcessingPages/DirectOutFormBackend.h"
 #include "SystemManager/ScenePages/SceneManagerBackend.h"
 #include "SystemManager/StandIns/StatusPagesStandIns.h"
+#include "SystemManager/StatusPages/SSLMIDIBackend.h"
+#include "SystemManager/StatusPages/ZoneExpanderCrossBackend.h"
 #include "SystemManager/UtilityPages/EmailNotificationBackend.h"
 #include "SystemManager/ScenePages/AudioPlaybackBackend.h"
 #include "SystemManager/ScenePages/ScheduledEventsManagerBackend.h"

@@ -119,7 +119,7 @@ void cZoneChannelBackend::SetActiveCrosspoints()
     }
     for (QObject* entry : qAsConst(mExpanderCrossBackends)) {
         auto* crosspoint = qobject_cast<cZoneExpanderCrossBackend*>(entry);
-        if (crosspoint && ExpanderCrosspointAssigned(crosspoint) && !crosspoint->ZoneStereoRHS() &&
+        if (crosspoint && ExpanderCrosspointAssigned(crosspoint) && !crosspoint->isZoneStereoRHS() &&
             crosspoint->zone() < zones) {
             if (mFirstActiveZoneExpander < 0)
                 mFirstActiveZoneExpander = mActiveCrosspoints.size();

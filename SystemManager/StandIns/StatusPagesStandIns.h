@@ -52,13 +52,6 @@ private:
     bool mSimsDestroyed = false;
 };
 
-class cSSLMIDIBackend : public cPageBackendStandIn
-{
-    Q_OBJECT
-public:
-    explicit cSSLMIDIBackend(cSystemManager& systemManager) : cPageBackendStandIn(systemManager) {}
-};
-
 class cPortBBackend : public cPageBackendStandIn
 {
     Q_OBJECT
@@ -141,40 +134,6 @@ private:
     QSet<QPair<int, int>> mAbsentSources;
     QSet<QPair<int, int>> mAbsentOutputs;
     QSet<QPair<int, int>> mSRCOutputs;   // [iogrid]
-};
-
-class cZoneExpanderCrossBackend : public cPageBackendStandIn
-{
-    Q_OBJECT
-    Q_PROPERTY(int zone READ zone CONSTANT)
-    Q_PROPERTY(int expanderReturn READ expanderReturn CONSTANT)
-    Q_PROPERTY(QObject* gainDriver READ gainDriver NOTIFY additionalDriversCreated)
-    Q_PROPERTY(QObject* onDriver READ onDriver NOTIFY additionalDriversCreated)
-public:
-    cZoneExpanderCrossBackend(cSystemManager& systemManager, int zone, int expanderReturn);
-    int zone() const { return mZone; }
-    int expanderReturn() const { return mReturn; }
-    QObject* gainDriver() const;
-    QObject* onDriver() const;
-    cParamHubCCDriver* GainDriver() const { return mGain; }
-    cParamHubBoolDriver* OnDriver() const { return mOn; }
-    bool ZoneStereoLHS() const { return mZoneLHS; }
-    bool ZoneStereoRHS() const { return mZoneRHS; }
-    void SetZoneStereoLHS(bool stereo) { mZoneLHS = stereo; }
-    void SetZoneStereoRHS(bool stereo) { mZoneRHS = stereo; }
-    // The first time only: the gain and Bool drivers on the expander-return mixer hub.
-    void ConfirmAdditionalDrivers();
-
-signals:
-    void additionalDriversCreated();
-
-private:
-    int const mZone;
-    int const mReturn;
-    bool mZoneLHS = false;
-    bool mZoneRHS = false;
-    cParamHubCCDriver* mGain = nullptr;
-    cParamHubBoolDriver* mOn = nullptr;
 };
 
 // The base by which the expander status managers know their parent; nothing is called

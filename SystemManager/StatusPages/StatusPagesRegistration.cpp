@@ -2,6 +2,7 @@
 
 #include "SystemManager/BackendRegistration.h"
 #include "SystemManager/StandIns/StatusPagesStandIns.h"
+#include "SystemManager/StatusPages/SSLMIDIBackend.h"
 
 #include <QMetaType>
 
