@@ -68,6 +68,9 @@ void cZoneChannelBackend::EnableCrosspointDrivers()
     for (QObject* entry : qAsConst(mZoneCrossBackends))
         if (auto* crosspoint = qobject_cast<cZoneZoneCrossBackend*>(entry))
             crosspoint->EnableAdditionalDrivers();
+    for (QObject* entry : qAsConst(mExpanderCrossBackends))
+        if (auto* crosspoint = qobject_cast<cZoneExpanderCrossBackend*>(entry))
+            crosspoint->EnableAdditionalDrivers();
 }
 
 void cZoneChannelBackend::allActiveCrosspointsChangedNotify()

@@ -1,7 +1,7 @@
 // The expander return crosspoints on a system manager connected to an offline ZRX-64 in this
 // process: routing one changes the unit's expander return mixer and a change made there by
-// another client shows in it; its gain and mute are taken only for a routed crosspoint, even
-// while deferred, and once in its life; each crosspoint sits on its own parameters.
+// another client shows in it; its gain and mute are taken only for a routed crosspoint of a
+// linked zone, and once in its life; each crosspoint sits on its own parameters.
 #include "../MixerPages/MixerUnitFixture.h"
 
 #include "SystemManager/StatusPages/ZoneExpanderCrossBackend.h"
@@ -28,7 +28,8 @@ TEST_F(cZoneExpanderCrossTest, RoutingReachesTheUnitAndAnotherClientsChangesShow
     ASSERT_NE(crosspoint, nullptr);
     unsigned const x = crosspoint->Crosspoint();
     ASSERT_EQ(x, 64u + 3u);
-    EXPECT_TRUE(crosspoint->AdditionalDriversDeferred());
+    // Its zone has linked: the crosspoint takes gain and mute as soon as it is routed.
+    EXPECT_FALSE(crosspoint->AdditionalDriversDeferred());
 
     cParamHub* unit = Mirror("Expander Return Mixer", UNIT_EXPANDER_RETURN_MIXER_PARAMETERS);
     cParamHubBoolDriver* unitOn = UnitBool(unit, 0x3000 + x);
@@ -39,15 +40,11 @@ TEST_F(cZoneExpanderCrossTest, RoutingReachesTheUnitAndAnotherClientsChangesShow
 
     QSignalSpy created(crosspoint, &cZoneExpanderCrossBackend::additionalDriversCreated);
     QSignalSpy assigned(crosspoint, &cZoneExpanderCrossBackend::assignStatusChanged);
-    // Routed on the page: the unit's on switch follows; still deferred, so no gain or mute yet.
+    EXPECT_EQ(crosspoint->faderDriver(), nullptr);
+    // Routed on the page: the unit's on switch follows.
     crosspoint->assignSwitchDriver()->setValue(true);
     EXPECT_TRUE(WaitFor([unitOn] { return unitOn->value(); }, 5000));
     EXPECT_EQ(assigned.count(), 1);
-    EXPECT_EQ(crosspoint->faderDriver(), nullptr);
-    EXPECT_EQ(created.count(), 0);
-
-    // Confirmed while deferred: the drivers come, on the crosspoint's own parameters.
-    crosspoint->ConfirmAdditionalDrivers();
     ASSERT_EQ(created.count(), 1);
     cParamHubCCDriver* fader = crosspoint->faderDriver();
     ASSERT_NE(fader, nullptr);
