@@ -46,6 +46,8 @@
 #include "SystemManager/IPController/IPCStatusHub.h"
 #include "SystemManager/StatusPages/PortBBackend.h"
 #include "SystemManager/StatusPages/TavlexStatusBackend.h"
+#include "SystemManager/StatusPages/SSLMIDIBackend.h"
+#include "SystemManager/StatusPages/ZoneExpanderCrossBackend.h"
 #include "SystemManager/UtilityPages/EmailNotificationBackend.h"
 #include "SystemManager/ScenePages/AudioPlaybackBackend.h"
 #include "SystemManager/ScenePages/ScheduledEventsManagerBackend.h"

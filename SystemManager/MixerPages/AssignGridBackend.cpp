@@ -226,9 +226,8 @@ void cAssignGridBackend::SetCells()
                 break;
             case MODE_EXPANDER_TO_ZONE:
                 if (cZoneExpanderCrossBackend* x = mSystemManager.zoneExpanderCrossBackend(b, a)) {
-                    // The return crosspoint's Bool driver is its mute.
-                    mute = x->OnDriver();
-                    fader = x->GainDriver();
+                    mute = x->muteSwitchDriver();
+                    fader = x->faderDriver();
                     connect(x, &cZoneExpanderCrossBackend::additionalDriversCreated, this,
                             &cAssignGridBackend::crosspointDriversCreatedSlot, Qt::UniqueConnection);
                 }
@@ -460,8 +459,8 @@ void cAssignGridBackend::crosspointDriversCreatedSlot()
     } else if (auto* x = qobject_cast<cZoneExpanderCrossBackend*>(from)) {
         if (!Place(MODE_EXPANDER_TO_ZONE, x->expanderReturn(), x->zone(), row, column))
             return;
-        mute = x->OnDriver();
-        fader = x->GainDriver();
+        mute = x->muteSwitchDriver();
+        fader = x->faderDriver();
     } else {
         return;
     }

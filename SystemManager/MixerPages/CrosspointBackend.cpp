@@ -5,12 +5,12 @@
 #include "SystemManager/SystemManager.h"
 
 cCrosspointBackend::cCrosspointBackend(cSystemManager& systemManager, tHubOf hubOf, unsigned crosspoint,
-                                       cChannelStripBackend* source)
+                                       cChannelStripBackend* source, sParameterBases bases)
     : cQObjectCppOwned(&systemManager), mSystemManager(systemManager), mHubOf(hubOf), mCrosspoint(crosspoint),
-      mSource(source)
+      mBases(bases), mSource(source)
 {
     if (cParamHub* hub = Hub())
-        mAssignDriver = hub->BoolDriverForParam(static_cast<UWORD>(ASSIGN_BASE + crosspoint));
+        mAssignDriver = hub->BoolDriverForParam(static_cast<UWORD>(mBases.assign + crosspoint));
     if (source) {
         connect(source, &cChannelStripBackend::colourChanged, this, &cCrosspointBackend::colourChanged);
         connect(source, &cChannelStripBackend::nameChanged, this, &cCrosspointBackend::nameChanged);
@@ -35,9 +35,9 @@ void cCrosspointBackend::ConfirmAdditionalDrivers()
     if (!hub)
         return;
     unsigned const x = mCrosspoint;
-    mFaderDriver = hub->GainDriverForParam(static_cast<UWORD>(FADER_BASE + x), CROSSPOINT_GAIN_MIN,
+    mFaderDriver = hub->GainDriverForParam(static_cast<UWORD>(mBases.fader + x), CROSSPOINT_GAIN_MIN,
                                            CROSSPOINT_GAIN_MAX, true);
-    mMuteDriver = hub->BoolDriverForParam(static_cast<UWORD>(MUTE_BASE + x));
+    mMuteDriver = hub->BoolDriverForParam(static_cast<UWORD>(mBases.mute + x));
     TakeMoreDrivers(*hub, x);
     emit additionalDriversCreated();
 }
@@ -61,7 +61,7 @@ void cCrosspointBackend::RefreshLinks()
     if (!hub)
         return;
     unsigned const x = mCrosspoint;
-    for (unsigned base : {FADER_BASE, MUTE_BASE, ASSIGN_BASE})
+    for (unsigned base : {mBases.fader, mBases.mute, mBases.assign})
         hub->RefreshLink(static_cast<UWORD>(base + x));
     RefreshMoreLinks(*hub, x);
 }

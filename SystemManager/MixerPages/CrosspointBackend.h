@@ -40,6 +40,12 @@ public:
     static constexpr unsigned FADER_BASE = 0x2000;
     static constexpr unsigned MUTE_BASE = 0x4000;
     static constexpr unsigned ASSIGN_BASE = 0x5000;
+    // The parameter of crosspoint 0 of each kind on the crosspoint's hub.
+    struct sParameterBases {
+        unsigned fader;
+        unsigned mute;
+        unsigned assign;
+    };
 
     bool isFalse() const { return false; }
     cParamHubBoolDriver* muteSwitchDriver() const { return mMuteDriver; }
@@ -77,7 +83,8 @@ protected:
 
     // hubOf: the system hub that carries the crosspoint; crosspoint: its x; source: the strip
     // whose name and colour it shows (may be null). Without the hub no driver is taken.
-    cCrosspointBackend(cSystemManager& systemManager, tHubOf hubOf, unsigned crosspoint, cChannelStripBackend* source);
+    cCrosspointBackend(cSystemManager& systemManager, tHubOf hubOf, unsigned crosspoint, cChannelStripBackend* source,
+                       sParameterBases bases = {FADER_BASE, MUTE_BASE, ASSIGN_BASE});
 
     cSystemManager& SystemManager() const { return mSystemManager; }
     cParamHub* Hub() const;
@@ -95,6 +102,7 @@ private:
     cSystemManager& mSystemManager;
     tHubOf const mHubOf;
     unsigned const mCrosspoint;
+    sParameterBases const mBases;
     cChannelStripBackend* const mSource;
     cParamHubBoolDriver* mMuteDriver = nullptr;
     cParamHubCCDriver* mFaderDriver = nullptr;

@@ -8,6 +8,7 @@
 #include "SystemManager/MixerPages/GridPageBackend.h"
 #include "SystemManager/MixerPages/MixerPagesBackends.h"
 #include "SystemManager/StandIns/StatusPagesStandIns.h"
+#include "SystemManager/StatusPages/ZoneExpanderCrossBackend.h"
 
 #include <QMetaType>
 

@@ -68,6 +68,9 @@ void cZoneChannelBackend::EnableCrosspointDrivers()
     for (QObject* entry : qAsConst(mZoneCrossBackends))
         if (auto* crosspoint = qobject_cast<cZoneZoneCrossBackend*>(entry))
             crosspoint->EnableAdditionalDrivers();
+    for (QObject* entry : qAsConst(mExpanderCrossBackends))
+        if (auto* crosspoint = qobject_cast<cZoneExpanderCrossBackend*>(entry))
+            crosspoint->EnableAdditionalDrivers();
 }
 
 void cZoneChannelBackend::allActiveCrosspointsChangedNotify()
@@ -119,7 +122,7 @@ void cZoneChannelBackend::SetActiveCrosspoints()
     }
     for (QObject* entry : qAsConst(mExpanderCrossBackends)) {
         auto* crosspoint = qobject_cast<cZoneExpanderCrossBackend*>(entry);
-        if (crosspoint && ExpanderCrosspointAssigned(crosspoint) && !crosspoint->ZoneStereoRHS() &&
+        if (crosspoint && ExpanderCrosspointAssigned(crosspoint) && !crosspoint->isZoneStereoRHS() &&
             crosspoint->zone() < zones) {
             if (mFirstActiveZoneExpander < 0)
                 mFirstActiveZoneExpander = mActiveCrosspoints.size();

@@ -45,13 +45,6 @@ private:
     bool mSimsDestroyed = false;
 };
 
-class cSSLMIDIBackend : public cPageBackendStandIn
-{
-    Q_OBJECT
-public:
-    explicit cSSLMIDIBackend(cSystemManager& systemManager) : cPageBackendStandIn(systemManager) {}
-};
-
 // Every source and output patch point counts as present until it is told otherwise (the real
 // backend follows the option card and the expander status).
 class cChannelStatusBackend : public cPageBackendStandIn
@@ -105,36 +98,3 @@ private:
     QSet<QPair<int, int>> mSRCOutputs;   // [iogrid]
 };
 
-class cZoneExpanderCrossBackend : public cPageBackendStandIn
-{
-    Q_OBJECT
-    Q_PROPERTY(int zone READ zone CONSTANT)
-    Q_PROPERTY(int expanderReturn READ expanderReturn CONSTANT)
-    Q_PROPERTY(QObject* gainDriver READ gainDriver NOTIFY additionalDriversCreated)
-    Q_PROPERTY(QObject* onDriver READ onDriver NOTIFY additionalDriversCreated)
-public:
-    cZoneExpanderCrossBackend(cSystemManager& systemManager, int zone, int expanderReturn);
-    int zone() const { return mZone; }
-    int expanderReturn() const { return mReturn; }
-    QObject* gainDriver() const;
-    QObject* onDriver() const;
-    cParamHubCCDriver* GainDriver() const { return mGain; }
-    cParamHubBoolDriver* OnDriver() const { return mOn; }
-    bool ZoneStereoLHS() const { return mZoneLHS; }
-    bool ZoneStereoRHS() const { return mZoneRHS; }
-    void SetZoneStereoLHS(bool stereo) { mZoneLHS = stereo; }
-    void SetZoneStereoRHS(bool stereo) { mZoneRHS = stereo; }
-    // The first time only: the gain and Bool drivers on the expander-return mixer hub.
-    void ConfirmAdditionalDrivers();
-
-signals:
-    void additionalDriversCreated();
-
-private:
-    int const mZone;
-    int const mReturn;
-    bool mZoneLHS = false;
-    bool mZoneRHS = false;
-    cParamHubCCDriver* mGain = nullptr;
-    cParamHubBoolDriver* mOn = nullptr;
-};

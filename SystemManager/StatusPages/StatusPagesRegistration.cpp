@@ -5,6 +5,7 @@
 #include "SystemManager/StatusPages/PortBBackend.h"
 #include "SystemManager/StatusPages/TavlexDeviceStatusBackend.h"
 #include "SystemManager/StatusPages/TavlexStatusBackend.h"
+#include "SystemManager/StatusPages/SSLMIDIBackend.h"
 
 #include <QMetaType>
 

@@ -321,6 +321,7 @@ TEST_F(cBackendsTest, ExpanderAndAECBackendsAndConfirmedDriversLeaveOnlyTheUnits
     cZoneZoneCrossBackend* zz = SM().zoneZoneCrossBackend(4, 1);
     zi->assignSwitchDriver()->setValue(true);
     zz->assignSwitchDriver()->setValue(true);
+    e->assignSwitchDriver()->setValue(true);
     zi->ConfirmAdditionalDrivers();
     zz->ConfirmAdditionalDrivers();
     e->ConfirmAdditionalDrivers();
@@ -332,8 +333,8 @@ TEST_F(cBackendsTest, ExpanderAndAECBackendsAndConfirmedDriversLeaveOnlyTheUnits
     EXPECT_EQ(SM().MixerHub()->DriverOfParam(0x4000 + (9 << 6) + 2), zi->muteSwitchDriver());
     EXPECT_EQ(SM().MixerHub()->DriverOfParam(0x6000 + (9 << 6) + 2), zi->totalGainDriver());
     EXPECT_EQ(SM().MixMixerHub()->DriverOfParam(0x2000 + (1 << 6) + 4), zz->faderDriver());
-    EXPECT_EQ(SM().ExpanderReturnMixerHub()->DriverOfParam(6144 + 64 * 11 + 3), e->GainDriver());
-    EXPECT_EQ(SM().ExpanderReturnMixerHub()->DriverOfParam(10240 + 64 * 11 + 3), e->OnDriver());
+    EXPECT_EQ(SM().ExpanderReturnMixerHub()->DriverOfParam(6144 + 64 * 11 + 3), e->faderDriver());
+    EXPECT_EQ(SM().ExpanderReturnMixerHub()->DriverOfParam(10240 + 64 * 11 + 3), e->muteSwitchDriver());
     EXPECT_EQ(gain->min(), 17408);
     EXPECT_EQ(gain->max(), 35328);
 
