@@ -14,6 +14,7 @@
 #include "UnitFirmware/Core/TovemarkAndDunmole/VBBoxTovemark.h"
 
 #include <QApplication>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -200,6 +201,16 @@ TEST_F(E2EFrontPanel, TheFrontPanelOfTheSmallerUnitsShowsTheirKeysAndScreenAndPr
         // Closing the window takes the backend down; the main window stays as it was.
         window->close();
         EXPECT_TRUE(WaitFor([&] { return !SM().frontPanelBackend() && !PanelWindow(); }, 5000));
+        // The page destroys the window later, as the program's event loop would; a wait that
+        // only processes events never reaches that, and the window would be torn down at some
+        // later point of the case, after the pages it was made beside.
+        {
+            QPointer<QQuickWindow> closed(window);
+            EXPECT_TRUE(WaitFor([&] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return closed.isNull();
+            }, 5000));
+        }
         EXPECT_TRUE(Shown("openFrontPanelButton"));
 
         SM().disconnectFromUnit();
