@@ -128,6 +128,7 @@ void cSSLMIDIBackend::uploadCertificate(QUrl const& CertificateLocation, QUrl co
 {
     // The page refuses large files first; a caller that did not is refused here as well.
     if (!SmallEnough(CertificateLocation) || !SmallEnough(KeyLocation)) {
+        TRACE_ERR("External control credentials not uploaded: a file is over %d bytes", int(MAX_FILE_SIZE));
         emit uploadResultSignal(QStringLiteral("Upload failed"));
         return;
     }
@@ -172,8 +173,17 @@ void cSSLMIDIBackend::EndUpload(QString const& text)
 }
 
 void cSSLMIDIBackend::UploadOKSlot() { EndUpload(QStringLiteral("Upload successful")); }
-void cSSLMIDIBackend::UploadFailedSlot(QString text) { EndUpload(text); }
-void cSSLMIDIBackend::UploadErrorEncountered() { EndUpload(QStringLiteral("Upload failed")); }
+// Failures go to the event log as well as to the page; the unit's text names no file contents.
+void cSSLMIDIBackend::UploadFailedSlot(QString text)
+{
+    TRACE_ERR("External control credentials refused by the unit: %s", text.toLatin1().constData());
+    EndUpload(text);
+}
+void cSSLMIDIBackend::UploadErrorEncountered()
+{
+    TRACE_ERR("External control credentials upload failed: the transfer to the unit broke off");
+    EndUpload(QStringLiteral("Upload failed"));
+}
 
 void cSSLMIDIBackend::SecurityLevelChangedSlot(int level)
 {

@@ -102,6 +102,7 @@ TEST_F(cSSLMIDIBackendTest, CredentialsAreCheckedUploadedAndTheKeyIsNeverLogged)
         char const* result;
         bool pending;
     };
+    QStringList logged;
     sCase const cases[] = {
         {"big.pem", "server.key", "Upload failed", false},        // refused here, nothing sent
         {"server.pem", "other.key", "Credentials invalid", false},   // the unit's refusal
@@ -113,6 +114,10 @@ TEST_F(cSSLMIDIBackendTest, CredentialsAreCheckedUploadedAndTheKeyIsNeverLogged)
         backend->uploadCertificate(url(c.certificate), url(c.key));
         ASSERT_TRUE(WaitFor([&result] { return result.count() > 0; }, 60000));
         EXPECT_EQ(result.first().first().toString(), QString::fromLatin1(c.result));
+        // A failure is in the event log as well.
+        EXPECT_EQ(log.HasError(QStringLiteral("External control credentials")), !c.pending);
+        logged += log.Errors() + log.Others();
+        log.Clear();
         EXPECT_FALSE(backend->uploading());
         EXPECT_FALSE(backend->displayCancelUpload());
         // The unit's status follows its result.
@@ -125,7 +130,7 @@ TEST_F(cSSLMIDIBackendTest, CredentialsAreCheckedUploadedAndTheKeyIsNeverLogged)
     EXPECT_EQ(ReadAll(cFileLocations::TLSKeyFilePath()), ReadAll(dir + "/server.key"));
 
     // No line of either key in any log entry.
-    QStringList entries = log.Errors() + log.Others();
+    QStringList const entries = logged + log.Errors() + log.Others();
     for (char const* name : {"server.key", "other.key"})
         for (QByteArray const& line : ReadAll(dir + "/" + name).split('\n'))
             if (line.size() > 20 && !line.startsWith("-----"))
