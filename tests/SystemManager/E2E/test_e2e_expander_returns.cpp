@@ -4,14 +4,12 @@
 // named after the return appears under the "AEC SR" marker. Another program, connected to the
 // unit over loopback as a second copy of the application would be, routes a second return and
 // takes the first away: the open page follows both.
-#include "E2EMainWindow.h"
+#include "E2EOtherClient.h"
 
 #include "SystemManager/StatusPages/ZoneExpanderCrossBackend.h"
 #include "TWNet/Core/RegistryRouter.h"
 #include "TWNet/Core/Syscall.h"
 #include "UnitFirmware/Core/Mixing/ExpanderReturnMixer.h"
-
-#include <memory>
 
 namespace test_e2e_expander_returns {
 
@@ -22,17 +20,9 @@ constexpr int RETURN = 2;        // "AEC 3"
 constexpr int OTHER_RETURN = 4;  // "AEC 5"
 constexpr UWORD ASSIGN_BASE = 0x3000;
 
-class E2EExpanderReturns : public cE2EMainWindow
+class E2EExpanderReturns : public cE2EOtherClient
 {
 protected:
-    void TearDown() override
-    {
-        if (mClient)
-            EXPECT_TRUE(mClient->Quit()) << mClient->Lines().join('\n').toStdString();
-        mClient.reset();
-        cE2EMainWindow::TearDown();
-    }
-
     // Whether the unit's expander return mixer routes the return into the zone.
     static bool UnitRoutes(int expanderReturn, int zone)
     {
@@ -55,15 +45,6 @@ protected:
         }
         return names;
     }
-    bool ClientSets(QString const& command)
-    {
-        int const before = mClient->Lines().size();
-        mClient->Command(command);
-        return WaitFor([&] { return mClient->Lines().size() > before && mClient->Lines().last().startsWith("SET "); },
-                       30000);
-    }
-
-    std::unique_ptr<cHelperProcess> mClient;
 };
 
 } // namespace
@@ -109,18 +90,17 @@ TEST_F(E2EExpanderReturns, AReturnRoutedOnThePageReachesTheUnitAndThePageFollows
     Screenshot(QStringLiteral("zone_crosspoints_aec_return"));
 
     // Another program routes the fifth return and takes the third away.
-    mClient = std::make_unique<cHelperProcess>(QStringLiteral("unit_client"), QStringList{});
-    ASSERT_FALSE(WaitLine(*mClient, QStringLiteral("^READY"), 30000).isEmpty()) << mClient->Lines().join('\n').toStdString();
+    ASSERT_TRUE(StartClient()) << ClientLines().toStdString();
     ASSERT_TRUE(ClientSets(QStringLiteral("set 0x%1 byte 1 Expander Return Mixer")
                                .arg(ASSIGN_BASE + 64 * OTHER_RETURN + ZONE, 0, 16)))
-        << mClient->Lines().join('\n').toStdString();
+        << ClientLines().toStdString();
     EXPECT_TRUE(WaitFor([] { return UnitRoutes(OTHER_RETURN, ZONE); }, 30000));
     EXPECT_TRUE(WaitFor([this] { return StripNames() == QStringList({"AEC 3", "AEC 5"}); }, 30000))
         << StripNames().join(',').toStdString();
     Screenshot(QStringLiteral("zone_crosspoints_aec_returns_other_client"));
     ASSERT_TRUE(ClientSets(QStringLiteral("set 0x%1 byte 0 Expander Return Mixer")
                                .arg(ASSIGN_BASE + 64 * RETURN + ZONE, 0, 16)))
-        << mClient->Lines().join('\n').toStdString();
+        << ClientLines().toStdString();
     EXPECT_TRUE(WaitFor([] { return !UnitRoutes(RETURN, ZONE); }, 30000));
     EXPECT_TRUE(WaitFor([this] { return StripNames() == QStringList{QStringLiteral("AEC 5")}; }, 30000))
         << StripNames().join(',').toStdString();
