@@ -229,6 +229,8 @@ void cSSLMIDIBackend::EntrypointMessage(cTWNetMessage& message)
             return;
         }
         emit SecurityLevelChangedSignal(message.GetDataBufferUBYTE(0));
+        // Other application objects linked to the level hear the unit's choice too.
+        InformOtherObjects(message);
         return;
     case STATUS: ParseStatusMessage(message); return;
     case UPLOAD_SUCCEEDED: emit UploadOKSignal(); return;

@@ -59,10 +59,14 @@ TEST_F(cSSLMIDIBackendTest, TheSecurityLevelTravelsBothWays)
     backend->setSecurityLevel(7);   // no such level
     EXPECT_EQ(backend->securityLevel(), 2);
 
-    // Another client stores a level: the page follows.
+    // Another client stores a level: the page follows, and the backend passes it on to the
+    // application's other objects linked to its level.
+    cParamHubUBYTEDriver* linkedLevel = Mirror(cSSLMIDIBackend::NAME, 8)->UBYTEDriverForParam(0x1002);
+    ASSERT_TRUE(WatchUnit());
     ASSERT_TRUE(SendToUnit("Box Identification", 0x1002, Byte(1)));
     EXPECT_TRUE(WaitFor([backend] { return backend->securityLevel() == 1; }, 5000));
     EXPECT_EQ(changed.count(), 2);
+    EXPECT_TRUE(WaitFor([linkedLevel] { return linkedLevel->value() == 1; }, 5000)) << int(linkedLevel->value());
     // Active only after a restart.
     EXPECT_EQ(backend->activeSecurityLevel(), 0);
 }
