@@ -176,12 +176,21 @@ void cSSLMIDIBackend::UploadOKSlot() { EndUpload(QStringLiteral("Upload successf
 // Failures go to the event log as well as to the page; the unit's text names no file contents.
 void cSSLMIDIBackend::UploadFailedSlot(QString text)
 {
+    if (mCancelAnswerPending) {
+        mCancelAnswerPending = false;
+        TRACE_DIAG("External control credentials: the unit dropped the upload that broke off (%s)",
+                   text.toLatin1().constData());
+        return;
+    }
     TRACE_ERR("External control credentials refused by the unit: %s", text.toLatin1().constData());
     EndUpload(text);
 }
 void cSSLMIDIBackend::UploadErrorEncountered()
 {
     TRACE_ERR("External control credentials upload failed: the transfer to the unit broke off");
+    // The unit may hold the files that did arrive; it forgets them on a cancel.
+    Send(UPLOAD_CANCEL, QByteArray());
+    mCancelAnswerPending = true;
     EndUpload(QStringLiteral("Upload failed"));
 }
 

@@ -142,6 +142,33 @@ TEST_F(cSSLMIDIBackendTest, CredentialsAreCheckedUploadedAndTheKeyIsNeverLogged)
                     ASSERT_FALSE(entry.contains(QString::fromLatin1(line))) << name;
 }
 
+// An upload that breaks off after the certificate (the key cannot be read) leaves nothing half
+// done on the unit: the next upload of a good pair succeeds at once, and the unit's answer to
+// the broken one's clean-up never shows as a result of its own.
+TEST_F(cSSLMIDIBackendTest, AnUploadThatBreaksOffLeavesNothingBehindOnTheUnit)
+{
+    QString const dir = QDir(QDir::homePath()).filePath("credentials");
+    ASSERT_TRUE(QDir().mkpath(dir));
+    ASSERT_TRUE(OpenSSL(dir, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out",
+                              "server.pem", "-subj", "/CN=127.0.0.1", "-days", "2"}));
+    auto const url = [&dir](char const* name) { return QUrl::fromLocalFile(dir + "/" + name); };
+    ASSERT_TRUE(Connect());
+    cSSLMIDIBackend* backend = SM().vevMIDIBackend();
+    ASSERT_NE(backend, nullptr);
+
+    QSignalSpy result(backend, &cSSLMIDIBackend::uploadResultSignal);
+    backend->uploadCertificate(url("server.pem"), url("gone.key"));
+    ASSERT_TRUE(WaitFor([&result] { return result.count() > 0; }, 60000));
+    EXPECT_EQ(result.takeFirst().first().toString(), QStringLiteral("Upload failed"));
+    EXPECT_FALSE(backend->uploading());
+
+    backend->uploadCertificate(url("server.pem"), url("server.key"));
+    ASSERT_TRUE(WaitFor([&result] { return result.count() > 0; }, 60000));
+    EXPECT_EQ(result.takeFirst().first().toString(), QStringLiteral("Upload successful"));
+    EXPECT_TRUE(WaitFor([backend] { return backend->hasPendingCredentials(); }, 5000));
+    EXPECT_FALSE(WaitFor([&result] { return result.count() > 0; }, 1000)) << result.first().first().toString().toStdString();
+}
+
 } // namespace
 
 } // namespace test_ssl_midi_backend
