@@ -128,6 +128,7 @@ void cSSLMIDIBackend::uploadCertificate(QUrl const& CertificateLocation, QUrl co
 {
     // The page refuses large files first; a caller that did not is refused here as well.
     if (!SmallEnough(CertificateLocation) || !SmallEnough(KeyLocation)) {
+        TRACE_ERR("External control credentials not uploaded: a file is over %d bytes", int(MAX_FILE_SIZE));
         emit uploadResultSignal(QStringLiteral("Upload failed"));
         return;
     }
@@ -172,8 +173,26 @@ void cSSLMIDIBackend::EndUpload(QString const& text)
 }
 
 void cSSLMIDIBackend::UploadOKSlot() { EndUpload(QStringLiteral("Upload successful")); }
-void cSSLMIDIBackend::UploadFailedSlot(QString text) { EndUpload(text); }
-void cSSLMIDIBackend::UploadErrorEncountered() { EndUpload(QStringLiteral("Upload failed")); }
+// Failures go to the event log as well as to the page; the unit's text names no file contents.
+void cSSLMIDIBackend::UploadFailedSlot(QString text)
+{
+    if (mCancelAnswerPending) {
+        mCancelAnswerPending = false;
+        TRACE_DIAG("External control credentials: the unit dropped the upload that broke off (%s)",
+                   text.toLatin1().constData());
+        return;
+    }
+    TRACE_ERR("External control credentials refused by the unit: %s", text.toLatin1().constData());
+    EndUpload(text);
+}
+void cSSLMIDIBackend::UploadErrorEncountered()
+{
+    TRACE_ERR("External control credentials upload failed: the transfer to the unit broke off");
+    // The unit may hold the files that did arrive; it forgets them on a cancel.
+    Send(UPLOAD_CANCEL, QByteArray());
+    mCancelAnswerPending = true;
+    EndUpload(QStringLiteral("Upload failed"));
+}
 
 void cSSLMIDIBackend::SecurityLevelChangedSlot(int level)
 {
@@ -219,6 +238,8 @@ void cSSLMIDIBackend::EntrypointMessage(cTWNetMessage& message)
             return;
         }
         emit SecurityLevelChangedSignal(message.GetDataBufferUBYTE(0));
+        // Other application objects linked to the level hear the unit's choice too.
+        InformOtherObjects(message);
         return;
     case STATUS: ParseStatusMessage(message); return;
     case UPLOAD_SUCCEEDED: emit UploadOKSignal(); return;

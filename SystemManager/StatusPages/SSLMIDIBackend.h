@@ -113,5 +113,9 @@ private:
     bool mHasPendingCredentials = false;
     bool mHasActiveCredentials = false;
     bool mDisplayCancelUpload = false;
+    // A transfer that broke off is cancelled on the unit as well, so that the unit does not
+    // take the next upload's first file for this one's second; the unit's answer to that
+    // cancel is not a result of the next upload.
+    bool mCancelAnswerPending = false;
     cTWNetMessage mOutgoing;
 };

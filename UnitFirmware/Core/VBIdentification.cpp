@@ -430,9 +430,21 @@ void cVBIdentification::EndUpload()
     mUploadFolder.reset();
 }
 
+void cVBIdentification::ConnectionTerminated(UWORD connectionId, bool lostComms)
+{
+    bool const uploading = mUploadFolder != nullptr || mCertificateTransfer != nullptr;
+    if (uploading && connectionId == mUploadConnectionId) {
+        TRACE_NOTIF("Box Identification - certificate upload dropped: its connection ended");
+        EndUpload();
+    }
+    cNetObject::ConnectionTerminated(connectionId, lostComms);
+}
+
 void cVBIdentification::UploadVEVCert(cTWNetMessage& message)
 {
     bool began = false;
+    if (mFirstUploadedFileName.isEmpty() && !mUploadFolder)
+        mUploadConnectionId = message.mConnectionId;
     if (mFirstUploadedFileName.isEmpty()) {
         // A new upload: a fresh folder that only this program's user can enter, created
         // with a name nobody can guess, never a fixed path.

@@ -83,6 +83,9 @@ public:
     ~cVBIdentification() override;
 
     void EntrypointMessage(cTWNetMessage& message) override;
+    // An upload whose connection has ended cannot be completed: its files are forgotten, so
+    // that the next upload's certificate is not taken for this one's key.
+    void ConnectionTerminated(UWORD connectionId, bool lostComms) override;
     void UpdateNewObject(UWORD connectionId, UWORD handle, UWORD destinationMethod, UWORD sourceMethod) override;
 
     void SetM4Version(char const* version);
@@ -169,6 +172,7 @@ private:
     QString mFirstUploadedFileName;
     QString mSecondUploadedFileName;
     std::unique_ptr<QTemporaryDir> mUploadFolder;
+    UWORD mUploadConnectionId = 0;   // the connection the current upload came from
     UBYTE mVEVActive = 0;
     bool mVEVCertificateAndKeyValid = false;
     bool mVEVUploadValid = false;

@@ -26,6 +26,8 @@ Item {
         Text {
             objectName: "danteCardVersion"
             anchors.horizontalCenter: parent.horizontalCenter
+            // Until the card has told its version (a Waves card never does) the line leaves no gap.
+            visible: text !== ""
             text: dantePage.backend ? dantePage.backend.optionCardVersion : ""
             color: BrindletEnums.plainDim
             font.family: "Arial"

@@ -30,9 +30,11 @@ Column {
 
     Text {
         objectName: "madiLinkHeading"
-        width: 160
+        // Heading and count centred over the lamps.
+        width: 60
         height: link.rowHeight
         horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
         text: "Link " + (link.madiLinkBackend ? link.madiLinkBackend.linkNumber + 1 : "")
         color: "white"
         font.family: "Arial"
@@ -40,9 +42,10 @@ Column {
     }
     Text {
         objectName: "madiChannelCount"
-        width: 160
+        width: 60
         height: link.rowHeight
         horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
         text: link.driver("channelCount") ? String(link.driver("channelCount").value) : ""
         color: "white"
         font.family: "Arial"
@@ -56,7 +59,9 @@ Column {
             Rectangle {
                 objectName: "madiLamp_" + modelData
                 readonly property bool lit: !!link.driver(modelData) && link.driver(modelData).value === true
-                anchors.centerIn: parent
+                // In line with the error rows' lamps, beside which their Ignore switches sit.
+                x: 20
+                anchors.verticalCenter: parent.verticalCenter
                 width: 20; height: 20; radius: 10
                 color: lit ? "#20c020" : "black"
                 border.color: BrindletEnums.plainDim

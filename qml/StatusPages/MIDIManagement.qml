@@ -31,6 +31,12 @@ Item {
         messageDialog.open()
     }
 
+    // Files chosen for one unit are not offered to the next one connected.
+    onBackendChanged: {
+        certificateFile = ""
+        keyFile = ""
+    }
+
     Connections {
         target: page.backend
         function onUploadResultSignal(uploadResultMessage) { page.showMessage(uploadResultMessage) }

@@ -125,6 +125,17 @@ Item {
             compare(backend.calls[1], "cancel")
         }
 
+        function test_anotherUnitStartsWithoutChosenFiles() {
+            page.certificateFile = "file:///tmp/server.pem"
+            page.keyFile = "file:///tmp/server.key"
+            verify(item("uploadButton").enabled)
+            manager.vevMIDIBackend = null
+            manager.vevMIDIBackend = backend
+            compare(item("certificateFileText").text, "Certificate file:  <No file selected>")
+            compare(item("keyFileText").text, "Key file:  <No file selected>")
+            verify(!item("uploadButton").enabled)
+        }
+
         function test_resultOpensAMessageAndRestartAsksTheManager() {
             backend.uploadResultSignal("Credentials invalid")
             var dialog = item("midiMessageDialog")

@@ -3,7 +3,7 @@
 // on the network does; the unit_client helper connects to it there over TCP, finds the
 // unit's "Mixer" by name and mutes an input and moves its fader. The unit takes both, and
 // the open page's row of that input shows them.
-#include "E2EMainWindow.h"
+#include "E2EOtherClient.h"
 #include "UnitPeer.h"
 
 #include "SystemManager/MixerPages/InputChannelBackend.h"
@@ -22,28 +22,7 @@ constexpr int INPUT = 2;   // input 3
 constexpr UWORD INPUT_FADER = UWORD(0x7000 + INPUT);
 constexpr UWORD INPUT_MUTE = UWORD(0x7080 + INPUT);
 
-class E2EOtherClient : public cE2EMainWindow
-{
-protected:
-    void TearDown() override
-    {
-        if (mClient)
-            EXPECT_TRUE(mClient->Quit()) << mClient->Lines().join('\n').toStdString();
-        mClient.reset();
-        cE2EMainWindow::TearDown();
-    }
-
-    // A command to the other program, and its report that the message has gone to the unit.
-    bool ClientSets(QString const& command)
-    {
-        int const before = mClient->Lines().size();
-        mClient->Command(command);
-        return WaitFor([&] { return mClient->Lines().size() > before && mClient->Lines().last().startsWith("SET "); },
-                       30000);
-    }
-
-    std::unique_ptr<cHelperProcess> mClient;
-};
+using E2EOtherClient = cE2EOtherClient;
 
 TEST_F(E2EOtherClient, AnInputMutedAndMovedByAnotherProgramShowsOnTheOpenChannelsPage)
 {
@@ -69,8 +48,7 @@ TEST_F(E2EOtherClient, AnInputMutedAndMovedByAnotherProgramShowsOnTheOpenChannel
 
     // The other program connects to the unit over loopback: a connection of the unit's.
     int const connections = cNetworkConnection::Instance()->GetNumberOfConnections();
-    mClient = std::make_unique<cHelperProcess>(QStringLiteral("unit_client"), QStringList{});
-    ASSERT_FALSE(WaitLine(*mClient, QStringLiteral("^READY"), 30000).isEmpty()) << mClient->Lines().join('\n').toStdString();
+    ASSERT_TRUE(StartClient()) << ClientLines().toStdString();
     ASSERT_TRUE(ClientSets(QStringLiteral("set 0x%1 byte 1 Mixer").arg(INPUT_MUTE, 0, 16)))
         << mClient->Lines().join('\n').toStdString();
     EXPECT_EQ(cNetworkConnection::Instance()->GetNumberOfConnections(), connections + 1);

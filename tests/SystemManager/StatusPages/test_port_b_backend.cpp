@@ -11,7 +11,13 @@
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/SystemBuilder.h"
 #include "UnitFirmware/Core/BoardSetup.h"
+#include "UnitFirmware/Core/PortBPlus/PortBPlusDante.h"
+#include "UnitFirmware/Core/PortBPlus/PortBPlusDanteNetObject.h"
 #include "UnitFirmware/Core/PortBPlus/PortBPlusWaves3NetObject.h"
+#include "UnitFirmware/Core/SPIMasterBase.h"
+
+#include "RecordingNetObject.h"
+#include "SimulatedOptionCards.h"
 
 #include <QTemporaryDir>
 #include <memory>
@@ -178,6 +184,58 @@ TEST_F(PortBBackendTest, AWavesCardsBridgeFollowsTheCardAndTheSwitchReachesIt)
     EXPECT_TRUE(WaitFor([&] { return card->GetInternalNetworkBridge(); }, 10000));
     EXPECT_TRUE(ethernetSwitch.GetPortEnabled());
     cSyscallMessagesPollLocker lock;
+    card.reset();
+}
+
+// A Dante card beside the offline unit, its driver over the simulated slot as the unit builds
+// it with the card fitted: the module's version reaches the page's text; the page's bridge
+// switch reaches the card's stored bridge, and a change made on the card (by another client)
+// moves the switch back.
+TEST_F(PortBBackendTest, ADanteCardsVersionAndBridgeTravelBetweenTheCardAndThePage)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    cNonVolatileStorageManager store(dir.filePath(QStringLiteral("dante.bin")), 0x10000, true, true);
+    cEthernetSwitchSetup ethernetSwitch;
+    cSimulatedOptionCardSlot slot(36);
+    std::unique_ptr<cPortBPlusDante> card;
+    {
+        cSyscallMessagesPollLocker lock;
+        card = std::make_unique<cPortBPlusDante>(&slot, SPI_CS_6, SPI_CS_7, &ethernetSwitch, nullptr, UBYTE(36));
+        card->SetupCard();
+        card->CreateNetObjects(store);
+    }
+    cPortBPlusDanteNetObject* object = card->GetDanteNetObject();
+    ASSERT_NE(object, nullptr);
+    ASSERT_FALSE(object->GetInternalNetworkBridge());
+    ASSERT_TRUE(CardIdBecomes(36));
+    EXPECT_TRUE(WaitFor([this] { return PortB().optionCardVersion() == QLatin1String("Version Unknown"); }, 30000))
+        << PortB().optionCardVersion().toStdString();
+    ASSERT_TRUE(WaitFor([] { return !gSystemBuilder || !gSystemBuilder->IsBusy(); }, 60000));
+
+    // The module tells its version on the next hardware tick; the unit's action tick sends it.
+    {
+        cSyscallMessagesPollLocker lock;
+        slot.QueueDanteFrame(3, {4, 2});
+        card->TickEvent();
+    }
+    EXPECT_TRUE(WaitFor([this] { return PortB().optionCardVersion() == QLatin1String("UF V4.2"); }, 10000))
+        << PortB().optionCardVersion().toStdString();
+
+    PortB().setBridgingActive(true);
+    EXPECT_TRUE(WaitFor([object] { return object->GetInternalNetworkBridge(); }, 10000));
+    EXPECT_TRUE(ethernetSwitch.GetPortEnabled());
+
+    std::unique_ptr<cRecordingNetObject> other;
+    {
+        cSyscallMessagesPollLocker lock;
+        other = std::make_unique<cRecordingNetObject>("Test Other Client", 1);
+        other->Send(0, object->GetHandle(), cPortBBackend::DANTE_BRIDGE, QByteArray(1, '\0'));
+    }
+    EXPECT_TRUE(WaitFor([this] { return !PortB().bridgingActive(); }, 10000));
+    EXPECT_FALSE(object->GetInternalNetworkBridge());
+    cSyscallMessagesPollLocker lock;
+    other.reset();
     card.reset();
 }
 

@@ -59,10 +59,14 @@ TEST_F(cSSLMIDIBackendTest, TheSecurityLevelTravelsBothWays)
     backend->setSecurityLevel(7);   // no such level
     EXPECT_EQ(backend->securityLevel(), 2);
 
-    // Another client stores a level: the page follows.
+    // Another client stores a level: the page follows, and the backend passes it on to the
+    // application's other objects linked to its level.
+    cParamHubUBYTEDriver* linkedLevel = Mirror(cSSLMIDIBackend::NAME, 8)->UBYTEDriverForParam(0x1002);
+    ASSERT_TRUE(WatchUnit());
     ASSERT_TRUE(SendToUnit("Box Identification", 0x1002, Byte(1)));
     EXPECT_TRUE(WaitFor([backend] { return backend->securityLevel() == 1; }, 5000));
     EXPECT_EQ(changed.count(), 2);
+    EXPECT_TRUE(WaitFor([linkedLevel] { return linkedLevel->value() == 1; }, 5000)) << int(linkedLevel->value());
     // Active only after a restart.
     EXPECT_EQ(backend->activeSecurityLevel(), 0);
 }
@@ -102,6 +106,7 @@ TEST_F(cSSLMIDIBackendTest, CredentialsAreCheckedUploadedAndTheKeyIsNeverLogged)
         char const* result;
         bool pending;
     };
+    QStringList logged;
     sCase const cases[] = {
         {"big.pem", "server.key", "Upload failed", false},        // refused here, nothing sent
         {"server.pem", "other.key", "Credentials invalid", false},   // the unit's refusal
@@ -113,6 +118,10 @@ TEST_F(cSSLMIDIBackendTest, CredentialsAreCheckedUploadedAndTheKeyIsNeverLogged)
         backend->uploadCertificate(url(c.certificate), url(c.key));
         ASSERT_TRUE(WaitFor([&result] { return result.count() > 0; }, 60000));
         EXPECT_EQ(result.first().first().toString(), QString::fromLatin1(c.result));
+        // A failure is in the event log as well.
+        EXPECT_EQ(log.HasError(QStringLiteral("External control credentials")), !c.pending);
+        logged += log.Errors() + log.Others();
+        log.Clear();
         EXPECT_FALSE(backend->uploading());
         EXPECT_FALSE(backend->displayCancelUpload());
         // The unit's status follows its result.
@@ -125,12 +134,39 @@ TEST_F(cSSLMIDIBackendTest, CredentialsAreCheckedUploadedAndTheKeyIsNeverLogged)
     EXPECT_EQ(ReadAll(cFileLocations::TLSKeyFilePath()), ReadAll(dir + "/server.key"));
 
     // No line of either key in any log entry.
-    QStringList entries = log.Errors() + log.Others();
+    QStringList const entries = logged + log.Errors() + log.Others();
     for (char const* name : {"server.key", "other.key"})
         for (QByteArray const& line : ReadAll(dir + "/" + name).split('\n'))
             if (line.size() > 20 && !line.startsWith("-----"))
                 for (QString const& entry : entries)
                     ASSERT_FALSE(entry.contains(QString::fromLatin1(line))) << name;
+}
+
+// An upload that breaks off after the certificate (the key cannot be read) leaves nothing half
+// done on the unit: the next upload of a good pair succeeds at once, and the unit's answer to
+// the broken one's clean-up never shows as a result of its own.
+TEST_F(cSSLMIDIBackendTest, AnUploadThatBreaksOffLeavesNothingBehindOnTheUnit)
+{
+    QString const dir = QDir(QDir::homePath()).filePath("credentials");
+    ASSERT_TRUE(QDir().mkpath(dir));
+    ASSERT_TRUE(OpenSSL(dir, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out",
+                              "server.pem", "-subj", "/CN=127.0.0.1", "-days", "2"}));
+    auto const url = [&dir](char const* name) { return QUrl::fromLocalFile(dir + "/" + name); };
+    ASSERT_TRUE(Connect());
+    cSSLMIDIBackend* backend = SM().vevMIDIBackend();
+    ASSERT_NE(backend, nullptr);
+
+    QSignalSpy result(backend, &cSSLMIDIBackend::uploadResultSignal);
+    backend->uploadCertificate(url("server.pem"), url("gone.key"));
+    ASSERT_TRUE(WaitFor([&result] { return result.count() > 0; }, 60000));
+    EXPECT_EQ(result.takeFirst().first().toString(), QStringLiteral("Upload failed"));
+    EXPECT_FALSE(backend->uploading());
+
+    backend->uploadCertificate(url("server.pem"), url("server.key"));
+    ASSERT_TRUE(WaitFor([&result] { return result.count() > 0; }, 60000));
+    EXPECT_EQ(result.takeFirst().first().toString(), QStringLiteral("Upload successful"));
+    EXPECT_TRUE(WaitFor([backend] { return backend->hasPendingCredentials(); }, 5000));
+    EXPECT_FALSE(WaitFor([&result] { return result.count() > 0; }, 1000)) << result.first().first().toString().toStdString();
 }
 
 } // namespace

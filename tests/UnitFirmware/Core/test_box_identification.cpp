@@ -550,6 +550,42 @@ TEST_F(BoxIdentificationTest, CertificateUploadInAPrivateFolder)
     EXPECT_FALSE(QFile::exists("/etc/evil.pem"));
 }
 
+// An upload whose connection ends before its key has come is forgotten with its folder: the
+// next upload's certificate is its first file, not the key of the one that broke off. The end of
+// another connection leaves an upload alone.
+TEST_F(BoxIdentificationTest, AnUploadWhoseConnectionEndsIsForgotten)
+{
+    auto box = MakeBox();
+    cRecordingNetObject sender("Sender", 0);
+    QTemporaryDir source;
+    QString const cert = source.filePath("unit.pem");
+    QString const next = source.filePath("next.pem");
+    for (QString const& path : {cert, next}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("CERT");
+    }
+    auto send = [&](QString const& path) {
+        for (QByteArray const& m : FileMessages(path))
+            sender.Send(LOCAL_CONNECTION_ID, box->GetHandle(), 0x1006, m);
+        Pump();
+    };
+
+    send(cert);
+    ASSERT_EQ(box->GetFirstUploadedFileName(), QString("unit.pem"));
+    QString const folder = box->GetUploadFolder();
+    ASSERT_TRUE(QDir(folder).exists());
+    box->ConnectionTerminated(UWORD(LOCAL_CONNECTION_ID + 1), true);
+    EXPECT_EQ(box->GetFirstUploadedFileName(), QString("unit.pem"));
+    box->ConnectionTerminated(LOCAL_CONNECTION_ID, true);
+    EXPECT_TRUE(box->GetFirstUploadedFileName().isEmpty());
+    EXPECT_FALSE(QDir(folder).exists());
+
+    send(next);
+    EXPECT_EQ(box->GetFirstUploadedFileName(), QString("next.pem"));
+    EXPECT_TRUE(box->GetSecondUploadedFileName().isEmpty());
+}
+
 // A certificate that cannot be stored leaves the unit with the pair it had: the key stored
 // before is put back, so the MIDI server never reads a key that is not its certificate's.
 TEST_F(BoxIdentificationTest, ACertificateThatCannotBeStoredLeavesTheStoredPairAsItWas)
