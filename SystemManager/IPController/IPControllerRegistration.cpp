@@ -1,7 +1,9 @@
 #include "SystemManager/IPController/IPControllerRegistration.h"
 
 #include "SystemManager/BackendRegistration.h"
+#include "SystemManager/IPController/IPCItemDisplay.h"
 #include "SystemManager/IPController/IPCStatusHub.h"
+#include "SystemManager/IPController/IPCUnitManager.h"
 #include "SystemManager/IPController/LCDScreenItem.h"
 #include "SystemManager/IPController/QtSignalSlotLCDScreenDriver.h"
 #include "SystemManager/StandIns/StatusPagesStandIns.h"
@@ -19,6 +21,10 @@ void IPController::RegisterQmlTypes()
     RegisterBackend<cIPCStatusManagerList>("IPCStatusManagerList");
     RegisterBackend<cIPCStatusManager>("IPCStatusManager");
     RegisterBackend<cIPCUnitManager>("IPCUnitManager");
+    qRegisterMetaType<cIPCItemDisplay*>("cIPCItemDisplay*");
+    RegisterBackend<cIPCItemDisplay>("IPCItemDisplay", "Owned by the controller slot mirror");
+    qmlRegisterUncreatableMetaObject(nSystemManagerControllers::staticMetaObject, MODULE, 1, 0,
+                                     "SystemManagerControllers", "An enumeration only");
     qRegisterMetaType<cQtSignalSlotLCDScreenDriver*>("cQtSignalSlotLCDScreenDriver*");
     RegisterBackend<cQtSignalSlotLCDScreenDriver>("QtSignalSlotLCDScreenDriver", "Created by the controller simulator");
     qmlRegisterType<cLCDScreenItem>(MODULE, 1, 0, "LCDScreen");
