@@ -306,9 +306,11 @@ TEST_F(IPCUnitManagerTest, ASettingReachesTheSlotManagerAndSurvivesARestart)
     QSignalSpy selected(mMirror, &cIPCUnitManager::SelectedUnitChanged);
     mMirror->selectedSlotChanged(nSystemManagerControllers::RP_8_TYPE, 3);
     EXPECT_EQ(selected.count(), 1);
-    // A page edits only once the slot is shown; until the new links are made a setting would
-    // still reach the old slot's manager.
+    // An edit made at once, before the builder has unlinked the previous slot, does not land
+    // on that slot's manager (number 1 of layer 0 is parameter 4101 of both kinds).
+    mMirror->SetSoftSwitchSetting(0, 1, true, SceneRecall(60));
     ASSERT_TRUE(WaitForBuilder() && Settle());
+    EXPECT_EQ(UnitPress(0, 0, 0, 1).GetFunction(), cSCS::UNUSED);
     EXPECT_EQ(mMirror->numberOfVisibleStrips(), 8);
     mMirror->setLayerToConfigure(2);
     ASSERT_TRUE(WaitFor([&] { return ItemText(5, 0) == QStringLiteral("Preset 42\nLED: UNUSED"); }, 20000))
