@@ -1,6 +1,7 @@
 #include "SystemManager/IPController/IPControllerRegistration.h"
 
 #include "SystemManager/BackendRegistration.h"
+#include "SystemManager/IPController/IPCSoftControlSettingBackend.h"
 #include "SystemManager/IPController/IPCStatusHub.h"
 #include "SystemManager/IPController/LCDScreenItem.h"
 #include "SystemManager/IPController/QtSignalSlotLCDScreenDriver.h"
@@ -21,5 +22,6 @@ void IPController::RegisterQmlTypes()
     RegisterBackend<cIPCUnitManager>("IPCUnitManager");
     qRegisterMetaType<cQtSignalSlotLCDScreenDriver*>("cQtSignalSlotLCDScreenDriver*");
     RegisterBackend<cQtSignalSlotLCDScreenDriver>("QtSignalSlotLCDScreenDriver", "Created by the controller simulator");
+    RegisterBackend<cIPCSoftControlSettingBackend>("IPCSoftControlSettingBackend", "Created and owned by the controller slot mirror");
     qmlRegisterType<cLCDScreenItem>(MODULE, 1, 0, "LCDScreen");
 }

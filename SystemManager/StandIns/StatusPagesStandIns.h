@@ -11,6 +11,7 @@
 
 class cParamHubBoolDriver;
 class cParamHubCCDriver;
+class cIPCSoftControlSettingBackend;
 
 class cIPCUnitManager : public cPageBackendStandIn
 {
@@ -21,6 +22,9 @@ public:
     {
     }
     int ControllerType() const { return mControllerType; }
+    // What the soft-control editors call: the stand-in sends nothing and has one layer.
+    void ApplySoftControlSettingBeingConfigured(cIPCSoftControlSettingBackend*) {}
+    int totalLayers() const { return 1; }
 
 private:
     int const mControllerType;
