@@ -7,7 +7,7 @@
 #include "SystemManager/MixerPages/InputChannelBackend.h"
 #include "SystemManager/MixerPages/ZoneChannelBackend.h"
 #include "SystemManager/ScenePages/AudioPlaybackBackend.h"
-#include "SystemManager/StandIns/StatusPagesStandIns.h"
+#include "SystemManager/IPController/IPCUnitManager.h"
 #include "SystemManager/SystemManager.h"
 #include "TWNet/Core/Trace.h"
 
@@ -31,10 +31,7 @@ bool IsZoneLevel(int code) { return code == 13 || code == 14 || code == 25; }
 bool IsGroupLevel(int code) { return code == 15 || code == 16 || code == 26; }
 bool IsInputXPointLevel(int code) { return code == 17 || code == 18 || code == 27; }
 bool IsZoneXPointLevel(int code) { return code == 19 || code == 20 || code == 28; }
-bool IsGPIOKind(int type)
-{
-    return type == cIPCSoftControlSettingBackend::KIND_RP_GPIO || type == cIPCSoftControlSettingBackend::KIND_INTERNAL_GPIO;
-}
+using nSystemManagerControllers::IsGPIOKind;
 
 QList<int> LevelCodes(bool withSteps)
 {
@@ -135,14 +132,14 @@ QList<int> cIPCSoftControlSettingBackend::FunctionsOffered(int controllerType, e
     QList<int> const mutes{0, 1, 2, 7, 9, 10};
     QList<int> list = mutes;
     bool const gpio = IsGPIOKind(controllerType);
-    if (controllerType == KIND_FRONT_PANEL) {
+    if (controllerType == nSystemManagerControllers::FRONT_PANEL_TYPE) {
         if (softType == PRESS)
             list << 24 << 25 << 26 << 27 << 28 << 3 << 30 << 4 << 6 << 21 << 23 << 29;
         else if (softType == RELEASE)
             list << 3 << 4 << 6 << 23;
         else
             list << 3 << 6 << 8 << 22;
-    } else if (controllerType == KIND_LEVEL_SENSING) {
+    } else if (controllerType == nSystemManagerControllers::LEVEL_SENSING_TYPE) {
         list << LevelCodes(true) << 3 << 4 << 6 << 23;
     } else if (softType == LED) {
         list << 3;
@@ -287,7 +284,7 @@ void cIPCSoftControlSettingBackend::setFromSoftControlSetting(int controllerType
     mControllerType = controllerType;
     mPressSetsLED = softType == PRESS && pressSetsLED;
     // The level-sensing slots have no LED records of their own: their list stays.
-    if (!(controllerType == KIND_LEVEL_SENSING && softType == LED))
+    if (!(controllerType == nSystemManagerControllers::LEVEL_SENSING_TYPE && softType == LED))
         mAvailableFunctions = FunctionsOffered(controllerType, softType);
     else if (!mSystemManager.connectedUnitHasPlayback())
         mAvailableFunctions.removeOne(cSCS::AUDIO_PLAYBACK);
@@ -632,9 +629,15 @@ void cIPCSoftControlSettingBackend::setFunctionIndex(int code)
     int const zones = mSystemManager.numberOfZones();
     if (cSCS::IsMuteFunction(code)) {
         SetMuteUses(code, false);
-        mInputChannel = mZoneChannel = mZoneFromChannel = mZoneToChannel = 0;
-        if (code == cSCS::CONTROL_GROUP_MUTE)
+        // Only the channels the new function uses start again from the first.
+        if (mUsesInputChannel)
+            mInputChannel = 0;
+        if (mUsesZoneChannel)
+            mZoneChannel = 0;
+        if (mUsesGroupChannel)
             mGroupChannel = 0;
+        if (mUsesZoneFromChannel)
+            mZoneFromChannel = mZoneToChannel = 0;
         mInvertMute = false;
         mMuteType = 0;
     } else if (IsLevelCode(code)) {

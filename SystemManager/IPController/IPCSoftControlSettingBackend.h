@@ -10,6 +10,7 @@
 // another key is selected); QML never deletes them. GUI thread only.
 #include "Common/SoftControlSetting.h"
 #include "QtGUIComponents/AdaptingCCDriver.h"
+#include "SystemManager/IPController/SystemManagerControllers.h"
 #include "SystemManager/QObjectCppOwned.h"
 
 #include <QList>
@@ -154,17 +155,6 @@ public:
     enum eSoftControlType { PRESS = 0, RELEASE = 1, LED = 2 };
     Q_ENUM(eSoftControlType)
 
-    // The controller types as the slot mirror passes them.
-    enum eControllerKind : int {
-        KIND_RP_6 = 0,
-        KIND_RP_8 = 1,
-        KIND_RP_1 = 2,
-        KIND_RP_GPIO = 3,
-        KIND_INTERNAL_GPIO = 4,
-        KIND_LEVEL_SENSING = 5,
-        KIND_FRONT_PANEL = 6,
-    };
-
     // Picker grid types: what a picker's answer is for.
     enum eGridType : int {
         GRID_INPUT = 0,
@@ -193,7 +183,8 @@ public:
     ~cIPCSoftControlSettingBackend() override;
 
     // ---- the slot mirror's side
-    // Loads the editor from a record. pressSetsLED counts only for a press editor.
+    // Loads the editor from a record (controllerType: nSystemManagerControllers). pressSetsLED
+    // counts only for a press editor.
     void setFromSoftControlSetting(int controllerType, int switchIndex, int switchLocation,
                                    eSoftControlType softType, cSoftControlSetting const& record, bool pressSetsLED);
     // Inactive, nothing applied.
@@ -385,7 +376,7 @@ private:
     QList<int> mAvailableFunctions;
     int mSwitchIndex = -1;
     int mSwitchLocation = -1;
-    int mControllerType = KIND_RP_6;
+    int mControllerType = nSystemManagerControllers::RP_6_TYPE;
     bool mUsesInputChannel = false;
     bool mUsesZoneChannel = false;
     bool mUsesZoneFromChannel = false;

@@ -11,24 +11,6 @@
 
 class cParamHubBoolDriver;
 class cParamHubCCDriver;
-class cIPCSoftControlSettingBackend;
-
-class cIPCUnitManager : public cPageBackendStandIn
-{
-    Q_OBJECT
-public:
-    cIPCUnitManager(cSystemManager& systemManager, char const* name, int controllerType)
-        : cPageBackendStandIn(name, systemManager), mControllerType(controllerType)
-    {
-    }
-    int ControllerType() const { return mControllerType; }
-    // What the soft-control editors call: the stand-in sends nothing and has one layer.
-    void ApplySoftControlSettingBeingConfigured(cIPCSoftControlSettingBackend*) {}
-    int totalLayers() const { return 1; }
-
-private:
-    int const mControllerType;
-};
 
 // The controller simulators, built with the unit prefix and their parent (the system
 // manager); the owner deletes them.

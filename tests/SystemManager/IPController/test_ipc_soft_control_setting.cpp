@@ -10,7 +10,8 @@
 #include "QtGUIComponents/GridSelectionBackend.h"
 #include "SystemManager/IPController/IPCSoftControlSettingBackend.h"
 #include "SystemManager/MixerPages/ZoneChannelBackend.h"
-#include "SystemManager/StandIns/StatusPagesStandIns.h"
+#include "SystemManager/IPController/IPCStatusHub.h"
+#include "SystemManager/IPController/IPCUnitManager.h"
 
 #include <QSignalSpy>
 #include <cstring>
@@ -31,7 +32,6 @@ protected:
     void TearDown() override
     {
         mEditor.reset();
-        mMirror.reset();
         cInputStripUnitFixture::TearDown();
     }
 
@@ -39,11 +39,14 @@ protected:
     {
         if (!RunOffline(nZRXUnitType::ZRX_16_DUNMOLE))
             return false;
-        mMirror = std::make_unique<cIPCUnitManager>(SM(), "SM IPC Editor Test Mirror", cEditor::KIND_RP_6);
-        mEditor = std::make_unique<cEditor>(SM(), *mMirror);
+        // The slot the controller pages show: its mirror is the editor's owner.
+        cIPCUnitManager* mirror = SM().ipcHub() ? SM().ipcHub()->selectedUnitManager() : nullptr;
+        if (!mirror)
+            return false;
+        mEditor = std::make_unique<cEditor>(SM(), *mirror);
         return true;
     }
-    void Load(cSCS const& record, cEditor::eSoftControlType type = cEditor::PRESS, int kind = cEditor::KIND_RP_6)
+    void Load(cSCS const& record, cEditor::eSoftControlType type = cEditor::PRESS, int kind = nSystemManagerControllers::RP_6_TYPE)
     {
         mEditor->setFromSoftControlSetting(kind, 2, 1, type, record, false);
     }
@@ -67,7 +70,6 @@ protected:
         }, 60000);
     }
 
-    std::unique_ptr<cIPCUnitManager> mMirror;
     std::unique_ptr<cEditor> mEditor;
 };
 
@@ -300,15 +302,15 @@ TEST_F(cSoftControlEditorTest, EachControllerAndEditorTypeOffersItsFunctionsAndP
     };
     QList<int> const steps{11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
     std::vector<sCase> const cases = {
-        {cEditor::KIND_RP_8, cEditor::PRESS, QList<int>{0, 1, 2, 7, 9, 10} + steps + QList<int>{3, 4, 5, 6, 21, 23}},
-        {cEditor::KIND_RP_8, cEditor::RELEASE, QList<int>{0, 1, 2, 7, 9, 10} + steps + QList<int>{3, 4, 5, 6, 23}},
-        {cEditor::KIND_RP_1, cEditor::LED, {0, 1, 2, 7, 9, 10, 3, 5, 6, 8, 22}},
-        {cEditor::KIND_RP_GPIO, cEditor::PRESS, QList<int>{0, 1, 2, 7, 9, 10} + steps + QList<int>{3, 4, 6, 21, 23}},
-        {cEditor::KIND_INTERNAL_GPIO, cEditor::LED, {0, 1, 2, 7, 9, 10, 3, 6, 8, 22}},
-        {cEditor::KIND_LEVEL_SENSING, cEditor::RELEASE, QList<int>{0, 1, 2, 7, 9, 10} + steps + QList<int>{3, 4, 6, 23}},
-        {cEditor::KIND_FRONT_PANEL, cEditor::PRESS,
+        {nSystemManagerControllers::RP_8_TYPE, cEditor::PRESS, QList<int>{0, 1, 2, 7, 9, 10} + steps + QList<int>{3, 4, 5, 6, 21, 23}},
+        {nSystemManagerControllers::RP_8_TYPE, cEditor::RELEASE, QList<int>{0, 1, 2, 7, 9, 10} + steps + QList<int>{3, 4, 5, 6, 23}},
+        {nSystemManagerControllers::RP_1_TYPE, cEditor::LED, {0, 1, 2, 7, 9, 10, 3, 5, 6, 8, 22}},
+        {nSystemManagerControllers::RP_GPIO_TYPE, cEditor::PRESS, QList<int>{0, 1, 2, 7, 9, 10} + steps + QList<int>{3, 4, 6, 21, 23}},
+        {nSystemManagerControllers::INTERNAL_GPIO_TYPE, cEditor::LED, {0, 1, 2, 7, 9, 10, 3, 6, 8, 22}},
+        {nSystemManagerControllers::LEVEL_SENSING_TYPE, cEditor::RELEASE, QList<int>{0, 1, 2, 7, 9, 10} + steps + QList<int>{3, 4, 6, 23}},
+        {nSystemManagerControllers::FRONT_PANEL_TYPE, cEditor::PRESS,
          {0, 1, 2, 7, 9, 10, 24, 25, 26, 27, 28, 3, 30, 4, 6, 21, 23, 29}},
-        {cEditor::KIND_FRONT_PANEL, cEditor::RELEASE, {0, 1, 2, 7, 9, 10, 3, 4, 6, 23}},
+        {nSystemManagerControllers::FRONT_PANEL_TYPE, cEditor::RELEASE, {0, 1, 2, 7, 9, 10, 3, 4, 6, 23}},
     };
     for (sCase const& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " type " << c.type);
@@ -316,19 +318,19 @@ TEST_F(cSoftControlEditorTest, EachControllerAndEditorTypeOffersItsFunctionsAndP
         EXPECT_EQ(mEditor->availableFunctions(), c.offered);
     }
     EXPECT_EQ(mEditor->functionLabelForFunctionType(22), QStringLiteral("Static LED"));
-    Load(cSCS(), cEditor::LED, cEditor::KIND_RP_GPIO);
+    Load(cSCS(), cEditor::LED, nSystemManagerControllers::RP_GPIO_TYPE);
     EXPECT_EQ(mEditor->functionLabelForFunctionType(22), QStringLiteral("Static State"));
 
     // Mute rows by editor type on a GPIO slot: invert on the LED only.
-    Load(Mute(cSCS::ZONE_MUTE, 0, 0, cSCS::MUTE_TOGGLE, false), cEditor::PRESS, cEditor::KIND_RP_GPIO);
+    Load(Mute(cSCS::ZONE_MUTE, 0, 0, cSCS::MUTE_TOGGLE, false), cEditor::PRESS, nSystemManagerControllers::RP_GPIO_TYPE);
     EXPECT_FALSE(mEditor->usesInvertMute());
     EXPECT_TRUE(mEditor->usesMuteType());
-    Load(Mute(cSCS::ZONE_MUTE, 0, 0, cSCS::MUTE_TOGGLE, false), cEditor::LED, cEditor::KIND_RP_GPIO);
+    Load(Mute(cSCS::ZONE_MUTE, 0, 0, cSCS::MUTE_TOGGLE, false), cEditor::LED, nSystemManagerControllers::RP_GPIO_TYPE);
     EXPECT_TRUE(mEditor->usesInvertMute());
     EXPECT_FALSE(mEditor->usesMuteType());
 
     TSM().PretendNotConnected();
-    Load(cSCS(), cEditor::PRESS, cEditor::KIND_RP_8);
+    Load(cSCS(), cEditor::PRESS, nSystemManagerControllers::RP_8_TYPE);
     EXPECT_EQ(mEditor->availableFunctions().size(), 21);
     EXPECT_FALSE(mEditor->availableFunctions().contains(6));
 }
