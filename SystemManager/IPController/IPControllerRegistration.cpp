@@ -1,6 +1,7 @@
 #include "SystemManager/IPController/IPControllerRegistration.h"
 
 #include "SystemManager/BackendRegistration.h"
+#include "SystemManager/IPController/IPCContinuousControlSettingBackend.h"
 #include "SystemManager/IPController/IPCStatusHub.h"
 #include "SystemManager/IPController/LCDScreenItem.h"
 #include "SystemManager/IPController/QtSignalSlotLCDScreenDriver.h"
@@ -19,6 +20,8 @@ void IPController::RegisterQmlTypes()
     RegisterBackend<cIPCStatusManagerList>("IPCStatusManagerList");
     RegisterBackend<cIPCStatusManager>("IPCStatusManager");
     RegisterBackend<cIPCUnitManager>("IPCUnitManager");
+    qRegisterMetaType<cIPCContinuousControlSettingBackend*>("cIPCContinuousControlSettingBackend*");
+    RegisterBackend<cIPCContinuousControlSettingBackend>("IPCContinuousControlSettingBackend", "Created by the controller slot mirror");
     qRegisterMetaType<cQtSignalSlotLCDScreenDriver*>("cQtSignalSlotLCDScreenDriver*");
     RegisterBackend<cQtSignalSlotLCDScreenDriver>("QtSignalSlotLCDScreenDriver", "Created by the controller simulator");
     qmlRegisterType<cLCDScreenItem>(MODULE, 1, 0, "LCDScreen");

@@ -21,6 +21,8 @@ public:
     {
     }
     int ControllerType() const { return mControllerType; }
+    // The real mirror stores and sends the continuous editor's record.
+    void ApplyContinuousControlSettingBeingConfigured() {}
 
 private:
     int const mControllerType;
