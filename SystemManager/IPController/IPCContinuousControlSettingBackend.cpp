@@ -1,12 +1,12 @@
 #include "SystemManager/IPController/IPCContinuousControlSettingBackend.h"
 
 #include "QtGUIComponents/GridSelectionBackend.h"
+#include "SystemManager/IPController/IPCUnitManager.h"
 #include "SystemManager/MixerPages/ChannelStripBackend.h"
 #include "SystemManager/MixerPages/GridSelectionPicker.h"
 #include "SystemManager/MixerPages/GroupBackend.h"
 #include "SystemManager/MixerPages/InputChannelBackend.h"
 #include "SystemManager/MixerPages/ZoneChannelBackend.h"
-#include "SystemManager/StandIns/StatusPagesStandIns.h"
 #include "SystemManager/SystemManager.h"
 #include "TWNet/Core/Trace.h"
 
