@@ -249,7 +249,6 @@ private:
     cIPCSoftControlSettingBackend* mReleaseEditor = nullptr;
     cIPCSoftControlSettingBackend* mLEDEditor = nullptr;
     cIPCContinuousControlSettingBackend* mCCEditor = nullptr;
-    bool mCCEditorActive = false;
     int mSelectedSwitch = -1;
     int mSelectedCC = -1;
 
