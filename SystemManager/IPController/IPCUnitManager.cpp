@@ -564,6 +564,15 @@ bool cIPCUnitManager::CopySoftContinuousControllerSetting(UBYTE layer, UWORD num
     return true;
 }
 
+cIPCUnitManager::sKeyRecords cIPCUnitManager::KeyRecords(UBYTE layer, UWORD number) const
+{
+    sKeyRecords records;
+    CopySoftLEDSetting(layer, number, records.led);
+    CopySoftSwitchSetting(layer, number, true, records.press);
+    CopySoftSwitchSetting(layer, number, false, records.release);
+    return records;
+}
+
 cSoftControlSetting cIPCUnitManager::GetSoftSwitchSetting(UBYTE layer, UWORD number, bool isPress) const
 {
     cSoftControlSetting out;
