@@ -12,10 +12,10 @@
 // kind's table. A changed setting is sent to the mirror's own object, whose handler stores it
 // and passes it on to the linked unit object, so the unit's own reports take the same path.
 //
-// Every record from the unit is checked before it is stored: a soft-control record shorter
-// than its function's data, a continuous record shorter than 12 bytes, a name without its NUL
-// or longer than 16 characters, a network record other than 14 bytes, an empty auto-dim record
-// are dropped with a log entry.
+// Every record from the unit is checked before it is stored: a soft-control record of an
+// unknown function or version or not exactly its function's length, a continuous record other
+// than 12 bytes, a name without its NUL or longer than 16 characters, a network record other
+// than 14 bytes and an empty auto-dim record are dropped with a log entry.
 //
 // Threads: the handler runs on the message-poll thread and reaches the QML-visible state only
 // through the queued ...InternalSignal / ...InternalSlot pairs; the setting arrays and the
@@ -227,8 +227,8 @@ private:
     void RefreshSwitchItem(int number);
     void RefreshCCItem(int number);
     void CreateContinuousEditor();
-    // Deletes the three switch editors (now, or with deleteLater) and clears them; with
-    // alsoContinuous the continuous editor too.
+    // Delete the three switch editors (now, or with deleteLater) and clear them; DeleteEditors
+    // the continuous editor too.
     void DeleteSwitchEditors(bool now);
     void DeleteEditors(bool now);
     // Reload the open editors from the stored records after the unit reported a change.
