@@ -39,12 +39,16 @@ Item {
     readonly property var meterTexts: ["I/P Post Preamp", "I/P Post PEQ", "I/P Post Delay", "Zone Post PEQ",
                                        "Zone Post Fader", "Zone Post Limiter"]
 
+    // Worked out from the inputs themselves: the derived properties may not have followed yet
+    // when one of the handlers below runs.
     function fixTab() {
-        if (!softControlPress && softControlLED && !levelSensingType)
+        var sensing = ipcUnitType === SystemManagerControllers.LEVEL_SENSING_TYPE
+        var onlyPress = !!softControlPress && softControlPress.showOnlyPress
+        if (!softControlPress && softControlLED && !sensing)
             selectedTab = 2
-        else if (pressOnly)
+        else if (onlyPress)
             selectedTab = 0
-        else if (selectedTab === 2 && !ledTabShown)
+        else if (selectedTab === 2 && (!softControlLED || sensing))
             selectedTab = 0
     }
     onSoftControlPressChanged: fixTab()
@@ -454,6 +458,7 @@ Item {
                     columns: 4
                     spacing: 6
                     Repeater {
+                        objectName: "ipcSwitchColourRepeater"
                         model: root.gpioType ? 2 : 8
                         Rectangle {
                             objectName: "ipcSwitchColour" + index
