@@ -12,6 +12,7 @@ import "qrc:/qml"
 Item {
     id: root
     objectName: "ipcSwitchSettings"
+    Material.theme: Material.Dark
     width: 420
     height: column.height + levelSensingPanel.height + 20
 
