@@ -1,6 +1,7 @@
 #include "SystemManager/IPController/IPControllerRegistration.h"
 
 #include "SystemManager/BackendRegistration.h"
+#include "SystemManager/IPController/IPCContinuousControlSettingBackend.h"
 #include "SystemManager/IPController/IPCItemDisplay.h"
 #include "SystemManager/IPController/IPCSoftControlSettingBackend.h"
 #include "SystemManager/IPController/IPCStatusHub.h"
@@ -22,6 +23,8 @@ void IPController::RegisterQmlTypes()
     RegisterBackend<cIPCStatusManagerList>("IPCStatusManagerList");
     RegisterBackend<cIPCStatusManager>("IPCStatusManager");
     RegisterBackend<cIPCUnitManager>("IPCUnitManager");
+    qRegisterMetaType<cIPCContinuousControlSettingBackend*>("cIPCContinuousControlSettingBackend*");
+    RegisterBackend<cIPCContinuousControlSettingBackend>("IPCContinuousControlSettingBackend", "Created by the controller slot mirror");
     qRegisterMetaType<cIPCItemDisplay*>("cIPCItemDisplay*");
     RegisterBackend<cIPCItemDisplay>("IPCItemDisplay", "Owned by the controller slot mirror");
     qmlRegisterUncreatableMetaObject(nSystemManagerControllers::staticMetaObject, MODULE, 1, 0,
