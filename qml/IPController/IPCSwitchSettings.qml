@@ -30,8 +30,9 @@ Item {
                                      || ipcUnitType === SystemManagerControllers.INTERNAL_GPIO_TYPE
     readonly property bool pressOnly: !!softControlPress && softControlPress.showOnlyPress
     readonly property bool ledTabShown: !!softControlLED && !levelSensingType && !pressOnly
-    // 0 Press, 1 Release, 2 LED.
+    // 0 Press, 1 Release, 2 LED. A frame with a tab bar of its own hides this one and sets the tab.
     property int selectedTab: 0
+    property bool showTabs: true
     readonly property var shown: selectedTab === 0 ? softControlPress : selectedTab === 1 ? softControlRelease
                                                                                           : softControlLED
     readonly property bool shownActive: !!shown && shown.active
@@ -144,7 +145,7 @@ Item {
             id: tabs
             objectName: "ipcSwitchTabs"
             spacing: 4
-            visible: !!root.softControlPress && root.softControlPress.active
+            visible: root.showTabs && !!root.softControlPress && root.softControlPress.active
             height: visible ? 34 : 0
             Repeater {
                 model: [

@@ -120,6 +120,7 @@ Item {
             page.softControlRelease = release
             page.softControlLED = led
             page.selectedTab = 0
+            page.showTabs = true
         }
         function cleanup() {
             page.softControlPress = null
@@ -150,6 +151,12 @@ Item {
             compare(item("ipcSwitchTab1").text, "Off")
             verify(!item("ipcSwitchTab2").visible)
             verify(item("ipcLevelSensingPanel").visible)
+            // A frame with its own tabs hides these and picks the editor shown.
+            page.showTabs = false
+            verify(!item("ipcSwitchTabs").visible)
+            page.selectedTab = 1
+            verify(page.shown === release)
+            page.showTabs = true
             // Only a lamp editor: the LED tab.
             page.ipcUnitType = SystemManagerControllers.RP_6_TYPE
             page.softControlPress = null
