@@ -885,44 +885,10 @@ void cIPCSoftControlSettingBackend::setSceneIndexHigh(int scene)
 
 QString cIPCSoftControlSettingBackend::functionLabelForFunctionType(int code) const
 {
-    if (code == cSCS::STATIC_LED && IsGPIOKind(mControllerType))
-        return QStringLiteral("Static State");
-    static char const* const labels[cSCS::NUMBER_OF_FUNCTIONS] = {
-        "Unused",
-        "I/P Mute",
-        "Zone Mute",
-        "Preset Recall",
-        "External Control",
-        "Layer Change",
-        "Audio Playback",
-        "Control Group Mute",
-        "Level Sensing",
-        "I/P XPoint Mute",
-        "Zone XPoint Mute",
-        "I/P Level Up",
-        "I/P Level Down",
-        "Zone Level Up",
-        "Zone Level Down",
-        "Control Group Level Up",
-        "Control Group Level Down",
-        "I/P XPoint Up",
-        "I/P XPoint Down",
-        "Zone XPoint Up",
-        "Zone XPoint Down",
-        "Paging",
-        "Static LED",
-        "IP Control",
-        "I/P Level",
-        "Zone Level",
-        "Control Group Level",
-        "I/P XPoint Level",
-        "Zone XPoint Level",
-        "Zone Source Select",
-        "Preset Select",
-    };
     if (code < 0 || code >= cSCS::NUMBER_OF_FUNCTIONS)
         return QStringLiteral("Unknown function type");
-    return QString::fromLatin1(labels[code]);
+    // A GPIO output is a state, not a coloured lamp.
+    return QString::fromLatin1(cSCS::FunctionLabel(code, !IsGPIOKind(mControllerType)));
 }
 
 // ---------------------------------------------------------------- pickers

@@ -119,6 +119,20 @@ cSCS Level(cSCS::eSoftControlFunction function, UBYTE first, UBYTE second, UWORD
     record.SetLevel(function, cSCS::sLevelData{first, second, maximum, minimum, minusInf});
     return record;
 }
+// An IP Control record: "Hi" by UDP to 127.0.0.9:5005.
+cSCS IPControl()
+{
+    sCustomIPMessage message{};
+    message.mSendType = 1;
+    strcpy(message.mAddress, "127.0.0.9");
+    message.mPort = 5005;
+    message.mLength = 2;
+    message.mMessage[0] = 'H';
+    message.mMessage[1] = 'i';
+    cSCS record;
+    record.SetCustomIPMessage(message);
+    return record;
+}
 
 struct sFamilyCase {
     char const* what;
@@ -156,15 +170,7 @@ TEST_F(cSoftControlEditorTest, EachFunctionFamilyLoadsItsRowsAndValuesAndIsWritt
     paging.SetPaging(pagingData);
     cSCS led;
     led.SetStaticLED(6);
-    cSCS ip;
-    sCustomIPMessage message{};
-    message.mSendType = 1;
-    strcpy(message.mAddress, "127.0.0.9");
-    message.mPort = 5005;
-    message.mLength = 2;
-    message.mMessage[0] = 'H';
-    message.mMessage[1] = 'i';
-    ip.SetCustomIPMessage(message);
+    cSCS const ip = IPControl();
     cSCS source;
     source.SetZoneControlSource(cSCS::sZoneControlSourceData{2, 0, 35328, 17408, true});
     cSCS select;
@@ -589,15 +595,7 @@ TEST_F(cSoftControlEditorToUnitTest, EachFamilyEditedOnTheKeyReachesTheSlotManag
     cSCS midi;
     UBYTE const bytes[] = {0xF0, 0x7F, 0x01};
     midi.SetMIDIString(bytes, 3);
-    cSCS ip;
-    sCustomIPMessage message{};
-    message.mSendType = 1;
-    strcpy(message.mAddress, "127.0.0.9");
-    message.mPort = 5005;
-    message.mLength = 2;
-    message.mMessage[0] = 'H';
-    message.mMessage[1] = 'i';
-    ip.SetCustomIPMessage(message);
+    cSCS const ip = IPControl();
     cSCS paging;
     cSCS::sPagingData pagingData{};
     pagingData.mInputChannel = 2;
