@@ -44,6 +44,7 @@
 #include "SystemManager/ScenePages/SceneManagerBackend.h"
 #include "SystemManager/StandIns/StatusPagesStandIns.h"
 #include "SystemManager/IPController/IPCStatusHub.h"
+#include "SystemManager/IPController/IPCUnitManager.h"
 #include "SystemManager/StatusPages/PortBBackend.h"
 #include "SystemManager/StatusPages/TavlexStatusBackend.h"
 #include "SystemManager/StatusPages/SSLMIDIBackend.h"

@@ -12,20 +12,6 @@
 class cParamHubBoolDriver;
 class cParamHubCCDriver;
 
-class cIPCUnitManager : public cPageBackendStandIn
-{
-    Q_OBJECT
-public:
-    cIPCUnitManager(cSystemManager& systemManager, char const* name, int controllerType)
-        : cPageBackendStandIn(name, systemManager), mControllerType(controllerType)
-    {
-    }
-    int ControllerType() const { return mControllerType; }
-
-private:
-    int const mControllerType;
-};
-
 // The controller simulators, built with the unit prefix and their parent (the system
 // manager); the owner deletes them.
 class cIPCPopoutManager : public QObject
