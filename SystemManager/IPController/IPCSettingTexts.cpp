@@ -4,6 +4,7 @@
 #include "SystemManager/IPController/IPCUnitManager.h"
 
 #include "SystemManager/IPController/IPCItemDisplay.h"
+#include "SystemManager/IPController/IPCSoftControlSettingBackend.h"
 #include "SystemManager/SystemManager.h"
 #include "TWNet/Core/Trace.h"
 
@@ -25,24 +26,6 @@ QString Pair(int first, int second)
     return QStringLiteral("%1/%2").arg(first + 1).arg(second + 1);
 }
 
-// "Zn " and the first four zones set, "..." when there are more; "No Zones Set" for none.
-QString ZonesLabel(bool const* zones, int count)
-{
-    QString text = QStringLiteral("No Zones Set");
-    int set = 0;
-    for (int zone = 0; zone < count; ++zone) {
-        if (!zones[zone])
-            continue;
-        ++set;
-        if (set == 1)
-            text = QStringLiteral("Zn ") + One(zone);
-        else if (set <= 4)
-            text += QLatin1Char(',') + One(zone);
-    }
-    if (set > 4)
-        text += QStringLiteral("...");
-    return text;
-}
 } // namespace
 
 int cIPCUnitManager::SwitchNumber(int switchIndex, int position) const
@@ -141,7 +124,7 @@ void cIPCUnitManager::GetSwitchDisplayText(int number, QString& text, QString& a
     QString const pressText = SettingDisplayText(press, false, false);
     if (press.GetFunction() == cSoftControlSetting::PAGING) {
         cSoftControlSetting::sPagingData const paging = press.GetPagingData();
-        text = pressText + QLatin1Char('\n') + ZonesLabel(paging.mZones, cSoftControlSetting::kZones);
+        text = pressText + QLatin1Char('\n') + cIPCSoftControlSettingBackend::PagingZonesLabel(paging.mZones, nullptr);
         altText = gpio ? QStringLiteral("Paging") : QString();
         return;
     }

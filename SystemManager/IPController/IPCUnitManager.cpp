@@ -161,8 +161,10 @@ void cIPCUnitManager::selectedSlotChanged(eControllerType kind, UWORD slot)
         TRACE_ERR("\"%s\": Unknown Manager Type %d", GetName(), int(kind));
         return;
     }
-    if (mLayout.layers != 0)
+    if (mLayout.layers != 0) {
+        DropSubscribers();
         CreateAssignments(1);
+    }
     {
         QMutexLocker lock(&mMutex);
         mKind = kind;
@@ -211,6 +213,25 @@ void cIPCUnitManager::CreateAssignments(UBYTE remove)
         link(UWORD(l.ledBase + k), UWORD(l.unitLEDBase + k));
     for (int k = 0; k < l.layers * l.ccs; ++k)
         link(UWORD(l.ccBase + k), UWORD(l.unitCCBase + k));
+}
+
+void cIPCUnitManager::DropSubscribers()
+{
+    cSyscallMessagesPollLocker lock;
+    if (!mInformLists)
+        return;
+    cTWNetMessage request(8);
+    for (int p = 0; p < mNumberOfParameters && p < MAX_PARAMETERS; ++p) {
+        // Each removal takes the head entry, so the list shrinks by one every time.
+        for (int guard = 0; mInformLists[p] && guard < 1000; ++guard) {
+            sInformEntry const* e = mInformLists[p];
+            request.SetDataBufferUWORD(e->connectionId, 0);
+            request.SetDataBufferUWORD(e->handle, 2);
+            request.SetDataBufferUWORD(e->destinationMethod, 4);
+            request.SetDataBufferUWORD(UWORD(PARAMETER_BASE + p), 6);
+            RemoveObjectFromInformList(request);
+        }
+    }
 }
 
 void cIPCUnitManager::setNumberOfVisibleStrips(int strips)

@@ -208,6 +208,9 @@ private slots:
 
 private:
     void CreateAssignments(UBYTE remove);
+    // Drops every subscriber of the mirror's parameters at once, so that nothing sent after a
+    // re-pointing reaches the previous slot's object while the builder is still unlinking it.
+    void DropSubscribers();
     // Readers of an incoming record into one block; false (logged) when dropped.
     bool SwitchSettingFromMessage(std::vector<cSoftControlSetting>& block, UWORD count, UWORD element,
                                   cTWNetMessage& message, char const* indexText);
@@ -246,7 +249,6 @@ private:
     cIPCSoftControlSettingBackend* mReleaseEditor = nullptr;
     cIPCSoftControlSettingBackend* mLEDEditor = nullptr;
     cIPCContinuousControlSettingBackend* mCCEditor = nullptr;
-    bool mCCEditorActive = false;
     int mSelectedSwitch = -1;
     int mSelectedCC = -1;
 

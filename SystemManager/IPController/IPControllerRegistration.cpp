@@ -3,6 +3,7 @@
 #include "SystemManager/BackendRegistration.h"
 #include "SystemManager/IPController/IPCContinuousControlSettingBackend.h"
 #include "SystemManager/IPController/IPCItemDisplay.h"
+#include "SystemManager/IPController/IPCSoftControlSettingBackend.h"
 #include "SystemManager/IPController/IPCStatusHub.h"
 #include "SystemManager/IPController/IPCUnitManager.h"
 #include "SystemManager/IPController/LCDScreenItem.h"
@@ -30,5 +31,6 @@ void IPController::RegisterQmlTypes()
                                      "SystemManagerControllers", "An enumeration only");
     qRegisterMetaType<cQtSignalSlotLCDScreenDriver*>("cQtSignalSlotLCDScreenDriver*");
     RegisterBackend<cQtSignalSlotLCDScreenDriver>("QtSignalSlotLCDScreenDriver", "Created by the controller simulator");
+    RegisterBackend<cIPCSoftControlSettingBackend>("IPCSoftControlSettingBackend", "Created and owned by the controller slot mirror");
     qmlRegisterType<cLCDScreenItem>(MODULE, 1, 0, "LCDScreen");
 }

@@ -7,7 +7,9 @@
 #include "LogCapture.h"
 #include "RecordingNetObject.h"
 
+#include "SystemManager/IPController/IPCContinuousControlSettingBackend.h"
 #include "SystemManager/IPController/IPCItemDisplay.h"
+#include "SystemManager/IPController/IPCSoftControlSettingBackend.h"
 #include "SystemManager/IPController/IPCStatusHub.h"
 #include "SystemManager/IPController/IPCUnitManager.h"
 #include "SystemManager/ScenePages/CopyPasteSeekObject.h"
@@ -306,9 +308,11 @@ TEST_F(IPCUnitManagerTest, ASettingReachesTheSlotManagerAndSurvivesARestart)
     QSignalSpy selected(mMirror, &cIPCUnitManager::SelectedUnitChanged);
     mMirror->selectedSlotChanged(nSystemManagerControllers::RP_8_TYPE, 3);
     EXPECT_EQ(selected.count(), 1);
-    // A page edits only once the slot is shown; until the new links are made a setting would
-    // still reach the old slot's manager.
+    // An edit made at once, before the builder has unlinked the previous slot, does not land
+    // on that slot's manager (number 1 of layer 0 is parameter 4101 of both kinds).
+    mMirror->SetSoftSwitchSetting(0, 1, true, SceneRecall(60));
     ASSERT_TRUE(WaitForBuilder() && Settle());
+    EXPECT_EQ(UnitPress(0, 0, 0, 1).GetFunction(), cSCS::UNUSED);
     EXPECT_EQ(mMirror->numberOfVisibleStrips(), 8);
     mMirror->setLayerToConfigure(2);
     ASSERT_TRUE(WaitFor([&] { return ItemText(5, 0) == QStringLiteral("Preset 42\nLED: UNUSED"); }, 20000))
@@ -423,6 +427,68 @@ TEST_F(IPCUnitManagerTest, MalformedRecordsFromAPeerAreDroppedWithALogEntry)
     EXPECT_TRUE(WaitFor([&] { return log.HasError(QStringLiteral("SetNetworkSettings when not connected")); }, 5000));
 }
 
+// The editors of a key: the user sets the press to an input mute that toggles and the release
+// to mute off through them, and the slot manager on the unit gets both; a report from the unit
+// refills the open editors; a continuous control's preset range is stored in hundreds.
+TEST_F(IPCUnitManagerTest, TheEditorsShowTheKeyAndSendWhatTheUserChanges)
+{
+    ASSERT_TRUE(Open(nZRXUnitType::ZRX_16_DUNMOLE));
+    QSignalSpy pressChanged(mMirror, &cIPCUnitManager::softControlSettingBeingConfiguredPressChanged);
+    // The key of strip 3 in the second row: number 9.
+    mMirror->setSoftControlBeingConfigured(3, 1);
+    EXPECT_EQ(mMirror->SelectedSwitchNumber(), 9);
+    EXPECT_EQ(pressChanged.count(), 1);
+    cIPCSoftControlSettingBackend* press = mMirror->softControlSettingBeingConfiguredPress();
+    cIPCSoftControlSettingBackend* release = mMirror->softControlSettingBeingConfiguredRelease();
+    ASSERT_NE(press, nullptr);
+    ASSERT_NE(release, nullptr);
+    ASSERT_NE(mMirror->softControlSettingBeingConfiguredLED(), nullptr);
+    EXPECT_TRUE(press->isPress());
+    EXPECT_TRUE(release->isRelease());
+    EXPECT_TRUE(press->pressSetsLED());
+    EXPECT_EQ(mMirror->continuousControlSettingBeingConfigured(), nullptr);
+
+    press->setFunctionIndex(cSCS::INPUT_MUTE);
+    press->setInputChannel(3);
+    press->setMuteType(cSCS::MUTE_TOGGLE);
+    release->setFunctionIndex(cSCS::INPUT_MUTE);
+    release->setInputChannel(3);
+    release->setMuteType(cSCS::MUTE_SET_OFF);
+    cSCS const wantPress = Mute(cSCS::INPUT_MUTE, 3, 0, cSCS::MUTE_TOGGLE);
+    cSCS const wantRelease = Mute(cSCS::INPUT_MUTE, 3, 0, cSCS::MUTE_SET_OFF);
+    EXPECT_TRUE(WaitFor([&] { return UnitPress(0, 0, 0, 9) == wantPress && UnitRelease(0, 0, 0, 9) == wantRelease; }, 5000));
+    EXPECT_EQ(mMirror->GetSoftLEDSetting(0, 9), wantPress);
+    EXPECT_TRUE(WaitFor([&] { return ItemText(3, 1) == QStringLiteral("Ip 4 Mute Tog\nRls: Ip 4 Mute Off"); }, 5000))
+        << ItemText(3, 1).toStdString();
+
+    // The unit reports another press record for the key: the open editors show it.
+    Feed(UWORD(4100 + 9), Packed(SceneRecall(12)));
+    EXPECT_TRUE(WaitFor([&] { return press->functionIndex() == cSCS::PRESET_RECALL && press->sceneIndex() == 12; }, 5000));
+    EXPECT_TRUE(release->active());
+
+    // Closing removes the key's editors without a notification.
+    pressChanged.clear();
+    mMirror->setSoftControlBeingConfigured(-1, -1);
+    EXPECT_EQ(mMirror->softControlSettingBeingConfiguredPress(), nullptr);
+    EXPECT_EQ(pressChanged.count(), 0);
+
+    // The upper rotary of strip 2 (number 8) as a preset select over presets 3 to 11.
+    mMirror->setContinuousControlBeingConfigured(2, 0);
+    cIPCContinuousControlSettingBackend* cc = mMirror->continuousControlSettingBeingConfigured();
+    ASSERT_NE(cc, nullptr);
+    EXPECT_EQ(cc->ccIndex(), 8);
+    cc->setFunctionIndex(cCC::CC_PRESET_SELECT);
+    cc->setSceneIndexLow(2);
+    cc->setSceneIndexHigh(10);
+    EXPECT_TRUE(WaitFor([&] {
+        cCC const stored = OnUnit<cCC>([&] { return UnitManager(0, 0)->CCSetting(0, 8); });
+        return stored.mFunction == cCC::CC_PRESET_SELECT && stored.mRangeMinimum == 200 && stored.mRangeMaximum == 1000;
+    }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return mMirror->getCCItemDisplay(2, 0)->text() == QStringLiteral("Preset Sel"); }, 5000));
+    mMirror->disableControlBeingConfigured();
+    EXPECT_EQ(mMirror->continuousControlSettingBeingConfigured(), nullptr);
+}
+
 // The unit's own controls are mirrored by the system manager's "SM Internal GPIO Manager":
 // the unit's "GPIO Manager" with its two inputs and outputs, and no copying between slots.
 TEST_F(IPCUnitManagerTest, TheSystemManagerMirrorsTheUnitsOwnGPIO)
@@ -445,6 +511,15 @@ TEST_F(IPCUnitManagerTest, TheSystemManagerMirrorsTheUnitsOwnGPIO)
     gpio->SetSoftSwitchSetting(0, 1, true, Paging(0, {0, 1}));
     EXPECT_TRUE(WaitFor([&] { return gpio->getSwitchItemDisplay(1, 1)->altText() == QStringLiteral("Paging"); }, 5000));
     EXPECT_EQ(gpio->getSwitchItemDisplay(1, 0)->text(), QStringLiteral("Paging Ip 1\nZn 1,2"));
+    gpio->setSoftControlBeingConfigured(1, 1);
+    EXPECT_EQ(gpio->softControlSettingBeingConfiguredLED(), nullptr);
+    EXPECT_EQ(gpio->softControlSettingBeingConfiguredPress(), nullptr);
+    // Its input has a press and a release editor and no lamp.
+    gpio->setSoftControlBeingConfigured(1, 0);
+    ASSERT_NE(gpio->softControlSettingBeingConfiguredPress(), nullptr);
+    EXPECT_EQ(gpio->softControlSettingBeingConfiguredPress()->functionIndex(), cSCS::PAGING);
+    EXPECT_NE(gpio->softControlSettingBeingConfiguredRelease(), nullptr);
+    EXPECT_EQ(gpio->softControlSettingBeingConfiguredLED(), nullptr);
     cLogCapture log;
     gpio->gridItemsChosen(0, {1});
     EXPECT_TRUE(log.HasError(QStringLiteral("Copy Not Availble for Manager type 4")));
