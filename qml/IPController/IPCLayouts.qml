@@ -55,8 +55,9 @@ Rectangle {
             visible: frame.remoteController
             checked: !!frame.mirror && !!frame.mirror.assignedUnitAutoDim
             onToggled: {
-                if (frame.mirror && typeof frame.mirror.setAssignedUnitAutoDim === "function")
-                    frame.mirror.setAssignedUnitAutoDim(checked)
+                if (frame.mirror)
+                    frame.mirror.assignedUnitAutoDim = checked
+                checked = Qt.binding(function() { return !!frame.mirror && !!frame.mirror.assignedUnitAutoDim })
             }
         }
     }
@@ -117,7 +118,7 @@ Rectangle {
         anchors.topMargin: 10
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 10
-        width: 300
+        width: 400
         ipcType: frame.ipcType
         mirror: frame.mirror
         gridSelectionPopup: frame.gridSelectionPopup

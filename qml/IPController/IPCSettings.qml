@@ -1,6 +1,6 @@
-// The settings panel of the setup frame: the layer being set up, the choice between a key's
-// press, release and lamp settings, the editor of the chosen one (or of the continuous control
-// clicked), and copying every setting of the slot to or from other slots of its kind.
+// The settings panel of the setup frame: the layer being set up, the editors of the key (its
+// press, release and lamp, chosen by the switch part's tabs) or of the continuous control
+// clicked, and copying every setting of the slot to or from other slots of its kind.
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import Brindlet 1.0
@@ -16,47 +16,19 @@ Rectangle {
     property var mirror: null
     property var gridSelectionPopup: null
 
-    readonly property bool levelSensing: ipcType === 5
     readonly property var pressEditor: mirror && mirror.softControlSettingBeingConfiguredPress !== undefined
                                        ? mirror.softControlSettingBeingConfiguredPress : null
-    readonly property var releaseEditor: mirror && mirror.softControlSettingBeingConfiguredRelease !== undefined
-                                         ? mirror.softControlSettingBeingConfiguredRelease : null
     readonly property var ledEditor: mirror && mirror.softControlSettingBeingConfiguredLED !== undefined
                                      ? mirror.softControlSettingBeingConfiguredLED : null
     readonly property var continuousEditor: mirror && mirror.continuousControlSettingBeingConfigured !== undefined
                                             ? mirror.continuousControlSettingBeingConfigured : null
     readonly property int totalLayers: mirror && mirror.totalLayers !== undefined ? mirror.totalLayers : 1
-    readonly property bool showOnlyPress: !!pressEditor && !!pressEditor.showOnlyPress
-    readonly property bool ledTabShown: !!ledEditor && !showOnlyPress && !levelSensing
 
-    // 0 press, 1 release, 2 LED.
-    property int mode: 0
-    readonly property var shownEditor: mode === 2 ? ledEditor : (mode === 1 ? releaseEditor : pressEditor)
-    readonly property bool switchPartShown: !!shownEditor && !!shownEditor.active
+    // The switch part keeps the choice between press, release and lamp (with its tabs).
+    readonly property bool switchPartShown: switchPart.shownActive
     readonly property bool continuousPartShown: !!continuousEditor && !!continuousEditor.active
     // The area the switch part and the continuous column of the editors fill.
     property alias editorArea: editorArea
-
-    function chooseMode(m) {
-        mode = m
-        if (modeTabs.currentIndex !== m)
-            modeTabs.currentIndex = m
-    }
-    // The mode tab follows the editors that exist.
-    function followEditors() {
-        if (mode === 2 && (!ledEditor || levelSensing))
-            chooseMode(0)
-        else if (!!ledEditor && !pressEditor)
-            chooseMode(2)
-        else if (!pressEditor && !!ledEditor && mode === 0)
-            chooseMode(2)
-        if (showOnlyPress)
-            chooseMode(0)
-    }
-    onLedEditorChanged: followEditors()
-    onPressEditorChanged: followEditors()
-    onShowOnlyPressChanged: followEditors()
-    onLevelSensingChanged: followEditors()
 
     Column {
         id: head
@@ -92,35 +64,9 @@ Rectangle {
             }
         }
 
-        BrindletTabBar {
-            id: modeTabs
-            objectName: "ipcModeTabs"
-            width: parent.width
-            visible: !!settings.pressEditor && !!settings.pressEditor.active
-            onCurrentIndexChanged: settings.mode = currentIndex
-            TabButton {
-                objectName: "ipcModePress"
-                text: settings.levelSensing ? "On" : "Press"
-                font.pixelSize: 13
-            }
-            TabButton {
-                objectName: "ipcModeRelease"
-                text: settings.levelSensing ? "Off" : "Release"
-                font.pixelSize: 13
-                visible: settings.levelSensing || !settings.showOnlyPress
-                width: visible ? implicitWidth : 0
-            }
-            TabButton {
-                objectName: "ipcModeLED"
-                text: "LED"
-                font.pixelSize: 13
-                visible: settings.ledTabShown
-                width: visible ? implicitWidth : 0
-            }
-        }
     }
 
-    Item {
+    Flickable {
         id: editorArea
         objectName: "ipcEditorArea"
         anchors.top: head.bottom
@@ -130,6 +76,25 @@ Rectangle {
         anchors.bottom: copyButtons.top
         anchors.margins: 8
         clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        contentWidth: width
+        contentHeight: Math.max(height, switchPart.visible ? switchPart.height : 0,
+                                continuousPart.visible ? continuousPart.implicitHeight : 0)
+
+        IPCSwitchSettings {
+            id: switchPart
+            width: editorArea.width
+            visible: !!settings.pressEditor || !!settings.ledEditor
+            ipcUnitManager: settings.mirror
+            ipcUnitType: settings.ipcType
+            gridSelectionPopup: settings.gridSelectionPopup
+        }
+        IPCContinuousSettings {
+            id: continuousPart
+            width: editorArea.width
+            editor: settings.continuousEditor
+            gridSelectionPopup: settings.gridSelectionPopup
+        }
 
         Text {
             objectName: "ipcEditorHint"

@@ -299,13 +299,13 @@ Item {
             id: slotList
             objectName: "ipcSlotList"
             width: parent.width
-            height: page.height - kindTabs.height - 36
+            height: selectionPanel.height - kindTabs.height - 6
             visible: !page.isInternal
             model: page.slotModel
             delegate: Item {
                 objectName: "ipcSlotRow" + index
                 width: slotList.itemWidth
-                height: 26
+                height: 22
                 readonly property var status: model.qtObject
                 Text {
                     objectName: "ipcSlotRowText"
@@ -328,14 +328,14 @@ Item {
             id: unitList
             objectName: "ipcUnitList"
             width: parent.width
-            height: 3 * 26 + 10
+            height: 3 * 22 + 10
             visible: page.isInternal
             model: page.isLargestModel ? [" Unit GPIO", " Level Sensing"] : [" Unit GPIO", " Level Sensing", " Front Panel"]
             currentIndex: page.ipcTypeInternal - page.internalGPIOType
             delegate: Item {
                 objectName: "ipcUnitRow" + index
                 width: unitList.itemWidth
-                height: 26
+                height: 22
                 Text {
                     anchors.fill: parent
                     verticalAlignment: Text.AlignVCenter
@@ -358,7 +358,7 @@ Item {
         x: 10
         anchors.top: selectionPanel.bottom
         anchors.topMargin: 10
-        width: selectionPanel.width
+        width: page.width - 20
         height: 400
         ipcType: page.ipcType
         mirror: page.selectedMirror

@@ -233,7 +233,21 @@ TEST_F(E2EControllers, SlotsAreAssignedByGridOrAddressFollowTheUnitsConnectionAn
     EXPECT_TRUE(WaitShown("ipcChangeNameButton"));
     EXPECT_TRUE(Shown("ipcConfigureNetworkButton"));
     EXPECT_FALSE(Shown("ipcDeviceError"));
+
+    // A key of the drawn controller opens its editor and is marked; a rotary opens the
+    // continuous-control editor instead.
+    ASSERT_TRUE(Click("ipcSwitch_2_0"));
+    ASSERT_TRUE(WaitShown("ipcSwitchFunction"));
+    EXPECT_TRUE(Shown("ipcSwitchSettings"));
+    EXPECT_TRUE(Item("ipcSwitch_2_0")->property("selected").toBool());
+    EXPECT_FALSE(Shown("ipcContinuousSettings"));
     Screenshot(QStringLiteral("controllers_connected"));
+    ASSERT_TRUE(Click("ipcContinuous_4_1"));
+    ASSERT_TRUE(WaitShown("ipcContinuousSettings"));
+    EXPECT_FALSE(Item("ipcSwitch_2_0")->property("selected").toBool());
+    EXPECT_TRUE(Item("ipcContinuous_4_1")->property("selected").toBool());
+    EXPECT_FALSE(Shown("ipcSwitchFunction"));
+    Screenshot(QStringLiteral("controllers_rotary_editor"));
 
     // The grid's "Unassigned" empties the slot on the unit with a target of one NUL.
     ASSERT_TRUE(Click("ipcAssignmentButton"));
