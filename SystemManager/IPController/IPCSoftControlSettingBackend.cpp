@@ -1028,6 +1028,19 @@ QObject* cIPCSoftControlSettingBackend::createTrackGridSelection()
 
 void cIPCSoftControlSettingBackend::gridItemChosen(int gridType, int param1, int /*param2*/)
 {
+    // The pickers offer only the unit's channels; an answer outside them would be stored cut
+    // to a byte as some other channel, so it is dropped. Zones are bounded by the unit's mixes,
+    // known from the connection on, while the zone count follows the mixer configuration.
+    int const channels = gridType == GRID_INPUT ? mSystemManager.unitNumberOfInputs()
+                         : gridType == GRID_GROUP ? GROUP_COUNT
+                         : (gridType == GRID_ZONE || gridType == GRID_ZONE_FROM || gridType == GRID_ZONE_TO)
+                             ? mSystemManager.unitNumberOfMixes()
+                             : -1;
+    if (param1 < 0 || (channels >= 0 && param1 >= channels)) {
+        TRACE_ERR("Soft control editor: choice %d of picker %d outside its %d channels dropped", param1, gridType,
+                  channels);
+        return;
+    }
     auto store = [this, param1](int& field, void (cIPCSoftControlSettingBackend::*signal)()) {
         if (field == param1)
             return;

@@ -495,6 +495,15 @@ TEST_F(cSoftControlEditorTest, PickersOfferTheUnitsChannelsAndGiveTheChosenChann
     EXPECT_EQ(input.count(), 1);
     mEditor->gridItemChosen(cEditor::GRID_ZONE, 6, 0);
     EXPECT_EQ(mEditor->zoneChannel(), 6);
+    {
+        // An answer outside the unit's channels is dropped with a log entry.
+        cLogCapture log;
+        mEditor->gridItemChosen(cEditor::GRID_ZONE, SM().unitNumberOfMixes(), 0);
+        mEditor->gridItemChosen(cEditor::GRID_INPUT, -1, 0);
+        EXPECT_EQ(mEditor->zoneChannel(), 6);
+        EXPECT_EQ(mEditor->inputChannel(), 9);
+        EXPECT_EQ(log.ErrorCount(QStringLiteral("outside its")), 2);
+    }
     EXPECT_EQ(mEditor->BuildSoftControlSetting().GetMuteData().mChannel, 9);
     EXPECT_EQ(mEditor->BuildSoftControlSetting().GetMuteData().mSecondChannel, 6);
     mEditor->gridItemChosen(cEditor::GRID_GROUP, 17, 0);
