@@ -1,8 +1,8 @@
 // A key of an RP6 slot set up through the real main window against an offline ZRX-32: its
 // press and release chosen in the Function box and the input picker reach the unit's
 // "RP6 Manager 01" and show on the drawn key; the paging zones ticked in the picker read
-// "Zn 1,2,5,9..."; and the control-string dialog refuses 51 bytes before it takes a string
-// that then reaches the unit.
+// "Zn 1,2,5,9..."; a minimum level typed above the maximum takes the maximum with it; and the
+// control-string dialog refuses 51 bytes before it takes a string that then reaches the unit.
 #include "E2EMainWindow.h"
 
 #include "SystemManager/IPController/IPCItemDisplay.h"
@@ -150,6 +150,20 @@ TEST_F(E2ESwitchEditor, AKeysPressReleasePagingAndControlStringAreSetOnThePageAn
                !paging.mZones[2];
     }, 20000));
     Screenshot(QStringLiteral("switch_editor_paging"));
+
+    // A level step whose minimum is typed above its maximum takes the maximum up with it.
+    ASSERT_TRUE(ChooseInComboBox("ipcSwitchFunction", "I/P Level Up"));
+    ASSERT_TRUE(WaitShown("ipcSwitchMinLevel"));
+    QString shown;
+    ASSERT_TRUE(TypeValue("ipcSwitchMaxLevel", "-10", &shown));
+    ASSERT_TRUE(TypeValue("ipcSwitchMinLevel", "0", &shown));
+    EXPECT_TRUE(WaitFor([&] {
+        cSCS const record = UnitRecord(key, true);
+        return record.GetFunction() == cSCS::INPUT_LEVEL_UP && record.GetLevelData().mRangeMinimum == 32768 &&
+               record.GetLevelData().mRangeMaximum == 32768;
+    }, 20000)) << "unit: " << UnitRecord(key, true).GetLevelData().mRangeMinimum << " to "
+               << UnitRecord(key, true).GetLevelData().mRangeMaximum;
+    Screenshot(QStringLiteral("switch_editor_level"));
 
     // External Control: 51 bytes are refused, 3 are sent.
     ASSERT_TRUE(ChooseInComboBox("ipcSwitchFunction", "External Control"));
