@@ -895,9 +895,20 @@ QString cIPCSoftControlSettingBackend::functionLabelForFunctionType(int code) co
 
 namespace {
 
+// Every channel picker: one grid of 8 columns of 100 by 30 cells, labels elided, in the
+// pickers' default dialog (no top-level choice, first tab).
+constexpr int PICKER_COLUMNS = 8;
+constexpr int PICKER_CELL_WIDTH = 100;
+constexpr int PICKER_CELL_HEIGHT = 30;
+
 cGridSelectionPicker::sOptions ChannelPickerOptions()
 {
     return cGridSelectionPicker::sOptions{};
+}
+
+void AddChannelTab(cGridSelectionPicker& picker)
+{
+    picker.AddTab(QString(), PICKER_COLUMNS, PICKER_CELL_WIDTH, PICKER_CELL_HEIGHT, QString(), true);
 }
 
 }   // namespace
@@ -906,7 +917,7 @@ cGridSelectionTabsBackend* cIPCSoftControlSettingBackend::createInputChannelGrid
 {
     cGridSelectionPicker picker(GRID_INPUT, cGridSelectionTabsBackend::SINGLE_SELECTION,
                                 QStringLiteral("Select input channel"), this, ChannelPickerOptions());
-    picker.AddTab(QString(), 8, 100, 30, QString(), true);
+    AddChannelTab(picker);
     int const inputs = mSystemManager.unitNumberOfInputs();
     for (int i = 0; i < inputs; ++i) {
         cInputChannelBackend* input = mSystemManager.inputChannelBackend(i);
@@ -932,7 +943,7 @@ cGridSelectionTabsBackend* cIPCSoftControlSettingBackend::ZonePicker(int gridTyp
 {
     cGridSelectionPicker picker(gridType, cGridSelectionTabsBackend::SINGLE_SELECTION, title, this,
                                 ChannelPickerOptions());
-    picker.AddTab(QString(), 8, 100, 30, QString(), true);
+    AddChannelTab(picker);
     int const zones = mSystemManager.numberOfZones();
     for (int i = 0; i < zones; ++i) {
         cZoneChannelBackend* zone = mSystemManager.zoneChannelBackend(i);
@@ -972,7 +983,7 @@ cGridSelectionTabsBackend* cIPCSoftControlSettingBackend::createGroupChannelGrid
 {
     cGridSelectionPicker picker(GRID_GROUP, cGridSelectionTabsBackend::SINGLE_SELECTION,
                                 QStringLiteral("Select Control Group"), this, ChannelPickerOptions());
-    picker.AddTab(QString(), 8, 100, 30, QString(), true);
+    AddChannelTab(picker);
     for (int i = 0; i < GROUP_COUNT; ++i) {
         cGroupBackend* group = mSystemManager.groupBackend(i);
         QString const text = QStringLiteral("%1: %2").arg(i + 1).arg(group ? group->name() : QString());
@@ -987,7 +998,7 @@ cGridSelectionTabsBackend* cIPCSoftControlSettingBackend::createPagingZonesGridS
 {
     cGridSelectionPicker picker(GRID_PAGING_ZONES, cGridSelectionTabsBackend::MULTI_SELECTION_SINGLE_PARAM,
                                 QStringLiteral("Select Paging Zone Channels"), this, ChannelPickerOptions());
-    picker.AddTab(QString(), 8, 100, 30, QString(), true);
+    AddChannelTab(picker);
     int const zones = mSystemManager.numberOfZones();
     for (int i = 0; i < zones; ++i) {
         cZoneChannelBackend* zone = mSystemManager.zoneChannelBackend(i);
