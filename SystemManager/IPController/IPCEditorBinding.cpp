@@ -48,11 +48,7 @@ void cIPCUnitManager::RefillSwitchEditors()
 {
     if (!mPressEditor && !mLEDEditor)
         return;
-    UBYTE const layer = UBYTE(mLayerBeingConfigured);
-    UWORD const number = UWORD(mSelectedSwitch);
-    cSoftControlSetting const led = GetSoftLEDSetting(layer, number);
-    cSoftControlSetting const press = GetSoftSwitchSetting(layer, number, true);
-    cSoftControlSetting const release = GetSoftSwitchSetting(layer, number, false);
+    auto const [led, press, release] = KeyRecords(UBYTE(mLayerBeingConfigured), UWORD(mSelectedSwitch));
     using cEditor = cIPCSoftControlSettingBackend;
     if (mLEDEditor)
         mLEDEditor->setFromSoftControlSetting(mKind, mLEDEditor->switchIndex(), mLEDEditor->switchLocation(),
@@ -89,11 +85,7 @@ void cIPCUnitManager::setSoftControlBeingConfigured(int SwitchIndex, int Positio
         return;
 
     if (mSelectedSwitch >= 0) {
-        UBYTE const layer = UBYTE(mLayerBeingConfigured);
-        UWORD const number = UWORD(mSelectedSwitch);
-        cSoftControlSetting const led = GetSoftLEDSetting(layer, number);
-        cSoftControlSetting const press = GetSoftSwitchSetting(layer, number, true);
-        cSoftControlSetting const release = GetSoftSwitchSetting(layer, number, false);
+        auto const [led, press, release] = KeyRecords(UBYTE(mLayerBeingConfigured), UWORD(mSelectedSwitch));
         using cEditor = cIPCSoftControlSettingBackend;
         auto make = [&](cEditor::eSoftControlType type, cSoftControlSetting const& record, bool flag) {
             auto* editor = new cEditor(mSystemManager, *this);

@@ -111,13 +111,7 @@ QString cIPCUnitManager::SettingDisplayText(cSoftControlSetting const& setting, 
 
 void cIPCUnitManager::GetSwitchDisplayText(int number, QString& text, QString& altText) const
 {
-    UBYTE const layer = UBYTE(mLayerBeingConfigured);
-    cSoftControlSetting led;
-    cSoftControlSetting press;
-    cSoftControlSetting release;
-    CopySoftLEDSetting(layer, UWORD(number), led);
-    CopySoftSwitchSetting(layer, UWORD(number), true, press);
-    CopySoftSwitchSetting(layer, UWORD(number), false, release);
+    auto const [led, press, release] = KeyRecords(UBYTE(mLayerBeingConfigured), UWORD(number));
     bool const gpio = IsGPIOKind(mKind);
 
     QString const ledText = gpio || !press.MatchesLED(led) ? SettingDisplayText(led, true, !gpio) : QString();

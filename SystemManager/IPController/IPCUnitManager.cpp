@@ -260,7 +260,8 @@ bool cIPCUnitManager::SwitchSettingFromMessage(std::vector<cSoftControlSetting>&
     }
     cSoftControlSetting record;
     int offset = 0;
-    if (!record.FromMessage(message, offset) || record.GetFunction() >= cSoftControlSetting::NUMBER_OF_FUNCTIONS) {
+    // A record is exactly as long as its function's data: anything after it is not ours.
+    if (!record.FromMessage(message, offset) || offset != message.GetLength()) {
         TRACE_ERR("\"%s\": malformed soft-control record of %d bytes on parameter %u dropped", GetName(),
                   int(message.GetLength()), unsigned(message.mMethod));
         return false;
@@ -298,9 +299,14 @@ void cIPCUnitManager::EntrypointMessage(cTWNetMessage& message)
     UWORD const method = message.mMethod;
     int const length = message.GetLength();
     UBYTE const* data = message.GetDataBuffer();
-    bool const remote = IsRemoteKind(mKind);
+    int kind = 0;
+    {
+        QMutexLocker lock(&mMutex);
+        kind = mKind;
+    }
+    bool const remote = IsRemoteKind(kind);
 
-    if (remote && method == AUTO_DIM_PARAMETER && mKind != RP_GPIO_TYPE) {
+    if (remote && method == AUTO_DIM_PARAMETER && kind != RP_GPIO_TYPE) {
         if (length < 1) {
             TRACE_ERR("\"%s\": empty auto-dim record dropped", GetName());
             return;
@@ -562,6 +568,15 @@ bool cIPCUnitManager::CopySoftContinuousControllerSetting(UBYTE layer, UWORD num
         return false;
     out = mCC[size_t(layer) * mLayout.ccs + number];
     return true;
+}
+
+cIPCUnitManager::sKeyRecords cIPCUnitManager::KeyRecords(UBYTE layer, UWORD number) const
+{
+    sKeyRecords records;
+    CopySoftLEDSetting(layer, number, records.led);
+    CopySoftSwitchSetting(layer, number, true, records.press);
+    CopySoftSwitchSetting(layer, number, false, records.release);
+    return records;
 }
 
 cSoftControlSetting cIPCUnitManager::GetSoftSwitchSetting(UBYTE layer, UWORD number, bool isPress) const

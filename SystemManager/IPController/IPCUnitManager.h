@@ -207,6 +207,11 @@ private slots:
     void UnitAutoDimChangedInternalSlot(bool autoDim);
 
 private:
+    // A key's three records of one layer, copied under the mutex (defaults out of range).
+    struct sKeyRecords {
+        cSoftControlSetting led, press, release;
+    };
+    sKeyRecords KeyRecords(UBYTE layer, UWORD number) const;
     void CreateAssignments(UBYTE remove);
     // Drops every subscriber of the mirror's parameters at once, so that nothing sent after a
     // re-pointing reaches the previous slot's object while the builder is still unlinking it.

@@ -367,6 +367,7 @@ TEST_F(IPCUnitManagerTest, MalformedRecordsFromAPeerAreDroppedWithALogEntry)
     } const cases[] = {
         {"a mute record cut short", press4, mute.left(mute.size() - 2), "malformed soft-control record"},
         {"an empty press record", press4, QByteArray(), "malformed soft-control record"},
+        {"a mute record with bytes after it", press4, mute + QByteArray(2, '\1'), "malformed soft-control record"},
         {"an unknown function", press4, QByteArray("\x40\x01\x00\x00\x00", 5), "malformed soft-control record"},
         {"another record version", press4, QByteArray("\x01\x02").append(mute.mid(2)), "malformed soft-control record"},
         {"a continuous record of 5 bytes", 4442, QByteArray(5, '\1'), "malformed continuous-control record"},
