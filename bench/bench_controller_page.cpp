@@ -9,7 +9,8 @@
 //   - assignment grid: from the click on the assignment button to the first frame with the
 //     grid of found controllers shown;
 //   - switching the edited slot: from the click on another slot's row to the first frame
-//     after the slot mirror was re-pointed (median of 20 switches).
+//     after the slot mirror was re-pointed (median of 20 switches), and to the first frame
+//     after its links to the new slot's manager were made (median of 10).
 // The parent prints each with its minimum, median and maximum, and the medians side by side.
 //
 // Run in a private network namespace, from a Release build:
@@ -19,6 +20,7 @@
 #include "ProgramChild.h"
 #include "SystemManager/IPController/IPCStatusHub.h"
 #include "SystemManager/SystemManager.h"
+#include "TWNet/Core/SystemBuilder.h"
 #include "TWNet/QT/UnitFinder.h"
 
 #include <QProcess>
@@ -117,19 +119,41 @@ int Child(int argc, char** argv, int found)
 
     figure("open_assignment_grid_ms", timed([&] { clickNamed(QStringLiteral("ipcAssignmentButton")); },
                                             [&] { return Visible(window, QStringLiteral("grid0")); }));
-    if (QObject* grid = FindByName(window, QStringLiteral("ipcAssignmentGrid")))
-        QMetaObject::invokeMethod(grid, "closeAll");
-    WaitFor([&] { return !Visible(window, QStringLiteral("grid0")); }, 5000);
+    // Closed with its button, as a user does; its fading out ended too: until then the popup's
+    // overlay takes the clicks.
+    QObject* grid = FindByName(window, QStringLiteral("ipcAssignmentGrid"));
+    if (!grid)
+        return 9;
+    clickNamed(QStringLiteral("cancelButton"));
+    if (!WaitFor([&] { return !grid->property("visible").toBool(); }, 5000))
+        return 10;
     WaitFor([] { return false; }, 200);
 
     std::vector<double> switches;
     for (int i = 0; i < 20; ++i) {
         int const row = (i % 5) + 1;
-        switches.push_back(timed([&] { clickNamed(QStringLiteral("ipcSlotRow%1").arg(row)); },
-                                 [&] { return sm->ipcHub()->ipcSelectedIndex() == row; }));
+        double const ms = timed([&] { clickNamed(QStringLiteral("ipcSlotRow%1").arg(row)); },
+                                [&] { return sm->ipcHub()->ipcSelectedIndex() == row; });
+        if (ms < 0)
+            return 11;
+        switches.push_back(ms);
         WaitFor([] { return false; }, 50);
     }
     figure("switch_edited_slot_ms", nBench::Median(switches));
+    // The same, until the re-pointed slot mirror's links are made and the unit has sent it the
+    // new slot's settings.
+    std::vector<double> settled;
+    for (int i = 0; i < 10; ++i) {
+        int const row = (i % 5) + 1;
+        double const ms = timed([&] { clickNamed(QStringLiteral("ipcSlotRow%1").arg(row)); }, [&] {
+            return sm->ipcHub()->ipcSelectedIndex() == row && gSystemBuilder && !gSystemBuilder->IsBusy();
+        });
+        if (ms < 0)
+            return 12;
+        settled.push_back(ms);
+        WaitFor([] { return false; }, 50);
+    }
+    figure("switch_edited_slot_settled_ms", nBench::Median(settled));
 
     sm->disconnectFromUnit();
     WaitFor([&] { return sm->ConnectionState() == cSystemManager::NOT_CONNECTED; }, 30000);
@@ -172,7 +196,7 @@ int main(int argc, char** argv)
     }
     figures.Print(48);
     for (char const* what : {"open_controllers_tab_ms", "build_controllers_page_ms", "rp1_slots_listed_ms",
-                             "open_assignment_grid_ms", "switch_edited_slot_ms"}) {
+                             "open_assignment_grid_ms", "switch_edited_slot_ms", "switch_edited_slot_settled_ms"}) {
         std::vector<double> const with = figures.Values.value(QString::fromLatin1(what) + "_70_found");
         std::vector<double> const without = figures.Values.value(QString::fromLatin1(what) + "_none_found");
         if (!with.empty() && !without.empty())

@@ -154,6 +154,15 @@ QByteArray cIPCUnitManager::UnitObjectPath(int slot) const
     return QByteArray(path);
 }
 
+void cIPCUnitManager::selectSlot(int kind, int slot)
+{
+    if (slot < 0 || slot > 0xFFFF) {
+        TRACE_ERR("\"%s\": slot %d out of range", GetName(), slot);
+        return;
+    }
+    selectedSlotChanged(eControllerType(kind), UWORD(slot));
+}
+
 void cIPCUnitManager::selectedSlotChanged(eControllerType kind, UWORD slot)
 {
     sKindLayout layout{};

@@ -111,8 +111,8 @@ Item {
     function chooseUnitControl(kind) {
         ipcType = kind
         ipcTypeInternal = kind
-        if (manager && manager.internalGPIOManager && typeof manager.internalGPIOManager.selectedSlotChanged === "function")
-            manager.internalGPIOManager.selectedSlotChanged(kind, 0)
+        if (manager && manager.internalGPIOManager)
+            manager.internalGPIOManager.selectSlot(kind, 0)
     }
     function openAssignmentGrid() {
         if (!ipcHub)
@@ -502,6 +502,7 @@ Item {
             BrindletTextEdit {
                 id: nameField
                 objectName: "ipcNameField"
+                input.objectName: "ipcNameInput"
                 width: 300
                 label: "Name"
                 labelWidth: 60

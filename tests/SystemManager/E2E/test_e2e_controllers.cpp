@@ -8,6 +8,7 @@
 #include "RecordingNetObject.h"
 
 #include "SystemManager/IPController/IPCStatusHub.h"
+#include "SystemManager/IPController/IPCUnitManager.h"
 #include "TWNet/QT/UnitFinder.h"
 #include "UnitFirmware/Core/AudioCoreDM.h"
 #include "UnitFirmware/Core/IPControllers/IPCtlrManagerBase.h"
@@ -234,6 +235,23 @@ TEST_F(E2EControllers, SlotsAreAssignedByGridOrAddressFollowTheUnitsConnectionAn
     EXPECT_TRUE(Shown("ipcConfigureNetworkButton"));
     EXPECT_FALSE(Shown("ipcDeviceError"));
 
+    // The controller's own name, changed from the page, reaches the controller.
+    cIPCUnitManager* mirror = hub->selectedUnitManager();
+    ASSERT_NE(mirror, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return mirror->assignedUnitName() == "Lobby Wall"; }, 20000));
+    ASSERT_TRUE(Click("ipcChangeNameButton"));
+    ASSERT_TRUE(WaitShown("ipcNameDialog"));
+    EXPECT_EQ(Text("ipcNameInput"), QStringLiteral("Lobby Wall"));
+    QQuickItem* renameOk = In(Find("ipcNameDialog"), QStringLiteral("okButton"));
+    ASSERT_NE(renameOk, nullptr);
+    EXPECT_FALSE(renameOk->isEnabled());
+    ASSERT_TRUE(Type("ipcNameInput", QStringLiteral("Lobby East")));
+    ASSERT_TRUE(renameOk->isEnabled());
+    ASSERT_TRUE(ClickItem(renameOk));
+    EXPECT_TRUE(WaitGone("ipcNameDialog", 3000));
+    EXPECT_TRUE(WaitFor([&] { return mPeer->HasLineMatching("^RENAMED Lobby East$"); }, 30000))
+        << mPeer->Lines().join('\n').toStdString();
+
     // A key of the drawn controller opens its editor and is marked; a rotary opens the
     // continuous-control editor instead.
     ASSERT_TRUE(Click("ipcSwitch_2_0"));
@@ -284,6 +302,19 @@ TEST_F(E2EControllers, SlotsAreAssignedByGridOrAddressFollowTheUnitsConnectionAn
     ASSERT_TRUE(Click("ipcTabUnit"));
     ASSERT_TRUE(WaitShown("ipcUnitList"));
     EXPECT_FALSE(Shown("ipcConnectionsInhibited"));
+
+    // The unit's level-sensing switches: ten numbered boxes and no simulator.
+    ASSERT_TRUE(Click("ipcUnitRow1"));
+    cIPCUnitManager* unitControls = SM().internalGPIOManager();
+    ASSERT_NE(unitControls, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return unitControls->Kind() == nSystemManagerControllers::LEVEL_SENSING_TYPE; }, 5000));
+    EXPECT_TRUE(ShowsText("ipcSelectionPanel", "Current selection: Unit Level Sensing"));
+    EXPECT_FALSE(Shown("ipcOpenSimulationButton"));
+    EXPECT_TRUE(Shown("ipcSwitch_9_0"));
+    EXPECT_FALSE(Shown("ipcCopyToButton"));
+    ASSERT_TRUE(Click("ipcUnitRow0"));
+    ASSERT_TRUE(WaitFor([&] { return unitControls->Kind() == nSystemManagerControllers::INTERNAL_GPIO_TYPE; }, 5000));
+    EXPECT_TRUE(Shown("ipcOpenSimulationButton"));
 }
 
 } // namespace
