@@ -885,53 +885,30 @@ void cIPCSoftControlSettingBackend::setSceneIndexHigh(int scene)
 
 QString cIPCSoftControlSettingBackend::functionLabelForFunctionType(int code) const
 {
-    if (code == cSCS::STATIC_LED && IsGPIOKind(mControllerType))
-        return QStringLiteral("Static State");
-    static char const* const labels[cSCS::NUMBER_OF_FUNCTIONS] = {
-        "Unused",
-        "I/P Mute",
-        "Zone Mute",
-        "Preset Recall",
-        "External Control",
-        "Layer Change",
-        "Audio Playback",
-        "Control Group Mute",
-        "Level Sensing",
-        "I/P XPoint Mute",
-        "Zone XPoint Mute",
-        "I/P Level Up",
-        "I/P Level Down",
-        "Zone Level Up",
-        "Zone Level Down",
-        "Control Group Level Up",
-        "Control Group Level Down",
-        "I/P XPoint Up",
-        "I/P XPoint Down",
-        "Zone XPoint Up",
-        "Zone XPoint Down",
-        "Paging",
-        "Static LED",
-        "IP Control",
-        "I/P Level",
-        "Zone Level",
-        "Control Group Level",
-        "I/P XPoint Level",
-        "Zone XPoint Level",
-        "Zone Source Select",
-        "Preset Select",
-    };
     if (code < 0 || code >= cSCS::NUMBER_OF_FUNCTIONS)
         return QStringLiteral("Unknown function type");
-    return QString::fromLatin1(labels[code]);
+    // A GPIO output is a state, not a coloured lamp.
+    return QString::fromLatin1(cSCS::FunctionLabel(code, !IsGPIOKind(mControllerType)));
 }
 
 // ---------------------------------------------------------------- pickers
 
 namespace {
 
+// Every channel picker: one grid of 8 columns of 100 by 30 cells, labels elided, in the
+// pickers' default dialog (no top-level choice, first tab).
+constexpr int PICKER_COLUMNS = 8;
+constexpr int PICKER_CELL_WIDTH = 100;
+constexpr int PICKER_CELL_HEIGHT = 30;
+
 cGridSelectionPicker::sOptions ChannelPickerOptions()
 {
     return cGridSelectionPicker::sOptions{};
+}
+
+void AddChannelTab(cGridSelectionPicker& picker)
+{
+    picker.AddTab(QString(), PICKER_COLUMNS, PICKER_CELL_WIDTH, PICKER_CELL_HEIGHT, QString(), true);
 }
 
 }   // namespace
@@ -940,7 +917,7 @@ cGridSelectionTabsBackend* cIPCSoftControlSettingBackend::createInputChannelGrid
 {
     cGridSelectionPicker picker(GRID_INPUT, cGridSelectionTabsBackend::SINGLE_SELECTION,
                                 QStringLiteral("Select input channel"), this, ChannelPickerOptions());
-    picker.AddTab(QString(), 8, 100, 30, QString(), true);
+    AddChannelTab(picker);
     int const inputs = mSystemManager.unitNumberOfInputs();
     for (int i = 0; i < inputs; ++i) {
         cInputChannelBackend* input = mSystemManager.inputChannelBackend(i);
@@ -966,7 +943,7 @@ cGridSelectionTabsBackend* cIPCSoftControlSettingBackend::ZonePicker(int gridTyp
 {
     cGridSelectionPicker picker(gridType, cGridSelectionTabsBackend::SINGLE_SELECTION, title, this,
                                 ChannelPickerOptions());
-    picker.AddTab(QString(), 8, 100, 30, QString(), true);
+    AddChannelTab(picker);
     int const zones = mSystemManager.numberOfZones();
     for (int i = 0; i < zones; ++i) {
         cZoneChannelBackend* zone = mSystemManager.zoneChannelBackend(i);
@@ -1006,7 +983,7 @@ cGridSelectionTabsBackend* cIPCSoftControlSettingBackend::createGroupChannelGrid
 {
     cGridSelectionPicker picker(GRID_GROUP, cGridSelectionTabsBackend::SINGLE_SELECTION,
                                 QStringLiteral("Select Control Group"), this, ChannelPickerOptions());
-    picker.AddTab(QString(), 8, 100, 30, QString(), true);
+    AddChannelTab(picker);
     for (int i = 0; i < GROUP_COUNT; ++i) {
         cGroupBackend* group = mSystemManager.groupBackend(i);
         QString const text = QStringLiteral("%1: %2").arg(i + 1).arg(group ? group->name() : QString());
@@ -1021,7 +998,7 @@ cGridSelectionTabsBackend* cIPCSoftControlSettingBackend::createPagingZonesGridS
 {
     cGridSelectionPicker picker(GRID_PAGING_ZONES, cGridSelectionTabsBackend::MULTI_SELECTION_SINGLE_PARAM,
                                 QStringLiteral("Select Paging Zone Channels"), this, ChannelPickerOptions());
-    picker.AddTab(QString(), 8, 100, 30, QString(), true);
+    AddChannelTab(picker);
     int const zones = mSystemManager.numberOfZones();
     for (int i = 0; i < zones; ++i) {
         cZoneChannelBackend* zone = mSystemManager.zoneChannelBackend(i);
@@ -1062,6 +1039,19 @@ QObject* cIPCSoftControlSettingBackend::createTrackGridSelection()
 
 void cIPCSoftControlSettingBackend::gridItemChosen(int gridType, int param1, int /*param2*/)
 {
+    // The pickers offer only the unit's channels; an answer outside them would be stored cut
+    // to a byte as some other channel, so it is dropped. Zones are bounded by the unit's mixes,
+    // known from the connection on, while the zone count follows the mixer configuration.
+    int const channels = gridType == GRID_INPUT ? mSystemManager.unitNumberOfInputs()
+                         : gridType == GRID_GROUP ? GROUP_COUNT
+                         : (gridType == GRID_ZONE || gridType == GRID_ZONE_FROM || gridType == GRID_ZONE_TO)
+                             ? mSystemManager.unitNumberOfMixes()
+                             : -1;
+    if (param1 < 0 || (channels >= 0 && param1 >= channels)) {
+        TRACE_ERR("Soft control editor: choice %d of picker %d outside its %d channels dropped", param1, gridType,
+                  channels);
+        return;
+    }
     auto store = [this, param1](int& field, void (cIPCSoftControlSettingBackend::*signal)()) {
         if (field == param1)
             return;

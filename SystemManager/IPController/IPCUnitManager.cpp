@@ -154,6 +154,15 @@ QByteArray cIPCUnitManager::UnitObjectPath(int slot) const
     return QByteArray(path);
 }
 
+void cIPCUnitManager::selectSlot(int kind, int slot)
+{
+    if (slot < 0 || slot > 0xFFFF) {
+        TRACE_ERR("\"%s\": slot %d out of range", GetName(), slot);
+        return;
+    }
+    selectedSlotChanged(eControllerType(kind), UWORD(slot));
+}
+
 void cIPCUnitManager::selectedSlotChanged(eControllerType kind, UWORD slot)
 {
     sKindLayout layout{};
@@ -260,8 +269,10 @@ bool cIPCUnitManager::SwitchSettingFromMessage(std::vector<cSoftControlSetting>&
     }
     cSoftControlSetting record;
     int offset = 0;
-    // A record is exactly as long as its function's data: anything after it is not ours.
-    if (!record.FromMessage(message, offset) || offset != message.GetLength()) {
+    // A record comes packed in its function's full length (a byte string padded after its
+    // used bytes): anything beyond that length is not ours.
+    if (!record.FromMessage(message, offset) ||
+        int(message.GetLength()) > cSoftControlSetting::PackedLength(record.GetFunction())) {
         TRACE_ERR("\"%s\": malformed soft-control record of %d bytes on parameter %u dropped", GetName(),
                   int(message.GetLength()), unsigned(message.mMethod));
         return false;

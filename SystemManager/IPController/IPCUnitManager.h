@@ -173,6 +173,8 @@ public:
     Q_INVOKABLE void setSoftControlBeingConfigured(int SwitchIndex, int Position);
     Q_INVOKABLE void setContinuousControlBeingConfigured(int StripIndex, int Position);
     Q_INVOKABLE void disableControlBeingConfigured();
+    // selectedSlotChanged for the pages: QML cannot pass that slot's enumeration argument.
+    Q_INVOKABLE void selectSlot(int kind, int slot);
 
     void EntrypointMessage(cTWNetMessage& message) override;
     void UnregisterAndDeleteLater();

@@ -10,11 +10,16 @@
 #include "QtGUIComponents/GridSelectionBackend.h"
 #include "SystemManager/IPController/IPCSoftControlSettingBackend.h"
 #include "SystemManager/MixerPages/ZoneChannelBackend.h"
+#include "UnitFirmware/Core/AudioCoreDM.h"
+#include "UnitFirmware/Core/IPControllers/IPCtlrManager.h"
+#include "UnitFirmware/Core/IPControllers/IPCtlrManagerHolderBase.h"
+#include "UnitFirmware/Core/VBBox.h"
 #include "SystemManager/IPController/IPCStatusHub.h"
 #include "SystemManager/IPController/IPCUnitManager.h"
 
 #include <QSignalSpy>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -114,6 +119,20 @@ cSCS Level(cSCS::eSoftControlFunction function, UBYTE first, UBYTE second, UWORD
     record.SetLevel(function, cSCS::sLevelData{first, second, maximum, minimum, minusInf});
     return record;
 }
+// An IP Control record: "Hi" by UDP to 127.0.0.9:5005.
+cSCS IPControl()
+{
+    sCustomIPMessage message{};
+    message.mSendType = 1;
+    strcpy(message.mAddress, "127.0.0.9");
+    message.mPort = 5005;
+    message.mLength = 2;
+    message.mMessage[0] = 'H';
+    message.mMessage[1] = 'i';
+    cSCS record;
+    record.SetCustomIPMessage(message);
+    return record;
+}
 
 struct sFamilyCase {
     char const* what;
@@ -151,15 +170,7 @@ TEST_F(cSoftControlEditorTest, EachFunctionFamilyLoadsItsRowsAndValuesAndIsWritt
     paging.SetPaging(pagingData);
     cSCS led;
     led.SetStaticLED(6);
-    cSCS ip;
-    sCustomIPMessage message{};
-    message.mSendType = 1;
-    strcpy(message.mAddress, "127.0.0.9");
-    message.mPort = 5005;
-    message.mLength = 2;
-    message.mMessage[0] = 'H';
-    message.mMessage[1] = 'i';
-    ip.SetCustomIPMessage(message);
+    cSCS const ip = IPControl();
     cSCS source;
     source.SetZoneControlSource(cSCS::sZoneControlSourceData{2, 0, 35328, 17408, true});
     cSCS select;
@@ -484,6 +495,15 @@ TEST_F(cSoftControlEditorTest, PickersOfferTheUnitsChannelsAndGiveTheChosenChann
     EXPECT_EQ(input.count(), 1);
     mEditor->gridItemChosen(cEditor::GRID_ZONE, 6, 0);
     EXPECT_EQ(mEditor->zoneChannel(), 6);
+    {
+        // An answer outside the unit's channels is dropped with a log entry.
+        cLogCapture log;
+        mEditor->gridItemChosen(cEditor::GRID_ZONE, SM().unitNumberOfMixes(), 0);
+        mEditor->gridItemChosen(cEditor::GRID_INPUT, -1, 0);
+        EXPECT_EQ(mEditor->zoneChannel(), 6);
+        EXPECT_EQ(mEditor->inputChannel(), 9);
+        EXPECT_EQ(log.ErrorCount(QStringLiteral("outside its")), 2);
+    }
     EXPECT_EQ(mEditor->BuildSoftControlSetting().GetMuteData().mChannel, 9);
     EXPECT_EQ(mEditor->BuildSoftControlSetting().GetMuteData().mSecondChannel, 6);
     mEditor->gridItemChosen(cEditor::GRID_GROUP, 17, 0);
@@ -523,6 +543,159 @@ TEST_F(cSoftControlEditorTest, PickersOfferTheUnitsChannelsAndGiveTheChosenChann
     EXPECT_EQ(mEditor->pagingZonesLabel(), QStringLiteral("No Zones Set"));
 }
 
+
+// The editors the slot mirror makes for one key of RP6 slot 0 on the largest model, driven as
+// the page drives them: each family's edits reach the unit's "RP6 Manager 01" as one record,
+// the press record doubling as the lamp's where it can drive one.
+class cSoftControlEditorToUnitTest : public cConnectedUnitFixture<>
+{
+protected:
+    void TearDown() override
+    {
+        if (mMirror)
+            mMirror->UnregisterAndDeleteLater();
+        mMirror = nullptr;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        cConnectedUnitFixture<>::TearDown();
+    }
+    bool Open()
+    {
+        if (!BuildUnit(nZRXUnitType::ZRX_64_BRINDLET))
+            return false;
+        TSM().PretendConnecting(mUnit, nZRXUnitType::ZRX_64_BRINDLET, 64, 64, 0, 0);
+        mMirror = new cIPCUnitManager(SM(), "SM IPC Editor Test Mirror", nSystemManagerControllers::RP_6_TYPE);
+        return WaitForBuilder();
+    }
+    cIPCtlrManager* Manager() const
+    {
+        cIPCtlrManagerHolderBase* holder = mUnit->GetAudioCore()->GetIPCtlrManagerHolder();
+        return dynamic_cast<cIPCtlrManager*>(holder->GetManager(0, 0));
+    }
+    cSCS UnitPress(int item) const
+    {
+        cSyscallMessagesPollLocker lock;
+        return Manager()->PressSetting(0, UBYTE(item));
+    }
+    cSCS UnitLED(int item) const
+    {
+        cSyscallMessagesPollLocker lock;
+        return Manager()->LEDSetting(0, UBYTE(item));
+    }
+
+    cIPCUnitManager* mMirror = nullptr;
+};
+
+TEST_F(cSoftControlEditorToUnitTest, EachFamilyEditedOnTheKeyReachesTheSlotManagerOfTheUnit)
+{
+    ASSERT_TRUE(Open());
+    ASSERT_EQ(QString::fromLatin1(Manager()->GetName()), QStringLiteral("RP6 Manager 01"));
+    // The key of strip 3 in the second row.
+    mMirror->setSoftControlBeingConfigured(3, 1);
+    int const key = mMirror->SelectedSwitchNumber();
+    ASSERT_GE(key, 0);
+    ASSERT_NE(mMirror->softControlSettingBeingConfiguredPress(), nullptr);
+
+    struct sCase {
+        char const* what;
+        std::function<void(cEditor&)> edit;   // on the press editor
+        cSCS want;
+        bool lampFollows;   // the press record can drive the key's lamp
+    };
+    cSCS midi;
+    UBYTE const bytes[] = {0xF0, 0x7F, 0x01};
+    midi.SetMIDIString(bytes, 3);
+    cSCS const ip = IPControl();
+    cSCS paging;
+    cSCS::sPagingData pagingData{};
+    pagingData.mInputChannel = 2;
+    pagingData.mZones[0] = pagingData.mZones[3] = true;
+    paging.SetPaging(pagingData);
+    cSCS scene;
+    scene.SetSceneRecall(77);
+    cSCS layer;
+    layer.SetLayer(2);
+
+    std::vector<sCase> const cases = {
+        {"input mute", [](cEditor& e) {
+             e.setFunctionIndex(cSCS::INPUT_MUTE);
+             e.setInputChannel(3);
+             e.setMuteType(cSCS::MUTE_SET_ON);
+         }, Mute(cSCS::INPUT_MUTE, 3, 0, cSCS::MUTE_SET_ON, false), true},
+        {"zone crosspoint mute by pickers", [](cEditor& e) {
+             e.setFunctionIndex(cSCS::ZONE_XPOINT_MUTE);
+             e.gridItemChosen(cEditor::GRID_ZONE_FROM, 4, 0);
+             e.gridItemChosen(cEditor::GRID_ZONE_TO, 7, 0);
+         }, Mute(cSCS::ZONE_XPOINT_MUTE, 4, 7, cSCS::MUTE_TOGGLE, false), true},
+        {"zone crosspoint up", [](cEditor& e) {
+             e.setFunctionIndex(cSCS::ZONE_XPOINT_UP);
+             e.levelRangeMaxDriver()->SetValue(32768);
+         }, Level(cSCS::ZONE_XPOINT_UP, 0, 2, 32768, 17408, true), false},
+        {"group level down", [](cEditor& e) {
+             e.setFunctionIndex(cSCS::CONTROL_GROUP_LEVEL_DOWN);
+             e.gridItemChosen(cEditor::GRID_GROUP, 12, 0);
+             e.setMinusInfMin(false);
+         }, Level(cSCS::CONTROL_GROUP_LEVEL_DOWN, 12, 0, 32768, 17408, false), false},   // the range carries over
+        {"preset recall", [](cEditor& e) {
+             e.setFunctionIndex(cSCS::PRESET_RECALL);
+             e.gridItemChosen(cEditor::GRID_SCENE, 77, 0);
+         }, scene, true},
+        {"external control", [](cEditor& e) {
+             e.setFunctionIndex(cSCS::EXTERNAL_CONTROL);
+             e.setMIDI({0xF0, 0x7F, 0x01});
+         }, midi, false},
+        {"layer change", [](cEditor& e) {
+             e.setFunctionIndex(cSCS::LAYER_CHANGE);
+             e.setLayerIndex(2);
+         }, layer, true},
+        {"paging", [](cEditor& e) {
+             e.setFunctionIndex(cSCS::PAGING);
+             e.setInputChannel(2);
+             e.gridItemsChosen(cEditor::GRID_PAGING_ZONES, {0, 3});
+         }, paging, true},
+        {"IP control, as its dialog writes it", [](cEditor& e) {
+             e.setFunctionIndex(cSCS::IP_CONTROL);
+             e.setCustomIPAddress(QStringLiteral("127.0.0.9"));
+             e.setCustomIPPortNumber(5005);
+             e.setCustomIPSendType(1);
+             e.setMIDI({'H', 'i'});
+         }, ip, false},
+    };
+    for (sCase const& c : cases) {
+        SCOPED_TRACE(c.what);
+        cEditor* press = mMirror->softControlSettingBeingConfiguredPress();
+        ASSERT_NE(press, nullptr);
+        c.edit(*press);
+        EXPECT_TRUE(WaitFor([&] { return UnitPress(key) == c.want; }, 20000))
+            << "unit holds function " << UnitPress(key).GetFunction();
+        cSCS const lamp = c.lampFollows ? c.want : cSCS();
+        EXPECT_TRUE(WaitFor([&] { return UnitLED(key) == lamp; }, 20000))
+            << "lamp holds function " << UnitLED(key).GetFunction();
+        // The unit's report reloads the editor with what it holds.
+        EXPECT_TRUE(WaitFor([&] {
+            cEditor* reloaded = mMirror->softControlSettingBeingConfiguredPress();
+            return reloaded && reloaded->BuildSoftControlSetting() == c.want;
+        }, 5000));
+    }
+
+    // The address alone is not an edit: the record stays as the unit has it until the bytes.
+    cEditor* press = mMirror->softControlSettingBeingConfiguredPress();
+    press->setCustomIPAddress(QStringLiteral("127.0.0.10"));
+    EXPECT_EQ(mMirror->GetSoftSwitchSetting(0, UWORD(key), true), ip);
+
+    // The lamp editor on its own: level sensing on a zone meter, thresholds from +18 dB.
+    press->setPressSetsLED(false);
+    cEditor* led = mMirror->softControlSettingBeingConfiguredLED();
+    ASSERT_NE(led, nullptr);
+    led->setFunctionIndex(cSCS::LEVEL_SENSING);
+    led->setLevelSensingMeter(14);
+    led->setZoneChannel(1);
+    led->levelSensingOnDriver()->SetValue(30000);
+    cSCS sensing;
+    sensing.SetLevelSensing(cSCS::sLevelSensingData{14, 1, SWORD(-7376), SWORD(-20480), 0});
+    EXPECT_TRUE(WaitFor([&] { return UnitLED(key) == sensing; }, 20000))
+        << "lamp holds function " << UnitLED(key).GetFunction();
+    EXPECT_EQ(UnitPress(key), ip);
+}
 }   // namespace
 
 }   // namespace test_ipc_soft_control_setting
