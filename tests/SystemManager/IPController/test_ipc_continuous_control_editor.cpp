@@ -9,13 +9,11 @@
 
 #include "QtGUIComponents/GridSelectionBackend.h"
 #include "SystemManager/IPController/IPCContinuousControlSettingBackend.h"
+#include "SystemManager/IPController/IPCStatusHub.h"
 #include "SystemManager/IPController/IPCUnitManager.h"
 #include "SystemManager/MixerPages/GroupBackend.h"
 #include "SystemManager/MixerPages/ZoneChannelBackend.h"
-#include "UnitFirmware/Core/AudioCoreDM.h"
 #include "UnitFirmware/Core/IPControllers/IPCtlrManager.h"
-#include "UnitFirmware/Core/IPControllers/IPCtlrManagerHolderBase.h"
-#include "UnitFirmware/Core/VBBox.h"
 
 #include <QSignalSpy>
 #include <functional>
@@ -50,7 +48,7 @@ class IPCContinuousControlEditorTest : public cInputStripUnitFixture
 protected:
     void TearDown() override
     {
-        if (mMirror)
+        if (mMirror && mOwnMirror)
             mMirror->UnregisterAndDeleteLater();
         mMirror = nullptr;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -67,10 +65,15 @@ protected:
         TSM().PretendConnecting(mUnit, type, channels, channels, 0, 0);
         return MakeMirror();
     }
-    // The whole offline connection (strips, zones, groups), and the mirror.
+    // The whole offline connection (strips, zones, groups), and the application's own mirror,
+    // the one the controller pages use.
     bool OpenOffline(nZRXUnitType::eZRXUnitType type)
     {
-        return RunOffline(type) && MakeMirror();
+        if (!RunOffline(type) || !SM().ipcHub() || !SM().ipcHub()->selectedUnitManager())
+            return false;
+        mMirror = SM().ipcHub()->selectedUnitManager();
+        mOwnMirror = false;
+        return WaitFor([this] { return mMirror->totalLayers() > 0; }, 10000);
     }
     bool MakeMirror()
     {
@@ -84,10 +87,16 @@ protected:
         mMirror->setContinuousControlBeingConfigured(strip, position);
         return mMirror->continuousControlSettingBeingConfigured();
     }
-    cIPCtlrManager* UnitManager(int type, int slot) const
+    // The unit's slot manager, found by its name as another client would (the offline unit of
+    // a whole connection belongs to the system manager).
+    static cIPCtlrManager* UnitManager(int type, int slot)
     {
-        cIPCtlrManagerHolderBase* holder = mUnit->GetAudioCore()->GetIPCtlrManagerHolder();
-        return dynamic_cast<cIPCtlrManager*>(holder->GetManager(ULONG(type), UBYTE(slot)));
+        QByteArray const name = QStringLiteral("%1 Manager %2")
+                                    .arg(type == nSystemManagerControllers::RP_8_TYPE ? "RP8" : "RP6")
+                                    .arg(slot + 1, 2, 10, QLatin1Char('0'))
+                                    .toLatin1();
+        UWORD const handle = gRegistryRouter ? gRegistryRouter->FindHandle(name.constData()) : 0;
+        return dynamic_cast<cIPCtlrManager*>(gRegistryRouter ? gRegistryRouter->GetObject(handle) : nullptr);
     }
     cCC UnitCC(int type, int slot, int layer, int number) const
     {
@@ -101,6 +110,7 @@ protected:
     }
 
     cIPCUnitManager* mMirror = nullptr;
+    bool mOwnMirror = true;
 };
 
 struct sUses {
@@ -132,9 +142,10 @@ void PrintTo(sUses const& u, std::ostream* os)
 // the unit's slot manager, and the unit's report loads the editor with the same fields.
 TEST_F(IPCContinuousControlEditorTest, EveryFunctionReachesTheSlotManagersContinuousBlock)
 {
-    ASSERT_TRUE(OpenBare(nZRXUnitType::ZRX_64_BRINDLET));
+    ASSERT_TRUE(OpenOffline(nZRXUnitType::ZRX_64_BRINDLET));
     int const inputs = SM().unitNumberOfInputs();
     int const zones = SM().numberOfZones();
+    ASSERT_GT(zones, 6);
 
     struct sCase {
         char const* name;
@@ -401,13 +412,14 @@ TEST_F(IPCContinuousControlEditorTest, TheRangeDriversWriteThroughTheEditor)
 
 // The pickers on a unit with its zones and groups: titles, grid types, one cell per channel
 // (a stereo pair one cell and a hidden one), the current choice highlighted, each picker's
-// answer routed to its field; answers of other grids or malformed ones are ignored.
+// answer routed to its field; answers of other grids, past the unit's channels or malformed
+// are ignored.
 TEST_F(IPCContinuousControlEditorTest, PickersOfferTheChannelsAndTheirAnswersSetTheFields)
 {
     ASSERT_TRUE(OpenOffline(nZRXUnitType::ZRX_16_DUNMOLE));
     SM().InputStereoChanged(0, true);
     int const zones = SM().numberOfZones();
-    ASSERT_GT(zones, 3);
+    ASSERT_GT(zones, 4);
     // An editor of the test's own: the pickers need nothing of the mirror.
     cEditor own(SM(), *mMirror);
     cEditor* editor = &own;
@@ -513,11 +525,15 @@ TEST_F(IPCContinuousControlEditorTest, PickersOfferTheChannelsAndTheirAnswersSet
     cLogCapture log;
     editor->gridItemChosen(7, 5, 0);
     editor->gridItemChosen(0, -1, 0);
+    editor->gridItemChosen(0, SM().unitNumberOfInputs(), 0);
+    editor->gridItemChosen(1, zones, 0);
+    editor->gridItemChosen(2, 32, 0);
+    editor->gridItemChosen(3, 500, 0);
     editor->gridItemsChosen(0, {1, 2});
     editor->gridItemsChosen(0, {});
     EXPECT_EQ(editor->ContinuousControlSetting(), before);
     EXPECT_EQ(editor->inputChannel(), 8);
-    EXPECT_GE(log.Errors().size(), 2);
+    EXPECT_GE(log.Errors().size(), 6);
 }
 
 } // namespace test_ipc_continuous_control_editor
