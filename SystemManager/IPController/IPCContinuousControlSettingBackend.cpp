@@ -1,5 +1,6 @@
 #include "SystemManager/IPController/IPCContinuousControlSettingBackend.h"
 
+#include "Common/Scene.h"
 #include "QtGUIComponents/GridSelectionBackend.h"
 #include "SystemManager/IPController/IPCUnitManager.h"
 #include "SystemManager/MixerPages/ChannelStripBackend.h"
@@ -494,8 +495,30 @@ cGridSelectionTabsBackend* cIPCContinuousControlSettingBackend::createSceneHighG
 
 void cIPCContinuousControlSettingBackend::gridItemChosen(int gridType, int param1, int /*param2*/)
 {
-    if (param1 < 0) {
-        TRACE_ERR("Continuous control picker %d: no channel or preset %d; ignored", gridType, param1);
+    // The popup offers only cells of this unit; anything else would reach the unit as another
+    // channel (a byte wraps) and is refused.
+    int count = 0;
+    switch (gridType) {
+    case GRID_INPUT:
+        count = mSystemManager.unitNumberOfInputs();
+        break;
+    case GRID_ZONE:
+    case GRID_ZONE_FROM:
+    case GRID_ZONE_TO:
+        count = mSystemManager.numberOfZones();
+        break;
+    case GRID_GROUP:
+        count = CONTROL_GROUPS;
+        break;
+    case GRID_SCENE_LOW:
+    case GRID_SCENE_HIGH:
+        count = NUMBER_OF_USER_SCENES;
+        break;
+    default:
+        return;
+    }
+    if (param1 < 0 || param1 >= count) {
+        TRACE_ERR("Continuous control picker %d: no channel or preset %d (of %d); ignored", gridType, param1, count);
         return;
     }
     switch (gridType) {
