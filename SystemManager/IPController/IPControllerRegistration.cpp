@@ -1,6 +1,7 @@
 #include "SystemManager/IPController/IPControllerRegistration.h"
 
 #include "SystemManager/BackendRegistration.h"
+#include "SystemManager/IPController/IPCPopoutManager.h"
 #include "SystemManager/IPController/IPCStatusHub.h"
 #include "SystemManager/IPController/LCDScreenItem.h"
 #include "SystemManager/IPController/QtSignalSlotLCDScreenDriver.h"
@@ -15,6 +16,16 @@ void IPController::RegisterQmlTypes()
     qRegisterMetaType<cIPCUnitManager*>("cIPCUnitManager*");
     qRegisterMetaType<cIPCPopoutManager*>("cIPCPopoutManager");
     RegisterBackend<cIPCPopoutManager>("IPCPopoutManager", "Created and owned by system manager");
+    qRegisterMetaType<cIPCSimulatorBackend*>("cIPCSimulatorBackend*");
+    qRegisterMetaType<cIPCSimulatorStripBackend*>("cIPCSimulatorStripBackend*");
+    qRegisterMetaType<cIPCtlrSimUtilityStripBackend*>("cIPCtlrSimUtilityStripBackend*");
+    qRegisterMetaType<nSystemManagerControllers::eControllerType>("nSystemManagerControllers::eControllerType");
+    RegisterBackend<cIPCSimulatorBackend>("IPCSimulatorBackend", "Created by the controller simulators");
+    RegisterBackend<cIPCSimulatorStripBackend>("IPCSimulatorStripBackend", "Created by the controller simulators");
+    RegisterBackend<cIPCtlrSimUtilityStripBackend>("IPCtlrSimUtilityStripBackend",
+                                                   "Created by the controller simulators");
+    qmlRegisterUncreatableMetaObject(nSystemManagerControllers::staticMetaObject, MODULE, 1, 0,
+                                     "SystemManagerControllers", QString::fromLatin1(ENUM_TYPE_TEXT));
     RegisterBackend<cIPCStatusHub>("IPCStatusHub");
     RegisterBackend<cIPCStatusManagerList>("IPCStatusManagerList");
     RegisterBackend<cIPCStatusManager>("IPCStatusManager");
