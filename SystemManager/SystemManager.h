@@ -45,6 +45,7 @@
 #include "SystemManager/StandIns/StatusPagesStandIns.h"
 #include "SystemManager/IPController/IPCPopoutManager.h"
 #include "SystemManager/IPController/IPCStatusHub.h"
+#include "SystemManager/IPController/IPCUnitManager.h"
 #include "SystemManager/StatusPages/PortBBackend.h"
 #include "SystemManager/StatusPages/TavlexStatusBackend.h"
 #include "SystemManager/StatusPages/SSLMIDIBackend.h"

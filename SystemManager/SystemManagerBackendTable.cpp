@@ -43,7 +43,6 @@ constexpr UWORD METER_REPEATER_SETTINGS_LAST = 5590;
 constexpr UWORD DELAY_TEMPERATURE_MIN = 27648;
 constexpr UWORD DELAY_TEMPERATURE_MAX = 43008;
 constexpr UBYTE SWITCH_POLL_DIVISOR = 50;
-constexpr int GPIO_CONTROLLER_TYPE = 4;
 
 char const* const UNIT_NAMES_MANAGERS[3] = {"Input Channel Name Colour Manager", "Zone Channel Name Colour Manager",
                                             "Group Channel Name Colour Manager"};
@@ -191,7 +190,7 @@ std::vector<cSystemManager::sUnitBackendRow> const& cSystemManager::UnitBackends
 
         {"internal GPIO manager",
          [](cSM& sm, sBuild const&) {
-             sm.mInternalGPIOManager = new cIPCUnitManager(sm, "SM Internal GPIO Manager", GPIO_CONTROLLER_TYPE);
+             sm.mInternalGPIOManager = new cIPCUnitManager(sm, "SM Internal GPIO Manager", nSystemManagerControllers::INTERNAL_GPIO_TYPE);
          },
          nullptr,
          [](cSM& sm) { emit sm.internalGPIOManagerChanged(); },

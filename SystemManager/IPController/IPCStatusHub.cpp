@@ -1,7 +1,7 @@
 #include "SystemManager/IPController/IPCStatusHub.h"
 
 #include "QtGUIComponents/GridSelectionBackend.h"
-#include "SystemManager/StandIns/StatusPagesStandIns.h"
+#include "SystemManager/IPController/IPCUnitManager.h"
 #include "SystemManager/SystemManager.h"
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/SystemBuilder.h"
@@ -99,7 +99,7 @@ cIPCStatusHub::cIPCStatusHub(cSystemManager& systemManager)
 
     CreateAssignments();
     // The slot settings' editor follows the selected slot.
-    mSelectedUnitManager = new cIPCUnitManager(systemManager, "SM IPC Unit Manager", RP_6);
+    mSelectedUnitManager = new cIPCUnitManager(systemManager, "SM IPC Unit Manager", nSystemManagerControllers::RP_6_TYPE);
     QQmlEngine::setObjectOwnership(mSelectedUnitManager, QQmlEngine::CppOwnership);
 }
 
@@ -325,6 +325,8 @@ void cIPCStatusHub::ipcManagerSelectionChanged(int type, int whichSelected)
 {
     mSelectedType = type;
     mSelectedIndex = whichSelected;
+    if (mSelectedUnitManager)
+        mSelectedUnitManager->selectedSlotChanged(nSystemManagerControllers::eControllerType(type), UWORD(whichSelected));
     emit ipcAvailableDevicesChanged();
     emit ipcSelectedIndexChanged();
     emit ipcSelectedTypeChanged();

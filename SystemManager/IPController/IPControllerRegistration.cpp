@@ -1,8 +1,12 @@
 #include "SystemManager/IPController/IPControllerRegistration.h"
 
 #include "SystemManager/BackendRegistration.h"
+#include "SystemManager/IPController/IPCContinuousControlSettingBackend.h"
+#include "SystemManager/IPController/IPCItemDisplay.h"
 #include "SystemManager/IPController/IPCPopoutManager.h"
+#include "SystemManager/IPController/IPCSoftControlSettingBackend.h"
 #include "SystemManager/IPController/IPCStatusHub.h"
+#include "SystemManager/IPController/IPCUnitManager.h"
 #include "SystemManager/IPController/LCDScreenItem.h"
 #include "SystemManager/IPController/QtSignalSlotLCDScreenDriver.h"
 #include "SystemManager/StandIns/StatusPagesStandIns.h"
@@ -24,13 +28,18 @@ void IPController::RegisterQmlTypes()
     RegisterBackend<cIPCSimulatorStripBackend>("IPCSimulatorStripBackend", "Created by the controller simulators");
     RegisterBackend<cIPCtlrSimUtilityStripBackend>("IPCtlrSimUtilityStripBackend",
                                                    "Created by the controller simulators");
-    qmlRegisterUncreatableMetaObject(nSystemManagerControllers::staticMetaObject, MODULE, 1, 0,
-                                     "SystemManagerControllers", QString::fromLatin1(ENUM_TYPE_TEXT));
     RegisterBackend<cIPCStatusHub>("IPCStatusHub");
     RegisterBackend<cIPCStatusManagerList>("IPCStatusManagerList");
     RegisterBackend<cIPCStatusManager>("IPCStatusManager");
     RegisterBackend<cIPCUnitManager>("IPCUnitManager");
+    qRegisterMetaType<cIPCContinuousControlSettingBackend*>("cIPCContinuousControlSettingBackend*");
+    RegisterBackend<cIPCContinuousControlSettingBackend>("IPCContinuousControlSettingBackend", "Created by the controller slot mirror");
+    qRegisterMetaType<cIPCItemDisplay*>("cIPCItemDisplay*");
+    RegisterBackend<cIPCItemDisplay>("IPCItemDisplay", "Owned by the controller slot mirror");
+    qmlRegisterUncreatableMetaObject(nSystemManagerControllers::staticMetaObject, MODULE, 1, 0,
+                                     "SystemManagerControllers", "An enumeration only");
     qRegisterMetaType<cQtSignalSlotLCDScreenDriver*>("cQtSignalSlotLCDScreenDriver*");
     RegisterBackend<cQtSignalSlotLCDScreenDriver>("QtSignalSlotLCDScreenDriver", "Created by the controller simulator");
+    RegisterBackend<cIPCSoftControlSettingBackend>("IPCSoftControlSettingBackend", "Created and owned by the controller slot mirror");
     qmlRegisterType<cLCDScreenItem>(MODULE, 1, 0, "LCDScreen");
 }

@@ -12,20 +12,6 @@
 class cParamHubBoolDriver;
 class cParamHubCCDriver;
 
-class cIPCUnitManager : public cPageBackendStandIn
-{
-    Q_OBJECT
-public:
-    cIPCUnitManager(cSystemManager& systemManager, char const* name, int controllerType)
-        : cPageBackendStandIn(name, systemManager), mControllerType(controllerType)
-    {
-    }
-    int ControllerType() const { return mControllerType; }
-
-private:
-    int const mControllerType;
-};
-
 // Every source and output patch point counts as present until it is told otherwise (the real
 // backend follows the option card and the expander status).
 class cChannelStatusBackend : public cPageBackendStandIn

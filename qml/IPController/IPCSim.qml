@@ -79,17 +79,21 @@ Item {
                     width: 1
                     height: sim.unitType === 0 ? 2 * sim.keySize + sim.screenSize + 2 * sim.gap : sim.screenSize
                 }
-                Image {
-                    objectName: "shiftLabel"
-                    width: 16; height: sim.rotaryCell
-                    fillMode: Image.PreserveAspectFit
-                    source: "qrc:/IP_Rotary_Label_Shift.svg"
-                }
-                Image {
-                    objectName: "mainLabel"
-                    width: 16; height: sim.rotaryCell
-                    fillMode: Image.PreserveAspectFit
-                    source: "qrc:/IP_Rotary_Label_Main.svg"
+                Repeater {
+                    model: [{ name: "shiftLabel", source: "qrc:/IP_Rotary_Label_Shift.svg" },
+                            { name: "mainLabel", source: "qrc:/IP_Rotary_Label_Main.svg" }]
+                    delegate: Item {
+                        width: 16; height: sim.rotaryCell
+                        // The label reads upwards beside its rotary.
+                        Image {
+                            objectName: modelData.name
+                            anchors.centerIn: parent
+                            width: 40; height: 14
+                            rotation: -90
+                            sourceSize: Qt.size(80, 28)
+                            source: modelData.source
+                        }
+                    }
                 }
             }
 

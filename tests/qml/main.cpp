@@ -53,6 +53,7 @@
 
 #include "QtGUIComponents/QtGUIComponentsRegistration.h"
 #include "QtGUIComponents/GuiSingletons.h"
+#include "SystemManager/MessageTexts.h"
 #include "SystemManager/SystemManagerRegistration.h"
 
 class cQmlTestSetup : public QObject
@@ -64,6 +65,7 @@ public slots:
         RegisterMetaTypes();   // the library's QML types and the application's enumerations
         qmlRegisterType<cQmlTestPickerOwner>("TestPickers", 1, 0, "TestPickerOwner");
         qmlRegisterType<cQmlTestRecallScope>("TestRecallScope", 1, 0, "TestRecallScope");
+        qmlRegisterType<cMessageTexts>("TestMessageTexts", 1, 0, "MessageTexts");   // the real text checks
         // Fonts with their metrics, UI settings, theme; the software scene graph offscreen.
         QtGUIComponents::CreateGuiSingletons();
         mLog = new cLogCapture;

@@ -1,6 +1,6 @@
-// The controller simulator through the real main window against an offline ZRX-32: the main
-// window opens the simulator window of the unit's first RP6 slot for the simulator the popout
-// manager hands out (as the controller page asks for it), sized to the controller; a key
+// The controller simulator through the real main window against an offline ZRX-32: the
+// Controllers tab's button opens the simulator window of the unit's first RP6 slot, sized to
+// the controller, and raises it when asked again; a key
 // pressed with the mouse mutes the input its record names on the unit and its lamp lights;
 // the strip's screen shows the unit's mute button and texts; a layer key changes the layer;
 // closing the window closes the simulator and its objects leave the registry.
@@ -115,19 +115,26 @@ TEST_F(E2EControllerSim, ASimulatedKeyPressedWithTheMouseMutesTheUnitsInputAndLi
 
     ASSERT_FALSE(muted->value());
     QString const title = QStringLiteral("RP6 Slot 1");
-    Evaluate(QStringLiteral("appRoot.createIPSimPopoutWindow(60, 60, \"%1\", "
-                            "systemManager.ipcPopoutManager.addIPSimulator(0, 0))")
-                 .arg(title));
+    ASSERT_TRUE(Click("tabConfigure"));
+    ASSERT_TRUE(Click("configureTabControllers"));
+    ASSERT_TRUE(WaitShown("ipControllersPage"));
+    ASSERT_TRUE(Click("ipcTabRP6"));
+    ASSERT_TRUE(WaitShown("ipcSlotRow0"));
+    ASSERT_TRUE(Click("ipcSlotRow0"));
+    ASSERT_TRUE(Click("ipcOpenSimulationButton"));
     QQuickWindow* window = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (window = SimWindow(title)) && window->isExposed(); }, 10000));
     cIPCPopoutManager* popouts = SM().ipcPopoutManager();
     ASSERT_NE(popouts, nullptr);
     ASSERT_EQ(popouts->Simulators().size(), 1);
     QPointer<cIPCSimulatorBackend> sim = popouts->Simulators().first();
+    // Asked again, the page raises the window it has: no second simulator or window.
+    ASSERT_TRUE(Click("ipcOpenSimulationButton"));
+    EXPECT_EQ(popouts->Simulators().size(), 1);
+    EXPECT_EQ(Evaluate(QStringLiteral("appRoot.popoutWindows.length")).toInt(), 1);
     EXPECT_EQ(Evaluate(QStringLiteral("appRoot.popoutWindowForSim(systemManager.ipcPopoutManager.addIPSimulator(0, 0))"))
                   .value<QObject*>(),
-              window)
-        << "the same slot's simulator, in the window already open";
+              window);
     ASSERT_EQ(popouts->Simulators().size(), 1);
 
     // The window fits the controller, fixed.
