@@ -106,16 +106,10 @@ QByteArray cIPCSimulatorStripBackend::DriverName(char const* format, int number)
     return (mDriverPrefix ? mDriverPrefix->toLatin1() : QByteArray()) + static_cast<char const*>(name);
 }
 
-cQtBooleanSwitchDriver* cIPCSimulatorStripBackend::MakeSwitch(char const* format, int number)
+template <class tDriver>
+tDriver* cIPCSimulatorStripBackend::MakeSwitch(char const* format, int number)
 {
-    auto* driver = new cQtBooleanSwitchDriver(DriverName(format, number).constData(), POLL_DIVISOR, true, this);
-    QQmlEngine::setObjectOwnership(driver, QQmlEngine::CppOwnership);
-    return driver;
-}
-
-cQtIntegerSwitchDriver* cIPCSimulatorStripBackend::MakeLED(char const* format, int number)
-{
-    auto* driver = new cQtIntegerSwitchDriver(DriverName(format, number).constData(), POLL_DIVISOR, true, this);
+    auto* driver = new tDriver(DriverName(format, number).constData(), POLL_DIVISOR, true, this);
     QQmlEngine::setObjectOwnership(driver, QQmlEngine::CppOwnership);
     return driver;
 }
@@ -138,20 +132,20 @@ void cIPCSimulatorStripBackend::CreateDrivers()
     };
     switch (mType) {
     case RP_6_TYPE:
-        mUpperSwitch = MakeSwitch(SWITCH, n + 1);
-        mUpperLED = MakeLED(LED, n + 1);
-        mLowerSwitch = MakeSwitch(SWITCH, n + 7);
-        mLowerLED = MakeLED(LED, n + 7);
+        mUpperSwitch = MakeSwitch<cQtBooleanSwitchDriver>(SWITCH, n + 1);
+        mUpperLED = MakeSwitch<cQtIntegerSwitchDriver>(LED, n + 1);
+        mLowerSwitch = MakeSwitch<cQtBooleanSwitchDriver>(SWITCH, n + 7);
+        mLowerLED = MakeSwitch<cQtIntegerSwitchDriver>(LED, n + 7);
         makeScreen(n + 1);
         mMainCC = MakeCC(n + 1);
         mShiftCC = MakeCC(n + 7);
-        mShiftControl = MakeSwitch(SHIFT, n + 1);
+        mShiftControl = MakeSwitch<cQtBooleanSwitchDriver>(SHIFT, n + 1);
         break;
     case RP_8_TYPE:
-        mUpperSwitch = MakeSwitch(SWITCH, n + 1);
-        mUpperLED = MakeLED(LED, n + 1);
-        mLowerSwitch = MakeSwitch(SWITCH, n + 9);
-        mLowerLED = MakeLED(LED, n + 9);
+        mUpperSwitch = MakeSwitch<cQtBooleanSwitchDriver>(SWITCH, n + 1);
+        mUpperLED = MakeSwitch<cQtIntegerSwitchDriver>(LED, n + 1);
+        mLowerSwitch = MakeSwitch<cQtBooleanSwitchDriver>(SWITCH, n + 9);
+        mLowerLED = MakeSwitch<cQtIntegerSwitchDriver>(LED, n + 9);
         makeScreen(n + 1);
         mMainCC = MakeCC(n + 1);
         break;
@@ -159,12 +153,12 @@ void cIPCSimulatorStripBackend::CreateDrivers()
         makeScreen(1);
         mMainCC = MakeCC(1);
         mShiftCC = MakeCC(7);
-        mShiftControl = MakeSwitch(SHIFT, 1);
+        mShiftControl = MakeSwitch<cQtBooleanSwitchDriver>(SHIFT, 1);
         break;
     case RP_GPIO_TYPE:
     case INTERNAL_GPIO_TYPE:
-        mUpperSwitch = MakeSwitch(SWITCH, n + 1);
-        mUpperLED = MakeLED(LED, n + 1);
+        mUpperSwitch = MakeSwitch<cQtBooleanSwitchDriver>(SWITCH, n + 1);
+        mUpperLED = MakeSwitch<cQtIntegerSwitchDriver>(LED, n + 1);
         break;
     default: TRACE_ERR("Cannot Create Strip for invalid IP Manager type %d", mType); break;
     }

@@ -69,8 +69,9 @@ public:
 
 private:
     QByteArray DriverName(char const* format, int number) const;
-    cQtBooleanSwitchDriver* MakeSwitch(char const* format, int number);
-    cQtIntegerSwitchDriver* MakeLED(char const* format, int number);
+    // A switch or LED driver with its network object, owned by this strip.
+    template <class tDriver>
+    tDriver* MakeSwitch(char const* format, int number);
     cQtSignalSlotContinuousControllerDriver* MakeCC(int number);
 
     QString mUnitPrefix;

@@ -5,6 +5,7 @@
 // the strip's screen shows the unit's mute button and texts; a layer key changes the layer;
 // closing the window closes the simulator and its objects leave the registry.
 #include "E2EMainWindow.h"
+#include "SoftControlRecords.h"
 
 #include "Common/SoftControlSetting.h"
 #include "SystemManager/IPController/IPCPopoutManager.h"
@@ -25,15 +26,7 @@ namespace test_e2e_controller_sim {
 
 namespace {
 
-cSoftControlSetting InputMute(UBYTE input)
-{
-    cSoftControlSetting s;
-    cSoftControlSetting::sMuteData data{};
-    data.mChannel = input;
-    data.mMuteType = cSoftControlSetting::MUTE_TOGGLE;
-    s.SetMute(cSoftControlSetting::INPUT_MUTE, data);
-    return s;
-}
+constexpr auto InputMute = nSoftControlRecords::InputMuteToggle;
 
 class E2EControllerSim : public cE2EMainWindow
 {
@@ -105,9 +98,7 @@ TEST_F(E2EControllerSim, ASimulatedKeyPressedWithTheMouseMutesTheUnitsInputAndLi
         // Key 2 (upper, strip 2) mutes input 4; layer key 2 brings layer 2 in.
         manager->NewSoftSwitchPressSetting(0, 1, InputMute(3));
         manager->NewSoftLEDSetting(0, 1, InputMute(3));
-        cSoftControlSetting layer;
-        layer.SetLayer(1);
-        manager->NewSoftSwitchPressSetting(0, 13, layer);
+        manager->NewSoftSwitchPressSetting(0, 13, nSoftControlRecords::LayerKey(1));
         manager->ScreenManager(1)->SetLCDChannelColour(2);
         manager->ScreenManager(1)->SetMidAreaText1("Lectern");
         manager->ScreenManager(1)->SetMidAreaText2("-12.5dB");

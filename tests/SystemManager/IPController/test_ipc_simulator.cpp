@@ -8,6 +8,7 @@
 // into the managers directly, as the setting editor's would arrive.
 #include "ConnectedUnitFixture.h"
 #include "RecordingNetObject.h"
+#include "SoftControlRecords.h"
 
 #include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/QtBooleanSwitchDriver.h"
 #include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/QtIntegerSwitchDriver.h"
@@ -37,22 +38,8 @@ constexpr char const* MIXER_WATCH = "Simulator Mixer Watch";
 constexpr char const* KEY_WATCH = "Simulator Key Watch";
 constexpr int KEY_WATCH_PARAMETERS = 16;
 
-cSoftControlSetting InputMute(UBYTE input)
-{
-    cSoftControlSetting s;
-    cSoftControlSetting::sMuteData data{};
-    data.mChannel = input;
-    data.mMuteType = cSoftControlSetting::MUTE_TOGGLE;
-    s.SetMute(cSoftControlSetting::INPUT_MUTE, data);
-    return s;
-}
-
-cSoftControlSetting LayerKey(UBYTE layer)
-{
-    cSoftControlSetting s;
-    s.SetLayer(layer);
-    return s;
-}
+using nSoftControlRecords::LayerKey;
+constexpr auto InputMute = nSoftControlRecords::InputMuteToggle;
 
 template <class T>
 T* Registered(char const* name)
