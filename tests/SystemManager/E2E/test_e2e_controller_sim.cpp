@@ -3,7 +3,8 @@
 // the controller, and raises it when asked again; a key
 // pressed with the mouse mutes the input its record names on the unit and its lamp lights;
 // the strip's screen shows the unit's mute button and texts; a layer key changes the layer;
-// closing the window closes the simulator and its objects leave the registry.
+// closing the window closes the simulator and its objects leave the registry, and so does a
+// disconnection with the window still open.
 #include "E2EMainWindow.h"
 #include "SoftControlRecords.h"
 
@@ -231,7 +232,26 @@ TEST_F(E2EControllerSim, ASimulatedKeyPressedWithTheMouseMutesTheUnitsInputAndLi
         EXPECT_TRUE(WaitFor([&] { return !SimWindow(QString::fromLatin1(f.title)) && popouts->Simulators().isEmpty(); },
                             10000));
     }
-    EXPECT_TRUE(mWarnings.filter(QStringLiteral("IPC")).isEmpty()) << mWarnings.join('\n').toStdString();
+
+    // Open again, then the unit goes while the window is open: simulator and window go too.
+    ASSERT_TRUE(Click("ipcOpenSimulationButton"));
+    ASSERT_TRUE(WaitFor([&] { return (window = SimWindow(title)) && window->isExposed(); }, 10000));
+    ASSERT_EQ(popouts->Simulators().size(), 1);
+    QPointer<cIPCSimulatorBackend> last = popouts->Simulators().first();
+    EXPECT_TRUE(IsRegistered("Sim 5IP Controller LCD Screen 01"));
+    SM().disconnectFromUnit();
+    ASSERT_TRUE(WaitFor([&] { return SM().ConnectionState() == cSystemManager::NOT_CONNECTED; }, 20000));
+    // Called from the case itself, outside any event loop: what it scheduled for deletion is
+    // deleted here (the program's running loop does this on its own).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(WaitFor([&] { return !SimWindow(title) && last.isNull() && !SM().ipcPopoutManager(); }, 10000))
+        << "window " << (SimWindow(title) != nullptr) << " simulator " << !last.isNull() << " manager "
+        << (SM().ipcPopoutManager() != nullptr);
+    EXPECT_FALSE(IsRegistered("Sim 5IP Controller LCD Screen 01"));
+    EXPECT_EQ(Evaluate(QStringLiteral("appRoot.popoutWindows.length")).toInt(), 0);
+    if (WaitShown("mainDialog", 10000))
+        ASSERT_TRUE(Click("mainDialogOkButton") && WaitGone("mainDialog", 5000));
+    EXPECT_TRUE(mWarnings.isEmpty()) << mWarnings.join('\n').toStdString();
 }
 
 } // namespace test_e2e_controller_sim
