@@ -2,10 +2,11 @@
 // drivers linked with the unit's own slot managers ("RP6 Manager %02d", "RPGPIO Manager %02d",
 // "GPIO Manager"), where a connected controller's objects would be. A simulated key set to an
 // input mute on the unit mutes the mixer's input and its lamp lights; the strip's screen shows
-// what the unit's screen manager draws; the layer and view keys change the manager's layer;
-// retargeting moves every link; and closing a simulator, or the system manager clearing its
-// models, leaves none of the simulators' objects in the registry. The records are written
-// into the managers directly, as the setting editor's would arrive.
+// what the unit's screen manager draws; the layer and view keys change the manager's layer; a
+// rotary turned in the simulator moves the level its record names; retargeting moves every
+// link; and closing a simulator, or the system manager clearing its models, leaves none of
+// the simulators' objects in the registry. The records are written into the managers
+// directly, as the setting editor's would arrive.
 #include "ConnectedUnitFixture.h"
 #include "RecordingNetObject.h"
 #include "SoftControlRecords.h"
@@ -258,6 +259,27 @@ TEST_F(IPCSimulatorTest, TheUtilityStripsLayerAndViewKeysChangeTheManagersLayer)
     ASSERT_TRUE(WaitFor([&] { return manager->CurrentLayer() == 0; })) << int(manager->CurrentLayer());
     Press(sim->strips()->at(0)->upperSwitchDriver());
     ASSERT_TRUE(WaitMuted(0, 1)) << "back on layer 1";
+
+    // The lower rotary of strip 3 set to input 3's level: turning it sets the input's level on
+    // the unit.
+    {
+        cSyscallMessagesPollLocker lock;
+        gSystemBuilder->AddLinkCommandToList(sParameterLinkingCommand("Mixer", UWORD(cMixer::INPUT_GAIN + 2), MIXER_WATCH,
+                                                                      UWORD(PARAMETER_BASE + 2), true),
+                                             false);
+        manager->NewContinuousControllerSetting(
+            0, 2, cIPCtlrContinuousControllerSetting(cIPCtlrContinuousControllerSetting::CC_INPUT_LEVEL, 2));
+    }
+    ASSERT_TRUE(WaitForBuilder());
+    cQtSignalSlotContinuousControllerDriver* rotary = sim->strips()->at(2)->mainContinuousControllerDriver();
+    ASSERT_NE(rotary, nullptr);
+    EXPECT_EQ(rotary->netObjectName(), "Sim 0IP Controller Continuous Ctlr 03");
+    UWORD const before = mMixerWatch->Value(2);
+    rotary->SetValue(rotary->GetNetworkValue() > (rotary->GetMin() + rotary->GetMax()) / 2 ? 0.1f : 0.9f);
+    UWORD const target = rotary->GetStoredValue();
+    ASSERT_NE(target, before);
+    EXPECT_TRUE(WaitFor([&] { return manager->CCValue(2) == target; })) << manager->CCValue(2) << " " << target;
+    EXPECT_TRUE(WaitFor([&] { return mMixerWatch->Value(2) != before; })) << "input 3's level moved on the unit";
 }
 
 // A GPIO box's simulator and the unit's own GPIO: each input key works its press record on the
