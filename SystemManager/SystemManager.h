@@ -43,6 +43,7 @@
 #include "SystemManager/ProcessingPages/DirectOutFormBackend.h"
 #include "SystemManager/ScenePages/SceneManagerBackend.h"
 #include "SystemManager/StandIns/StatusPagesStandIns.h"
+#include "SystemManager/IPController/IPCPopoutManager.h"
 #include "SystemManager/IPController/IPCStatusHub.h"
 #include "SystemManager/IPController/IPCUnitManager.h"
 #include "SystemManager/StatusPages/PortBBackend.h"

@@ -3,6 +3,7 @@
 #include "SystemManager/BackendRegistration.h"
 #include "SystemManager/IPController/IPCContinuousControlSettingBackend.h"
 #include "SystemManager/IPController/IPCItemDisplay.h"
+#include "SystemManager/IPController/IPCPopoutManager.h"
 #include "SystemManager/IPController/IPCSoftControlSettingBackend.h"
 #include "SystemManager/IPController/IPCStatusHub.h"
 #include "SystemManager/IPController/IPCUnitManager.h"
@@ -19,6 +20,14 @@ void IPController::RegisterQmlTypes()
     qRegisterMetaType<cIPCUnitManager*>("cIPCUnitManager*");
     qRegisterMetaType<cIPCPopoutManager*>("cIPCPopoutManager");
     RegisterBackend<cIPCPopoutManager>("IPCPopoutManager", "Created and owned by system manager");
+    qRegisterMetaType<cIPCSimulatorBackend*>("cIPCSimulatorBackend*");
+    qRegisterMetaType<cIPCSimulatorStripBackend*>("cIPCSimulatorStripBackend*");
+    qRegisterMetaType<cIPCtlrSimUtilityStripBackend*>("cIPCtlrSimUtilityStripBackend*");
+    qRegisterMetaType<nSystemManagerControllers::eControllerType>("nSystemManagerControllers::eControllerType");
+    RegisterBackend<cIPCSimulatorBackend>("IPCSimulatorBackend", "Created by the controller simulators");
+    RegisterBackend<cIPCSimulatorStripBackend>("IPCSimulatorStripBackend", "Created by the controller simulators");
+    RegisterBackend<cIPCtlrSimUtilityStripBackend>("IPCtlrSimUtilityStripBackend",
+                                                   "Created by the controller simulators");
     RegisterBackend<cIPCStatusHub>("IPCStatusHub");
     RegisterBackend<cIPCStatusManagerList>("IPCStatusManagerList");
     RegisterBackend<cIPCStatusManager>("IPCStatusManager");

@@ -12,25 +12,6 @@
 class cParamHubBoolDriver;
 class cParamHubCCDriver;
 
-// The controller simulators, built with the unit prefix and their parent (the system
-// manager); the owner deletes them.
-class cIPCPopoutManager : public QObject
-{
-    Q_OBJECT
-public:
-    cIPCPopoutManager(char const* unitPrefix, QObject* parent)
-        : QObject(parent), mUnitPrefix(QString::fromLatin1(unitPrefix ? unitPrefix : ""))
-    {
-    }
-    QString UnitPrefix() const { return mUnitPrefix; }
-    void DestroySims() { mSimsDestroyed = true; }
-    bool SimsDestroyed() const { return mSimsDestroyed; }
-
-private:
-    QString mUnitPrefix;
-    bool mSimsDestroyed = false;
-};
-
 // Every source and output patch point counts as present until it is told otherwise (the real
 // backend follows the option card and the expander status).
 class cChannelStatusBackend : public cPageBackendStandIn
