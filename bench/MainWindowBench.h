@@ -204,6 +204,28 @@ struct sFigureTable {
         }
     }
 
+    // Runs this program again (self) with the arguments on a temporary home of its own,
+    // offscreen, and takes the figures it prints; false when it failed or overran (what it
+    // said on its error output then goes to ours, under the label).
+    bool RunChild(QString const& self, QStringList const& arguments, char const* label, int timeoutMs = 300000)
+    {
+        QTemporaryDir home;
+        QProcess p;
+        p.setProcessChannelMode(QProcess::SeparateChannels);
+        p.setProcessEnvironment(ChildEnvironment(home, QString()));
+        p.start(self, arguments);
+        if (!p.waitForFinished(timeoutMs)) {
+            p.kill();
+            p.waitForFinished();
+            return false;
+        }
+        TakeLines(p.readAllStandardOutput(), QString());
+        if (p.exitCode() != 0)
+            std::fprintf(stderr, "child (%s) ended with %d: %s\n", label, p.exitCode(),
+                         p.readAllStandardError().right(2000).constData());
+        return p.exitCode() == 0;
+    }
+
     // Every figure with its count, minimum, median and maximum, and the note of its worst.
     void Print(int keyWidth) const
     {

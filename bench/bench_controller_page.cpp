@@ -23,10 +23,8 @@
 #include "TWNet/Core/SystemBuilder.h"
 #include "TWNet/QT/UnitFinder.h"
 
-#include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTemporaryDir>
 #include <atomic>
 #include <functional>
 #include <cstdio>
@@ -160,25 +158,6 @@ int Child(int argc, char** argv, int found)
     return 0;
 }
 
-bool RunChild(QString const& self, int found, nBench::sFigureTable& figures)
-{
-    QTemporaryDir home;
-    QProcess p;
-    p.setProcessChannelMode(QProcess::SeparateChannels);
-    p.setProcessEnvironment(nBench::ChildEnvironment(home, QString()));
-    p.start(self, {QStringLiteral("--child"), QString::number(found)});
-    if (!p.waitForFinished(300000)) {
-        p.kill();
-        p.waitForFinished();
-        return false;
-    }
-    figures.TakeLines(p.readAllStandardOutput(), QString());
-    if (p.exitCode() != 0)
-        std::fprintf(stderr, "child (%d found) ended with %d: %s\n", found, p.exitCode(),
-                     p.readAllStandardError().right(2000).constData());
-    return p.exitCode() == 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -191,8 +170,9 @@ int main(int argc, char** argv)
     nBench::sFigureTable figures;
     for (int i = 0; i < repetitions; ++i) {
         // Alternating, so that a slow stretch of the machine falls on both.
-        RunChild(self, i % 2 == 0 ? 70 : 0, figures);
-        RunChild(self, i % 2 == 0 ? 0 : 70, figures);
+        for (int found : {i % 2 == 0 ? 70 : 0, i % 2 == 0 ? 0 : 70})
+            figures.RunChild(self, {QStringLiteral("--child"), QString::number(found)},
+                             found > 0 ? "70 found" : "none found");
     }
     figures.Print(48);
     for (char const* what : {"open_controllers_tab_ms", "build_controllers_page_ms", "rp1_slots_listed_ms",

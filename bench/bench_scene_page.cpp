@@ -89,25 +89,6 @@ int Child(int argc, char** argv, bool readHeaders)
     return 0;
 }
 
-bool RunChild(QString const& self, bool readHeaders, nBench::sFigureTable& figures)
-{
-    QTemporaryDir home;
-    QProcess p;
-    p.setProcessChannelMode(QProcess::SeparateChannels);
-    p.setProcessEnvironment(nBench::ChildEnvironment(home, QString()));
-    p.start(self, {QStringLiteral("--child"), readHeaders ? QStringLiteral("1") : QStringLiteral("0")});
-    if (!p.waitForFinished(300000)) {
-        p.kill();
-        p.waitForFinished();
-        return false;
-    }
-    figures.TakeLines(p.readAllStandardOutput(), QString());
-    if (p.exitCode() != 0)
-        std::fprintf(stderr, "child (%s header reads) ended with %d: %s\n", readHeaders ? "with" : "without",
-                     p.exitCode(), p.readAllStandardError().right(2000).constData());
-    return p.exitCode() == 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -120,8 +101,9 @@ int main(int argc, char** argv)
     nBench::sFigureTable figures;
     for (int i = 0; i < repetitions; ++i) {
         // Alternating, so that a slow stretch of the machine falls on both.
-        RunChild(self, i % 2 == 0, figures);
-        RunChild(self, i % 2 != 0, figures);
+        for (bool readHeaders : {i % 2 == 0, i % 2 != 0})
+            figures.RunChild(self, {QStringLiteral("--child"), readHeaders ? QStringLiteral("1") : QStringLiteral("0")},
+                             readHeaders ? "with header reads" : "without header reads");
     }
     figures.Print(48);
     std::vector<double> const with = figures.Values.value(QStringLiteral("connect_to_unit_page_ms_with_header_reads"));
