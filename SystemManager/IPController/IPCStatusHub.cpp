@@ -2,6 +2,7 @@
 
 #include "QtGUIComponents/GridSelectionBackend.h"
 #include "SystemManager/IPController/IPCUnitManager.h"
+#include "SystemManager/ParamHub.h"
 #include "SystemManager/SystemManager.h"
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/SystemBuilder.h"
@@ -101,6 +102,15 @@ cIPCStatusHub::cIPCStatusHub(cSystemManager& systemManager)
     // The slot settings' editor follows the selected slot.
     mSelectedUnitManager = new cIPCUnitManager(systemManager, "SM IPC Unit Manager", nSystemManagerControllers::RP_6_TYPE);
     QQmlEngine::setObjectOwnership(mSelectedUnitManager, QQmlEngine::CppOwnership);
+
+    // The brightness fields exist on every unit; only the smaller units have the object.
+    bool const hasFrontPanel = systemManager.connectedUnitType() != nZRXUnitType::ZRX_64_BRINDLET;
+    mBrightnessHub = new cParamHub(BRIGHTNESS_HUB, hasFrontPanel ? systemManager.ConnectedUnitPath(UNIT_BRIGHTNESS) : nullptr, 3);
+    for (int i = 0; i < 3; ++i) {
+        mBrightness[i] = mBrightnessHub->CCDriverForParam(UWORD(PARAMETER_BASE + i), 0, 65535, false, false);
+        if (mBrightness[i])
+            QQmlEngine::setObjectOwnership(mBrightness[i], QQmlEngine::CppOwnership);
+    }
 }
 
 cIPCStatusHub::~cIPCStatusHub()
@@ -116,6 +126,10 @@ void cIPCStatusHub::UnregisterAndDeleteLater()
     mRetired = true;
     if (cIPCUnitManager* manager = std::exchange(mSelectedUnitManager, nullptr))
         manager->UnregisterAndDeleteLater();
+    if (cParamHub* hub = std::exchange(mBrightnessHub, nullptr)) {
+        std::fill(std::begin(mBrightness), std::end(mBrightness), nullptr);
+        hub->UnregisterAndDeleteLater();
+    }
     {
         cSyscallMessagesPollLocker lock;
         Unregister();

@@ -23,6 +23,8 @@
 
 class cGridSelectionTabsBackend;
 class cIPCUnitManager;
+class cParamHub;
+class cParamHubCCDriver;
 class cSystemManager;
 #include "TWNet/QT/UnitFinder.h"
 
@@ -87,6 +89,9 @@ class cIPCStatusHub : public QObject, public cNetObject
     Q_PROPERTY(cIPCUnitManager* selectedUnitManager READ selectedUnitManager NOTIFY selectedUnitManagerChanged)
     Q_PROPERTY(bool connectionsInhibited READ connectionsInhibited WRITE setConnectionsInhibited NOTIFY
                    connectionsInhibitedChanged)
+    Q_PROPERTY(cParamHubCCDriver* frontPanelScreenBrightness READ frontPanelScreenBrightness CONSTANT)
+    Q_PROPERTY(cParamHubCCDriver* frontPanelLEDBrightness READ frontPanelLEDBrightness CONSTANT)
+    Q_PROPERTY(cParamHubCCDriver* frontPanelKeyBrightness READ frontPanelKeyBrightness CONSTANT)
 public:
     enum eControllerType : int { RP_6 = 0, RP_8 = 1, RP_1 = 2, RP_GPIO = 3, NUMBER_OF_TYPES = 4 };
 
@@ -103,6 +108,10 @@ public:
     static constexpr int TOTAL_SLOTS = 104;
     static constexpr int MAX_TARGET_LENGTH = 16;
     static constexpr int GRID_TAB_SIZE = 64;
+    // The unit's front panel brightness: screen, LED and key levels, on the 32- and
+    // 16-channel units only (the 64-channel unit has no such panel).
+    static constexpr char const* BRIGHTNESS_HUB = "Front Panel Brightness Hub";
+    static constexpr char const* UNIT_BRIGHTNESS = "Unit Front Panel Brightness";
 
     explicit cIPCStatusHub(cSystemManager& systemManager);
     ~cIPCStatusHub() override;
@@ -115,6 +124,9 @@ public:
     cIPCUnitManager* selectedUnitManager() const { return mSelectedUnitManager; }
     bool connectionsInhibited() const { return mConnectionsInhibited; }
     void setConnectionsInhibited(bool inhibited);
+    cParamHubCCDriver* frontPanelScreenBrightness() const { return mBrightness[0]; }
+    cParamHubCCDriver* frontPanelLEDBrightness() const { return mBrightness[1]; }
+    cParamHubCCDriver* frontPanelKeyBrightness() const { return mBrightness[2]; }
 
     int SlotCount(int type) const;
     // The status item of a slot, or null outside the lists.
@@ -181,6 +193,8 @@ private:
     int mSelectedType = 0;
     int mSelectedIndex = 0;
     cIPCUnitManager* mSelectedUnitManager = nullptr;
+    cParamHub* mBrightnessHub = nullptr;
+    cParamHubCCDriver* mBrightness[3] = {};
     bool mConnectionsInhibited = false;
     QStringList mGridDevices;
     QString mPendingReassignment;

@@ -15,6 +15,9 @@
 #include "UnitFirmware/Core/AudioCoreDM.h"
 #include "UnitFirmware/Core/IPControllers/IPCtlrManagerBase.h"
 #include "UnitFirmware/Core/IPControllers/IPCtlrManagerHolderBase.h"
+#include "SystemManager/ParamHub.h"
+#include "UnitFirmware/Core/FrontPanel/FrontPanelBrightness.h"
+#include "UnitFirmware/Core/TovemarkAndDunmole/VBBoxTovemark.h"
 #include "UnitFirmware/Core/VBBox.h"
 
 #include <QSignalSpy>
@@ -243,6 +246,32 @@ TEST_F(IPCStatusHubTest, GridOfSeventyFoundControllers)
     ASSERT_TRUE(WaitFor([this] { return UnitTarget(cIPCStatusHub::RP_1, 5) == "Wall 66"; }, 20000));
     EXPECT_EQ(UnitTarget(cIPCStatusHub::RP_1, 3), QString());
     EXPECT_EQ(TargetsSent().last(), QByteArray(1, '\0'));
+}
+
+// The front panel's three levels follow the unit's brightness object both ways (the smaller
+// units have the panel).
+TEST_F(IPCStatusHubTest, FrontPanelBrightnessFollowsTheUnitsPanel)
+{
+    ASSERT_TRUE(Open(nZRXUnitType::ZRX_32_TOVEMARK));
+    auto* box = dynamic_cast<cVBBoxTovemark*>(mUnit);
+    ASSERT_NE(box, nullptr);
+    cFrontPanelBrightness* unit = box->GetFrontPanelBrightness();
+    ASSERT_NE(unit, nullptr);
+    cParamHubCCDriver* const fields[3] = {mHub->frontPanelScreenBrightness(), mHub->frontPanelLEDBrightness(),
+                                          mHub->frontPanelKeyBrightness()};
+    UBYTE const defaults[3] = {cFrontPanelBrightness::DEFAULT_SCREEN, cFrontPanelBrightness::DEFAULT_LEDS,
+                               cFrontPanelBrightness::DEFAULT_BACKLIGHT};
+    auto unitLevel = [&](int i) {
+        cSyscallMessagesPollLocker lock;
+        return i == 0 ? unit->GetScreenBrightness() : i == 1 ? unit->GetLEDBrightness() : unit->GetBacklight();
+    };
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(fields[i], nullptr);
+        EXPECT_TRUE(WaitFor([&] { return fields[i]->networkValue() == UWORD(defaults[i] << 8); }));
+        fields[i]->setValueUWORD(UWORD((40 + i) << 8));
+        EXPECT_TRUE(WaitFor([&] { return unitLevel(i) == 40 + i; })) << int(unitLevel(i));
+    }
 }
 
 } // namespace
