@@ -144,7 +144,7 @@ QSet<QString> PageObjectNames(int strips, int zones, int aecChannels)
                            "SM Copy Reset",          "SM Global Direct Out Follow DCA",
                            "SM Global Direct Out Follow Fader", "SM Global Direct Out Follow Mute",
                            "SM Global Direct Out Source", "SM PORTB BACKEND", "SM IPC Status Hub",
-                           "SM SSLMIDI Backend", "SM IPC Unit Manager", "SM Internal GPIO Manager",
+                           "Front Panel Brightness Hub", "SM SSLMIDI Backend", "SM IPC Unit Manager", "SM Internal GPIO Manager",
                            "SM Controller Copy Paste"};
     for (int c = 1; c <= aecChannels; ++c) {
         QString const two = QStringLiteral("%1").arg(c, 2, 10, QLatin1Char('0'));
