@@ -54,10 +54,11 @@ void cCopyPasteSeekObject::Abandon(char const* why)
         if (mState == IDLE)
             return;
         source = mSource;
+        // Counted before the copier shows idle, so whoever waits for idle sees the failure.
+        ++mFailures;
         mState = IDLE;
         mPasteQueue.clear();
     }
-    ++mFailures;
     mFoundConnectionId = INVALID_CONNECTION_ID;
     mFoundHandle = INVALID_HANDLE;
     mFound = false;

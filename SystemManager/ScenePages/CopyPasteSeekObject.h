@@ -11,6 +11,7 @@
 #include "TWNet/Core/TWNetMessage.h"
 
 #include <QMutex>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,8 @@ private:
     std::vector<std::string> mPasteQueue;
     std::string mSource;
     int mWaitTicks = 0;
-    int mPasted = 0;
-    int mFailures = 0;
+    // Read by other threads than the message-poll thread that counts them.
+    std::atomic<int> mPasted{0};
+    std::atomic<int> mFailures{0};
     QMutex mMutex;
 };
