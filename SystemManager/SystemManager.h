@@ -45,6 +45,7 @@
 #include "SystemManager/StandIns/StatusPagesStandIns.h"
 #include "SystemManager/IPController/IPCStatusHub.h"
 #include "SystemManager/StatusPages/PortBBackend.h"
+#include "SystemManager/StatusPages/ChannelStatusBackend.h"
 #include "SystemManager/StatusPages/TavlexStatusBackend.h"
 #include "SystemManager/StatusPages/SSLMIDIBackend.h"
 #include "SystemManager/StatusPages/ZoneExpanderCrossBackend.h"

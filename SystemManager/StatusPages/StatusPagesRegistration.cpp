@@ -2,6 +2,7 @@
 
 #include "SystemManager/BackendRegistration.h"
 #include "SystemManager/StandIns/StatusPagesStandIns.h"
+#include "SystemManager/StatusPages/ChannelStatusBackend.h"
 #include "SystemManager/StatusPages/PortBBackend.h"
 #include "SystemManager/StatusPages/TavlexDeviceStatusBackend.h"
 #include "SystemManager/StatusPages/TavlexStatusBackend.h"
