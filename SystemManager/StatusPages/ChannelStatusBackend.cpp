@@ -41,6 +41,8 @@ template <class tSender, class tSignal> void cChannelStatusBackend::ConnectChang
 cChannelStatusBackend::cChannelStatusBackend(cSystemManager& systemManager) : mSystemManager(systemManager)
 {
     mCoalesceTimer.setSingleShot(true);
+    // A coarse timer may fire 5 % early, inside the burst it is meant to wait out.
+    mCoalesceTimer.setTimerType(Qt::PreciseTimer);
     mCoalesceTimer.setInterval(COALESCE_MS);
     connect(&mCoalesceTimer, &QTimer::timeout, this, &cChannelStatusBackend::anyChangesTimeoutSlot);
 
