@@ -9,7 +9,6 @@
 #include "SystemManager/IPController/IPCUnitManager.h"
 #include "SystemManager/IPController/LCDScreenItem.h"
 #include "SystemManager/IPController/QtSignalSlotLCDScreenDriver.h"
-#include "SystemManager/StandIns/StatusPagesStandIns.h"
 
 #include <QMetaType>
 

@@ -9,7 +9,6 @@
 #include "SystemManager/MixerPages/ZoneInputCrossBackend.h"
 #include "SystemManager/MixerPages/ZoneZoneCrossBackend.h"
 #include "SystemManager/ParamHub.h"
-#include "SystemManager/StandIns/StatusPagesStandIns.h"
 #include "SystemManager/SystemManager.h"
 #include "TWNet/Core/Trace.h"
 

@@ -7,7 +7,6 @@
 #include "SystemManager/MixerPages/CrossfadeGridBackend.h"
 #include "SystemManager/MixerPages/GridPageBackend.h"
 #include "SystemManager/MixerPages/MixerPagesBackends.h"
-#include "SystemManager/StandIns/StatusPagesStandIns.h"
 #include "SystemManager/StatusPages/ZoneExpanderCrossBackend.h"
 
 #include <QMetaType>

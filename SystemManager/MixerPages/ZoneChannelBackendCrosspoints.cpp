@@ -8,7 +8,6 @@
 #include "SystemManager/MixerPages/GroupBackend.h"
 #include "SystemManager/MixerPages/ZoneInputCrossBackend.h"
 #include "SystemManager/MixerPages/ZoneZoneCrossBackend.h"
-#include "SystemManager/StandIns/StatusPagesStandIns.h"
 #include "SystemManager/SystemManager.h"
 #include "TWNet/Core/Trace.h"
 

@@ -1,7 +1,6 @@
 #include "SystemManager/StatusPages/PortBBackend.h"
 
 #include "SystemManager/ParamHub.h"
-#include "SystemManager/StandIns/StatusPagesStandIns.h"
 #include "SystemManager/SystemManager.h"
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/SystemBuilder.h"

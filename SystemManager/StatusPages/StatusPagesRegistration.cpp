@@ -1,7 +1,7 @@
 #include "SystemManager/StatusPages/StatusPagesRegistration.h"
 
 #include "SystemManager/BackendRegistration.h"
-#include "SystemManager/StandIns/StatusPagesStandIns.h"
+#include "SystemManager/StatusPages/ChannelStatusBackend.h"
 #include "SystemManager/StatusPages/PortBBackend.h"
 #include "SystemManager/StatusPages/TavlexDeviceStatusBackend.h"
 #include "SystemManager/StatusPages/TavlexStatusBackend.h"

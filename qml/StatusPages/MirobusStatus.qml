@@ -75,6 +75,16 @@ Item {
                 text: device ? (device.deviceType !== "" ? device.productType + "\n" + device.deviceType
                                                          : device.productType) : ""
                 height: 48
+                // Two lines, product over device role: the default label elides at the break.
+                contentItem: Text {
+                    text: parent.text
+                    font: parent.font
+                    color: "white"
+                    opacity: parent.checked ? 1.0 : 0.7
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    lineHeight: 0.9
+                }
             }
         }
     }

@@ -126,6 +126,15 @@ public:
     cTavlexDeviceManager* GetDeviceManager() const { return mDeviceManager; }
     cTavlexNetObject* GetTavlexNetObject() const { return mTavlexNetObject; }
     eSPIChipSelect GetChipSelect() const { return mChipSelect; }
+    // The link FPGA behind another SPI master. An offline unit's own master reaches nothing;
+    // test benches put simulated link hardware here to run the unit's link over it. Swap it
+    // between ticks, with the message-poll lock held; the caller keeps the master alive.
+    cSPIMasterBase* AttachSPIMaster(cSPIMasterBase* spi)
+    {
+        cSPIMasterBase* const previous = mSPI;
+        mSPI = spi;
+        return previous;
+    }
 
 protected:
     // The manager's message builders, reached through here so that a driver decides what a

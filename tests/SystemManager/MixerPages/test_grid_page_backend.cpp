@@ -4,6 +4,7 @@
 // slot run by hand). The axis items' availability follows the channel status of a real
 // system manager connected to an offline unit in this process.
 #include "ConnectedUnitFixture.h"
+#include "PortBCardReports.h"
 #include "LogCapture.h"
 
 #include "SystemManager/MixerPages/GridPageBackend.h"
@@ -414,6 +415,8 @@ protected:
         ASSERT_TRUE(BuildUnit(nZRXUnitType::ZRX_16_DUNMOLE));
         TSM().PretendConnecting(mUnit, nZRXUnitType::ZRX_16_DUNMOLE, 16, 16, 0, 0);
         SM().CreateStripsAndBanks();
+        // The unit's own report of its empty slot comes with the links.
+        ASSERT_TRUE(WaitForBuilder());
     }
 };
 
@@ -421,6 +424,7 @@ TEST_F(cGridPageOnUnitTest, HeaderShadingFollowsTheChannelStatus)
 {
     cChannelStatusBackend* status = SM().ChannelStatusBackend();
     ASSERT_NE(status, nullptr);
+    ASSERT_TRUE(nPortBCardReports::SlotReportsCard(SM(), 37));   // a card with all 128 channels
     cSwitchGrid grid(SM(), 3, 2);
     grid.setShowing(true);
     cIOGridLeftAxisItemBackend* source = grid.LeftAxis()->at(0);
@@ -428,36 +432,40 @@ TEST_F(cGridPageOnUnitTest, HeaderShadingFollowsTheChannelStatus)
     cIOGridTopAxisItemBackend* output = grid.TopAxis()->at(0);
     sAudioSource const portInput(AUDIO_SOURCE_IO_PORT_INPUT, 4);
     source->SetAudioSource(portInput);
-    output->SetPatchInfo(cChannelMapperDiscovery::MIROBUS_OUTPUT_PATCH, 7);
+    output->SetPatchInfo(cChannelMapperDiscovery::IO_PORT_OUTPUT_PATCH, 70);
     EXPECT_TRUE(source->available());
     EXPECT_TRUE(output->available());
     EXPECT_TRUE(neither->available());
 
+    // Each change of the status re-reads the shading of the items that follow it.
     QSignalSpy sourceShading(source, &cIOGridAxisItemBackend::availableChanged);
     QSignalSpy outputShading(output, &cIOGridAxisItemBackend::availableChanged);
     QSignalSpy neitherShading(neither, &cIOGridAxisItemBackend::availableChanged);
-    status->SetAudioSourcePresent(portInput, false);
-    EXPECT_FALSE(source->available());
-    EXPECT_TRUE(output->available());
-    EXPECT_EQ(sourceShading.count(), 1);
-    EXPECT_EQ(outputShading.count(), 0);
-    status->SetOutputChannelPresent(cChannelMapperDiscovery::MIROBUS_OUTPUT_PATCH, 7, false);
-    EXPECT_FALSE(output->available());
-    EXPECT_EQ(outputShading.count(), 1);
-    EXPECT_EQ(sourceShading.count(), 1);
-    EXPECT_EQ(neitherShading.count(), 0);
-    EXPECT_TRUE(neither->available());
-    // Other sources and outputs are unaffected.
-    cIOGridLeftAxisItemBackend* other = grid.LeftAxis()->at(2);
-    other->SetAudioSource(sAudioSource(AUDIO_SOURCE_IO_PORT_INPUT, 5));
-    EXPECT_TRUE(other->available());
-    status->SetAudioSourcePresent(portInput, true);
+    // A MADI card carries the first 64 channels only.
+    ASSERT_TRUE(nPortBCardReports::SlotReportsCard(SM(), 42));
     EXPECT_TRUE(source->available());
-    EXPECT_EQ(sourceShading.count(), 2);
+    EXPECT_FALSE(output->available());
+    EXPECT_GT(outputShading.count(), 0);
+    // No card: the port input goes too.
+    int const shadingBefore = sourceShading.count();
+    ASSERT_TRUE(nPortBCardReports::SlotReportsCard(SM(), 0));
+    EXPECT_FALSE(source->available());
+    EXPECT_FALSE(output->available());
+    EXPECT_GT(sourceShading.count(), shadingBefore);
+    EXPECT_EQ(neitherShading.count(), 0) << "stands for no channel";
+    EXPECT_TRUE(neither->available());
+    // Other sources are unaffected.
+    cIOGridLeftAxisItemBackend* other = grid.LeftAxis()->at(2);
+    other->SetAudioSource(sAudioSource(AUDIO_SOURCE_LOCAL_INPUT, 5));
+    EXPECT_TRUE(other->available());
+    ASSERT_TRUE(nPortBCardReports::SlotReportsCard(SM(), 37));
+    EXPECT_TRUE(source->available());
+    EXPECT_TRUE(output->available());
+    EXPECT_TRUE(other->available());
 }
 
 // A picker whose cells depend on the hardware asks the popup to refresh when the unit's
-// channel status changes, until it is gone.
+// channel status changes (once per burst of changes), until it is gone.
 TEST_F(cGridPageOnUnitTest, PickersRefreshOnTheChannelStatus)
 {
     cChannelStatusBackend* status = SM().ChannelStatusBackend();
@@ -469,11 +477,18 @@ TEST_F(cGridPageOnUnitTest, PickersRefreshOnTheChannelStatus)
     ASSERT_TRUE(builder.RefreshOn(status, SIGNAL(combinedStatusChanged())));
     cGridSelectionTabsBackend* picker = builder.Finish();
     QSignalSpy refreshes(picker, &cGridSelectionTabsBackend::updateGridItems);
-    status->SetAudioSourcePresent(sAudioSource(AUDIO_SOURCE_IO_PORT_INPUT, 0), false);
-    status->SetOutputChannelPresent(cChannelMapperDiscovery::IO_PORT_OUTPUT_PATCH, 0, false);
-    EXPECT_EQ(refreshes.count(), 2);
+    QSignalSpy combined(status, &cChannelStatusBackend::combinedStatusChanged);
+    ASSERT_TRUE(WaitFor([&] { return !status->CoalescingPending(); }));
+    // The picker refreshes on the coalesced signal, not on every change.
+    ASSERT_TRUE(nPortBCardReports::SlotReportsCard(SM(), 1));
+    ASSERT_TRUE(nPortBCardReports::SlotReportsCard(SM(), 0));
+    ASSERT_TRUE(refreshes.wait(5000));
+    ASSERT_TRUE(WaitFor([&] { return !status->CoalescingPending(); }));
+    EXPECT_EQ(refreshes.count(), combined.count());
     delete picker;
-    status->SetAudioSourcePresent(sAudioSource(AUDIO_SOURCE_IO_PORT_INPUT, 0), true);
+    int const before = combined.count();
+    ASSERT_TRUE(nPortBCardReports::SlotReportsCard(SM(), 43));
+    ASSERT_TRUE(WaitFor([&] { return combined.count() > before; }));
 }
 
 }   // namespace

@@ -6,7 +6,9 @@
 
 #include "SystemManager/MixerPages/ChannelMapperManager.h"
 #include "SystemManager/MixerPages/InputChannelBackend.h"
-#include "SystemManager/StandIns/StatusPagesStandIns.h"
+#include "PortBCardReports.h"
+
+#include "SystemManager/StatusPages/ChannelStatusBackend.h"
 #include "UnitFirmware/Core/Routing/ChannelMapper.h"
 
 #include <QSignalSpy>
@@ -321,25 +323,26 @@ TEST_F(cInputSourceTest, AbsentPortAndExpanderInputsAreDimmedAndStayChoosable)
     ASSERT_TRUE(ConnectWithPair());
     cChannelStatusBackend* status = SM().ChannelStatusBackend();
     ASSERT_NE(status, nullptr);
-    status->SetAudioSourcePresent(Src(AUDIO_SOURCE_IO_PORT_INPUT, 5), false);
-    status->SetAudioSourcePresent(Src(AUDIO_SOURCE_MIROBUS_INPUT, 0), false);
+    // A MADI card carries the port's first 64 channels; the unit's expander link has no devices.
+    ASSERT_TRUE(nPortBCardReports::SlotReportsCard(SM(), 42));
+    EXPECT_FALSE(status->AudioSourcePresent(Src(AUDIO_SOURCE_MIROBUS_INPUT, 0)));
 
     cGridSelectionTabsBackend* picker = Picker(MONO);
     QSignalSpy refresh(picker, &cGridSelectionTabsBackend::updateGridItems);
-    cGridSelectionBackendItem* io = Cell(Tab(picker, "I/O Port Inputs"), 5);
+    cGridSelectionBackendItem* io = Cell(Tab(picker, "I/O Port Inputs"), 64);
     cGridSelectionBackendItem* mirobus = Cell(Tab(picker, "Mirobus Inputs"), 0);
-    cGridSelectionBackendItem* present = Cell(Tab(picker, "I/O Port Inputs"), 4);
+    cGridSelectionBackendItem* present = Cell(Tab(picker, "I/O Port Inputs"), 63);
     ASSERT_TRUE(io && mirobus && present);
     EXPECT_TRUE(io->dimmedText());
-    EXPECT_EQ(io->hoveredInfoString(), QStringLiteral("I/O Port Input 6: Unavailable"));
+    EXPECT_EQ(io->hoveredInfoString(), QStringLiteral("I/O Port Input 65: Unavailable"));
     EXPECT_TRUE(mirobus->dimmedText());
     EXPECT_EQ(mirobus->hoveredInfoString(), QStringLiteral("Mirobus Input 1: Unavailable"));
     EXPECT_FALSE(present->dimmedText());
     EXPECT_TRUE(io->selectable());
 
-    // The card comes back: the popup is asked to refresh, and the refresh lights the cell.
-    status->SetAudioSourcePresent(Src(AUDIO_SOURCE_IO_PORT_INPUT, 5), true);
-    EXPECT_GE(refresh.count(), 1);
+    // A card with all channels: the popup is asked to refresh, and the refresh lights the cell.
+    ASSERT_TRUE(nPortBCardReports::SlotReportsCard(SM(), 37));
+    ASSERT_TRUE(refresh.count() > 0 || refresh.wait(5000));
     QSignalSpy dimming(io, &cGridSelectionBackendItem::dimmedTextChanged);
     Strip(MONO)->updateGridItem(io, cInputChannelBackend::SOURCE_GRID);
     Strip(MONO)->updateGridItem(io, cInputChannelBackend::SOURCE_GRID);

@@ -5,6 +5,7 @@
 #include "InsertUnitFixture.h"
 
 #include "LogCapture.h"
+#include "PortBCardReports.h"
 #include "SystemManager/MixerPages/InputChannelBackend.h"
 
 #include <QSignalSpy>
@@ -194,12 +195,14 @@ TEST_F(cInsertPickerTest, SendCellsMarkDestinationsFedElsewhereOrMissingAndAskBe
                         {3, Src(AUDIO_SOURCE_ZONE_XOVER_OUTPUT, 1)},     // zone 1's way 2, and it has none
                         {4, Src(AUDIO_SOURCE_ZONE_OUTPUT, beyond)},      // a mix that is no zone
                         {5, Src(AUDIO_SOURCE_INPUT_INSERT_SEND_B, 0)}}); // this input's other insert
-    status->SetOutputChannelPresent(cChannelMapperBase::IO_PORT_OUTPUT_PATCH, 6, false);
-    status->SetOutputChannelPresent(cChannelMapperBase::LOCAL_OUTPUT_PATCH, 1, false);
+    // The unit's slot has no card: its outputs are missing.
+    PatchOnUnit(IO_PORT, {{7, Src(AUDIO_SOURCE_ZONE_INSERT_SEND, 5)}});
+    EXPECT_FALSE(status->OutputChannelPresent(cChannelMapperBase::IO_PORT_OUTPUT_PATCH, 6));
 
     cGridSelectionTabsBackend* picker = Keep(strip->createInsertSendGridSelection(0));
     QString const elsewhere = QStringLiteral("Local Output 2 currently assigned to Zone 6 Insert Send");
     QString const otherInsert = QStringLiteral("Local Output 6 currently assigned to Input 1 Insert B Send");
+    QString const missingAndTaken = QStringLiteral("I/O Port Output 8 currently assigned to Zone 6 Insert Send");
     struct sCell {
         int type, index;
         QString text;
@@ -208,15 +211,17 @@ TEST_F(cInsertPickerTest, SendCellsMarkDestinationsFedElsewhereOrMissingAndAskBe
         QString confirmation;
     } const cells[] = {
         {LOCAL, 0, "1", false, "", ""},
-        {LOCAL, 1, "2*", true, "Local Output 2: Unavailable\n" + elsewhere,
-         "\nWARNING!\n\nThis will remove existing assignment!\n" + elsewhere +
-             "\n\nChannel unavailable:\n\nLocal Output 2\n\n\nApply changes anyway?"},
+        {LOCAL, 1, "2*", false, elsewhere,
+         "\nWARNING!\n\nThis will remove existing assignment!\n" + elsewhere + "\n\n\nApply changes anyway?"},
         {LOCAL, 3, "4", false, "", ""},
         {LOCAL, 4, "5", false, "", ""},
         {LOCAL, 5, "6*", false, otherInsert,
          "\nWARNING!\n\nThis will remove existing assignment!\n" + otherInsert + "\n\n\nApply changes anyway?"},
         {IO_PORT, 6, "7", true, "I/O Port Output 7: Unavailable",
          "\nWARNING!\n\nChannel unavailable:\n\nI/O Port Output 7\n\n\nApply changes anyway?"},
+        {IO_PORT, 7, "8*", true, "I/O Port Output 8: Unavailable\n" + missingAndTaken,
+         "\nWARNING!\n\nThis will remove existing assignment!\n" + missingAndTaken +
+             "\n\nChannel unavailable:\n\nI/O Port Output 8\n\n\nApply changes anyway?"},
     };
     for (sCell const& c : cells) {
         SCOPED_TRACE(c.text.toStdString());
@@ -240,7 +245,7 @@ TEST_F(cInsertPickerTest, SendCellsMarkDestinationsFedElsewhereOrMissingAndAskBe
     EXPECT_EQ(Cell(picker, LOCAL, 0)->hoveredInfoString(),
               QStringLiteral("Local Output 1 currently assigned to Local Input 4"));
     EXPECT_EQ(Cell(picker, LOCAL, 1)->text(), QStringLiteral("2"));
-    EXPECT_EQ(Cell(picker, LOCAL, 1)->hoveredInfoString(), QStringLiteral("Local Output 2: Unavailable"));
+    EXPECT_EQ(Cell(picker, LOCAL, 1)->hoveredInfoString(), QString());
     strip->updateGridItem(nullptr, 1);   // the popup's position past the last cell
     strip->updateGridItem(picker, 2);    // not a cell
 }
@@ -248,27 +253,26 @@ TEST_F(cInsertPickerTest, SendCellsMarkDestinationsFedElsewhereOrMissingAndAskBe
 TEST_F(cInsertPickerTest, ReturnCellsOfMissingPortInputsAreDimmedAndFollowTheStatus)
 {
     ASSERT_TRUE(Connect(nZRXUnitType::ZRX_64_BRINDLET));
-    cChannelStatusBackend* status = SM().ChannelStatusBackend();
-    status->SetAudioSourcePresent(Src(AUDIO_SOURCE_IO_PORT_INPUT, 2), false);
-    status->SetAudioSourcePresent(Src(AUDIO_SOURCE_MIROBUS_INPUT, 0), false);
-    status->SetAudioSourcePresent(Src(AUDIO_SOURCE_LOCAL_INPUT, 0), false);   // local cells never change
+    ASSERT_NE(SM().ChannelStatusBackend(), nullptr);
+    // A MADI card carries the port's first 64 inputs; the unit's expander link has no devices.
+    ASSERT_TRUE(nPortBCardReports::SlotReportsCard(SM(), 42));
 
     cZoneChannelBackend* zone = SM().zoneChannelBackend(1);
     cGridSelectionTabsBackend* picker = Keep(zone->createInsertReturnGridSelection(0));
-    EXPECT_TRUE(Cell(picker, AUDIO_SOURCE_IO_PORT_INPUT, 2)->dimmedText());
-    EXPECT_EQ(Cell(picker, AUDIO_SOURCE_IO_PORT_INPUT, 2)->hoveredInfoString(),
-              QStringLiteral("I/O Port Input 3: Unavailable"));
+    EXPECT_TRUE(Cell(picker, AUDIO_SOURCE_IO_PORT_INPUT, 64)->dimmedText());
+    EXPECT_EQ(Cell(picker, AUDIO_SOURCE_IO_PORT_INPUT, 64)->hoveredInfoString(),
+              QStringLiteral("I/O Port Input 65: Unavailable"));
     EXPECT_EQ(Cell(picker, AUDIO_SOURCE_MIROBUS_INPUT, 0)->hoveredInfoString(),
               QStringLiteral("Mirobus Input 1: Unavailable"));
     EXPECT_FALSE(Cell(picker, AUDIO_SOURCE_LOCAL_INPUT, 0)->dimmedText());
-    EXPECT_FALSE(Cell(picker, AUDIO_SOURCE_IO_PORT_INPUT, 3)->dimmedText());
+    EXPECT_FALSE(Cell(picker, AUDIO_SOURCE_IO_PORT_INPUT, 63)->dimmedText());
 
     QSignalSpy refresh(picker, &cGridSelectionTabsBackend::updateGridItems);
-    status->SetAudioSourcePresent(Src(AUDIO_SOURCE_IO_PORT_INPUT, 2), true);
-    EXPECT_GT(refresh.count(), 0);
-    zone->updateGridItem(Cell(picker, AUDIO_SOURCE_IO_PORT_INPUT, 2), 1);
-    EXPECT_FALSE(Cell(picker, AUDIO_SOURCE_IO_PORT_INPUT, 2)->dimmedText());
-    EXPECT_EQ(Cell(picker, AUDIO_SOURCE_IO_PORT_INPUT, 2)->hoveredInfoString(), QString());
+    ASSERT_TRUE(nPortBCardReports::SlotReportsCard(SM(), 37));
+    ASSERT_TRUE(refresh.count() > 0 || refresh.wait(5000));
+    zone->updateGridItem(Cell(picker, AUDIO_SOURCE_IO_PORT_INPUT, 64), 1);
+    EXPECT_FALSE(Cell(picker, AUDIO_SOURCE_IO_PORT_INPUT, 64)->dimmedText());
+    EXPECT_EQ(Cell(picker, AUDIO_SOURCE_IO_PORT_INPUT, 64)->hoveredInfoString(), QString());
 
     // The zone words a confirmation for its send picker only.
     cLogCapture log;

@@ -6,6 +6,7 @@
 #include "InsertUnitFixture.h"
 
 #include "LogCapture.h"
+#include "PortBCardReports.h"
 #include "SystemManager/MixerPages/InputChannelBackend.h"
 
 #include <QSignalSpy>
@@ -45,19 +46,21 @@ TEST_F(cInsertRoutingTest, ASendChosenInItsPickerFeedsThatDestinationAloneOnTheU
     EXPECT_TRUE(strip->insertASendAssigned());
     EXPECT_EQ(strip->insertBSendLabel(), QStringLiteral("Unassigned"));
 
-    // Mirobus output 1 in the picker: both former destinations are emptied on the unit.
+    // I/O port output 1 of a card in the slot, in the picker: both former destinations are
+    // emptied on the unit.
+    ASSERT_TRUE(nPortBCardReports::SlotReportsCard(SM(), 37));
     cGridSelectionTabsBackend* picker = Keep(strip->createInsertSendGridSelection(0));
     ASSERT_NE(picker, nullptr);
-    EXPECT_EQ(Choose(picker, MIROBUS, 0), QString());
-    EXPECT_TRUE(UnitHolds(MIROBUS, 0, sendA));
+    EXPECT_EQ(Choose(picker, IO_PORT, 0), QString());
+    EXPECT_TRUE(UnitHolds(IO_PORT, 0, sendA));
     EXPECT_TRUE(UnitHolds(LOCAL, 2, None()));
     EXPECT_TRUE(UnitHolds(IO_PORT, 4, None()));
-    EXPECT_TRUE(Settled(MIROBUS, 0, sendA));
-    EXPECT_EQ(strip->insertASendLabel(), QStringLiteral("Mirobus Output 1"));
+    EXPECT_TRUE(Settled(IO_PORT, 0, sendA));
+    EXPECT_EQ(strip->insertASendLabel(), QStringLiteral("I/O Port Output 1"));
 
     // "Unassigned" only clears.
     EXPECT_EQ(Choose(Keep(strip->createInsertSendGridSelection(0)), -1, -1), QString());
-    EXPECT_TRUE(Settled(MIROBUS, 0, None()));
+    EXPECT_TRUE(Settled(IO_PORT, 0, None()));
     EXPECT_EQ(strip->insertASendLabel(), QStringLiteral("Unassigned"));
     EXPECT_FALSE(strip->insertASendAssigned());
 }

@@ -6,6 +6,8 @@
 #include "AppCoreFixture.h"
 #include "LogCapture.h"
 #include "OfflineUnit.h"
+#include "PortBCardReports.h"
+#include "UnitExpanderLink.h"
 #include "UnitPeer.h"
 
 #include "Common/ChannelMapperDiscovery.h"
@@ -683,11 +685,16 @@ TEST_F(cIOGridTest, ThePopupSaysWhereItsSourceOrPatchPointIsPatchedAndWhetherItI
     ASSERT_TRUE(UnitHolds(4, 9, NONE));
     ASSERT_TRUE(mGrid->preparePopup(AUDIO_SOURCE_NONE, 0, ePatch::LOCAL_OUTPUT_PATCH, 9));
     EXPECT_EQ(mGrid->popupInfo(), QStringLiteral("Unassigned"));
-    SM().ChannelStatusBackend()->SetOutputChannelPresent(ePatch::LOCAL_OUTPUT_PATCH, 9, false);
+    // The slot has no card and the expander link no devices: their channels are missing.
+    ASSERT_TRUE(mManager->SetSourceForPatch(ePatch::IO_PORT_OUTPUT_PATCH, 9, NONE));
+    ASSERT_TRUE(UnitHolds(ePatch::IO_PORT_OUTPUT_PATCH, 9, NONE));
+    ASSERT_TRUE(mGrid->preparePopup(AUDIO_SOURCE_NONE, 0, ePatch::IO_PORT_OUTPUT_PATCH, 9));
     EXPECT_EQ(mGrid->popupInfo(), QStringLiteral("Unavailable\n\nUnassigned"));
-    SM().ChannelStatusBackend()->SetAudioSourcePresent(Src(AUDIO_SOURCE_ZONE_OUTPUT, 0), false);
-    ASSERT_TRUE(mGrid->preparePopup(AUDIO_SOURCE_ZONE_OUTPUT, 0, 9, -1));
-    EXPECT_TRUE(mGrid->popupInfo().startsWith(QStringLiteral("Unavailable\n\nAssigned to:\nLocal Output 2")));
+    ASSERT_TRUE(mGrid->preparePopup(AUDIO_SOURCE_MIROBUS_INPUT, 0, 9, -1));
+    EXPECT_TRUE(mGrid->popupInfo().startsWith(QStringLiteral("Unavailable\n\n"))) << mGrid->popupInfo().toStdString();
+    ASSERT_TRUE(nPortBCardReports::SlotReportsCard(SM(), 37));
+    ASSERT_TRUE(mGrid->preparePopup(AUDIO_SOURCE_NONE, 0, ePatch::IO_PORT_OUTPUT_PATCH, 9));
+    EXPECT_EQ(mGrid->popupInfo(), QStringLiteral("Unassigned"));
 }
 
 // An I/O port output shows its sample rate only where the card has a converter; the pair
@@ -701,13 +708,21 @@ TEST_F(cIOGridTest, AnIOPortOutputShowsItsSampleRateOnlyWithAConverter)
     EXPECT_NE(mGrid->popupOutputPolarityDriver(), nullptr);
     EXPECT_EQ(mGrid->popupTitle(), QStringLiteral("I/O Port Output 6"));
 
-    SM().ChannelStatusBackend()->SetOutputChannelSupportsSRC(ePatch::IO_PORT_OUTPUT_PATCH, 5, true);
+    // A Mirobus card whose device has digital outputs on its first card.
+    ASSERT_TRUE(nPortBCardReports::SlotReportsCard(SM(), 40));
+    ASSERT_TRUE(nPortBCardReports::CardExpanderReports(SM(), 0, true, {4, 0, 0, 0}));
+    ASSERT_TRUE(SM().ChannelStatusBackend()->OutputChannelSupportsSRC(ePatch::IO_PORT_OUTPUT_PATCH, 5));
     ASSERT_TRUE(mGrid->preparePopup(AUDIO_SOURCE_NONE, 0, ePatch::IO_PORT_OUTPUT_PATCH, 5));
     EXPECT_NE(mGrid->popupOutputSampleRateDriver(), nullptr);
     EXPECT_TRUE(mGrid->popupOutputSRCSharedPair());
     EXPECT_FALSE(mGrid->popupOutputSRCSharedPort());
     EXPECT_EQ(mGrid->DigitalOutHub()->TargetPath(), QStringLiteral("Port B Digital Output, Number 03"));
-    SM().ChannelStatusBackend()->SetOutputChannelSupportsSRC(ePatch::MIROBUS_OUTPUT_PATCH, 0, true);
+    // The same on the unit's own expander link.
+    cUnitExpanderLink link;
+    ASSERT_TRUE(link.Attach(SM().OfflineUnit()));
+    link.Plug(0x01, 1, {4, 0, 0, 0});
+    ASSERT_TRUE(link.TickUntil(
+        [this] { return SM().ChannelStatusBackend()->OutputChannelSupportsSRC(ePatch::MIROBUS_OUTPUT_PATCH, 0); }));
     ASSERT_TRUE(mGrid->preparePopup(AUDIO_SOURCE_NONE, 0, ePatch::MIROBUS_OUTPUT_PATCH, 0));
     EXPECT_EQ(mGrid->DigitalOutHub()->TargetPath(), QStringLiteral("Unit Mirobus Digital Output, Number 01"));
     EXPECT_EQ(mGrid->popupTitle(), QStringLiteral("Mirobus Output 1"));

@@ -6,6 +6,7 @@
 #include "ZoneRoutingUnitFixture.h"
 
 #include "LogCapture.h"
+#include "PortBCardReports.h"
 
 #include "SystemManager/MixerPages/ZoneOutputRouting.h"
 
@@ -46,6 +47,8 @@ protected:
         for (int n = 0; n < 12; ++n)
             none.push_back({n, None()});
         ASSERT_TRUE(PatchOnUnit(LOCAL, none));
+        // A card with all 128 channels in I/O port B.
+        ASSERT_TRUE(nPortBCardReports::SlotReportsCard(SM(), 37));
         Settle();
     }
     cZoneChannelBackend& Zone(int z) { return *SM().zoneChannelBackend(z); }
@@ -212,9 +215,9 @@ TEST_F(cZoneOutputRoutingTest, TheWarningNamesTakenAndMissingSocketsSwitchedOn)
                                     {4, Src(AUDIO_SOURCE_SIGNAL_GENERATOR, 0)},
                                     {5, WayOut(WAYS_ZONE, 2)},    // the third way: still there
                                     {6, WayOut(MONO, 0)}}));      // a way zone 3 does not have
-    cChannelStatusBackend* status = SM().ChannelStatusBackend();
-    ASSERT_NE(status, nullptr);
-    status->SetOutputChannelPresent(IO_PORT, 9, false);
+    // A MADI card in the slot: the port's outputs from 65 on are missing.
+    ASSERT_TRUE(nPortBCardReports::SlotReportsCard(SM(), 42));
+    ASSERT_FALSE(SM().ChannelStatusBackend()->OutputChannelPresent(IO_PORT, 70));
 
     cZoneChannelBackend& zone = Zone(MONO);
     struct sCase {
@@ -233,7 +236,7 @@ TEST_F(cZoneOutputRoutingTest, TheWarningNamesTakenAndMissingSocketsSwitchedOn)
     sCase const cases[] = {
         {"free sockets", 4, {4, 8, 7, 3}, {true, true}, QString()},
         {"a stale way", 4, {4, 6}, {true}, QString()},
-        {"off, even when taken or missing", 4, {4, 0, 7, 9}, {false, false}, QString()},
+        {"off, even when taken or missing", 4, {4, 0, 7, 70}, {false, false}, QString()},
         {"five taken",
          4,
          {4, 0, 4, 1, 4, 2, 4, 3, 4, 4},
@@ -242,10 +245,10 @@ TEST_F(cZoneOutputRoutingTest, TheWarningNamesTakenAndMissingSocketsSwitchedOn)
              taken(2, "Playback 2") + taken(3, "Playback 3") + QStringLiteral("\n(... 2 more)\n") + tail},
         {"one taken by a way, one missing",
          4,
-         {4, 5, 7, 9},
+         {4, 5, 7, 70},
          {true, true},
          head + QStringLiteral("This will remove existing assignments!\n") + taken(6, third) +
-             QStringLiteral("\n\nChannels unavailable:\n\nI/O Port Output 10\n") + tail},
+             QStringLiteral("\n\nChannels unavailable:\n\nI/O Port Output 71\n") + tail},
         {"a grid type of no output picker", 2, {4, 0}, {true}, QString()},
         {"lengths that do not match", 4, {4, 0, 4}, {true, true}, QString()},
     };
@@ -258,31 +261,39 @@ TEST_F(cZoneOutputRoutingTest, AnOpenPickersCellsFollowSocketsAndPatchesButKeepT
     auto picker = Picker(MONO, 0);
     ASSERT_NE(picker, nullptr);
     QSignalSpy refresh(picker.get(), &cGridSelectionTabsBackend::updateGridItems);
-    cGridSelectionBackendItem* mirobus = Cell(*picker, 1, 2);
+    cGridSelectionBackendItem* port = Cell(*picker, 2, 2);
     cGridSelectionBackendItem* local = Cell(*picker, 0, 1);
-    mirobus->setSelected(true);   // the user's pending toggle
+    ASSERT_TRUE(port && local);
+    EXPECT_FALSE(port->dimmedText());
+    port->setSelected(true);   // the user's pending toggle
 
-    SM().ChannelStatusBackend()->SetOutputChannelPresent(MIROBUS, 2, false);
+    // The card goes, and another client patches a socket.
+    ASSERT_TRUE(nPortBCardReports::SlotReportsCard(SM(), 0));
     ASSERT_TRUE(PatchOnUnit(LOCAL, {{1, Src(AUDIO_SOURCE_PLAYBACK, 3)}}));
     ASSERT_TRUE(WaitFor([&] { return refresh.count() >= 2; }));
     // What the popup does on the signal, for every cell position.
-    for (int t = 0; t < picker->grids()->count(); ++t)
-        for (int n = 0; n < picker->grids()->at(t)->items()->count(); ++n)
-            Zone(MONO).updateGridItem(Cell(*picker, t, n), picker->gridType());
+    auto updateAll = [&] {
+        for (int t = 0; t < picker->grids()->count(); ++t)
+            for (int n = 0; n < picker->grids()->at(t)->items()->count(); ++n)
+                Zone(MONO).updateGridItem(Cell(*picker, t, n), picker->gridType());
+    };
+    updateAll();
     Zone(MONO).updateGridItem(nullptr, picker->gridType());
     Zone(MONO).updateGridItem(picker.get(), picker->gridType());
 
-    EXPECT_TRUE(mirobus->dimmedText());
-    EXPECT_EQ(S(mirobus->hoveredInfoString()), "Mirobus Output 3: Unavailable");
-    EXPECT_TRUE(mirobus->selected());
+    EXPECT_TRUE(port->dimmedText());
+    EXPECT_EQ(S(port->hoveredInfoString()), "I/O Port Output 3: Unavailable");
+    EXPECT_TRUE(port->selected());
     EXPECT_EQ(S(local->text()), "2*");
     EXPECT_EQ(S(local->hoveredInfoString()), "Local Output 2 currently assigned to Playback 4");
     EXPECT_FALSE(local->selected());
     // Both at once: unavailable first, then who has it.
-    SM().ChannelStatusBackend()->SetOutputChannelPresent(LOCAL, 1, false);
-    Zone(MONO).updateGridItem(local, picker->gridType());
-    EXPECT_EQ(S(local->hoveredInfoString()), "Local Output 2: Unavailable\nLocal Output 2 currently assigned to Playback 4");
-    SM().ChannelStatusBackend()->SetOutputChannelPresent(LOCAL, 1, true);
+    int const before = refresh.count();
+    ASSERT_TRUE(PatchOnUnit(IO_PORT, {{2, Src(AUDIO_SOURCE_PLAYBACK, 3)}}));
+    ASSERT_TRUE(WaitFor([&] { return refresh.count() > before; }));
+    Zone(MONO).updateGridItem(port, picker->gridType());
+    EXPECT_EQ(S(port->hoveredInfoString()), "I/O Port Output 3: Unavailable\nI/O Port Output 3 currently assigned to Playback 4");
+    EXPECT_TRUE(port->selected());
 }
 
 TEST_F(cZoneOutputRoutingTest, ThePageAndStripListsFollowTheUnitsPatches)
