@@ -415,6 +415,16 @@ protected:
         return WaitFor([] { return !gSystemBuilder || !gSystemBuilder->IsBusy(); }, ms);
     }
 
+    // ---- the Controllers tab
+
+    // From a connected unit: the Controllers tab, its RP6 list and the list's first slot selected.
+    bool SelectFirstRP6Slot()
+    {
+        return Click(QStringLiteral("tabConfigure")) && Click(QStringLiteral("configureTabControllers")) &&
+               WaitShown(QStringLiteral("ipControllersPage")) && Click(QStringLiteral("ipcTabRP6")) &&
+               WaitShown(QStringLiteral("ipcSlotList")) && Click(QStringLiteral("ipcSlotRow0"));
+    }
+
     // ---- the Channels page
 
     // Runs the offline unit (its button on the connect page) and opens the Channels page.
