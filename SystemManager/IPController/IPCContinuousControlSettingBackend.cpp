@@ -2,6 +2,7 @@
 
 #include "Common/Scene.h"
 #include "QtGUIComponents/GridSelectionBackend.h"
+#include "SystemManager/IPController/IPCPickers.h"
 #include "SystemManager/IPController/IPCUnitManager.h"
 #include "SystemManager/MixerPages/ChannelStripBackend.h"
 #include "SystemManager/MixerPages/GridSelectionPicker.h"
@@ -17,9 +18,6 @@ using tCCSetting = cIPCtlrContinuousControllerSetting;
 
 namespace
 {
-constexpr int PICKER_COLUMNS = 8;
-constexpr int PICKER_CELL_WIDTH = 100;
-constexpr int PICKER_CELL_HEIGHT = 30;
 constexpr UWORD RANGE_WORD_MAX = 0xFFFF;
 
 // Channel numbers travel as one byte; a picker or a page never offers more, so a larger one
@@ -32,28 +30,6 @@ UBYTE ChannelByte(int channel)
 UWORD RangeWord(int value)
 {
     return UWORD(std::clamp(value, 0, int(RANGE_WORD_MAX)));
-}
-
-// Cells for the inputs or the zones: cell k is channel k, the right half of a pair an
-// invisible placeholder so that positions stay put.
-template <typename tGetter>
-void AddStripCells(cGridSelectionPicker& picker, int count, int current, tGetter strip)
-{
-    for (int i = 0; i < count; ++i) {
-        cChannelStripBackend const* channel = strip(i);
-        cGridSelectionPicker::sChannel cell;
-        cell.index = i;
-        cell.param1 = i;
-        cell.param2 = 0;
-        cell.highlighted = i == current;
-        if (channel) {
-            cell.name = channel->name();
-            cell.colour = channel->colour();
-            cell.stereoLeft = channel->isStereoLHS();
-            cell.stereoRight = channel->isStereoRHS();
-        }
-        picker.AddChannelCell(cell);
-    }
 }
 } // namespace
 
@@ -432,19 +408,11 @@ cGridSelectionTabsBackend* cIPCContinuousControlSettingBackend::createInputChann
 {
     cGridSelectionPicker picker(GRID_INPUT, cGridSelectionTabsBackend::SINGLE_SELECTION,
                                 QStringLiteral("Select input channel"), this);
-    picker.AddTab(QString(), PICKER_COLUMNS, PICKER_CELL_WIDTH, PICKER_CELL_HEIGHT, QString(), true);
-    AddStripCells(picker, mSystemManager.unitNumberOfInputs(), mInputChannel,
-                  [this](int i) -> cChannelStripBackend const* { return mSystemManager.inputChannelBackend(i); });
-    return picker.Finish();
-}
-
-cGridSelectionTabsBackend* cIPCContinuousControlSettingBackend::CreateZoneGrid(int gridType, int current)
-{
-    cGridSelectionPicker picker(gridType, cGridSelectionTabsBackend::SINGLE_SELECTION,
-                                QStringLiteral("Select zone channel"), this);
-    picker.AddTab(QString(), PICKER_COLUMNS, PICKER_CELL_WIDTH, PICKER_CELL_HEIGHT, QString(), true);
-    AddStripCells(picker, mSystemManager.numberOfZones(), current,
-                  [this](int i) -> cChannelStripBackend const* { return mSystemManager.zoneChannelBackend(i); });
+    nIPCPickers::AddChannelTab(picker);
+    nIPCPickers::AddStripCells(picker, mSystemManager.unitNumberOfInputs(), mInputChannel,
+                               [this](int i) -> cChannelStripBackend const* {
+                                   return mSystemManager.inputChannelBackend(i);
+                               });
     return picker.Finish();
 }
 
@@ -453,7 +421,7 @@ cGridSelectionTabsBackend* cIPCContinuousControlSettingBackend::createZoneChanne
     int const current = GridType == GRID_ZONE_FROM ? mZoneFromChannel
                         : GridType == GRID_ZONE_TO ? mZoneToChannel
                                                    : mZoneChannel;
-    return CreateZoneGrid(GridType, current);
+    return nIPCPickers::CreateZoneGrid(mSystemManager, GridType, current, this);
 }
 
 cGridSelectionTabsBackend* cIPCContinuousControlSettingBackend::createZoneFromChannelGridSelection()
@@ -468,17 +436,7 @@ cGridSelectionTabsBackend* cIPCContinuousControlSettingBackend::createZoneToChan
 
 cGridSelectionTabsBackend* cIPCContinuousControlSettingBackend::createGroupChannelGridSelection()
 {
-    cGridSelectionPicker picker(GRID_GROUP, cGridSelectionTabsBackend::SINGLE_SELECTION,
-                                QStringLiteral("Select Control Group"), this);
-    picker.AddTab(QString(), PICKER_COLUMNS, PICKER_CELL_WIDTH, PICKER_CELL_HEIGHT, QString(), true);
-    for (int g = 0; g < CONTROL_GROUPS; ++g) {
-        cGroupBackend const* group = mSystemManager.groupBackend(g);
-        QString const text = QString::number(g + 1) + QStringLiteral(": ") + (group ? group->name() : QString());
-        cGridSelectionBackendItem* cell = picker.AddCell(text, false, true, g == mGroupChannel, g, 0);
-        if (cell && group)
-            cell->setBorderColour(group->colour());
-    }
-    return picker.Finish();
+    return nIPCPickers::CreateGroupGrid(mSystemManager, GRID_GROUP, CONTROL_GROUPS, mGroupChannel, this);
 }
 
 cGridSelectionTabsBackend* cIPCContinuousControlSettingBackend::createSceneLowGridSelection()

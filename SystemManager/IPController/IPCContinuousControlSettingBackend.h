@@ -215,7 +215,6 @@ private:
     bool StoreBool(bool& field, bool value, void (cIPCContinuousControlSettingBackend::*signal)());
     void SetSceneLow(int scene);
     void SetSceneHigh(int scene);
-    cGridSelectionTabsBackend* CreateZoneGrid(int gridType, int current);
 
     cSystemManager& mSystemManager;
     cIPCUnitManager& mUnitManager;

@@ -1,6 +1,7 @@
 #include "SystemManager/IPController/IPCSoftControlSettingBackend.h"
 
 #include "QtGUIComponents/GridSelectionBackend.h"
+#include "SystemManager/IPController/IPCPickers.h"
 #include "SystemManager/IPController/IPCStatusHub.h"
 #include "SystemManager/MixerPages/GridSelectionPicker.h"
 #include "SystemManager/MixerPages/GroupBackend.h"
@@ -893,31 +894,11 @@ QString cIPCSoftControlSettingBackend::functionLabelForFunctionType(int code) co
 
 // ---------------------------------------------------------------- pickers
 
-namespace {
-
-// Every channel picker: one grid of 8 columns of 100 by 30 cells, labels elided, in the
-// pickers' default dialog (no top-level choice, first tab).
-constexpr int PICKER_COLUMNS = 8;
-constexpr int PICKER_CELL_WIDTH = 100;
-constexpr int PICKER_CELL_HEIGHT = 30;
-
-cGridSelectionPicker::sOptions ChannelPickerOptions()
-{
-    return cGridSelectionPicker::sOptions{};
-}
-
-void AddChannelTab(cGridSelectionPicker& picker)
-{
-    picker.AddTab(QString(), PICKER_COLUMNS, PICKER_CELL_WIDTH, PICKER_CELL_HEIGHT, QString(), true);
-}
-
-}   // namespace
-
 cGridSelectionTabsBackend* cIPCSoftControlSettingBackend::createInputChannelGridSelection(bool IncludeRHS)
 {
     cGridSelectionPicker picker(GRID_INPUT, cGridSelectionTabsBackend::SINGLE_SELECTION,
-                                QStringLiteral("Select input channel"), this, ChannelPickerOptions());
-    AddChannelTab(picker);
+                                QStringLiteral("Select input channel"), this);
+    nIPCPickers::AddChannelTab(picker);
     int const inputs = mSystemManager.unitNumberOfInputs();
     for (int i = 0; i < inputs; ++i) {
         cInputChannelBackend* input = mSystemManager.inputChannelBackend(i);
@@ -939,34 +920,12 @@ cGridSelectionTabsBackend* cIPCSoftControlSettingBackend::createInputChannelGrid
     return picker.Finish();
 }
 
-cGridSelectionTabsBackend* cIPCSoftControlSettingBackend::ZonePicker(int gridType, int current, QString const& title)
-{
-    cGridSelectionPicker picker(gridType, cGridSelectionTabsBackend::SINGLE_SELECTION, title, this,
-                                ChannelPickerOptions());
-    AddChannelTab(picker);
-    int const zones = mSystemManager.numberOfZones();
-    for (int i = 0; i < zones; ++i) {
-        cZoneChannelBackend* zone = mSystemManager.zoneChannelBackend(i);
-        cGridSelectionPicker::sChannel channel;
-        channel.index = i;
-        channel.name = zone ? zone->name() : QString();
-        channel.colour = zone ? zone->colour() : QColor();
-        channel.stereoLeft = zone && zone->isStereoLHS();
-        channel.stereoRight = zone && zone->isStereoRHS();
-        channel.highlighted = i == current;
-        channel.param1 = i;
-        channel.param2 = 0;
-        picker.AddChannelCell(channel);
-    }
-    return picker.Finish();
-}
-
 cGridSelectionTabsBackend* cIPCSoftControlSettingBackend::createZoneChannelGridSelection(int GridType)
 {
     int const current = GridType == GRID_ZONE_FROM ? mZoneFromChannel
                         : GridType == GRID_ZONE_TO ? mZoneToChannel
                                                    : mZoneChannel;
-    return ZonePicker(GridType, current, QStringLiteral("Select zone channel"));
+    return nIPCPickers::CreateZoneGrid(mSystemManager, GridType, current, this);
 }
 
 cGridSelectionTabsBackend* cIPCSoftControlSettingBackend::createZoneFromChannelGridSelection()
@@ -981,24 +940,14 @@ cGridSelectionTabsBackend* cIPCSoftControlSettingBackend::createZoneToChannelGri
 
 cGridSelectionTabsBackend* cIPCSoftControlSettingBackend::createGroupChannelGridSelection()
 {
-    cGridSelectionPicker picker(GRID_GROUP, cGridSelectionTabsBackend::SINGLE_SELECTION,
-                                QStringLiteral("Select Control Group"), this, ChannelPickerOptions());
-    AddChannelTab(picker);
-    for (int i = 0; i < GROUP_COUNT; ++i) {
-        cGroupBackend* group = mSystemManager.groupBackend(i);
-        QString const text = QStringLiteral("%1: %2").arg(i + 1).arg(group ? group->name() : QString());
-        cGridSelectionBackendItem* cell = picker.AddCell(text, false, true, i == mGroupChannel, i, 0);
-        if (cell && group)
-            cell->setBorderColour(group->colour());
-    }
-    return picker.Finish();
+    return nIPCPickers::CreateGroupGrid(mSystemManager, GRID_GROUP, GROUP_COUNT, mGroupChannel, this);
 }
 
 cGridSelectionTabsBackend* cIPCSoftControlSettingBackend::createPagingZonesGridSelection()
 {
     cGridSelectionPicker picker(GRID_PAGING_ZONES, cGridSelectionTabsBackend::MULTI_SELECTION_SINGLE_PARAM,
-                                QStringLiteral("Select Paging Zone Channels"), this, ChannelPickerOptions());
-    AddChannelTab(picker);
+                                QStringLiteral("Select Paging Zone Channels"), this);
+    nIPCPickers::AddChannelTab(picker);
     int const zones = mSystemManager.numberOfZones();
     for (int i = 0; i < zones; ++i) {
         cZoneChannelBackend* zone = mSystemManager.zoneChannelBackend(i);

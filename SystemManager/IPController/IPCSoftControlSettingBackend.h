@@ -369,7 +369,6 @@ private:
     void SetMuteUses(int code, bool onLoad);
     void SetLevelUses(int code);
     bool StoreScene(int gridType, int scene);
-    cGridSelectionTabsBackend* ZonePicker(int gridType, int current, QString const& title);
 
     cSystemManager& mSystemManager;
     cIPCUnitManager& mUnitManager;

@@ -297,6 +297,20 @@ protected:
         QTest::mouseRelease(mWindow, Qt::LeftButton, Qt::NoModifier, from + QPoint(0, dy));
         QCoreApplication::processEvents();
     }
+    // Presses (down) or releases the left button on the item's centre in the given window, as
+    // a key held with the mouse; false when the item is not shown.
+    bool PressKey(QQuickWindow* window, QQuickItem* key, bool down)
+    {
+        if (!key || !Shown(key))
+            return false;
+        QPoint const at = key->mapToScene(QPointF(key->width() / 2, key->height() / 2)).toPoint();
+        if (down)
+            QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
+        else
+            QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);
+        QCoreApplication::processEvents();
+        return true;
+    }
     // Clicks the field, selects what it holds and types the text over it.
     bool Type(QString const& name, QString const& text)
     {
@@ -399,6 +413,16 @@ protected:
     static bool WaitForBuilder(int ms = 60000)
     {
         return WaitFor([] { return !gSystemBuilder || !gSystemBuilder->IsBusy(); }, ms);
+    }
+
+    // ---- the Controllers tab
+
+    // From a connected unit: the Controllers tab, its RP6 list and the list's first slot selected.
+    bool SelectFirstRP6Slot()
+    {
+        return Click(QStringLiteral("tabConfigure")) && Click(QStringLiteral("configureTabControllers")) &&
+               WaitShown(QStringLiteral("ipControllersPage")) && Click(QStringLiteral("ipcTabRP6")) &&
+               WaitShown(QStringLiteral("ipcSlotList")) && Click(QStringLiteral("ipcSlotRow0"));
     }
 
     // ---- the Channels page
@@ -509,6 +533,17 @@ protected:
         if (!image.isNull())
             image.save(ScreenshotDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
         return image;
+    }
+    // Saves another window of the application (a front panel, a simulator) as <dir>/<name>.png;
+    // a window that grabs nothing fails the case.
+    void SaveWindow(QQuickWindow* window, QString const& name)
+    {
+        WaitFor([] { return false; }, 200);   // let the scene settle after the last change
+        QImage image = window->grabWindow();
+        if (image.isNull() && window->screen())
+            image = window->screen()->grabWindow(window->winId()).toImage();
+        EXPECT_FALSE(image.isNull());
+        image.save(ScreenshotDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 
     // ---- the temporary folder of this case

@@ -70,12 +70,7 @@ protected:
 TEST_F(E2EContinuousControl, ARotaryIsSetUpInTheColumnAndReachesTheSlotManager)
 {
     ASSERT_TRUE(RunOffline(QStringLiteral("runOfflineZRX16Button")));
-    ASSERT_TRUE(Click("tabConfigure"));
-    ASSERT_TRUE(Click("configureTabControllers"));
-    ASSERT_TRUE(WaitShown("ipControllersPage"));
-    ASSERT_TRUE(Click("ipcTabRP6"));
-    ASSERT_TRUE(WaitShown("ipcSlotList"));
-    ASSERT_TRUE(Click("ipcSlotRow0"));
+    ASSERT_TRUE(SelectFirstRP6Slot());
 
     // The lower rotary of strip 2 is continuous control 1; it offers the level functions.
     ASSERT_TRUE(Click("ipcContinuous_1_1"));

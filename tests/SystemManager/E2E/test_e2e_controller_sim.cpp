@@ -62,27 +62,6 @@ protected:
         EXPECT_FALSE(expression.hasError()) << expression.error().toString().toStdString();
         return result;
     }
-    bool PressKey(QQuickWindow* window, QQuickItem* key, bool down)
-    {
-        if (!key || !Shown(key))
-            return false;
-        QPoint const at = key->mapToScene(QPointF(key->width() / 2, key->height() / 2)).toPoint();
-        if (down)
-            QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
-        else
-            QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);
-        QCoreApplication::processEvents();
-        return true;
-    }
-    void SaveWindow(QQuickWindow* window, QString const& name)
-    {
-        WaitFor([] { return false; }, 200);   // let the scene settle after the last change
-        QImage image = window->grabWindow();
-        if (image.isNull() && window->screen())
-            image = window->screen()->grabWindow(window->winId()).toImage();
-        EXPECT_FALSE(image.isNull());
-        image.save(ScreenshotDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
-    }
 };
 
 } // namespace

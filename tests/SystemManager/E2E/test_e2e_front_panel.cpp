@@ -88,27 +88,6 @@ protected:
         WaitFor([&] { return (window = PanelWindow()) && window->isExposed() && SM().frontPanelBackend(); }, 10000);
         return window;
     }
-    bool PressKey(QQuickWindow* window, QQuickItem* key, bool down)
-    {
-        if (!key || !Shown(key))
-            return false;
-        QPoint const at = key->mapToScene(QPointF(key->width() / 2, key->height() / 2)).toPoint();
-        if (down)
-            QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
-        else
-            QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);
-        QCoreApplication::processEvents();
-        return true;
-    }
-    void SavePanel(QQuickWindow* window, QString const& name)
-    {
-        WaitFor([] { return false; }, 200);
-        QImage image = window->grabWindow();
-        if (image.isNull() && window->screen())
-            image = window->screen()->grabWindow(window->winId()).toImage();
-        EXPECT_FALSE(image.isNull());
-        image.save(ScreenshotDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
-    }
 };
 
 } // namespace
@@ -196,7 +175,7 @@ TEST_F(E2EFrontPanel, TheFrontPanelOfTheSmallerUnitsShowsTheirKeysAndScreenAndPr
         EXPECT_EQ(key->property("borderWidth").toInt(), 1);
         EXPECT_EQ(UnitScreenMode(), cFrontPanel::MODE_PAGE);
         EXPECT_TRUE(WaitFor([&] { return ScreenIsTheUnits(); }, 10000));
-        SavePanel(window, QString::fromLatin1(c.shot));
+        SaveWindow(window, QString::fromLatin1(c.shot));
 
         // Closing the window takes the backend down; the main window stays as it was.
         window->close();

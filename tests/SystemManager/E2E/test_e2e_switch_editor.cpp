@@ -88,12 +88,7 @@ protected:
 TEST_F(E2ESwitchEditor, AKeysPressReleasePagingAndControlStringAreSetOnThePageAndReachTheUnit)
 {
     ASSERT_TRUE(RunOffline(QStringLiteral("runOfflineZRX32Button")));
-    ASSERT_TRUE(Click("tabConfigure"));
-    ASSERT_TRUE(Click("configureTabControllers"));
-    ASSERT_TRUE(WaitShown("ipControllersPage"));
-    ASSERT_TRUE(Click("ipcTabRP6"));
-    ASSERT_TRUE(WaitShown("ipcSlotList"));
-    ASSERT_TRUE(Click("ipcSlotRow0"));
+    ASSERT_TRUE(SelectFirstRP6Slot());
     cIPCUnitManager* mirror = SM().ipcHub() ? SM().ipcHub()->selectedUnitManager() : nullptr;
     ASSERT_NE(mirror, nullptr);
 
