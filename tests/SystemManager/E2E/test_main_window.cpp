@@ -37,7 +37,7 @@ protected:
 // The QML files of the main window and its pages (other pages report their own warnings).
 QStringList const kMainWindowFiles = {
     "qrc:/main.qml", "qrc:/Splash.qml", "qrc:/Root.qml", "qrc:/LogoBar.qml", "qrc:/UnitForm.qml",
-    "qrc:/UnitConnect.qml", "qrc:/OverviewForm.qml", "qrc:/PlaceholderPage.qml",
+    "qrc:/UnitConnect.qml", "qrc:/OverviewForm.qml",
     "qrc:/ChannelForm.qml", "qrc:/IOForm.qml", "qrc:/AssignsForm.qml", "qrc:/RTAForm.qml", "qrc:/ManageLibraries.qml"};
 
 } // namespace
