@@ -212,7 +212,13 @@ bool WriteWholeFile(QString const& path, QByteArray const& data)
 
 } // namespace
 
-cShowFileWriter::cShowFileWriter(QObject* parent) : QObject(parent) {}
+cShowFileWriter::cShowFileWriter(QObject* parent) : QObject(parent)
+{
+    // A queued connection made here, on the writer's thread: the call that packing in the
+    // background ends with carries only its text across, and no slot object is made and
+    // dropped on the packing thread.
+    connect(this, &cShowFileWriter::packedInBackground, this, &cShowFileWriter::Packed, Qt::QueuedConnection);
+}
 
 cShowFileWriter::~cShowFileWriter()
 {
@@ -358,7 +364,7 @@ bool cShowFileWriter::FinishInBackground()
         // waits for the removal of a large folder.
         QDir(work).removeRecursively();
         // Delivered on the writer's thread; dropped when the writer is gone.
-        QMetaObject::invokeMethod(this, [this, failure] { Packed(failure); }, Qt::QueuedConnection);
+        emit packedInBackground(failure, QPrivateSignal());
     });
     connect(mThread, &QThread::finished, mThread, &QObject::deleteLater);
     mThread->start();

@@ -138,6 +138,8 @@ public:
 signals:
     void saveFailed(QString message);
     void finished(QString showFilePath);
+    // From the packing thread to the writer's own: what packing in the background ended with.
+    void packedInBackground(QString failure, QPrivateSignal);
 
 private:
     bool Fail(char const* what);
