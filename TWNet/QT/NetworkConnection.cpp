@@ -307,8 +307,10 @@ void cNetworkConnection::IncomingRemoteConnection(qintptr socketDescriptor)
     auto* controller = new cServerConnectionThreadController(id, socketDescriptor);
     connect(controller, &cConnectionThreadControllerBase::ConnectionThreadDisconnected, this,
             &cNetworkConnection::ConnectionThreadHasDisconnected, Qt::QueuedConnection);
-    controller->Start();
+    // In the table before its thread reads: the peer's first request may be answered at once,
+    // and an answer to a connection not yet in the table would be dropped.
     FillSlot(controller, static_cast<UWORD>(id - 1));
+    controller->Start();
 }
 
 void cNetworkConnection::ConnectionThreadHasDisconnected(UWORD connectionId)
