@@ -1,5 +1,6 @@
 #include "CustomController/Global/ConfigManager.h"
 
+#include "CustomController/Global/ConfigFileFormat.h"
 #include "CustomController/Global/ConfigManagerVersion.h"
 #include "CustomController/Global/ReplyWorkerThread.h"
 #include "CustomController/Global/UserListServer.h"
@@ -10,7 +11,6 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QRandomGenerator>
-#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cstdio>
@@ -457,17 +457,7 @@ void cConfigManager::CheckForAllowUserLists()
     QFile file(mConfigFilePath);
     if (!file.exists() || file.size() == 0 || !file.open(QIODevice::ReadOnly))
         return;
-    QXmlStreamReader reader(&file);
-    if (!reader.readNextStartElement()) {
-        TRACE_ERR("Error reading start element - found %s", reader.name().toUtf8().constData());
-        return;
-    }
-    for (QXmlStreamAttribute const& attribute : reader.attributes()) {
-        if (attribute.name() == QLatin1String("allowUserList")) {
-            mAllowUserList = attribute.value() == QLatin1String("true");
-            break;
-        }
-    }
+    mAllowUserList = ConfigFileFormat::ReadAllowUserList(file);
 }
 
 // --- Request paths ---------------------------------------------------------------------------
@@ -774,36 +764,7 @@ bool cConfigManager::GetAdminPassword(std::string const& unitNameOrIpAddress, st
     QFile file(mConfigFilePath);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    QXmlStreamReader reader(&file);
-    if (!reader.readNextStartElement()) {
-        TRACE_ERR("Error reading start element - found %s", reader.name().toUtf8().constData());
-        return false;
-    }
-    while (reader.readNextStartElement()) {
-        if (reader.name() != QLatin1String("Units")) {
-            reader.skipCurrentElement();
-            continue;
-        }
-        QByteArray const wanted = QByteArray::fromStdString(unitNameOrIpAddress);
-        while (reader.readNextStartElement()) {
-            if (reader.name() != QLatin1String("Unit")) {
-                reader.skipCurrentElement();
-                continue;
-            }
-            QXmlStreamAttributes const attributes = reader.attributes();
-            if (attributes.value(QLatin1String("nameOrIpAddress")).toUtf8() != wanted) {
-                reader.skipCurrentElement();
-                continue;
-            }
-            QByteArray const stored = attributes.value(QLatin1String("password")).toUtf8();
-            if (stored.isEmpty())
-                return false;
-            password = stored.toStdString();
-            return true;
-        }
-        return false;
-    }
-    return false;
+    return ConfigFileFormat::FindUnitPassword(file, unitNameOrIpAddress, password);
 }
 
 } // namespace CustomController
