@@ -276,8 +276,10 @@ void cConfigManager::StoreConfig(cTWNetMessage const& message)
     }
 
     qint64 const bytes = message.GetLength() - 4;
+    // Each part goes to the file as it comes, so the file is never held here whole.
     if (bytes > 0 &&
-        mTempFile.write(reinterpret_cast<char const*>(message.GetDataBuffer()) + 4, bytes) != bytes) {
+        (mTempFile.write(reinterpret_cast<char const*>(message.GetDataBuffer()) + 4, bytes) != bytes ||
+         !mTempFile.flush())) {
         TRACE_ERR("Failed to write to temp file");
         AbandonUpload();
         SendStatusMessage(STATUS_FILE_ERROR, connectionId, handle);
