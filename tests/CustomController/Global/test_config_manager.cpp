@@ -5,6 +5,7 @@
 // earlier login and backing off), what a client gets before it logs in, uploads (order, owners,
 // the temp file, the atomic commit, parameter 0x1002), path subscriptions, scene tracking, the
 // user list, and messages too short for their fields.
+#include "FakeConfigManager.h"
 #include "LogCapture.h"
 #include "RecordingNetObject.h"
 #include "SyscallFixture.h"
@@ -31,81 +32,8 @@ namespace test_config_manager {
 namespace {
 
 using CustomController::cConfigManager;
-
-struct sProfile
-{
-    std::string name;
-    std::string password;
-    bool hasPassword;
-    bool active;
-};
-
-// Profiles as a unit might hold them: the administrator without a password, two inactive
-// ones (one with valid credentials), and Bob.
-std::vector<sProfile> const kProfiles = {
-    {"Admin", "3735928559", false, true},
-    {"Carol", "1111", true, false},
-    {"", "0", false, false},
-    {"Bob", "424242", true, true},
-};
-
-class cFakeConfigManager : public cConfigManager
-{
-public:
-    cFakeConfigManager(QString const& path, QMutex* mutex)
-        : cConfigManager(NO_SCENE, path, mutex), mProfiles(kProfiles)
-    {
-    }
-
-    bool GetNetObjectNameAndParameter(std::string const& path, UWORD& mappingWord, ObjectList& objects) override
-    {
-        objects.clear();
-        if (path == "mute/ip/7") {
-            mappingWord = 0;
-            objects.emplace_back("Mixer", 0x7087);
-            return true;
-        }
-        mappingWord = 1;
-        objects.emplace_back(std::string(), 0);
-        return false;
-    }
-    std::string UserName(UWORD user) override { return user < mProfiles.size() ? mProfiles[user].name : ""; }
-    std::string UserPassword(UWORD user) override
-    {
-        return user < mProfiles.size() ? mProfiles[user].password : "";
-    }
-    bool UserHasPassword(UWORD user) override { return user < mProfiles.size() && mProfiles[user].hasPassword; }
-    bool UserIsActive(UWORD user) override { return user < mProfiles.size() && mProfiles[user].active; }
-    int NumberOfUserProfiles() const override { return static_cast<int>(mProfiles.size()); }
-    std::string GetSceneName(UWORD scene) const override
-    {
-        auto const renamed = mSceneNames.find(scene);
-        return renamed != mSceneNames.end() ? renamed->second : "Scene " + std::to_string(scene);
-    }
-
-    bool ParseNewConfig(bool& delayed) override
-    {
-        bool const accepted = cConfigManager::ParseNewConfig(delayed);
-        delayed = mDelayParse;
-        return accepted && !mRefuseParse;
-    }
-
-    // The profile a client logged in as; -1 when it is not logged in.
-    int LoggedInAs(UWORD connectionId, UWORD handle) const
-    {
-        auto const it = mAuthenticatedClients.find(ClientKey(connectionId, handle));
-        return it == mAuthenticatedClients.end() ? -1 : it->second;
-    }
-    std::set<CustomController::sParamChangeInformItem> const& Subscriptions() const { return mParamChangeInformList; }
-    std::list<CustomController::sRunnerInformItem> const& Runners() const { return mRunnerInformList; }
-    CustomController::cReplyWorkerThread& Worker() { return *mReplyWorker; }
-    UWORD CurrentScene() const { return mCurrentSceneNumber; }
-
-    std::vector<sProfile> mProfiles;
-    std::map<UWORD, std::string> mSceneNames;
-    bool mDelayParse = false;
-    bool mRefuseParse = false;
-};
+using CustomController::Credentials;
+using CustomController::cFakeConfigManager;
 
 QByteArray Word(UWORD value)
 {
@@ -118,22 +46,6 @@ QByteArray Word(UWORD value)
 QByteArray UploadPart(UWORD part, UWORD last, QByteArray const& bytes)
 {
     return Word(part) + Word(last) + bytes;
-}
-
-// A client's half of the salted login, made from Qt's hashes directly.
-QByteArray Field(QByteArray const& text, QByteArray const& salt, QCryptographicHash::Algorithm algorithm)
-{
-    QByteArray mixed = QCryptographicHash::hash(text, algorithm);
-    for (int i = 0; i < mixed.size() && i < salt.size(); ++i)
-        mixed[i] = static_cast<char>(mixed[i] ^ salt[i]);
-    return QCryptographicHash::hash(mixed, algorithm).toBase64() + '\0';
-}
-
-QByteArray Credentials(QByteArray const& salt, std::string const& user, std::string const& password,
-                       QCryptographicHash::Algorithm algorithm = QCryptographicHash::Keccak_512)
-{
-    return Field(QByteArray::fromStdString(user), salt, algorithm) +
-           Field(QByteArray::fromStdString(password), salt, algorithm);
 }
 
 class ConfigManagerTest : public cSyscallFixture
