@@ -5,6 +5,7 @@
 // earlier login and backing off), what a client gets before it logs in, uploads (order, owners,
 // the temp file, the atomic commit, parameter 0x1002), path subscriptions, scene tracking, the
 // user list, and messages too short for their fields.
+#include "EventLoopWait.h"
 #include "FakeConfigManager.h"
 #include "LogCapture.h"
 #include "RecordingNetObject.h"
@@ -680,6 +681,48 @@ TEST_F(ConfigManagerSceneTest, HeaderChangeOfTheCurrentSceneIsHandedOnAtOnce)
     }
     Recall(4, cConfigManager::PARAM_SCENE_HEADER_CHANGED);
     EXPECT_EQ(mServer->Worker().GetCurrentSceneName(), "marker");
+}
+
+TEST_F(ConfigManagerTest, RunnerHearsOfItsChangedLayoutsFiftyOneTicksAfterTheRecall)
+{
+    // Bob's own layout belongs to the second scene (number 1); the other one to every scene.
+    WriteConfig("<R>\n"
+                "<Layouts>\n"
+                "<Layout n=\"a\" desktop=\"1\" users=\"Bob\" scenes=\"2\"/>\n"
+                "<Layout n=\"b\" desktop=\"1\" allUsers=\"1\" allScenes=\"1\"/>\n"
+                "</Layouts>\n"
+                "</R>\n");
+    Start();
+    cRecordingNetObject& runner = Client("Runner");
+    cRecordingNetObject& scenes = Client("Scene Source");
+    ASSERT_EQ(Login(runner, "Bob", "424242"), M_REPLY_OK);
+    Send(runner, CustomController::M_GET_RUNNER_CONFIG, QByteArray("\0\0\0", 3));
+    auto const documentArrived = [&] {
+        Pump();
+        for (auto const& m : runner.Received())
+            if (m.method == M_REPLY_OK && m.data.size() >= 4 && m.data.mid(0, 2) == m.data.mid(2, 2))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(nTestEvents::WaitFor(documentArrived));
+    ASSERT_EQ(mServer->Runners().size(), 1u);
+    runner.ClearReceived();
+
+    Send(scenes, cConfigManager::PARAM_LAST_SCENE_RECALLED, Word(1));
+    for (int i = 0; i < 50; ++i)
+        Tick();
+    // Nothing was handed to the worker yet, so nothing can be on its way.
+    EXPECT_EQ(mServer->Worker().GetCurrentSceneNumber(), cConfigManager::NO_SCENE);
+    EXPECT_TRUE(runner.ReceivedWithMethod(CustomController::M_SCENE_LAYOUTS_CHANGED).isEmpty());
+    Tick();
+    ASSERT_TRUE(nTestEvents::WaitFor([&] {
+        Pump();
+        return !runner.ReceivedWithMethod(CustomController::M_SCENE_LAYOUTS_CHANGED).isEmpty();
+    }));
+    QVector<sRecordedMessage> const notices = runner.ReceivedWithMethod(CustomController::M_SCENE_LAYOUTS_CHANGED);
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices[0].source, mServer->GetHandle());
+    EXPECT_TRUE(notices[0].data.isEmpty());
 }
 
 // --- User list -------------------------------------------------------------------------------
