@@ -3,6 +3,9 @@
 // mixer configuration's bounded accessors, so no path can reach past a table.
 #include "UnitFirmware/Core/CustomController/RequestPathMapping.h"
 
+#include "UnitFirmware/Core/CustomController/ConfigManagerBrindlet.h"
+#include "UnitFirmware/Core/CustomController/SceneNames.h"
+
 #include "Common/MixerConfiguration.h"
 #include "TWNet/Core/Trace.h"
 
@@ -402,6 +405,15 @@ void cRequestPathMapping::GetSendMuteParamAndMixerName(std::string& objectName, 
                                                        eAudioChannelType destinationType, int destination)
 {
     Crosspoint(SEND_MUTE, objectName, parameter, sourceType, source, destinationType, destination);
+}
+
+// The server's mapping: its own counts, and the inputs the caller chose.
+bool cConfigManagerBrindlet::GetNetObjectNameAndParameter(std::string const& path, UWORD& mappingWord,
+                                                          ObjectList& entries, cSceneNames const& sceneNames,
+                                                          cMixerConfiguration& mixerConfiguration, UBYTE numberOfAMMs)
+{
+    mMapping.Resolve(path, mappingWord, entries, sceneNames.GetName(), mixerConfiguration, numberOfAMMs);
+    return mappingWord == cRequestPathMapping::MAPPED;
 }
 
 } // namespace CustomController
