@@ -39,24 +39,6 @@ bool SameIPv4(QHostAddress const& a, QHostAddress const& b)
     return okA && okB && ipA == ipB;
 }
 
-// The address of a connection's peer as text; empty for the local connection or a slot
-// without a peer.
-std::string PeerAddressText(UWORD connectionId)
-{
-    if (connectionId == LOCAL_CONNECTION_ID || connectionId == INVALID_CONNECTION_ID)
-        return std::string();
-    cNetworkConnection* table = cNetworkConnection::ExistingInstance();
-    if (!table)
-        return std::string();
-    std::string const host = table->GetHostNameFromConnectionID(connectionId);
-    if (host.empty())
-        return std::string();
-    QHostAddress const address = table->GetRemoteAddressFromHostName(host);
-    if (address.isNull())
-        return std::string();
-    return address.toString().toStdString();
-}
-
 } // namespace
 
 cSecondaryUnitAuthenticator::cSecondaryUnitAuthenticator(UWORD clientConnectionId, UWORD clientHandle,
@@ -90,6 +72,22 @@ cSecondaryUnitAuthenticator::~cSecondaryUnitAuthenticator()
     }
 }
 
+std::string cSecondaryUnitAuthenticator::PeerAddressText(UWORD connectionId)
+{
+    if (connectionId == LOCAL_CONNECTION_ID || connectionId == INVALID_CONNECTION_ID)
+        return std::string();
+    cNetworkConnection* table = cNetworkConnection::ExistingInstance();
+    if (!table)
+        return std::string();
+    std::string const host = table->GetHostNameFromConnectionID(connectionId);
+    if (host.empty())
+        return std::string();
+    QHostAddress const address = table->GetRemoteAddressFromHostName(host);
+    if (address.isNull())
+        return std::string();
+    return address.toString().toStdString();
+}
+
 std::string cSecondaryUnitAuthenticator::GetNextNetObjectName()
 {
     return std::string(NAME_BASE) + "_" + std::to_string(gAuthenticatorCount.fetch_add(1));
@@ -97,7 +95,7 @@ std::string cSecondaryUnitAuthenticator::GetNextNetObjectName()
 
 std::string cSecondaryUnitAuthenticator::GetVersionClientNetObjectName() const
 {
-    return std::string(GetName()) + VERSION_CLIENT_SUFFIX;
+    return std::string(GetName()) + cConfigManagerVersionClient::NAME_SUFFIX;
 }
 
 bool cSecondaryUnitAuthenticator::IsConfiguredUnitAddress(std::string const& unitNameOrIpAddress,
@@ -142,7 +140,7 @@ void cSecondaryUnitAuthenticator::ActionTick()
             TcpPingFinished();
         return;
     }
-    if (mVersionCheckInProgress && mVersionClient->mVersionCheckComplete)
+    if (mVersionCheckInProgress && mVersionClient->VersionCheckComplete())
         VersionManagerCheckComplete();
 }
 
@@ -183,10 +181,7 @@ void cSecondaryUnitAuthenticator::FoundObject(char const*, UWORD connectionId, U
 void cSecondaryUnitAuthenticator::VersionManagerCheckComplete()
 {
     mVersionCheckInProgress = false;
-    // The version client packs major in the lowest byte; compared major first.
-    ULONG const packed = mVersionClient->ClientAppMinVersion();
-    ULONG const minimum = (packed & 0xFF) * 65536 + (packed & 0xFF00) + ((packed / 65536) & 0xFF);
-    if (mClientAppVersion < minimum) {
+    if (!mVersionClient->ClientVersionAccepted(mClientAppVersion)) {
         SendFailMessage(FAIL_CLIENT_VERSION_TOO_OLD);
         return;
     }

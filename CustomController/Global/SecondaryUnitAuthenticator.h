@@ -23,7 +23,6 @@ class cSecondaryUnitAuthenticator : public cSeekObject
 {
 public:
     static constexpr char const* NAME_BASE = "Custom Controller 2ndaryAuth";
-    static constexpr char const* VERSION_CLIENT_SUFFIX = "_ManagerVersionSeek";
 
     cSecondaryUnitAuthenticator(UWORD clientConnectionId, UWORD clientHandle, UWORD managerHandle,
                                 std::string unitNameOrIpAddress, std::string unitIpAddress,
@@ -45,6 +44,10 @@ public:
     // when that is a dotted address, else the address discovery reports for a unit of that
     // name. A runner must not be able to send this unit's login to an address of its choice.
     static bool IsConfiguredUnitAddress(std::string const& unitNameOrIpAddress, std::string const& unitIpAddress);
+
+    // The address of a connection's peer as text (a dotted address for IPv4); empty for the
+    // local connection or a connection without a known peer.
+    static std::string PeerAddressText(UWORD connectionId);
 
     static std::string GetNextNetObjectName();
     std::string GetVersionClientNetObjectName() const;
