@@ -139,7 +139,7 @@ protected:
 
     // Generic reply (method 2 or 3, no data) to the request's sender.
     void SendReply(cTWNetMessage const& request, UWORD method);
-    void HandOnSceneChange();
+    void HandOnSceneChange(std::string const& name);
     // Ends the running upload: closes the temp file and removes it from disk.
     void AbandonUpload();
     // Whether the connection must still wait before its next salted login is checked.
