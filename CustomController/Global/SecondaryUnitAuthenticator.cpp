@@ -135,6 +135,16 @@ void cSecondaryUnitAuthenticator::ActionTick()
 {
     if (mFinished)
         return;
+    if (++mTicks > TIME_LIMIT_TICKS) {
+        TRACE_ERR("%s: no answer from \"%s\" in time", GetName(), mUnitNameOrIpAddress.c_str());
+        SendFailMessage(mRemoteConnectionId == INVALID_CONNECTION_ID ? FAIL_UNIT_NOT_REACHABLE : FAIL_CONNECTION_LOST);
+        return;
+    }
+    if (mSeekAgain) {
+        mSeekAgain = false;
+        StartServerSeek();
+        return;
+    }
     if (mTcpPing) {
         if (mTcpPing->GetState() != cTestDottedIPAddress::eTesting)
             TcpPingFinished();
@@ -157,16 +167,26 @@ void cSecondaryUnitAuthenticator::TcpPingFinished()
         SendFailMessage(FAIL_UNIT_NOT_REACHABLE);
         return;
     }
+    StartServerSeek();
+}
+
+void cSecondaryUnitAuthenticator::StartServerSeek()
+{
+    if (++mSeekAttempts > MAX_SEEK_ATTEMPTS) {
+        SendFailMessage(FAIL_CONNECTION_LOST);
+        return;
+    }
     cNetworkConnection* table = cNetworkConnection::ExistingInstance();
     mUsedExistingConnection =
         table && table->GetConnectionIDFromHostName(mUnitNameOrIpAddress) != INVALID_CONNECTION_ID;
+    mSeekConnectionId = table ? table->GetConnectionIDFromHostName(RemoteHostName()) : INVALID_CONNECTION_ID;
     std::string const path = RemoteHostName() + "/" + CONFIG_MANAGER_NAME;
     SeekObject(path.c_str());
 }
 
 void cSecondaryUnitAuthenticator::FoundObject(char const*, UWORD connectionId, UWORD handle)
 {
-    if (mFinished)
+    if (mFinished || mSeekAgain)
         return;
     if (connectionId == INVALID_CONNECTION_ID) {
         SendFailMessage(FAIL_UNIT_NOT_REACHABLE);
@@ -338,6 +358,13 @@ void cSecondaryUnitAuthenticator::ConnectionTerminated(UWORD connectionId, bool 
         // The runner is gone: nobody to tell.
         mClientConnectionId = INVALID_CONNECTION_ID;
         mFinished = true;
+    }
+    if (!mFinished && mRemoteConnectionId == INVALID_CONNECTION_ID && mSeekConnectionId != INVALID_CONNECTION_ID &&
+        connectionId == mSeekConnectionId) {
+        // The connection is still in the table while this runs: seek again on the next tick.
+        mLookupPending = false;
+        mSeekConnectionId = INVALID_CONNECTION_ID;
+        mSeekAgain = true;
     }
     if (connectionId == mRemoteConnectionId) {
         mRemoteConnectionId = INVALID_CONNECTION_ID;

@@ -23,6 +23,11 @@ class cSecondaryUnitAuthenticator : public cSeekObject
 {
 public:
     static constexpr char const* NAME_BASE = "Custom Controller 2ndaryAuth";
+    // A secondary that stops answering must not leave the runner waiting for ever: after this
+    // many action ticks (60 s) the request fails.
+    static constexpr int TIME_LIMIT_TICKS = 3000;
+    // Seeks of the secondary's server made again when the connection they went over closed.
+    static constexpr int MAX_SEEK_ATTEMPTS = 2;
 
     cSecondaryUnitAuthenticator(UWORD clientConnectionId, UWORD clientHandle, UWORD managerHandle,
                                 std::string unitNameOrIpAddress, std::string unitIpAddress,
@@ -58,6 +63,9 @@ public:
 
 private:
     void TcpPingFinished();
+    // Seeks the secondary's server by RemoteHostName(), noting whether that reuses a
+    // connection this unit already had.
+    void StartServerSeek();
     void VersionManagerCheckComplete();
     void AuthenticatePart2(cTWNetMessage const& reply);
     void SendLoginTokenToUnit();
@@ -79,6 +87,12 @@ private:
     QByteArray mHashedPassword;
     std::unique_ptr<cTestDottedIPAddress> mTcpPing;
     bool mUsedExistingConnection = false;
+    // The connection the seek went over when it existed already; one that is closing (an
+    // earlier login's, being closed) ends the seek unanswered, and the seek is made again.
+    UWORD mSeekConnectionId = INVALID_CONNECTION_ID;
+    bool mSeekAgain = false;
+    int mSeekAttempts = 0;
+    int mTicks = 0;
     UWORD mRemoteConnectionId = INVALID_CONNECTION_ID;
     UWORD mRemoteHandle = INVALID_HANDLE;
     std::unique_ptr<cConfigManagerVersionClient> mVersionClient;

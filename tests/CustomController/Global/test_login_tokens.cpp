@@ -12,6 +12,7 @@
 #include "CustomController/Global/ConfigProtocol.h"
 #include "TWNet/QT/ConnectionBase.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QTcpSocket>
@@ -236,7 +237,7 @@ protected:
 UWORD PresentFrom(QHostAddress const& from, QByteArray const& token)
 {
     QTcpSocket socket;
-    if (!socket.bind(from) )
+    if (!socket.bind(from))
         return 0;
     socket.connectToHost(QHostAddress(QString(SECONDARY)), TWNET_TCP_PORT);
     if (!socket.waitForConnected(10000))
@@ -410,6 +411,11 @@ struct sFailureCase {
     bool secondaryContacted = true;
 };
 
+void PrintTo(sFailureCase const& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class LoginTokenFailureTest : public LoginTokensTest, public ::testing::WithParamInterface<sFailureCase>
 {
 };
@@ -452,7 +458,7 @@ TEST_P(LoginTokenFailureTest, TheRunnerIsToldWhy)
 QStringList const Real{"--admin-password", SECONDARY_ADMIN_PASSWORD};
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, LoginTokenFailureTest,
+    Failures, LoginTokenFailureTest,
     ::testing::Values(
         sFailureCase{"NotLoggedIn", Real, SECONDARY, SECONDARY, FAIL_NOT_AUTHENTICATED, false, false},
         sFailureCase{"NoUnitPassword", Real, "127.0.0.9", "127.0.0.9", FAIL_NO_UNIT_PASSWORD, true, false},
