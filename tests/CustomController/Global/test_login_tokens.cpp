@@ -9,8 +9,14 @@
 #include "RecordingNetObject.h"
 
 #include "CustomController/Global/ConfigManager.h"
+#include "CustomController/Global/ConfigManagerVersionClient.h"
 #include "CustomController/Global/ConfigProtocol.h"
+#include "CustomController/Global/SecondaryUnitAuthenticator.h"
+#include "TWNet/Core/RegistryRouter.h"
 #include "TWNet/QT/ConnectionBase.h"
+#include "TWNet/QT/ConnectionThread.h"
+#include "TWNet/QT/DiscoveryDatagram.h"
+#include "TWNet/QT/UnitFinder.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -506,6 +512,104 @@ TEST_F(LoginTokensTest, ShortTokenMessagesAreRefusedWithoutReadingPastThem)
                   .method,
               M_REPLY_OK);
     EXPECT_EQ(HelperCount(*mPrimary, "tokens"), 1);
+}
+
+TEST_F(LoginTokensTest, ARunnerThatLeavesWhileTheSecondaryIsSilentGetsNothingAndTheLoginsConnectionCloses)
+{
+    StartSecondary({"--scripted", "--silent", "263"});
+    StartPrimary();
+    ConnectRunner();
+    {
+        cSyscallMessagesPollLocker lock;
+        mRunner->ClearReceived();
+        mRunner->Send(mPrimaryConnection, mPrimaryHandle, M_GET_RUNNER_LOGIN_TOKEN, Strings({SECONDARY, SECONDARY}));
+    }
+    bool asked = false;
+    TickUntil([&] { return asked = asked || !mSecondary->WaitForLine("^ASKED 263$", 10).isEmpty(); }, 10000000, 30000);
+    ASSERT_TRUE(asked) << "the primary's login never reached 263";
+    EXPECT_EQ(HelperCount(*mSecondary, "connections"), 1) << "the primary's login connection";
+    EXPECT_EQ(HelperCount(*mPrimary, "authenticators"), 1);
+
+    mTable->DisconnectConnectionID(mPrimaryConnection);
+    EXPECT_TRUE(TickUntil([&] { return HelperCount(*mPrimary, "authenticators") == 0; }, 1000000, 20000));
+    // The connection opened for the login does not outlive it.
+    EXPECT_TRUE(TickUntil([&] { return HelperCount(*mSecondary, "connections") == 0; }, 1000000, 20000));
+    EXPECT_TRUE(mRunner->ReceivedWithMethod(M_REPLY_OK).isEmpty());
+    EXPECT_TRUE(mRunner->ReceivedWithMethod(M_REPLY_FAIL).isEmpty());
+}
+
+// In one program: the names the authenticators take, and the address check that runs before
+// anything is sent.
+class SecondaryUnitAuthenticatorTest : public cSyscallFixture
+{
+};
+
+TEST_F(SecondaryUnitAuthenticatorTest, NamesCountUpAndTheVersionClientFollows)
+{
+    cSyscallMessagesPollLocker lock;
+    auto const first = std::make_unique<cSecondaryUnitAuthenticator>(LOCAL_CONNECTION_ID, 1, 2, "a", "127.0.0.2", "");
+    auto const second = std::make_unique<cSecondaryUnitAuthenticator>(LOCAL_CONNECTION_ID, 1, 2, "a", "127.0.0.2", "");
+    QString const base = QString(cSecondaryUnitAuthenticator::NAME_BASE) + "_";
+    QString const firstName = first->GetName();
+    QString const secondName = second->GetName();
+    ASSERT_TRUE(firstName.startsWith(base));
+    ASSERT_TRUE(secondName.startsWith(base));
+    EXPECT_EQ(secondName.mid(base.size()).toInt(), firstName.mid(base.size()).toInt() + 1);
+    std::string const client = firstName.toStdString() + cConfigManagerVersionClient::NAME_SUFFIX;
+    EXPECT_EQ(first->GetVersionClientNetObjectName(), client);
+    EXPECT_NE(gRegistryRouter->FindHandle(client.c_str()), INVALID_HANDLE);
+    EXPECT_NE(first->LoginToken(), second->LoginToken());
+    EXPECT_EQ(first->LoginToken().size(), HASH_SIZE);
+}
+
+TEST_F(SecondaryUnitAuthenticatorTest, OnlyTheConfiguredUnitsAddressIsContacted)
+{
+    cMultiUnitFinder finder(nullptr, 0);
+    finder.StartFindingUnits(QString::fromLatin1(nDiscovery::PROCESSOR_FIND_STRING), false);
+    sUnit lobby;
+    lobby.Address = QHostAddress(QString("127.0.0.2"));
+    lobby.Name = "Lobby";
+    lobby.FindString = QString::fromLatin1(nDiscovery::PROCESSOR_FIND_STRING);
+    finder.UnitSeen(lobby);
+    sUnit panel = lobby;   // a controller of that name is not a unit
+    panel.Name = "Panel";
+    panel.FindString = QString::fromLatin1(nDiscovery::RP6_FIND_STRING);
+    finder.UnitSeen(panel);
+    SetConnectionUnitFinder(&finder);
+
+    struct sCase {
+        char const* name;
+        char const* address;
+        bool accepted;
+    } const cases[] = {
+        {"127.0.0.2", "127.0.0.2", true},
+        {"127.0.0.2", "127.0.0.3", false},
+        {"127.0.0.2", "localhost", false},
+        {"127.0.0.2", "::1", false},
+        {"127.0.0.2", "", false},
+        {"Lobby", "127.0.0.2", true},
+        {"Lobby", "127.0.0.3", false},
+        {"lobby", "127.0.0.2", false},
+        {"Panel", "127.0.0.2", false},
+        {"Hall", "127.0.0.2", false},
+    };
+    for (sCase const& c : cases)
+        EXPECT_EQ(cSecondaryUnitAuthenticator::IsConfiguredUnitAddress(c.name, c.address), c.accepted)
+            << c.name << " at " << c.address;
+    SetConnectionUnitFinder(nullptr);
+    EXPECT_FALSE(cSecondaryUnitAuthenticator::IsConfiguredUnitAddress("Lobby", "127.0.0.2")) << "no discovery";
+
+    // Refused before any test of the address: the runner (here on the local connection) is
+    // told at once, and the authenticator is done.
+    cSyscallMessagesPollLocker lock;
+    cRecordingNetObject runner("Local Runner", 0);
+    cSecondaryUnitAuthenticator authenticator(LOCAL_CONNECTION_ID, runner.GetHandle(), runner.GetHandle(), "Hall",
+                                              "127.0.0.2", "");
+    authenticator.Start();
+    EXPECT_TRUE(authenticator.IsFinished());
+    Pump();
+    ASSERT_EQ(runner.ReceivedWithMethod(M_REPLY_FAIL).size(), 1);
+    EXPECT_EQ(runner.ReceivedWithMethod(M_REPLY_FAIL).first().data, QByteArray("\x00\x02Hall\x00", 7));
 }
 
 } // namespace login_tokens_test
