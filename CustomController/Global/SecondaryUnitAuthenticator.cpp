@@ -142,6 +142,10 @@ void cSecondaryUnitAuthenticator::ActionTick()
     }
     if (mSeekAgain) {
         mSeekAgain = false;
+        // A version check that went over the old connection would never complete. Made here,
+        // not while the registry reports the connection's end to every object.
+        mVersionClient.reset();
+        mVersionClient = std::make_unique<cConfigManagerVersionClient>(GetVersionClientNetObjectName().c_str());
         StartServerSeek();
         return;
     }
@@ -182,6 +186,18 @@ void cSecondaryUnitAuthenticator::StartServerSeek()
     mSeekConnectionId = table ? table->GetConnectionIDFromHostName(RemoteHostName()) : INVALID_CONNECTION_ID;
     std::string const path = RemoteHostName() + "/" + CONFIG_MANAGER_NAME;
     SeekObject(path.c_str());
+}
+
+void cSecondaryUnitAuthenticator::SeekAgain()
+{
+    // The connection is still in the table while its end is reported: the next tick seeks.
+    mLookupPending = false;
+    mSeekConnectionId = INVALID_CONNECTION_ID;
+    mRemoteConnectionId = INVALID_CONNECTION_ID;
+    mRemoteHandle = INVALID_HANDLE;
+    mRequestMethod = 0;
+    mVersionCheckInProgress = false;
+    mSeekAgain = true;
 }
 
 void cSecondaryUnitAuthenticator::FoundObject(char const*, UWORD connectionId, UWORD handle)
@@ -251,6 +267,7 @@ void cSecondaryUnitAuthenticator::SendLoginTokenToUnit()
     std::memcpy(mMessage.GetDataBuffer(), mLoginToken.constData(), HASH_SIZE);
     mMessage.SetDataBufferString(address.c_str(), HASH_SIZE);
     SetRequestMethod(M_SET_RUNNER_LOGIN_TOKEN);
+    mTokenSent = true;
     SyscallSendMessage(mMessage);
 }
 
@@ -361,14 +378,15 @@ void cSecondaryUnitAuthenticator::ConnectionTerminated(UWORD connectionId, bool 
     }
     if (!mFinished && mRemoteConnectionId == INVALID_CONNECTION_ID && mSeekConnectionId != INVALID_CONNECTION_ID &&
         connectionId == mSeekConnectionId) {
-        // The connection is still in the table while this runs: seek again on the next tick.
-        mLookupPending = false;
-        mSeekConnectionId = INVALID_CONNECTION_ID;
-        mSeekAgain = true;
+        SeekAgain();
     }
     if (connectionId == mRemoteConnectionId) {
         mRemoteConnectionId = INVALID_CONNECTION_ID;
-        if (!mFinished)
+        // A connection that was there before this login may have been an earlier login's,
+        // closing as this one began: before the token went out, start again over a new one.
+        if (!mFinished && mUsedExistingConnection && !mTokenSent)
+            SeekAgain();
+        else if (!mFinished)
             SendFailMessage(FAIL_CONNECTION_LOST);
     }
     cSeekObject::ConnectionTerminated(connectionId, lostComms);

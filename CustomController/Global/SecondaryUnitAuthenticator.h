@@ -26,8 +26,9 @@ public:
     // A secondary that stops answering must not leave the runner waiting for ever: after this
     // many action ticks (60 s) the request fails.
     static constexpr int TIME_LIMIT_TICKS = 3000;
-    // Seeks of the secondary's server made again when the connection they went over closed.
-    static constexpr int MAX_SEEK_ATTEMPTS = 2;
+    // Seeks of the secondary's server made again when a connection this unit already had (an
+    // earlier login's, being closed) ends under the login.
+    static constexpr int MAX_SEEK_ATTEMPTS = 3;
 
     cSecondaryUnitAuthenticator(UWORD clientConnectionId, UWORD clientHandle, UWORD managerHandle,
                                 std::string unitNameOrIpAddress, std::string unitIpAddress,
@@ -66,6 +67,8 @@ private:
     // Seeks the secondary's server by RemoteHostName(), noting whether that reuses a
     // connection this unit already had.
     void StartServerSeek();
+    // Starts again from the seek on the next tick, with a fresh version client.
+    void SeekAgain();
     void VersionManagerCheckComplete();
     void AuthenticatePart2(cTWNetMessage const& reply);
     void SendLoginTokenToUnit();
@@ -87,10 +90,11 @@ private:
     QByteArray mHashedPassword;
     std::unique_ptr<cTestDottedIPAddress> mTcpPing;
     bool mUsedExistingConnection = false;
-    // The connection the seek went over when it existed already; one that is closing (an
-    // earlier login's, being closed) ends the seek unanswered, and the seek is made again.
+    // The connection the seek went over when it existed already; one that is closing ends the
+    // seek unanswered.
     UWORD mSeekConnectionId = INVALID_CONNECTION_ID;
     bool mSeekAgain = false;
+    bool mTokenSent = false;
     int mSeekAttempts = 0;
     int mTicks = 0;
     UWORD mRemoteConnectionId = INVALID_CONNECTION_ID;
