@@ -189,6 +189,8 @@ public:
     // Tokens kept per address (the oldest goes first) and in all.
     static constexpr size_t MAX_RUNNER_LOGIN_TOKENS_PER_ADDRESS = 8;
     static constexpr size_t MAX_RUNNER_LOGIN_TOKENS = 256;
+    // Token requests carried out at once; each tests an address on a thread of its own.
+    static constexpr size_t MAX_SECONDARY_AUTHENTICATORS = 8;
     // The lifetime of tokens deposited from now on, in this program (tests shorten it).
     static void SetRunnerLoginTokenLifetimeMs(int milliseconds);
     size_t RunnerLoginTokenCount() const { return mRunnerLoginTokens.size(); }

@@ -84,6 +84,12 @@ void cConfigManager::GetRunnerLoginToken(cTWNetMessage const& message)
         SendRunnerLoginTokenFailure(message, FAIL_NO_UNIT_PASSWORD, unit);
         return;
     }
+    if (mSecondaryAuthenticators.size() >= MAX_SECONDARY_AUTHENTICATORS) {
+        TRACE_ERR("Login token for \"%s\" refused: %d requests under way", unit.c_str(),
+                  int(mSecondaryAuthenticators.size()));
+        SendRunnerLoginTokenFailure(message, FAIL_UNIT_NOT_REACHABLE, unit);
+        return;
+    }
     auto* authenticator =
         new cSecondaryUnitAuthenticator(message.mConnectionId, message.mSource, GetHandle(), unit, address, password);
     mSecondaryAuthenticators.push_back(authenticator);

@@ -538,6 +538,26 @@ TEST_F(LoginTokensTest, ARunnerThatLeavesWhileTheSecondaryIsSilentGetsNothingAnd
     EXPECT_TRUE(mRunner->ReceivedWithMethod(M_REPLY_FAIL).isEmpty());
 }
 
+TEST_F(LoginTokensTest, OnlyAFewTokenRequestsAreCarriedOutAtOnce)
+{
+    StartSecondary({"--scripted", "--silent", "263"});
+    StartPrimary();
+    ConnectRunner();
+    int const limit = int(cConfigManager::MAX_SECONDARY_AUTHENTICATORS);
+    {
+        cSyscallMessagesPollLocker lock;
+        mRunner->ClearReceived();
+        for (int i = 0; i <= limit; ++i)
+            mRunner->Send(mPrimaryConnection, mPrimaryHandle, M_GET_RUNNER_LOGIN_TOKEN, Strings({SECONDARY, SECONDARY}));
+    }
+    // The one above the limit is refused at once; the others wait on the silent secondary.
+    ASSERT_TRUE(TickUntil([&] { return !mRunner->ReceivedWithMethod(M_REPLY_FAIL).isEmpty(); }, 10000000, 30000));
+    QByteArray const refusal = mRunner->ReceivedWithMethod(M_REPLY_FAIL).first().data;
+    EXPECT_EQ(refusal, QByteArray("\x00\x02", 2) + SECONDARY + '\0');
+    EXPECT_EQ(HelperCount(*mPrimary, "authenticators"), limit);
+    EXPECT_EQ(mRunner->Received().size(), 1);
+}
+
 // In one program: the names the authenticators take, and the address check that runs before
 // anything is sent.
 class SecondaryUnitAuthenticatorTest : public cSyscallFixture
