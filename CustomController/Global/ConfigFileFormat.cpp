@@ -42,7 +42,7 @@ QRegularExpression const& UnitLinePattern()
 
 QRegularExpression const& PasswordAttributePattern()
 {
-    static QRegularExpression const pattern(QStringLiteral(R"re([ \t]*(?<![\w.:-])password\s*=\s*("[^"]*"|'[^']*'))re"));
+    static QRegularExpression const pattern(QStringLiteral(R"re((?<![\w.:-])password\s*=\s*("[^"]*"|'[^']*'))re"));
     return pattern;
 }
 

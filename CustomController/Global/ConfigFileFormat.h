@@ -36,7 +36,7 @@ QRegExp DigitsPattern();
 // 1 up to the opening quote of nameOrIpAddress, 2 its value, 3 from the closing quote to the
 // password attribute, 4 from after the password attribute to the line end.
 QRegularExpression const& UnitLinePattern();
-// Any password attribute with its value and the blanks before it, for header lines that are
+// Any password attribute with its value, for header lines that are
 // not unit lines (a "Unit" element spread over several lines).
 QRegularExpression const& PasswordAttributePattern();
 
