@@ -52,14 +52,10 @@ qint64 cConfigManager::RunnerLoginTokenClockMs()
 void cConfigManager::SendRunnerLoginTokenFailure(cTWNetMessage const& request, eReplyFailureCodes code,
                                                  std::string const& unit)
 {
-    mReply.mConnectionId = request.mConnectionId;
-    mReply.mDestination = request.mSource;
-    mReply.mSource = GetHandle();
-    mReply.mMethod = M_REPLY_FAIL;
-    mReply.SetLength(static_cast<UWORD>(2 + unit.size() + 1));
-    mReply.SetDataBufferUWORD(code, 0);
-    mReply.SetDataBufferString(unit.c_str(), 2);
-    SyscallSendMessage(mReply);
+    cTWNetMessage& reply = Outgoing(request.mConnectionId, request.mSource, M_REPLY_FAIL, int(2 + unit.size() + 1));
+    reply.SetDataBufferUWORD(code, 0);
+    reply.SetDataBufferString(unit.c_str(), 2);
+    SyscallSendMessage(reply);
 }
 
 void cConfigManager::GetRunnerLoginToken(cTWNetMessage const& message)
