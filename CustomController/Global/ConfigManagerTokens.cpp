@@ -97,8 +97,8 @@ void cConfigManager::StoreRunnerLoginToken(std::string const& address, QByteArra
     if (mRunnerLoginTokens.count(address) >= MAX_RUNNER_LOGIN_TOKENS_PER_ADDRESS)
         mRunnerLoginTokens.erase(mRunnerLoginTokens.find(address));   // equal keys keep deposit order
     if (mRunnerLoginTokens.size() >= MAX_RUNNER_LOGIN_TOKENS) {
-        auto oldest = std::min_element(mRunnerLoginTokens.begin(), mRunnerLoginTokens.end(),
-                                       [](auto const& a, auto const& b) { return a.second.mSerial < b.second.mSerial; });
+        auto const older = [](auto const& a, auto const& b) { return a.second.mSerial < b.second.mSerial; };
+        auto oldest = std::min_element(mRunnerLoginTokens.begin(), mRunnerLoginTokens.end(), older);
         mRunnerLoginTokens.erase(oldest);
     }
     sRunnerLoginToken entry;

@@ -88,6 +88,16 @@ std::string cSecondaryUnitAuthenticator::PeerAddressText(UWORD connectionId)
     return address.toString().toStdString();
 }
 
+void cSecondaryUnitAuthenticator::Outgoing(UWORD connectionId, UWORD destination, UWORD source, UWORD method,
+                                           int length)
+{
+    mMessage.mConnectionId = connectionId;
+    mMessage.mDestination = destination;
+    mMessage.mSource = source;
+    mMessage.mMethod = method;
+    mMessage.SetLength(static_cast<UWORD>(length));
+}
+
 std::string cSecondaryUnitAuthenticator::GetNextNetObjectName()
 {
     return std::string(NAME_BASE) + "_" + std::to_string(gAuthenticatorCount.fetch_add(1));
@@ -241,11 +251,8 @@ void cSecondaryUnitAuthenticator::AuthenticatePart2(cTWNetMessage const& reply)
     }
     QByteArray const user = cConfigManager::SaltHash(mHashedUserName, salt).toBase64();
     QByteArray const password = cConfigManager::SaltHash(mHashedPassword, salt).toBase64();
-    mMessage.mConnectionId = mRemoteConnectionId;
-    mMessage.mDestination = mRemoteHandle;
-    mMessage.mSource = GetHandle();
-    mMessage.mMethod = M_AUTHENTICATE_PART2;
-    mMessage.SetLength(static_cast<UWORD>(user.size() + 1 + password.size() + 1));
+    Outgoing(mRemoteConnectionId, mRemoteHandle, GetHandle(), M_AUTHENTICATE_PART2,
+             int(user.size() + 1 + password.size() + 1));
     mMessage.SetDataBufferString(user.constData(), 0);
     mMessage.SetDataBufferString(password.constData(), user.size() + 1);
     SetRequestMethod(M_AUTHENTICATE_PART2);
@@ -259,11 +266,8 @@ void cSecondaryUnitAuthenticator::SendLoginTokenToUnit()
         SendFailMessage(FAIL_NO_CLIENT_ADDRESS);
         return;
     }
-    mMessage.mConnectionId = mRemoteConnectionId;
-    mMessage.mDestination = mRemoteHandle;
-    mMessage.mSource = GetHandle();
-    mMessage.mMethod = M_SET_RUNNER_LOGIN_TOKEN;
-    mMessage.SetLength(static_cast<UWORD>(HASH_SIZE + address.size() + 1));
+    Outgoing(mRemoteConnectionId, mRemoteHandle, GetHandle(), M_SET_RUNNER_LOGIN_TOKEN,
+             int(HASH_SIZE + address.size() + 1));
     std::memcpy(mMessage.GetDataBuffer(), mLoginToken.constData(), HASH_SIZE);
     mMessage.SetDataBufferString(address.c_str(), HASH_SIZE);
     SetRequestMethod(M_SET_RUNNER_LOGIN_TOKEN);
@@ -276,11 +280,8 @@ void cSecondaryUnitAuthenticator::SendLoginTokenToClient()
     mFinished = true;
     if (mClientConnectionId == INVALID_CONNECTION_ID)
         return;
-    mMessage.mConnectionId = mClientConnectionId;
-    mMessage.mDestination = mClientHandle;
-    mMessage.mSource = mManagerHandle;
-    mMessage.mMethod = M_REPLY_OK;
-    mMessage.SetLength(static_cast<UWORD>(HASH_SIZE + mUnitNameOrIpAddress.size() + 1));
+    Outgoing(mClientConnectionId, mClientHandle, mManagerHandle, M_REPLY_OK,
+             int(HASH_SIZE + mUnitNameOrIpAddress.size() + 1));
     std::memcpy(mMessage.GetDataBuffer(), mLoginToken.constData(), HASH_SIZE);
     mMessage.SetDataBufferString(mUnitNameOrIpAddress.c_str(), HASH_SIZE);
     SyscallSendMessage(mMessage);
@@ -297,11 +298,7 @@ void cSecondaryUnitAuthenticator::SendFailMessage(eReplyFailureCodes code)
     int length = 2 + int(mUnitNameOrIpAddress.size()) + 1;
     if (code == FAIL_MANAGER_VERSION_TOO_OLD)
         length += fallback.size() + 1;
-    mMessage.mConnectionId = mClientConnectionId;
-    mMessage.mDestination = mClientHandle;
-    mMessage.mSource = mManagerHandle;
-    mMessage.mMethod = M_REPLY_FAIL;
-    mMessage.SetLength(static_cast<UWORD>(length));
+    Outgoing(mClientConnectionId, mClientHandle, mManagerHandle, M_REPLY_FAIL, length);
     mMessage.SetDataBufferUWORD(code, 0);
     mMessage.SetDataBufferString(mUnitNameOrIpAddress.c_str(), 2);
     if (code == FAIL_MANAGER_VERSION_TOO_OLD)
@@ -311,11 +308,7 @@ void cSecondaryUnitAuthenticator::SendFailMessage(eReplyFailureCodes code)
 
 void cSecondaryUnitAuthenticator::SendRequestToRemoteUnit(UWORD method)
 {
-    mMessage.mConnectionId = mRemoteConnectionId;
-    mMessage.mDestination = mRemoteHandle;
-    mMessage.mSource = GetHandle();
-    mMessage.mMethod = method;
-    mMessage.SetLength(0);
+    Outgoing(mRemoteConnectionId, mRemoteHandle, GetHandle(), method, 0);
     SetRequestMethod(method);
     SyscallSendMessage(mMessage);
 }

@@ -74,6 +74,9 @@ private:
     void SendLoginTokenToUnit();
     void SendLoginTokenToClient();
     void SendFailMessage(eReplyFailureCodes code);
+    // Addresses and sizes mMessage; the caller fills the data. Messages to the runner come from
+    // the server's handle, so that it sees its answer come from the server it asked.
+    void Outgoing(UWORD connectionId, UWORD destination, UWORD source, UWORD method, int length);
     void SendRequestToRemoteUnit(UWORD method);
     void SetRequestMethod(UWORD method);
     bool HandleRequestReply(cTWNetMessage& message);

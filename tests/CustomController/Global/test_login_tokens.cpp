@@ -109,7 +109,8 @@ protected:
     }
     std::unique_ptr<cHelperProcess> StartUnit(QString const& address, QStringList const& options)
     {
-        auto unit = std::make_unique<cHelperProcess>("custom_controller_unit", QStringList{"--listen", address} + options);
+        auto unit =
+            std::make_unique<cHelperProcess>("custom_controller_unit", QStringList{"--listen", address} + options);
         EXPECT_FALSE(unit->WaitForLine("^READY$", 30000).isEmpty()) << unit->Lines().join('\n').toStdString();
         return unit;
     }
@@ -547,8 +548,9 @@ TEST_F(LoginTokensTest, OnlyAFewTokenRequestsAreCarriedOutAtOnce)
     {
         cSyscallMessagesPollLocker lock;
         mRunner->ClearReceived();
+        QByteArray const request = Strings({SECONDARY, SECONDARY});
         for (int i = 0; i <= limit; ++i)
-            mRunner->Send(mPrimaryConnection, mPrimaryHandle, M_GET_RUNNER_LOGIN_TOKEN, Strings({SECONDARY, SECONDARY}));
+            mRunner->Send(mPrimaryConnection, mPrimaryHandle, M_GET_RUNNER_LOGIN_TOKEN, request);
     }
     // The one above the limit is refused at once; the others wait on the silent secondary.
     ASSERT_TRUE(TickUntil([&] { return !mRunner->ReceivedWithMethod(M_REPLY_FAIL).isEmpty(); }, 10000000, 30000));
