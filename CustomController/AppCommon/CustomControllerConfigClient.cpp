@@ -1,11 +1,11 @@
 #include "CustomController/AppCommon/CustomControllerConfigClient.h"
 
+#include "CustomController/Global/ConfigManager.h"
 #include "CustomController/Global/ConfigManagerVersionClient.h"
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/Trace.h"
 #include "TWNet/QT/NetworkConnection.h"
 
-#include <QCryptographicHash>
 #include <QMutexLocker>
 #include <algorithm>
 
@@ -63,11 +63,8 @@ ULONG cCustomControllerConfigClient::ToVersionLong(std::array<UBYTE, 3> const& v
 
 QByteArray cCustomControllerConfigClient::SaltHash(QByteArray const& value, QByteArray const& salt)
 {
-    QByteArray mixed = value;
-    int const n = std::min(mixed.size(), salt.size());
-    for (int i = 0; i < n; ++i)
-        mixed[i] = char(mixed[i] ^ salt[i]);
-    return QCryptographicHash::hash(mixed, QCryptographicHash::Keccak_512);
+    // The server's own: both sides must make the same bytes.
+    return cConfigManager::SaltHash(value, salt);
 }
 
 int cCustomControllerConfigClient::FailureReasonCode() const

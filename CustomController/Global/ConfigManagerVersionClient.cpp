@@ -13,8 +13,6 @@ namespace {
 constexpr int VERSION_ANSWER_LENGTH = 5;
 } // namespace
 
-constexpr std::array<UBYTE, 3> cConfigManagerVersionClient::DEFAULT_MIN_CLIENT_VERSION;
-
 cConfigManagerVersionClient::cConfigManagerVersionClient(char const* name)
     : QObject(nullptr), cSeekObject(name, 0, false, 0)
 {
