@@ -83,6 +83,15 @@ private:
     std::list<int> GetMatchingLayoutIndices(sRunnerInformItem const& runner);
     std::list<int> GetCurrentLayoutIndices(sRunnerInformItem const& runner);
 
+    // How the configuration file was found: opened for reading, absent or empty (no
+    // configuration), or present but unreadable (logged).
+    enum class eConfigFileState { OPENED, NO_CONFIG, UNREADABLE };
+    eConfigFileState OpenConfigFile(QFile& file) const;
+    // The answer to a client when there is no configuration: one part 0 of 0 without bytes.
+    void SendNoConfig(cTWNetMessage& reply);
+    // The failure answer: method 3 without data.
+    void SendFailReply(cTWNetMessage& reply);
+
     // Runner filtering (ReplyWorkerRunnerFilter.cpp).
     bool GetTopLevelTag(QFile& file, QString& tag);
     void GetDataUpToLayouts(QFile& file, QStringList& lines);

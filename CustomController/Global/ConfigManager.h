@@ -1,0 +1,193 @@
+#pragma once
+// "Custom Controller Config Manager": the unit's custom-controller configuration server. It keeps
+// the configuration file, takes a new one uploaded in parts by an editor and commits it by
+// renaming over the old file, hands the whole file or a runner's filtered copy out through its
+// reply worker, logs clients in with salted hashes (or tokens deposited by another unit), tells
+// runners and editors of a new file or of a scene change, and resolves request paths through the
+// unit's subclass. It runs on the message-poll thread; the subclass supplies users, scene names
+// and the path mapping.
+#include "CustomController/Global/ConfigProtocol.h"
+#include "TWNet/Core/NetObject.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <list>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+
+class QMutex;
+
+namespace CustomController {
+
+class cConfigManagerVersion;
+class cReplyWorkerThread;
+class cSecondaryUnitAuthenticator;
+class cUserListServer;
+
+// One subscription to the resolution of a request path.
+struct sParamChangeInformItem
+{
+    UWORD mConnectionId = 0xFFFF;
+    UWORD mHandle = 0xFFFF;
+    std::string mRequestPath;
+
+    bool operator<(sParamChangeInformItem const& other) const
+    {
+        if (mConnectionId != other.mConnectionId)
+            return mConnectionId < other.mConnectionId;
+        if (mHandle != other.mHandle)
+            return mHandle < other.mHandle;
+        return mRequestPath < other.mRequestPath;
+    }
+};
+
+class cConfigManager : public cNetObject
+{
+public:
+    static constexpr UWORD NUMBER_OF_PARAMETERS = 3;
+    static constexpr UWORD PARAM_LAST_SCENE_RECALLED = PARAMETER_BASE + 0;
+    static constexpr UWORD PARAM_SCENE_HEADER_CHANGED = PARAMETER_BASE + 1;
+    static constexpr UWORD PARAM_CONFIG_FILE_EXISTS = PARAMETER_BASE + 2;
+    static constexpr UWORD NO_SCENE = 0xFFFF;
+    static constexpr UWORD NO_CONNECTION = 0xFFFF;
+    // A scene change reaches the runners once this many further ticks pass without another.
+    static constexpr UBYTE SCENE_CHANGE_QUIET_TICKS = 50;
+    // Refused salted logins a connection may make before it has to wait; the wait then doubles
+    // with each further refusal up to the cap (in action ticks of 20 ms).
+    static constexpr int FREE_LOGIN_REFUSALS = 3;
+    static constexpr ULONG FIRST_LOGIN_DELAY_TICKS = 50;
+    static constexpr ULONG MAX_LOGIN_DELAY_TICKS = 3000;
+
+    using ObjectList = std::list<std::pair<std::string, UWORD>>;
+    using ClientKey = std::pair<UWORD, UWORD>;  // (connection id, handle)
+
+    cConfigManager(UWORD initialSceneNumber, QString const& configFilePath, QMutex* configFileMutex);
+    ~cConfigManager() override;
+
+    void EntrypointMessage(cTWNetMessage& message) override;
+    void ActionTick() override;
+    void ConnectionTerminated(UWORD connectionId, bool lostComms) override;
+    void UpdateNewObject(UWORD connectionId, UWORD handle, UWORD destinationMethod, UWORD sourceMethod) override;
+
+    // Called after a new file was committed. Returns false when the file is refused; sets delayed
+    // when the outcome follows later through SendDelayedFinalStatusMessage.
+    virtual bool ParseNewConfig(bool& delayed);
+
+    // Supplied by the unit.
+    virtual bool GetNetObjectNameAndParameter(std::string const& requestPath, UWORD& mappingWord,
+                                              ObjectList& objects) = 0;
+    virtual std::string UserName(UWORD user) = 0;
+    virtual std::string UserPassword(UWORD user) = 0;
+    virtual bool UserHasPassword(UWORD user) = 0;
+    virtual bool UserIsActive(UWORD user) = 0;
+    virtual int NumberOfUserProfiles() const = 0;
+    virtual std::string GetSceneName(UWORD scene) const = 0;
+
+    void SendDelayedFinalStatusMessage(eStatusCodes status);
+    void SendNameParamChangeMessage(sParamChangeInformItem const& item, UWORD mappingWord, ObjectList const& objects);
+    void SendStatusMessage(eStatusCodes status, UWORD connectionId, UWORD handle);
+    void SendUploadProgressMessage(cTWNetMessage const& part, UWORD partNumber, UWORD lastPart);
+    void InformRunnersOfConfigUpdate();
+    void InformSyncClientsOfConfigUpdate(UWORD uploaderConnectionId, UWORD uploaderHandle);
+
+    bool CreateTempFile();
+    bool CommitTempFile();
+    QString ConfigFileTempFilename() const;
+    bool HasConfigFile() const;
+    void UpdatedConfigFile();
+    void CheckForAllowUserLists();
+
+    bool Authenticated(UWORD connectionId, UWORD handle) const;
+
+    void AddToParameterChangeInformList(UWORD connectionId, UWORD handle, std::string const& path);
+    void ForgetNameParam(cTWNetMessage const& message);
+    void AddRunnerToInformList(UWORD connectionId, UWORD handle, UBYTE deviceType, std::string const& userName);
+    void AddRunnerToInformList(cTWNetMessage const& message);
+    void RemoveRunnerFromInformList(UWORD connectionId);
+    void AddSyncClientToInformList(UWORD connectionId, UWORD handle);
+    void RemoveSyncClientFromInformList(UWORD connectionId);
+    void RemoveConnectionFromAuthenticationLookup(UWORD connectionId);
+    void CleanUpAuthenticators();
+
+    // Keccak-512 (Keccak's own padding, not FIPS SHA3-512) and the salted form over it.
+    static QByteArray Hash(QByteArray const& bytes);
+    static QByteArray SaltHash(QByteArray const& hash, QByteArray const& salt);
+    // Equal length and bytes, in a time that does not depend on where they differ.
+    static bool HashesEqual(QByteArray const& a, QByteArray const& b);
+    // The stored administrator password hash (base64 text) of another unit in the configuration file.
+    bool GetAdminPassword(std::string const& unitNameOrIpAddress, std::string& password);
+
+    bool AllowUserList() const { return mAllowUserList; }
+    QString const& ConfigFilePath() const { return mConfigFilePath; }
+    bool UploadRunning() const { return mUploadConnectionId != NO_CONNECTION; }
+
+protected:
+    void ReplyToGetRunnerConfig(cTWNetMessage const& message);
+    void ReplyToGetFullConfig(cTWNetMessage const& message);
+    void StoreConfig(cTWNetMessage const& message);
+    void ReplyToRequestNameParam(cTWNetMessage const& message);
+    void Authenticate(cTWNetMessage const& message);
+    void AuthenticatePart2(cTWNetMessage const& message);
+    void GetRunnerLoginToken(cTWNetMessage const& message);
+    void SetRunnerLoginToken(cTWNetMessage const& message);
+    void AuthenticateByToken(cTWNetMessage const& message);
+    void LastSceneRecalledChanged(cTWNetMessage const& message);
+    void SceneHeaderChanged(cTWNetMessage const& message);
+
+    // Generic reply (method 2 or 3, no data) to the request's sender.
+    void SendReply(cTWNetMessage const& request, UWORD method);
+    void HandOnSceneChange(std::string const& name);
+    // Ends the running upload: closes the temp file and removes it from disk.
+    void AbandonUpload();
+    // Whether the connection must still wait before its next salted login is checked.
+    bool LoginBackedOff(UWORD connectionId) const;
+    void NoteLoginRefused(UWORD connectionId);
+
+    UWORD mCurrentSceneNumber;
+    QString mConfigFilePath;
+    QMutex* mConfigFileMutex;
+    cReplyWorkerThread* mReplyWorker = nullptr;
+    QFile mTempFile;
+    std::set<sParamChangeInformItem> mParamChangeInformList;
+    std::list<sRunnerInformItem> mRunnerInformList;
+    std::list<ClientKey> mSyncClientInformList;
+    std::map<ClientKey, UWORD> mAuthenticatedClients;
+    std::map<ClientKey, QByteArray> mPendingSalts;
+    std::string mCurrentSceneName;
+    UWORD mUploadConnectionId = NO_CONNECTION;
+    UWORD mUploadHandle = NO_CONNECTION;
+    // The part the running upload expects next and the last part number its part 0 announced.
+    UWORD mUploadNextPart = 0;
+    UWORD mUploadLastPart = 0;
+    bool mSceneChangePending = false;
+    UBYTE mSceneChangeTicks = 0;
+    bool mAllowUserList = false;
+    cUserListServer* mUserListServer = nullptr;
+    cConfigManagerVersion* mManagerVersion = nullptr;
+    std::list<cSecondaryUnitAuthenticator*> mSecondaryAuthenticators;
+
+    // Refused salted logins per connection: how many in a row, and the tick before which the
+    // next check is refused unseen.
+    struct sLoginRefusals
+    {
+        int mCount = 0;
+        ULONG mBlockedUntilTick = 0;
+    };
+    std::map<UWORD, sLoginRefusals> mLoginRefusals;
+    ULONG mTickCount = 0;
+
+    cTWNetMessage mReply;
+
+    // Login tokens
+    // Tokens deposited by other units, by the runner's address text; several per address.
+    std::multimap<std::string, QByteArray> mRunnerLoginTokens;
+    // Called on every action tick (token expiry) and from the destructor (authenticators).
+    void TokenStoreTick();
+    void DeleteAllAuthenticators();
+    // End of login tokens
+};
+
+} // namespace CustomController
