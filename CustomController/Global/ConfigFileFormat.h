@@ -17,8 +17,6 @@ class QXmlStreamReader;
 namespace CustomController {
 namespace ConfigFileFormat {
 
-constexpr char const* CONFIG_FILE_NAME = "CustomControllerConfig.xml";
-
 // Searched anywhere in a line with QRegExp::indexIn (the leading blanks are no anchor).
 QRegExp LayoutsLinePattern();     // opens "Layouts", or is an empty "Layouts" element
 QRegExp EmptyLayoutsPattern();

@@ -348,16 +348,8 @@ void cReplyWorkerThread::SendRunnerConfigData(cTWNetMessage& reply, UBYTE device
 {
     QMutexLocker fileLock(mConfigFileMutex);
     QFile file;
-    switch (OpenConfigFile(file)) {
-    case eConfigFileState::NO_CONFIG:
-        SendNoConfig(reply);
+    if (!OpenConfigFileForReply(file, reply))
         return;
-    case eConfigFileState::UNREADABLE:
-        SendFailReply(reply);
-        return;
-    case eConfigFileState::OPENED:
-        break;
-    }
 
     QString tag;
     if (!GetTopLevelTag(file, tag)) {

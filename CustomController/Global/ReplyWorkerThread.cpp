@@ -164,9 +164,19 @@ cReplyWorkerThread::eConfigFileState cReplyWorkerThread::OpenConfigFile(QFile& f
     return eConfigFileState::OPENED;
 }
 
-void cReplyWorkerThread::SendNoConfig(cTWNetMessage& reply)
+bool cReplyWorkerThread::OpenConfigFileForReply(QFile& file, cTWNetMessage& reply)
 {
-    SendConfigDataMessage(reply, QByteArray(), 0, 0);
+    switch (OpenConfigFile(file)) {
+    case eConfigFileState::OPENED:
+        return true;
+    case eConfigFileState::NO_CONFIG:
+        SendConfigDataMessage(reply, QByteArray(), 0, 0);
+        return false;
+    case eConfigFileState::UNREADABLE:
+        SendFailReply(reply);
+        return false;
+    }
+    return false;
 }
 
 void cReplyWorkerThread::SendFailReply(cTWNetMessage& reply)
@@ -180,16 +190,8 @@ void cReplyWorkerThread::SendFullConfigData(cTWNetMessage& reply)
 {
     QMutexLocker fileLock(mConfigFileMutex);   // null: no locking
     QFile file;
-    switch (OpenConfigFile(file)) {
-    case eConfigFileState::NO_CONFIG:
-        SendNoConfig(reply);
+    if (!OpenConfigFileForReply(file, reply))
         return;
-    case eConfigFileState::UNREADABLE:
-        SendFailReply(reply);
-        return;
-    case eConfigFileState::OPENED:
-        break;
-    }
 
     qint64 const size = file.size();
     if ((size - 1) / CONFIG_PART_SIZE >= MAX_PARTS) {

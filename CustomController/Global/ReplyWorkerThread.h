@@ -87,8 +87,10 @@ private:
     // configuration), or present but unreadable (logged).
     enum class eConfigFileState { OPENED, NO_CONFIG, UNREADABLE };
     eConfigFileState OpenConfigFile(QFile& file) const;
-    // The answer to a client when there is no configuration: one part 0 of 0 without bytes.
-    void SendNoConfig(cTWNetMessage& reply);
+    // Opens the file for a reply; when there is none to read, answers the client (no
+    // configuration: one part 0 of 0 without bytes; unreadable: the failure answer) and
+    // returns false.
+    bool OpenConfigFileForReply(QFile& file, cTWNetMessage& reply);
     // The failure answer: method 3 without data.
     void SendFailReply(cTWNetMessage& reply);
 

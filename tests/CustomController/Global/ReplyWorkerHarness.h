@@ -52,6 +52,13 @@ public:
     {
         return worker.GetMatchingLayoutIndices(runner);
     }
+    // Items still waiting in the queue, and whether a stop was asked for.
+    static void QueueState(cReplyWorkerThread& worker, size_t& queued, bool& quit)
+    {
+        QMutexLocker lock(&worker.mQueueMutex);
+        queued = worker.mQueue.size();
+        quit = worker.mQuit;
+    }
     static std::list<int> Recorded(cReplyWorkerThread& worker, sRunnerInformItem const& runner)
     {
         return worker.GetCurrentLayoutIndices(runner);

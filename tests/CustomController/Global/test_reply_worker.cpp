@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <thread>
 
 using namespace CustomController;
 using namespace nReplyWorkerHarness;
@@ -96,13 +97,29 @@ TEST_F(ReplyWorker, DestroyingDuringALargeReplyFinishesItAndWhatIsQueued)
     QByteArray const content = FileOfSize(2 * 1024 * 1024);
     WriteConfig(content);
     cReplyWorkerThread& worker = MakeWorker(true);
-    worker.AddFullReplyToQueue(ReplyTo(*mRunner));
-    worker.AddFullReplyToQueue(ReplyTo(*mOther));
-    // Nothing is delivered while the worker stops: its sends only queue at the router.
-    QElapsedTimer timer;
-    timer.start();
-    mWorker.reset();
-    EXPECT_LT(timer.elapsed(), 60000);
+    std::thread destroyer;
+    {
+        // The worker takes the first reply and waits for the file inside it; the stop is
+        // asked for while that reply is in hand and the second still queued.
+        QMutexLocker hold(&mFileMutex);
+        worker.AddFullReplyToQueue(ReplyTo(*mRunner));
+        worker.AddFullReplyToQueue(ReplyTo(*mOther));
+        size_t queued = 0;
+        bool quit = false;
+        ASSERT_TRUE(nTestEvents::WaitFor([&] {
+            cReplyWorkerThreadTest::QueueState(worker, queued, quit);
+            return queued == 1;
+        }));
+        destroyer = std::thread([this] { mWorker.reset(); });
+        bool const stopAsked = nTestEvents::WaitFor([&] {
+            cReplyWorkerThreadTest::QueueState(worker, queued, quit);
+            return quit;
+        });
+        hold.unlock();
+        destroyer.join();
+        ASSERT_TRUE(stopAsked);
+    }
+    EXPECT_EQ(mWorker, nullptr);
     ASSERT_TRUE(PumpUntilDocument(*mRunner));
     ASSERT_TRUE(PumpUntilDocument(*mOther));
 
