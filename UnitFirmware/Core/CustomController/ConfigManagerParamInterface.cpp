@@ -1,22 +1,35 @@
 #include "UnitFirmware/Core/CustomController/ConfigManagerParamInterface.h"
 
+#include "UnitFirmware/Core/CustomController/ConfigManagerBrindlet.h"
+
+#include "TWNet/Core/SystemBuilder.h"
+#include "TWNet/Core/Trace.h"
+
 namespace CustomController {
 
 cConfigManagerParamInterface::cConfigManagerParamInterface(char const* name, cConfigManagerBrindlet* configManager)
-    : cUnitStandInObject(name, 0), mConfigManager(configManager)
+    : cNetObject(name, 0), mConfigManager(configManager)
 {
-    QueueLink("Automatic Mic Mixer", 0x1041, name, 0x1000, true);
+    if (gSystemBuilder != nullptr)
+        gSystemBuilder->AddLinkCommandToList(
+            sParameterLinkingCommand(AMM_OBJECT_NAME, AMM_NUMBER_OF_AMMS_METHOD, name, NUMBER_OF_AMMS_METHOD, true),
+            false);
 }
+
+cConfigManagerParamInterface::~cConfigManagerParamInterface() { Unregister(); }
 
 void cConfigManagerParamInterface::EntrypointMessage(cTWNetMessage& message)
 {
-    // The number of automatic mic mixers arrives on 0x1000 from the link above.
-    if (message.mMethod == PARAMETER_BASE) {
-        if (message.HasBytes(0, 1))
-            mNumberOfAMMs = message.GetDataBufferUBYTE(0);
+    if (message.mMethod != NUMBER_OF_AMMS_METHOD) {
+        cNetObject::EntrypointMessage(message);
         return;
     }
-    cUnitStandInObject::EntrypointMessage(message);
+    if (!message.HasBytes(0, 1)) {
+        TRACE_ERR("%s: number of automatic mic mixers missing (%d bytes)", GetName(), message.GetLength());
+        return;
+    }
+    if (mConfigManager)
+        mConfigManager->NumberOfAMMsChanged(message.GetDataBufferUBYTE(0));
 }
 
 } // namespace CustomController

@@ -252,6 +252,8 @@ TEST_F(TopObjectTest, StartUpBuildsTheUnitAndTeardownLeavesTheRegistryAsItWas)
              {"User Profile Manager", "Box Identification", "Embedded Scene Recall", "level Sensing Soft Switch Manager",
               "Scene Custom MIDI", "Custom IP Send", "Scheduled Events Manager", "Email Notification Manager",
               "Unit Scene Manager", "Unit Scene Manager Intermediate", "Custom Controller Config Manager",
+              "Custom Controller User List Server", "Custom Controller Manager Version",
+              "Custom Controller Config Manager Param Interface", "Custom Controller Scene Names",
               "GPIO Manager", "GPI 01", "GPO 02"})
             EXPECT_TRUE(IsRegistered(name)) << name;
         EXPECT_STREQ(box->GetIdentification()->GetBoxType(), "ZRX-32-Unit");
