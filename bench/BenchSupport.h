@@ -202,6 +202,8 @@ public:
         mProcess.write(line);
         mProcess.waitForBytesWritten(1000);
     }
+    // The helper's process id (its /proc figures).
+    qint64 ProcessId() const { return mProcess.processId(); }
 
 private:
     QProcess mProcess;
