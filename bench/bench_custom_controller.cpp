@@ -20,13 +20,11 @@
 #include "Common/Encryption.h"
 #include "Common/FileLocations.h"
 #include "Common/UserProfile.h"
-#include "TWNet/Core/ActionTick.h"
 #include "TWNet/QT/LostComms.h"
 #include "UnitFirmware/Core/Services/UserProfileManager.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QTcpSocket>
 #include <cstdio>
 #include <cstdlib>
@@ -42,16 +40,6 @@ constexpr quint16 kBarePort = 51402;
 constexpr UWORD kEchoedMethod = 257;   // any request (below the parameters) comes back
 constexpr int kDocumentSize = 2 * 1024 * 1024;
 constexpr int kProfiles = cUserProfileManager::NUMBER_OF_PROFILES;
-
-QByteArray Frame(UWORD method, QByteArray const& data)
-{
-    QByteArray f;
-    f.append(char(0xF0));
-    f.append(cClient::Word(1) + cClient::Word(2) + cClient::Word(3) + cClient::Word(method) +
-             cClient::Word(UWORD(data.size())) + data);
-    f.append(char(0xF7));
-    return f;
-}
 
 // A figure of another process's /proc status in kB; -1 when unread.
 long ProcessVmKb(qint64 pid, char const* key)
@@ -100,21 +88,13 @@ QByteArray Document()
 class cBarePair
 {
 public:
-    cBarePair()
-    {
-        mSocket.connectToHost(QHostAddress::LocalHost, kBarePort);
-        if (!mSocket.waitForConnected(10000)) {
-            std::fprintf(stderr, "bare connect failed\n");
-            std::exit(1);
-        }
-        mSocket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    }
+    cBarePair() { nBench::ConnectBare(mSocket, kBarePort); }
     // The document's parts as requests, echoed back whole.
     double EchoMs(QVector<QByteArray> const& parts)
     {
         QByteArray all;
         for (auto const& p : parts)
-            all += Frame(kEchoedMethod, p);
+            all += nBench::BareFrame(kEchoedMethod, p);
         qint64 const start = nBench::MonotonicNs();
         mSocket.write(all);
         Read(all.size());
@@ -125,8 +105,8 @@ public:
     {
         QByteArray all;
         for (auto const& p : parts)
-            all += Frame(PARAMETER_BASE, p);
-        QByteArray const closing = Frame(kEchoedMethod, QByteArray(4, '\0'));
+            all += nBench::BareFrame(PARAMETER_BASE, p);
+        QByteArray const closing = nBench::BareFrame(kEchoedMethod, QByteArray(4, '\0'));
         all += closing;
         qint64 const start = nBench::MonotonicNs();
         mSocket.write(all);
@@ -174,13 +154,7 @@ int main(int argc, char** argv)
 
     cLostCommsSenderWorker::SetRealTimePriority(1000);   // no real-time thread in a benchmark
     nBench::cLoopbackNet net;
-    cActionTickDriver* tick;
-    {
-        cSyscallMessagesPollLocker lock;
-        tick = new cActionTickDriver(nullptr);
-    }
-    tick->StartTimer();
-    SyscallSetStartTicks(true);
+    nBench::cActionTicks ticks;
     {
         nBench::cHelperProgram unit("offline_unit", {"1", "--bare", QString::number(kBarePort)}, 30000);
         qint64 const pid = unit.ProcessId();
@@ -330,7 +304,5 @@ int main(int argc, char** argv)
         }
         net.Disconnect("127.0.0.1");
     }
-    SyscallSetStartTicks(false);
-    delete tick;
     return 0;
 }
