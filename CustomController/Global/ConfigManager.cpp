@@ -134,13 +134,8 @@ void cConfigManager::UpdateNewObject(UWORD connectionId, UWORD handle, UWORD des
         TRACE_ERR("No matching method at this level.");
         return;
     }
-    cTWNetMessage value(1);
-    value.mConnectionId = connectionId;
-    value.mDestination = handle;
-    value.mSource = GetHandle();
-    value.mMethod = destinationMethod;
-    value.SetDataBufferUBYTE(HasConfigFile() ? 1 : 0, 0);
-    SyscallSendMessage(value);
+    Outgoing(connectionId, handle, destinationMethod, 1).SetDataBufferUBYTE(HasConfigFile() ? 1 : 0, 0);
+    SyscallSendMessage(mReply);
 }
 
 bool cConfigManager::ParseNewConfig(bool& delayed)
@@ -152,13 +147,19 @@ bool cConfigManager::ParseNewConfig(bool& delayed)
 
 // --- Replies ---------------------------------------------------------------------------------
 
-void cConfigManager::SendReply(cTWNetMessage const& request, UWORD method)
+cTWNetMessage& cConfigManager::Outgoing(UWORD connectionId, UWORD handle, UWORD method, int length)
 {
-    mReply.mConnectionId = request.mConnectionId;
-    mReply.mDestination = request.mSource;
+    mReply.mConnectionId = connectionId;
+    mReply.mDestination = handle;
     mReply.mSource = GetHandle();
     mReply.mMethod = method;
-    mReply.SetLength(0);
+    mReply.SetLength(static_cast<UWORD>(length));
+    return mReply;
+}
+
+void cConfigManager::SendReply(cTWNetMessage const& request, UWORD method)
+{
+    Outgoing(request.mConnectionId, request.mSource, method, 0);
     SyscallSendMessage(mReply);
 }
 
@@ -173,13 +174,8 @@ void cConfigManager::ReplyToGetFullConfig(cTWNetMessage const& message)
         SendReply(message, M_REPLY_FAIL);
         return;
     }
-    cTWNetMessage reply;
-    reply.mConnectionId = message.mConnectionId;
-    reply.mDestination = message.mSource;
-    reply.mSource = GetHandle();
-    reply.mMethod = M_REPLY_OK;
-    reply.SetLength(0);
-    mReplyWorker->AddFullReplyToQueue(reply);
+    // The worker keeps a copy and sends the parts from it.
+    mReplyWorker->AddFullReplyToQueue(Outgoing(message.mConnectionId, message.mSource, M_REPLY_OK, 0));
 }
 
 void cConfigManager::ReplyToGetRunnerConfig(cTWNetMessage const& message)
@@ -203,13 +199,8 @@ void cConfigManager::ReplyToGetRunnerConfig(cTWNetMessage const& message)
         resourceIds.insert(message.GetDataBufferUWORD(3 + 2 * i));
     std::string const userName = UserName(login->second);
 
-    cTWNetMessage reply;
-    reply.mConnectionId = message.mConnectionId;
-    reply.mDestination = message.mSource;
-    reply.mSource = GetHandle();
-    reply.mMethod = M_REPLY_OK;
-    reply.SetLength(0);
-    mReplyWorker->AddRunnerReplyToQueue(reply, deviceType, userName, resourceIds);
+    mReplyWorker->AddRunnerReplyToQueue(Outgoing(message.mConnectionId, message.mSource, M_REPLY_OK, 0), deviceType,
+                                        userName, resourceIds);
     AddRunnerToInformList(message.mConnectionId, message.mSource, deviceType, userName);
 }
 
@@ -337,22 +328,14 @@ void cConfigManager::SendDelayedFinalStatusMessage(eStatusCodes status)
 
 void cConfigManager::SendStatusMessage(eStatusCodes status, UWORD connectionId, UWORD handle)
 {
-    mReply.mConnectionId = connectionId;
-    mReply.mDestination = handle;
-    mReply.mSource = GetHandle();
-    mReply.mMethod = M_UPLOAD_STATUS;
-    mReply.SetLength(2);
+    Outgoing(connectionId, handle, M_UPLOAD_STATUS, 2);
     mReply.SetDataBufferUWORD(status, 0);
     SyscallSendMessage(mReply);
 }
 
 void cConfigManager::SendUploadProgressMessage(cTWNetMessage const& part, UWORD partNumber, UWORD lastPart)
 {
-    mReply.mConnectionId = part.mConnectionId;
-    mReply.mDestination = part.mSource;
-    mReply.mSource = GetHandle();
-    mReply.mMethod = M_UPLOAD_PROGRESS;
-    mReply.SetLength(4);
+    Outgoing(part.mConnectionId, part.mSource, M_UPLOAD_PROGRESS, 4);
     mReply.SetDataBufferUWORD(partNumber, 0);
     mReply.SetDataBufferUWORD(lastPart, 2);
     SyscallSendMessage(mReply);
@@ -361,11 +344,7 @@ void cConfigManager::SendUploadProgressMessage(cTWNetMessage const& part, UWORD 
 void cConfigManager::InformRunnersOfConfigUpdate()
 {
     for (sRunnerInformItem const& runner : mRunnerInformList) {
-        mReply.mConnectionId = runner.mConnectionId;
-        mReply.mDestination = runner.mHandle;
-        mReply.mSource = GetHandle();
-        mReply.mMethod = M_CONFIG_UPDATED;
-        mReply.SetLength(0);
+        Outgoing(runner.mConnectionId, runner.mHandle, M_CONFIG_UPDATED, 0);
         SyscallSendMessage(mReply);
     }
 }
@@ -375,11 +354,7 @@ void cConfigManager::InformSyncClientsOfConfigUpdate(UWORD uploaderConnectionId,
     for (ClientKey const& client : mSyncClientInformList) {
         if (client.first == uploaderConnectionId && client.second == uploaderHandle)
             continue;
-        mReply.mConnectionId = client.first;
-        mReply.mDestination = client.second;
-        mReply.mSource = GetHandle();
-        mReply.mMethod = M_CONFIG_UPDATED;
-        mReply.SetLength(0);
+        Outgoing(client.first, client.second, M_CONFIG_UPDATED, 0);
         SyscallSendMessage(mReply);
     }
 }
@@ -494,11 +469,7 @@ void cConfigManager::ReplyToRequestNameParam(cTWNetMessage const& message)
         TRACE_ERR("Message length error");
         return;
     }
-    mReply.mConnectionId = message.mConnectionId;
-    mReply.mDestination = message.mSource;
-    mReply.mSource = GetHandle();
-    mReply.mMethod = M_NAME_PARAM_REPLY;
-    mReply.SetLength(static_cast<UWORD>(replyLength));
+    Outgoing(message.mConnectionId, message.mSource, M_NAME_PARAM_REPLY, replyLength);
     std::memcpy(mReply.GetDataBuffer(), message.GetDataBuffer(), 4);
     WriteObjectList(mReply, 4, mappingWord, objects);
     if (loggedIn)
@@ -515,11 +486,7 @@ void cConfigManager::SendNameParamChangeMessage(sParamChangeInformItem const& it
         TRACE_ERR("Invalid length");
         return;
     }
-    mReply.mConnectionId = item.mConnectionId;
-    mReply.mDestination = item.mHandle;
-    mReply.mSource = GetHandle();
-    mReply.mMethod = M_NAME_PARAM_CHANGE;
-    mReply.SetLength(static_cast<UWORD>(length));
+    Outgoing(item.mConnectionId, item.mHandle, M_NAME_PARAM_CHANGE, length);
     mReply.SetDataBufferString(item.mRequestPath.c_str(), 0);
     WriteObjectList(mReply, pathLength, mappingWord, objects);
     SyscallSendMessage(mReply);
@@ -677,11 +644,7 @@ void cConfigManager::Authenticate(cTWNetMessage const& message)
     mPendingSalts[ClientKey(message.mConnectionId, message.mSource)] = salt;
 
     QByteArray const text = salt.toBase64();
-    mReply.mConnectionId = message.mConnectionId;
-    mReply.mDestination = message.mSource;
-    mReply.mSource = GetHandle();
-    mReply.mMethod = M_REPLY_OK;
-    mReply.SetLength(static_cast<UWORD>(text.size() + 1));
+    Outgoing(message.mConnectionId, message.mSource, M_REPLY_OK, text.size() + 1);
     mReply.SetDataBufferString(text.constData(), 0);
     SyscallSendMessage(mReply);
 }

@@ -137,6 +137,8 @@ protected:
     void LastSceneRecalledChanged(cTWNetMessage const& message);
     void SceneHeaderChanged(cTWNetMessage const& message);
 
+    // The server's outgoing message, addressed and sized; the caller fills the data.
+    cTWNetMessage& Outgoing(UWORD connectionId, UWORD handle, UWORD method, int length);
     // Generic reply (method 2 or 3, no data) to the request's sender.
     void SendReply(cTWNetMessage const& request, UWORD method);
     void HandOnSceneChange(std::string const& name);
