@@ -130,7 +130,9 @@ void cReplyWorkerThread::AddUnitIpAddressesAndRemovePasswords(QStringList& lines
         }
         // Whatever the unit-line split left (a unit spread over several lines, a second
         // password attribute on one line), no password reaches a runner.
-        line.remove(password);
+        // Removal can join text into a new attribute, so it runs until none is left.
+        while (line.contains(password))
+            line.remove(password);
     }
 }
 

@@ -24,11 +24,13 @@ QByteArray const HEADER =
     "        <Unit nameOrIpAddress=\"Hall\" password=\"aGFsbA==\"/>\n"
     "        <Unit nameOrIpAddress=\"Annex\"\n"
     "              password=\"YW5uZXg=\"/>\n"
+    "    <!-- password=password=\"a\"\"b\" -->\n"
     "    </Units>\n";
 
 // What runners get of HEADER while discovery sees Lobby (twice, the later address counting)
 // and Annex: the one-line units lose their passwords, the one seen gains its address, the
-// unit over two lines only loses its password.
+// unit over two lines only loses its password, and so does a password that taking one out
+// would put together.
 QByteArray const RUNNER_HEADER =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<Config allowUserList=\"true\" version=\"3\">\n"
@@ -37,6 +39,7 @@ QByteArray const RUNNER_HEADER =
     "        <Unit nameOrIpAddress=\"Hall\" />\n"
     "        <Unit nameOrIpAddress=\"Annex\"\n"
     "              />\n"
+    "    <!--  -->\n"
     "    </Units>\n";
 
 QByteArray const LAYOUTS =
