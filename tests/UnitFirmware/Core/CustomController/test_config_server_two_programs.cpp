@@ -295,7 +295,8 @@ TEST_F(ConfigServerTwoPrograms, DownloadsInParts)
 // then the uploaded bytes and the file-exists parameter 1 (it was 0 without a file); a second
 // uploader turned away with status 4 while the temp file is being written; a part above the last
 // one ends the upload with status 2, the stored file unchanged; the owner's connection ending
-// mid-upload removes the temp file, ends its logins and salts, and the next upload runs.
+// mid-upload removes the temp file, ends its logins and salts, and the next upload runs. Runners
+// and sync clients other than the uploader hear of each new file.
 TEST_F(ConfigServerTwoPrograms, UploadsProgressAndOwnership)
 {
     ASSERT_FALSE(QFile::exists(mConfigPath));
@@ -332,6 +333,26 @@ TEST_F(ConfigServerTwoPrograms, UploadsProgressAndOwnership)
     }
     ASSERT_TRUE(watcher.Next(changes, [](cClient::sMessage const& m) { return m.method == PARAMETER_BASE; }, exists));
     EXPECT_EQ(exists.data, Bytes({1}));
+
+    // After an upload every runner and sync client hears of the new file, except the uploader;
+    // a client that is not logged in registers nothing.
+    cClient& runner = AdminClient();
+    cClient& stranger = NewClient();
+    a.Send(M_ADD_SYNC_CLIENT);
+    b.Send(M_ADD_SYNC_CLIENT);
+    runner.Send(M_ADD_RUNNER_TO_INFORM_LIST, Bytes({DEVICE_TABLET}));
+    stranger.Send(M_ADD_SYNC_CLIENT);
+    stranger.Send(M_ADD_RUNNER_TO_INFORM_LIST, Bytes({DEVICE_PHONE}));
+    int const aFrom = a.Mark(), bFrom = b.Mark(), runnerFrom = runner.Mark(), strangerFrom = stranger.Mark();
+    EXPECT_EQ(a.Upload(Document(1000)).status, STATUS_OK);
+    auto updated = [](cClient::sMessage const& m) { return m.method == M_CONFIG_UPDATED; };
+    cClient::sMessage notice;
+    EXPECT_TRUE(b.Next(bFrom, updated, notice));
+    EXPECT_TRUE(runner.Next(runnerFrom, updated, notice));
+    // Sent in one go with the ones above, over the same connection: had they been sent they
+    // would be here by now.
+    EXPECT_FALSE(a.Next(aFrom, updated, notice, 0)) << "the uploader heard of its own upload";
+    EXPECT_FALSE(stranger.Next(strangerFrom, updated, notice, 0)) << "a client not logged in was registered";
 
     // A second uploader while the first one's temp file is being written.
     QByteArray const stored = ReadFile(mConfigPath);
