@@ -3,6 +3,7 @@
 // in its configuration file and obtains tokens for the runner; a secondary unit (a second
 // helper on 127.0.0.2, real or scripted as an older or stricter server) takes the deposit and
 // the runner's token login. Every case runs in a network namespace of its own.
+#include "FakeConfigManager.h"
 #include "HelperProcess.h"
 #include "LoopbackAnnouncers.h"
 #include "NetworkFixture.h"
@@ -36,9 +37,10 @@ constexpr char const* SECONDARY_ADMIN_PASSWORD = "318514";
 constexpr char const* RUNNER_USER = "Stage";
 constexpr char const* RUNNER_PASSWORD = "2718";
 
+// What a unit's file keeps of another unit's administrator password: its Keccak-512, in base64.
 QByteArray StoredPassword(QByteArray const& text)
 {
-    return cConfigManager::Hash(text).toBase64();
+    return QCryptographicHash::hash(text, QCryptographicHash::Keccak_512).toBase64();
 }
 
 QByteArray Strings(QList<QByteArray> const& texts)
@@ -176,9 +178,9 @@ protected:
         if (salt.method != M_REPLY_OK || salt.data.size() != HASH_BASE64_SIZE + 1)
             return false;
         QByteArray const s = QByteArray::fromBase64(salt.data.left(HASH_BASE64_SIZE));
-        QByteArray const u = cConfigManager::SaltHash(cConfigManager::Hash(user), s).toBase64();
-        QByteArray const p = cConfigManager::SaltHash(cConfigManager::Hash(password), s).toBase64();
-        return Ask(from, connection, handle, M_AUTHENTICATE_PART2, Strings({u, p})).method == M_REPLY_OK;
+        return Ask(from, connection, handle, M_AUTHENTICATE_PART2,
+                   Credentials(s, user.toStdString(), password.toStdString()))
+                   .method == M_REPLY_OK;
     }
     // The runner finds its primary and logs in there.
     void ConnectRunner()
