@@ -562,6 +562,39 @@ TEST_F(LoginTokensTest, OnlyAFewTokenRequestsAreCarriedOutAtOnce)
     EXPECT_EQ(mRunner->Received().size(), 1);
 }
 
+TEST_F(LoginTokensTest, ARunnerOnTheUnitItselfHasNoAddressToDepositATokenFor)
+{
+    // The primary in this program, its runner on the local connection (as the application's
+    // own offline unit has it).
+    StartRealSecondary();
+    QMutex mutex;
+    std::unique_ptr<cFakeConfigManager> primary;
+    {
+        cSyscallMessagesPollLocker lock;
+        primary = std::make_unique<cFakeConfigManager>(WriteUsualConfig(), &mutex);
+    }
+    UWORD const server = primary->GetHandle();
+    sRecordedMessage const salt = Ask(mRunner, LOCAL_CONNECTION_ID, server, M_AUTHENTICATE, QByteArray());
+    ASSERT_EQ(salt.method, M_REPLY_OK);
+    QByteArray const s = QByteArray::fromBase64(salt.data.left(HASH_BASE64_SIZE));
+    ASSERT_EQ(Ask(mRunner, LOCAL_CONNECTION_ID, server, M_AUTHENTICATE_PART2, Credentials(s, "Bob", "424242")).method,
+              M_REPLY_OK);
+
+    sRecordedMessage const reply =
+        Ask(mRunner, LOCAL_CONNECTION_ID, server, M_GET_RUNNER_LOGIN_TOKEN, Strings({SECONDARY, SECONDARY}));
+    EXPECT_EQ(reply.method, M_REPLY_FAIL);
+    EXPECT_EQ(reply.source, server) << "the answer comes from the server asked";
+    EXPECT_EQ(reply.data, QByteArray("\x00\x07", 2) + SECONDARY + '\0');
+    // It got as far as the secondary's login, and deposited nothing there.
+    EXPECT_GT(HelperCount(*mSecondary, "accepted"), 0);
+    EXPECT_EQ(HelperCount(*mSecondary, "tokens"), 0);
+    EXPECT_TRUE(TickUntil([&] { return primary->SecondaryAuthenticatorCount() == 0; }, 1000000, 10000));
+    // Its connection to the secondary closes with it.
+    EXPECT_TRUE(TickUntil([&] { return HelperCount(*mSecondary, "connections") == 0; }, 1000000, 20000));
+    cSyscallMessagesPollLocker lock;
+    primary.reset();
+}
+
 // In one program: the names the authenticators take, and the address check that runs before
 // anything is sent.
 class SecondaryUnitAuthenticatorTest : public cSyscallFixture
