@@ -29,7 +29,7 @@
 #include "SystemManager/EventLogBackend.h"
 #include "SystemManager/GridSelectionBuilders.h"
 #include "SystemManager/ParamHub.h"
-#include "SystemManager/StandIns/CustomControllerClientStandIn.h"
+#include "SystemManager/CustomControllerConfigTransferClient.h"
 #include "SystemManager/MixerPages/MixerPagesBackends.h"
 #include "SystemManager/ProcessingPages/XOverGraphBackend.h"
 #include "SystemManager/ProcessingPages/MeteringBallisticsBackend.h"
@@ -391,6 +391,9 @@ public:
     // never the password; without it the empty password.
     static constexpr char const* OFFLINE_PASSWORD_SETTING = "OfflineUnit/AdminPasswordCode";
     static quint32 OfflineLoginPasswordCode();
+    // The code of the password typed for the current connection (0 without one): the unit keeps
+    // the same code, so the custom-controller login hashes it instead of the password.
+    quint32 ConnectionPasswordCode() const { return mPasswordCode; }
     static void SetOfflineLoginPassword(QString const& password);
     // "ZRX-64", "ZRX-32", "ZRX-16"; "Error" for any other type.
     static char const* OfflineUnitTypeName(int type);

@@ -5,6 +5,7 @@
 // event logger and the network stack they run on.
 #include "tests/fixtures/EventLoopWait.h"
 
+#include "TWNet/Core/ActionTick.h"
 #include "TWNet/Core/RegistryRouter.h"
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/Trace.h"
@@ -15,10 +16,12 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QFile>
+#include <QHostAddress>
 #include <QObject>
 #include <QProcess>
 #include <QStringList>
 #include <QString>
+#include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -202,6 +205,8 @@ public:
         mProcess.write(line);
         mProcess.waitForBytesWritten(1000);
     }
+    // The helper's process id (its /proc figures).
+    qint64 ProcessId() const { return mProcess.processId(); }
 
 private:
     QProcess mProcess;
@@ -249,6 +254,56 @@ private:
     cNetworkConnection* mTable = nullptr;
     cSyscallThread* mSyscall = nullptr;
 };
+
+// The 20 ms action tick of this program, running for as long as the object lives (inside
+// a cLoopbackNet).
+class cActionTicks
+{
+public:
+    cActionTicks()
+    {
+        {
+            cSyscallMessagesPollLocker lock;
+            mTick = new cActionTickDriver(nullptr);
+        }
+        mTick->StartTimer();
+        SyscallSetStartTicks(true);
+    }
+    ~cActionTicks()
+    {
+        SyscallSetStartTicks(false);
+        delete mTick;
+    }
+    cActionTicks(cActionTicks const&) = delete;
+    cActionTicks& operator=(cActionTicks const&) = delete;
+
+private:
+    cActionTickDriver* mTick = nullptr;
+};
+
+// One protocol-message frame as the transport writes it, for a bare socket: 0xF0, connection
+// id 1, destination 2, source 3, the method, the length, the data and 0xF7.
+inline QByteArray BareFrame(UWORD method, QByteArray const& data)
+{
+    auto word = [](UWORD w) { return QByteArray(1, char(w >> 8)) + QByteArray(1, char(w & 0xFF)); };
+    QByteArray f;
+    f.append(char(0xF0));
+    f.append(word(1) + word(2) + word(3) + word(method) + word(UWORD(data.size())) + data);
+    f.append(char(0xF7));
+    return f;
+}
+
+// Connects a bare socket to a helper's bare frame server on 127.0.0.1, without delay on
+// small writes; the program ends when it cannot.
+inline void ConnectBare(QTcpSocket& socket, quint16 port)
+{
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(10000)) {
+        std::fprintf(stderr, "bare connect failed\n");
+        std::exit(1);
+    }
+    socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+}
 
 // The middle of a set of figures (the upper middle of an even count); 0 for none.
 inline double Median(std::vector<double> v)

@@ -184,11 +184,39 @@ protected:
     cTWNetMessage mReply;
 
     // Login tokens
-    // Tokens deposited by other units, by the runner's address text; several per address.
-    std::multimap<std::string, QByteArray> mRunnerLoginTokens;
+public:
+    // A deposited token serves once and only for a while: long enough for a runner to present
+    // it at once, short enough that a token that leaked is soon worthless.
+    static constexpr int RUNNER_LOGIN_TOKEN_LIFETIME_MS = 60000;
+    // Tokens kept per address (the oldest goes first) and in all.
+    static constexpr size_t MAX_RUNNER_LOGIN_TOKENS_PER_ADDRESS = 8;
+    static constexpr size_t MAX_RUNNER_LOGIN_TOKENS = 256;
+    // Token requests carried out at once; each tests an address on a thread of its own.
+    static constexpr size_t MAX_SECONDARY_AUTHENTICATORS = 8;
+    // The lifetime of tokens deposited from now on, in this program (tests shorten it).
+    static void SetRunnerLoginTokenLifetimeMs(int milliseconds);
+    size_t RunnerLoginTokenCount() const { return mRunnerLoginTokens.size(); }
+    size_t SecondaryAuthenticatorCount() const { return mSecondaryAuthenticators.size(); }
+
+protected:
+    struct sRunnerLoginToken
+    {
+        QByteArray mToken;
+        qint64 mExpiresAtMs = 0;   // on the monotonic clock of RunnerLoginTokenClockMs
+        quint64 mSerial = 0;       // deposit order across addresses, for the overall cap
+    };
+    static qint64 RunnerLoginTokenClockMs();
+    // Tokens deposited by other units, by the runner's address text; several per address, in
+    // deposit order.
+    std::multimap<std::string, sRunnerLoginToken> mRunnerLoginTokens;
+    quint64 mNextRunnerLoginTokenSerial = 0;
     // Called on every action tick (token expiry) and from the destructor (authenticators).
     void TokenStoreTick();
     void DeleteAllAuthenticators();
+    void PurgeExpiredRunnerLoginTokens();
+    void StoreRunnerLoginToken(std::string const& address, QByteArray const& token);
+    // Method 3 to a 264 request: the code and the unit name as asked for.
+    void SendRunnerLoginTokenFailure(cTWNetMessage const& request, eReplyFailureCodes code, std::string const& unit);
     // End of login tokens
 };
 

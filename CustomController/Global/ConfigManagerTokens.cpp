@@ -1,44 +1,197 @@
-// Login tokens of the configuration server: obtaining a token from another unit for a runner,
-// taking a token deposited by another unit, and logging a runner in with one. Until the
-// secondary-unit flow exists these refuse.
+// Login tokens of the configuration server: obtaining a token from another unit for a runner
+// (through a secondary-unit authenticator), taking a token another unit deposits for a
+// runner's address, and logging a runner in with one. Tokens serve once, only from the
+// address they were deposited for, and only for a bounded time.
 #include "CustomController/Global/ConfigManager.h"
 
+#include "CustomController/Global/SecondaryUnitAuthenticator.h"
 #include "TWNet/Core/Syscall.h"
+#include "TWNet/Core/Trace.h"
+
+#include <QElapsedTimer>
+#include <algorithm>
+#include <atomic>
+#include <cstring>
 
 namespace CustomController {
 
+namespace {
+
+std::atomic<int> gRunnerLoginTokenLifetimeMs{cConfigManager::RUNNER_LOGIN_TOKEN_LIFETIME_MS};
+
+// The strings of a 264 request: the unit as the configuration names it, and its address.
+bool ReadTokenRequest(cTWNetMessage const& message, std::string& unit, std::string& address)
+{
+    if (!message.HasBytes(0, 1) || !message.IsStringTerminated(0))
+        return false;
+    unit = message.GetDataBufferString(0);
+    int const next = int(unit.size()) + 1;
+    if (!message.HasBytes(next, 1) || !message.IsStringTerminated(next))
+        return false;
+    address = message.GetDataBufferString(next);
+    return true;
+}
+
+} // namespace
+
+void cConfigManager::SetRunnerLoginTokenLifetimeMs(int milliseconds)
+{
+    gRunnerLoginTokenLifetimeMs.store(std::max(0, milliseconds));
+}
+
+qint64 cConfigManager::RunnerLoginTokenClockMs()
+{
+    static QElapsedTimer const clock = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
+    return clock.elapsed();
+}
+
+void cConfigManager::SendRunnerLoginTokenFailure(cTWNetMessage const& request, eReplyFailureCodes code,
+                                                 std::string const& unit)
+{
+    cTWNetMessage& reply = Outgoing(request.mConnectionId, request.mSource, M_REPLY_FAIL, int(2 + unit.size() + 1));
+    reply.SetDataBufferUWORD(code, 0);
+    reply.SetDataBufferString(unit.c_str(), 2);
+    SyscallSendMessage(reply);
+}
+
 void cConfigManager::GetRunnerLoginToken(cTWNetMessage const& message)
 {
-    mReply.mConnectionId = message.mConnectionId;
-    mReply.mDestination = message.mSource;
-    mReply.mSource = GetHandle();
-    mReply.mMethod = M_REPLY_FAIL;
-    mReply.SetLength(3);
-    mReply.SetDataBufferUWORD(FAIL_NOT_AUTHENTICATED, 0);
-    mReply.SetDataBufferUBYTE(0, 2);
-    SyscallSendMessage(mReply);
+    std::string unit;
+    std::string address;
+    bool const loggedIn = Authenticated(message.mConnectionId, message.mSource);
+    if (!ReadTokenRequest(message, unit, address)) {
+        TRACE_ERR("Login token request malformed (length %d)", int(message.GetLength()));
+        // Nothing past the message is read; a name that did arrive whole is echoed.
+        if (!message.HasBytes(0, 1) || !message.IsStringTerminated(0))
+            unit.clear();
+        SendRunnerLoginTokenFailure(message, loggedIn ? FAIL_NO_UNIT_PASSWORD : FAIL_NOT_AUTHENTICATED, unit);
+        return;
+    }
+    if (!loggedIn) {
+        SendRunnerLoginTokenFailure(message, FAIL_NOT_AUTHENTICATED, unit);
+        return;
+    }
+    std::string password;
+    if (!GetAdminPassword(unit, password)) {
+        SendRunnerLoginTokenFailure(message, FAIL_NO_UNIT_PASSWORD, unit);
+        return;
+    }
+    if (mSecondaryAuthenticators.size() >= MAX_SECONDARY_AUTHENTICATORS) {
+        TRACE_ERR("Login token for \"%s\" refused: %d requests under way", unit.c_str(),
+                  int(mSecondaryAuthenticators.size()));
+        SendRunnerLoginTokenFailure(message, FAIL_UNIT_NOT_REACHABLE, unit);
+        return;
+    }
+    auto* authenticator =
+        new cSecondaryUnitAuthenticator(message.mConnectionId, message.mSource, GetHandle(), unit, address, password);
+    mSecondaryAuthenticators.push_back(authenticator);
+    authenticator->Start();
+}
+
+void cConfigManager::StoreRunnerLoginToken(std::string const& address, QByteArray const& token)
+{
+    if (mRunnerLoginTokens.count(address) >= MAX_RUNNER_LOGIN_TOKENS_PER_ADDRESS)
+        mRunnerLoginTokens.erase(mRunnerLoginTokens.find(address));   // equal keys keep deposit order
+    if (mRunnerLoginTokens.size() >= MAX_RUNNER_LOGIN_TOKENS) {
+        auto const older = [](auto const& a, auto const& b) { return a.second.mSerial < b.second.mSerial; };
+        auto oldest = std::min_element(mRunnerLoginTokens.begin(), mRunnerLoginTokens.end(), older);
+        mRunnerLoginTokens.erase(oldest);
+    }
+    sRunnerLoginToken entry;
+    entry.mToken = token;
+    entry.mExpiresAtMs = RunnerLoginTokenClockMs() + gRunnerLoginTokenLifetimeMs.load();
+    entry.mSerial = mNextRunnerLoginTokenSerial++;
+    mRunnerLoginTokens.emplace(address, entry);
 }
 
 void cConfigManager::SetRunnerLoginToken(cTWNetMessage const& message)
 {
-    SendReply(message, M_REPLY_FAIL);
+    if (!Authenticated(message.mConnectionId, message.mSource)) {
+        SendReply(message, M_REPLY_FAIL);
+        return;
+    }
+    if (!message.HasBytes(HASH_SIZE, 1) || !message.IsStringTerminated(HASH_SIZE)) {
+        TRACE_ERR("Login token deposit malformed (length %d)", int(message.GetLength()));
+        SendReply(message, M_REPLY_FAIL);
+        return;
+    }
+    QByteArray const token(reinterpret_cast<char const*>(message.GetDataBuffer()), HASH_SIZE);
+    StoreRunnerLoginToken(message.GetDataBufferString(HASH_SIZE), token);
+    SendReply(message, M_REPLY_OK);
 }
 
 void cConfigManager::AuthenticateByToken(cTWNetMessage const& message)
 {
-    SendReply(message, M_REPLY_FAIL);
+    if (!message.HasBytes(0, HASH_SIZE)) {
+        TRACE_ERR("Token login malformed (length %d)", int(message.GetLength()));
+        SendReply(message, M_REPLY_FAIL);
+        return;
+    }
+    std::string const address = cSecondaryUnitAuthenticator::PeerAddressText(message.mConnectionId);
+    if (address.empty()) {
+        TRACE_ERR("Token login refused: connection %d has no peer address", int(message.mConnectionId));
+        SendReply(message, M_REPLY_FAIL);
+        return;
+    }
+    QByteArray const token(reinterpret_cast<char const*>(message.GetDataBuffer()), HASH_SIZE);
+    qint64 const now = RunnerLoginTokenClockMs();
+    auto const range = mRunnerLoginTokens.equal_range(address);
+    auto used = mRunnerLoginTokens.end();
+    // Every stored token of the address is compared, so the time taken does not tell which
+    // one (or how much of one) matched.
+    for (auto it = range.first; it != range.second; ++it) {
+        bool const equal = HashesEqual(it->second.mToken, token);
+        if (equal && used == mRunnerLoginTokens.end() && it->second.mExpiresAtMs > now)
+            used = it;
+    }
+    if (used == mRunnerLoginTokens.end()) {
+        TRACE_ERR("Token login refused for %s", address.c_str());
+        SendReply(message, M_REPLY_FAIL);
+        return;
+    }
+    mRunnerLoginTokens.erase(used);
+    // A pair already logged in keeps its login.
+    mAuthenticatedClients.emplace(ClientKey(message.mConnectionId, message.mSource), UWORD(0));
+    SendReply(message, M_REPLY_OK);
+}
+
+void cConfigManager::PurgeExpiredRunnerLoginTokens()
+{
+    qint64 const now = RunnerLoginTokenClockMs();
+    for (auto it = mRunnerLoginTokens.begin(); it != mRunnerLoginTokens.end();) {
+        if (it->second.mExpiresAtMs <= now)
+            it = mRunnerLoginTokens.erase(it);
+        else
+            ++it;
+    }
 }
 
 void cConfigManager::CleanUpAuthenticators()
 {
+    for (auto it = mSecondaryAuthenticators.begin(); it != mSecondaryAuthenticators.end();) {
+        if ((*it)->IsFinished()) {
+            delete *it;
+            it = mSecondaryAuthenticators.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void cConfigManager::TokenStoreTick()
 {
+    PurgeExpiredRunnerLoginTokens();
 }
 
 void cConfigManager::DeleteAllAuthenticators()
 {
+    for (cSecondaryUnitAuthenticator* authenticator : mSecondaryAuthenticators)
+        delete authenticator;
+    mSecondaryAuthenticators.clear();
 }
 
 } // namespace CustomController

@@ -627,42 +627,54 @@ TEST_F(cBackendsTest, FrontPanelOnlyForTheSmallerUnits)
     }
 }
 
-// ---- transfers of the stand-ins the show files use
+// ---- the custom-controller configuration transfer against the unit's server
 
-TEST_F(cBackendsTest, CustomControllerTransfersFinishQueuedAndRoundTripTheConfiguration)
+// One transfer at a time, in either direction; a refused login ends it with one error and no
+// file; the unit's file, there or not, is followed through the server's parameter.
+TEST_F(cBackendsTest, CustomControllerTransfersRunOneAtATimeAndFollowTheUnitsFile)
 {
+    QFile::remove(cFileLocations::CustomControllerConfigPath());
+    ASSERT_TRUE(BuildAndConnectZRX16());
+    cCustomControllerConfigTransferClient* client = SM().CustomControllerConfigClient();
+    ASSERT_NE(client, nullptr);
+    EXPECT_FALSE(client->unitHasConfig());
+    EXPECT_EQ(client->DownloadProgress(), 0.0f);
+    EXPECT_EQ(client->UploadProgress(), 0.0f);
+
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
+    QString const file = folder.filePath(QStringLiteral("CustomControllerConfig.xml"));
+    QSignalSpy downloadError(client, &cCustomControllerConfigTransferClient::downloadError);
+    QSignalSpy downloadComplete(client, &cCustomControllerConfigTransferClient::downloadComplete);
+    QSignalSpy uploadError(client, &cCustomControllerConfigTransferClient::uploadError);
+    QSignalSpy uploadComplete(client, &cCustomControllerConfigTransferClient::uploadComplete);
+    // This connection was never given a password: the unit's administrator refuses the login.
+    EXPECT_TRUE(client->DownloadConfig(folder.path()));
+    EXPECT_TRUE(client->downloadingConfig());
+    EXPECT_FALSE(client->DownloadConfig(folder.path()));
+    EXPECT_FALSE(client->UploadConfig(folder.path()));
+    EXPECT_TRUE(client->downloadingConfig());
+    ASSERT_TRUE(WaitFor([&] { return downloadError.count() == 1; }, 30000));
+    EXPECT_FALSE(client->downloadingConfig());
+    EXPECT_EQ(client->CurrentConfigClient(), nullptr);
+    EXPECT_FALSE(QFile::exists(file));
 
-    // Custom controller configuration: none at first, then uploaded and downloaded back.
-    cCustomControllerConfigTransferClient client(SM());
-    QSignalSpy downloadError(&client, &cCustomControllerConfigTransferClient::downloadError);
-    QSignalSpy downloadComplete(&client, &cCustomControllerConfigTransferClient::downloadComplete);
-    QSignalSpy uploadError(&client, &cCustomControllerConfigTransferClient::uploadError);
-    QSignalSpy uploadComplete(&client, &cCustomControllerConfigTransferClient::uploadComplete);
-    EXPECT_FALSE(client.unitHasConfig());
-    EXPECT_TRUE(client.DownloadConfig(folder.path()));
-    EXPECT_FALSE(client.DownloadConfig(folder.path()));   // one transfer at a time
-    ASSERT_TRUE(WaitFor([&] { return downloadError.count() == 1; }, 3000));
-    EXPECT_TRUE(client.UploadConfig(folder.path()));      // no file there
-    ASSERT_TRUE(WaitFor([&] { return uploadError.count() == 1; }, 3000));
-
-    QByteArray const config("<config><controller id=\"1\"/></config>\n");
-    QDir(folder.path()).mkpath(QStringLiteral("in"));
-    QDir(folder.path()).mkpath(QStringLiteral("out"));
-    {
-        QFile file(folder.filePath(QStringLiteral("in/CustomControllerConfig.xml")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(config);
-    }
-    EXPECT_TRUE(client.UploadConfig(folder.filePath(QStringLiteral("in"))));
-    ASSERT_TRUE(WaitFor([&] { return uploadComplete.count() == 1; }, 3000));
-    EXPECT_TRUE(client.unitHasConfig());
-    EXPECT_TRUE(client.DownloadConfig(folder.filePath(QStringLiteral("out"))));
-    ASSERT_TRUE(WaitFor([&] { return downloadComplete.count() == 1; }, 3000));
-    QFile written(folder.filePath(QStringLiteral("out/CustomControllerConfig.xml")));
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    EXPECT_EQ(written.readAll(), config);
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("<CustomControllerConfig/>");
+    out.close();
+    EXPECT_TRUE(client->UploadConfig(folder.path()));
+    EXPECT_TRUE(client->uploadingConfig());
+    EXPECT_FALSE(client->DownloadConfig(folder.path()));
+    ASSERT_TRUE(WaitFor([&] { return uploadError.count() == 1; }, 30000));
+    EXPECT_FALSE(client->uploadingConfig());
+    // Nothing else came of either.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(downloadError.count(), 1);
+    EXPECT_EQ(uploadError.count(), 1);
+    EXPECT_EQ(downloadComplete.count(), 0);
+    EXPECT_EQ(uploadComplete.count(), 0);
+    EXPECT_FALSE(client->unitHasConfig());
 }
 
 TEST_F(cBackendsTest, ZoneOutputsSceneLabelsAndMonitorPointFollowTheirState)

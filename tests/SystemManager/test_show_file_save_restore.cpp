@@ -300,7 +300,10 @@ TEST_F(ShowFileRealUnitTest, SavedShowRestoresIntoAFreshUnit)
     RunOfflineZRX64();
     ASSERT_EQ(SM().availableWriteConfigOptions(), 0) << "a fresh unit has neither tracks nor a controller file";
 
-    QByteArray const controller = "<CustomControllerConfig><Page name=\"One\"/></CustomControllerConfig>\n";
+    // Two parts of the unit's transfers (32,000 bytes each at most), so that the progress of
+    // the custom-controller step shows between its ends.
+    QByteArray const controller = "<CustomControllerConfig><Page name=\"One\"/>" + QByteArray(40000, ' ') +
+                                  "</CustomControllerConfig>\n";
     QString const withParts = CraftShow("Parts", [&](QDir const& a) {
         WriteAll(a.filePath("CustomControllerConfig.xml"), controller);
         WriteAll(a.filePath("Audio/01 - Intro.wav"), "RIFF");
@@ -359,8 +362,9 @@ TEST_F(ShowFileRealUnitTest, SavedShowRestoresIntoAFreshUnit)
     SetMixerState(saved);
 
     // The save works in a private folder of its own, never a fixed one in the shared folder.
-    // The progress only grows; it ends at 95: the save's packing, and the restore's scenes
-    // with the custom-controller upload still to come.
+    // The progress only grows; the custom-controller step of a save goes 90 + 5 x its part
+    // (92 after the first of two parts) and the save ends at 95, the packing; a restore's step
+    // goes 95 + 5 x its part and ends at 100.
     QString workFolder;
     QList<int> progress;
     QObject::connect(&SM(), &cSystemManager::configProgressChanged, &context, [&] {
@@ -368,6 +372,12 @@ TEST_F(ShowFileRealUnitTest, SavedShowRestoresIntoAFreshUnit)
             workFolder = SM().ConfigWorkFolder();
         progress << SM().configProgress();
     });
+    auto shown = [&] {
+        QStringList values;
+        for (int v : progress)
+            values << QString::number(v);
+        return values.join(' ').toStdString();
+    };
     auto grows = [&](int last) {
         for (int i = 1; i < progress.size(); ++i)
             if (progress[i] < progress[i - 1])
@@ -378,7 +388,8 @@ TEST_F(ShowFileRealUnitTest, SavedShowRestoresIntoAFreshUnit)
     // The unit's tracks come down into the show.
     EXPECT_EQ(Save(ShowPath("Show"), CONFIG_OPTIONS_CUSTOM_CONTROLLER | CONFIG_OPTIONS_AUDIO),
               QStringList{"Configuration saved to\n" + QDir::toNativeSeparators(ShowPath("Show.cfg"))});
-    EXPECT_TRUE(grows(95));
+    EXPECT_TRUE(grows(95)) << shown();
+    EXPECT_TRUE(progress.contains(92)) << shown();
     ASSERT_FALSE(workFolder.isEmpty());
     EXPECT_EQ(QFileInfo(workFolder).absolutePath(), QDir(mTmp.path()).absolutePath());
     EXPECT_TRUE(QFileInfo(workFolder).fileName().startsWith("systemmanagerwork-")) << workFolder.toStdString();
@@ -406,6 +417,7 @@ TEST_F(ShowFileRealUnitTest, SavedShowRestoresIntoAFreshUnit)
     EXPECT_EQ(ReadAll(archive.filePath("UnitType_ZRX-64-Unit.txt")), QByteArray());
     EXPECT_EQ(ReadAll(archive.filePath("Version.txt")), QByteArray("4\nV1.31 - Rev. 76070\n"));
     EXPECT_EQ(ReadAll(archive.filePath("CustomControllerConfig.xml")), controller);
+    EXPECT_EQ(ReadAll(cFileLocations::CustomControllerConfigPath()), controller) << "the unit's own file";
     for (QString const& track : unitTrackFiles)
         EXPECT_EQ(ReadAll(archive.filePath("Audio/" + track)),
                   QByteArray(track.endsWith("Intro.wav") ? "RIFF" : "fLaC")) << track.toStdString();
@@ -442,8 +454,10 @@ TEST_F(ShowFileRealUnitTest, SavedShowRestoresIntoAFreshUnit)
     EXPECT_EQ(SM().configOptions(), int(CONFIG_OPTIONS_AUDIO | CONFIG_OPTIONS_CUSTOM_CONTROLLER));
     SM().continueRestoreConfig(CONFIG_OPTIONS_CUSTOM_CONTROLLER);
     ASSERT_TRUE(WaitFor([this] { return !SM().restoringConfig() && !SM().isBusy(); }, 60000));
-    EXPECT_TRUE(grows(95));
+    EXPECT_TRUE(grows(100)) << shown();
+    EXPECT_TRUE(progress.contains(97)) << shown();
     EXPECT_EQ(completed.count(), 2);
+    EXPECT_EQ(ReadAll(cFileLocations::CustomControllerConfigPath()), controller);
     EXPECT_TRUE(MixerState() == saved);
     EXPECT_EQ(SM().availableWriteConfigOptions(), int(CONFIG_OPTIONS_CUSTOM_CONTROLLER));
     EXPECT_EQ(WorkFoldersLeft(), QStringList());

@@ -1,0 +1,2 @@
+#include "TestMain.h"
+ZRX_TEST_MAIN()

@@ -1,0 +1,204 @@
+// The configuration client against an offline ZRX-16 in a program of its own, over loopback:
+// found, version-checked and logged in as the unit's administrator; the unit's file downloaded
+// in parts and replaced by uploads; a second uploader and an upload out of order refused with
+// status 4; the connection to the unit ending under a running download.
+#include "CustomController/AppCommon/EditorCustomControllerConfigClient.h"
+#include "CustomController/Global/ConfigProtocol.h"
+#include "OfflineUnitPeer.h"
+
+#include "Common/Encryption.h"
+#include "Common/FileLocations.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QSignalSpy>
+#include <csignal>
+#include <memory>
+#include <string>
+#include <sys/types.h>
+
+namespace config_client_unit_test {
+
+using namespace CustomController;
+
+QByteArray KeccakBase64(QByteArray const& text)
+{
+    return QCryptographicHash::hash(text, QCryptographicHash::Keccak_512).toBase64();
+}
+
+// The code the unit keeps for its administrator's blank password, as decimal text.
+std::string BlankPasswordCode()
+{
+    UBYTE blanks[16];
+    memset(blanks, ' ', sizeof blanks);
+    return std::to_string(cEncryption::EncryptPassword(blanks));
+}
+
+QByteArray Document(int size)
+{
+    QByteArray d = "<CustomControllerConfig>";
+    while (d.size() < size - 25)
+        d += char('a' + d.size() % 26);
+    d += "</CustomControllerConfig>";
+    return d.left(size);
+}
+
+bool WriteUnitFile(QByteArray const& data)
+{
+    QFile f(cFileLocations::CustomControllerConfigPath());
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
+}
+
+QByteArray ReadUnitFile()
+{
+    QFile f(cFileLocations::CustomControllerConfigPath());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class ConfigClientUnitTest : public cOfflineUnitPeerFixture
+{
+protected:
+    void SetUp() override { SetUpUnit(nZRXUnitType::ZRX_16_DUNMOLE); }
+    void TearDown() override
+    {
+        {
+            cSyscallMessagesPollLocker lock;
+            mClients.clear();
+        }
+        cOfflineUnitPeerFixture::TearDown();
+    }
+
+    cEditorCustomControllerConfigClient& NewClient(char const* name)
+    {
+        cSyscallMessagesPollLocker lock;
+        mClients.push_back(std::make_unique<cEditorCustomControllerConfigClient>(name, std::array<UBYTE, 3>{{1, 3, 0}}));
+        return *mClients.back();
+    }
+    // Found and checked; false when the seek failed.
+    bool Find(cEditorCustomControllerConfigClient& client)
+    {
+        QSignalSpy ok(&client, &cCustomControllerConfigClient::SeekSuccessful);
+        QSignalSpy failed(&client, &cCustomControllerConfigClient::SeekFailed);
+        {
+            cSyscallMessagesPollLocker lock;
+            client.SeekObject("127.0.0.1/Custom Controller Config Manager");
+        }
+        EXPECT_TRUE(TickUntil([&] { return ok.count() + failed.count() > 0; }, 1000000, 90000));
+        return ok.count() == 1;
+    }
+    bool LogIn(cEditorCustomControllerConfigClient& client, std::string const& passwordCode)
+    {
+        QSignalSpy ok(&client, &cCustomControllerConfigClient::Authenticated);
+        QSignalSpy refused(&client, &cCustomControllerConfigClient::AuthenticationFailed);
+        client.Authenticate(KeccakBase64("Admin").toStdString(),
+                            KeccakBase64(QByteArray::fromStdString(passwordCode)).toStdString());
+        EXPECT_TRUE(TickUntil([&] { return ok.count() + refused.count() > 0; }, 1000000, 30000));
+        return ok.count() == 1;
+    }
+    cEditorCustomControllerConfigClient& LoggedInClient(char const* name)
+    {
+        cEditorCustomControllerConfigClient& client = NewClient(name);
+        EXPECT_TRUE(Find(client));
+        EXPECT_TRUE(LogIn(client, BlankPasswordCode()));
+        return client;
+    }
+
+    std::vector<std::unique_ptr<cEditorCustomControllerConfigClient>> mClients;
+};
+
+TEST_F(ConfigClientUnitTest, LogsInAndDownloadsTheUnitsFileInParts)
+{
+    QByteArray const document = Document(64001);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(cFileLocations::CustomControllerConfigPath()).absolutePath()));
+    ASSERT_TRUE(WriteUnitFile(document));
+    ASSERT_NO_FATAL_FAILURE(StartUnit());
+    cEditorCustomControllerConfigClient& client = NewClient("Test CC Config Client");
+    ASSERT_TRUE(Find(client));
+    EXPECT_EQ(client.ManagerVersion(), 1);
+
+    // A wrong password is refused; the right one then logs in.
+    EXPECT_FALSE(LogIn(client, "12345"));
+    EXPECT_EQ(client.FailureReasonCode(), 5);
+    ASSERT_TRUE(LogIn(client, BlankPasswordCode()));
+
+    QSignalSpy progress(&client, &cCustomControllerConfigClient::DownloadProgress);
+    QSignalSpy done(&client, &cCustomControllerConfigClient::DownloadConfigSuccessful);
+    QSignalSpy failed(&client, &cCustomControllerConfigClient::DownloadConfigFailed);
+    ASSERT_TRUE(client.DownloadConfig());
+    ASSERT_TRUE(TickUntil([&] { return done.count() + failed.count() > 0; }, 1000000, 30000));
+    EXPECT_EQ(done.count(), 1);
+    EXPECT_EQ(failed.count(), 0);
+    ASSERT_EQ(progress.count(), 3);
+    EXPECT_FLOAT_EQ(progress[0][0].toFloat(), 1.0f / 3);
+    EXPECT_FLOAT_EQ(progress[1][0].toFloat(), 2.0f / 3);
+    EXPECT_FLOAT_EQ(progress[2][0].toFloat(), 1.0f);
+    EXPECT_EQ(client.DownloadedConfigData(), document);
+}
+
+TEST_F(ConfigClientUnitTest, UploadsReplaceTheUnitsFileAndASecondUploaderWaitsItsTurn)
+{
+    ASSERT_NO_FATAL_FAILURE(StartUnit());
+    cEditorCustomControllerConfigClient& editor = LoggedInClient("Test CC Editor");
+    QByteArray const document = Document(32001);
+    QSignalSpy progress(&editor, &cCustomControllerConfigClient::UploadProgress);
+    QSignalSpy ok(&editor, &cCustomControllerConfigClient::UploadConfigSuccessful);
+    QSignalSpy failed(&editor, &cCustomControllerConfigClient::UploadConfigFailed);
+    ASSERT_TRUE(editor.UploadConfig(document));
+    EXPECT_FALSE(editor.UploadConfig("<another/>"));
+    ASSERT_TRUE(TickUntil([&] { return ok.count() + failed.count() > 0; }, 1000000, 30000));
+    EXPECT_EQ(ok.count(), 1);
+    ASSERT_EQ(progress.count(), 2);
+    EXPECT_FLOAT_EQ(progress[0][0].toFloat(), 0.5f);
+    EXPECT_FLOAT_EQ(progress[1][0].toFloat(), 1.0f);
+    EXPECT_EQ(ReadUnitFile(), document);
+
+    // The editor holds an upload open (its first part of two); a second one is turned away with
+    // status 4 and the file stays as it was.
+    cEditorCustomControllerConfigClient& second = LoggedInClient("Test CC Second Editor");
+    {
+        cTWNetMessage part;
+        editor.BuildConfigDataMessage(part, QByteArray(32000, 'x'), 0, 1);
+        SyscallSendMessage(part);
+    }
+    QSignalSpy secondFailed(&second, &cCustomControllerConfigClient::UploadConfigFailed);
+    ASSERT_TRUE(second.UploadConfig("<second/>"));
+    ASSERT_TRUE(TickUntil([&] { return secondFailed.count() > 0; }, 1000000, 30000));
+    EXPECT_EQ(second.FailureReasonCode(), 6);
+    EXPECT_EQ(ReadUnitFile(), document);
+
+    // Starting again at part 0 while its own upload is open is refused the same way.
+    ok.clear();
+    failed.clear();
+    ASSERT_TRUE(editor.UploadConfig("<restarted/>"));
+    ASSERT_TRUE(TickUntil([&] { return ok.count() + failed.count() > 0; }, 1000000, 30000));
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_EQ(editor.FailureReasonCode(), 6);
+    EXPECT_EQ(ReadUnitFile(), document);
+}
+
+TEST_F(ConfigClientUnitTest, TheUnitGoingAwayFailsTheRunningDownload)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(cFileLocations::CustomControllerConfigPath()).absolutePath()));
+    ASSERT_TRUE(WriteUnitFile(Document(1000)));
+    ASSERT_NO_FATAL_FAILURE(StartUnit());
+    cEditorCustomControllerConfigClient& client = LoggedInClient("Test CC Config Client");
+    QSignalSpy ended(&client, QOverload<>::of(&cCustomControllerConfigClient::ConnectionTerminated));
+    QSignalSpy done(&client, &cCustomControllerConfigClient::DownloadConfigSuccessful);
+    QSignalSpy failed(&client, &cCustomControllerConfigClient::DownloadConfigFailed);
+    // The unit is held still, so the request is never answered, and then ended.
+    qint64 const pid = mUnit->Process().processId();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid_t(pid), SIGSTOP), 0);
+    ASSERT_TRUE(client.DownloadConfig());
+    TickUntil([] { return false; }, 1000000, 100);
+    mUnit->Kill();
+    ASSERT_TRUE(TickUntil([&] { return failed.count() > 0; }, 1000000, 30000));
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_EQ(done.count(), 0);
+    EXPECT_EQ(client.FailureReasonCode(), 3);
+    mUnit.reset();
+    WaitUntilUnitConnectionGone();
+}
+
+} // namespace config_client_unit_test

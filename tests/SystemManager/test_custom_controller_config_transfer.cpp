@@ -1,0 +1,165 @@
+// The application's custom-controller transfer client against a connected offline ZRX-16 whose
+// configuration server the case takes away or stands in for: a server without the salted login
+// is never sent the plain-text one, a missing server fails the transfer without touching the
+// show's folder.
+#include "ConnectedUnitFixture.h"
+#include "OfflineUnit.h"
+#include "RecordingNetObject.h"
+
+#include "CustomController/Global/ConfigProtocol.h"
+#include "SystemManager/CustomControllerConfigTransferClient.h"
+#include "SystemManager/SystemManager.h"
+#include "TWNet/Core/RegistryRouter.h"
+#include "TWNet/Core/Syscall.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <memory>
+#include <vector>
+
+namespace custom_controller_config_transfer_test {
+
+using namespace CustomController;
+
+// A "Custom Controller Manager Version" that gives the manager version the case wants.
+class cOldVersionObject : public cNetObject
+{
+public:
+    explicit cOldVersionObject(UWORD version) : cNetObject(MANAGER_VERSION_NAME, 0), mVersion(version) {}
+    ~cOldVersionObject() override { Unregister(); }
+    void EntrypointMessage(cTWNetMessage& message) override
+    {
+        if (message.mMethod != M_GET_MANAGER_VERSION) {
+            cNetObject::EntrypointMessage(message);
+            return;
+        }
+        mReply.mConnectionId = message.mConnectionId;
+        mReply.mDestination = message.mSource;
+        mReply.mSource = GetHandle();
+        mReply.mMethod = M_REPLY_OK;
+        mReply.SetLength(5);
+        mReply.SetDataBufferUWORD(mVersion, 0);
+        mReply.SetDataBufferUBYTE(1, 2);
+        mReply.SetDataBufferUBYTE(3, 3);
+        mReply.SetDataBufferUBYTE(0, 4);
+        SyscallSendMessage(mReply);
+    }
+
+private:
+    UWORD mVersion;
+    cTWNetMessage mReply;
+};
+
+class CustomControllerConfigTransferTest : public cConnectedUnitFixture<>
+{
+protected:
+    // Takes the unit's object of that name out of the registry (the unit still owns it).
+    static void Withdraw(char const* name)
+    {
+        cSyscallMessagesPollLocker lock;
+        cNetObject* object = gRegistryRouter->GetObject(gRegistryRouter->FindHandle(name));
+        ASSERT_NE(object, nullptr) << name;
+        object->Unregister();
+    }
+    void ReleaseTestObjects() override
+    {
+        mServer.reset();
+        mVersion.reset();
+    }
+    cCustomControllerConfigTransferClient& Client()
+    {
+        cCustomControllerConfigTransferClient* client = SM().CustomControllerConfigClient();
+        EXPECT_NE(client, nullptr);
+        return *client;
+    }
+
+    std::unique_ptr<cRecordingNetObject> mServer;
+    std::unique_ptr<cOldVersionObject> mVersion;
+};
+
+// Manager version below 1 (or no version object at all): the transfer ends with its error
+// before anything reaches the server; version 1 gets the salted login's first step.
+TEST_F(CustomControllerConfigTransferTest, AServerWithoutTheSaltedLoginIsNeverSentALogin)
+{
+    ASSERT_TRUE(BuildAndConnectZRX16());
+    Withdraw(CONFIG_MANAGER_NAME);
+    Withdraw(MANAGER_VERSION_NAME);
+    {
+        cSyscallMessagesPollLocker lock;
+        mServer = std::make_unique<cRecordingNetObject>(CONFIG_MANAGER_NAME, 3);
+    }
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    struct sCase
+    {
+        int version;   // -1: no version object
+        bool download;
+    };
+    for (sCase const c : {sCase{-1, true}, sCase{0, true}, sCase{0, false}}) {
+        SCOPED_TRACE(c.version);
+        {
+            cSyscallMessagesPollLocker lock;
+            mVersion = c.version < 0 ? nullptr : std::make_unique<cOldVersionObject>(UWORD(c.version));
+            mServer->ClearReceived();
+        }
+        QSignalSpy downloadError(&Client(), &cCustomControllerConfigTransferClient::downloadError);
+        QSignalSpy uploadError(&Client(), &cCustomControllerConfigTransferClient::uploadError);
+        ASSERT_TRUE(c.download ? Client().DownloadConfig(folder.path()) : Client().UploadConfig(folder.path()));
+        ASSERT_TRUE(WaitFor([&] { return downloadError.count() + uploadError.count() > 0; }, 20000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(downloadError.count(), c.download ? 1 : 0);
+        EXPECT_EQ(uploadError.count(), c.download ? 0 : 1);
+        EXPECT_EQ(Client().CurrentConfigClient(), nullptr);
+        cSyscallMessagesPollLocker lock;
+        EXPECT_TRUE(mServer->Received().isEmpty()) << "method " << mServer->Received().first().method;
+        mVersion.reset();
+    }
+
+    {
+        cSyscallMessagesPollLocker lock;
+        mVersion = std::make_unique<cOldVersionObject>(1);
+    }
+    ASSERT_TRUE(Client().DownloadConfig(folder.path()));
+    ASSERT_TRUE(WaitFor([&] {
+        cSyscallMessagesPollLocker lock;
+        return !mServer->ReceivedWithMethod(M_AUTHENTICATE).isEmpty();
+    }, 20000));
+    cSyscallMessagesPollLocker lock;
+    ASSERT_EQ(mServer->Received().size(), 1);
+    EXPECT_TRUE(mServer->Received().first().data.isEmpty());
+    EXPECT_TRUE(Client().downloadingConfig());
+}
+
+// No configuration server on the unit: one error per transfer, and the show's folder as it was.
+TEST_F(CustomControllerConfigTransferTest, AMissingServerFailsTheTransferAndTouchesNoFile)
+{
+    ASSERT_TRUE(BuildAndConnectZRX16());
+    Withdraw(CONFIG_MANAGER_NAME);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QString const file = folder.filePath(cFileLocations::CustomControllerConfigFilename());
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<kept/>");
+    }
+    QSignalSpy downloadError(&Client(), &cCustomControllerConfigTransferClient::downloadError);
+    QSignalSpy downloadComplete(&Client(), &cCustomControllerConfigTransferClient::downloadComplete);
+    QSignalSpy uploadError(&Client(), &cCustomControllerConfigTransferClient::uploadError);
+    ASSERT_TRUE(Client().DownloadConfig(folder.path()));
+    ASSERT_TRUE(WaitFor([&] { return downloadError.count() > 0; }, 20000));
+    ASSERT_TRUE(Client().UploadConfig(folder.path()));
+    ASSERT_TRUE(WaitFor([&] { return uploadError.count() > 0; }, 20000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(downloadError.count(), 1);
+    EXPECT_EQ(downloadComplete.count(), 0);
+    EXPECT_EQ(uploadError.count(), 1);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("<kept/>"));
+    EXPECT_EQ(Client().DownloadProgress(), 0.0f);
+    EXPECT_EQ(Client().UploadProgress(), 0.0f);
+}
+
+} // namespace custom_controller_config_transfer_test
