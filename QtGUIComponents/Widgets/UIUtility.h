@@ -11,6 +11,7 @@ class QMouseEvent;
 class QObject;
 class QTouchEvent;
 class QWidget;
+class cTextDisplay;
 
 // Where a point lies relative to a rectangle: 0 inside, else the distance to it; and the
 // offsets, from the rectangle's left and top edges, of the rectangle's point nearest to it.
@@ -46,4 +47,10 @@ public:
     static QMouseEvent* SynthesiseMouseEvent(QTouchEvent* event);
 
     static constexpr int NEAR_BOUNDS_MARGIN = 20;
+
+    // For the text displays (defined with them): a value and its units side by side in r on one
+    // baseline (either may be null), and a widget whose window background is transparent.
+    enum eAlignment { LEFT = 0, CENTRE = 1, RIGHT = 2 };
+    static void LayoutTwinTextDisplays(QRect r, cTextDisplay* first, cTextDisplay* second, int alignment);
+    static void SetTransparent(QWidget* widget);
 };

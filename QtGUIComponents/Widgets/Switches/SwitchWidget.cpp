@@ -3,6 +3,7 @@
 #include "QtGUIComponents/Widgets/DrawingUtility.h"
 #include "QtGUIComponents/Widgets/Switches/SwitchImageFactory.h"
 #include "QtGUIComponents/Widgets/Text/TextDisplay.h"
+#include "QtGUIComponents/Widgets/UIUtility.h"
 #include "TWNet/Core/Trace.h"
 
 #include <QLinearGradient>
@@ -112,7 +113,10 @@ void cSwitchWidget::StateChangeReceived()
 
 // ---- gestures -------------------------------------------------------------------------------
 
-bool cSwitchWidget::IsNear(QPoint p) const { return rect().adjusted(-20, -20, 20, 20).contains(p); }
+bool cSwitchWidget::IsNear(QPoint p) const
+{
+    return cUIUtility::IsNearBounds(rect(), p, cUIUtility::NEAR_BOUNDS_MARGIN);
+}
 
 void cSwitchWidget::Press()
 {

@@ -8,9 +8,8 @@
 #include <QPalette>
 #include <QWidgetItem>
 
-namespace nTextLayout {
-
-void LayoutTwinTextDisplays(QRect r, cTextDisplay* first, cTextDisplay* second, int alignment)
+// Only the first display's height centres the pair vertically.
+void cUIUtility::LayoutTwinTextDisplays(QRect r, cTextDisplay* first, cTextDisplay* second, int alignment)
 {
     auto measure = [](cTextDisplay* d, int& w, int& h, int& ascent) {
         if (!d) {
@@ -46,14 +45,13 @@ void LayoutTwinTextDisplays(QRect r, cTextDisplay* first, cTextDisplay* second, 
         second->setGeometry(x + w1, y2, w2, h2);
 }
 
-void SetTransparent(QWidget* widget)
+void cUIUtility::SetTransparent(QWidget* widget)
 {
     QPalette palette = widget->palette();
     palette.setBrush(QPalette::All, QPalette::Window, QBrush(QColor(0, 0, 0, 0), Qt::SolidPattern));
     widget->setPalette(palette);
 }
 
-} // namespace nTextLayout
 
 // ---- cTwinTextLayout --------------------------------------------------------------------------
 
@@ -111,12 +109,12 @@ QSize cTwinTextLayout::minimumSize() const
 void cTwinTextLayout::setGeometry(const QRect& r)
 {
     QLayout::setGeometry(r);
-    nTextLayout::LayoutTwinTextDisplays(r, mFirstDisplay, mSecondDisplay, mAlignment);
+    cUIUtility::LayoutTwinTextDisplays(r, mFirstDisplay, mSecondDisplay, mAlignment);
 }
 
 void cTwinTextLayout::FontSizeAdjusterChanged()
 {
-    nTextLayout::LayoutTwinTextDisplays(geometry(), mFirstDisplay, mSecondDisplay, mAlignment);
+    cUIUtility::LayoutTwinTextDisplays(geometry(), mFirstDisplay, mSecondDisplay, mAlignment);
 }
 
 // ---- cTwinTextWidget --------------------------------------------------------------------------
@@ -137,9 +135,9 @@ void cTwinTextWidget::Init(const sFontStyle& valueStyle, const sFontStyle& units
     mValueDisplay = new cTextDisplay(QString(), valueStyle, this);
     mUnitsDisplay = new cTextDisplay(QString(), unitsStyle, this);
     auto* layout = new cTwinTextLayout(this);
-    layout->SetTextDisplays(mValueDisplay, mUnitsDisplay, nTextLayout::CENTRE);
+    layout->SetTextDisplays(mValueDisplay, mUnitsDisplay, cUIUtility::CENTRE);
     setLayout(layout);
-    nTextLayout::SetTransparent(this);
+    cUIUtility::SetTransparent(this);
 }
 
 void cTwinTextWidget::ConnectToValueInterpreter(cValueInterpreterQObject* interpreter)
@@ -260,13 +258,13 @@ void cLabeledComponentLayout::setGeometry(const QRect& r)
         lw = std::max(mLabelItem->minimumSize().width(), -1);
         lh = std::max(mLabelItem->minimumSize().height(), -1);
         int const lx = W > lw ? x0 + (W - lw) / 2 : x0;
-        int const ly = mLabelAlignment == nTextLayout::LABEL_BELOW ? y0 + (H - lh) : y0;
+        int const ly = mLabelAlignment == LABEL_BELOW ? y0 + (H - lh) : y0;
         mLabelItem->setGeometry(QRect(lx, ly, lw, lh));
     }
     if (!mComponentItem)
         return;
     int const s = mLabelItem ? spacing() + lh : 0;
-    int const offset = mLabelItem && mLabelAlignment == nTextLayout::LABEL_ABOVE ? s : 0;
+    int const offset = mLabelItem && mLabelAlignment == LABEL_ABOVE ? s : 0;
     Qt::Orientations const expanding = mComponentItem->expandingDirections();
     int w = cw, h = ch, x = W > cw ? x0 + (W - cw) / 2 : x0;
     if (expanding & Qt::Horizontal) {
@@ -328,13 +326,13 @@ cLabeledComponent::cLabeledComponent(QWidget* parent)
 cLabeledComponent::cLabeledComponent(QString label, const sFontStyle& style, QWidget* component, QWidget* parent)
     : QWidget(parent)
 {
-    Init(std::move(label), style, component, 2, nTextLayout::LABEL_ABOVE);
+    Init(std::move(label), style, component, 2, LABEL_ABOVE);
 }
 
 cLabeledComponent::cLabeledComponent(QWidget* label, QWidget* component, QWidget* parent)
     : QWidget(parent)
 {
-    Init(label, component, 2, nTextLayout::LABEL_ABOVE);
+    Init(label, component, 2, LABEL_ABOVE);
 }
 
 cTextDisplay* cLabeledComponent::Init(QString text, const sFontStyle& style, QWidget* component, int spacing,

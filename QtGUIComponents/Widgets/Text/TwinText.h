@@ -3,22 +3,15 @@
 // pair as a label above or below another control; and a control with a plain caption. The
 // layouts hold two items each and place them by the rules of the widget library.
 #include "QtGUIComponents/Widgets/Text/TextDisplay.h"
+#include "QtGUIComponents/Widgets/UIUtility.h"
 
 #include <QLayout>
 
 class cValueInterpreterQObject;
 class cUserControl;
 
-namespace nTextLayout {
-enum eAlignment { LEFT = 0, CENTRE = 1, RIGHT = 2 };
+// Where a labelled component's label goes.
 enum eLabelAlignment { LABEL_ABOVE = 0, LABEL_BELOW = 1 };
-
-// Places the two displays (either may be null) side by side in r on a common baseline; only
-// the first display's height centres the pair vertically.
-void LayoutTwinTextDisplays(QRect r, cTextDisplay* first, cTextDisplay* second, int alignment);
-// The widget's window background becomes fully transparent.
-void SetTransparent(QWidget* widget);
-} // namespace nTextLayout
 
 class cTwinTextLayout : public QLayout
 {
@@ -46,7 +39,7 @@ private:
     cTextDisplay* mSecondDisplay = nullptr;
     QLayoutItem* mFirstItem = nullptr;
     QLayoutItem* mSecondItem = nullptr;
-    int mAlignment = nTextLayout::CENTRE;
+    int mAlignment = cUIUtility::CENTRE;
 };
 
 class cTwinTextWidget : public QWidget

@@ -123,22 +123,22 @@ TEST_F(TextTest, ValueAndUnitsShareABaselineWhereverTheAlignmentPutsThem)
         cTextDisplay units("dB", Style(largerValue ? 10 : 24, &mWhite));
         value.SetText("-12.5");
         QRect const r(5, 7, 201, 60);
-        for (int alignment : {nTextLayout::LEFT, nTextLayout::CENTRE, nTextLayout::RIGHT}) {
-            nTextLayout::LayoutTwinTextDisplays(r, &value, &units, alignment);
+        for (int alignment : {cUIUtility::LEFT, cUIUtility::CENTRE, cUIUtility::RIGHT}) {
+            cUIUtility::LayoutTwinTextDisplays(r, &value, &units, alignment);
             EXPECT_EQ(value.y() + value.GetAscent(), units.y() + units.GetAscent());
             EXPECT_EQ(units.x(), value.x() + value.width());
             EXPECT_EQ(value.y(), largerValue ? r.top() + (r.height() - value.height()) / 2
                                              : r.top() + (r.height() - value.height()) / 2 +
                                                    (units.GetAscent() - value.GetAscent()));
             int const total = value.width() + units.width();
-            int const x = alignment == nTextLayout::LEFT     ? r.left()
-                          : alignment == nTextLayout::CENTRE ? r.left() + (r.width() - total) / 2
+            int const x = alignment == cUIUtility::LEFT     ? r.left()
+                          : alignment == cUIUtility::CENTRE ? r.left() + (r.width() - total) / 2
                                                              : r.right() - total + 1;
             EXPECT_EQ(value.x(), x) << alignment;
         }
         EXPECT_EQ(units.x() + units.width() - 1, r.right());
         cLogCapture log;
-        nTextLayout::LayoutTwinTextDisplays(r, &value, &units, 7);
+        cUIUtility::LayoutTwinTextDisplays(r, &value, &units, 7);
         EXPECT_EQ(log.ErrorCount("Unhandled enum value"), 1);
         EXPECT_EQ(value.x(), 0);
     }
@@ -194,7 +194,7 @@ TEST_F(TextTest, LabeledComponentsAreNamedByTheirCaptionAndPlacedByTheLayout)
     auto* component = new QWidget;
     component->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     auto* label = new cTextDisplay("Below", Style(15, &mWhite));
-    auto* layout = new cLabeledComponentLayout(4, nTextLayout::LABEL_BELOW, &host);
+    auto* layout = new cLabeledComponentLayout(4, LABEL_BELOW, &host);
     layout->SetLabel(label);
     layout->SetComponent(component);
     layout->setGeometry(QRect(0, 0, 100, 200));
