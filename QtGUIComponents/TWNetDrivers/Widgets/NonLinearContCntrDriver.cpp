@@ -4,17 +4,6 @@
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/Trace.h"
 
-namespace {
-UWORD Limit(int value, UWORD lower, UWORD upper)
-{
-    if (value > upper)
-        return upper;
-    if (value < lower)
-        return lower;
-    return static_cast<UWORD>(value);
-}
-} // namespace
-
 cNonLinearContCntrDriver::cNonLinearContCntrDriver(const char* name, const cNonLinearLookup* lookup)
     : mLookup(lookup)
     , mTableValue(lookup ? lookup->Table()[0] : 0)
@@ -53,12 +42,12 @@ void cNonLinearContCntrDriver::ReverseLink(const char* path, UWORD parameter, UB
 
 UWORD cNonLinearContCntrDriver::RangeLimitLinearValue(UWORD value) const
 {
-    return Limit(value, mLowerLinear, mUpperLinear);
+    return LimitToRange(value, mLowerLinear, mUpperLinear);
 }
 
 UWORD cNonLinearContCntrDriver::LimitTableValue(UWORD value) const
 {
-    return Limit(value, TableAt(0), TableAt(mUpperLinear));
+    return LimitToRange(value, TableAt(0), TableAt(mUpperLinear));
 }
 
 void cNonLinearContCntrDriver::SetLinearValue(UWORD value)

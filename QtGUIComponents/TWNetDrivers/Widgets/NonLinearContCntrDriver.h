@@ -12,6 +12,16 @@
 
 class cNonLinearContCntrNetObject;
 
+// The value limited to [lower, upper]; upper wins should the two be the wrong way round.
+inline UWORD LimitToRange(long value, UWORD lower, UWORD upper)
+{
+    if (value > upper)
+        return upper;
+    if (value < lower)
+        return lower;
+    return static_cast<UWORD>(value);
+}
+
 class cNonLinearContCntrDriver : public cAudioDriver
 {
 public:

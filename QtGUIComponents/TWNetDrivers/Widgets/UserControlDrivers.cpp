@@ -10,15 +10,6 @@ namespace {
 constexpr int ABSOLUTE_VALUE = 0;
 constexpr int DELTA_VALUE = 1;
 
-UWORD Limit(long value, UWORD lower, UWORD upper)
-{
-    if (value > upper)
-        return upper;
-    if (value < lower)
-        return lower;
-    return static_cast<UWORD>(value);
-}
-
 void NameAndRange(cUserControl* widget, const char* name, UWORD lower, UWORD upper, bool levelType)
 {
     if (!widget)
@@ -41,7 +32,7 @@ UWORD UserControlValueForPosition(float position, UWORD lower, UWORD upper, UWOR
 float UserControlPositionForValue(UWORD value, UWORD lower, UWORD upper, UWORD span, bool levelType)
 {
     UWORD const x = (value == 0 && levelType) ? lower : value;
-    UWORD const c = Limit(x, lower, upper);
+    UWORD const c = LimitToRange(x, lower, upper);
     if (span == 0 || (levelType && c == 0))
         return 0.0f;
     return static_cast<float>(c - lower) / static_cast<float>(span);
@@ -340,7 +331,7 @@ void cUserControlNonLinearCCDriverQObject::SyncControl()
     float const t = static_cast<float>(mUpperLinear - mLowerLinear) * mWidget->GetPosition();
     double const sum = static_cast<double>(mLowerLinear) + std::trunc(static_cast<double>(t) + 0.5);
     UWORD const linear = (sum > 65535.0 || sum < mLowerLinear) ? mLowerLinear
-                                                                : Limit(static_cast<long>(sum), mLowerLinear,
+                                                                : LimitToRange(static_cast<long>(sum), mLowerLinear,
                                                                         mUpperLinear);
     if (linear == mLinearValue)
         return;

@@ -5,8 +5,7 @@
 #include "QtGUIComponents/TWNetDrivers/Widgets/UserControlDriverWrapper.h"
 #include "QtGUIComponents/TWNetDrivers/Widgets/UserControlDrivers.h"
 #include "EventLoopWait.h"
-#include "RecordingNetObject.h"
-#include "SyscallFixture.h"
+#include "PeerFixture.h"
 
 #include <QSignalSpy>
 #include <cmath>
@@ -43,22 +42,12 @@ public:
     void Drag(bool on) { on ? StartDragging() : StopDragging(); }
 };
 
-class DriverTest : public cSyscallFixture
+class DriverTest : public cPeerFixture
 {
 protected:
-    void SetUp() override
+    DriverTest()
+        : cPeerFixture("CD Peer", "CD Control")
     {
-        cSyscallFixture::SetUp();
-        cSyscallMessagesPollLocker lock;
-        mPeer.reset(new cRecordingNetObject("CD Peer", 8));
-    }
-    void TearDown() override
-    {
-        {
-            cSyscallMessagesPollLocker lock;
-            mPeer.reset();
-        }
-        cSyscallFixture::TearDown();
     }
     // A widget with a driver of that kind named "CD Control".
     cUserControlDriverWrapper* Make(cUserControl::eContinuousControllerType kind, UWORD lower, UWORD upper,
@@ -68,27 +57,7 @@ protected:
         return new cUserControlDriverWrapper(&mFormat, mControl.get(), "CD Control", lower, upper, levelType, nullptr,
                                              kind);
     }
-    // Peer parameter n <-> the control's method, both ways, without sync.
-    void LinkPeer(UWORD peerParameter, UWORD method)
-    {
-        cAudioDriver::QueueLink("CD Peer", PARAMETER_BASE + peerParameter, "CD Control", method, false, false, true);
-        ASSERT_TRUE(PumpUntilLinked());
-    }
-    void SendFromPeer(UWORD peerParameter, UWORD word)
-    {
-        {
-            cSyscallMessagesPollLocker lock;
-            mPeer->SetParameter(peerParameter, word);
-        }
-        Pump();
-    }
-    QVector<int> Words(UWORD peerParameter) const
-    {
-        QVector<int> out;
-        for (auto const& m : mPeer->ReceivedWithMethod(PARAMETER_BASE + peerParameter))
-            out << (m.data.size() >= 2 ? (UBYTE(m.data[0]) << 8 | UBYTE(m.data[1])) : UBYTE(m.data[0]));
-        return out;
-    }
+    QVector<int> Words(UWORD peerParameter) const { return WordsOn(PARAMETER_BASE + peerParameter); }
     cUserControlDriverWrapper* Wrapper() const { return mControl->findChild<cUserControlDriverWrapper*>(); }
     void DeleteControl()
     {
@@ -96,7 +65,6 @@ protected:
     }
 
     cTWCCFormat mFormat{cTWCCFormat::NO_UNITS, cTWCCFormat::NO_DECIMAL_PLACES, false};
-    std::unique_ptr<cRecordingNetObject> mPeer;
     std::unique_ptr<cBareControl> mControl;
 };
 } // namespace

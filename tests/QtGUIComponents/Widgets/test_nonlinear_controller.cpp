@@ -3,8 +3,7 @@
 // flag and the sync answers.
 #include "QtGUIComponents/TWNetDrivers/Widgets/NonLinearContCntrDriver.h"
 #include "EventLoopWait.h"
-#include "RecordingNetObject.h"
-#include "SyscallFixture.h"
+#include "PeerFixture.h"
 
 #include <QSignalSpy>
 #include <cmath>
@@ -21,14 +20,17 @@ constexpr UWORD FADER_NULL = 0x1003;
 constexpr UWORD LINEAR = 0x1004;
 constexpr UWORD LINEAR_RANGE = 0x1005;
 
-class NonLinearTest : public cSyscallFixture
+class NonLinearTest : public cPeerFixture
 {
 protected:
+    NonLinearTest()
+        : cPeerFixture("NL Peer", "NL Fader")
+    {
+    }
     void SetUp() override
     {
-        cSyscallFixture::SetUp();
+        cPeerFixture::SetUp();
         cSyscallMessagesPollLocker lock;
-        mPeer.reset(new cRecordingNetObject("NL Peer", 8));
         mDriver.reset(new cNonLinearContCntrDriver("NL Fader", &mLookup));
     }
     void TearDown() override
@@ -36,34 +38,12 @@ protected:
         {
             cSyscallMessagesPollLocker lock;
             mDriver.reset();
-            mPeer.reset();
         }
-        cSyscallFixture::TearDown();
+        cPeerFixture::TearDown();
     }
-    // Peer parameter n <-> driver method, both ways, without sync.
-    void LinkPeer(UWORD peerParameter, UWORD method)
-    {
-        cAudioDriver::QueueLink("NL Peer", PARAMETER_BASE + peerParameter, "NL Fader", method, false, false, true);
-        ASSERT_TRUE(PumpUntilLinked());
-    }
-    void SendFromPeer(UWORD peerParameter, UWORD word)
-    {
-        {
-            cSyscallMessagesPollLocker lock;
-            mPeer->SetParameter(peerParameter, word);
-        }
-        Pump();
-    }
-    QVector<int> Words(UWORD method) const
-    {
-        QVector<int> out;
-        for (auto const& m : mPeer->ReceivedWithMethod(method))
-            out << (m.data.size() >= 2 ? (UBYTE(m.data[0]) << 8 | UBYTE(m.data[1])) : -1);
-        return out;
-    }
+    QVector<int> Words(UWORD method) const { return WordsOn(method); }
 
     cFaderLookup mLookup{196};
-    std::unique_ptr<cRecordingNetObject> mPeer;
     std::unique_ptr<cNonLinearContCntrDriver> mDriver;
 };
 } // namespace
