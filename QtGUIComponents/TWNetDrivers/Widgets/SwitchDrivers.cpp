@@ -6,10 +6,6 @@
 
 #include <QAbstractItemModel>
 
-namespace {
-constexpr int DELTA_VALUE = 1;  // the external control moves the selection by steps
-}
-
 // ---- cSwitchWidgetDriver --------------------------------------------------------------------
 
 cSwitchWidgetDriver::cSwitchWidgetDriver(cSwitchControl* control, const char* name)
@@ -141,8 +137,9 @@ cComboBoxSwitchDriverQObject::~cComboBoxSwitchDriverQObject()
     // then may the half-destroyed combo box around us be left behind.
     cSyscallMessagesPollLocker lock;
     DestroyAudioObject();
-    if (mExternalControllerManager && mExternalControllerManager->GetCurrentWidget() == mComboBox)
-        mExternalControllerManager->DisconnectThisWidget(mComboBox);
+    // Forgotten without a word: the combo box is half gone already.
+    if (mExternalControllerManager)
+        mExternalControllerManager->WidgetDriverDeleted(mComboBox);
 }
 
 void cComboBoxSwitchDriverQObject::CountChanged()
@@ -216,5 +213,6 @@ void cComboBoxSwitchDriverQObject::UserControl(bool Value)
     }
     if (Value && GetAudioObject())
         mExternalControllerManager->ConnectWidget(mComboBox, QString::fromLatin1(GetAudioObject()->GetName()),
-                                                  cSwitchBaseDriver::DELTA_PARAMETER, 0, DELTA_VALUE);
+                                                  cSwitchBaseDriver::DELTA_PARAMETER, 0,
+                                                  cExternalControllerManagerBase::DELTA_VALUE);
 }

@@ -6,9 +6,8 @@
 #include <cstdlib>
 
 namespace {
-// How an external control moves the control: to a value, or by steps.
-constexpr int ABSOLUTE_VALUE = 0;
-constexpr int DELTA_VALUE = 1;
+constexpr int ABSOLUTE_VALUE = cExternalControllerManagerBase::ABSOLUTE_VALUE;
+constexpr int DELTA_VALUE = cExternalControllerManagerBase::DELTA_VALUE;
 
 void NameAndRange(cUserControl* widget, const char* name, UWORD lower, UWORD upper, bool levelType)
 {

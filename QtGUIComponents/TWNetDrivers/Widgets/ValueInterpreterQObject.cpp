@@ -82,7 +82,7 @@ cTWCCValueInterpreterQObject::~cTWCCValueInterpreterQObject()
 {
     // The manager must not keep a widget whose driver is gone; no links are undone here.
     if (mManager && mWidget)
-        mManager->DisconnectThisWidget(mWidget);
+        mManager->WidgetDriverDeleted(mWidget);
 }
 
 void cTWCCValueInterpreterQObject::SetExternalControllerParams(cUserControl* widget, const char* objectName,

@@ -327,3 +327,48 @@ TEST_F(InterpreterTest, ExponentAndFormatBroadcastOnlyOnChangeNaNAlways)
 }
 
 } // namespace test_control_drivers
+
+namespace test_control_drivers {
+
+TEST_F(DriverTest, ToggleConnectionAttachesAndDetachesThroughTheManager)
+{
+    cExternalControllerManagerBase manager;
+    struct sKind {
+        cUserControl::eContinuousControllerType kind;
+        UWORD value, range;
+        int type;
+    } const kinds[] = {
+        {cUserControl::LINEAR, 0x1000, 0x1002, cExternalControllerManagerBase::ABSOLUTE_VALUE},
+        {cUserControl::LINEAR_WITH_DELTA, 0x1004, 0, cExternalControllerManagerBase::DELTA_VALUE},
+        {cUserControl::DELAYED_LINEAR_WITH_DELTA, 0x1004, 0, cExternalControllerManagerBase::DELTA_VALUE},
+    };
+    for (auto const& k : kinds) {
+        SCOPED_TRACE(int(k.kind));
+        mControl.reset(new cBareControl);
+        new cUserControlDriverWrapper(&mFormat, mControl.get(), "CD Control", 0, 100, false, &manager, k.kind);
+        emit mControl->ToggleConnection();
+        EXPECT_EQ(manager.GetCurrentWidget(), mControl.get());
+        EXPECT_EQ(manager.GetCurrentObjectName(), "CD Control");
+        EXPECT_EQ(manager.GetCurrentValueParameter(), k.value);
+        EXPECT_EQ(manager.GetCurrentRangeParameter(), k.range);
+        EXPECT_EQ(manager.GetCurrentControlType(), k.type);
+        EXPECT_TRUE(mControl->IsControlConnected());
+        emit mControl->ConnectionRequested();  // already attached: nothing
+        EXPECT_TRUE(mControl->IsControlConnected());
+        emit mControl->ToggleConnection();
+        EXPECT_EQ(manager.GetCurrentWidget(), nullptr);
+        EXPECT_FALSE(mControl->IsControlConnected());
+        emit mControl->ConnectionRequested();
+        EXPECT_EQ(manager.GetCurrentWidget(), mControl.get());
+        // The driver goes with the widget and the manager forgets it.
+        DeleteControl();
+        EXPECT_EQ(manager.GetCurrentWidget(), nullptr);
+    }
+    // Without a manager a toggle does nothing.
+    Make(cUserControl::LINEAR, 0, 100);
+    emit mControl->ToggleConnection();
+    EXPECT_FALSE(mControl->IsControlConnected());
+    DeleteControl();
+}
+
+} // namespace test_control_drivers

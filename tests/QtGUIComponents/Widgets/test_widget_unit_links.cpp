@@ -359,3 +359,31 @@ TEST_F(SwitchDriverTest, DeletingTheComboBoxNeverOverlapsADelivery)
 }
 
 } // namespace test_widget_unit_links
+
+namespace test_widget_unit_links {
+
+TEST_F(SwitchDriverTest, AnOpenedComboBoxIsTakenOverByTheExternalControl)
+{
+    cExternalControllerManagerBase manager;
+    cComboBoxWidget combo;
+    combo.addItem("a");
+    combo.addItem("b");
+    {
+        cSyscallMessagesPollLocker lock;
+        new cComboBoxSwitchDriverQObject(&combo, "SD Ext Combo", &manager);
+    }
+    emit combo.UserControl(true);
+    EXPECT_EQ(manager.GetCurrentWidget(), &combo);
+    EXPECT_EQ(manager.GetCurrentObjectName(), "SD Ext Combo");
+    EXPECT_EQ(manager.GetCurrentValueParameter(), 0x1001);
+    EXPECT_EQ(manager.GetCurrentRangeParameter(), 0);
+    EXPECT_EQ(manager.GetCurrentControlType(), cExternalControllerManagerBase::DELTA_VALUE);
+    EXPECT_TRUE(combo.IsConnectedToExternalControl());
+    emit combo.UserControl(true);  // already attached: stays
+    EXPECT_EQ(manager.GetCurrentWidget(), &combo);
+    emit combo.UserControl(false);
+    EXPECT_EQ(manager.GetCurrentWidget(), nullptr);
+    EXPECT_FALSE(combo.IsConnectedToExternalControl());
+}
+
+} // namespace test_widget_unit_links
