@@ -120,6 +120,36 @@ TEST_F(UnitLinks, DraggingTheFaderSetsTheUnitsGainAndAnotherClientMovesIt)
     nControlTest::Shoot(fader, "fader_linked_0.75");
 }
 
+TEST_F(UnitLinks, ANonLinearFaderSendsTheFaderLawsGainWords)
+{
+    cFaderLookup lookup(255);
+    cFaderWidget fader({});
+    fader.resize(40, 295);  // a travel of 255 pixels: one pixel per step
+    fader.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fader));
+    auto* wrapper = new cUserControlDriverWrapper(&mFormat, &fader, "UL Law Fader", &lookup, nullptr);
+    wrapper->Link("Mixer", GAIN, 0, true);
+    ASSERT_TRUE(PumpUntilLinked());
+    Tick();
+    Tick();
+
+    // Another client sets 0 dB: the knob goes to step 196 of 255.
+    FromOtherClient(GAIN, Word(32768));
+    EXPECT_FLOAT_EQ(fader.GetPosition(), 196.0f / 255.0f);
+    mPage->ClearReceived();
+
+    // Dragged 20 pixels up: 20 steps up the law, sent as that step's gain word.
+    QPoint const grab(20, fader.GetFaderBounds().bottom());
+    QTest::mousePress(&fader, Qt::LeftButton, {}, grab);
+    QMouseEvent move(QEvent::MouseMove, grab - QPoint(0, 20), fader.mapToGlobal(grab - QPoint(0, 20)), Qt::NoButton,
+                     Qt::LeftButton, {});
+    QApplication::sendEvent(&fader, &move);
+    QTest::mouseRelease(&fader, Qt::LeftButton, {}, grab - QPoint(0, 20));
+    Tick();
+    ASSERT_FALSE(Heard(0).isEmpty());
+    EXPECT_EQ(Heard(0).last(), gFaderLawTable[216]);
+}
+
 TEST_F(UnitLinks, ClickingTheSwitchMutesTheInputAndAnotherClientUnmutes)
 {
     cCountingSwitchImageFactory images;
