@@ -25,12 +25,7 @@ protected:
         mFader.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&mFader));
     }
-    // A move with the left button held and the given modifiers, as the window system sends it.
-    void DragTo(QPoint p, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QMouseEvent move(QEvent::MouseMove, p, mFader.mapToGlobal(p), Qt::NoButton, Qt::LeftButton, modifiers);
-        QApplication::sendEvent(&mFader, &move);
-    }
+    void DragTo(QPoint p, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { nControlTest::DragTo(mFader, p, modifiers); }
     cFaderWidget mFader{cControlData::DISPLAY_CONNECTED_WHEN_TOUCHED};
 };
 
@@ -100,9 +95,7 @@ TEST_F(Fader, AFaderWithoutTravelMovesNothing)
         flat.UpdateToPos(0.7f);
         EXPECT_FLOAT_EQ(flat.GetPosition(), 0.7f);
         QTest::mousePress(&flat, Qt::LeftButton, {}, flat.GetFaderBounds().center());
-        QMouseEvent move(QEvent::MouseMove, QPoint(20, 0), flat.mapToGlobal(QPoint(20, 0)), Qt::NoButton,
-                         Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&flat, &move);
+        nControlTest::DragTo(flat, QPoint(20, 0));
         EXPECT_FLOAT_EQ(flat.GetPosition(), 0.7f) << h;
         QTest::mouseRelease(&flat, Qt::LeftButton, {}, QPoint(20, 0));
         EXPECT_FALSE(flat.IsDragging());
@@ -228,6 +221,21 @@ TEST(ComboBox, PopupReportsAndAttachedFlag)
     ASSERT_TRUE(QTest::qWaitFor([&] { return control.count() == 2; }, 5000));
     EXPECT_FALSE(control.at(1).at(0).toBool());
     EXPECT_EQ(box.currentIndex(), 1);
+    // Pictures, enabled and disabled: the current item's text is drawn inside the box, so the
+    // box's left half holds more than one colour.
+    for (bool enabled : {true, false}) {
+        box.setEnabled(enabled);
+        QImage const shot = nControlTest::Shoot(box, enabled ? QStringLiteral("combo-box") : QStringLiteral("combo-box-disabled"));
+        ASSERT_EQ(shot.size(), box.size());
+        QRect const text = box.rect().adjusted(4, 4, -box.width() / 2, -4);
+        QRgb const first = shot.pixel(text.topLeft());
+        bool varied = false;
+        for (int y = text.top(); y <= text.bottom() && !varied; ++y)
+            for (int x = text.left(); x <= text.right() && !varied; ++x)
+                varied = shot.pixel(x, y) != first;
+        EXPECT_TRUE(varied) << enabled;
+    }
+    box.setEnabled(true);
     box.ConnectedToExternalControl();
     EXPECT_TRUE(box.IsConnectedToExternalControl());
     box.DisconnectedFromExternalControl();
