@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QThread>
+#include <thread>
+
 namespace {
 
 class Fader : public ::testing::Test
@@ -83,6 +86,35 @@ TEST_F(Fader, MouseGrabsTheKnobAndMovesItPixelForPixel)
     ASSERT_EQ(dragging.count(), 2);
     // Shown attached for each of the two gestures, the one beside the knob too.
     EXPECT_EQ(shown.count(), 4);
+}
+
+TEST_F(Fader, ADriverThreadMovesTheKnobAndTheRepaintFollowsOnTheGuiThread)
+{
+    // Counts the fader's paints, on whichever thread they run.
+    struct cPaints : QObject
+    {
+        int mCount = 0;
+        bool mOffGuiThread = false;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint) {
+                ++mCount;
+                mOffGuiThread |= QThread::currentThread() != qApp->thread();
+            }
+            return false;
+        }
+    } paints;
+    mFader.installEventFilter(&paints);
+    QTest::qWait(0);
+    int const before = paints.mCount;
+    std::thread driver([this] { mFader.UpdateToPos(0.25f); });
+    driver.join();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paints.mCount > before; }, 5000));
+    EXPECT_FALSE(paints.mOffGuiThread);
+    EXPECT_EQ(mFader.GetFaderBounds().top(), 150);
+    QImage const shot = nControlTest::Shoot(mFader, QStringLiteral("fader-moved-by-driver"));
+    EXPECT_TRUE(nControlTest::HasColourIn(shot, QRect(2, 169, 36, 3), Qt::white, 10));
+    mFader.removeEventFilter(&paints);
 }
 
 TEST_F(Fader, AFaderWithoutTravelMovesNothing)
