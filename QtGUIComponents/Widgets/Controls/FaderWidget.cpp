@@ -137,10 +137,7 @@ void cFaderWidget::SetFaderImageData(cFaderImageData* data)
 
 void cFaderWidget::SetCurrentPos(float p)
 {
-    float const old = mPosition;
-    UpdateToPos(p);
-    if (old != mPosition)
-        emit PositionChanged(mPosition);
+    UpdateAndReportPosition(p);
 }
 
 void cFaderWidget::UpdateToPos(float p)

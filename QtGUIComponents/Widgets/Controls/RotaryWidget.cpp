@@ -56,10 +56,7 @@ void cRotaryWidget::UpdateToPos(float p)
 
 void cRotaryWidget::SetCurrentPos(float p)
 {
-    float const old = mPosition;
-    UpdateToPos(p);
-    if (old != mPosition)
-        emit PositionChanged(mPosition);
+    UpdateAndReportPosition(p);
 }
 
 void cRotaryWidget::SetColour(QColor c)

@@ -224,6 +224,14 @@ void cUserControl::PublicRequestDisconnection()
         emit DisconnectionRequested();
 }
 
+void cUserControl::UpdateAndReportPosition(float p)
+{
+    float const old = mPosition;
+    UpdateToPos(p);
+    if (old != mPosition)
+        emit PositionChanged(mPosition);
+}
+
 void cUserControl::StartDragging()
 {
     if (!mDragging && (mMouseControlForced || !mMouseControlSuspended)) {

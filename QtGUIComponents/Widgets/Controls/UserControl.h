@@ -116,6 +116,9 @@ public slots:
     void Repaint();
 
 protected:
+    // UpdateToPos, then PositionChanged when the position changed: SetCurrentPos of the
+    // concrete controls.
+    void UpdateAndReportPosition(float p);
     // Shared steps of the concrete controls' gestures.
     void StartDragging();
     void StopDragging();

@@ -3,7 +3,9 @@
 // the folder screenshots go to, and a colour test on a grabbed picture.
 #include "QtGUIComponents/GuiSingletons.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QMouseEvent>
 #include <QImage>
 #include <QStandardPaths>
 #include <QTest>
@@ -26,6 +28,13 @@ inline QTouchDevice* TouchScreen()
         return d;
     }();
     return device;
+}
+
+// A move with the left button held and the given modifiers, as the window system sends it.
+inline void DragTo(QWidget& w, QPoint p, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QMouseEvent move(QEvent::MouseMove, p, w.mapToGlobal(p), Qt::NoButton, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(&w, &move);
 }
 
 // $ZRX_TEST_ARTEFACTS/widgets, or a folder under the temp folder; printed once.

@@ -22,13 +22,7 @@ class cProbeControl : public cUserControl
 {
 public:
     explicit cProbeControl(QFlags<cControlData::ControlFlags> flags = {}) : cUserControl(flags) { resize(60, 60); }
-    void SetCurrentPos(float p) override
-    {
-        float const old = mPosition;
-        UpdateToPos(p);
-        if (old != mPosition)
-            emit PositionChanged(mPosition);
-    }
+    void SetCurrentPos(float p) override { UpdateAndReportPosition(p); }
     void UpdateToPos(float p) override { mPosition = p; }
     void BeginGesture(QPoint p) override
     {

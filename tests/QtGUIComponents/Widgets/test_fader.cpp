@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QThread>
+#include <thread>
+
 namespace {
 
 class Fader : public ::testing::Test
@@ -25,12 +28,7 @@ protected:
         mFader.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&mFader));
     }
-    // A move with the left button held and the given modifiers, as the window system sends it.
-    void DragTo(QPoint p, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QMouseEvent move(QEvent::MouseMove, p, mFader.mapToGlobal(p), Qt::NoButton, Qt::LeftButton, modifiers);
-        QApplication::sendEvent(&mFader, &move);
-    }
+    void DragTo(QPoint p, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { nControlTest::DragTo(mFader, p, modifiers); }
     cFaderWidget mFader{cControlData::DISPLAY_CONNECTED_WHEN_TOUCHED};
 };
 
@@ -90,6 +88,35 @@ TEST_F(Fader, MouseGrabsTheKnobAndMovesItPixelForPixel)
     EXPECT_EQ(shown.count(), 4);
 }
 
+TEST_F(Fader, ADriverThreadMovesTheKnobAndTheRepaintFollowsOnTheGuiThread)
+{
+    // Counts the fader's paints, on whichever thread they run.
+    struct cPaints : QObject
+    {
+        int mCount = 0;
+        bool mOffGuiThread = false;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint) {
+                ++mCount;
+                mOffGuiThread |= QThread::currentThread() != qApp->thread();
+            }
+            return false;
+        }
+    } paints;
+    mFader.installEventFilter(&paints);
+    QTest::qWait(0);
+    int const before = paints.mCount;
+    std::thread driver([this] { mFader.UpdateToPos(0.25f); });
+    driver.join();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paints.mCount > before; }, 5000));
+    EXPECT_FALSE(paints.mOffGuiThread);
+    EXPECT_EQ(mFader.GetFaderBounds().top(), 150);
+    QImage const shot = nControlTest::Shoot(mFader, QStringLiteral("fader-moved-by-driver"));
+    EXPECT_TRUE(nControlTest::HasColourIn(shot, QRect(2, 169, 36, 3), Qt::white, 10));
+    mFader.removeEventFilter(&paints);
+}
+
 TEST_F(Fader, AFaderWithoutTravelMovesNothing)
 {
     for (int h : {40, 30}) {
@@ -100,9 +127,7 @@ TEST_F(Fader, AFaderWithoutTravelMovesNothing)
         flat.UpdateToPos(0.7f);
         EXPECT_FLOAT_EQ(flat.GetPosition(), 0.7f);
         QTest::mousePress(&flat, Qt::LeftButton, {}, flat.GetFaderBounds().center());
-        QMouseEvent move(QEvent::MouseMove, QPoint(20, 0), flat.mapToGlobal(QPoint(20, 0)), Qt::NoButton,
-                         Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&flat, &move);
+        nControlTest::DragTo(flat, QPoint(20, 0));
         EXPECT_FLOAT_EQ(flat.GetPosition(), 0.7f) << h;
         QTest::mouseRelease(&flat, Qt::LeftButton, {}, QPoint(20, 0));
         EXPECT_FALSE(flat.IsDragging());
@@ -228,6 +253,21 @@ TEST(ComboBox, PopupReportsAndAttachedFlag)
     ASSERT_TRUE(QTest::qWaitFor([&] { return control.count() == 2; }, 5000));
     EXPECT_FALSE(control.at(1).at(0).toBool());
     EXPECT_EQ(box.currentIndex(), 1);
+    // Pictures, enabled and disabled: the current item's text is drawn inside the box, so the
+    // box's left half holds more than one colour.
+    for (bool enabled : {true, false}) {
+        box.setEnabled(enabled);
+        QImage const shot = nControlTest::Shoot(box, enabled ? QStringLiteral("combo-box") : QStringLiteral("combo-box-disabled"));
+        ASSERT_EQ(shot.size(), box.size());
+        QRect const text = box.rect().adjusted(4, 4, -box.width() / 2, -4);
+        QRgb const first = shot.pixel(text.topLeft());
+        bool varied = false;
+        for (int y = text.top(); y <= text.bottom() && !varied; ++y)
+            for (int x = text.left(); x <= text.right() && !varied; ++x)
+                varied = shot.pixel(x, y) != first;
+        EXPECT_TRUE(varied) << enabled;
+    }
+    box.setEnabled(true);
     box.ConnectedToExternalControl();
     EXPECT_TRUE(box.IsConnectedToExternalControl());
     box.DisconnectedFromExternalControl();

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 // Records the regions of the paint events a widget gets.
@@ -92,6 +94,16 @@ TEST_F(Meter, OnlyTheChangedStripIsRepainted)
     // Level and peak: the strip spans both.
     m.NewMeterValueLog(30, 60);
     EXPECT_EQ(strips.at(1).at(0).toRect(), QRect(QPoint(0, 40), QPoint(7, 80)));
+
+    // Levels from the metering thread: the strip is repainted on the GUI thread.
+    strips.clear();
+    paints.mRegions.clear();
+    std::thread metering([&m] { m.NewMeterValueLog(50, 50); });
+    metering.join();
+    ASSERT_EQ(strips.count(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !paints.mRegions.isEmpty(); }, 5000));
+    EXPECT_EQ(bar->GetLevel(), 50);
+    EXPECT_EQ(strips.at(0).at(0).toRect(), QRect(QPoint(0, 40), QPoint(7, 70)));
 
     // Horizontal bars dirty columns.
     cBasicMeterWidget horizontal;

@@ -21,8 +21,7 @@ protected:
     void SetUp() override { nControlTest::EnsureGui(); }
     static void DragTo(QWidget& w, QPoint p, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QMouseEvent move(QEvent::MouseMove, p, w.mapToGlobal(p), Qt::NoButton, Qt::LeftButton, modifiers);
-        QApplication::sendEvent(&w, &move);
+        nControlTest::DragTo(w, p, modifiers);
     }
     // Where the pointer's tip lies at an angle (degrees clockwise from straight down), a
     // fraction of the radius out from the knob's centre.
