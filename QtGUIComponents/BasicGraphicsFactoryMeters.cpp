@@ -152,7 +152,7 @@ sGradientLook GradientLook(QString const& style)
         two(QColor(0x5A, 0x5A, 0x5A), QColor(0x78, 0x78, 0x78), 90);
     else if (style.contains(QLatin1String("TINY_GR_METER")))
         two(QColor(0xB4, 0, 0), QColor(0xFF, 0, 0), 90);
-    else if (style.contains(QLatin1String("TINY_METER")))
+    else if (style.contains(QLatin1String("TINY_METER")) || style.contains(QLatin1String("TINY_STEREO_METER")))
     {
         look.mKind = sGradientLook::eDefault;
         look.mTop = QColor(0xFF, 0, 0);
@@ -260,6 +260,10 @@ QImage cBasicGraphicsFactory::MeterGradient::GetPixmap(QSize size, QString style
         return FlatImage(size, inactive ? QColor(0, 0x70, 0) : QColor(0, 0xFF, 0));
     if (style.startsWith(QLatin1String("SQUARE_RED_METER")))
         return FlatImage(size, inactive ? QColor(0x70, 0, 0) : QColor(0xFF, 0, 0));
+    if (style.startsWith(QLatin1String("SQUARE_ORANGE_METER")))
+        return FlatImage(size, inactive ? QColor(0x70, 0x48, 0) : QColor(0xFF, 0xA5, 0));
+    if (style.startsWith(QLatin1String("SQUARE_GREY_METER")))
+        return FlatImage(size, inactive ? QColor(0x3C, 0x3C, 0x3C) : QColor(0x96, 0x96, 0x96));
 
     sMeterRange const range = ReadRange(style);
     sGradientLook const look = GradientLook(style);

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QTransform>
+#include <QWidget>
 
 #include <cmath>
 
@@ -13,6 +14,32 @@ cDrawingUtility* gDrawingUtility = nullptr;
 constexpr double cDrawingUtility::PI;
 
 cDrawingUtility::~cDrawingUtility() = default;
+
+bool cDrawingUtility::mAllowUpdates = true;
+
+void cDrawingUtility::Update(QWidget* w)
+{
+    if (w == nullptr || !mAllowUpdates)
+        return;
+    // Read from other threads too: a stale answer only skips or adds one repaint.
+    if (!w->isVisible() || !w->updatesEnabled() || w->width() < 1 || w->height() < 1)
+        return;
+    QMetaObject::invokeMethod(w, "update", Qt::AutoConnection);
+}
+
+void cDrawingUtility::SetHighQuality(QPainter& painter)
+{
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
+                           QPainter::HighQualityAntialiasing);
+    QT_WARNING_POP
+}
+
+void cDrawingUtility::ShrinkRectF(QRectF& r, double d)
+{
+    r.adjust(d, d, -d, -d);
+}
 
 cDrawingUtility* cDrawingUtility::Instance()
 {

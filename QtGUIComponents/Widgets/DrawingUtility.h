@@ -20,6 +20,7 @@
 #include <QString>
 
 class QPainter;
+class QWidget;
 
 // The corner a quarter-ellipse arc turns around.
 enum eEllipseSector : int
@@ -79,6 +80,16 @@ public:
     static void RotateByDegrees(QPixmap& pixmap, double degrees);
     // An ARGB32 image of the size, transparent, with the SVG file rendered over all of it.
     static QImage LoadSvgAtSize(QString path, QSize size);
+
+    // The repaint request of the widgets: queues QWidget::update to the widget's thread (so it
+    // may be called from any thread) when the widget is visible, updatable and not empty.
+    static void Update(QWidget* w);
+    // Antialiasing, smooth pixmap transformation and high-quality antialiasing.
+    static void SetHighQuality(QPainter& painter);
+    // Every edge of r moved inwards by d, in place.
+    static void ShrinkRectF(QRectF& r, double d);
+    // Switch for the widgets' repaint requests; always on.
+    static bool mAllowUpdates;
 
     // The painters' conventions.
     static QImage CreateTransparentImage(QSize size);

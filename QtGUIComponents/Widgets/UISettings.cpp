@@ -17,6 +17,13 @@ QObject* cUISettings::UISettingsSingletonProvider(QQmlEngine*, QJSEngine*)
     return gUISettings;
 }
 
+cUISettings* cUISettings::Instance()
+{
+    if (gUISettings == nullptr)
+        TRACE_ERR("gUISettings is NULL");
+    return gUISettings;
+}
+
 cUISettings* cUISettings::CreateGlobal()
 {
     if (gUISettings == nullptr)

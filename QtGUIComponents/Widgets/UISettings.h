@@ -21,6 +21,9 @@ public:
     // The singleton provider: gUISettings, or null with the error "gUISettings is NULL".
     static QObject* UISettingsSingletonProvider(QQmlEngine* engine, QJSEngine* scriptEngine);
 
+    // gUISettings, or null with the error "gUISettings is NULL".
+    static cUISettings* Instance();
+
     // Creates gUISettings when it does not exist yet (start-up, and the QML test set-up).
     static cUISettings* CreateGlobal();
 
