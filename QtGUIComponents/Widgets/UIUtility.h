@@ -10,8 +10,10 @@
 class QMouseEvent;
 class QObject;
 class QTouchEvent;
+class QSize;
 class QWidget;
 class cTextDisplay;
+struct sFontStyle;
 
 // Where a point lies relative to a rectangle: 0 inside, else the distance to it; and the
 // offsets, from the rectangle's left and top edges, of the rectangle's point nearest to it.
@@ -53,4 +55,8 @@ public:
     enum eAlignment { LEFT = 0, CENTRE = 1, RIGHT = 2 };
     static void LayoutTwinTextDisplays(QRect r, cTextDisplay* first, cTextDisplay* second, int alignment);
     static void SetTransparent(QWidget* widget);
+    // Puts a caption above the widget: a labelled component takes the widget's place and
+    // geometry in its parent, with the widget inside it. Returns the caption.
+    static QWidget* Label(QWidget* widget, QString text, const sFontStyle& style);
+    static QWidget* Label(QWidget* widget, QString text, const sFontStyle& style, QSize size);
 };

@@ -45,6 +45,24 @@ void cUIUtility::LayoutTwinTextDisplays(QRect r, cTextDisplay* first, cTextDispl
         second->setGeometry(x + w1, y2, w2, h2);
 }
 
+QWidget* cUIUtility::Label(QWidget* widget, QString text, const sFontStyle& style)
+{
+    if (!widget) {
+        TRACE_ERR("No widget to label");
+        return nullptr;
+    }
+    auto* component = new cLabeledComponent(widget->parentWidget());
+    component->setGeometry(widget->geometry());
+    return component->Init(text, style, widget, 2, 0);
+}
+
+QWidget* cUIUtility::Label(QWidget* widget, QString text, const sFontStyle& style, QSize size)
+{
+    if (widget)
+        widget->setFixedSize(size);
+    return Label(widget, text, style);
+}
+
 void cUIUtility::SetTransparent(QWidget* widget)
 {
     QPalette palette = widget->palette();

@@ -204,4 +204,27 @@ TEST_F(TextTest, LabeledComponentsAreNamedByTheirCaptionAndPlacedByTheLayout)
     EXPECT_EQ(component->height(), std::max(component->sizeHint().height(), 200 - 4 - lm.height()));
 }
 
+TEST_F(TextTest, ALabelTakesTheWidgetsPlaceWithTheCaptionAbove)
+{
+    QWidget host;
+    host.resize(300, 300);
+    auto* knob = new QWidget(&host);
+    knob->setGeometry(40, 60, 50, 50);
+    QWidget* caption = cUIUtility::Label(knob, "Gain", Style(15, &mWhite), QSize(56, 56));
+    ASSERT_NE(caption, nullptr);
+    auto* component = qobject_cast<cLabeledComponent*>(knob->parentWidget());
+    ASSERT_NE(component, nullptr);
+    EXPECT_EQ(component->parentWidget(), &host);
+    EXPECT_EQ(component->pos(), QPoint(40, 60));
+    EXPECT_EQ(knob->size(), QSize(56, 56));
+    EXPECT_EQ(caption->parentWidget(), component);
+    EXPECT_EQ(static_cast<cTextDisplay*>(caption)->GetText(), "Gain");
+    component->resize(component->layout() ? component->layout()->minimumSize() : QSize(56, 80));
+    host.show();
+    QCoreApplication::processEvents();
+    // The caption sits above the widget, two pixels apart.
+    EXPECT_LE(caption->geometry().bottom() + 2, knob->geometry().top());
+    EXPECT_EQ(cUIUtility::Label(nullptr, "None", Style(15, &mWhite)), nullptr);
+}
+
 } // namespace test_text_display
