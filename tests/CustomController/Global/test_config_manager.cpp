@@ -22,9 +22,12 @@
 #include <QDir>
 #include <QFile>
 #include <QMutex>
+#include <QMutexLocker>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
+#include <thread>
 #include <memory>
 #include <vector>
 
@@ -310,6 +313,40 @@ TEST_F(ConfigManagerTest, AConnectionsSaltsLoginsAndRefusalsEndWithIt)
     EXPECT_EQ(Answer(editor).value(0).method, M_REPLY_FAIL);
     // The next peer on that connection id starts without the earlier refusals.
     EXPECT_EQ(Login(editor, "Admin", "3735928559"), M_REPLY_OK);
+}
+
+TEST_F(ConfigManagerTest, AnotherUnitsPasswordComesFromTheFilesUnitList)
+{
+    Start();
+    std::string password = "untouched";
+    EXPECT_FALSE(mServer->GetAdminPassword("stage-left", password));   // no file yet
+    WriteConfig("<R>\n"
+                "<Other><Unit nameOrIpAddress=\"stage-left\" password=\"bm90IHRoaXM=\"/></Other>\n"
+                "<Units>\n"
+                "<Unit nameOrIpAddress=\"stage-left\" password=\"c3RhZ2U=\"/>\n"
+                "<Unit nameOrIpAddress=\"192.168.1.20\" password=\"\"/>\n"
+                "<Unit nameOrIpAddress=\"192.168.1.20\" password=\"bGF0ZXI=\"/>\n"
+                "</Units>\n"
+                "</R>\n");
+    EXPECT_TRUE(mServer->GetAdminPassword("stage-left", password));
+    EXPECT_EQ(password, "c3RhZ2U=");
+    // The first entry of a name decides, even with an empty password.
+    EXPECT_FALSE(mServer->GetAdminPassword("192.168.1.20", password));
+    EXPECT_FALSE(mServer->GetAdminPassword("Stage-Left", password));
+    // The reader waits for the file mutex, so it never sees a file being replaced.
+    std::atomic<bool> done{false};
+    std::thread reader;
+    {
+        QMutexLocker hold(&mFileMutex);
+        reader = std::thread([&] {
+            std::string found;
+            mServer->GetAdminPassword("stage-left", found);
+            done = true;
+        });
+        EXPECT_FALSE(nTestEvents::WaitFor([&] { return done.load(); }, 200));
+    }
+    reader.join();
+    EXPECT_TRUE(done);
 }
 
 // --- Before login ----------------------------------------------------------------------------
