@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -46,6 +47,15 @@ QByteArray Word(UWORD w)
     QByteArray out;
     out.append(char(w >> 8)).append(char(w & 0xFF));
     return out;
+}
+
+// The code the unit stores for a typed password (a 16-byte field padded with blanks).
+unsigned int PasswordCode(char const* password)
+{
+    UBYTE field[16];
+    std::memset(field, ' ', sizeof field);
+    std::memcpy(field, password, std::min(std::strlen(password), sizeof field));
+    return cEncryption::EncryptPassword(field);
 }
 
 QByteArray Text(std::string const& text) { return QByteArray(text.c_str(), int(text.size()) + 1); }
@@ -188,10 +198,7 @@ protected:
 
 TEST_F(UnitConfigServer, ASaltedLoginTakesTheDecimalTextOfTheStoredPasswordCode)
 {
-    UBYTE field[16];
-    std::memset(field, ' ', sizeof field);
-    std::memcpy(field, "secret", 6);
-    unsigned int const code = cEncryption::EncryptPassword(field);
+    unsigned int const code = PasswordCode("secret");
     {
         cSyscallMessagesPollLocker lock;
         cUserProfileManager* profiles = mUnit->GetUserProfileManager();
@@ -227,9 +234,6 @@ TEST_F(UnitConfigServer, ASaltedLoginTakesTheDecimalTextOfTheStoredPasswordCode)
 // it has a password, when the configuration file allows it; one byte 0 when it does not.
 TEST_F(UnitConfigServer, TheUserListNamesTheUnitsActiveProfiles)
 {
-    UBYTE field[16];
-    std::memset(field, ' ', sizeof field);
-    std::memcpy(field, "secret", 6);
     for (bool allowed : {true, false}) {
         SCOPED_TRACE(allowed);
         {
@@ -248,7 +252,7 @@ TEST_F(UnitConfigServer, TheUserListNamesTheUnitsActiveProfiles)
         cSyscallMessagesPollLocker lock;
         mServer = mUnit->GetConfigManager();
         mUnit->GetUserProfileManager()->SetUserProfile(
-            cUserProfile("Bob", "", cEncryption::EncryptPassword(field), {false}, true), 3);
+            cUserProfile("Bob", "", PasswordCode("secret"), {false}, true), 3);
         mRunner = std::make_unique<cRecordingNetObject>("Test Runner", 1);
         gSystemBuilder->AddLinkCommandToList(sParameterLinkingCommand(CustomController::USER_LIST_SERVER_NAME,
                                                                       PARAMETER_BASE, "Test Runner", PARAMETER_BASE,
@@ -308,6 +312,32 @@ TEST_F(UnitConfigServer, AZonePairingPushesTheNewResolutionToItsSubscribers)
     EXPECT_EQ(pushed.size(), 1u);
     EXPECT_EQ(pushed.count("outputBal/x/zone/4"), 1u);
     EXPECT_EQ(mServer->GetNewZoneConfigurationCount(), 5);
+}
+
+// Through the unit itself: an input pair set on its "Mixer Configuration" object reaches the
+// server, and the runner of a path through the pair's second input is told the first's.
+TEST_F(UnitConfigServer, TheUnitsOwnStereoChangeReachesTheSubscribers)
+{
+    ASSERT_TRUE(LoginAsAdmin(*mRunner));
+    EXPECT_EQ(Request(*mRunner, "mute/ip/5").entries, (tList{{"Mixer", 0x7085}}));
+    EXPECT_EQ(Request(*mRunner, "mute/ip/9").entries, (tList{{"Mixer", 0x7089}}));
+    mRunner->ClearReceived();
+    int countBefore = 0;
+    {
+        cSyscallMessagesPollLocker lock;
+        countBefore = mServer->GetNewZoneConfigurationCount();
+        QByteArray pairs(mUnit->GetMixerConfiguration()->NumberOfInputPairs(), '\0');
+        pairs[2] = 1;   // inputs 4 and 5
+        mRunner->Send(LOCAL_CONNECTION_ID, gRegistryRouter->FindHandle(MIXER_CONFIGURATION_OBJECT_NAME),
+                      MIXER_CONFIGURATION_INPUTS_METHOD, pairs);
+    }
+    Pump();
+    auto pushed = Pushed(*mRunner);
+    EXPECT_EQ(pushed.size(), 1u);
+    EXPECT_EQ(pushed["mute/ip/5"].entries, (tList{{"Mixer", 0x7084}}));
+    cSyscallMessagesPollLocker lock;
+    EXPECT_GT(mServer->GetNewZoneConfigurationCount(), countBefore);
+    EXPECT_TRUE(mServer->GetMixerConfiguration().IsInputStereoPair(2));
 }
 
 TEST_F(UnitConfigServer, TheMicMixerCountFromTheUnitBoundsTheMixerPaths)
