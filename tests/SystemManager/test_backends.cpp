@@ -74,6 +74,8 @@ QSet<QString> const OWN_OBJECT_NAMES = {
     "SM Channel Mapper Manager", "SM DELAY SETTINGS HUB", "SM Priority Ducker Hub",  "SM PSUStatus Hub",
     "SM Assigns Hub",          "SM Email Notification Backend", "SM DateTime Manager", "SM Scene Manager",
     "SM Scheduled Event Manager", "SM Audio Playback", "SM Audio Playback Uploader",
+    // The show files' custom-controller transfers.
+    "SM CC Config Transfer Client",
     // The I/O grid's popup hubs.
     "SM IO PopupMicPre Hub", "SM IO PopupSRCBypass Hub", "SM IO PopupDigOut Hub"};
 

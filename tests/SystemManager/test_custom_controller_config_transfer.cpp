@@ -1,7 +1,10 @@
 // The application's custom-controller transfer client against a connected offline ZRX-16 whose
 // configuration server the case takes away or stands in for: a server without the salted login
 // is never sent the plain-text one, a missing server fails the transfer without touching the
-// show's folder.
+// show's folder; against the offline unit the application runs, logged in as its administrator,
+// an empty unit gives an empty file, an upload becomes the unit's file, and what cannot be
+// written or read ends the transfer with its error.
+#include "AppCoreFixture.h"
 #include "ConnectedUnitFixture.h"
 #include "OfflineUnit.h"
 #include "RecordingNetObject.h"
@@ -13,6 +16,7 @@
 #include "TWNet/Core/Syscall.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <memory>
@@ -160,6 +164,91 @@ TEST_F(CustomControllerConfigTransferTest, AMissingServerFailsTheTransferAndTouc
     EXPECT_EQ(f.readAll(), QByteArray("<kept/>"));
     EXPECT_EQ(Client().DownloadProgress(), 0.0f);
     EXPECT_EQ(Client().UploadProgress(), 0.0f);
+}
+
+QByteArray ReadAll(QString const& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class OfflineUnitConfigTransferTest : public cAppCoreFixture
+{
+protected:
+    bool WithDiscovery() const override { return false; }
+    void RunOfflineZRX16()
+    {
+        SM().RunOffline(nZRXUnitType::ZRX_16_DUNMOLE);
+        ASSERT_TRUE(WaitFor([this] { return SM().connectedToUnit() && !SM().isBusy(); }, 120000));
+        ASSERT_NE(SM().CustomControllerConfigClient(), nullptr);
+    }
+    cCustomControllerConfigTransferClient& Client() { return *SM().CustomControllerConfigClient(); }
+};
+
+TEST_F(OfflineUnitConfigTransferTest, TransfersBetweenTheUnitAndAFolder)
+{
+    ASSERT_NO_FATAL_FAILURE(RunOfflineZRX16());
+    QFile::remove(cFileLocations::CustomControllerConfigPath());
+    EXPECT_FALSE(Client().unitHasConfig());
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QString const file = folder.filePath(cFileLocations::CustomControllerConfigFilename());
+    QSignalSpy downloadError(&Client(), &cCustomControllerConfigTransferClient::downloadError);
+    QSignalSpy downloadComplete(&Client(), &cCustomControllerConfigTransferClient::downloadComplete);
+    QSignalSpy uploadError(&Client(), &cCustomControllerConfigTransferClient::uploadError);
+    QSignalSpy uploadComplete(&Client(), &cCustomControllerConfigTransferClient::uploadComplete);
+    QSignalSpy hasConfig(&Client(), &cCustomControllerConfigTransferClient::unitHasConfigChanged);
+
+    // A unit without a file: an empty one in the folder.
+    ASSERT_TRUE(Client().DownloadConfig(folder.path()));
+    ASSERT_TRUE(WaitFor([&] { return downloadComplete.count() + downloadError.count() > 0; }, 30000));
+    EXPECT_EQ(downloadComplete.count(), 1);
+    ASSERT_TRUE(QFileInfo(file).isFile());
+    EXPECT_EQ(QFileInfo(file).size(), 0);
+
+    // The folder's file goes up whole and becomes the unit's, which the unit then says it has.
+    QByteArray const document = "<CustomControllerConfig>" + QByteArray(70000, 'c') + "</CustomControllerConfig>";
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(document);
+    }
+    QList<float> uploadProgress;
+    QObject context;
+    QObject::connect(&Client(), &cCustomControllerConfigTransferClient::progressChanged, &context, [&] {
+        uploadProgress << Client().UploadProgress();
+        EXPECT_EQ(Client().DownloadProgress(), 0.0f);
+    });
+    ASSERT_TRUE(Client().UploadConfig(folder.path()));
+    ASSERT_TRUE(WaitFor([&] { return uploadComplete.count() + uploadError.count() > 0; }, 30000));
+    EXPECT_EQ(uploadComplete.count(), 1);
+    EXPECT_EQ(ReadAll(cFileLocations::CustomControllerConfigPath()), document);
+    ASSERT_TRUE(WaitFor([&] { return Client().unitHasConfig(); }, 10000));
+    EXPECT_GE(hasConfig.count(), 1);
+    EXPECT_EQ(uploadProgress, (QList<float>{1.0f / 3, 2.0f / 3, 1.0f}));
+    QObject::disconnect(&Client(), nullptr, &context, nullptr);
+
+    // Back down into another folder, byte for byte.
+    QTemporaryDir other;
+    ASSERT_TRUE(Client().DownloadConfig(other.path()));
+    ASSERT_TRUE(WaitFor([&] { return downloadComplete.count() + downloadError.count() > 1; }, 30000));
+    EXPECT_EQ(downloadComplete.count(), 2);
+    EXPECT_EQ(ReadAll(other.filePath(cFileLocations::CustomControllerConfigFilename())), document);
+
+    // A folder that is not there: the download ends with its error; an upload from it too,
+    // and the unit keeps its file.
+    QString const missing = folder.filePath("missing");
+    ASSERT_TRUE(Client().DownloadConfig(missing));
+    ASSERT_TRUE(WaitFor([&] { return downloadError.count() > 0; }, 30000));
+    ASSERT_TRUE(Client().UploadConfig(missing));
+    ASSERT_TRUE(WaitFor([&] { return uploadError.count() > 0; }, 30000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(downloadError.count(), 1);
+    EXPECT_EQ(uploadError.count(), 1);
+    EXPECT_EQ(downloadComplete.count(), 2);
+    EXPECT_EQ(uploadComplete.count(), 1);
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    EXPECT_EQ(ReadAll(cFileLocations::CustomControllerConfigPath()), document);
 }
 
 } // namespace custom_controller_config_transfer_test

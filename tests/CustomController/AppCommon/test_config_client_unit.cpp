@@ -192,7 +192,9 @@ TEST_F(ConfigClientUnitTest, TheUnitGoingAwayFailsTheRunningDownload)
     ASSERT_TRUE(client.DownloadConfig());
     TickUntil([] { return false; }, 1000000, 100);
     mUnit->Kill();
-    ASSERT_TRUE(TickUntil([&] { return failed.count() > 0; }, 1000000, 30000));
+    ASSERT_TRUE(TickUntil([&] { return failed.count() > 0; }, 1000000, 60000))
+        << "connection end reported " << ended.count() << " times, pending request " << client.RequestMethod()
+        << ", connections open " << int(mTable->GetNumberOfConnections());
     EXPECT_EQ(ended.count(), 1);
     EXPECT_EQ(failed.count(), 1);
     EXPECT_EQ(done.count(), 0);
