@@ -67,6 +67,8 @@ void cBasicMeterWidget::SetLevelInPixels(int level)
     int const hi = std::max(level, mLevel);
     mLevel = level;
     CallUpdateRect(DirtyStrip(lo, hi));
+    // The peak line may appear or go with the level.
+    CallUpdateRect(MirroredPeakStrip(mPeak, mPeak));
 }
 
 void cBasicMeterWidget::SetLevelAndPeakInPixels(int level, int peak)
@@ -75,9 +77,28 @@ void cBasicMeterWidget::SetLevelAndPeakInPixels(int level, int peak)
         return;
     int const lo = std::min({level, mLevel, peak, mPeak});
     int const hi = std::max({level, mLevel, peak, mPeak});
+    int const oldPeak = mPeak;
     mLevel = level;
     mPeak = peak;
     CallUpdateRect(DirtyStrip(lo, hi));
+    CallUpdateRect(MirroredPeakStrip(std::min(oldPeak, peak), std::max(oldPeak, peak)));
+}
+
+QRect cBasicMeterWidget::MirroredPeakStrip(int lo, int hi) const
+{
+    // A bar filling from the far end draws its peak line at P from the top (vertical) or at
+    // w - P (horizontal), outside the strip between the levels: without this the old line
+    // stays on screen and the new one is not drawn until something repaints the whole bar.
+    if (mFillFromOrigin)
+        return QRect();
+    switch (mAlignment) {
+    case VERTICAL:
+        return QRect(QPoint(0, lo), QPoint(width() - 1, hi));
+    case HORIZONTAL:
+        return QRect(QPoint(width() - hi, 0), QPoint(width() - lo, height() - 1));
+    default:
+        return QRect();
+    }
 }
 
 void cBasicMeterWidget::paintEvent(QPaintEvent*)

@@ -57,6 +57,8 @@ protected:
 
 private:
     QRect DirtyStrip(int lo, int hi) const;
+    // Where a reversed bar draws peak lines for peaks lo..hi (empty for other bars).
+    QRect MirroredPeakStrip(int lo, int hi) const;
 
     int mLevel = 0;
     int mPeak = 0;

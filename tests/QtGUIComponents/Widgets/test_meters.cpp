@@ -209,6 +209,68 @@ TEST_F(Meter, SteppedAndHorizontalBars)
     EXPECT_EQ(imaged.GetBasicMeter()->GetActivePixmap().size(), QSize(125, 5));
 }
 
+// The bar's four layouts: where the lit part and the peak line are drawn, and that every pixel a
+// level or peak change alters lies in a strip the bar asked to repaint (a partial repaint must
+// not leave an old peak line behind or miss a new one).
+TEST_F(Meter, BarLayoutsDrawTheirPeakInsideTheRepaintedStrip)
+{
+    struct cLayout
+    {
+        cBasicMeterWidget::eAlignment alignment;
+        bool fromOrigin;
+        char const* name;
+        // Whether the pixel at offset i along the bar (x, or y from the top) shows the lit pixmap.
+        bool (*lit)(int i, int length, int L, int P);
+    };
+    cLayout const layouts[] = {
+        {cBasicMeterWidget::VERTICAL, true, "vertical",
+         [](int y, int h, int L, int P) { return y >= h - L || (P != L && y == h - P); }},
+        {cBasicMeterWidget::VERTICAL, false, "vertical-reversed",
+         [](int y, int h, int L, int P) { return y < h - L || (P != L && y == P); }},
+        {cBasicMeterWidget::HORIZONTAL, true, "horizontal",
+         [](int x, int, int L, int P) { return x < L || (P != L && x == P); }},
+        {cBasicMeterWidget::HORIZONTAL, false, "horizontal-reversed",
+         [](int x, int w, int L, int P) { return x >= L || (P != L && x == w - P); }},
+    };
+    struct { int level; int peak; } const changes[] = {
+        {30, 50}, {30, 30}, {30, 70}, {30, 80}, {30, 85}, {40, 85}, {85, 85}, {40, 20}, {40, 25}, {90, 10}, {5, 5}};
+    for (cLayout const& layout : layouts) {
+        bool const vertical = layout.alignment == cBasicMeterWidget::VERTICAL;
+        cBasicMeterWidget bar;
+        bar.resize(vertical ? QSize(6, 100) : QSize(100, 6));
+        QPixmap active(bar.size()), inactive(bar.size());
+        active.fill(Qt::green);
+        inactive.fill(Qt::darkGray);
+        bar.SetPixmaps(inactive, active);
+        bar.SetAlignment(layout.alignment);
+        bar.SetFillFromOrigin(layout.fromOrigin);
+        bar.SetDisconnected(false);
+        bar.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+        QSignalSpy strips(&bar, &cBasicMeterWidget::UpdateThisRect);
+        QImage before = bar.grab().toImage();
+        for (auto const& c : changes) {
+            strips.clear();
+            bar.SetLevelAndPeakInPixels(c.level, c.peak);
+            QImage const after = nControlTest::Shoot(
+                bar, QStringLiteral("meter-bar-%1-%2-%3").arg(QLatin1String(layout.name)).arg(c.level).arg(c.peak));
+            QRegion dirty;
+            for (QList<QVariant> const& s : strips)
+                dirty += s.at(0).toRect();
+            int wrong = 0, unrepainted = 0;
+            for (int i = 0; i < 100; ++i) {
+                QPoint const at = vertical ? QPoint(3, i) : QPoint(i, 3);
+                QRgb const expected = layout.lit(i, 100, c.level, c.peak) ? QColor(Qt::green).rgb() : QColor(Qt::darkGray).rgb();
+                wrong += after.pixel(at) != expected;
+                unrepainted += after.pixel(at) != before.pixel(at) && !dirty.contains(at);
+            }
+            EXPECT_EQ(wrong, 0) << layout.name << " level " << c.level << " peak " << c.peak;
+            EXPECT_EQ(unrepainted, 0) << layout.name << " level " << c.level << " peak " << c.peak;
+            before = after;
+        }
+    }
+}
+
 // Whether each row (vertical) of the grabbed bar shows the active or the inactive pixmap.
 void ExpectBarMatches(cBasicMeterWidget& bar, int lit, bool fromOrigin, QString const& name)
 {
