@@ -61,14 +61,9 @@ void cBasicMeterWidget::CallUpdateRect(QRect dirty)
 
 void cBasicMeterWidget::SetLevelInPixels(int level)
 {
-    if (level == mLevel)
-        return;
-    int const lo = std::min(level, mLevel);
-    int const hi = std::max(level, mLevel);
-    mLevel = level;
-    CallUpdateRect(DirtyStrip(lo, hi));
-    // The peak line may appear or go with the level.
-    CallUpdateRect(MirroredPeakStrip(mPeak, mPeak));
+    // A bar set by its level alone shows no peak line: the peak follows the level, so neither a
+    // peak left from continuous metering nor the peak 0 of a reversed bar stays drawn.
+    SetLevelAndPeakInPixels(level, level);
 }
 
 void cBasicMeterWidget::SetLevelAndPeakInPixels(int level, int peak)

@@ -164,6 +164,24 @@ TEST_F(Meter, StyleTextsComposeTheRange)
     EXPECT_TRUE(unknown.UseDisplayValueNoBallistics());
 }
 
+// Whether each row (vertical) of the grabbed bar shows the active or the inactive pixmap.
+void ExpectBarMatches(cBasicMeterWidget& bar, int lit, bool fromOrigin, QString const& name)
+{
+    QImage const shot = nControlTest::Shoot(bar, name);
+    QImage const active = bar.GetActivePixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    QImage const inactive = bar.GetInactivePixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    int const h = bar.height();
+    int const x = std::min(bar.width(), active.width()) / 2;
+    int mismatches = 0;
+    for (int y = 0; y < h; ++y) {
+        bool const isLit = fromOrigin ? y >= h - lit : y < h - lit;
+        QImage const& expected = isLit ? active : inactive;
+        if (shot.pixel(x, y) != expected.pixel(x, y))
+            ++mismatches;
+    }
+    EXPECT_EQ(mismatches, 0) << qPrintable(name);
+}
+
 TEST_F(Meter, SteppedAndHorizontalBars)
 {
     short thresholds[] = {-4000, -2000, 0};
@@ -181,6 +199,22 @@ TEST_F(Meter, SteppedAndHorizontalBars)
     m.SetStepped(0, thresholds, cBasicMeterWidget::VERTICAL);
     m.NewMeterValueLog(-5500, -32767);
     EXPECT_EQ(m.GetBasicMeter()->GetLevel(), 120);
+
+    // A stepped bar draws no peak line: not one left from continuous metering, and not the
+    // one a reversed bar would draw at its far end.
+    for (auto style : {cMeterWidget::METER_STYLE_SQUARE_GREEN, cMeterWidget::METER_STYLE_SQUARE_GREEN_REVERSED}) {
+        cMeterWidget s;
+        s.resize(4, 120);
+        s.Init(-6000, 0, style, nullptr, 0);
+        s.SetConnected(true);
+        s.show();
+        s.NewMeterValueLog(-3000, -1000);
+        s.SetStepped(3, thresholds, cBasicMeterWidget::VERTICAL);
+        cBasicMeterWidget& bar = *s.GetBasicMeter();
+        ExpectBarMatches(bar, 40, bar.GetFillFromOrigin(), QStringLiteral("meter-stepped-%1-40").arg(style));
+        s.NewMeterValueLog(100, -32767);
+        ExpectBarMatches(bar, 120, bar.GetFillFromOrigin(), QStringLiteral("meter-stepped-%1-120").arg(style));
+    }
 
     cMeterWidget h;
     h.resize(125, 5);
@@ -271,23 +305,6 @@ TEST_F(Meter, BarLayoutsDrawTheirPeakInsideTheRepaintedStrip)
     }
 }
 
-// Whether each row (vertical) of the grabbed bar shows the active or the inactive pixmap.
-void ExpectBarMatches(cBasicMeterWidget& bar, int lit, bool fromOrigin, QString const& name)
-{
-    QImage const shot = nControlTest::Shoot(bar, name);
-    QImage const active = bar.GetActivePixmap().toImage().convertToFormat(QImage::Format_ARGB32);
-    QImage const inactive = bar.GetInactivePixmap().toImage().convertToFormat(QImage::Format_ARGB32);
-    int const h = bar.height();
-    int const x = std::min(bar.width(), active.width()) / 2;
-    int mismatches = 0;
-    for (int y = 0; y < h; ++y) {
-        bool const isLit = fromOrigin ? y >= h - lit : y < h - lit;
-        QImage const& expected = isLit ? active : inactive;
-        if (shot.pixel(x, y) != expected.pixel(x, y))
-            ++mismatches;
-    }
-    EXPECT_EQ(mismatches, 0) << qPrintable(name);
-}
 
 TEST_F(Meter, PicturesOfEveryStyleLightWhereTheLevelSays)
 {
