@@ -62,7 +62,7 @@ void cBasicMeterWidget::CallUpdateRect(QRect dirty)
 void cBasicMeterWidget::SetLevelInPixels(int level)
 {
     // A bar set by its level alone shows no peak line: the peak follows the level, so neither a
-    // peak left from continuous metering nor the peak 0 of a reversed bar stays drawn.
+    // peak left from continuous metering nor a reversed bar's line for peak 0 is drawn.
     SetLevelAndPeakInPixels(level, level);
 }
 
