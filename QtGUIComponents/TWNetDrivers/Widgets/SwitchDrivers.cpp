@@ -55,8 +55,8 @@ cSwitchControlDriverWrapper::cSwitchControlDriverWrapper(cSwitchControlWidget* w
 {
     Create(widget, widget, name);
     if (widget)
-        connect(widget, &cSwitchControlWidget::AboutToBeDeleted, this,
-                &cSwitchControlDriverWrapper::SwitchControlAboutToBeDeleted, Qt::DirectConnection);
+        mControlLink = connect(widget, &cSwitchControlWidget::AboutToBeDeleted, this,
+                               &cSwitchControlDriverWrapper::SwitchControlAboutToBeDeleted, Qt::DirectConnection);
 }
 
 cSwitchControlDriverWrapper::cSwitchControlDriverWrapper(cSwitchControlObject* object, const char* name)
@@ -64,8 +64,8 @@ cSwitchControlDriverWrapper::cSwitchControlDriverWrapper(cSwitchControlObject* o
 {
     Create(object, object, name);
     if (object)
-        connect(object, &cSwitchControlObject::AboutToBeDeleted, this,
-                &cSwitchControlDriverWrapper::SwitchControlAboutToBeDeleted, Qt::DirectConnection);
+        mControlLink = connect(object, &cSwitchControlObject::AboutToBeDeleted, this,
+                               &cSwitchControlDriverWrapper::SwitchControlAboutToBeDeleted, Qt::DirectConnection);
 }
 
 void cSwitchControlDriverWrapper::Create(QObject*, cSwitchControl* switchControl, const char* name)
@@ -92,8 +92,8 @@ void cSwitchControlDriverWrapper::SwitchControlAboutToBeDeleted()
 {
     // The first announcement takes the driver and its object, before any of the control goes.
     DeleteDriver();
-    if (QObject* control = sender())
-        disconnect(control, nullptr, this, SLOT(SwitchControlAboutToBeDeleted()));
+    // By the connection itself: a slot-name disconnect does not match a member-pointer connect.
+    disconnect(mControlLink);
 }
 
 void cSwitchControlDriverWrapper::Link(const char* path, UWORD parameter, UBYTE remove, UBYTE sync)

@@ -59,6 +59,8 @@ private:
     void DeleteDriver();
 
     cSwitchWidgetDriver* mDriver = nullptr;
+    // The control's deletion notice, undone by its first emission.
+    QMetaObject::Connection mControlLink;
 };
 
 // The combo box is touched on its own thread only: the message-poll thread hands index changes

@@ -245,6 +245,25 @@ TEST_F(DriverTest, ATableOfOneEntryPutsTheControlAtTheBottom)
     DeleteControl();
 }
 
+TEST_F(DriverTest, AValueWithinTheCurrentStepStillPlacesTheWidgetAndShowsTheValue)
+{
+    cFaderLookup lookup(196);
+    mControl.reset(new cBareControl);
+    auto* wrapper = new cUserControlDriverWrapper(&mFormat, mControl.get(), "CD Control", &lookup, nullptr);
+    wrapper->Link("CD Peer", PARAMETER_BASE + 0, 0, true);
+    ASSERT_TRUE(PumpUntilLinked());
+    // 7000 and 7100 both lie below entry 1: the index stays 1.
+    SendFromPeer(0, 7000);
+    EXPECT_FLOAT_EQ(mControl->GetPosition(), 1.0f / 196);
+    mControl->UpdateToPos(0.9f);
+    SendFromPeer(0, 7100);
+    EXPECT_FLOAT_EQ(mControl->GetPosition(), 1.0f / 196);
+    auto* interpreter = wrapper->GetValueInterpreter();
+    EXPECT_TRUE(nTestEvents::WaitFor([&] { return interpreter->GetInterpretedValue() == 7100; }, 5000))
+        << interpreter->GetInterpretedValue();
+    DeleteControl();
+}
+
 TEST_F(DriverTest, TheDriverAndItsObjectGoWithTheWidget)
 {
     for (auto kind : {cUserControl::LINEAR_WITH_DELTA, cUserControl::LINEAR, cUserControl::DELAYED_LINEAR_WITH_DELTA}) {

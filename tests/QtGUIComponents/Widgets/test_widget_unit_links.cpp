@@ -280,6 +280,8 @@ TEST_F(SwitchDriverTest, ARefusedStateIsSentBackAndAnnouncedDeletionLeavesNoDriv
 
     button->SignalDeletion();
     EXPECT_EQ(wrapper->GetAudioObject(), nullptr);
+    EXPECT_FALSE(QObject::disconnect(button, &cSwitchControlWidget::AboutToBeDeleted, wrapper, nullptr))
+        << "the first notice undoes the wrapper's link to it";
     wrapper->Link("SD Peer", PARAMETER_BASE, 0, 1);  // nothing left to link
     EXPECT_EQ(nOfflineUnit::HandleOf("SD Switch"), INVALID_HANDLE);
     delete button;
