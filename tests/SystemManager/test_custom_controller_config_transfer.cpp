@@ -8,6 +8,7 @@
 #include "ConnectedUnitFixture.h"
 #include "OfflineUnit.h"
 #include "RecordingNetObject.h"
+#include "ScriptedManagerVersion.h"
 
 #include "CustomController/Global/ConfigProtocol.h"
 #include "SystemManager/CustomControllerConfigTransferClient.h"
@@ -25,35 +26,6 @@
 namespace custom_controller_config_transfer_test {
 
 using namespace CustomController;
-
-// A "Custom Controller Manager Version" that gives the manager version the case wants.
-class cOldVersionObject : public cNetObject
-{
-public:
-    explicit cOldVersionObject(UWORD version) : cNetObject(MANAGER_VERSION_NAME, 0), mVersion(version) {}
-    ~cOldVersionObject() override { Unregister(); }
-    void EntrypointMessage(cTWNetMessage& message) override
-    {
-        if (message.mMethod != M_GET_MANAGER_VERSION) {
-            cNetObject::EntrypointMessage(message);
-            return;
-        }
-        mReply.mConnectionId = message.mConnectionId;
-        mReply.mDestination = message.mSource;
-        mReply.mSource = GetHandle();
-        mReply.mMethod = M_REPLY_OK;
-        mReply.SetLength(5);
-        mReply.SetDataBufferUWORD(mVersion, 0);
-        mReply.SetDataBufferUBYTE(1, 2);
-        mReply.SetDataBufferUBYTE(3, 3);
-        mReply.SetDataBufferUBYTE(0, 4);
-        SyscallSendMessage(mReply);
-    }
-
-private:
-    UWORD mVersion;
-    cTWNetMessage mReply;
-};
 
 class CustomControllerConfigTransferTest : public cConnectedUnitFixture<>
 {
@@ -79,7 +51,7 @@ protected:
     }
 
     std::unique_ptr<cRecordingNetObject> mServer;
-    std::unique_ptr<cOldVersionObject> mVersion;
+    std::unique_ptr<cScriptedManagerVersion> mVersion;
 };
 
 // Manager version below 1 (or no version object at all): the transfer ends with its error
@@ -104,7 +76,7 @@ TEST_F(CustomControllerConfigTransferTest, AServerWithoutTheSaltedLoginIsNeverSe
         SCOPED_TRACE(c.version);
         {
             cSyscallMessagesPollLocker lock;
-            mVersion = c.version < 0 ? nullptr : std::make_unique<cOldVersionObject>(UWORD(c.version));
+            mVersion = c.version < 0 ? nullptr : std::make_unique<cScriptedManagerVersion>(UWORD(c.version), 1, 3, 0);
             mServer->ClearReceived();
         }
         QSignalSpy downloadError(&Client(), &cCustomControllerConfigTransferClient::downloadError);
@@ -122,7 +94,7 @@ TEST_F(CustomControllerConfigTransferTest, AServerWithoutTheSaltedLoginIsNeverSe
 
     {
         cSyscallMessagesPollLocker lock;
-        mVersion = std::make_unique<cOldVersionObject>(1);
+        mVersion = std::make_unique<cScriptedManagerVersion>(1, 1, 3, 0);
     }
     ASSERT_TRUE(Client().DownloadConfig(folder.path()));
     ASSERT_TRUE(WaitFor([&] {
