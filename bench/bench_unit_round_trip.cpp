@@ -8,10 +8,14 @@
 //  - parameter-change throughput: fader values from a network object here, linked to that
 //    fader, as fast as they can be made; counted as confirmed once the request sent behind
 //    them is answered (one stream, and the unit works through its messages in order);
-//    against the same 14-byte frames and the same closing request through the bare pair.
+//    against the same 14-byte frames and the same closing request through the bare pair;
+//  - isolated round trip: the same request once now and then, as a fader moved by hand sends,
+//    each unit round trip alternating with a bare one and a pause after each, so that every
+//    thread on the way has gone to sleep when the request comes.
 // Prints medians and ranges over the rounds, the ratios and their aims. Run it in the
 // private namespace with a temporary home:
 //   HOME=$(mktemp -d) scripts/netns-run.sh build/<dir>/bench/bench_unit_round_trip [changes] [trips] [rounds]
+//       [isolated trips] [pause us]
 #include "bench/BenchSupport.h"
 #include "TWNet/Core/ActionTick.h"
 #include "TWNet/Core/SystemBuilder.h"
@@ -24,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace
@@ -231,6 +236,21 @@ void Round(tPair& pair, long changes, int trips, sFigures& figures)
     figures.rate.push_back(pair.Rate(changes));
 }
 
+// Isolated trips: bare, pause, unit, pause; the median of each side for the round.
+void IsolatedRound(cBarePair& bare, cTWNetPair& twnet, int trips, int pauseUs, sFigures& bareFigures,
+                   sFigures& twnetFigures)
+{
+    std::vector<double> bareSamples, twnetSamples;
+    for (int i = 0; i < trips; ++i) {
+        bareSamples.push_back(bare.RoundTripUs());
+        std::this_thread::sleep_for(std::chrono::microseconds(pauseUs));
+        twnetSamples.push_back(twnet.RoundTripUs());
+        std::this_thread::sleep_for(std::chrono::microseconds(pauseUs));
+    }
+    bareFigures.rttUs.push_back(nBench::Median(bareSamples));
+    twnetFigures.rttUs.push_back(nBench::Median(twnetSamples));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -239,6 +259,8 @@ int main(int argc, char** argv)
     long const changes = argc > 1 ? std::atol(argv[1]) : 100000;
     int const trips = argc > 2 ? std::atoi(argv[2]) : 1000;
     int const rounds = argc > 3 ? std::atoi(argv[3]) : 7;
+    int const isolatedTrips = argc > 4 ? std::atoi(argv[4]) : 200;
+    int const pauseUs = argc > 5 ? std::atoi(argv[5]) : 2000;
 
     cLostCommsSenderWorker::SetRealTimePriority(1000);   // no real-time thread in a benchmark
     nBench::cLoopbackNet net;
@@ -262,18 +284,26 @@ int main(int argc, char** argv)
             Round(bare, changes, trips, bareFigures);
             Round(twnet, changes, trips, twnetFigures);
         }
-        std::vector<double> rttRatio, rateRatio;
+        sFigures bareIsolated, twnetIsolated;
+        for (int r = 0; r < rounds; ++r)
+            IsolatedRound(bare, twnet, isolatedTrips, pauseUs, bareIsolated, twnetIsolated);
+        std::vector<double> rttRatio, rateRatio, isolatedRatio;
         for (int r = 0; r < rounds; ++r) {
             rttRatio.push_back(twnetFigures.rttUs[size_t(r)] / bareFigures.rttUs[size_t(r)]);
             rateRatio.push_back(twnetFigures.rate[size_t(r)] / bareFigures.rate[size_t(r)]);
+            isolatedRatio.push_back(twnetIsolated.rttUs[size_t(r)] / bareIsolated.rttUs[size_t(r)]);
         }
         std::printf("%d rounds of %d round trips and %ld changes\n", rounds, trips, changes);
         nBench::Row("bare RTT us", bareFigures.rttUs, "%.1f", 30);
         nBench::Row("unit request RTT us", twnetFigures.rttUs, "%.1f", 30);
-        nBench::Row("RTT ratio (aim <= 1.3)", rttRatio, "%.2f", 30);
+        nBench::Row("RTT ratio (aim <= 1.1)", rttRatio, "%.2f", 30);
         nBench::Row("bare changes/s", bareFigures.rate, "%.0f", 30);
         nBench::Row("unit changes/s", twnetFigures.rate, "%.0f", 30);
-        nBench::Row("rate ratio (aim >= 0.9)", rateRatio, "%.2f", 30);
+        nBench::Row("rate ratio (aim >= 1.0)", rateRatio, "%.2f", 30);
+        std::printf("isolated: %d trips a round, %d us pause after each\n", isolatedTrips, pauseUs);
+        nBench::Row("bare isolated RTT us", bareIsolated.rttUs, "%.1f", 30);
+        nBench::Row("unit isolated RTT us", twnetIsolated.rttUs, "%.1f", 30);
+        nBench::Row("isolated ratio (aim <= 2.0)", isolatedRatio, "%.2f", 30);
         net.Disconnect("127.0.0.1");
     }
     SyscallSetStartTicks(false);
