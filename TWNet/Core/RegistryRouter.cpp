@@ -494,6 +494,37 @@ constexpr size_t kTransmitFlushEvery = 256;   // deliveries between writes to pe
 
 void cRegistryRouter::SyscallPoll()
 {
+    // Counted, never waited for: a reader's drain holds the message-poll lock throughout, so
+    // what this one takes meanwhile is delivered after it, and the reader takes no further
+    // batch once it sees this one.
+    ++mDrains;
+    Drain(false);
+    --mDrains;
+}
+
+bool cRegistryRouter::DrainOnThisThread()
+{
+    if (!mCanRun || tDrain || !SyscallMessagePollAsleep())
+        return false;
+    int idle = 0;
+    if (!mDrains.compare_exchange_strong(idle, 1))
+        return false;
+    if (!mDispatchMutex.tryLock()) {
+        --mDrains;
+        return false;
+    }
+    Drain(true);
+    mDispatchMutex.unlock();
+    --mDrains;
+    // What was queued after this drain's last look, or left when another drain began, is
+    // the message-poll thread's again.
+    if (mQueueCount.load() > 0)
+        SyscallWakeMessagePoll();
+    return true;
+}
+
+void cRegistryRouter::Drain(bool alone)
+{
     // The queue is taken over in batches, so that posting threads and this thread meet on the
     // queue mutex once per batch rather than twice per message. Messages posted during a
     // batch are appended to the queue and delivered in the next batch of the same drain
@@ -522,7 +553,7 @@ void cRegistryRouter::SyscallPoll()
     bool taken = !batch.empty();
     if (!taken)
         batch.swap(mSpareBatch);
-    while (mCanRun && (taken || !mQueue.empty())) {
+    while (mCanRun && (taken || !mQueue.empty()) && (!alone || mDrains.load() == 1)) {
         if (!taken)
             batch.swap(mQueue);
         drain.queued = taken ? 0 : batch.size();

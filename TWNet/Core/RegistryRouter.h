@@ -88,6 +88,12 @@ public:
     void AddMessagesToMessageBuffer(cTWNetMessage const* messages, size_t count);
     u32 GetNumberOfMessagesInBuffer();
     void SyscallPoll();
+    // Delivers what the queue holds on the calling thread, a connection's reader that has
+    // just queued a read's messages, instead of waking the message-poll thread for them: an
+    // isolated request then costs no wake-up of a second thread. Only while that thread
+    // sleeps, no other drain runs and the message-poll lock comes without waiting (its holder
+    // may be waiting for this very thread); false when it left the queue alone.
+    bool DrainOnThisThread();
     void SendLocalMessage(cTWNetMessage& message);
     void SetSyscallPollCanRun(bool canRun);
     bool SyscallPollCanRun() const { return mCanRun; }
@@ -140,6 +146,12 @@ private:
 
     // The objects on demand that this round ticks (each once), then the ticks.
     void RunOnDemand();
+    // The drain itself. alone: a reader's, which begins only while no other drain runs and
+    // takes no further batch once one has begun, so that batches keep their order.
+    void Drain(bool alone);
+
+    // Drains under way (SyscallPoll, DrainOnThisThread).
+    std::atomic<int> mDrains{0};
 
     QMutex mDispatchMutex{QMutex::Recursive};
     QMutex mQueueMutex;   // never taken twice by one thread

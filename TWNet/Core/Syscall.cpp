@@ -128,6 +128,8 @@ void SyscallWakeMessagePoll()
         WakeWordSleepers(gPollSleepWord);
 }
 
+bool SyscallMessagePollAsleep() { return gPollSleepWord.load() == 1; }
+
 void SyscallMessagePollSleep(bool (*stay)(void*), void* context)
 {
     gPollSleepWord.store(1);

@@ -48,6 +48,8 @@ bool SyscallMessagesPollTryLock(int timeoutMs);
 // Wakes the message-poll thread (after a message was queued). Costs one atomic load while
 // that thread is awake.
 void SyscallWakeMessagePoll();
+// Whether the message-poll thread sleeps (or is about to): a wake would cost a system call.
+bool SyscallMessagePollAsleep();
 // The message-poll thread's sleep: returns once stay() is false, after a wake or at once.
 // stay is asked again after every wake; a wake that comes between its last look and the sleep
 // itself is never lost.

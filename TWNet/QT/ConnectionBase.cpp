@@ -482,5 +482,7 @@ void cConnectionBaseQt::ReceiveEnded()
     if (!mWakePending)
         return;
     mWakePending = false;
+    if (gRegistryRouter && gRegistryRouter->DrainOnThisThread())
+        return;
     SyscallWakeMessagePoll();
 }
