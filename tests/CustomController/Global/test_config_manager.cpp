@@ -258,6 +258,11 @@ TEST_F(ConfigManagerTest, LoginChecksActiveProfilesAndUsesEachSaltOnce)
     Send(other, CustomController::M_AUTHENTICATE_PART2, Credentials(last, "Bob", "424242"));
     EXPECT_EQ(Answer(other).value(0).method, M_REPLY_OK);
     EXPECT_EQ(LoggedInAs(other), 3);
+
+    // Two active profiles with the same credentials: the lower index is the one logged in.
+    mServer->mProfiles.push_back({"Bob", "424242", true, true});
+    EXPECT_EQ(Login(editor, "Bob", "424242"), M_REPLY_OK);
+    EXPECT_EQ(LoggedInAs(editor), 3);
 }
 
 TEST_F(ConfigManagerTest, ARefusedLoginKeepsTheEarlierOneAndALaterLoginReplacesIt)
@@ -760,6 +765,67 @@ TEST_F(ConfigManagerTest, RunnerHearsOfItsChangedLayoutsFiftyOneTicksAfterTheRec
     ASSERT_EQ(notices.size(), 1);
     EXPECT_EQ(notices[0].source, mServer->GetHandle());
     EXPECT_TRUE(notices[0].data.isEmpty());
+}
+
+TEST_F(ConfigManagerTest, ARunnerRequestHandsItsDeviceUserAndHeldResourcesToTheWorker)
+{
+    WriteConfig("<R>\n"
+                "<Layouts>\n"
+                "<Layout n=\"tab\" tablet=\"1\" allUsers=\"1\" allScenes=\"1\"/>\n"
+                "<Layout n=\"desk\" desktop=\"1\" users=\"Bob\" allScenes=\"1\">\n"
+                "<Widget kind=\"fader\" imageResourceId=\"3\" knobResourceId=\"1\" labelResourceId=\"2\"/>\n"
+                "</Layout>\n"
+                "</Layouts>\n"
+                "<Resources>\n"
+                "<Resource id=\"1\" data=\"one\"/>\n"
+                "<Resource id=\"2\" data=\"two\"/>\n"
+                "<Resource id=\"3\" data=\"three\"/>\n"
+                "</Resources>\n"
+                "</R>\n");
+    Start();
+    cRecordingNetObject& runner = Client("Runner");
+    ASSERT_EQ(Login(runner, "Bob", "424242"), M_REPLY_OK);
+    // The document one request brings, once its last part is in.
+    auto const document = [&](QByteArray const& request) {
+        Send(runner, CustomController::M_GET_RUNNER_CONFIG, request);
+        QByteArray bytes;
+        bool complete = false;
+        EXPECT_TRUE(nTestEvents::WaitFor([&] {
+            Pump();
+            for (auto const& m : runner.Received())
+                if (m.method == M_REPLY_OK && m.data.size() >= 4 && m.data.mid(0, 2) == m.data.mid(2, 2))
+                    return true;
+            return false;
+        }));
+        for (auto const& m : Answer(runner)) {
+            EXPECT_EQ(m.method, M_REPLY_OK);
+            bytes += m.data.mid(4);
+            complete = complete || m.data.mid(0, 2) == m.data.mid(2, 2);
+        }
+        EXPECT_TRUE(complete);
+        return bytes;
+    };
+
+    struct sCase { char const* what; QByteArray request; QByteArray layout; QByteArray lacking; QByteArray held; };
+    std::vector<sCase> const cases = {
+        // Desktop, two ids held (length 2 x 2 + 3): only the resource not held comes.
+        {"desktop holding 3 and 1", QByteArray("\0\0\2\0\3\0\1", 7), "n=\"desk\"", "data=\"two\"",
+         "data=\"one\""},
+        {"desktop holding nothing", QByteArray("\0\0\0", 3), "n=\"desk\"", "data=\"one\"", "n=\"tab\""},
+        // The reply follows the request; the registration keeps the first device type.
+        {"tablet", QByteArray("\2\0\0", 3), "n=\"tab\"", "</R>", "n=\"desk\""},
+    };
+    for (sCase const& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray const bytes = document(c.request);
+        EXPECT_TRUE(bytes.contains(c.layout)) << bytes.toStdString();
+        EXPECT_TRUE(bytes.contains(c.lacking)) << bytes.toStdString();
+        EXPECT_FALSE(bytes.contains(c.held)) << bytes.toStdString();
+        ASSERT_EQ(mServer->Runners().size(), 1u);
+        EXPECT_EQ(mServer->Runners().front().mDeviceType, CustomController::DEVICE_DESKTOP);
+        EXPECT_EQ(mServer->Runners().front().mUserName, "Bob");
+        EXPECT_EQ(mServer->Runners().front().mHandle, runner.GetHandle());
+    }
 }
 
 // --- User list -------------------------------------------------------------------------------
