@@ -690,11 +690,17 @@ TEST_F(ConfigManagerSceneTest, TwoRecallsThirtyTicksApartAreHandedOnOnce)
     }
     Tick();
     EXPECT_EQ(WorkerScene(), 6);
-    // Recalling the current scene again changes nothing.
+    {
+        // What the worker holds now tells a further hand-on from none.
+        cSyscallMessagesPollLocker lock;
+        mServer->Worker().SetCurrentSceneNumberAndName(6, "marker", {}, mServer->GetHandle());
+    }
+    // The change was handed on once; recalling the current scene again changes nothing.
     Recall(6);
-    for (int i = 0; i < 60; ++i)
+    for (int i = 0; i < 120; ++i)
         Tick();
     EXPECT_EQ(WorkerScene(), 6);
+    EXPECT_EQ(mServer->Worker().GetCurrentSceneName(), "marker");
 }
 
 TEST_F(ConfigManagerSceneTest, HeaderChangeOfTheCurrentSceneIsHandedOnAtOnce)
