@@ -527,6 +527,40 @@ TEST_F(ConfigManagerTest, OwnerDisconnectingMidUploadRemovesTheTempFile)
     EXPECT_EQ(Statuses(Answer(next)), QVector<int>{0});
 }
 
+TEST_F(ConfigManagerTest, ATempFileThatCannotBeMadeIsAFileErrorAndNoUploadStarts)
+{
+    struct sCase { char const* what; char const* error; };
+    std::vector<sCase> const cases = {
+        // A folder with something in it where the temp file goes cannot be removed.
+        {"a folder in the temp file's place", "Unable to delete temp file"},
+        // No folder to make the temp file in.
+        {"the configuration's folder gone", "Unable to open temp file"},
+    };
+    for (sCase const& c : cases) {
+        SCOPED_TRACE(c.what);
+        mLog.Clear();
+        QDir(mFolder).removeRecursively();
+        if (std::string(c.error) == "Unable to delete temp file")
+            ASSERT_TRUE(QDir().mkpath(TempPath() + "/inside"));
+        Start();
+        cRecordingNetObject& editor = Client(("Editor " + std::to_string(&c - cases.data())).c_str());
+        ASSERT_EQ(Login(editor, "Admin", "3735928559"), M_REPLY_OK);
+        Send(editor, CustomController::M_STORE_CONFIG, UploadPart(0, 1, "<half"));
+        QVector<sRecordedMessage> const answer = Answer(editor);
+        EXPECT_EQ(Statuses(answer), QVector<int>{1});
+        EXPECT_TRUE(Progress(answer).isEmpty());
+        EXPECT_TRUE(mLog.HasError(c.error));
+        EXPECT_FALSE(mServer->UploadRunning());
+        // The next part finds no upload running.
+        Send(editor, CustomController::M_STORE_CONFIG, UploadPart(1, 1, "/>"));
+        EXPECT_TRUE(Answer(editor).isEmpty());
+        EXPECT_TRUE(mLog.HasError("Received unexpected sequence number 1"));
+        EXPECT_FALSE(QFile::exists(mPath));
+        cSyscallMessagesPollLocker lock;
+        mServer.reset();
+    }
+}
+
 TEST_F(ConfigManagerTest, AFailedCommitKeepsWhatWasThereAndReportsAFileError)
 {
     // A folder in the file's place cannot be renamed over.
