@@ -697,6 +697,12 @@ protected:
         mUnit = &Client("Scene Source");
     }
     UWORD WorkerScene() { return mServer->Worker().GetCurrentSceneNumber(); }
+    // Gives the worker a name of the test's own, so that a later hand-on shows as a new name.
+    void MarkWorker(UWORD scene)
+    {
+        cSyscallMessagesPollLocker lock;
+        mServer->Worker().SetCurrentSceneNumberAndName(scene, "marker", {}, mServer->GetHandle());
+    }
     cRecordingNetObject* mUnit = nullptr;
 };
 
@@ -724,11 +730,7 @@ TEST_F(ConfigManagerSceneTest, TwoRecallsThirtyTicksApartAreHandedOnOnce)
     }
     Tick();
     EXPECT_EQ(WorkerScene(), 6);
-    {
-        // What the worker holds now tells a further hand-on from none.
-        cSyscallMessagesPollLocker lock;
-        mServer->Worker().SetCurrentSceneNumberAndName(6, "marker", {}, mServer->GetHandle());
-    }
+    MarkWorker(6);
     // The change was handed on once; recalling the current scene again changes nothing.
     Recall(6);
     for (int i = 0; i < 120; ++i)
@@ -743,11 +745,7 @@ TEST_F(ConfigManagerSceneTest, HeaderChangeOfTheCurrentSceneIsHandedOnAtOnce)
     for (int i = 0; i < 51; ++i)
         Tick();
     ASSERT_EQ(WorkerScene(), 4);
-    {
-        // What the worker holds now tells a new hand-on from none.
-        cSyscallMessagesPollLocker lock;
-        mServer->Worker().SetCurrentSceneNumberAndName(4, "marker", {}, mServer->GetHandle());
-    }
+    MarkWorker(4);
     Recall(3, cConfigManager::PARAM_SCENE_HEADER_CHANGED);
     EXPECT_EQ(mServer->Worker().GetCurrentSceneName(), "marker");
     // The name did not change since it was handed on.
@@ -757,10 +755,7 @@ TEST_F(ConfigManagerSceneTest, HeaderChangeOfTheCurrentSceneIsHandedOnAtOnce)
     mServer->mSceneNames[4] = "Renamed";
     Recall(4, cConfigManager::PARAM_SCENE_HEADER_CHANGED);
     EXPECT_EQ(mServer->Worker().GetCurrentSceneName(), "Renamed");
-    {
-        cSyscallMessagesPollLocker lock;
-        mServer->Worker().SetCurrentSceneNumberAndName(4, "marker", {}, mServer->GetHandle());
-    }
+    MarkWorker(4);
     Recall(4, cConfigManager::PARAM_SCENE_HEADER_CHANGED);
     EXPECT_EQ(mServer->Worker().GetCurrentSceneName(), "marker");
 }
