@@ -150,9 +150,14 @@ protected:
             from->ClearReceived();
             from->Send(connection, handle, method, data);
         }
-        auto answer = [from] {
+        // An object elsewhere answers from its own connection and handle: a late reply to an
+        // earlier request (a find's, say) is not taken for this one. The local registry's
+        // answer to a find comes from wherever the object was found.
+        bool const remote = connection != LOCAL_CONNECTION_ID;
+        auto answer = [from, remote, connection, handle] {
             for (auto const& r : from->Received())
-                if (r.method == M_REPLY_OK || r.method == M_REPLY_FAIL)
+                if ((r.method == M_REPLY_OK || r.method == M_REPLY_FAIL) &&
+                    (!remote || (r.connectionId == connection && r.source == handle)))
                     return r;
             return sRecordedMessage();
         };
