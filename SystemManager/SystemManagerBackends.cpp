@@ -11,6 +11,7 @@
 
 #include "Common/EventLogServer.h"
 #include "Common/MeteringRepeater.h"
+#include "SystemManager/MixerPages/ChannelMapperManager.h"
 #include "SystemManager/HeapReserve.h"
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/SystemBuilder.h"
@@ -396,8 +397,18 @@ void cSystemManager::PatchSourceChangedSlot(int PatchType, int IndexNumber, int 
 
     switch (PatchType) {
     case cChannelMapperBase::INPUT_CHANNEL_PATCH:
-        if (cInputChannelBackend* input = inputChannelBackend(IndexNumber))
+        if (cInputChannelBackend* input = inputChannelBackend(IndexNumber)) {
+            // A notice reaches the strip two queued steps after the table took the change, so
+            // one can arrive after a later change was shown: the strip shows what the table
+            // holds now, never an older source the notice still carries.
+            if (cChannelMapperManager* mapper = ChannelMapperManager()) {
+                sAudioSource const current = mapper->GetSourceForPatch(cChannelMapperBase::INPUT_CHANNEL_PATCH,
+                                                                       static_cast<UWORD>(IndexNumber));
+                SourceType = current.mSourceType;
+                SourceNumber = current.mSourceNumber;
+            }
             input->SetSourceFromNW(SourceType, SourceNumber);
+        }
         break;
     case cChannelMapperBase::INPUT_INSERT_RETURN_A_PATCH:
     case cChannelMapperBase::INPUT_INSERT_RETURN_B_PATCH:

@@ -79,10 +79,9 @@ std::string cSecondaryUnitAuthenticator::PeerAddressText(UWORD connectionId)
     cNetworkConnection* table = cNetworkConnection::ExistingInstance();
     if (!table)
         return std::string();
-    std::string const host = table->GetHostNameFromConnectionID(connectionId);
-    if (host.empty())
-        return std::string();
-    QHostAddress const address = table->GetRemoteAddressFromHostName(host);
+    // The address of this connection itself: another connection of the same host name (a
+    // second program on the same machine, say) must not lend it its address.
+    QHostAddress const address = table->GetRemoteAddressFromConnectionID(connectionId);
     if (address.isNull())
         return std::string();
     return address.toString().toStdString();

@@ -19,7 +19,8 @@ class cExternalControllerManagerBase : public QObject
 {
     Q_OBJECT
 public:
-    enum eControlType
+    // A fixed underlying type: a kind from outside the table is a value the checks can refuse.
+    enum eControlType : int
     {
         // The external VALUE follows the driver's value both ways, with sync.
         ABSOLUTE_VALUE = 0,

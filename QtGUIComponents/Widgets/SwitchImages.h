@@ -12,7 +12,7 @@ class QWidget;
 class cSwitchImages
 {
 public:
-    enum eDisplayState
+    enum eDisplayState : int
     {
         eNormal = 0,
         eDown = 1,

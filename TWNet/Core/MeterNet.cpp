@@ -111,9 +111,10 @@ bool cMeterNet::RepeatLastLevel()
 
 void cMeterNet::EntrypointMessage(cTWNetMessage& message)
 {
-    if ((message.mMethod == cMeterDisplayDriverBase::LEVEL_PARAMETER ||
-         message.mMethod == cMeterDisplayDriverBase::LEVEL_NO_BALLISTICS_PARAMETER) &&
-        message.HasBytes(0, 2)) {
+    // Only a whole level is kept for a repeat: a message too short for its method is refused
+    // below, and repeating it would only refuse it again.
+    if ((message.mMethod == cMeterDisplayDriverBase::LEVEL_PARAMETER && message.HasBytes(0, 2)) ||
+        (message.mMethod == cMeterDisplayDriverBase::LEVEL_NO_BALLISTICS_PARAMETER && message.HasBytes(0, 4))) {
         mLastLevelMethod = message.mMethod;
         mLastLevelLength = 0;
         while (mLastLevelLength < sizeof mLastLevelData && message.HasBytes(mLastLevelLength, 1)) {

@@ -479,6 +479,15 @@ QHostAddress cNetworkConnection::GetRemoteAddressFromHostName(std::string const&
     return QHostAddress();
 }
 
+QHostAddress cNetworkConnection::GetRemoteAddressFromConnectionID(UWORD connectionId)
+{
+    if (!ValidConnectionId(connectionId))
+        return QHostAddress();
+    QMutexLocker lock(&mTableMutex);
+    cConnectionThreadControllerBase* controller = mConnections[connectionId - 1];
+    return controller ? controller->GetRemoteAddress() : QHostAddress();
+}
+
 cConnectionThreadControllerBase* cNetworkConnection::GetConnectionThreadFromConnectionID(UWORD connectionId)
 {
     return ValidConnectionId(connectionId) ? mConnections[connectionId - 1] : nullptr;

@@ -51,6 +51,8 @@ public:
     std::string GetHostNameFromConnectionID(UWORD connectionId);
     std::string GetHostStringFromConnectionID(UWORD connectionId);
     QHostAddress GetRemoteAddressFromHostName(std::string const& host);
+    // The peer address of that very connection (several connections may share a host name).
+    QHostAddress GetRemoteAddressFromConnectionID(UWORD connectionId);
     cConnectionThreadControllerBase* GetConnectionThreadFromConnectionID(UWORD connectionId);
     UBYTE GetNumberOfConnections();
 

@@ -569,11 +569,16 @@ TEST_F(cBackendsTest, PatchChangesFromTheUnitReachTheStripsAndTheManagerRefusesW
     SM().CreateStripsAndBanks();
     ASSERT_TRUE(WaitFor([this] { return SM().connectedToUnit(); }, 60000));
 
-    // An input-channel patch gives the strip its new source: a change made on the unit's
-    // channel mapper (here by another of its clients) reaches the strip through the manager.
+    // A notice of an input-channel change that the manager's table no longer holds (a later
+    // change overtook it) shows the table's source, not the notice's.
     cInputChannelBackend* strip = SM().inputChannelBackend(3);
+    sAudioSource const held =
+        SM().ChannelMapperManager()->GetSourceForPatch(cChannelMapperBase::INPUT_CHANNEL_PATCH, 3);
+    ASSERT_NE(held, sAudioSource(AUDIO_SOURCE_LOCAL_INPUT, 7));
     SM().PatchSourceChangedSlot(0, 3, AUDIO_SOURCE_LOCAL_INPUT, 7, AUDIO_SOURCE_LOCAL_INPUT, 3);
-    EXPECT_EQ(strip->sourceNumber(), 7);
+    EXPECT_EQ(strip->Source(), held);
+    // A change made on the unit's channel mapper (here by another of its clients) reaches the
+    // strip through the manager.
     cChannelMapperDiscovery* other = nullptr;
     {
         cSyscallMessagesPollLocker lock;

@@ -138,6 +138,40 @@ TEST_F(CustomControllerConfigTransferTest, AMissingServerFailsTheTransferAndTouc
     EXPECT_EQ(Client().UploadProgress(), 0.0f);
 }
 
+// The server's has-a-file flag as the link brings it: any byte but 0 is a file, a message
+// without its byte changes nothing.
+TEST_F(CustomControllerConfigTransferTest, TheFileFlagTakesAnyNonZeroByteAsAFile)
+{
+    ASSERT_TRUE(BuildAndConnectZRX16());
+    QSignalSpy changed(&Client(), &cCustomControllerConfigTransferClient::unitHasConfigChanged);
+    struct sCase
+    {
+        QByteArray data;
+        bool hasConfig;
+        int emitted;
+    };
+    std::vector<sCase> const cases = {
+        {QByteArray(1, '\x02'), true, 1}, {QByteArray(1, '\0'), false, 1}, {QByteArray(), false, 0},
+        {QByteArray(1, '\x01'), true, 1}, {QByteArray(), true, 0},         {QByteArray(1, '\xFF'), true, 1},
+    };
+    // Held throughout, so that the link's own value cannot arrive between a case and its check.
+    cSyscallMessagesPollLocker lock;
+    for (sCase const& c : cases) {
+        SCOPED_TRACE(c.data.toHex().toStdString());
+        int const before = changed.count();
+        cTWNetMessage message;
+        message.mConnectionId = LOCAL_CONNECTION_ID;
+        message.mDestination = Client().GetHandle();
+        message.mMethod = cCustomControllerConfigTransferClient::HAS_CONFIG_PARAMETER;
+        message.SetLength(UWORD(c.data.size()));
+        if (!c.data.isEmpty())
+            message.SetDataBufferUBYTE(UBYTE(c.data[0]), 0);
+        Client().EntrypointMessage(message);
+        EXPECT_EQ(Client().unitHasConfig(), c.hasConfig);
+        EXPECT_EQ(changed.count() - before, c.emitted);
+    }
+}
+
 QByteArray ReadAll(QString const& path)
 {
     QFile f(path);

@@ -30,13 +30,14 @@ class cRotaryWidget : public cUserControl
 {
     Q_OBJECT
 public:
-    enum eRotaryStyle
+    enum eRotaryStyle : int
     {
         NO_INDICATOR = 0,
         INDICATOR_FROM_MIN = 1,
         INDICATOR_FROM_CENTRE = 2,
     };
-    enum eStandardRotarySizes
+    // A fixed underlying type: a size from outside the table is a value the checks can refuse.
+    enum eStandardRotarySizes : int
     {
         ROTARY_SIZE_80 = 0,
         ROTARY_SIZE_56 = 1,

@@ -151,8 +151,6 @@ void cUserControl::VisualUpdate()
             if (target == nullptr || !target->inherits("cLabeledComponent"))
                 target = this;
             target->setGraphicsEffect(mGlowEffect);
-            // The widget it is set on owns it; forget it when that widget drops it.
-            connect(mGlowEffect, &QObject::destroyed, this, [this] { mGlowEffect = nullptr; });
         }
         mGlowEffect->setEnabled(true);
     } else if (mGlowEffect != nullptr) {

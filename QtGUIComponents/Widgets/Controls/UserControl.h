@@ -8,9 +8,10 @@
 #include "QtGUIComponents/Widgets/ControlData.h"
 #include "QtGUIComponents/Widgets/Controls/SingleTouchWidget.h"
 
+#include <QGraphicsDropShadowEffect>
+#include <QPointer>
 #include <atomic>
 
-class QGraphicsDropShadowEffect;
 class cTextDisplay;
 
 class cUserControl : public cSingleTouchWidget
@@ -21,7 +22,8 @@ class cUserControl : public cSingleTouchWidget
     Q_PROPERTY(bool MousePressRedirect READ CanMousePressRedirect WRITE SetMousePressRedirect)
     Q_PROPERTY(bool MouseReleaseRedirect READ CanMouseReleaseRedirect WRITE SetMouseReleaseRedirect)
 public:
-    enum eContinuousControllerType
+    // A fixed underlying type: a kind from outside the table is a value the checks can refuse.
+    enum eContinuousControllerType : int
     {
         LINEAR_WITH_DELTA = 0,
         LINEAR = 1,
@@ -144,7 +146,8 @@ protected:
     bool mDisplayConnectedWhenTouched = false;
     eContinuousControllerType mContinuousControllerType = LINEAR;
     bool mExternalControlEffectEnabled = false;
-    QGraphicsDropShadowEffect* mGlowEffect = nullptr;
+    // The widget it is set on owns it; the pointer clears itself when that widget drops it.
+    QPointer<QGraphicsDropShadowEffect> mGlowEffect;
     bool mContinuousControlSettingsPresent = false;
     UWORD mLower = 0;
     UWORD mUpper = 65535;

@@ -8,7 +8,7 @@ class cBasicMeterWidget : public QWidget
 {
     Q_OBJECT
 public:
-    enum eAlignment
+    enum eAlignment : int
     {
         VERTICAL = 0,
         HORIZONTAL = 1,

@@ -42,7 +42,8 @@ class cMeterWidget : public cMeterWidgetBase
     Q_OBJECT
     Q_PROPERTY(int MeterLevel READ GetMeterLevelProperty)
 public:
-    enum eMeterStyle
+    // A fixed underlying type: a style from outside the table is a value the checks can refuse.
+    enum eMeterStyle : int
     {
         METER_STYLE_DEFAULT = 0,
         METER_STYLE_DEFAULT_BALLISTICS = 1,
@@ -59,7 +60,7 @@ public:
         METER_STYLE_SQUARE_ORANGE = 12,
         METER_STYLE_SQUARE_GREY = 13,
     };
-    enum eStereoChannel
+    enum eStereoChannel : int
     {
         LEFT_CHANNEL = 0,
         RIGHT_CHANNEL = 1,

@@ -258,6 +258,11 @@ TEST_F(ConfigManagerTest, LoginChecksActiveProfilesAndUsesEachSaltOnce)
     Send(other, CustomController::M_AUTHENTICATE_PART2, Credentials(last, "Bob", "424242"));
     EXPECT_EQ(Answer(other).value(0).method, M_REPLY_OK);
     EXPECT_EQ(LoggedInAs(other), 3);
+
+    // Two active profiles with the same credentials: the lower index is the one logged in.
+    mServer->mProfiles.push_back({"Bob", "424242", true, true});
+    EXPECT_EQ(Login(editor, "Bob", "424242"), M_REPLY_OK);
+    EXPECT_EQ(LoggedInAs(editor), 3);
 }
 
 TEST_F(ConfigManagerTest, ARefusedLoginKeepsTheEarlierOneAndALaterLoginReplacesIt)
@@ -522,6 +527,40 @@ TEST_F(ConfigManagerTest, OwnerDisconnectingMidUploadRemovesTheTempFile)
     EXPECT_EQ(Statuses(Answer(next)), QVector<int>{0});
 }
 
+TEST_F(ConfigManagerTest, ATempFileThatCannotBeMadeIsAFileErrorAndNoUploadStarts)
+{
+    struct sCase { char const* what; char const* error; };
+    std::vector<sCase> const cases = {
+        // A folder with something in it where the temp file goes cannot be removed.
+        {"a folder in the temp file's place", "Unable to delete temp file"},
+        // No folder to make the temp file in.
+        {"the configuration's folder gone", "Unable to open temp file"},
+    };
+    for (sCase const& c : cases) {
+        SCOPED_TRACE(c.what);
+        mLog.Clear();
+        QDir(mFolder).removeRecursively();
+        if (std::string(c.error) == "Unable to delete temp file")
+            ASSERT_TRUE(QDir().mkpath(TempPath() + "/inside"));
+        Start();
+        cRecordingNetObject& editor = Client(("Editor " + std::to_string(&c - cases.data())).c_str());
+        ASSERT_EQ(Login(editor, "Admin", "3735928559"), M_REPLY_OK);
+        Send(editor, CustomController::M_STORE_CONFIG, UploadPart(0, 1, "<half"));
+        QVector<sRecordedMessage> const answer = Answer(editor);
+        EXPECT_EQ(Statuses(answer), QVector<int>{1});
+        EXPECT_TRUE(Progress(answer).isEmpty());
+        EXPECT_TRUE(mLog.HasError(c.error));
+        EXPECT_FALSE(mServer->UploadRunning());
+        // The next part finds no upload running.
+        Send(editor, CustomController::M_STORE_CONFIG, UploadPart(1, 1, "/>"));
+        EXPECT_TRUE(Answer(editor).isEmpty());
+        EXPECT_TRUE(mLog.HasError("Received unexpected sequence number 1"));
+        EXPECT_FALSE(QFile::exists(mPath));
+        cSyscallMessagesPollLocker lock;
+        mServer.reset();
+    }
+}
+
 TEST_F(ConfigManagerTest, AFailedCommitKeepsWhatWasThereAndReportsAFileError)
 {
     // A folder in the file's place cannot be renamed over.
@@ -658,6 +697,12 @@ protected:
         mUnit = &Client("Scene Source");
     }
     UWORD WorkerScene() { return mServer->Worker().GetCurrentSceneNumber(); }
+    // Gives the worker a name of the test's own, so that a later hand-on shows as a new name.
+    void MarkWorker(UWORD scene)
+    {
+        cSyscallMessagesPollLocker lock;
+        mServer->Worker().SetCurrentSceneNumberAndName(scene, "marker", {}, mServer->GetHandle());
+    }
     cRecordingNetObject* mUnit = nullptr;
 };
 
@@ -685,11 +730,13 @@ TEST_F(ConfigManagerSceneTest, TwoRecallsThirtyTicksApartAreHandedOnOnce)
     }
     Tick();
     EXPECT_EQ(WorkerScene(), 6);
-    // Recalling the current scene again changes nothing.
+    MarkWorker(6);
+    // The change was handed on once; recalling the current scene again changes nothing.
     Recall(6);
-    for (int i = 0; i < 60; ++i)
+    for (int i = 0; i < 120; ++i)
         Tick();
     EXPECT_EQ(WorkerScene(), 6);
+    EXPECT_EQ(mServer->Worker().GetCurrentSceneName(), "marker");
 }
 
 TEST_F(ConfigManagerSceneTest, HeaderChangeOfTheCurrentSceneIsHandedOnAtOnce)
@@ -698,11 +745,7 @@ TEST_F(ConfigManagerSceneTest, HeaderChangeOfTheCurrentSceneIsHandedOnAtOnce)
     for (int i = 0; i < 51; ++i)
         Tick();
     ASSERT_EQ(WorkerScene(), 4);
-    {
-        // What the worker holds now tells a new hand-on from none.
-        cSyscallMessagesPollLocker lock;
-        mServer->Worker().SetCurrentSceneNumberAndName(4, "marker", {}, mServer->GetHandle());
-    }
+    MarkWorker(4);
     Recall(3, cConfigManager::PARAM_SCENE_HEADER_CHANGED);
     EXPECT_EQ(mServer->Worker().GetCurrentSceneName(), "marker");
     // The name did not change since it was handed on.
@@ -712,10 +755,7 @@ TEST_F(ConfigManagerSceneTest, HeaderChangeOfTheCurrentSceneIsHandedOnAtOnce)
     mServer->mSceneNames[4] = "Renamed";
     Recall(4, cConfigManager::PARAM_SCENE_HEADER_CHANGED);
     EXPECT_EQ(mServer->Worker().GetCurrentSceneName(), "Renamed");
-    {
-        cSyscallMessagesPollLocker lock;
-        mServer->Worker().SetCurrentSceneNumberAndName(4, "marker", {}, mServer->GetHandle());
-    }
+    MarkWorker(4);
     Recall(4, cConfigManager::PARAM_SCENE_HEADER_CHANGED);
     EXPECT_EQ(mServer->Worker().GetCurrentSceneName(), "marker");
 }
@@ -760,6 +800,67 @@ TEST_F(ConfigManagerTest, RunnerHearsOfItsChangedLayoutsFiftyOneTicksAfterTheRec
     ASSERT_EQ(notices.size(), 1);
     EXPECT_EQ(notices[0].source, mServer->GetHandle());
     EXPECT_TRUE(notices[0].data.isEmpty());
+}
+
+TEST_F(ConfigManagerTest, ARunnerRequestHandsItsDeviceUserAndHeldResourcesToTheWorker)
+{
+    WriteConfig("<R>\n"
+                "<Layouts>\n"
+                "<Layout n=\"tab\" tablet=\"1\" allUsers=\"1\" allScenes=\"1\"/>\n"
+                "<Layout n=\"desk\" desktop=\"1\" users=\"Bob\" allScenes=\"1\">\n"
+                "<Widget kind=\"fader\" imageResourceId=\"3\" knobResourceId=\"1\" labelResourceId=\"2\"/>\n"
+                "</Layout>\n"
+                "</Layouts>\n"
+                "<Resources>\n"
+                "<Resource id=\"1\" data=\"one\"/>\n"
+                "<Resource id=\"2\" data=\"two\"/>\n"
+                "<Resource id=\"3\" data=\"three\"/>\n"
+                "</Resources>\n"
+                "</R>\n");
+    Start();
+    cRecordingNetObject& runner = Client("Runner");
+    ASSERT_EQ(Login(runner, "Bob", "424242"), M_REPLY_OK);
+    // The document one request brings, once its last part is in.
+    auto const document = [&](QByteArray const& request) {
+        Send(runner, CustomController::M_GET_RUNNER_CONFIG, request);
+        QByteArray bytes;
+        bool complete = false;
+        EXPECT_TRUE(nTestEvents::WaitFor([&] {
+            Pump();
+            for (auto const& m : runner.Received())
+                if (m.method == M_REPLY_OK && m.data.size() >= 4 && m.data.mid(0, 2) == m.data.mid(2, 2))
+                    return true;
+            return false;
+        }));
+        for (auto const& m : Answer(runner)) {
+            EXPECT_EQ(m.method, M_REPLY_OK);
+            bytes += m.data.mid(4);
+            complete = complete || m.data.mid(0, 2) == m.data.mid(2, 2);
+        }
+        EXPECT_TRUE(complete);
+        return bytes;
+    };
+
+    struct sCase { char const* what; QByteArray request; QByteArray layout; QByteArray lacking; QByteArray held; };
+    std::vector<sCase> const cases = {
+        // Desktop, two ids held (length 2 x 2 + 3): only the resource not held comes.
+        {"desktop holding 3 and 1", QByteArray("\0\0\2\0\3\0\1", 7), "n=\"desk\"", "data=\"two\"",
+         "data=\"one\""},
+        {"desktop holding nothing", QByteArray("\0\0\0", 3), "n=\"desk\"", "data=\"one\"", "n=\"tab\""},
+        // The reply follows the request; the registration keeps the first device type.
+        {"tablet", QByteArray("\2\0\0", 3), "n=\"tab\"", "</R>", "n=\"desk\""},
+    };
+    for (sCase const& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray const bytes = document(c.request);
+        EXPECT_TRUE(bytes.contains(c.layout)) << bytes.toStdString();
+        EXPECT_TRUE(bytes.contains(c.lacking)) << bytes.toStdString();
+        EXPECT_FALSE(bytes.contains(c.held)) << bytes.toStdString();
+        ASSERT_EQ(mServer->Runners().size(), 1u);
+        EXPECT_EQ(mServer->Runners().front().mDeviceType, CustomController::DEVICE_DESKTOP);
+        EXPECT_EQ(mServer->Runners().front().mUserName, "Bob");
+        EXPECT_EQ(mServer->Runners().front().mHandle, runner.GetHandle());
+    }
 }
 
 // --- User list -------------------------------------------------------------------------------

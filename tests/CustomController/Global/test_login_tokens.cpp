@@ -150,9 +150,14 @@ protected:
             from->ClearReceived();
             from->Send(connection, handle, method, data);
         }
-        auto answer = [from] {
+        // An object elsewhere answers from its own connection and handle: a late reply to an
+        // earlier request (a find's, say) is not taken for this one. The local registry's
+        // answer to a find comes from wherever the object was found.
+        bool const remote = connection != LOCAL_CONNECTION_ID;
+        auto answer = [from, remote, connection, handle] {
             for (auto const& r : from->Received())
-                if (r.method == M_REPLY_OK || r.method == M_REPLY_FAIL)
+                if ((r.method == M_REPLY_OK || r.method == M_REPLY_FAIL) &&
+                    (!remote || (r.connectionId == connection && r.source == handle)))
                     return r;
             return sRecordedMessage();
         };
@@ -338,6 +343,30 @@ TEST_F(LoginTokensTest, ATokenFromThePrimaryLogsTheRunnerInToTheSecondaryOnce)
     ASSERT_EQ(again.method, M_REPLY_OK);
     EXPECT_NE(again.token, reply.token);
     EXPECT_TRUE(TickUntil([&] { return HelperCount(*mPrimary, "authenticators") == 0; }, 1000000, 10000));
+}
+
+TEST_F(LoginTokensTest, ATokenLeavesAnEarlierLoginOnTheSecondaryAsItWas)
+{
+    StartRealSecondary({"--runner", QString("%1:%2").arg(RUNNER_USER, RUNNER_PASSWORD)});
+    StartPrimary();
+    ConnectRunner();
+    UWORD connection = 0, handle = 0;
+    ASSERT_TRUE(Find(mRunner, SECONDARY, connection, handle));
+    ASSERT_TRUE(LogIn(mRunner, connection, handle, RUNNER_USER, RUNNER_PASSWORD));
+
+    sTokenReply const reply = RequestToken(SECONDARY, SECONDARY);
+    ASSERT_EQ(reply.method, M_REPLY_OK) << "code " << reply.code;
+    // Once the primary's own login there has gone, only the runner's is left.
+    ASSERT_TRUE(TickUntil([&] { return HelperCount(*mSecondary, "connections") == 1; }, 1000000, 20000));
+    auto const logins = [&] {
+        mSecondary->Command("logins");
+        return mSecondary->WaitForLine("^LOGINS ", 10000);
+    };
+    EXPECT_EQ(logins().toStdString(), "LOGINS 1");
+    // Accepted and used up, yet the runner stays the user it logged in as (not "Admin").
+    EXPECT_EQ(Present(mRunner, reply.token), M_REPLY_OK);
+    EXPECT_EQ(HelperCount(*mSecondary, "tokens"), 0);
+    EXPECT_EQ(logins().toStdString(), "LOGINS 1");
 }
 
 TEST_F(LoginTokensTest, ATokenServesOnlyTheAddressItWasDepositedFor)

@@ -281,6 +281,12 @@ TEST_F(Meter, SettingsReachTheDriverAndEveryMessageIsPassedOn)
     Pump();
     EXPECT_EQ(mLog.ErrorCount("too short"), 3);
     EXPECT_EQ(repeater.mReceived.size(), before);
+    // A repeat shows the last whole level again, not a short message refused after it.
+    size_t const shownBefore = meter.mShown.size();
+    EXPECT_TRUE(net->RepeatLastLevel());
+    EXPECT_EQ(mLog.ErrorCount("too short"), 3);
+    ASSERT_EQ(meter.mShown.size(), shownBefore + 1);
+    EXPECT_EQ(meter.mShown.back(), (std::pair<SWORD, SWORD>{0, 0}));
 
     // Ballistics without showing, and a reset that makes the next level jump.
     net->SetAttackStep(50);

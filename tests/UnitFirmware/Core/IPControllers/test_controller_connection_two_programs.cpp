@@ -403,7 +403,9 @@ TEST_F(ControllerConnectionTest, AttemptsComeOnEvery251stTick)
         int const before = StatusesSent().size();
         Tick();
         if (StatusesSent().size() > before) {
-            EXPECT_EQ(StatusesSent().last(), "1/0") << tick;
+            // The attempt's "connecting" comes first; a find that fails at once may bring its
+            // "not connected" within the same tick.
+            EXPECT_EQ(StatusesSent().at(before), "1/0") << tick;
             attempts << tick;
             // The answer comes back over the network; no tick until it is in.
             ASSERT_TRUE(WaitUntil([&] { return Manager()->GetIPConnectionState() == IP_NOT_CONNECTED; }, 30000));
