@@ -919,6 +919,8 @@ public:
     // The running save's or restore's work folder and its "archive" folder (empty when none).
     QString ConfigWorkFolder() const;
     QString ConfigArchiveFolder() const;
+    // A restore's show file is being unpacked and checked (nothing has been sent to the unit yet).
+    bool ShowFileChecking() const;
     // The mixer configuration hub's zone report (called on every report): completes the
     // restore's mixer step while a restore waits for it.
     void ZoneReportForRestore();

@@ -120,6 +120,11 @@ void cSystemManager::EndRestore(QString const& message, bool relinkUnit)
         showMainDialog(message, false);
 }
 
+bool cSystemManager::ShowFileChecking() const
+{
+    return mRestoringConfig && mShowFileReader && mShowFileReader->IsChecking();
+}
+
 void cSystemManager::restoreConfig(QUrl Location)
 {
     if (mWritingConfig || mRestoringConfig) {

@@ -6,6 +6,12 @@
 // (the offline unit's own keeps none in this build), so the show is a full one; the unit's
 // zones are changed before each restore, so that the restore waits for the unit to take the
 // show's mixer configuration.
+// The reference, in the same run: `tar` (gzip, as the show file is packed) creating an
+// archive of the same files (the show file unpacked), and unpacking the show file, each plus
+// the unit's own transfer time of the save or restore it stands beside: for a save the time
+// until packing starts (the scenes fetched and the mixer configuration written), for a restore
+// the time after the show file has been unpacked and checked. Each save and restore is
+// printed over its reference, against the 2x aim.
 //   bench_show_file [runs]     (default 3; median and worst of the runs)
 // Run it inside scripts/netns-run.sh: the offline unit's listener binds the system's port.
 #include "BenchSupport.h"
@@ -23,6 +29,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <algorithm>
@@ -36,6 +43,28 @@ namespace {
 using nBench::WaitFor;
 
 double Worst(std::vector<double> const& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+
+double Best(std::vector<double> const& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+
+// Wall time of one run of tar (its process start included), or a negative time on failure.
+double TarMs(QStringList const& arguments)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QProcess tar;
+    tar.start(QStringLiteral("tar"), arguments);
+    if (!tar.waitForFinished(120000) || tar.exitStatus() != QProcess::NormalExit || tar.exitCode() != 0) {
+        std::fprintf(stderr, "tar %s failed: %s\n", qPrintable(arguments.join(' ')), tar.readAllStandardError().constData());
+        return -1;
+    }
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+void PrintRow(char const* name, std::vector<double> const& v, bool ratio = false)
+{
+    std::printf(ratio ? "%-34s median %9.2f  range %9.2f - %9.2f\n" : "%-34s median %9.1f  range %9.1f - %9.1f\n", name,
+                nBench::Median(v), Best(v), Worst(v));
+}
 
 } // namespace
 
@@ -72,6 +101,7 @@ int main(int argc, char** argv)
     }
 
     std::vector<double> saveMs, saveStallMs, restoreMs, restoreStallMs;
+    std::vector<double> saveTransferMs, restoreTransferMs, tarCreateMs, tarExtractMs;
     qint64 showBytes = 0;
     // The 10 ms timer on the GUI thread; the time after its last tick counts too.
     nBench::cStallMeter meter;
@@ -82,8 +112,14 @@ int main(int argc, char** argv)
         timer.start();
         sm->setBusy(true);
         sm->writeConfig(QUrl::fromLocalFile(path), 0);
-        bool const saved = WaitFor([&] { return !sm->writingConfig(); }, 300000) && QFileInfo(path).isFile();
+        qint64 transferNs = -1;
+        bool const saved = WaitFor([&] {
+            if (transferNs < 0 && sm->ConfigStage() == 3)
+                transferNs = timer.nsecsElapsed();
+            return !sm->writingConfig();
+        }, 300000) && QFileInfo(path).isFile();
         saveMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        saveTransferMs.push_back(double(transferNs < 0 ? timer.nsecsElapsed() : transferNs) / 1e6);
         saveStallMs.push_back(meter.Stop(true));
         if (!saved) {
             std::fprintf(stderr, "the save did not complete\n");
@@ -91,6 +127,18 @@ int main(int argc, char** argv)
             break;
         }
         showBytes = QFileInfo(path).size();
+
+        // tar over the same files: the show unpacked, then packed again, and unpacked again.
+        QTemporaryDir unpacked, repacked;
+        double const untar = TarMs({QStringLiteral("-xzf"), path, QStringLiteral("-C"), unpacked.path()});
+        double const retar = TarMs({QStringLiteral("-czf"), repacked.filePath(QStringLiteral("show.tar.gz")),
+                                    QStringLiteral("-C"), unpacked.path(), QStringLiteral(".")});
+        if (untar < 0 || retar < 0) {
+            status = 1;
+            break;
+        }
+        tarCreateMs.push_back(retar);
+        tarExtractMs.push_back(untar);
 
         // The unit's zones changed before the restore, so that the restore changes them back
         // and waits for the unit's new configuration.
@@ -113,8 +161,14 @@ int main(int argc, char** argv)
         timer.restart();
         sm->setBusy(true);
         sm->restoreConfig(QUrl::fromLocalFile(path));
-        bool const restored = WaitFor([&] { return !sm->restoringConfig() && !sm->isBusy(); }, 300000);
+        qint64 unpackedNs = -1;
+        bool const restored = WaitFor([&] {
+            if (unpackedNs < 0 && !sm->ShowFileChecking())
+                unpackedNs = timer.nsecsElapsed();
+            return !sm->restoringConfig() && !sm->isBusy();
+        }, 300000);
         restoreMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        restoreTransferMs.push_back(double(timer.nsecsElapsed() - std::max<qint64>(unpackedNs, 0)) / 1e6);
         restoreStallMs.push_back(meter.Stop(true));
         if (!restored) {
             std::fprintf(stderr, "the restore did not complete\n");
@@ -132,6 +186,25 @@ int main(int argc, char** argv)
                     Worst(saveStallMs));
         std::printf("%-10s %14.1f %14.1f %22.1f %22.1f\n", "restore", nBench::Median(restoreMs), Worst(restoreMs),
                     nBench::Median(restoreStallMs), Worst(restoreStallMs));
+        std::vector<double> saveRef, restoreRef, saveRatio, restoreRatio;
+        for (size_t i = 0; i < saveMs.size() && i < tarCreateMs.size(); ++i) {
+            saveRef.push_back(tarCreateMs[i] + saveTransferMs[i]);
+            saveRatio.push_back(saveMs[i] / saveRef.back());
+        }
+        for (size_t i = 0; i < restoreMs.size() && i < tarExtractMs.size(); ++i) {
+            restoreRef.push_back(tarExtractMs[i] + restoreTransferMs[i]);
+            restoreRatio.push_back(restoreMs[i] / restoreRef.back());
+        }
+        PrintRow("save ms", saveMs);
+        PrintRow("  unit's transfer ms", saveTransferMs);
+        PrintRow("  tar -czf of the same files ms", tarCreateMs);
+        PrintRow("  reference ms (tar + transfer)", saveRef);
+        PrintRow("save / reference (aim <= 2.0)", saveRatio, true);
+        PrintRow("restore ms", restoreMs);
+        PrintRow("  unit's transfer ms", restoreTransferMs);
+        PrintRow("  tar -xzf of the show file ms", tarExtractMs);
+        PrintRow("  reference ms (tar + transfer)", restoreRef);
+        PrintRow("restore / reference (aim <= 2.0)", restoreRatio, true);
     }
 
     sm->disconnectFromUnit();
