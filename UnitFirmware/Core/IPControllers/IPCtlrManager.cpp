@@ -96,6 +96,13 @@ cIPCtlrManager::cIPCtlrManager(cIPCtlrManagerHolderBase* holder, char const* nam
     mIdleCounter = 0;
     mDimmed = false;
     mRecallSafe = false;
+    UpdateActionTick();
+}
+
+bool cIPCtlrManager::NeedsActionTick() const
+{
+    return cIPCtlrManagerBase::NeedsActionTick() ||
+           (AutoDim() && (mIdleCounter < IDLE_TICKS_BEFORE_DIMMING || !mDimmed));
 }
 
 cIPCtlrManager::~cIPCtlrManager()
@@ -586,6 +593,11 @@ void cIPCtlrManager::SendOut(UWORD connectionId, UWORD handle, UWORD method)
 
 void cIPCtlrManager::EntrypointMessage(cTWNetMessage& message)
 {
+    // A message can start the auto-dim count again, or set the target: the tick list follows.
+    struct sAfter {
+        cIPCtlrManager& manager;
+        ~sAfter() { manager.UpdateActionTick(); }
+    } after{*this};
     UWORD const method = message.mMethod;
     switch (method) {
     case M_ALL_SET_CURRENT_STORE: ApplyStatus(message); return;
@@ -904,6 +916,7 @@ void cIPCtlrManager::ActionTick()
     }
     if (mIdleCounter >= IDLE_TICKS_BEFORE_DIMMING && !mDimmed)
         DimDisplays();
+    UpdateActionTick();
 }
 
 // ---- Sync --------------------------------------------------------------------------------
@@ -922,6 +935,7 @@ void cIPCtlrManager::UpdateNewObject(UWORD connectionId, UWORD handle, UWORD des
         BrightnessBytes(UWORD(BrightnessStep() * BRIGHTNESS_PER_STEP), data);
         Reply(connectionId, handle, destinationMethod, data, 6);
         mIdleCounter = 0;
+        UpdateActionTick();
         return;
     }
     default: break;

@@ -77,6 +77,8 @@ public:
 
     void EntrypointMessage(cTWNetMessage& message) override;
     void ActionTick() override;
+    // Also while the displays' auto-dim count runs.
+    bool NeedsActionTick() const override;
     void UpdateNewObject(UWORD connectionId, UWORD handle, UWORD destinationMethod, UWORD sourceMethod) override;
     void CreateAssignments() override;
 

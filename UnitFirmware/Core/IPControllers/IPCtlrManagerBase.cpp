@@ -60,7 +60,7 @@ cIPCtlrManagerBase::cIPCtlrManagerBase(cIPCtlrManagerHolderBase* holder, char co
                                        eIPControllerManagerType managerType, UBYTE slotNumber,
                                        cNonVolatileStorageManager& storage, UWORD numberOfParameters,
                                        cMixerConfigurationBase& mixerConfiguration)
-    : cProcessingObject(name, numberOfParameters, true),
+    : cProcessingObject(name, numberOfParameters, false),
       mManagerType(managerType),
       mSlotNumber(slotNumber),
       mMixerConfiguration(mixerConfiguration),
@@ -83,6 +83,17 @@ cIPCtlrManagerBase::cIPCtlrManagerBase(cIPCtlrManagerHolderBase* holder, char co
     }
     // A damaged cell must not make the target run past its field.
     mTargetHostName[TARGET_HOST_NAME_LENGTH] = '\0';
+    UpdateActionTick();
+}
+
+bool cIPCtlrManagerBase::NeedsActionTick() const { return mTargetHostName[0] != '\0'; }
+
+void cIPCtlrManagerBase::UpdateActionTick()
+{
+    if (NeedsActionTick())
+        mTicks.Start(*this);
+    else
+        mTicks.Stop(*this);
 }
 
 cIPCtlrManagerBase::~cIPCtlrManagerBase()
@@ -105,6 +116,7 @@ void cIPCtlrManagerBase::SetTargetHostName(char const* name)
         return;
     std::memcpy(mTargetHostName, wanted, sizeof wanted);
     Disconnect();
+    UpdateActionTick();
 }
 
 void cIPCtlrManagerBase::Disconnect()
@@ -214,6 +226,10 @@ QString cIPCtlrManagerBase::FirmwareImagePath(ULONG unitTypeCode)
 
 void cIPCtlrManagerBase::ActionTick()
 {
+    if (!NeedsActionTick()) {
+        UpdateActionTick();
+        return;
+    }
     if (mConnectionState != IP_NOT_CONNECTED && mConnectionState != IP_CONNECTING)
         return;
     if (mTargetHostName[0] == '\0' || mInhibit)

@@ -12,6 +12,7 @@
 // Every answer of the controller is checked against its length before it is read; a short
 // one is dropped with a log entry and the sequence waits for the next attempt's reset.
 #include "UnitFirmware/Core/ProcessingObject.h"
+#include "TWNet/Core/TickWhileBusy.h"
 
 #include "Common/SceneSafesOrRecallFilter.h"
 #include "NamesAndMessages/Unit/IPControllerMessages.h"
@@ -190,8 +191,16 @@ protected:
 
     cTWNetMessage mOutgoingMessage;
 
+    // Whether the action tick has anything to do for this manager: a controller to connect to.
+    // An unconfigured slot is off the tick list, so that idle the unit's many slots cost the
+    // 20 ms round nothing.
+    virtual bool NeedsActionTick() const;
+    // On or off the tick list as NeedsActionTick says; after anything that can change it.
+    void UpdateActionTick();
+
 private:
     bool IsAcceptedUnitType(ULONG code) const;
+    cTickWhileBusy mTicks;
     void CloseFirmwareFile();
 
     eIPControllerManagerType mManagerType;

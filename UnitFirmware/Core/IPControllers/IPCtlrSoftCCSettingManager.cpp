@@ -89,7 +89,7 @@ cIPCtlrSoftCCSettingManager::cIPCtlrSoftCCSettingManager(
     char const* namePrefix, cIPCtlrSoftCCSettingOwner& manager, UBYTE managerType, UBYTE slotNumber, UBYTE ccNumber,
     cIPCtlrLCDScreenManager* screen, cSarnelSceneHeaderGetter* sceneHeaderGetter,
     cMixerConfigurationBase& mixerConfiguration, bool secondRow)
-    : cNetObject(name, NUMBER_OF_PARAMETERS, true, false), mSetting(setting), mManager(manager),
+    : cNetObject(name, NUMBER_OF_PARAMETERS, false, false), mSetting(setting), mManager(manager),
       mManagerType(managerType), mSlotNumber(slotNumber), mCCNumber(ccNumber), mScreen(screen),
       mSceneHeaderGetter(sceneHeaderGetter), mSecondRow(secondRow)
 {
@@ -425,12 +425,14 @@ void cIPCtlrSoftCCSettingManager::ContinuousControllerValueChanged(UWORD value)
         if (value < PRESET_VALUE_LIMIT)
             DisplaySceneSelection(mSelectedScene);
         mSelectionCountdown = SELECTION_TICKS;
+        CountdownStarted();
         return;
     case cIPCtlrContinuousControllerSetting::CC_ZONE_SOURCE_SELECT:
         mSelectedSource = UBYTE(value >> 8);
         if (mSelectedSource < mNumberOfSources)
             DisplaySourceSelection(mSelectedSource);
         mSelectionCountdown = SELECTION_TICKS;
+        CountdownStarted();
         return;
     default: break;
     }
@@ -440,6 +442,7 @@ void cIPCtlrSoftCCSettingManager::ContinuousControllerValueChanged(UWORD value)
     if (mSetting.mShowValues) {
         ShowValueOnScreen(value);
         mReadoutCountdown = READOUT_TICKS;
+        CountdownStarted();
     }
     SetEastFader(value);
 }
@@ -459,6 +462,7 @@ void cIPCtlrSoftCCSettingManager::RotarySwitchStateChanged(bool pushed, bool fro
     case cIPCtlrContinuousControllerSetting::CC_PRESET_SELECT:
         if (pushed) {
             mSelectionCountdown = SELECTION_TICKS;
+            CountdownStarted();
         } else if (!fromUnit) {
             if (mSelectedScene < NUMBER_OF_USER_SCENES)
                 SendParameter(SCENE_RECALL_PARAMETER, mSelectedScene, true);
@@ -471,6 +475,7 @@ void cIPCtlrSoftCCSettingManager::RotarySwitchStateChanged(bool pushed, bool fro
         if (pushed) {
             mSelectedSource = mCurrentSource;
             mSelectionCountdown = SELECTION_TICKS;
+            CountdownStarted();
         } else if (fromUnit) {
             StoreAndSendValue(UWORD(mCurrentSource << 8));
         } else if (mSelectedSource < mNumberOfSources) {
@@ -496,10 +501,11 @@ void cIPCtlrSoftCCSettingManager::ActionTick()
     if (mRotaryHeld && IsSelectionFunction()) {
         if (mSelectionCountdown > 0 && --mSelectionCountdown == 0)
             ReleaseFromUnit();
-        return;
-    }
-    if (mReadoutCountdown > 0 && --mReadoutCountdown == 0 && !mRotaryHeld)
+    } else if (mReadoutCountdown > 0 && --mReadoutCountdown == 0 && !mRotaryHeld) {
         ScreenMid2(mChannelName);
+    }
+    if (mSelectionCountdown == 0 && mReadoutCountdown == 0)
+        mTicks.Stop(*this);
 }
 
 void cIPCtlrSoftCCSettingManager::ZoneNumberOfSources(UBYTE count)

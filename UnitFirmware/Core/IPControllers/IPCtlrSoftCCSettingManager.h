@@ -11,6 +11,7 @@
 // cIPCtlrSoftCCSettingOwner, so this object never reaches into the manager itself.
 #include "Common/SoftControlSetting.h"
 #include "TWNet/Core/NetObject.h"
+#include "TWNet/Core/TickWhileBusy.h"
 #include "TWNet/Core/TWNetTypes.h"
 
 class cIPCtlrLCDScreenManager;
@@ -107,6 +108,9 @@ public:
     static void LinkFailedCallback(sParameterLinkingCommand* command);
 
 private:
+    // A countdown began: the control is ticked until its countdowns have run out (idle, the
+    // controls of a unit cost the 20 ms round nothing).
+    void CountdownStarted() { mTicks.Start(*this); }
     void ApplySetting(cMixerConfigurationBase& mixerConfiguration);
     void ConfigureFromSetting(bool remove);
     void LinkSourceSelectorSourceNamesAndColours(bool remove);
@@ -173,4 +177,5 @@ private:
     UBYTE mLinkedSources = 0;
     bool mCurrentSourceLinked = false;
     bool mSceneManagerLinked = false;
+    cTickWhileBusy mTicks;
 };

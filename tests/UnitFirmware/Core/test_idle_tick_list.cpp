@@ -1,6 +1,6 @@
-// A whole offline unit left alone: once its start has run, its source selectors, graphic EQs
-// and signal generators are off the router's tick list; work sent to one of each brings it
-// back for as long as the work runs, and the work is done.
+// A whole offline unit left alone: once its start has run, its source selectors, graphic EQs,
+// signal generators and unconfigured IP controllers are off the router's tick list; work sent
+// to one of each brings it back for as long as the work runs, and the work is done.
 #include "OfflineUnitFixture.h"
 #include "OfflineUnitTypeFixture.h"
 
@@ -75,6 +75,13 @@ TEST_P(IdleTickList, SelectorsGraphicEQsAndGeneratorsTickOnlyWhileTheyHaveWork)
     EXPECT_EQ(OnTheList(selectors), 0);
     EXPECT_EQ(OnTheList(equalisers), 0);
     EXPECT_EQ(OnTheList(generators), 0);
+    // No controller is configured: the IP controllers' slots and their controls are off too.
+    std::vector<cNetObject*> const controllers = Objects("^RP\\d+ Manager \\d+$");
+    std::vector<cNetObject*> const controls = Objects("Continuous Controller Manager");
+    EXPECT_FALSE(controllers.empty());
+    EXPECT_FALSE(controls.empty());
+    EXPECT_EQ(OnTheList(controllers), 0);
+    EXPECT_EQ(OnTheList(controls), 0);
 
     auto* selector = dynamic_cast<cSourceSelectorController*>(selectors.front());
     auto* equaliser = dynamic_cast<cGraphicEQUnit*>(equalisers.front());
