@@ -1,6 +1,9 @@
 // What the application costs while nobody touches it, each child process brought up as the
 // program's main brings it up (GUI singletons, framework, system manager, the main window
 // from "qrc:/main.qml"):
+//   - floor: not the program, but what its 20 ms tick costs any Qt program: a thread woken
+//     by a precise 20 ms timer, the main thread asleep (printed, with each figure's points
+//     over it, as the floor the idle aim allows for);
 //   - reference: idle on the connect page, never connected;
 //   - idle: an offline ZRX-64 run from the connect page's "Run Offline" button, every tab
 //     of every page shown once by clicking it (the tab bars are walked as they become
@@ -38,6 +41,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
+#include <QThread>
+#include <QTimer>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -191,8 +196,39 @@ double SlopePerMinute(std::vector<std::pair<double, double>> const& samples)
     return d == 0 ? 0 : 60.0 * (n * sxy - sx * sy) / d;
 }
 
+// The floor: nothing but what the 20 ms tick needs of any Qt program, a thread of its own
+// woken by a precise 20 ms timer, and the main thread asleep in its event loop.
+int FloorChild(int& argc, char** argv, int seconds)
+{
+    QCoreApplication app(argc, argv);
+    QThread thread;
+    thread.setObjectName(QStringLiteral("FloorTick"));
+    QTimer* timer = new QTimer;
+    timer->setTimerType(Qt::PreciseTimer);
+    timer->setInterval(20);
+    timer->moveToThread(&thread);
+    long ticks = 0;
+    QObject::connect(timer, &QTimer::timeout, timer, [&ticks] { ++ticks; }, Qt::DirectConnection);
+    QObject::connect(&thread, &QThread::started, timer, [timer] { timer->start(); });
+    QObject::connect(&thread, &QThread::finished, timer, [timer] { timer->stop(); }, Qt::DirectConnection);
+    thread.start();
+    RunFor(5000);
+    sCpu cpu;
+    cpu.Start();
+    RunFor(seconds * 1000);
+    QString note;
+    double const percent = cpu.Stop(note);
+    Emit("cpu_percent_floor", percent, note);
+    thread.quit();
+    thread.wait();
+    delete timer;
+    return ticks > 0 ? 0 : 9;
+}
+
 int Child(int& argc, char** argv, QString const& mode, int seconds, int minutes)
 {
+    if (mode == QLatin1String("floor"))
+        return FloorChild(argc, argv, seconds);
     nBench::cProgramChild program(argc, argv);
     cSystemManager* sm = program.SM();
     int result = program.Loaded() ? 0 : 2;
@@ -315,10 +351,16 @@ int Parent(QString const& self, int repetitions, int seconds, int minutes, QStri
                 continue;
             QString const on = platform == QLatin1String("xvfb") ? display : QString();
             QString const suffix = '_' + platform;
-            for (char const* mode : {"reference", "idle", "meters"})
+            for (char const* mode : {"floor", "reference", "idle", "meters"})
                 RunChild(self, QLatin1String(mode), seconds, i == 0 && QLatin1String(mode) == QLatin1String("idle") ? minutes : 0,
                          on, figures, suffix);
             // The ratios of this run, each to the reference of the same run.
+            for (char const* mode : {"idle", "meters"}) {
+                auto const& floor = figures.Values.value("cpu_percent_floor" + suffix);
+                auto const& over = figures.Values.value(QStringLiteral("cpu_percent_%1").arg(mode) + suffix);
+                if (floor.size() == size_t(i + 1) && over.size() == size_t(i + 1))
+                    figures.Values[QStringLiteral("cpu_points_%1_over_floor").arg(mode) + suffix].push_back(over.back() - floor.back());
+            }
             for (char const* mode : {"idle", "meters"}) {
                 auto const& ref = figures.Values.value("cpu_percent_reference" + suffix);
                 auto const& val = figures.Values.value(QStringLiteral("cpu_percent_%1").arg(mode) + suffix);
