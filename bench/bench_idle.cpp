@@ -196,6 +196,16 @@ double SlopePerMinute(std::vector<std::pair<double, double>> const& samples)
     return d == 0 ? 0 : 60.0 * (n * sxy - sx * sy) / d;
 }
 
+// The process's CPU over seconds of the event loop, after 5 s for what came before to die down.
+double SettledCpuPercent(int seconds, QString& note)
+{
+    RunFor(5000);
+    sCpu cpu;
+    cpu.Start();
+    RunFor(seconds * 1000);
+    return cpu.Stop(note);
+}
+
 // The floor: nothing but what the 20 ms tick needs of any Qt program, a thread of its own
 // woken by a precise 20 ms timer, and the main thread asleep in its event loop.
 int FloorChild(int& argc, char** argv, int seconds)
@@ -212,12 +222,8 @@ int FloorChild(int& argc, char** argv, int seconds)
     QObject::connect(&thread, &QThread::started, timer, [timer] { timer->start(); });
     QObject::connect(&thread, &QThread::finished, timer, [timer] { timer->stop(); }, Qt::DirectConnection);
     thread.start();
-    RunFor(5000);
-    sCpu cpu;
-    cpu.Start();
-    RunFor(seconds * 1000);
     QString note;
-    double const percent = cpu.Stop(note);
+    double const percent = SettledCpuPercent(seconds, note);
     Emit("cpu_percent_floor", percent, note);
     thread.quit();
     thread.wait();
@@ -270,12 +276,8 @@ int Child(int& argc, char** argv, QString const& mode, int seconds, int minutes)
 
     if (result == 0) {
         // What the last clicks started dies down before the measuring.
-        RunFor(5000);
-        sCpu cpu;
-        cpu.Start();
-        RunFor(seconds * 1000);
         QString note;
-        double const percent = cpu.Stop(note);
+        double const percent = SettledCpuPercent(seconds, note);
         Emit(QByteArray("cpu_percent_" + mode.toUtf8()).constData(), percent, note);
         Emit(QByteArray("vmrss_mb_" + mode.toUtf8()).constData(), VmKb("VmRSS:") / 1024.0);
 
