@@ -45,7 +45,8 @@ Item {
         function onConnectionStatusChanged() {
             if (!systemManager.connectedToUnit)
                 systemTabBar.currentIndex = 0
-            logsPage.connectionStatusChanged()
+            if (logsPage.item)
+                logsPage.item.connectionStatusChanged()
         }
     }
 
@@ -184,42 +185,63 @@ Item {
                 }
             }
 
-            ManageLibraries {
+            // The libraries and the logs are built the first time their tab is shown (by URL,
+            // so that the window's own start does not load their types, nor the file dialogs').
+            Loader {
                 id: librariesPage
-                objectName: "librariesPage"
-                libraryManager: systemManager.libraryManager
+                objectName: "librariesPageLoader"
                 onVisibleChanged: {
+                    if (visible && !item) {
+                        setSource("qrc:/qml/ManageLibraries.qml", { objectName: "librariesPage" })
+                        if (item)
+                            item.libraryManager = Qt.binding(function() { return systemManager.libraryManager })
+                    }
                     var manager = systemManager.libraryManager
                     if (manager && typeof manager.updateAll === "function")
                         manager.updateAll()
                 }
             }
 
-            EventLogsTab {
+            Loader {
                 id: logsPage
-                objectName: "logsPage"
-                manager: systemManager
-                networkUnitConnected: unitForm.networkUnit
-                onExportFileWanted: exportDialog.openInDocuments()
+                objectName: "logsPageLoader"
+                onVisibleChanged: {
+                    if (!visible || item)
+                        return
+                    setSource("qrc:/qml/EventLogsTab.qml", { objectName: "logsPage", manager: systemManager })
+                    if (!item)
+                        return
+                    item.networkUnitConnected = Qt.binding(function() { return unitForm.networkUnit })
+                    item.exportFileWanted.connect(exportDialog.openInDocuments)
+                }
             }
         }
     }
 
     // ---- the save dialog of the log export; closing it ends the busy state
-    // Qt's own file dialog: a window of its own, above the busy overlay.
-    DocumentsFileDialog {
+    // Qt's own file dialog: a window of its own, above the busy overlay. Made when first opened.
+    Loader {
         id: exportDialog
-        objectName: "exportLogsFileDialog"
-        folderName: "logExports"
-        title: logsPage.exportDialogTitle
-        nameFilters: [logsPage.exportDialogFilter]
-        selectExisting: false
-        defaultSuffix: "txt"
-        onAccepted: {
-            systemManager.isBusy = false
-            logsPage.exportTo(fileUrl)
+        objectName: "exportLogsFileDialogLoader"
+        function openInDocuments() {
+            if (!item)
+                setSource("qrc:/qml/DocumentsFileDialog.qml", { objectName: "exportLogsFileDialog",
+                                                               folderName: "logExports", selectExisting: false,
+                                                               defaultSuffix: "txt" })
+            if (!item || !logsPage.item)
+                return
+            item.title = logsPage.item.exportDialogTitle
+            item.nameFilters = [logsPage.item.exportDialogFilter]
+            item.openInDocuments()
         }
-        onRejected: logsPage.exportCancelled()
+        Connections {
+            target: exportDialog.item
+            function onAccepted() {
+                systemManager.isBusy = false
+                logsPage.item.exportTo(exportDialog.item.fileUrl)
+            }
+            function onRejected() { logsPage.item.exportCancelled() }
+        }
     }
 
     BrindletAbout { id: aboutBox; objectName: "aboutBox"; parent: Overlay.overlay; Material.theme: Material.Dark
@@ -477,12 +499,19 @@ Item {
         }
     }
 
-    DocumentsFileDialog {
+    Loader {
         id: firmwareFileDialog
-        folderName: "Firmware"
-        title: "Choose Firmware File"
-        nameFilters: ["Firmware (*.tar.xz)", "All files (*)"]
-        onAccepted: updateRequiredDialog.chosenFirmware = fileUrl
+        function openInDocuments() {
+            if (!item)
+                setSource("qrc:/qml/DocumentsFileDialog.qml", { folderName: "Firmware", title: "Choose Firmware File",
+                                                               nameFilters: ["Firmware (*.tar.xz)", "All files (*)"] })
+            if (item)
+                item.openInDocuments()
+        }
+        Connections {
+            target: firmwareFileDialog.item
+            function onAccepted() { updateRequiredDialog.chosenFirmware = firmwareFileDialog.item.fileUrl }
+        }
     }
 
     // ---- firmware update, 2: confirm the versions
