@@ -200,7 +200,6 @@ protected:
 
 private:
     bool IsAcceptedUnitType(ULONG code) const;
-    cTickWhileBusy mTicks;
     void CloseFirmwareFile();
 
     eIPControllerManagerType mManagerType;
@@ -225,4 +224,5 @@ private:
     ULONG mFirmwareLength = 0;
     eSequenceState mSequenceState = SEEKING_IDENTITY;
     bool mInhibit = true;
+    cTickWhileBusy mTicks;   // on the tick list while NeedsActionTick
 };
