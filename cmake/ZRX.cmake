@@ -69,7 +69,11 @@ function(zrx_test folder)
   add_executable(${target} ${srcs})
   target_compile_options(${target} PRIVATE ${ZRX_WARNINGS})
   target_link_libraries(${target} PRIVATE ${A_DEPS} zrx_test_fixtures GTest::gtest GTest::gmock Threads::Threads)
-  zrx_precompile(${target} <gtest/gtest.h>)
+  # Every test binary takes the one precompiled header of the test code (tests/fixtures), so
+  # that it is built once, not once for each binary.
+  if(NOT ZRX_NO_PCH)
+    target_precompile_headers(${target} REUSE_FROM zrx_test_pch)
+  endif()
   # The test binaries are built as unity builds: their files share the fixtures' headers, and
   # joined six at a time they build in less than half the time. Each test file keeps its own
   # helpers in a namespace of its own, so that joined files do not clash.
