@@ -304,7 +304,6 @@ Window {
         }
     }
 
-
     Loader { id: gridSelectionLoader; objectName: "gridSelectionPopupLoader" }
     Loader { id: timeSyncLoader; objectName: "timeSyncPopupLoader" }
     // The main message dialog; its closing lets a held time-sync question through.

@@ -42,6 +42,7 @@ Item {
         default: return connected ? "System.htm#System.Status" : "System.htm#System"
         }
     }
+
     Connections {
         target: systemManager
         function onConnectionStatusChanged() {
