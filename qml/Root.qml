@@ -30,7 +30,8 @@ Window {
     readonly property bool hasConfigPermission: connected && !!systemManager.currentUserPermissions
                                                 && systemManager.currentUserPermissions.hasPermission(UserPermissions.CONFIG_PERMISSION)
     property alias tabBarIndex: tabBar.currentIndex
-    property alias gridSelectionPopup: gridSelectionPopup
+    // Shared by the Configure and Manage pages: made with the first of them.
+    readonly property var gridSelectionPopup: gridSelectionLoader.item
     // The pages behind the tabs other than System are built when their tab is first selected
     // (the window's first frame does not wait for them) and kept from then on.
     readonly property var channelsPage: channelsPageLoader.item
@@ -43,6 +44,25 @@ Window {
         return ready
     }
 
+    // The popups not seen at start are made when first wanted (by URL, so that the window's
+    // own start does not load their types) and kept from then on.
+    function sharedGridSelectionPopup() {
+        if (!gridSelectionLoader.item)
+            gridSelectionLoader.setSource("qrc:/qml/SharedGridSelection.qml", { parent: mainWindow.contentItem })
+        return gridSelectionLoader.item
+    }
+    function mainDialog() {
+        if (!mainDialogLoader.item)
+            mainDialogLoader.setSource("qrc:/qml/MainMessageDialog.qml")
+        return mainDialogLoader.item
+    }
+    function timeSyncPopup() {
+        if (!timeSyncLoader.item)
+            timeSyncLoader.setSource("qrc:/qml/TimeSyncPopup.qml")
+        return timeSyncLoader.item
+    }
+    function mainDialogOpen() { return !!mainDialogLoader.item && mainDialogLoader.item.opened }
+
     // ---- functions offered to the pages
     function mainWindowWidth() { return width }
     function mainWindowHeight() { return height }
@@ -54,19 +74,19 @@ Window {
             return
         }
         mainDialogPending = false
-        mainDialog.open()
+        mainDialog().open()
     }
 
     // The time-sync question; mismatch is the unit's own report of a drifted clock. It waits
     // while busy and while the main dialog is up.
     function openConfirmSyncTime(mismatch) {
-        timeSyncPopup.mismatch = !!mismatch
-        if (systemManager.isBusy || mainDialogPending || mainDialog.opened) {
+        timeSyncPopup().mismatch = !!mismatch
+        if (systemManager.isBusy || mainDialogPending || mainDialogOpen()) {
             timeSyncPending = true
             return
         }
         timeSyncPending = false
-        timeSyncPopup.open()
+        timeSyncPopup().open()
     }
 
     function jumpToInputStrip(whichInput, whichTab) {
@@ -128,7 +148,7 @@ Window {
         if (mainDialogPending)
             openSystemManagerDialog()
         else if (timeSyncPending)
-            openConfirmSyncTime(timeSyncPopup.mismatch)
+            openConfirmSyncTime(timeSyncPopup().mismatch)
     }
 
     onClosing: {
@@ -142,7 +162,7 @@ Window {
     Connections {
         target: systemManager
         function onShowMainDialogSignal(dialogMessage, jumpToUnitTab) {
-            mainDialog.messageText = dialogMessage
+            mainWindow.mainDialog().messageText = dialogMessage
             if (jumpToUnitTab)
                 mainWindow.showSystemTab(0)
             mainWindow.openSystemManagerDialog()
@@ -242,7 +262,7 @@ Window {
                     source: wanted && mainWindow.pageAvailable("qrc:/ConfigureForm.qml") ? "qrc:/ConfigureForm.qml" : ""
                     onLoaded: {
                         if (item.gridSelectionPopup !== undefined)
-                            item.gridSelectionPopup = gridSelectionPopup
+                            item.gridSelectionPopup = mainWindow.sharedGridSelectionPopup()
                         if (item.hasConfigPermission !== undefined)
                             item.hasConfigPermission = Qt.binding(function() { return mainWindow.hasConfigPermission })
                     }
@@ -255,7 +275,7 @@ Window {
                     source: wanted && mainWindow.pageAvailable("qrc:/ManageForm.qml") ? "qrc:/ManageForm.qml" : ""
                     onLoaded: {
                         if (item.gridSelectionPopup !== undefined)
-                            item.gridSelectionPopup = gridSelectionPopup
+                            item.gridSelectionPopup = mainWindow.sharedGridSelectionPopup()
                     }
                 }
                 // By URL, so that the window's own loading does not load these pages' types.
@@ -284,13 +304,16 @@ Window {
         }
     }
 
-    // Shared by the Configure and Manage pages.
-    GridSelectionTabs {
-        id: gridSelectionPopup
-        Material.theme: Material.Dark   // popups sit in the overlay: give them the window's theme
-        Overlay.modal: Rectangle { color: "#99000000" }   // the window dimmed, not washed out
-        objectName: "gridSelectionPopup"
-        anchors.centerIn: parent
+    Loader { id: gridSelectionLoader; objectName: "gridSelectionPopupLoader" }
+    Loader { id: timeSyncLoader; objectName: "timeSyncPopupLoader" }
+    // The main message dialog; its closing lets a held time-sync question through.
+    Loader { id: mainDialogLoader; objectName: "mainDialogLoader" }
+    Connections {
+        target: mainDialogLoader.item
+        function onClosed() {
+            if (mainWindow.timeSyncPending && !mainWindow.mainDialogPending)
+                mainWindow.openConfirmSyncTime(mainWindow.timeSyncPopup().mismatch)
+        }
     }
 
     // While busy: the whole window dimmed and blocked, the busy animation in the middle.
@@ -336,104 +359,6 @@ Window {
             visible: systemManager.connectingToUnit
             onClicked: if (typeof systemManager.cancelConnection === "function")
                            systemManager.cancelConnection()
-        }
-    }
-
-    // The main message dialog: connection, file and settings messages. It stays up through
-    // the forced closing of popups, so that a disconnection message is seen.
-    BrindletWarningDialog {
-        id: mainDialog
-        Material.theme: Material.Dark   // popups sit in the overlay: give them the window's theme
-        Overlay.modal: Rectangle { color: "#99000000" }   // the window dimmed, not washed out
-        objectName: "mainDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        ignoreForceClose: true
-        dim: true
-        z: 50
-        width: Math.min(mainWindow.width - 80, Math.max(300, mainDialogContent.implicitWidth + 60))
-        height: mainDialogContent.implicitHeight + 60
-        onClosed: {
-            if (mainWindow.timeSyncPending && !mainWindow.mainDialogPending)
-                mainWindow.openConfirmSyncTime(timeSyncPopup.mismatch)
-        }
-        contentItem: Item {
-            Column {
-                id: mainDialogContent
-                anchors.centerIn: parent
-                spacing: 20
-                Text {
-                    objectName: "mainDialogText"
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    width: Math.min(implicitWidth, mainWindow.width - 140)
-                    text: mainDialog.messageText
-                    textFormat: Text.PlainText   // unit names and errors come from outside
-                    wrapMode: Text.Wrap
-                    color: "white"
-                    font.pixelSize: 16
-                    horizontalAlignment: Text.AlignHCenter
-                }
-                BrindletButton {
-                    objectName: "mainDialogOkButton"
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    width: 60; height: 30
-                    text: "OK"
-                    onClicked: mainDialog.close()
-                }
-            }
-        }
-    }
-
-    // "Sync the unit's clock to this computer?"
-    BrindletPopup {
-        id: timeSyncPopup
-        Material.theme: Material.Dark   // popups sit in the overlay: give them the window's theme
-        Overlay.modal: Rectangle { color: "#99000000" }   // the window dimmed, not washed out
-        objectName: "timeSyncPopup"
-        property bool mismatch: false
-        readonly property var dateTime: systemManager.dateTimeManager
-        readonly property string text: (mismatch ? "Unit time mismatch detected! Do you want to sync unit time?\n\n"
-                                                 : "Confirm sync to local time...\n\n")
-                                       + "Local time: " + textOf("localTimeString") + "\n"
-                                       + "Unit  time: " + textOf("unitTimeString")
-        function textOf(name) {
-            return dateTime && dateTime[name] !== undefined ? String(dateTime[name]) : ""
-        }
-        function setLiveUpdates(on) {
-            if (dateTime && dateTime.liveUpdatesActive !== undefined)
-                dateTime.liveUpdatesActive = on
-        }
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        dim: true
-        z: 40
-        width: Math.max(360, timeSyncContent.implicitWidth + 60)
-        height: timeSyncContent.implicitHeight + 60
-        background: Rectangle { color: BrindletEnums.background; border.color: BrindletEnums.tintMid }
-        onOpened: if (mismatch) setLiveUpdates(true)
-        onClosed: if (mismatch) setLiveUpdates(false)
-        contentItem: Item {
-            Column {
-                id: timeSyncContent
-                anchors.centerIn: parent
-                spacing: 20
-                Text {
-                    objectName: "timeSyncText"
-                    text: timeSyncPopup.text
-                    textFormat: Text.PlainText
-                    color: "white"
-                    font.pixelSize: 16
-                }
-                BrindletOKCancel {
-                    objectName: "timeSyncOkCancel"
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    onOk: {
-                        systemManager.syncUnitToLocalTime()
-                        timeSyncPopup.close()
-                    }
-                    onCancel: timeSyncPopup.close()
-                }
-            }
         }
     }
 }

@@ -63,6 +63,8 @@ Item {
         // The caption under a unit's button.
         function captionOf(button) { return button.parent.children[1].text }
         function popup(name) { return findChild(window, name) || findChild(window.contentItem, name) }
+        // Dialogs are made when first opened: one not made yet is closed.
+        function opened(name) { var dialog = popup(name); return !!dialog && dialog.opened }
 
         function init() {
             systemManager.isBusy = false
@@ -76,8 +78,11 @@ Item {
             systemManager.unavailableRecentUnits = []
             systemManager.calls = []
             systemManager.connectionStatusChanged()
-            for (var name of ["mainDialog", "timeSyncPopup", "loginDialog", "updateRequiredDialog", "updateDialog"])
-                popup(name).close()
+            for (var name of ["mainDialog", "timeSyncPopup", "loginDialog", "updateRequiredDialog", "updateDialog"]) {
+                var dialog = popup(name)
+                if (dialog)
+                    dialog.close()
+            }
             window.mainDialogPending = false
             window.timeSyncPending = false
             window.show()
@@ -92,10 +97,11 @@ Item {
             systemManager.availableUnitsForConnection.clear()
             systemManager.availableUnitsForConnection.append({ unitName: "Hall", qtObject: unit("Hall") })
             systemManager.availableUnitsForConnection.append({ unitName: "Foyer", qtObject: unit("Foyer") })
-            var page = find("systemPage"), dialog = popup("updateRequiredDialog"), next = popup("updateDialog")
-            var start = find("updateStartButton")
+            var page = find("systemPage")
             page.openUpdateRequiredDialog("Foyer")
-            tryVerify(function() { return dialog.opened })
+            tryVerify(function() { return opened("updateRequiredDialog") })
+            var dialog = popup("updateRequiredDialog"), next = popup("updateDialog")
+            var start = find("updateStartButton")
             compare(find("updateUnitCombo").displayText, "Foyer (ZRX-64  V1.31)")
             verify(start.enabled)
             updater.hasPackagedFirmware = false
@@ -175,9 +181,9 @@ Item {
             compare(captionOf(button), "Not online")
             mouseClick(button)
             wait(0)
-            verify(!popup("loginDialog").opened)
-            verify(!popup("updateRequiredDialog").opened)
-            verify(!popup("mainDialog").opened)
+            verify(!opened("loginDialog"))
+            verify(!opened("updateRequiredDialog"))
+            verify(!opened("mainDialog"))
             compare(systemManager.calls.length, 0)
         }
 
@@ -199,7 +205,7 @@ Item {
             tryVerify(function() { return button.parent.parent.parent.height > 0 })
             compare(captionOf(button), data.caption)
             mouseClick(button)
-            tryVerify(function() { return popup(data.opens).opened })
+            tryVerify(function() { return opened(data.opens) })
             if (data.message)
                 compare(find("mainDialogText").text, data.message)
             if (data.opens === "loginDialog") {
@@ -209,7 +215,7 @@ Item {
                 keyClick(Qt.Key_Return)
                 compare(systemManager.callsOf("connectToUnit"), [["connectToUnit", "Stage", "Admin", "sec"]])
                 compare(field.text, "")
-                verify(!popup("loginDialog").opened)
+                verify(!opened("loginDialog"))
             }
         }
 
@@ -261,15 +267,16 @@ Item {
         // "Disconnect": at once when the manager has nothing to say, else after a confirmation.
         function test_disconnect_asks_only_when_the_manager_has_a_reason() {
             systemManager.connectedToUnit = true
-            var button = find("disconnectButton"), confirm = popup("disconnectConfirmDialog")
+            var button = find("disconnectButton")
             tryVerify(function() { return button.visible && button.width > 0 })
             mouseClick(button)
             compare(systemManager.callsOf("disconnectFromUnit").length, 1)
-            verify(!confirm.opened)
+            verify(!opened("disconnectConfirmDialog"))
 
             systemManager.disconnectReason = "A show file is being saved."
             mouseClick(button)
-            tryVerify(function() { return confirm.opened })
+            tryVerify(function() { return opened("disconnectConfirmDialog") })
+            var confirm = popup("disconnectConfirmDialog")
             compare(confirm.messageText, "Disconnect?\n\nA show file is being saved.")
             compare(systemManager.callsOf("disconnectFromUnit").length, 1)
             confirm.done(true)
@@ -305,7 +312,7 @@ Item {
         }
 
         function test_busy_holds_the_main_dialog_and_the_time_sync_waits_behind_it() {
-            var dialog = popup("mainDialog"), timeSync = popup("timeSyncPopup"), overlay = popup("busyOverlay")
+            var overlay = popup("busyOverlay")
             systemManager.isBusy = true
             tryVerify(function() { return overlay.opened })
             systemManager.connectingToUnit = true
@@ -317,21 +324,23 @@ Item {
             systemManager.showMainDialogSignal("Unable to connect to Hall (Timed out)", true)
             systemManager.unitTimeSyncNeededSignal()
             wait(0)
-            verify(!dialog.opened)
-            verify(!timeSync.opened)
+            verify(!opened("mainDialog"))
+            verify(!opened("timeSyncPopup"))
 
             systemManager.connectingToUnit = false
             systemManager.isBusy = false
-            tryVerify(function() { return dialog.opened })
+            tryVerify(function() { return opened("mainDialog") })
+            var dialog = popup("mainDialog")
             verify(!overlay.visible)
             compare(find("mainDialogText").text, "Unable to connect to Hall (Timed out)")
-            verify(!timeSync.opened)
+            verify(!opened("timeSyncPopup"))
 
             // The main dialog survives the forced closing of popups; its OK lets the question through.
             systemManager.forceCloseAllPopups()
             verify(dialog.opened)
             mouseClick(find("mainDialogOkButton"))
-            tryVerify(function() { return timeSync.opened })
+            tryVerify(function() { return opened("timeSyncPopup") })
+            var timeSync = popup("timeSyncPopup")
             verify(find("timeSyncText").text.indexOf("Unit time mismatch detected! Do you want to sync unit time?\n\nLocal time: ") === 0)
             timeSync.close()
         }
