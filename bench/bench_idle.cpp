@@ -356,17 +356,16 @@ int Parent(QString const& self, int repetitions, int seconds, int minutes, QStri
             for (char const* mode : {"floor", "reference", "idle", "meters"})
                 RunChild(self, QLatin1String(mode), seconds, i == 0 && QLatin1String(mode) == QLatin1String("idle") ? minutes : 0,
                          on, figures, suffix);
-            // The ratios of this run, each to the reference of the same run.
+            // This run's figures over the floor and to the reference, both of the same run.
+            auto const floor = figures.Values.value("cpu_percent_floor" + suffix);
+            auto const ref = figures.Values.value("cpu_percent_reference" + suffix);
             for (char const* mode : {"idle", "meters"}) {
-                auto const& floor = figures.Values.value("cpu_percent_floor" + suffix);
-                auto const& over = figures.Values.value(QStringLiteral("cpu_percent_%1").arg(mode) + suffix);
-                if (floor.size() == size_t(i + 1) && over.size() == size_t(i + 1))
-                    figures.Values[QStringLiteral("cpu_points_%1_over_floor").arg(mode) + suffix].push_back(over.back() - floor.back());
-            }
-            for (char const* mode : {"idle", "meters"}) {
-                auto const& ref = figures.Values.value("cpu_percent_reference" + suffix);
-                auto const& val = figures.Values.value(QStringLiteral("cpu_percent_%1").arg(mode) + suffix);
-                if (ref.size() == size_t(i + 1) && val.size() == size_t(i + 1) && ref.back() > 0)
+                auto const val = figures.Values.value(QStringLiteral("cpu_percent_%1").arg(mode) + suffix);
+                if (val.size() != size_t(i + 1))
+                    continue;
+                if (floor.size() == size_t(i + 1))
+                    figures.Values[QStringLiteral("cpu_points_%1_over_floor").arg(mode) + suffix].push_back(val.back() - floor.back());
+                if (ref.size() == size_t(i + 1) && ref.back() > 0)
                     figures.Values[QStringLiteral("ratio_cpu_%1_to_reference").arg(mode) + suffix].push_back(val.back() / ref.back());
             }
         }

@@ -44,6 +44,24 @@ function(zrx_precompile target)
   target_precompile_headers(${target} PRIVATE ${ZRX_PCH_HEADERS} ${ARGN})
 endfunction()
 
+# zrx_shared_precompile(<carrier> [headers...])
+# A target of its own (an empty object library) that builds one precompiled header for many
+# targets: those that call zrx_reuse_precompile with it. It is given the compile options and
+# the libraries whose definitions the header is built with; a reusing target's definitions may
+# add to them, none may give another value to one it holds, which the compiler refuses.
+function(zrx_shared_precompile carrier)
+  file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${carrier}.cpp CONTENT "// Carries a shared precompiled header.\n")
+  add_library(${carrier} OBJECT ${CMAKE_CURRENT_BINARY_DIR}/${carrier}.cpp)
+  zrx_precompile(${carrier} ${ARGN})
+endfunction()
+
+# zrx_reuse_precompile(<target> <carrier>): the target takes the carrier's precompiled header.
+function(zrx_reuse_precompile target carrier)
+  if(NOT ZRX_NO_PCH)
+    target_precompile_headers(${target} REUSE_FROM ${carrier})
+  endif()
+endfunction()
+
 # zrx_test(<folder> [DEPS targets...] [NETNS] [IN_PROCESS] [TIMEOUT s] [PROCESSORS n] [CASES filters...]
 #          [SOURCES files...])
 # One GoogleTest binary per test folder, test_<folder with '_'>, from every .cpp in it.
@@ -71,9 +89,7 @@ function(zrx_test folder)
   target_link_libraries(${target} PRIVATE ${A_DEPS} zrx_test_fixtures GTest::gtest GTest::gmock Threads::Threads)
   # Every test binary takes the one precompiled header of the test code (tests/fixtures), so
   # that it is built once, not once for each binary.
-  if(NOT ZRX_NO_PCH)
-    target_precompile_headers(${target} REUSE_FROM zrx_test_pch)
-  endif()
+  zrx_reuse_precompile(${target} zrx_test_pch)
   # The test binaries are built as unity builds: their files share the fixtures' headers, and
   # joined six at a time they build in less than half the time. Each test file keeps its own
   # helpers in a namespace of its own, so that joined files do not clash.
