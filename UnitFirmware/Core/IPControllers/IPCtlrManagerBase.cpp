@@ -179,6 +179,7 @@ void cIPCtlrManagerBase::InitialiseValues()
     mControllerConnectionId = INVALID_CONNECTION_ID;
     mControllerHandle = INVALID_HANDLE;
     mSequenceState = SEEKING_IDENTITY;
+    mFindOutstanding = false;
     SetAndInformUnitName("");
     std::memset(mFirmwareVersion, 0, sizeof mFirmwareVersion);
     SetAndInformErrorState(false);
@@ -282,6 +283,7 @@ void cIPCtlrManagerBase::ConnectToUnit()
     mOutgoingMessage.SetLength(UWORD(std::strlen(path) + 1));
     mOutgoingMessage.SetDataBufferString(path, 0);
     mSequenceState = SEEKING_IDENTITY;
+    mFindOutstanding = true;
     SyscallSendMessage(mOutgoingMessage);
 }
 
@@ -314,6 +316,8 @@ void cIPCtlrManagerBase::EntrypointMessage(cTWNetMessage& message)
                       int(message.mConnectionId), int(message.mSource));
             return;
         }
+        if (mSequenceState == SEEKING_IDENTITY)
+            mFindOutstanding = false;
         ProcessEvent(message.mMethod == M_REPLY_OK ? EVENT_REPLY_OK : EVENT_REPLY_FAIL, message);
         return;
     }

@@ -143,6 +143,8 @@ public:
     bool GetErrorState() const { return mErrorState; }
     eSequenceState GetSequenceState() const { return mSequenceState; }
     UBYTE GetConnectCountdown() const { return mConnectCountdown; }
+    // A find for the controller has gone to the registry and is not answered yet.
+    bool IsFindOutstanding() const { return mFindOutstanding; }
     char const* GetUnitName() const { return mUnitName; }
     char const* GetFirmwareVersion() const { return mFirmwareVersion; }
     ULONG GetUnitTypeCode() const { return mUnitTypeCode; }
@@ -218,6 +220,7 @@ private:
     char mUnitName[CONTROLLER_NAME_LENGTH + 1] = {};
     cTestDottedIPAddress* mAddressTester = nullptr;
     bool mErrorState = false;
+    bool mFindOutstanding = false;
     sNetworkSettings mNetworkSettings;
     ULONG mUnitTypeCode = 0;
     std::unique_ptr<QFile> mFirmwareFile;

@@ -126,6 +126,19 @@ protected:
             out << (r.data.size() == 2 ? QString("%1/%2").arg(int(r.data[0])).arg(int(r.data[1])) : QString("?"));
         return out;
     }
+    // The fixture's rounds, but a find that an attempt sends is let answer before the next tick.
+    // The ticks here come many times faster than the unit's 20 ms, so on a slow machine a find
+    // could otherwise still be out when a later attempt sends another.
+    bool TickUntil(std::function<bool()> const& done, int maxTicks, int timeoutMs)
+    {
+        return cNetworkFixture::TickUntil(
+            [&] {
+                if (mHolder && Manager() && Manager()->IsFindOutstanding())
+                    WaitUntil([&] { return !Manager()->IsFindOutstanding(); }, timeoutMs);
+                return done();
+            },
+            maxTicks, timeoutMs);
+    }
     bool TickUntilState(eIPConnectionState state, int maxTicks = 3000)
     {
         return TickUntil([&] { return Manager()->GetIPConnectionState() == state; }, maxTicks, 60000);
@@ -310,12 +323,18 @@ TEST_F(ControllerConnectionTest, WrongModelsAndMalformedAnswersStopTheSequenceWi
         StartPeer(QStringList{"--version", "V1.07"} + c.options);
         Watch(RP6_MANAGER, 0);
         Point(PEER);
-        ASSERT_TRUE(TickUntilLine("^" + c.lastRequest + "$")) << mPeer->Lines().join('\n').toStdString();
-        ASSERT_TRUE(TickUntil([&] { return mLog.HasError(c.logged); }, 500, 30000))
-            << Errors().join('\n').toStdString();
-        // Some ticks more: nothing further goes to the controller, and no attempt is made
-        // while the wrong model stays.
-        TickUntil([] { return false; }, 300, 30000);
+        // Ticks until the controller is found; from there on the sequence runs on its answers
+        // alone, and no tick goes while they are on the way: the next attempt would find the
+        // controller again 502 ticks after this one.
+        ASSERT_TRUE(TickUntil([&] { return Manager()->GetControllerHandle() != INVALID_HANDLE; }, 3000, 60000));
+        ASSERT_TRUE(WaitUntil([&] { return mPeer->HasLineMatching("^" + c.lastRequest + "$"); }, 30000))
+            << mPeer->Lines().join('\n').toStdString();
+        ASSERT_TRUE(WaitUntil([&] { return mLog.HasError(c.logged); }, 30000)) << Errors().join('\n').toStdString();
+        // A while more: nothing further goes to the controller. A wrong model also stops the
+        // attempts: none is made in 600 ticks while it stays.
+        WaitUntil([] { return false; }, 300);
+        if (c.error)
+            TickUntil([] { return false; }, 600, 30000);
         EXPECT_EQ(Requests().last(), c.lastRequest);
         EXPECT_EQ(Requests().filter("REQUEST 1000").size(), 1);
         EXPECT_NE(Manager()->GetSequenceState(), cIPCtlrManagerBase::LINKED);
