@@ -48,6 +48,11 @@
 class cE2EMainWindow : public cAppCoreFixture, protected cUnitPeer
 {
 protected:
+    // The bound of a wait for the window or the unit to answer what a case did: only a window
+    // that never answers reaches it. Idle, the answers come in milliseconds, but on a loaded
+    // machine a page or a dialog made on first use can take seconds.
+    static constexpr int UI_WAIT_MS = 30000;
+
     void SetUp() override
     {
         // Before anything asks for the temporary folder (the temporary home lives in it).
@@ -84,7 +89,7 @@ protected:
         }
         if (mSystemManager) {
             mSystemManager->disconnectFromUnit();
-            WaitFor([this] { return mSystemManager->ConnectionState() == cSystemManager::NOT_CONNECTED; }, 3000);
+            WaitFor([this] { return mSystemManager->ConnectionState() == cSystemManager::NOT_CONNECTED; }, UI_WAIT_MS);
             QCoreApplication::instance()->removeEventFilter(mSystemManager.get());
         }
         // The program's order: theme, discovery, engine, then the core.
@@ -205,14 +210,14 @@ protected:
             return QStringLiteral("<no main dialog>");
         QString const text = Text("mainDialogText");
         EXPECT_TRUE(Click("mainDialogOkButton"));
-        EXPECT_TRUE(WaitGone("mainDialog", 3000));
+        EXPECT_TRUE(WaitGone("mainDialog", UI_WAIT_MS));
         return text;
     }
-    bool WaitShown(QString const& name, int ms = 10000) const
+    bool WaitShown(QString const& name, int ms = UI_WAIT_MS) const
     {
         return WaitFor([&] { return Shown(name); }, ms);
     }
-    bool WaitGone(QString const& name, int ms = 10000) const
+    bool WaitGone(QString const& name, int ms = UI_WAIT_MS) const
     {
         return WaitFor([&] { return !Shown(name); }, ms);
     }
@@ -221,7 +226,7 @@ protected:
 
     // Clicks the item's centre with the left button once it is shown and enabled; false
     // when it never was.
-    bool Click(QString const& name, int ms = 5000)
+    bool Click(QString const& name, int ms = UI_WAIT_MS)
     {
         QQuickItem* item = nullptr;
         bool const ready = WaitFor(
@@ -246,11 +251,11 @@ protected:
         if (!Click(combo))
             return false;
         QObject* list = Find(combo)->property("popup").value<QObject*>();
-        if (!WaitFor([&] { return Shown(list); }, 2000))
+        if (!WaitFor([&] { return Shown(list); }, UI_WAIT_MS))
             return false;
         auto* entry = qobject_cast<QQuickItem*>(
             FindIn(list, [&](QObject* o) { return o->property("text").toString() == text && Shown(o); }));
-        return ClickItem(entry) && WaitFor([&] { return !Shown(list); }, 2000) &&
+        return ClickItem(entry) && WaitFor([&] { return !Shown(list); }, UI_WAIT_MS) &&
                Find(combo)->property("button").value<QObject*>()->property("text").toString() == text;
     }
     bool TypeValue(QString const& name, QString const& text, QString* shown = nullptr)
@@ -258,7 +263,7 @@ protected:
         if (!Click(name))
             return false;
         auto* input = Find(name)->property("input").value<QQuickItem*>();
-        if (!input || !WaitFor([input] { return input->hasActiveFocus(); }, 2000))
+        if (!input || !WaitFor([input] { return input->hasActiveFocus(); }, UI_WAIT_MS))
             return false;
         QMetaObject::invokeMethod(input, "selectAll");
         QTest::keyClick(Window(), Qt::Key_Delete);
@@ -317,7 +322,7 @@ protected:
         if (!Click(name))
             return false;
         QQuickItem* item = Item(name);
-        if (!WaitFor([&] { return item->hasActiveFocus(); }, 2000))
+        if (!WaitFor([&] { return item->hasActiveFocus(); }, UI_WAIT_MS))
             return false;
         QMetaObject::invokeMethod(item, "selectAll");
         QTest::keyClick(item->window(), Qt::Key_Delete);
@@ -369,7 +374,7 @@ protected:
         if (!cancel)
             return false;
         QTest::mouseClick(cancel, Qt::LeftButton);
-        return WaitFor([] { return ShownFileDialog() == nullptr; }, 5000);
+        return WaitFor([] { return ShownFileDialog() == nullptr; }, UI_WAIT_MS);
     }
     // A button of the shown dialog's button box, or null.
     static QPushButton* FileDialogButton(QDialogButtonBox::StandardButton which)
@@ -397,7 +402,7 @@ protected:
             ms);
         if (!connected)
             ADD_FAILURE() << "not connected: " << Text(QStringLiteral("statusBarConnectionText")).toStdString();
-        return connected && WaitGone(QStringLiteral("busyOverlay"), 5000);
+        return connected && WaitGone(QStringLiteral("busyOverlay"), UI_WAIT_MS);
     }
 
     // ---- the unit's own objects

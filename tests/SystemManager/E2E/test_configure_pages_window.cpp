@@ -46,7 +46,7 @@ protected:
     void TearDown() override
     {
         SM().disconnectFromUnit();
-        WaitFor([this] { return SM().ConnectionState() == cSystemManager::NOT_CONNECTED; }, 5000);
+        WaitFor([this] { return SM().ConnectionState() == cSystemManager::NOT_CONNECTED; }, UI_WAIT_MS);
         cE2EMainWindow::TearDown();
     }
 
@@ -88,14 +88,14 @@ protected:
     // The number of zones, chosen in the window's numbered picker.
     bool ChooseZones(int zones)
     {
-        if (!Click("numberOfZonesButton") || !WaitShown("gridSelectionPopup", 5000))
+        if (!Click("numberOfZonesButton") || !WaitShown("gridSelectionPopup", UI_WAIT_MS))
             return false;
         QString const number = QString::number(zones);
         bool const chosen = ClickUnder(Find("gridSelectionPopup"), [&](QObject* o) {
             auto* cell = o->property("item").value<QObject*>();
             return o->objectName().startsWith("cell") && cell && cell->property("text").toString() == number;
         });
-        return chosen && WaitGone("gridSelectionPopup", 5000) && Text("numberOfZonesButton") == number;
+        return chosen && WaitGone("gridSelectionPopup", UI_WAIT_MS) && Text("numberOfZonesButton") == number;
     }
     // A zone's ways, chosen in its drop-down.
     bool ChooseWays(int zone, int ways)
@@ -105,10 +105,10 @@ protected:
             return false;
         QObject* list = Find(combo)->property("popup").value<QObject*>();
         QString const text = QString::number(ways);
-        if (!WaitFor([&] { return Shown(list); }, 2000) ||
+        if (!WaitFor([&] { return Shown(list); }, UI_WAIT_MS) ||
             !ClickUnder(list, [&](QObject* o) { return o->property("text").toString() == text; }))
             return false;
-        return WaitFor([&] { return !Shown(list); }, 2000) &&
+        return WaitFor([&] { return !Shown(list); }, UI_WAIT_MS) &&
                Find(combo)->property("button").value<QObject*>()->property("text").toString() == text;
     }
     // The main dialog's message once it shows, closed with its OK; empty when it never showed.
@@ -117,7 +117,7 @@ protected:
         if (!WaitFor([this] { return Shown("mainDialog") && !SM().isBusy(); }, ms))
             return QString();
         QString const text = Text("mainDialogText");
-        if (!Click("mainDialogOkButton") || !WaitGone("mainDialog", 5000))
+        if (!Click("mainDialogOkButton") || !WaitGone("mainDialog", UI_WAIT_MS))
             return QString();
         return text;
     }
@@ -127,7 +127,7 @@ protected:
         QString const button = go ? "okButton" : "cancelButton";
         return WaitShown("restoreConfirmPopup") &&
                ClickUnder(Find("restoreConfirmPopup"), [&](QObject* o) { return o->objectName() == button; }) &&
-               WaitGone("restoreConfirmPopup", 5000);
+               WaitGone("restoreConfirmPopup", UI_WAIT_MS);
     }
     // The folder the shown file dialog is in, once it is open.
     QString FileDialogFolder()
@@ -196,7 +196,7 @@ TEST_F(ConfigurePagesWindow, ZonesFromTheDialogAndAShowFileSavedAndRestoredThrou
     Screenshot("configure_zones_speaker_processing");
     ASSERT_TRUE(Click("zonesOkButton"));
     ASSERT_TRUE(WaitFor([&] { return Holds(10, Ways({2, 0, 2, 2}), Pairs({1})); }, 10000));
-    EXPECT_TRUE(WaitGone("zonesConfigDialog", 5000));
+    EXPECT_TRUE(WaitGone("zonesConfigDialog", UI_WAIT_MS));
     EXPECT_FALSE(SM().isBusy());
     Screenshot("configure_zones_applied");
 
@@ -207,7 +207,7 @@ TEST_F(ConfigurePagesWindow, ZonesFromTheDialogAndAShowFileSavedAndRestoredThrou
     EXPECT_EQ(Text("spareChannelsText"), "0");
     EXPECT_EQ(Text("waysLabel_2"), "3/4:");
     ASSERT_TRUE(Click("zonesCancelButton"));
-    EXPECT_TRUE(WaitGone("zonesConfigDialog", 5000));
+    EXPECT_TRUE(WaitGone("zonesConfigDialog", UI_WAIT_MS));
 
     // Saved through the page: busy while the file is chosen, the name given the extension.
     QTemporaryDir folder;

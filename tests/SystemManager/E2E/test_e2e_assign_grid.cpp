@@ -72,7 +72,7 @@ protected:
                     FindIn(Find(root), [&](QObject* o) { return o->property("text").toString() == text; }));
                 return item && Shown(item);
             },
-            5000);
+            UI_WAIT_MS);
         if (!shown)
             return false;
         QPointF const centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));

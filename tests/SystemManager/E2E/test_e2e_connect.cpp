@@ -79,8 +79,8 @@ TEST_P(E2EConnectByAddress, WrongPasswordRefusedBlankAcceptedAndTheHostsDeathTol
     Screenshot(QStringLiteral("login_dialog_") + QLatin1String(host.Label));
     ASSERT_TRUE(LogIn(QStringLiteral("wrong")));
     EXPECT_EQ(TakeMainDialog(), "Unable to connect to 127.0.0.1 (invalid Admin password)");
-    EXPECT_TRUE(WaitFor([&] { return NotConnected(); }, 5000));
-    EXPECT_TRUE(WaitShown("connectPage", 3000));
+    EXPECT_TRUE(WaitFor([&] { return NotConnected(); }, UI_WAIT_MS));
+    EXPECT_TRUE(WaitShown("connectPage", UI_WAIT_MS));
 
     // The blank one, the offline unit's default: accepted, the unit page opens.
     ASSERT_TRUE(OpenLoginByAddress(QStringLiteral("127.0.0.1")));
@@ -100,10 +100,10 @@ TEST_P(E2EConnectByAddress, WrongPasswordRefusedBlankAcceptedAndTheHostsDeathTol
     QString const told = TakeMainDialog(20000);
     EXPECT_TRUE(told == QStringLiteral("Disconnected from %1").arg(name) || told == QStringLiteral("Lost connection to %1").arg(name))
         << told.toStdString();
-    EXPECT_TRUE(WaitFor([&] { return NotConnected(); }, 5000));
-    EXPECT_TRUE(WaitShown("connectPage", 3000));
+    EXPECT_TRUE(WaitFor([&] { return NotConnected(); }, UI_WAIT_MS));
+    EXPECT_TRUE(WaitShown("connectPage", UI_WAIT_MS));
     EXPECT_EQ(SM().inputChannelBackendsModel()->rowCount(), 0);
-    EXPECT_TRUE(WaitFor([&] { return Text("statusBarConnectionText") == "Not Connected"; }, 3000));
+    EXPECT_TRUE(WaitFor([&] { return Text("statusBarConnectionText") == "Not Connected"; }, UI_WAIT_MS));
     EXPECT_TRUE(mWarnings.isEmpty()) << mWarnings.join('\n').toStdString();
 }
 
@@ -124,9 +124,9 @@ TEST_F(E2EConnect, ANameTypedWithSpacesReachesTheUnit)
 
     ASSERT_TRUE(Click("tabConfigure"));
     ASSERT_TRUE(Click("networkButton"));
-    ASSERT_TRUE(WaitShown("networkConfigPopup", 5000));
+    ASSERT_TRUE(WaitShown("networkConfigPopup", UI_WAIT_MS));
     ASSERT_TRUE(Type("unitNameField", "Main Hall 2")) << Text("unitNameField").toStdString();
-    ASSERT_TRUE(WaitShown("restartNoteText", 3000));
+    ASSERT_TRUE(WaitShown("restartNoteText", UI_WAIT_MS));
     Screenshot(QStringLiteral("network_config_note"));
     QQuickItem* popup = nullptr;
     for (QObject* o = Find("networkConfigOkCancel"); o && !popup; o = o->parent())
@@ -138,7 +138,7 @@ TEST_F(E2EConnect, ANameTypedWithSpacesReachesTheUnit)
     EXPECT_TRUE(frame.contains(buttons->mapRectToScene(QRectF(0, 0, buttons->width(), buttons->height()))));
 
     ASSERT_TRUE(Click("okButton"));
-    EXPECT_TRUE(WaitGone("networkConfigPopup", 3000));
+    EXPECT_TRUE(WaitGone("networkConfigPopup", UI_WAIT_MS));
 
     // The unit answers with its new name at the next connection.
     SM().disconnectFromUnit();
@@ -158,7 +158,7 @@ TEST_F(E2EConnect, AnnouncedUnitIsListedOpensTheLoginAndLeavesWhenSilent)
                              {QStringLiteral("--interval-ms"), QStringLiteral("200"), QStringLiteral("--seconds"),
                               QStringLiteral("6"), QStringLiteral("Hall")},
                              Environment());
-    ASSERT_TRUE(WaitShown("unitButton_Hall", 5000));
+    ASSERT_TRUE(WaitShown("unitButton_Hall", UI_WAIT_MS));
     EXPECT_TRUE(Inside(Item("unitButton_Hall"), QStringLiteral("detectedUnitsGrid")));
     EXPECT_FALSE(Shown("noDetectedUnitsText"));
     Screenshot(QStringLiteral("connect_page_detected_unit"));
@@ -168,13 +168,13 @@ TEST_F(E2EConnect, AnnouncedUnitIsListedOpensTheLoginAndLeavesWhenSilent)
     ASSERT_TRUE(WaitShown("loginDialog", 15000));
     EXPECT_TRUE(ShowsText("loginDialog", "Connect to Hall"));
     ASSERT_TRUE(Click("loginCancelButton"));
-    EXPECT_TRUE(WaitGone("loginDialog", 3000));
+    EXPECT_TRUE(WaitGone("loginDialog", UI_WAIT_MS));
     EXPECT_EQ(SM().ConnectionState(), cSystemManager::NOT_CONNECTED);
 
     // Silence (the announcer ends by itself): the unit ages out of the list.
     ASSERT_TRUE(announcer.Process().waitForFinished(10000));
     EXPECT_TRUE(WaitGone("unitButton_Hall", 10000));
-    EXPECT_TRUE(WaitShown("noDetectedUnitsText", 3000));
+    EXPECT_TRUE(WaitShown("noDetectedUnitsText", UI_WAIT_MS));
 }
 
 TEST_F(E2EConnect, SecondCopyCannotRunTheTypeTheFirstRunsButAnother)

@@ -40,7 +40,7 @@ protected:
     {
         QObject* popup = Find(QStringLiteral("ipcAssignmentGrid"));
         QQuickItem* cell = nullptr;
-        if (!WaitFor([&] { return (cell = In(popup, QStringLiteral("cell%1").arg(index))) && Shown(cell); }, 5000))
+        if (!WaitFor([&] { return (cell = In(popup, QStringLiteral("cell%1").arg(index))) && Shown(cell); }, UI_WAIT_MS))
             return false;
         QTest::mouseMove(cell->window(), cell->mapToScene(QPointF(cell->width() / 2, cell->height() / 2)).toPoint());
         return ClickItem(cell);

@@ -229,7 +229,7 @@ TEST_F(E2EControllerSim, ASimulatedKeyPressedWithTheMouseMutesTheUnitsInputAndLi
     EXPECT_FALSE(IsRegistered("Sim 5IP Controller LCD Screen 01"));
     EXPECT_EQ(Evaluate(QStringLiteral("appRoot.popoutWindows.length")).toInt(), 0);
     if (WaitShown("mainDialog", 10000))
-        ASSERT_TRUE(Click("mainDialogOkButton") && WaitGone("mainDialog", 5000));
+        ASSERT_TRUE(Click("mainDialogOkButton") && WaitGone("mainDialog", UI_WAIT_MS));
     EXPECT_TRUE(mWarnings.isEmpty()) << mWarnings.join('\n').toStdString();
 }
 

@@ -161,7 +161,7 @@ TEST_F(E2EControllers, SlotsAreAssignedByGridOrAddressFollowTheUnitsConnectionAn
 
     ASSERT_TRUE(Click("ipcTabRP6"));
     ASSERT_TRUE(WaitShown("ipcSlotList"));
-    ASSERT_TRUE(WaitFor([&] { return SlotRows() == 16; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return SlotRows() == 16; }, UI_WAIT_MS));
     EXPECT_EQ(RowText(0), QStringLiteral(" 1: Not assigned"));
     EXPECT_TRUE(ShowsText("ipcSelectionPanel", "Current selection: RP6 Slot 1"));
     ASSERT_TRUE(WaitShown("ipcConnectionsInhibited"));
@@ -214,7 +214,7 @@ TEST_F(E2EControllers, SlotsAreAssignedByGridOrAddressFollowTheUnitsConnectionAn
     QObject::connect(slot, &cIPCStatusManager::unitNameChanged, Window(), record);
 
     ASSERT_TRUE(Click("ipcConnectButton"));
-    EXPECT_TRUE(WaitGone("ipcAssignmentGrid", 3000));
+    EXPECT_TRUE(WaitGone("ipcAssignmentGrid", UI_WAIT_MS));
     ASSERT_TRUE(WaitFor([&] { return UnitTarget(cIPCStatusHub::RP_6, 0) == PEER; }, 20000));
     EXPECT_EQ(Text("ipcAssignmentButton"), QString::fromLatin1(PEER));
     ASSERT_TRUE(WaitShown("ipcDeviceStatus"));
@@ -248,7 +248,7 @@ TEST_F(E2EControllers, SlotsAreAssignedByGridOrAddressFollowTheUnitsConnectionAn
     ASSERT_TRUE(Type("ipcNameInput", QStringLiteral("Lobby East")));
     ASSERT_TRUE(renameOk->isEnabled());
     ASSERT_TRUE(ClickItem(renameOk));
-    EXPECT_TRUE(WaitGone("ipcNameDialog", 3000));
+    EXPECT_TRUE(WaitGone("ipcNameDialog", UI_WAIT_MS));
     EXPECT_TRUE(WaitFor([&] { return mPeer->HasLineMatching("^RENAMED Lobby East$"); }, 30000))
         << mPeer->Lines().join('\n').toStdString();
 
@@ -273,7 +273,7 @@ TEST_F(E2EControllers, SlotsAreAssignedByGridOrAddressFollowTheUnitsConnectionAn
     QQuickItem* unassign = In(Grid(), QStringLiteral("topLevelButton"));
     ASSERT_NE(unassign, nullptr);
     ASSERT_TRUE(ClickItem(unassign));
-    EXPECT_TRUE(WaitGone("ipcAssignmentGrid", 3000));
+    EXPECT_TRUE(WaitGone("ipcAssignmentGrid", UI_WAIT_MS));
     ASSERT_TRUE(WaitFor([&] { return UnitTarget(cIPCStatusHub::RP_6, 0).isEmpty(); }, 20000));
     ASSERT_TRUE(WaitFor([&] { return !TargetsSent().isEmpty() && TargetsSent().last() == QByteArray(1, '\0'); }, 20000));
     EXPECT_EQ(TargetsSent().first(), QByteArray("127.0.0.2", 10));
@@ -284,18 +284,18 @@ TEST_F(E2EControllers, SlotsAreAssignedByGridOrAddressFollowTheUnitsConnectionAn
     // Each kind keeps the slot last chosen on it; tabs clicked in quick succession apply only
     // the last one; the "Unit" tab hides the inhibit switch again.
     ASSERT_TRUE(Click("ipcTabRP8"));
-    ASSERT_TRUE(WaitFor([&] { return hub->ipcSelectedType() == cIPCStatusHub::RP_8 && SlotRows() == 16; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return hub->ipcSelectedType() == cIPCStatusHub::RP_8 && SlotRows() == 16; }, UI_WAIT_MS));
     ASSERT_TRUE(Click("ipcSlotRow3"));
     EXPECT_TRUE(ShowsText("ipcSelectionPanel", "Current selection: RP8 Slot 4"));
     QSignalSpy typeChanges(hub, &cIPCStatusHub::ipcSelectedTypeChanged);
     ASSERT_TRUE(Click("ipcTabRP6"));
     ASSERT_TRUE(Click("ipcTabRP1"));
-    ASSERT_TRUE(WaitFor([&] { return hub->ipcSelectedType() == cIPCStatusHub::RP_1 && SlotRows() == 64; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return hub->ipcSelectedType() == cIPCStatusHub::RP_1 && SlotRows() == 64; }, UI_WAIT_MS));
     EXPECT_EQ(typeChanges.count(), 1);
     EXPECT_TRUE(ShowsText("ipcSelectionPanel", "Current selection: RP1 Slot 1"));
     EXPECT_TRUE(Shown("ipcConnectionsInhibited"));
     ASSERT_TRUE(Click("ipcTabRP8"));
-    ASSERT_TRUE(WaitFor([&] { return hub->ipcSelectedType() == cIPCStatusHub::RP_8; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return hub->ipcSelectedType() == cIPCStatusHub::RP_8; }, UI_WAIT_MS));
     EXPECT_EQ(hub->ipcSelectedIndex(), 3);
     EXPECT_TRUE(ShowsText("ipcSelectionPanel", "Current selection: RP8 Slot 4"));
     Screenshot(QStringLiteral("controllers_rp8"));
@@ -307,13 +307,13 @@ TEST_F(E2EControllers, SlotsAreAssignedByGridOrAddressFollowTheUnitsConnectionAn
     ASSERT_TRUE(Click("ipcUnitRow1"));
     cIPCUnitManager* unitControls = SM().internalGPIOManager();
     ASSERT_NE(unitControls, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return unitControls->Kind() == nSystemManagerControllers::LEVEL_SENSING_TYPE; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return unitControls->Kind() == nSystemManagerControllers::LEVEL_SENSING_TYPE; }, UI_WAIT_MS));
     EXPECT_TRUE(ShowsText("ipcSelectionPanel", "Current selection: Unit Level Sensing"));
     EXPECT_FALSE(Shown("ipcOpenSimulationButton"));
     EXPECT_TRUE(Shown("ipcSwitch_9_0"));
     EXPECT_FALSE(Shown("ipcCopyToButton"));
     ASSERT_TRUE(Click("ipcUnitRow0"));
-    ASSERT_TRUE(WaitFor([&] { return unitControls->Kind() == nSystemManagerControllers::INTERNAL_GPIO_TYPE; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return unitControls->Kind() == nSystemManagerControllers::INTERNAL_GPIO_TYPE; }, UI_WAIT_MS));
     EXPECT_TRUE(Shown("ipcOpenSimulationButton"));
 }
 

@@ -101,7 +101,7 @@ TEST_F(E2ECrossfades, ApplyATimeSinglyAndOnTheGridAndFindItInTheUnit)
     ASSERT_TRUE(Click(QStringLiteral("crossfadeApplyButton")));
     EXPECT_TRUE(WaitFor([] { return UnitTime(1) == 125; }, 10000)) << UnitTime(1);
     EXPECT_EQ(UnitTime(2), otherInput);
-    EXPECT_TRUE(WaitFor([this] { return ItemCell(1)->text().endsWith(QStringLiteral(" 2.5s")); }, 5000))
+    EXPECT_TRUE(WaitFor([this] { return ItemCell(1)->text().endsWith(QStringLiteral(" 2.5s")); }, UI_WAIT_MS))
         << ItemCell(1)->text().toStdString();
     Screenshot(QStringLiteral("manage_crossfades_inputs"));
 
@@ -142,7 +142,7 @@ TEST_F(E2ECrossfades, ApplyATimeSinglyAndOnTheGridAndFindItInTheUnit)
             QMetaObject::invokeMethod(grid, "textAt", Q_RETURN_ARG(QString, text), Q_ARG(int, 0), Q_ARG(int, 1));
             return text == QStringLiteral("2.5s");
         },
-        5000))
+        UI_WAIT_MS))
         << text.toStdString();
     Screenshot(QStringLiteral("manage_crossfades_grid"));
 

@@ -89,7 +89,7 @@ protected:
         if (!WaitFor([this] { return SM().ConnectionState() == cSystemManager::NOT_CONNECTED; }, 20000))
             return false;
         if (WaitShown(QStringLiteral("mainDialog"), 10000) &&
-            (!Click(QStringLiteral("mainDialogOkButton")) || !WaitGone(QStringLiteral("mainDialog"), 5000)))
+            (!Click(QStringLiteral("mainDialogOkButton")) || !WaitGone(QStringLiteral("mainDialog"), UI_WAIT_MS)))
             return false;
         return WaitShown(QStringLiteral("connectPage"));
     }
@@ -136,13 +136,13 @@ protected:
                                 {"xoverWayDelayBox", "xoverDelayPopup", nullptr}};
             for (sPopup const& p : popups) {
                 ASSERT_TRUE(Click(QLatin1String(p.Box) + QString::number(w))) << p.Box;
-                ASSERT_TRUE(WaitShown(QLatin1String(p.Popup), 5000)) << p.Popup;
+                ASSERT_TRUE(WaitShown(QLatin1String(p.Popup), UI_WAIT_MS)) << p.Popup;
                 Settle();
                 if (p.Close)
                     ASSERT_TRUE(Click(QLatin1String(p.Close)));
                 else
                     QTest::keyClick(Window(), Qt::Key_Escape);
-                ASSERT_TRUE(WaitGone(QLatin1String(p.Popup), 5000)) << p.Popup;
+                ASSERT_TRUE(WaitGone(QLatin1String(p.Popup), UI_WAIT_MS)) << p.Popup;
             }
         }
     }
@@ -182,7 +182,7 @@ protected:
             if (entry > 0) {
                 ASSERT_TRUE(WaitFor([zone] { return zone->channelConnectionCompleted(); }, 30000));
                 ASSERT_TRUE(Click(QStringLiteral("zonesListDownButton")));
-                ASSERT_TRUE(WaitFor([&] { return ZonesForm("selectedEntry").toInt() == entry; }, 5000));
+                ASSERT_TRUE(WaitFor([&] { return ZonesForm("selectedEntry").toInt() == entry; }, UI_WAIT_MS));
             }
             EXPECT_GT(zone->numberOfXOvers(), 0);
             if (entry >= TOURED_ZONES)
@@ -190,7 +190,7 @@ protected:
             for (int tab = 1; tab < ZONE_TABS; ++tab) {
                 SCOPED_TRACE(tab);
                 ASSERT_TRUE(Click(QStringLiteral("zoneTitle%1").arg(tab)));
-                ASSERT_TRUE(WaitFor([&] { return ZonesForm("selectedTab").toInt() == tab; }, 5000));
+                ASSERT_TRUE(WaitFor([&] { return ZonesForm("selectedTab").toInt() == tab; }, UI_WAIT_MS));
                 Settle();
                 if (tab == XOVER_TAB) {
                     ASSERT_TRUE(WaitShown(QStringLiteral("xoverWay%1").arg(zone->numberOfXOvers() - 1)));

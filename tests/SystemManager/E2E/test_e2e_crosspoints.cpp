@@ -80,7 +80,7 @@ TEST_F(E2ECrosspoints, RoutingAnInputToAZoneShowsAStripWhoseFaderSetsTheUnitsGai
     ASSERT_TRUE(Click(QStringLiteral("cell%1").arg(ZONE)));
     ASSERT_TRUE(Click(QStringLiteral("okButton")));
     ASSERT_TRUE(WaitGone(QStringLiteral("inputGridSelection")));
-    EXPECT_TRUE(WaitFor([unitAssign] { return unitAssign->value(); }, 5000));
+    EXPECT_TRUE(WaitFor([unitAssign] { return unitAssign->value(); }, UI_WAIT_MS));
 
     // A fader strip for the new crosspoint.
     ASSERT_TRUE(WaitShown(QStringLiteral("crosspointStrip0")));
@@ -102,7 +102,7 @@ TEST_F(E2ECrosspoints, RoutingAnInputToAZoneShowsAStripWhoseFaderSetsTheUnitsGai
     DragItem(knob, -60);
     int const after = crosspoint->faderDriver()->networkValue();
     EXPECT_GT(after, before);
-    EXPECT_TRUE(WaitFor([unitGain, after] { return unitGain->networkValue() == after; }, 5000))
+    EXPECT_TRUE(WaitFor([unitGain, after] { return unitGain->networkValue() == after; }, UI_WAIT_MS))
         << unitGain->networkValue() << " on the unit, " << after << " in the strip";
     Screenshot(QStringLiteral("channels_crosspoint_strip_moved"));
 }

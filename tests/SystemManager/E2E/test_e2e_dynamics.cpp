@@ -35,7 +35,7 @@ protected:
     bool Drag(QString const& handle, QPoint offset)
     {
         QQuickItem* item = nullptr;
-        if (!WaitFor([&] { return (item = Item(handle)) && Shown(item); }, 5000))
+        if (!WaitFor([&] { return (item = Item(handle)) && Shown(item); }, UI_WAIT_MS))
             return false;
         QWindow* window = item->window();
         QPoint const start = Centre(item);
@@ -65,7 +65,7 @@ protected:
         if (!WaitFor([&] { return (row = Item(QStringLiteral("inputRow%1").arg(entry))) && row->property("linked").toBool(); },
                      20000))
             return false;
-        return ClickItem(In(row, box)) && WaitShown(QStringLiteral("selectedInputForm"), 5000);
+        return ClickItem(In(row, box)) && WaitShown(QStringLiteral("selectedInputForm"), UI_WAIT_MS);
     }
 
 };
@@ -284,7 +284,7 @@ TEST_F(E2EDynamics, AZonesCompressorPageAndLimiterDialogChangeTheUnitsObjects)
     ASSERT_TRUE(Click("limiterPopupCopyTo"));
     ASSERT_TRUE(WaitShown("okButton"));
     QQuickItem* cell = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (cell = In(Find(QStringLiteral("zoneGridSelection")), QStringLiteral("cell5"))) && Shown(cell); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return (cell = In(Find(QStringLiteral("zoneGridSelection")), QStringLiteral("cell5"))) && Shown(cell); }, UI_WAIT_MS));
     ASSERT_TRUE(ClickItem(cell));
     Screenshot(QStringLiteral("dynamics_limiter_copy_to"));
     ASSERT_TRUE(Click("okButton"));

@@ -41,7 +41,7 @@ protected:
     {
         QQuickItem* box = Item("smtpPortSpinBox");
         auto* editor = box ? box->property("contentItem").value<QQuickItem*>() : nullptr;
-        if (!ClickItem(editor) || !WaitFor([editor] { return editor->hasActiveFocus(); }, 2000))
+        if (!ClickItem(editor) || !WaitFor([editor] { return editor->hasActiveFocus(); }, UI_WAIT_MS))
             return false;
         QMetaObject::invokeMethod(editor, "selectAll");
         QTest::keyClick(Window(), Qt::Key_Delete);
@@ -55,7 +55,7 @@ protected:
     bool Answer(QString const& dialog, QString const& button)
     {
         auto* item = In(Find(dialog), button);
-        return WaitShown(dialog) && ClickItem(item) && WaitGone(dialog, 5000);
+        return WaitShown(dialog) && ClickItem(item) && WaitGone(dialog, UI_WAIT_MS);
     }
     // The unit's own stored settings.
     cEmailConnectionProfile UnitProfile(QByteArray* receiver = nullptr, int* level = nullptr)
@@ -159,7 +159,7 @@ TEST_F(E2EEmailSettings, SettingsAreRevertedOrAppliedToTheUnitAndComeBackFromIts
     ASSERT_TRUE(WaitFor([this] { return SM().ConnectionState() == cSystemManager::NOT_CONNECTED; }, 30000));
     // The dialog that tells of the disconnection would keep the next click from the connect page.
     if (WaitShown("mainDialog", 10000))
-        ASSERT_TRUE(Click("mainDialogOkButton") && WaitGone("mainDialog", 5000));
+        ASSERT_TRUE(Click("mainDialogOkButton") && WaitGone("mainDialog", UI_WAIT_MS));
     ASSERT_TRUE(RunOffline(QStringLiteral("runOfflineZRX16Button")));
     ASSERT_TRUE(Click("tabConfigure"));
     ASSERT_TRUE(WaitFor([this] { return Backend() && Backend()->smtpAddressString() == "smtp.example.test"; }, 30000));
@@ -217,7 +217,7 @@ TEST_F(E2EEmailSettings, ANetworkUnitKeepsThePasswordAndIsOfferedATestMail)
     SM().disconnectFromUnit();
     ASSERT_TRUE(WaitFor([this] { return SM().ConnectionState() == cSystemManager::NOT_CONNECTED; }, 30000));
     if (WaitShown("mainDialog", 10000))
-        ASSERT_TRUE(Click("mainDialogOkButton") && WaitGone("mainDialog", 5000));
+        ASSERT_TRUE(Click("mainDialogOkButton") && WaitGone("mainDialog", UI_WAIT_MS));
     ASSERT_TRUE(connect());
     ASSERT_TRUE(Click("tabConfigure"));
     ASSERT_TRUE(WaitFor([this] { return Backend() && Backend()->smtpAddressString() == "smtp.example.test"; }, 30000));

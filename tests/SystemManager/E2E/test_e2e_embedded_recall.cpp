@@ -32,7 +32,7 @@ protected:
                 return scene && scene->property("sceneNumber").toInt() == HOST;
             });
         };
-        if (!WaitFor([&] { return row() != nullptr; }, 5000) || !ClickItem(row()) ||
+        if (!WaitFor([&] { return row() != nullptr; }, UI_WAIT_MS) || !ClickItem(row()) ||
             !WaitFor([this] { return Find(QStringLiteral("sceneList"))->property("currentIndex").toInt() == HOST; },
                      5000))
             return false;

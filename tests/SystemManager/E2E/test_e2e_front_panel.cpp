@@ -98,7 +98,7 @@ TEST_F(E2EFrontPanel, TheStatusBarsHelpButtonOpensTheHelpOfThePageShown)
     EXPECT_EQ(ShownHelp(), nullptr);
     ASSERT_TRUE(Click("statusBarHelpButton"));
     cHelpViewer* help = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (help = ShownHelp()) != nullptr; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return (help = ShownHelp()) != nullptr; }, UI_WAIT_MS));
     EXPECT_EQ(help->windowTitle(), "ZRX HELP");
     EXPECT_EQ(help->CurrentSource().toString(), "System.htm#System");
     EXPECT_TRUE(help->Browser()->toPlainText().contains("Run Offline"));
@@ -111,7 +111,7 @@ TEST_F(E2EFrontPanel, TheStatusBarsHelpButtonOpensTheHelpOfThePageShown)
     help->close();
     EXPECT_EQ(ShownHelp(), nullptr);
     ASSERT_TRUE(Click("helpButton"));
-    ASSERT_TRUE(WaitFor([&] { return ShownHelp() == help; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return ShownHelp() == help; }, UI_WAIT_MS));
     EXPECT_EQ(help->CurrentSource().toString(), "System.htm#System");
 }
 
@@ -179,7 +179,7 @@ TEST_F(E2EFrontPanel, TheFrontPanelOfTheSmallerUnitsShowsTheirKeysAndScreenAndPr
 
         // Closing the window takes the backend down; the main window stays as it was.
         window->close();
-        EXPECT_TRUE(WaitFor([&] { return !SM().frontPanelBackend() && !PanelWindow(); }, 5000));
+        EXPECT_TRUE(WaitFor([&] { return !SM().frontPanelBackend() && !PanelWindow(); }, UI_WAIT_MS));
         // The page destroys the window later, as the program's event loop would; a wait that
         // only processes events never reaches that, and the window would be torn down at some
         // later point of the case, after the pages it was made beside.
@@ -188,7 +188,7 @@ TEST_F(E2EFrontPanel, TheFrontPanelOfTheSmallerUnitsShowsTheirKeysAndScreenAndPr
             EXPECT_TRUE(WaitFor([&] {
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
                 return closed.isNull();
-            }, 5000));
+            }, UI_WAIT_MS));
         }
         EXPECT_TRUE(Shown("openFrontPanelButton"));
 
@@ -196,7 +196,7 @@ TEST_F(E2EFrontPanel, TheFrontPanelOfTheSmallerUnitsShowsTheirKeysAndScreenAndPr
         ASSERT_TRUE(WaitFor([&] { return SM().ConnectionState() == cSystemManager::NOT_CONNECTED; }, 20000));
         // The dialog that tells of the disconnection would keep the next click from the connect page.
         if (WaitShown("mainDialog", 10000))
-            ASSERT_TRUE(Click("mainDialogOkButton") && WaitGone("mainDialog", 5000));
+            ASSERT_TRUE(Click("mainDialogOkButton") && WaitGone("mainDialog", UI_WAIT_MS));
         ASSERT_TRUE(WaitShown("connectPage"));
     }
     EXPECT_TRUE(mWarnings.isEmpty()) << mWarnings.join('\n').toStdString();

@@ -38,7 +38,7 @@ protected:
     }
     bool BackToList()
     {
-        return Click(QStringLiteral("exitButton")) && WaitShown(QStringLiteral("inputList"), 5000);
+        return Click(QStringLiteral("exitButton")) && WaitShown(QStringLiteral("inputList"), UI_WAIT_MS);
     }
 
     cInputChannelBackend* Strip(int input) { return SM().inputChannelBackend(input); }

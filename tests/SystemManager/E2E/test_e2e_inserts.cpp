@@ -29,7 +29,7 @@ protected:
     }
     static bool UnitHolds(int type, int index, sAudioSource source)
     {
-        return WaitFor([&] { return UnitPatch(type, index) == source; }, 5000);
+        return WaitFor([&] { return UnitPatch(type, index) == source; }, UI_WAIT_MS);
     }
 
     // Input 3's row on the Channels page, once linked, and its insert A column.
@@ -58,7 +58,7 @@ protected:
     bool HoverAndClick(QString const& name)
     {
         QQuickItem* item = nullptr;
-        if (!WaitFor([&] { return (item = Item(name)) && Shown(item) && item->isEnabled(); }, 5000))
+        if (!WaitFor([&] { return (item = Item(name)) && Shown(item) && item->isEnabled(); }, UI_WAIT_MS))
             return false;
         QPointF const centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseMove(item->window(), centre.toPoint());
@@ -86,7 +86,7 @@ TEST_F(E2EInserts, ASendAndAReturnChosenWithTheMouseReachTheUnitAndUnassignClear
     Screenshot(QStringLiteral("channels_insert_send_confirm"));
     ASSERT_TRUE(ConfirmInPicker());
     EXPECT_TRUE(UnitHolds(cChannelMapperBase::LOCAL_OUTPUT_PATCH, 2, sAudioSource(AUDIO_SOURCE_INPUT_INSERT_SEND_A, 2)));
-    EXPECT_TRUE(WaitFor([&] { return Text(QStringLiteral("insertSendButton")) == QStringLiteral("Local Output 3"); }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return Text(QStringLiteral("insertSendButton")) == QStringLiteral("Local Output 3"); }, UI_WAIT_MS));
 
     // The return: local input 5.
     ASSERT_TRUE(WaitGone(QStringLiteral("inputGridSelection")));
@@ -95,13 +95,13 @@ TEST_F(E2EInserts, ASendAndAReturnChosenWithTheMouseReachTheUnitAndUnassignClear
     Screenshot(QStringLiteral("channels_insert_return_picker"));
     ASSERT_TRUE(HoverAndClick(QStringLiteral("cell4")));
     EXPECT_TRUE(UnitHolds(cChannelMapperBase::INPUT_INSERT_RETURN_A_PATCH, 2, sAudioSource(AUDIO_SOURCE_LOCAL_INPUT, 4)));
-    EXPECT_TRUE(WaitFor([&] { return Text(QStringLiteral("insertReturnButton")) == QStringLiteral("Local Input 5"); }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return Text(QStringLiteral("insertReturnButton")) == QStringLiteral("Local Input 5"); }, UI_WAIT_MS));
     ASSERT_TRUE(WaitGone(QStringLiteral("inputGridSelection")));
     Screenshot(QStringLiteral("channels_insert_page_assigned"));
     // The strip's box shows both ends patched.
     QQuickItem* image = In(Find(QStringLiteral("selectedInputStrip")), QStringLiteral("insertBoxImage"));
     ASSERT_NE(image, nullptr);
-    EXPECT_TRUE(WaitFor([&] { return image->property("source").toString() == QStringLiteral("qrc:/InsertAssigned.png"); }, 5000))
+    EXPECT_TRUE(WaitFor([&] { return image->property("source").toString() == QStringLiteral("qrc:/InsertAssigned.png"); }, UI_WAIT_MS))
         << image->property("source").toString().toStdString();
 
     // Unassign, confirmed.
@@ -111,7 +111,7 @@ TEST_F(E2EInserts, ASendAndAReturnChosenWithTheMouseReachTheUnitAndUnassignClear
     ASSERT_TRUE(HoverAndClick(QStringLiteral("okButton")));
     EXPECT_TRUE(UnitHolds(cChannelMapperBase::LOCAL_OUTPUT_PATCH, 2, sAudioSource()));
     EXPECT_TRUE(UnitHolds(cChannelMapperBase::INPUT_INSERT_RETURN_A_PATCH, 2, sAudioSource()));
-    EXPECT_TRUE(WaitFor([&] { return Text(QStringLiteral("insertSendButton")) == QStringLiteral("Unassigned"); }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return Text(QStringLiteral("insertSendButton")) == QStringLiteral("Unassigned"); }, UI_WAIT_MS));
     EXPECT_TRUE(mWarnings.isEmpty()) << mWarnings.join('\n').toStdString();
 }
 

@@ -52,7 +52,7 @@ TEST_P(E2EOffline, RunFromTheConnectPageShowEveryPageAndDisconnect)
     ASSERT_TRUE(connected) << "state " << SM().ConnectionState() << ", status texts: "
                            << statusTexts.join(" | ").toStdString();
     EXPECT_TRUE(overlaySeen);
-    EXPECT_TRUE(WaitGone("busyOverlay", 3000));
+    EXPECT_TRUE(WaitGone("busyOverlay", UI_WAIT_MS));
     EXPECT_FALSE(Shown("mainDialog")) << Text("mainDialogText").toStdString();
     EXPECT_TRUE(SM().isRunningOffline());
     EXPECT_EQ(SM().connectedUnitType(), c.Type);
@@ -86,7 +86,7 @@ TEST_P(E2EOffline, RunFromTheConnectPageShowEveryPageAndDisconnect)
     for (sPage const& p : pages) {
         SCOPED_TRACE(p.Tab);
         ASSERT_TRUE(Click(p.Tab));
-        EXPECT_TRUE(WaitShown(p.Page, 5000));
+        EXPECT_TRUE(WaitShown(p.Page, UI_WAIT_MS));
         QImage const shot = Screenshot(prefix + QLatin1Char('_') + QString::fromLatin1(p.Page));
         EXPECT_FALSE(shot.isNull());
     }
@@ -98,9 +98,9 @@ TEST_P(E2EOffline, RunFromTheConnectPageShowEveryPageAndDisconnect)
         && Shown("disconnectConfirmDialog"))
         QMetaObject::invokeMethod(Find("disconnectConfirmDialog"), "accept");
     ASSERT_TRUE(WaitFor([&] { return SM().ConnectionState() == cSystemManager::NOT_CONNECTED; }, 10000));
-    EXPECT_TRUE(WaitShown("connectPage", 5000));
+    EXPECT_TRUE(WaitShown("connectPage", UI_WAIT_MS));
     EXPECT_FALSE(SM().isRunningOffline());
-    EXPECT_TRUE(WaitFor([&] { return Text("statusBarConnectionText") == "Not Connected"; }, 3000))
+    EXPECT_TRUE(WaitFor([&] { return Text("statusBarConnectionText") == "Not Connected"; }, UI_WAIT_MS))
         << Text("statusBarConnectionText").toStdString();
     // Leaving an offline unit is no news: no dialog but the one the unit's close raises.
     if (Shown("mainDialog"))

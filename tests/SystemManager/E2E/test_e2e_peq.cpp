@@ -61,7 +61,7 @@ protected:
                 return row && row->property("linked").toBool();
             }, 20000))
             return false;
-        return ClickItem(In(row, QStringLiteral("peqBox"))) && WaitShown(QStringLiteral("inputPEQForm"), 5000);
+        return ClickItem(In(row, QStringLiteral("peqBox"))) && WaitShown(QStringLiteral("inputPEQForm"), UI_WAIT_MS);
     }
 
     // Presses at from, moves in steps and releases at to (scene pixels).
@@ -251,7 +251,7 @@ TEST_F(E2EPEQ, AnInputBandDraggedOnTheGraphMovesTheUnitsBandAndTheCurveIsTheUnit
     gain[2]->setValueUWORD(GainToUWORD(0));
     freq[2]->setValueUWORD(30000);
     width[2]->setValueUWORD(400);
-    ASSERT_TRUE(WaitFor([&] { return peq->GetFreq(5) == 50000 && peq->GetFreq(2) == 30000 && peq->GetGain(3) == -6 * 256; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return peq->GetFreq(5) == 50000 && peq->GetFreq(2) == 30000 && peq->GetGain(3) == -6 * 256; }, UI_WAIT_MS));
 
     // Band 3's handle (band 2), dragged right and up.
     QQuickItem* graph = In(form, QStringLiteral("peqGraph"));
@@ -262,7 +262,7 @@ TEST_F(E2EPEQ, AnInputBandDraggedOnTheGraphMovesTheUnitsBandAndTheCurveIsTheUnit
     ASSERT_TRUE(WaitFor([&] {
         point = handle->property("dragPoint").toPointF();
         return std::abs(point.x() - std::round(500.0 * (30000 - 10699) / (56621 - 10699))) < 0.5;
-    }, 5000)) << point.x();
+    }, UI_WAIT_MS)) << point.x();
     QPoint const from = graph->mapToScene(point).toPoint();
     QPoint const delta(60, -45);
     Drag(from, from + delta);
@@ -270,12 +270,12 @@ TEST_F(E2EPEQ, AnInputBandDraggedOnTheGraphMovesTheUnitsBandAndTheCurveIsTheUnit
     // The handle's row lies on a half pixel; either neighbour may be the one reported.
     int const gainA = GainOfRow(std::floor(point.y()) + delta.y(), 300);
     int const gainB = GainOfRow(std::ceil(point.y()) + delta.y(), 300);
-    EXPECT_TRUE(WaitFor([&] { return freq[2]->networkValue() == wantFreq; }, 5000))
+    EXPECT_TRUE(WaitFor([&] { return freq[2]->networkValue() == wantFreq; }, UI_WAIT_MS))
         << freq[2]->networkValue() << " wanted " << wantFreq;
     EXPECT_TRUE(WaitFor([&] {
         int const g = UWORDToGain(gain[2]->networkValue());
         return g == gainA || g == gainB;
-    }, 5000)) << UWORDToGain(gain[2]->networkValue()) << " wanted " << gainA << " or " << gainB;
+    }, UI_WAIT_MS)) << UWORDToGain(gain[2]->networkValue()) << " wanted " << gainA << " or " << gainB;
     EXPECT_GT(gainA, 5 * 256);   // 45 pixels up: about 6 dB
     EXPECT_EQ(peq->GetFreq(2), wantFreq);
     // The band dragged is the one selected.
@@ -297,10 +297,10 @@ TEST_F(E2EPEQ, AnInputBandDraggedOnTheGraphMovesTheUnitsBandAndTheCurveIsTheUnit
             return o->property("text").toString() == QLatin1String("Notch") && Shown(o);
         }));
         return notch != nullptr;
-    }, 5000));
+    }, UI_WAIT_MS));
     ASSERT_TRUE(ClickItem(notch));
-    EXPECT_TRUE(WaitFor([&] { return type[2]->value() == nPEQ::PEQ_NOTCH; }, 5000)) << int(type[2]->value());
-    EXPECT_TRUE(WaitShown(QStringLiteral("peqWidthEdit"), 5000));
+    EXPECT_TRUE(WaitFor([&] { return type[2]->value() == nPEQ::PEQ_NOTCH; }, UI_WAIT_MS)) << int(type[2]->value());
+    EXPECT_TRUE(WaitShown(QStringLiteral("peqWidthEdit"), UI_WAIT_MS));
     EXPECT_FALSE(Shown(QStringLiteral("peqGainEdit")));
     Screenshot(QStringLiteral("peq_input_notch"));
 
@@ -312,14 +312,14 @@ TEST_F(E2EPEQ, AnInputBandDraggedOnTheGraphMovesTheUnitsBandAndTheCurveIsTheUnit
     };
     int const word1k5 = int(std::lround(4608 * std::log2(1500.0 / 4)));
     EXPECT_EQ(typeFrequency(QStringLiteral("1k5")), QStringLiteral("1.50kHz"));
-    EXPECT_TRUE(WaitFor([&] { return freq[2]->networkValue() == word1k5; }, 5000)) << freq[2]->networkValue();
+    EXPECT_TRUE(WaitFor([&] { return freq[2]->networkValue() == word1k5; }, UI_WAIT_MS)) << freq[2]->networkValue();
     EXPECT_EQ(typeFrequency(QStringLiteral("1,5k")), QStringLiteral("1.50kHz"));
     EXPECT_EQ(peq->GetFreq(2), word1k5);
 
     // Reset: the unit's defaults, shown on the page.
     ASSERT_TRUE(Click(QStringLiteral("toolsetReset")));
-    EXPECT_TRUE(WaitFor([&] { return type[0]->value() != nPEQ::PEQ_HPASS_BUTT_12 && UWORDToGain(gain[3]->networkValue()) == 0; }, 5000));
-    EXPECT_TRUE(WaitFor([&] { return peq->GetGain(1) == 0 && peq->GetGain(3) == 0 && peq->GetGain(5) == 0; }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return type[0]->value() != nPEQ::PEQ_HPASS_BUTT_12 && UWORDToGain(gain[3]->networkValue()) == 0; }, UI_WAIT_MS));
+    EXPECT_TRUE(WaitFor([&] { return peq->GetGain(1) == 0 && peq->GetGain(3) == 0 && peq->GetGain(5) == 0; }, UI_WAIT_MS));
     EXPECT_TRUE(mWarnings.isEmpty()) << mWarnings.join('\n').toStdString();
 }
 
@@ -364,17 +364,17 @@ TEST_F(E2EPEQ, AZonesPEQTabEditsTheZonesPEQ)
 {
     ASSERT_TRUE(RunOffline(QStringLiteral("runOfflineZRX64Button")));
     ASSERT_TRUE(Click(QStringLiteral("tabChannels")));
-    ASSERT_TRUE(WaitShown(QStringLiteral("channelsPage"), 5000));
+    ASSERT_TRUE(WaitShown(QStringLiteral("channelsPage"), UI_WAIT_MS));
     QQuickItem* zonesTab = qobject_cast<QQuickItem*>(FindIn(Find(QStringLiteral("channelsPage")), [](QObject* o) {
         return QString::fromLatin1(o->metaObject()->className()).contains(QLatin1String("TabButton")) &&
                o->property("text").toString() == QLatin1String("Zones");
     }));
     ASSERT_TRUE(ClickItem(zonesTab));
-    ASSERT_TRUE(WaitShown(QStringLiteral("zonesForm"), 5000));
+    ASSERT_TRUE(WaitShown(QStringLiteral("zonesForm"), UI_WAIT_MS));
     cZoneChannelBackend* zone = SM().zoneChannelBackend(ZONE);
     ASSERT_TRUE(WaitFor([zone] { return zone->channelConnectionCompleted(); }, 20000));
     QQuickItem* strip = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (strip = Item(QStringLiteral("zoneStrip%1").arg(ZONE))) && Shown(strip); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return (strip = Item(QStringLiteral("zoneStrip%1").arg(ZONE))) && Shown(strip); }, UI_WAIT_MS));
     // The strip's PEQ box shows the zone's curve.
     QQuickItem* box = In(strip, QStringLiteral("zonePEQBox"));
     ASSERT_NE(box, nullptr);
@@ -383,7 +383,7 @@ TEST_F(E2EPEQ, AZonesPEQTabEditsTheZonesPEQ)
     EXPECT_TRUE(Shown(overview));
     EXPECT_EQ(overview->property("driver").value<QObject*>(), zone->bandDriverInterface());
     ASSERT_TRUE(ClickItem(box));
-    ASSERT_TRUE(WaitShown(QStringLiteral("zonePEQForm"), 5000));
+    ASSERT_TRUE(WaitShown(QStringLiteral("zonePEQForm"), UI_WAIT_MS));
     QQuickItem* form = Item(QStringLiteral("zonePEQForm"));
     cPEQBandDriverInterface* peq = zone->bandDriverInterface();
     EXPECT_EQ(form->property("driver").value<QObject*>(), peq);
@@ -397,7 +397,7 @@ TEST_F(E2EPEQ, AZonesPEQTabEditsTheZonesPEQ)
     ASSERT_TRUE(WaitForBuilder());
     ASSERT_TRUE(WaitFor([&] { return freq4->networkValue() != 0 && peq->GetFreq(4) == freq4->networkValue(); }, 10000));
     type4->setValue(nPEQ::PEQ_BELL);
-    ASSERT_TRUE(WaitFor([&] { return peq->GetType(4) == nPEQ::PEQ_BELL; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return peq->GetType(4) == nPEQ::PEQ_BELL; }, UI_WAIT_MS));
 
     // Band 5's radio button selects it; its handle dragged left and down.
     ASSERT_TRUE(Click(QStringLiteral("peqBandButton4")));
@@ -409,9 +409,9 @@ TEST_F(E2EPEQ, AZonesPEQTabEditsTheZonesPEQ)
     int const dx = point.x() > 150 ? -80 : 80;
     Drag(from, from + QPoint(dx, 60));
     int const wantFreq = FrequencyWordOfColumn(int(point.x()) + dx, 500);
-    EXPECT_TRUE(WaitFor([&] { return freq4->networkValue() == wantFreq; }, 5000))
+    EXPECT_TRUE(WaitFor([&] { return freq4->networkValue() == wantFreq; }, UI_WAIT_MS))
         << freq4->networkValue() << " wanted " << wantFreq;
-    EXPECT_TRUE(WaitFor([&] { return UWORDToGain(gain4->networkValue()) < -7 * 256; }, 5000))
+    EXPECT_TRUE(WaitFor([&] { return UWORDToGain(gain4->networkValue()) < -7 * 256; }, UI_WAIT_MS))
         << UWORDToGain(gain4->networkValue());
 
     ExpectCurveIsTheUnitsResponse(

@@ -54,7 +54,7 @@ protected:
     }
     bool Answer(QString const& dialog, QString const& button)
     {
-        return WaitShown(dialog) && ClickItem(In(Find(dialog), button)) && WaitGone(dialog, 5000);
+        return WaitShown(dialog) && ClickItem(In(Find(dialog), button)) && WaitGone(dialog, UI_WAIT_MS);
     }
     static void WriteFile(QString const& path, QByteArray const& bytes)
     {
@@ -109,7 +109,7 @@ TEST_F(E2EPlaybackAndEvents, TracksGoUpAreListedAndDeletedAndTooMuchIsRefused)
     EXPECT_TRUE(ShowsText(QStringLiteral("deleteAllTracksConfirm"), QStringLiteral("Delete all tracks?")));
     ASSERT_TRUE(Answer(QStringLiteral("deleteAllTracksConfirm"), QStringLiteral("okButton")));
     ASSERT_TRUE(WaitFor([&] { return backend->trackList()->count() == 0; }, 10000));
-    EXPECT_TRUE(WaitFor([this] { return !Item(QStringLiteral("deleteAllTracksButton"))->isEnabled(); }, 5000));
+    EXPECT_TRUE(WaitFor([this] { return !Item(QStringLiteral("deleteAllTracksButton"))->isEnabled(); }, UI_WAIT_MS));
     ASSERT_TRUE(WaitFor([&] { return backend->kBytesUsed() == 0; }, 10000));
 
     // More than the unit offers: the page says so and nothing goes. (The files go in as the

@@ -102,7 +102,7 @@ protected:
     bool PageShows(sCardPage const& card)
     {
         return WaitFor([&] { return SM().portBBackend()->optionCardID() == card.Id && Shown(card.Page); }, 10000) &&
-               WaitFor([&] { return ShowsText(card.Page, card.Shown); }, 5000);
+               WaitFor([&] { return ShowsText(card.Page, card.Shown); }, UI_WAIT_MS);
     }
 
     cSimulatedOptionCardSlot mMADISlot{42};
@@ -148,7 +148,7 @@ TEST_F(E2EPortB, TheIOPortPageFollowsTheCardInTheSlot)
     ASSERT_TRUE(ClickItem(rate, QPointF(rate->width() / 2, rate->height() / 2)));
     cMADIBackend* madi = SM().portBBackend()->MADIBackend();
     ASSERT_NE(madi, nullptr);
-    EXPECT_TRUE(WaitFor([madi] { return madi->RxModeDriver()->value() == 2; }, 5000));
+    EXPECT_TRUE(WaitFor([madi] { return madi->RxModeDriver()->value() == 2; }, UI_WAIT_MS));
     EXPECT_TRUE(WaitFor([this] { return mMADICard->GetMADINetObject()->GetRxMode() == 2; }, 10000));
     EXPECT_EQ(mMADICard->GetControlByte(cPortBPlusMADIMk2Driver::RX_MODE_CONTROL), 0xF0);
     Screenshot(QStringLiteral("io_port_madi"));
@@ -171,7 +171,7 @@ TEST_F(E2EPortB, TheIOPortPageFollowsTheCardInTheSlot)
         if (card.Id == 36)
             Screenshot(QStringLiteral("io_port_dante"));
         if (card.Id == 40) {
-            EXPECT_TRUE(WaitFor([this] { return ShowsText("ioPortMirobusLoader", "No devices present"); }, 5000));
+            EXPECT_TRUE(WaitFor([this] { return ShowsText("ioPortMirobusLoader", "No devices present"); }, UI_WAIT_MS));
             Screenshot(QStringLiteral("io_port_mirobus"));
         }
         if (card.Id == 50)

@@ -62,7 +62,7 @@ protected:
         if (!Click(combo))
             return false;
         QObject* popup = Find(combo)->property("popup").value<QObject*>();
-        if (!popup || !WaitFor([popup] { return popup->property("opened").toBool(); }, 3000))
+        if (!popup || !WaitFor([popup] { return popup->property("opened").toBool(); }, UI_WAIT_MS))
             return false;
         auto* grid = popup->property("contentItem").value<QQuickItem*>();
         QList<QQuickItem*> entries;
@@ -72,7 +72,7 @@ protected:
         if (n >= entries.size())
             return false;
         ClickItem(entries.at(n));
-        return WaitFor([popup] { return !popup->property("visible").toBool(); }, 3000);
+        return WaitFor([popup] { return !popup->property("visible").toBool(); }, UI_WAIT_MS);
     }
     static UWORD UnitFader(int band) { return nGraphicEqProbe::Fader("GEQ, Zone 03", band); }
     static double FromTheUnit(cGEQGraphBackend const* graph)
@@ -116,22 +116,22 @@ TEST_F(E2EProcessingPages, GEQFadersWriteTheUnitsBandsAndTheCurveFollows)
 {
     ASSERT_TRUE(RunOffline(QStringLiteral("runOfflineZRX64Button")));
     ASSERT_TRUE(Click(QStringLiteral("tabChannels")));
-    ASSERT_TRUE(WaitShown(QStringLiteral("channelsPage"), 5000));
+    ASSERT_TRUE(WaitShown(QStringLiteral("channelsPage"), UI_WAIT_MS));
     QQuickItem* zonesTab = ItemOfType(Find(QStringLiteral("channelsPage")), "TabButton", WithText("Zones"));
     ASSERT_NE(zonesTab, nullptr);
     ClickItem(zonesTab);
-    ASSERT_TRUE(WaitShown(QStringLiteral("zonesForm"), 5000));
+    ASSERT_TRUE(WaitShown(QStringLiteral("zonesForm"), UI_WAIT_MS));
     cZoneChannelBackend* zone = SM().zoneChannelBackend(ZONE);
     ASSERT_NE(zone, nullptr);
     ASSERT_TRUE(WaitFor([zone] { return zone->channelConnectionCompleted(); }, 20000));
     QQuickItem* strip = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (strip = Item(QStringLiteral("zoneStrip%1").arg(ZONE))) && Shown(strip); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return (strip = Item(QStringLiteral("zoneStrip%1").arg(ZONE))) && Shown(strip); }, UI_WAIT_MS));
     QQuickItem* level = ItemOfType(strip, "StripFaderMute");
     ASSERT_NE(level, nullptr);
     ClickItem(level);
-    ASSERT_TRUE(WaitShown(QStringLiteral("selectedZoneForm"), 5000));
+    ASSERT_TRUE(WaitShown(QStringLiteral("selectedZoneForm"), UI_WAIT_MS));
     ASSERT_TRUE(Click(QStringLiteral("zoneTitle6")));
-    ASSERT_TRUE(WaitShown(QStringLiteral("zoneGEQForm"), 5000));
+    ASSERT_TRUE(WaitShown(QStringLiteral("zoneGEQForm"), UI_WAIT_MS));
 
     cGEQFormBackend* form = zone->GEQForm(-1);
     ASSERT_NE(form, nullptr);
@@ -204,13 +204,13 @@ TEST_F(E2EProcessingPages, GEQFadersWriteTheUnitsBandsAndTheCurveFollows)
     QPointF const peqSide(typeBar->width() * 3 / 4, typeBar->height() / 2);
     ClickItem(typeBar, &peqSide);
     EXPECT_TRUE(WaitFor([unitType] { return unitType->value() == 4; }, 10000)) << int(unitType->value());
-    EXPECT_TRUE(WaitShown(QStringLiteral("peqPage"), 3000));
+    EXPECT_TRUE(WaitShown(QStringLiteral("peqPage"), UI_WAIT_MS));
     EXPECT_FALSE(Shown(QStringLiteral("geqPage")));
     Screenshot(QStringLiteral("geq_slot_as_peq"));
     QPointF const geqSide(typeBar->width() / 4, typeBar->height() / 2);
     ClickItem(typeBar, &geqSide);
     EXPECT_TRUE(WaitFor([unitType] { return unitType->value() == 0; }, 10000));
-    EXPECT_TRUE(WaitShown(QStringLiteral("geqPage"), 3000));
+    EXPECT_TRUE(WaitShown(QStringLiteral("geqPage"), UI_WAIT_MS));
     EXPECT_TRUE(mWarnings.isEmpty()) << mWarnings.join('\n').toStdString();
 }
 
@@ -230,16 +230,16 @@ TEST_F(E2EProcessingPages, TheAnalyserPageShowsThePointAndSetsTheMonitorOutput)
     QQuickItem* monitoringTab = nullptr;
     ASSERT_TRUE(WaitFor([&] {
         return (monitoringTab = ItemOfType(Find(QStringLiteral("assignTabBar")), "TabButton", WithText("Monitoring")));
-    }, 5000));
+    }, UI_WAIT_MS));
     ClickItem(monitoringTab);
-    ASSERT_TRUE(WaitShown(QStringLiteral("monitoringForm"), 5000));
+    ASSERT_TRUE(WaitShown(QStringLiteral("monitoringForm"), UI_WAIT_MS));
     EXPECT_EQ(Text(QStringLiteral("rtaTitle")), QString::fromUtf8("RTA 31 Band \u2153 Octave Analyser"));
-    EXPECT_TRUE(WaitShown(QStringLiteral("rtaMonitorColumn"), 5000));
+    EXPECT_TRUE(WaitShown(QStringLiteral("rtaMonitorColumn"), UI_WAIT_MS));
 
     // Input 3's point 1 monitored (as the crosspoint pages ask): on the unit, and named here.
     SM().monitorInputPoint(2, 1);
     EXPECT_TRUE(WaitFor([this] { return !mWatch->ReceivedWithMethod(0x1000).isEmpty(); }, 10000));
-    EXPECT_TRUE(WaitFor([this] { return Text(QStringLiteral("rtaMonitorPoint")).startsWith(QLatin1String("Monitor Point:\nI/P3")); }, 5000))
+    EXPECT_TRUE(WaitFor([this] { return Text(QStringLiteral("rtaMonitorPoint")).startsWith(QLatin1String("Monitor Point:\nI/P3")); }, UI_WAIT_MS))
         << Text(QStringLiteral("rtaMonitorPoint")).toStdString();
 
     // The unit takes level and mute without echoing them: they are read from its object.
@@ -273,11 +273,11 @@ TEST_F(E2EProcessingPages, TheSignalGeneratorPopupSetsTheChosenGenerator)
     ASSERT_TRUE(Click(QStringLiteral("tabConfigure")));
     ASSERT_TRUE(WaitShown(QStringLiteral("unitConfigManagement")));
     ASSERT_TRUE(Click(QStringLiteral("signalGeneratorsButton")));
-    ASSERT_TRUE(WaitShown(QStringLiteral("signalGenerator"), 5000));
+    ASSERT_TRUE(WaitShown(QStringLiteral("signalGenerator"), UI_WAIT_MS));
     EXPECT_EQ(Text(QStringLiteral("sigGenTitle")), QStringLiteral("Configure Signal Generators"));
     ASSERT_TRUE(Choose(QStringLiteral("sigGenIndex"), 2));
     EXPECT_EQ(SM().signalGeneratorBackend()->index(), 2);
-    EXPECT_TRUE(WaitFor([this] { return SM().signalGeneratorBackend()->Hub()->TargetPath().endsWith(QLatin1String("Signal Generator 03")); }, 5000))
+    EXPECT_TRUE(WaitFor([this] { return SM().signalGeneratorBackend()->Hub()->TargetPath().endsWith(QLatin1String("Signal Generator 03")); }, UI_WAIT_MS))
         << SM().signalGeneratorBackend()->Hub()->TargetPath().toStdString();
     ASSERT_TRUE(WaitBuilder());
 
@@ -287,7 +287,7 @@ TEST_F(E2EProcessingPages, TheSignalGeneratorPopupSetsTheChosenGenerator)
     EXPECT_FALSE(Shown(QStringLiteral("sigGenFrequency")));
     ASSERT_TRUE(Choose(QStringLiteral("sigGenType"), 0));   // sine
     EXPECT_TRUE(WaitFor([unitType] { return unitType->value() == 0; }, 10000));
-    EXPECT_TRUE(WaitShown(QStringLiteral("sigGenFrequency"), 3000));
+    EXPECT_TRUE(WaitShown(QStringLiteral("sigGenFrequency"), UI_WAIT_MS));
 
     bool const wasMuted = unitMute->value();
     ASSERT_TRUE(Click(QStringLiteral("sigGenMute")));
@@ -312,7 +312,7 @@ TEST_F(E2EProcessingPages, TheMeteringBallisticsPopupSetsTheUnitsRepeater)
     ASSERT_TRUE(Click(QStringLiteral("tabConfigure")));
     ASSERT_TRUE(WaitShown(QStringLiteral("unitConfigManagement")));
     ASSERT_TRUE(Click(QStringLiteral("meteringBallisticsButton")));
-    ASSERT_TRUE(WaitShown(QStringLiteral("meteringConfig"), 5000));
+    ASSERT_TRUE(WaitShown(QStringLiteral("meteringConfig"), UI_WAIT_MS));
     EXPECT_EQ(Text(QStringLiteral("meteringTitle")), QStringLiteral("Configure Metering Ballistics"));
 
     UWORD const attackBefore = unitAttack->networkValue();
@@ -325,18 +325,18 @@ TEST_F(E2EProcessingPages, TheMeteringBallisticsPopupSetsTheUnitsRepeater)
 
     // The picker: zone 2 as the example.
     ASSERT_TRUE(Click(QStringLiteral("meteringSourceButton")));
-    ASSERT_TRUE(WaitShown(QStringLiteral("gridSelectionPopup"), 5000));
+    ASSERT_TRUE(WaitShown(QStringLiteral("gridSelectionPopup"), UI_WAIT_MS));
     QQuickItem* zonesTab = nullptr;
     ASSERT_TRUE(WaitFor([&] {
         return (zonesTab = ItemOfType(Find(QStringLiteral("gridSelectionPopup")), "", [](QObject* o) {
                     return o->property("text").toString() == QLatin1String("Zones") && Shown(o);
                 }));
-    }, 3000));
+    }, UI_WAIT_MS));
     ClickItem(zonesTab);
     Screenshot(QStringLiteral("metering_source_picker"));
     ASSERT_TRUE(Click(QStringLiteral("cell1")));
     ASSERT_TRUE(WaitGone(QStringLiteral("gridSelectionPopup")));
-    EXPECT_TRUE(WaitFor([this] { return Text(QStringLiteral("meteringSourceButton")) == SM().zoneChannelBackend(1)->numberedName(); }, 5000))
+    EXPECT_TRUE(WaitFor([this] { return Text(QStringLiteral("meteringSourceButton")) == SM().zoneChannelBackend(1)->numberedName(); }, UI_WAIT_MS))
         << Text(QStringLiteral("meteringSourceButton")).toStdString();
 
     ASSERT_TRUE(Click(QStringLiteral("meteringResetDefaults")));

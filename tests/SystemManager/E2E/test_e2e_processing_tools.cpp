@@ -52,14 +52,14 @@ protected:
         QQuickItem* row = nullptr;
         if (!WaitFor([&] { return (row = Row(entry)) && row->property("linked").toBool(); }))
             return false;
-        return ClickItem(In(row, box)) && WaitShown(QStringLiteral("selectedInputForm"), 5000);
+        return ClickItem(In(row, box)) && WaitShown(QStringLiteral("selectedInputForm"), UI_WAIT_MS);
     }
     // A cell of the open picker.
     bool ClickCell(int index)
     {
         QObject* popup = Find(QStringLiteral("inputGridSelection"));
         QQuickItem* cell = nullptr;
-        if (!WaitFor([&] { return (cell = In(popup, QStringLiteral("cell%1").arg(index))) && Shown(cell); }, 5000))
+        if (!WaitFor([&] { return (cell = In(popup, QStringLiteral("cell%1").arg(index))) && Shown(cell); }, UI_WAIT_MS))
             return false;
         return ClickItem(cell);
     }
@@ -158,7 +158,7 @@ TEST_F(E2EProcessingTools, TheChromaticMeterPopupsColourAndResetReachTheUnit)
     QQuickItem* picker = Item(QStringLiteral("chromaticColour1"));
     ASSERT_TRUE(ClickItem(picker));
     QQuickItem* blue = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (blue = In(picker, QStringLiteral("swatch7"))) && Shown(blue); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return (blue = In(picker, QStringLiteral("swatch7"))) && Shown(blue); }, UI_WAIT_MS));
     Screenshot(QStringLiteral("chromatic_meter_swatches"));
     ASSERT_TRUE(ClickItem(blue));
     EXPECT_TRUE(WaitFor([&] { return colour1->value() == QList<int>({0, 0, 255}); }));

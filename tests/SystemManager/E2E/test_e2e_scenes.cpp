@@ -75,7 +75,7 @@ protected:
     {
         return WaitFor([this] { return Scenes()->AllHeadersValid() && Scenes()->ActiveRequestKind() == 0; }, 120000) &&
                Click(QStringLiteral("tabManage")) && WaitShown(QStringLiteral("sceneManagerPage")) &&
-               WaitFor([this] { return Row() != nullptr; }, 5000) && ClickItem(Row()) &&
+               WaitFor([this] { return Row() != nullptr; }, UI_WAIT_MS) && ClickItem(Row()) &&
                WaitFor([this] { return Find(QStringLiteral("sceneList"))->property("currentIndex").toInt() == PRESET; },
                        5000);
     }
@@ -92,7 +92,7 @@ protected:
     bool OpenRecallScope()
     {
         return Click(QStringLiteral("recallScopeButton")) && WaitShown(QStringLiteral("recallScopeDialog")) &&
-               WaitFor([this] { return Grids() != nullptr; }, 20000) && WaitFor([this] { return AreasLaidOut(); }, 5000);
+               WaitFor([this] { return Grids() != nullptr; }, 20000) && WaitFor([this] { return AreasLaidOut(); }, UI_WAIT_MS);
     }
     // The area entries stand on one spot, over "All Items", until the dialog's grid has placed
     // them in its first frame after they came; a click before that would hit the last one.
@@ -129,7 +129,7 @@ protected:
     {
         QObject* dialog = Find(QStringLiteral("sceneConfirmDialog"));
         QQuickItem* ok = dialog ? In(dialog, QStringLiteral("okButton")) : nullptr;
-        return ClickItem(ok) && WaitFor([this] { return !Shown(QStringLiteral("sceneConfirmDialog")); }, 5000);
+        return ClickItem(ok) && WaitFor([this] { return !Shown(QStringLiteral("sceneConfirmDialog")); }, UI_WAIT_MS);
     }
     int PageFader(int group = GROUP) { return SM().groupBackend(group)->faderDriver()->networkValue(); }
 
@@ -159,7 +159,7 @@ TEST_F(E2EScenes, StoreRecallUndoRenameLockAndDeleteAPreset)
     ASSERT_TRUE(WaitShown(QStringLiteral("managePage")));
     ASSERT_TRUE(WaitShown(QStringLiteral("sceneManagerPage"))) << mWarnings.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(Text(QStringLiteral("startupPresetButton")), QStringLiteral("None"));
-    ASSERT_TRUE(WaitFor([this] { return Row() != nullptr; }, 5000));
+    ASSERT_TRUE(WaitFor([this] { return Row() != nullptr; }, UI_WAIT_MS));
     ASSERT_TRUE(ClickItem(Row()));
     ASSERT_TRUE(WaitFor([this] { return Find(QStringLiteral("sceneList"))->property("currentIndex").toInt() == PRESET; },
                         5000));
@@ -176,10 +176,10 @@ TEST_F(E2EScenes, StoreRecallUndoRenameLockAndDeleteAPreset)
     ASSERT_TRUE(Click(QStringLiteral("storePresetButton")));
     EXPECT_FALSE(Shown(QStringLiteral("sceneConfirmDialog")));
     ASSERT_TRUE(WaitFor([this] { return Preset()->hasData(); }, 60000));
-    EXPECT_TRUE(WaitFor([this] { return RowText() == QStringLiteral("5: Lobby"); }, 5000)) << RowText().toStdString();
+    EXPECT_TRUE(WaitFor([this] { return RowText() == QStringLiteral("5: Lobby"); }, UI_WAIT_MS)) << RowText().toStdString();
     EXPECT_EQ(Scenes()->sceneNameBackend().sceneLabelForIndex(PRESET), QStringLiteral("5: Lobby"));
     // A new preset's recall scope keeps everything out of a recall: the row warns of it.
-    EXPECT_TRUE(WaitFor([this] { return Preset()->hasAllFiltersSet(); }, 5000));
+    EXPECT_TRUE(WaitFor([this] { return Preset()->hasAllFiltersSet(); }, UI_WAIT_MS));
     EXPECT_TRUE(Shown(In(Row(), QStringLiteral("recallsNothingIcon"))));
     EXPECT_TRUE(Shown(In(Row(), QStringLiteral("hasDataIcon"))));
     Screenshot(QStringLiteral("manage_presets_stored"));
@@ -202,9 +202,9 @@ TEST_F(E2EScenes, StoreRecallUndoRenameLockAndDeleteAPreset)
     EXPECT_TRUE(WaitFor([&] { return unitFader->networkValue() == stored; }, 30000)) << unitFader->networkValue();
     EXPECT_TRUE(WaitFor([&] { return PageFader() == stored; }, 10000)) << PageFader();
     EXPECT_TRUE(WaitFor([this] { return Scenes()->lastSceneNumberRecalled() == PRESET; }, 10000));
-    EXPECT_TRUE(WaitFor([this] { return Shown(In(Row(), QStringLiteral("lastRecalledIcon"))); }, 5000));
+    EXPECT_TRUE(WaitFor([this] { return Shown(In(Row(), QStringLiteral("lastRecalledIcon"))); }, UI_WAIT_MS));
     EXPECT_TRUE(
-        WaitFor([this] { return ShowsText(QStringLiteral("logoBar"), QStringLiteral("Last Preset: 5: Lobby")); }, 5000));
+        WaitFor([this] { return ShowsText(QStringLiteral("logoBar"), QStringLiteral("Last Preset: 5: Lobby")); }, UI_WAIT_MS));
     ASSERT_TRUE(Click(QStringLiteral("undoRecallButton")));
     EXPECT_TRUE(WaitFor([&] { return unitFader->networkValue() == changed; }, 30000)) << unitFader->networkValue();
     EXPECT_TRUE(WaitFor([&] { return PageFader() == changed; }, 10000)) << PageFader();
@@ -226,10 +226,10 @@ TEST_F(E2EScenes, StoreRecallUndoRenameLockAndDeleteAPreset)
     // Renamed by typing; locked, which holds the name, the store and the delete.
     ASSERT_TRUE(Type(QStringLiteral("sceneNameField"), QStringLiteral("Foyer")));
     QTest::keyClick(Window(), Qt::Key_Return);
-    EXPECT_TRUE(WaitFor([this] { return RowText() == QStringLiteral("5: Foyer"); }, 5000)) << RowText().toStdString();
+    EXPECT_TRUE(WaitFor([this] { return RowText() == QStringLiteral("5: Foyer"); }, UI_WAIT_MS)) << RowText().toStdString();
     ASSERT_TRUE(Click(QStringLiteral("sceneLockedCheckBox")));
     ASSERT_TRUE(WaitFor([this] { return Preset()->locked(); }, 10000));
-    EXPECT_TRUE(WaitFor([this] { return !Item(QStringLiteral("sceneNameField"))->isEnabled(); }, 5000));
+    EXPECT_TRUE(WaitFor([this] { return !Item(QStringLiteral("sceneNameField"))->isEnabled(); }, UI_WAIT_MS));
     EXPECT_FALSE(Item(QStringLiteral("storePresetButton"))->isEnabled());
     EXPECT_FALSE(Item(QStringLiteral("deletePresetButton"))->isEnabled());
     EXPECT_FALSE(Item(QStringLiteral("sceneDescriptionBox"))->isEnabled());
@@ -245,15 +245,15 @@ TEST_F(E2EScenes, StoreRecallUndoRenameLockAndDeleteAPreset)
     EXPECT_TRUE(WaitFor([this] { return Scenes()->combinedSafesFiltersBackend() != nullptr; }, 10000));
     Screenshot(QStringLiteral("manage_presets_recall_scope"));
     ASSERT_TRUE(ClickItem(In(Find(QStringLiteral("recallScopeDialog")), QStringLiteral("cancelButton"))));
-    EXPECT_TRUE(WaitFor([this] { return !Shown(QStringLiteral("recallScopeDialog")); }, 5000));
+    EXPECT_TRUE(WaitFor([this] { return !Shown(QStringLiteral("recallScopeDialog")); }, UI_WAIT_MS));
 
     // Deleting asks, then empties the preset.
-    ASSERT_TRUE(WaitFor([this] { return Item(QStringLiteral("deletePresetButton"))->isEnabled(); }, 5000));
+    ASSERT_TRUE(WaitFor([this] { return Item(QStringLiteral("deletePresetButton"))->isEnabled(); }, UI_WAIT_MS));
     ASSERT_TRUE(Click(QStringLiteral("deletePresetButton")));
     ASSERT_TRUE(ConfirmShows(QStringLiteral("Delete Preset 5 - are you sure?")));
     ASSERT_TRUE(ConfirmOK());
     EXPECT_TRUE(WaitFor([this] { return !Preset()->hasData(); }, 30000));
-    EXPECT_TRUE(WaitFor([this] { return !Shown(In(Row(), QStringLiteral("hasDataIcon"))); }, 5000));
+    EXPECT_TRUE(WaitFor([this] { return !Shown(In(Row(), QStringLiteral("hasDataIcon"))); }, UI_WAIT_MS));
 
     // The editors of the extras open once the unit has answered for the preset.
     struct sEditor {
@@ -267,7 +267,7 @@ TEST_F(E2EScenes, StoreRecallUndoRenameLockAndDeleteAPreset)
         ASSERT_TRUE(WaitShown(QString::fromLatin1(e.editor))) << e.editor;
         Screenshot(QString::fromLatin1(e.screenshot));
         ASSERT_TRUE(ClickItem(In(Find(QString::fromLatin1(e.editor)), QStringLiteral("cancelButton")))) << e.editor;
-        EXPECT_TRUE(WaitFor([&] { return !Shown(QString::fromLatin1(e.editor)); }, 5000)) << e.editor;
+        EXPECT_TRUE(WaitFor([&] { return !Shown(QString::fromLatin1(e.editor)); }, UI_WAIT_MS)) << e.editor;
     }
     EXPECT_TRUE(mWarnings.isEmpty()) << mWarnings.join('\n').toStdString();
 }
@@ -337,7 +337,7 @@ TEST_F(E2EScenes, RecallScopeOKStoresTheScopeARecallKeepsToItAndCopyToSendsItToE
 
     // Everything into the scope, then one group's level out again on its grid.
     ASSERT_TRUE(ClickItem(In(Find(QStringLiteral("recallScopeDialog")), QStringLiteral("allItemsBox"))));
-    ASSERT_TRUE(WaitFor([this] { return Grids()->statusAll() == int(cCheckBoxGridCell::UNCHECKED); }, 5000));
+    ASSERT_TRUE(WaitFor([this] { return Grids()->statusAll() == int(cCheckBoxGridCell::UNCHECKED); }, UI_WAIT_MS));
     ASSERT_TRUE(ClickItem(In(In(Find(QStringLiteral("recallScopeDialog")), QStringLiteral("area4")),
                              QStringLiteral("label"))));
     cSafesFilterBackend* groups = Grids()->Grid(QStringLiteral("Control Groups"));
@@ -349,7 +349,7 @@ TEST_F(E2EScenes, RecallScopeOKStoresTheScopeARecallKeepsToItAndCopyToSendsItToE
     int const beforeOK = Sent().size();
     QObject* dialog = Find(QStringLiteral("recallScopeDialog"));
     ASSERT_TRUE(ClickItem(In(dialog, QStringLiteral("okButton"))));
-    ASSERT_TRUE(WaitFor([this] { return !Shown(QStringLiteral("recallScopeDialog")); }, 5000));
+    ASSERT_TRUE(WaitFor([this] { return !Shown(QStringLiteral("recallScopeDialog")); }, UI_WAIT_MS));
     ASSERT_TRUE(WaitFor([&] { return !FiltersSent(beforeOK).isEmpty(); }, 10000));
     EXPECT_EQ(Grids(), nullptr) << "the stored grids are let go";
     Scenes()->applySafesFiltersToScene(PRESET);
@@ -405,7 +405,7 @@ TEST_F(E2EScenes, RecallScopeOKStoresTheScopeARecallKeepsToItAndCopyToSendsItToE
     }
     EXPECT_NE(Grids(), nullptr) << "the dialog goes on showing the scope";
     ASSERT_TRUE(ClickItem(In(Find(QStringLiteral("recallScopeDialog")), QStringLiteral("cancelButton"))));
-    EXPECT_TRUE(WaitFor([this] { return !Shown(QStringLiteral("recallScopeDialog")); }, 5000));
+    EXPECT_TRUE(WaitFor([this] { return !Shown(QStringLiteral("recallScopeDialog")); }, UI_WAIT_MS));
     EXPECT_TRUE(mWarnings.isEmpty()) << mWarnings.join('\n').toStdString();
 }
 

@@ -72,7 +72,7 @@ protected:
             item = qobject_cast<QQuickItem*>(
                 FindIn(Find(root), [&](QObject* o) { return o->property("text").toString() == text; }));
             return item && Shown(item) && item->isEnabled();
-        }, 5000);
+        }, UI_WAIT_MS);
         return item && ClickItem(item);
     }
     // The page's message once it shows, closed with its OK.
@@ -83,7 +83,7 @@ protected:
         QObject* dialog = Find(QStringLiteral("midiMessageDialog"));
         QString const text = dialog->property("messageText").toString();
         EXPECT_TRUE(ClickText(QStringLiteral("midiMessageDialog"), QStringLiteral("OK")));
-        EXPECT_TRUE(WaitGone(QStringLiteral("midiMessageDialog"), 3000));
+        EXPECT_TRUE(WaitGone(QStringLiteral("midiMessageDialog"), UI_WAIT_MS));
         return text;
     }
     // Opens the page's file dialog with the button and chooses the file in it.
@@ -175,7 +175,7 @@ TEST_F(E2ESecureMIDI, CredentialsUploadedOnThePageMakeTheUnitListenForTLSAfterAR
     EXPECT_TRUE(ShowsText(QStringLiteral("credentialsWarning"),
                           QStringLiteral("Uploaded credentials will not become active until unit is rebooted")));
     ASSERT_TRUE(ClickText(QStringLiteral("securityLevelBar"), QStringLiteral("VEV")));
-    EXPECT_TRUE(WaitFor([backend] { return backend->securityLevel() == 1; }, 5000));
+    EXPECT_TRUE(WaitFor([backend] { return backend->securityLevel() == 1; }, UI_WAIT_MS));
     EXPECT_TRUE(WaitFor([this] {
         return ShowsText(QStringLiteral("levelWarning"),
                          QStringLiteral("Chosen Security Level will not become active until unit is rebooted - "

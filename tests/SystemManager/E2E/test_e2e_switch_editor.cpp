@@ -48,7 +48,7 @@ protected:
                        return o->objectName() == QStringLiteral("cell%1").arg(param1) && Shown(o);
                    }));
                    return cell != nullptr;
-               }, 5000) &&
+               }, UI_WAIT_MS) &&
                ClickItem(cell);
     }
     // The picker dialog open on the page (the page's own or the window's).
@@ -62,14 +62,14 @@ protected:
     bool PickerOK()
     {
         QObject* popup = Picker();
-        return ClickItem(In(popup, QStringLiteral("okButton"))) && WaitFor([&] { return !Shown(popup); }, 5000);
+        return ClickItem(In(popup, QStringLiteral("okButton"))) && WaitFor([&] { return !Shown(popup); }, UI_WAIT_MS);
     }
     // Types into the control-string dialog's text box as a user does.
     bool TypeString(QString const& text)
     {
         QQuickItem* box = Item(QStringLiteral("ipcControlStringText"));
         auto* edit = box ? box->property("textEdit").value<QQuickItem*>() : nullptr;
-        if (!edit || !ClickItem(box) || !WaitFor([edit] { return edit->hasActiveFocus(); }, 2000))
+        if (!edit || !ClickItem(box) || !WaitFor([edit] { return edit->hasActiveFocus(); }, UI_WAIT_MS))
             return false;
         QMetaObject::invokeMethod(edit, "selectAll");
         QTest::keyClick(Window(), Qt::Key_Delete);
@@ -102,7 +102,7 @@ TEST_F(E2ESwitchEditor, AKeysPressReleasePagingAndControlStringAreSetOnThePageAn
     ASSERT_TRUE(Click("ipcSwitchInput"));
     Screenshot(QStringLiteral("switch_editor_input_picker"));
     ASSERT_TRUE(ClickCell(3));
-    ASSERT_TRUE(WaitFor([&] { return Text("ipcSwitchInput").startsWith(QLatin1String("4")); }, 5000))
+    ASSERT_TRUE(WaitFor([&] { return Text("ipcSwitchInput").startsWith(QLatin1String("4")); }, UI_WAIT_MS))
         << Text("ipcSwitchInput").toStdString();
     EXPECT_EQ(Find("ipcSwitchMuteType")->property("button").value<QObject*>()->property("text").toString(),
               QStringLiteral("Toggle"));
@@ -121,20 +121,20 @@ TEST_F(E2ESwitchEditor, AKeysPressReleasePagingAndControlStringAreSetOnThePageAn
         << "unit: " << UnitRecord(key, true).GetFunction() << " / " << UnitRecord(key, false).GetFunction();
     EXPECT_TRUE(WaitFor([&] {
         return mirror->getSwitchItemDisplay(2, 0)->text() == QStringLiteral("Ip 4 Mute Tog\nRls: Ip 4 Mute Off");
-    }, 5000)) << mirror->getSwitchItemDisplay(2, 0)->text().toStdString();
+    }, UI_WAIT_MS)) << mirror->getSwitchItemDisplay(2, 0)->text().toStdString();
     Screenshot(QStringLiteral("switch_editor_release"));
 
     // Paging from zones 1, 2, 5, 9 and 12: the press alone, so the tabs go.
     ASSERT_TRUE(Click("ipcSwitchTab0"));
     ASSERT_GE(SM().numberOfZones(), 12);
     ASSERT_TRUE(ChooseInComboBox("ipcSwitchFunction", "Paging"));
-    ASSERT_TRUE(WaitFor([&] { return !Shown("ipcSwitchTab1"); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return !Shown("ipcSwitchTab1"); }, UI_WAIT_MS));
     EXPECT_EQ(Text("ipcSwitchPagingZones"), QStringLiteral("No Zones Set"));
     ASSERT_TRUE(Click("ipcSwitchPagingZones"));
     for (int zone : {0, 1, 4, 8, 11})
         ASSERT_TRUE(ClickCell(zone)) << zone;
     ASSERT_TRUE(PickerOK());
-    EXPECT_TRUE(WaitFor([&] { return Text("ipcSwitchPagingZones") == QStringLiteral("Zn 1,2,5,9..."); }, 5000))
+    EXPECT_TRUE(WaitFor([&] { return Text("ipcSwitchPagingZones") == QStringLiteral("Zn 1,2,5,9..."); }, UI_WAIT_MS))
         << Text("ipcSwitchPagingZones").toStdString();
     EXPECT_TRUE(WaitFor([&] {
         cSCS const record = UnitRecord(key, true);
@@ -176,13 +176,13 @@ TEST_F(E2ESwitchEditor, AKeysPressReleasePagingAndControlStringAreSetOnThePageAn
     EXPECT_EQ(Text("ipcControlStringMessage"), QString());
     ASSERT_TRUE(OKEnabled());
     ASSERT_TRUE(ClickItem(In(Find(QStringLiteral("ipcControlStringOKCancel")), QStringLiteral("okButton"))));
-    EXPECT_TRUE(WaitGone("ipcControlStringDialog", 3000));
+    EXPECT_TRUE(WaitGone("ipcControlStringDialog", UI_WAIT_MS));
     cSCS midi;
     UBYTE const sent[] = {0xF0, 0x7F, 0x01};
     midi.SetMIDIString(sent, 3);
     EXPECT_TRUE(WaitFor([&] { return UnitRecord(key, true) == midi; }, 20000))
         << "unit: " << UnitRecord(key, true).GetFunction();
-    EXPECT_TRUE(WaitFor([&] { return Text("ipcSwitchString") == QStringLiteral("F0,7F,01"); }, 5000))
+    EXPECT_TRUE(WaitFor([&] { return Text("ipcSwitchString") == QStringLiteral("F0,7F,01"); }, UI_WAIT_MS))
         << Text("ipcSwitchString").toStdString();
 }
 

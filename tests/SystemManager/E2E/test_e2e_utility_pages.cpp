@@ -115,7 +115,7 @@ TEST_F(E2EUtilityPages, FirmwareUpdaterProfilesAndUnitTime)
     ASSERT_TRUE(TypeField("newUserNameField", "Lobby"));
     ASSERT_TRUE(TypeField("nameAdminPasswordField", ""));
     ASSERT_TRUE(ClickItem(In(Find("nameOkCancel"), "okButton")));
-    ASSERT_TRUE(WaitFor([&] { return Text("profileLine1") == "Lobby (inactive)"; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return Text("profileLine1") == "Lobby (inactive)"; }, UI_WAIT_MS));
 
     // ---- the unit time
     ASSERT_TRUE(Click("configureTabUnit"));

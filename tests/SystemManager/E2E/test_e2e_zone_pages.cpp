@@ -52,25 +52,25 @@ TEST_F(E2EZonePages, AZoneIsSelectedFromTheListAndItsFaderAndMuteReachTheUnit)
     ASSERT_NE(zone, nullptr);
     ASSERT_TRUE(WaitFor([zone] { return zone->channelConnectionCompleted(); }, 20000));
     QQuickItem* strip = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (strip = Item(QStringLiteral("zoneStrip%1").arg(ZONE))) && Shown(strip); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return (strip = Item(QStringLiteral("zoneStrip%1").arg(ZONE))) && Shown(strip); }, UI_WAIT_MS));
     EXPECT_EQ(SM().zoneChannelBackendsNoRHS().size(), 52);
     Screenshot(QStringLiteral("zones_list"));
     // The outputs box names the zone's socket whole, though the name is wider than the box.
     QQuickItem* output = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (output = In(strip, QStringLiteral("zoneStripOutput0"))) && Shown(output); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return (output = In(strip, QStringLiteral("zoneStripOutput0"))) && Shown(output); }, UI_WAIT_MS));
     EXPECT_EQ(output->property("text").toString(), QStringLiteral("Local Output %1").arg(ZONE + 1));
     EXPECT_FALSE(output->property("truncated").toBool());
 
     // A click on the strip's level box selects the zone on the level tab.
     ASSERT_TRUE(SelectZoneBox(ZONE, 10));
-    ASSERT_TRUE(WaitShown(QStringLiteral("zoneLevelForm"), 5000));
+    ASSERT_TRUE(WaitShown(QStringLiteral("zoneLevelForm"), UI_WAIT_MS));
     EXPECT_FALSE(Shown(QStringLiteral("zonesList")));
     QQuickItem* form = Item(QStringLiteral("zoneLevelForm"));
 
     cParamHub* mixer = MirrorOfMixer();
     cParamHubBoolDriver* mute = mixer->BoolDriverForParam(UWORD(0x71C0 + ZONE));
     cParamHubCCDriver* fader = mixer->CCDriverForParam(UWORD(0x7100 + ZONE), 0, 65535, false, false);
-    ASSERT_TRUE(WaitFor([zone, fader] { return fader->networkValue() == zone->faderDriver()->networkValue(); }, 5000));
+    ASSERT_TRUE(WaitFor([zone, fader] { return fader->networkValue() == zone->faderDriver()->networkValue(); }, UI_WAIT_MS));
     bool const wasMuted = mute->value();
     UWORD const before = fader->networkValue();
 
@@ -78,7 +78,7 @@ TEST_F(E2EZonePages, AZoneIsSelectedFromTheListAndItsFaderAndMuteReachTheUnit)
                                         [](QObject* o) { return o->property("text").toString() == QLatin1String("MUTE"); });
     ASSERT_NE(muteButton, nullptr);
     ASSERT_TRUE(ClickItem(muteButton));
-    EXPECT_TRUE(WaitFor([mute, wasMuted] { return mute->value() != wasMuted; }, 5000));
+    EXPECT_TRUE(WaitFor([mute, wasMuted] { return mute->value() != wasMuted; }, UI_WAIT_MS));
     EXPECT_EQ(zone->muteSwitchDriver()->value(), !wasMuted);
 
     // Drag the fader's knob up by 40 px: a louder level on the unit.
@@ -90,20 +90,20 @@ TEST_F(E2EZonePages, AZoneIsSelectedFromTheListAndItsFaderAndMuteReachTheUnit)
     for (int dy = 4; dy <= 40; dy += 4)
         QTest::mouseMove(Window(), (knob - QPointF(0, dy)).toPoint());
     QTest::mouseRelease(Window(), Qt::LeftButton, Qt::NoModifier, (knob - QPointF(0, 40)).toPoint());
-    EXPECT_TRUE(WaitFor([fader, before] { return fader->networkValue() > before; }, 5000))
+    EXPECT_TRUE(WaitFor([fader, before] { return fader->networkValue() > before; }, UI_WAIT_MS))
         << before << " " << fader->networkValue();
     // The drag's last value is the one the unit keeps.
-    EXPECT_TRUE(WaitFor([zone, fader] { return fader->networkValue() == zone->faderDriver()->networkValue(); }, 5000))
+    EXPECT_TRUE(WaitFor([zone, fader] { return fader->networkValue() == zone->faderDriver()->networkValue(); }, UI_WAIT_MS))
         << zone->faderDriver()->networkValue() << " " << fader->networkValue();
     Screenshot(QStringLiteral("zones_selected_level"));
 
     // The titles switch the tab; the delay tab shows the zone's delay.
     ASSERT_TRUE(Click(QStringLiteral("zoneTitle8")));
-    EXPECT_TRUE(WaitShown(QStringLiteral("delayForm"), 5000));
+    EXPECT_TRUE(WaitShown(QStringLiteral("delayForm"), UI_WAIT_MS));
     Screenshot(QStringLiteral("zones_selected_delay"));
     // The selected tab's title again: back to the list.
     ASSERT_TRUE(Click(QStringLiteral("zoneTitle8")));
-    EXPECT_TRUE(WaitShown(QStringLiteral("zonesList"), 5000));
+    EXPECT_TRUE(WaitShown(QStringLiteral("zonesList"), UI_WAIT_MS));
     EXPECT_FALSE(Shown(QStringLiteral("selectedZoneForm")));
     EXPECT_TRUE(mWarnings.isEmpty()) << mWarnings.join('\n').toStdString();
 }

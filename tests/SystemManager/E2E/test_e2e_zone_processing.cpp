@@ -64,7 +64,7 @@ protected:
 
 TEST_F(E2EZoneProcessing, SourceSelectorEditsReachTheUnitsSelectorAndComeBack)
 {
-    ASSERT_TRUE(OpenZoneTab(ZONE, 1) && WaitShown(QStringLiteral("sourceSelectorPage"), 5000));
+    ASSERT_TRUE(OpenZoneTab(ZONE, 1) && WaitShown(QStringLiteral("sourceSelectorPage"), UI_WAIT_MS));
     EXPECT_FALSE(Shown(QStringLiteral("sourceSelectorSettings")));
     EXPECT_FALSE(Shown(QStringLiteral("currentSourceCombo")));
     Screenshot(QStringLiteral("zone_selector_empty"));
@@ -134,7 +134,7 @@ TEST_F(E2EZoneProcessing, SourceSelectorEditsReachTheUnitsSelectorAndComeBack)
 
 TEST_F(E2EZoneProcessing, AmbientCompensationEditsReachTheUnitsCompensator)
 {
-    ASSERT_TRUE(OpenZoneTab(ZONE, 9) && WaitShown(QStringLiteral("ambientCompensationPage"), 5000));
+    ASSERT_TRUE(OpenZoneTab(ZONE, 9) && WaitShown(QStringLiteral("ambientCompensationPage"), UI_WAIT_MS));
     cParamHub* unit = Mirror("Ambient Noise Compensator 03", 13);
     cParamHubUBYTEDriver* type = unit->UBYTEDriverForParam(0x1000);
     cParamHubUBYTEDriver* index = unit->UBYTEDriverForParam(0x1001);
@@ -150,11 +150,11 @@ TEST_F(E2EZoneProcessing, AmbientCompensationEditsReachTheUnitsCompensator)
     ASSERT_NE(tabs, nullptr);
     ClickItem(tabs, QPointF(tabs->width() * 0.75, tabs->height() / 2));   // the "Zones" tab
     Screenshot(QStringLiteral("zone_anc_picker"));
-    ASSERT_TRUE(WaitFor([&] { return Click(QStringLiteral("cell1")); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return Click(QStringLiteral("cell1")); }, UI_WAIT_MS));
     ASSERT_TRUE(WaitGone(QStringLiteral("zoneGridSelection")));
     EXPECT_TRUE(WaitFor([&] { return type->value() == 11 && index->value() == 1; }, 10000))
         << int(type->value()) << " " << int(index->value());
-    EXPECT_TRUE(WaitFor([&] { return Text(QStringLiteral("ancChannelButton")).startsWith(QStringLiteral("2: ")); }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return Text(QStringLiteral("ancChannelButton")).startsWith(QStringLiteral("2: ")); }, UI_WAIT_MS));
 
     // Zone post fader from the combo; the tool column's switch turns it on.
     ASSERT_TRUE(ChooseInCombo(QStringLiteral("ancMeterPointCombo"), 1));
@@ -168,7 +168,7 @@ TEST_F(E2EZoneProcessing, AmbientCompensationEditsReachTheUnitsCompensator)
 
 TEST_F(E2EZoneProcessing, CrossoverPageSetsTheWaysAndEditsTheUnitsCrossover)
 {
-    ASSERT_TRUE(OpenZoneTab(ZONE, 11) && WaitShown(QStringLiteral("xoversPage"), 5000));
+    ASSERT_TRUE(OpenZoneTab(ZONE, 11) && WaitShown(QStringLiteral("xoversPage"), UI_WAIT_MS));
     EXPECT_FALSE(Shown(QStringLiteral("xoverGraph")));
     Screenshot(QStringLiteral("zone_xovers_none"));
 

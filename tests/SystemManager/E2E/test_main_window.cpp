@@ -68,9 +68,9 @@ TEST_F(MainWindow, ComesUpOnTheConnectPageAndConnectWantsAValidAddress)
     QQuickItem* second = Item(QStringLiteral("clearRecentUnitsButton"));
     ASSERT_TRUE(first && second);
     QTest::mouseMove(Window(), first->mapToScene(QPointF(first->width() / 2, first->height() / 2)).toPoint());
-    EXPECT_TRUE(WaitFor([&] { return root->property("hoveredControl").value<QObject*>() == first; }, 2000));
+    EXPECT_TRUE(WaitFor([&] { return root->property("hoveredControl").value<QObject*>() == first; }, UI_WAIT_MS));
     QTest::mouseMove(Window(), second->mapToScene(QPointF(second->width() / 2, second->height() / 2)).toPoint());
-    EXPECT_TRUE(WaitFor([&] { return root->property("hoveredControl").value<QObject*>() == second; }, 2000));
+    EXPECT_TRUE(WaitFor([&] { return root->property("hoveredControl").value<QObject*>() == second; }, UI_WAIT_MS));
     EXPECT_FALSE(first->property("isHovered").toBool());
 
     struct
@@ -88,28 +88,28 @@ TEST_F(MainWindow, ComesUpOnTheConnectPageAndConnectWantsAValidAddress)
     }
     // A valid address opens the login dialog for it.
     ASSERT_TRUE(Click(QStringLiteral("connectByIPButton")));
-    EXPECT_TRUE(WaitShown(QStringLiteral("loginDialog"), 3000));
+    EXPECT_TRUE(WaitShown(QStringLiteral("loginDialog"), UI_WAIT_MS));
     Screenshot(QStringLiteral("main_window_login_dialog"));
     EXPECT_TRUE(Click(QStringLiteral("loginCancelButton")));
-    EXPECT_TRUE(WaitGone(QStringLiteral("loginDialog"), 3000));
+    EXPECT_TRUE(WaitGone(QStringLiteral("loginDialog"), UI_WAIT_MS));
     EXPECT_EQ(SM().ConnectionState(), cSystemManager::NOT_CONNECTED);
 }
 
 TEST_F(MainWindow, MainDialogWaitsForTheBusyStateToEnd)
 {
     SM().setBusy(true);
-    ASSERT_TRUE(WaitShown(QStringLiteral("busyOverlay"), 3000));
+    ASSERT_TRUE(WaitShown(QStringLiteral("busyOverlay"), UI_WAIT_MS));
     EXPECT_FALSE(Shown("cancelConnectButton"));   // only while connecting
     SM().showMainDialog(QStringLiteral("Disconnected from Hall"));
     Settle();
     EXPECT_FALSE(Shown("mainDialog"));
     Screenshot(QStringLiteral("main_window_busy"));
     SM().setBusy(false);
-    ASSERT_TRUE(WaitShown(QStringLiteral("mainDialog"), 3000));
+    ASSERT_TRUE(WaitShown(QStringLiteral("mainDialog"), UI_WAIT_MS));
     EXPECT_FALSE(Shown("busyOverlay"));
     EXPECT_EQ(Text("mainDialogText"), QStringLiteral("Disconnected from Hall"));
     EXPECT_TRUE(Click(QStringLiteral("mainDialogOkButton")));
-    EXPECT_TRUE(WaitGone(QStringLiteral("mainDialog"), 3000));
+    EXPECT_TRUE(WaitGone(QStringLiteral("mainDialog"), UI_WAIT_MS));
 }
 
 // Without a help collection beside the program, help asked for from the status bar or the
@@ -128,7 +128,7 @@ TEST_F(MainWindow, TheHelpButtonsOpenTheInstalledHelpAtTheirPages)
     for (char const* button : {"statusBarHelpButton", "helpButton"}) {
         ASSERT_TRUE(Click(QString::fromLatin1(button))) << button;
         cHelpViewer* help = nullptr;
-        ASSERT_TRUE(WaitFor([&] { return (help = shownHelp()) != nullptr; }, 5000)) << button;
+        ASSERT_TRUE(WaitFor([&] { return (help = shownHelp()) != nullptr; }, UI_WAIT_MS)) << button;
         EXPECT_EQ(help->windowTitle(), QStringLiteral("ZRX HELP"));
         EXPECT_FALSE(help->CurrentSource().isEmpty()) << button;
         EXPECT_FALSE(Shown(QStringLiteral("mainDialog"))) << button;
@@ -140,7 +140,7 @@ TEST_F(MainWindow, TheHelpButtonsOpenTheInstalledHelpAtTheirPages)
 TEST_F(MainWindow, LogExportAsksForAFileWhileBusyAndWritesIt)
 {
     ASSERT_TRUE(Click(QStringLiteral("systemTabLogs")));
-    ASSERT_TRUE(WaitShown(QStringLiteral("logsPage"), 3000));
+    ASSERT_TRUE(WaitShown(QStringLiteral("logsPage"), UI_WAIT_MS));
     Screenshot(QStringLiteral("main_window_logs"));
     // At the window's default size every control of the banner lies inside the page, and none
     // overlaps the title or another.
@@ -163,7 +163,7 @@ TEST_F(MainWindow, LogExportAsksForAFileWhileBusyAndWritesIt)
     ASSERT_TRUE(QDir().mkpath(documents));
     ASSERT_TRUE(Click(QStringLiteral("exportLogsButton")));
     ASSERT_TRUE(WaitFileDialog(3000));
-    EXPECT_TRUE(WaitFor([&] { return ShownFileDialog() && ShownFileDialog()->directory() == QDir(documents); }, 3000))
+    EXPECT_TRUE(WaitFor([&] { return ShownFileDialog() && ShownFileDialog()->directory() == QDir(documents); }, UI_WAIT_MS))
         << (ShownFileDialog() ? ShownFileDialog()->directory().path().toStdString() : "");
     EXPECT_TRUE(SM().isBusy());
     EXPECT_TRUE(CancelFileDialog());
@@ -175,7 +175,7 @@ TEST_F(MainWindow, LogExportAsksForAFileWhileBusyAndWritesIt)
     ASSERT_TRUE(WaitFileDialog(3000));
     EXPECT_TRUE(ChooseInFileDialog(path));
     EXPECT_FALSE(SM().isBusy());
-    EXPECT_TRUE(WaitFor([&] { return QFileInfo(path).size() > 0; }, 3000)) << path.toStdString();
+    EXPECT_TRUE(WaitFor([&] { return QFileInfo(path).size() > 0; }, UI_WAIT_MS)) << path.toStdString();
 }
 
 // Tabs clicked and hovered, main and page tabs alike, and other controls with a ripple leave the
@@ -252,15 +252,15 @@ TEST_F(MainWindow, ConnectingShowsCancelWhichEndsTheAttempt)
     ASSERT_TRUE(silent.listen(QHostAddress(QStringLiteral("127.0.0.1")), 51321)) << silent.errorString().toStdString();
     ASSERT_TRUE(Type(QStringLiteral("connectByIPField"), QStringLiteral("127.0.0.1")));
     ASSERT_TRUE(Click(QStringLiteral("connectByIPButton")));
-    ASSERT_TRUE(WaitShown(QStringLiteral("loginDialog"), 3000));
+    ASSERT_TRUE(WaitShown(QStringLiteral("loginDialog"), UI_WAIT_MS));
     ASSERT_TRUE(Click(QStringLiteral("loginOkButton")));
-    ASSERT_TRUE(WaitShown(QStringLiteral("cancelConnectButton"), 5000));
+    ASSERT_TRUE(WaitShown(QStringLiteral("cancelConnectButton"), UI_WAIT_MS));
     EXPECT_TRUE(SM().connectingToUnit());
     EXPECT_TRUE(Text("statusBarConnectionText").startsWith(QStringLiteral("Connecting to 127.0.0.1\n(")));
     Screenshot(QStringLiteral("main_window_connecting"));
     ASSERT_TRUE(Click(QStringLiteral("cancelConnectButton")));
-    EXPECT_TRUE(WaitFor([&] { return SM().ConnectionState() == cSystemManager::NOT_CONNECTED && !SM().isBusy(); }, 3000));
-    EXPECT_TRUE(WaitGone(QStringLiteral("busyOverlay"), 3000));
+    EXPECT_TRUE(WaitFor([&] { return SM().ConnectionState() == cSystemManager::NOT_CONNECTED && !SM().isBusy(); }, UI_WAIT_MS));
+    EXPECT_TRUE(WaitGone(QStringLiteral("busyOverlay"), UI_WAIT_MS));
     EXPECT_EQ(Text("statusBarConnectionText"), QStringLiteral("Not Connected"));
     EXPECT_TRUE(Shown("connectPage"));
 }

@@ -27,6 +27,9 @@ namespace
 
 using nTestEvents::WaitFor;
 
+// The bound of a wait for the window to answer: only a window that never answers reaches it.
+constexpr int UI_WAIT_MS = 30000;
+
 QString Info(char major, char minor, char patch, QString const& model, QString const& type)
 {
     return QStringLiteral("{\"V\":[\"%1\",\"%2\",\"%3\"], \"N\":\"%4\", \"REV\":\"%5\", \"T\":\"%6\"}")
@@ -91,7 +94,7 @@ TEST_F(MainWindowUnits, ListsTheDetectedAndRecentUnits)
     auto* window = qobject_cast<QQuickWindow*>(loader->property("item").value<QObject*>());
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->title(), "ZRX System Manager");
-    EXPECT_TRUE(WaitFor([&] { return window->isVisible(); }, 2000));
+    EXPECT_TRUE(WaitFor([&] { return window->isVisible(); }, UI_WAIT_MS));
 
     auto find = [&](char const* name) { return window->findChild<QObject*>(QLatin1String(name)); };
     ASSERT_NE(find("detectedRepeater"), nullptr);
@@ -110,7 +113,7 @@ TEST_F(MainWindowUnits, ListsTheDetectedAndRecentUnits)
     }
     ASSERT_TRUE(shown);
     EXPECT_FALSE(find("noDetectedUnitsText")->property("visible").toBool());
-    ASSERT_TRUE(WaitFor([&] { return find("detectedRepeater")->property("count").toInt() == 0; }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return find("detectedRepeater")->property("count").toInt() == 0; }, UI_WAIT_MS));
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 
