@@ -23,7 +23,15 @@ stage "sanitized build" cmake --build build/test -j "$JOBS"
 # The fuzz targets, 30 seconds in all, on copies of the committed seed corpora.
 stage fuzzing scripts/run-fuzzers.sh build/test 30
 
-stage "sanitized suite" scripts/netns-run.sh ctest --test-dir build/test -j "$JOBS" --output-on-failure \
+# The suite runs twice as many cases at once as there are cores: most of the application's cases
+# wait on the unit, a timer or another program for much of their time (a page case of 21 s
+# used 6 s of a core), and on 2 cores twice as many ran the mixer pages' cases in half the
+# time. A sanitized case of the main window holds about 0.9 GB, so the cases at once are also
+# held to one for each gigabyte free.
+SUITE_JOBS=$((2 * JOBS))
+MEMORY_JOBS=$(awk '/^MemAvailable:/ { print int($2 / 1000000) }' /proc/meminfo)
+if [ "$MEMORY_JOBS" -lt "$SUITE_JOBS" ]; then SUITE_JOBS=$((MEMORY_JOBS > JOBS ? MEMORY_JOBS : JOBS)); fi
+stage "sanitized suite" scripts/netns-run.sh ctest --test-dir build/test -j "$SUITE_JOBS" --output-on-failure \
     | tee build/test/ctest.log
 scripts/test-tsan.sh
 stage_summary
