@@ -10,6 +10,7 @@
 // its own (the test runner's), so that the offline unit's single-instance lock of one case
 // never meets that of a case running at the same time; helper programs inherit the folder.
 #include "AppCoreFixture.h"
+#include "BuilderWait.h"
 #include "HelperProcess.h"
 #include "UnitPeer.h"
 
@@ -417,7 +418,7 @@ protected:
     }
     static bool WaitForBuilder(int ms = 60000)
     {
-        return WaitFor([] { return !gSystemBuilder || !gSystemBuilder->IsBusy(); }, ms);
+        return nTestEvents::WaitForBuilder(ms);
     }
 
     // ---- the Controllers tab

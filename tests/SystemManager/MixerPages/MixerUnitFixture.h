@@ -5,6 +5,7 @@
 // second client of each), which the unit informs of every value it takes. What a backend sets
 // reaches the unit on the next tick; what the test sends the unit comes back to the backends.
 #include "AppCoreFixture.h"
+#include "BuilderWait.h"
 #include "UnitPeer.h"
 
 #include "QtGUIComponents/GridSelectionBackend.h"
@@ -51,7 +52,7 @@ protected:
     }
     static bool WaitForBuilder()
     {
-        return WaitFor([] { return !gSystemBuilder || !gSystemBuilder->IsBusy(); }, 120000);
+        return nTestEvents::WaitForBuilder(120000);
     }
 
     static unsigned InputCrosspoint(int input, int zone) { return (unsigned(input) << 6) + unsigned(zone); }

@@ -5,6 +5,7 @@
 // that sees (and makes) patches on the unit without the application, and parameter messages
 // sent to unit objects as another client sends them.
 #include "AppCoreFixture.h"
+#include "BuilderWait.h"
 #include "OfflineUnit.h"
 #include "RecordingNetObject.h"
 
@@ -55,7 +56,7 @@ protected:
 
     static bool WaitForBuilder()
     {
-        return WaitFor([] { return !gSystemBuilder || !gSystemBuilder->IsBusy(); }, 120000);
+        return nTestEvents::WaitForBuilder(120000);
     }
     // Lets the message-poll thread deliver what is queued and this thread take its signals.
     static void Settle()

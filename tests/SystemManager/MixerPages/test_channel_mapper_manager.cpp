@@ -4,6 +4,7 @@
 // unit refuses ends as what the unit holds, bad requests change nothing, and its combined
 // change signal is coalesced.
 #include "AppCoreFixture.h"
+#include "BuilderWait.h"
 #include "HelperProcess.h"
 #include "LogCapture.h"
 
@@ -89,7 +90,7 @@ protected:
 
     static bool WaitForBuilder()
     {
-        return WaitFor([] { return !gSystemBuilder || !gSystemBuilder->IsBusy(); }, 60000);
+        return nTestEvents::WaitForBuilder(60000);
     }
 
     static cChannelMapper* UnitMapper()

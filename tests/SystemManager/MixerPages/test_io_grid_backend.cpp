@@ -4,6 +4,7 @@
 // crossover ways get rows of their own, bad places and names change nothing and are reported,
 // and the header popup points its hubs at the unit objects of the header it shows.
 #include "AppCoreFixture.h"
+#include "BuilderWait.h"
 #include "LogCapture.h"
 #include "OfflineUnit.h"
 #include "PortBCardReports.h"
@@ -57,7 +58,7 @@ protected:
 
     static bool WaitForBuilder()
     {
-        return WaitFor([] { return !gSystemBuilder || !gSystemBuilder->IsBusy(); }, 60000);
+        return nTestEvents::WaitForBuilder(60000);
     }
 
     bool ConnectGrid(nZRXUnitType::eZRXUnitType type = nZRXUnitType::ZRX_64_BRINDLET)

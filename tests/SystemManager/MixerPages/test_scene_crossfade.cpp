@@ -5,6 +5,7 @@
 // shows in the open grid; the item grids and the crosspoint grid keep the picks, follow the
 // stereo pairs and the configured zones; and what is out of range is logged and ignored.
 #include "AppCoreFixture.h"
+#include "BuilderWait.h"
 #include "OfflineUnit.h"
 #include "LogCapture.h"
 #include "RecordingNetObject.h"
@@ -114,7 +115,8 @@ protected:
     static bool WaitForBuilder()
     {
         return WaitFor([] { return !gSystemBuilder || (!gSystemBuilder->IsBusy() && gSystemBuilder->GetQueued() == 0); },
-                       60000);
+                       60000) &&
+               nTestEvents::WaitForBuilder(60000);
     }
 
     // Until the unit's answers to new links have reached the drivers on this thread.
