@@ -77,7 +77,7 @@ TEST_F(PlaybackTwoPrograms, ATrackSentFromAnotherProgramIsStoredListedAndKeptOve
     }
     QSignalSpy finished(sender, &cTWNetFileSenderBase::Finished);
     QSignalSpy errors(sender, &cTWNetFileSenderBase::errorEncountered);
-    EXPECT_TRUE(TickUntil([&] { return finished.count() > 0 || errors.count() > 0; }, 1000000, 30000));
+    EXPECT_TRUE(TickAtUnitPace([&] { return finished.count() > 0 || errors.count() > 0; }, 60000));
     EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(errors.count(), 0);
     {

@@ -97,7 +97,7 @@ protected:
             sender = new cTWNetFileSender("MIDI Credentials Sender", "127.0.0.1/Box Identification", 0x1006);
             sender->SendFiles({mCredentials + "/server.pem", mCredentials + "/server.key"});
         }
-        bool const answered = WaitFor(
+        bool const answered = TickAtUnitPace(
             [this] {
                 cSyscallMessagesPollLocker lock;
                 return !mProbe->ReceivedWithMethod(0x1010).isEmpty() || !mProbe->ReceivedWithMethod(0x1011).isEmpty();
