@@ -53,9 +53,13 @@ void cIPCUnitManager::RefillSwitchEditors()
     if (mLEDEditor)
         mLEDEditor->setFromSoftControlSetting(mKind, mLEDEditor->switchIndex(), mLEDEditor->switchLocation(),
                                               cEditor::LED, led, true);
+    // Whether the press also sets the lamp is taken from the unit's records when the key is
+    // chosen, and then stays as it is (or as the user sets it) while the key is edited: one
+    // edit sends the press and then the lamp, and a report of the new press that comes before
+    // the lamp's would otherwise clear it, and the next edit would leave the lamp behind.
     if (mPressEditor)
         mPressEditor->setFromSoftControlSetting(mKind, mPressEditor->switchIndex(), mPressEditor->switchLocation(),
-                                                cEditor::PRESS, press, mLEDEditor ? press.MatchesLED(led) : false);
+                                                cEditor::PRESS, press, mPressEditor->pressSetsLED());
     if (mReleaseEditor)
         mReleaseEditor->setFromSoftControlSetting(mKind, mReleaseEditor->switchIndex(),
                                                   mReleaseEditor->switchLocation(), cEditor::RELEASE, release, true);

@@ -466,6 +466,17 @@ TEST_F(IPCUnitManagerTest, TheEditorsShowTheKeyAndSendWhatTheUserChanges)
     Feed(UWORD(4100 + 9), Packed(SceneRecall(12)));
     EXPECT_TRUE(WaitFor([&] { return press->functionIndex() == cSCS::PRESET_RECALL && press->sceneIndex() == 12; }, 5000));
     EXPECT_TRUE(release->active());
+    // That report left the press and the lamp records unlike, as the report of a press just sent
+    // does until the lamp's comes: the press still sets the lamp, and the next edit sends both.
+    EXPECT_TRUE(press->pressSetsLED());
+    press->setFunctionIndex(cSCS::LAYER_CHANGE);
+    press->setLayerIndex(2);
+    cSCS layer;
+    layer.SetLayer(2);
+    EXPECT_TRUE(WaitFor([&] {
+        return UnitPress(0, 0, 0, 9) == layer &&
+               OnUnit<cSCS>([&] { return UnitManager(0, 0)->LEDSetting(0, 9); }) == layer;
+    }, 5000));
 
     // Closing removes the key's editors without a notification.
     pressChanged.clear();
