@@ -49,10 +49,7 @@
 class cE2EMainWindow : public cAppCoreFixture, protected cUnitPeer
 {
 protected:
-    // The bound of a wait for the window or the unit to answer what a case did: only a window
-    // that never answers reaches it. Idle, the answers come in milliseconds, but on a loaded
-    // machine a page or a dialog made on first use can take seconds.
-    static constexpr int UI_WAIT_MS = 30000;
+    static constexpr int UI_WAIT_MS = nTestEvents::UI_WAIT_MS;
 
     void SetUp() override
     {

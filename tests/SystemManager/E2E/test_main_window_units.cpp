@@ -25,10 +25,8 @@ namespace test_main_window_units {
 namespace
 {
 
+using nTestEvents::UI_WAIT_MS;
 using nTestEvents::WaitFor;
-
-// The bound of a wait for the window to answer: only a window that never answers reaches it.
-constexpr int UI_WAIT_MS = 30000;
 
 QString Info(char major, char minor, char patch, QString const& model, QString const& type)
 {

@@ -332,7 +332,7 @@ TEST_F(ControllerConnectionTest, WrongModelsAndMalformedAnswersStopTheSequenceWi
         ASSERT_TRUE(WaitUntil([&] { return mLog.HasError(c.logged); }, 30000)) << Errors().join('\n').toStdString();
         // A while more: nothing further goes to the controller. A wrong model also stops the
         // attempts: none is made in 600 ticks while it stays.
-        WaitUntil([] { return false; }, 300);
+        Spin(300);
         if (c.error)
             TickUntil([] { return false; }, 600, 30000);
         EXPECT_EQ(Requests().last(), c.lastRequest);
