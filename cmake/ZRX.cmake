@@ -62,12 +62,16 @@ function(zrx_reuse_precompile target carrier)
   endif()
 endfunction()
 
-# zrx_test(<folder> [DEPS targets...] [NETNS] [IN_PROCESS] [TIMEOUT s] [PROCESSORS n] [CASES filters...]
-#          [SOURCES files...])
+# zrx_test(<folder> [DEPS targets...] [NETNS] [IN_PROCESS] [TIMEOUT s] [PROCESSORS n] [COST c]
+#          [CASES filters...] [SOURCES files...])
 # One GoogleTest binary per test folder, test_<folder with '_'>, from every .cpp in it.
 # NETNS runs it in a network namespace of its own (for tests that bind the system's fixed ports).
 # PROCESSORS tells CTest how many cores each case keeps busy (an offline unit and the
 # application in one process), so that a parallel run does not start more than fit.
+# COST orders a parallel run: CTest starts the costliest cases first, so that the long ones do
+# not come last and leave the other cores idle while they end (a fresh build has no timings of
+# its own). By default a whole in-process binary costs 30, a case that keeps two cores busy 10
+# and any other case 1.
 # IN_PROCESS marks a binary whose cases open no sockets, start no helper programs and share no
 # files: outside the thread-checked build it runs whole, as one process, which spares a process
 # start per case; a crash or a sanitizer report still follows the "[ RUN ]" line of its case.
@@ -76,7 +80,7 @@ endfunction()
 # the binary from these files of the folder only (the thread-checked build's choice of the
 # application's cases).
 function(zrx_test folder)
-  cmake_parse_arguments(A "NETNS;IN_PROCESS" "TIMEOUT;PROCESSORS" "DEPS;CASES;SOURCES" ${ARGN})
+  cmake_parse_arguments(A "NETNS;IN_PROCESS" "TIMEOUT;PROCESSORS;COST" "DEPS;CASES;SOURCES" ${ARGN})
   string(REPLACE "/" "_" name "${folder}")
   set(target test_${name})
   if(A_SOURCES)
@@ -90,10 +94,11 @@ function(zrx_test folder)
   # Every test binary takes the one precompiled header of the test code (tests/fixtures), so
   # that it is built once, not once for each binary.
   zrx_reuse_precompile(${target} zrx_test_pch)
-  # The test binaries are built as unity builds: their files share the fixtures' headers, and
-  # joined six at a time they build in less than half the time. Each test file keeps its own
-  # helpers in a namespace of its own, so that joined files do not clash.
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
+  # The test binaries are built as unity builds: their files share the fixtures' headers, which
+  # a file of the application's cases spends half its time reading. Joined six at a time they
+  # built in less than half the time; twelve at a time, in 10-20 % less again. Each test file
+  # keeps its own helpers in a namespace of its own, so that joined files do not clash.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 12)
   # Each test case runs as a process of its own, so that one sanitizer report names its test
   # and the others still run; NETNS binaries get a network namespace per test case.
   # The test environment is set on the command line, by env just before the binary: CTest's
@@ -115,20 +120,29 @@ function(zrx_test folder)
   if(NOT A_PROCESSORS)
     set(A_PROCESSORS 1)
   endif()
+  if(NOT A_COST)
+    if(A_IN_PROCESS AND NOT ZRX_TSAN AND NOT A_CASES)
+      set(A_COST 30)
+    elseif(A_PROCESSORS GREATER 1)
+      set(A_COST 10)
+    else()
+      set(A_COST 1)
+    endif()
+  endif()
   if(A_CASES)
     foreach(filter IN LISTS A_CASES)
       string(REPLACE "*" "" case "${filter}")
       add_test(NAME ${target}.${case} COMMAND ${launcher} $<TARGET_FILE:${target}> --gtest_filter=${filter})
       # A filter that no longer matches a case must not pass for one that passed.
-      set_tests_properties(${target}.${case} PROPERTIES TIMEOUT ${A_TIMEOUT} PROCESSORS ${A_PROCESSORS}
+      set_tests_properties(${target}.${case} PROPERTIES TIMEOUT ${A_TIMEOUT} PROCESSORS ${A_PROCESSORS} COST ${A_COST}
         FAIL_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests")
     endforeach()
   elseif(A_IN_PROCESS AND NOT ZRX_TSAN)
     add_test(NAME ${target} COMMAND ${launcher} $<TARGET_FILE:${target}>)
-    set_tests_properties(${target} PROPERTIES TIMEOUT ${A_TIMEOUT} PROCESSORS ${A_PROCESSORS})
+    set_tests_properties(${target} PROPERTIES TIMEOUT ${A_TIMEOUT} PROCESSORS ${A_PROCESSORS} COST ${A_COST})
   else()
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_PREFIX "${target}."
-      PROPERTIES TIMEOUT ${A_TIMEOUT} PROCESSORS ${A_PROCESSORS})
+      PROPERTIES TIMEOUT ${A_TIMEOUT} PROCESSORS ${A_PROCESSORS} COST ${A_COST})
   endif()
 endfunction()
 

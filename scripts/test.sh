@@ -14,8 +14,8 @@ unset LANG LANGUAGE LC_ALL LC_CTYPE LC_COLLATE LC_MESSAGES LC_NUMERIC LC_TIME LC
 
 JOBS=$(nproc)
 # One build for everything: clang with AddressSanitizer and UndefinedBehaviorSanitizer, and the
-# coverage instrumentation that the libFuzzer targets need. The benchmarks are built too (not
-# run), so that they keep building.
+# coverage instrumentation that the libFuzzer targets need. The benchmarks are compiled too (not
+# linked or run), so that they keep building.
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZRX_FUZZ=ON -DZRX_BENCH=ON -DZRX_LLD=ON \
       -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang >/dev/null
 stage "sanitized build" cmake --build build/test -j "$JOBS"
@@ -23,12 +23,13 @@ stage "sanitized build" cmake --build build/test -j "$JOBS"
 # The fuzz targets, 30 seconds in all, on copies of the committed seed corpora.
 stage fuzzing scripts/run-fuzzers.sh build/test 30
 
-# The suite runs twice as many cases at once as there are cores: most of the application's cases
-# wait on the unit, a timer or another program for much of their time (a page case of 21 s
-# used 6 s of a core), and on 2 cores twice as many ran the mixer pages' cases in half the
-# time. A sanitized case of the main window holds about 0.9 GB, so the cases at once are also
-# held to one for each gigabyte free.
-SUITE_JOBS=$((2 * JOBS))
+# The suite runs three times as many cases at once as there are cores: most of the application's
+# cases wait on the unit, a timer or another program for part of their time (a page case of
+# 21 s used 6 s of a core). On 2 cores the end-to-end and mixer-page cases took 606 s with
+# twice as many at once, 555 s with three times and 556 s with four times. A sanitized case of
+# the main window holds about 0.9 GB, so the cases at once are also held to one for each
+# gigabyte free.
+SUITE_JOBS=$((3 * JOBS))
 MEMORY_JOBS=$(awk '/^MemAvailable:/ { print int($2 / 1000000) }' /proc/meminfo)
 if [ "$MEMORY_JOBS" -lt "$SUITE_JOBS" ]; then SUITE_JOBS=$((MEMORY_JOBS > JOBS ? MEMORY_JOBS : JOBS)); fi
 stage "sanitized suite" scripts/netns-run.sh ctest --test-dir build/test -j "$SUITE_JOBS" --output-on-failure \
