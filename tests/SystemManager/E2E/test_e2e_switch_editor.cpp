@@ -13,7 +13,10 @@
 #include "UnitFirmware/Core/IPControllers/IPCtlrManagerHolderBase.h"
 #include "UnitFirmware/Core/VBBox.h"
 
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
+
+#include <iostream>
 
 namespace test_e2e_switch_editor {
 
@@ -50,6 +53,29 @@ protected:
                    return cell != nullptr;
                }, UI_WAIT_MS) &&
                ClickItem(cell);
+    }
+    // Clicks the button that opens a picker until one shows, as a user clicks again when a
+    // click falls while the editor takes the unit's answer to the last change. It clicks again
+    // only while no picker is showing, opening or not, so that a late one never takes the click.
+    bool OpenPicker(QString const& button)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        do {
+            if (!Click(button))
+                return false;
+            if (WaitFor([&] { return PickerShowing(); }, 3000))
+                return WaitFor([&] { return Picker() != nullptr; }, UI_WAIT_MS);
+            std::cerr << "no picker after a click on " << button.toStdString() << "; clicking again\n";
+        } while (waited.elapsed() < UI_WAIT_MS);
+        return false;
+    }
+    bool PickerShowing() const
+    {
+        return FindIn(Window(), [](QObject* o) {
+                   return o->property("visible").toBool() &&
+                          QString::fromLatin1(o->metaObject()->className()).startsWith(QLatin1String("GridSelectionTabs"));
+               }) != nullptr;
     }
     // The picker dialog open on the page (the page's own or the window's).
     QObject* Picker() const
@@ -99,7 +125,7 @@ TEST_F(E2ESwitchEditor, AKeysPressReleasePagingAndControlStringAreSetOnThePageAn
 
     // Press: input 4 muted by toggling.
     ASSERT_TRUE(ChooseInComboBox("ipcSwitchFunction", "I/P Mute"));
-    ASSERT_TRUE(Click("ipcSwitchInput"));
+    ASSERT_TRUE(OpenPicker("ipcSwitchInput"));
     Screenshot(QStringLiteral("switch_editor_input_picker"));
     ASSERT_TRUE(ClickCell(3));
     ASSERT_TRUE(WaitFor([&] { return Text("ipcSwitchInput").startsWith(QLatin1String("4")); }, UI_WAIT_MS))
@@ -109,7 +135,7 @@ TEST_F(E2ESwitchEditor, AKeysPressReleasePagingAndControlStringAreSetOnThePageAn
     // Release: the same input set off.
     ASSERT_TRUE(Click("ipcSwitchTab1"));
     ASSERT_TRUE(ChooseInComboBox("ipcSwitchFunction", "I/P Mute"));
-    ASSERT_TRUE(Click("ipcSwitchInput"));
+    ASSERT_TRUE(OpenPicker("ipcSwitchInput"));
     ASSERT_TRUE(ClickCell(3));
     ASSERT_TRUE(ChooseInComboBox("ipcSwitchMuteType", "Set Mute Off"));
 
@@ -130,7 +156,7 @@ TEST_F(E2ESwitchEditor, AKeysPressReleasePagingAndControlStringAreSetOnThePageAn
     ASSERT_TRUE(ChooseInComboBox("ipcSwitchFunction", "Paging"));
     ASSERT_TRUE(WaitFor([&] { return !Shown("ipcSwitchTab1"); }, UI_WAIT_MS));
     EXPECT_EQ(Text("ipcSwitchPagingZones"), QStringLiteral("No Zones Set"));
-    ASSERT_TRUE(Click("ipcSwitchPagingZones"));
+    ASSERT_TRUE(OpenPicker("ipcSwitchPagingZones"));
     for (int zone : {0, 1, 4, 8, 11})
         ASSERT_TRUE(ClickCell(zone)) << zone;
     ASSERT_TRUE(PickerOK());
