@@ -68,10 +68,11 @@ endfunction()
 # NETNS runs it in a network namespace of its own (for tests that bind the system's fixed ports).
 # PROCESSORS tells CTest how many cores each case keeps busy (an offline unit and the
 # application in one process), so that a parallel run does not start more than fit.
-# COST orders a parallel run: CTest starts the costliest cases first, so that the long ones do
-# not come last and leave the other cores idle while they end (a fresh build has no timings of
-# its own). By default a whole in-process binary costs 30, a case that keeps two cores busy 10
-# and any other case 1.
+# COST orders a parallel run: CTest starts the costliest case that fits first, so that the long
+# ones do not come last and leave the other cores idle while they end (a fresh build has no
+# timings of its own). A case that keeps two cores busy fits only when two are free, so while
+# single cases remain it often waits for them. By default a whole in-process binary costs 30, a
+# case that keeps two cores busy 10 and any other case 1.
 # IN_PROCESS marks a binary whose cases open no sockets, start no helper programs and share no
 # files: outside the thread-checked build it runs whole, as one process, which spares a process
 # start per case; a crash or a sanitizer report still follows the "[ RUN ]" line of its case.
