@@ -194,7 +194,7 @@ TEST_F(ConfigClientUnitTest, TheUnitGoingAwayFailsTheRunningDownload)
     mUnit->Kill();
     ASSERT_TRUE(TickUntil([&] { return failed.count() > 0; }, 1000000, 60000))
         << "connection end reported " << ended.count() << " times, pending request " << client.RequestMethod()
-        << ", connections open " << int(mTable->GetNumberOfConnections());
+        << ", downloads ended well " << done.count() << ", connections open " << int(mTable->GetNumberOfConnections());
     EXPECT_EQ(ended.count(), 1);
     EXPECT_EQ(failed.count(), 1);
     EXPECT_EQ(done.count(), 0);
