@@ -70,18 +70,14 @@ protected:
         } while (waited.elapsed() < UI_WAIT_MS);
         return false;
     }
-    bool PickerShowing() const
-    {
-        return FindIn(Window(), [](QObject* o) {
-                   return o->property("visible").toBool() &&
-                          QString::fromLatin1(o->metaObject()->className()).startsWith(QLatin1String("GridSelectionTabs"));
-               }) != nullptr;
-    }
+    bool PickerShowing() const { return PickerWith("visible") != nullptr; }
     // The picker dialog open on the page (the page's own or the window's).
-    QObject* Picker() const
+    QObject* Picker() const { return PickerWith("opened"); }
+    // The page's or the window's picker dialog whose property of that name holds.
+    QObject* PickerWith(char const* state) const
     {
-        return FindIn(Window(), [](QObject* o) {
-            return o->property("opened").toBool() &&
+        return FindIn(Window(), [state](QObject* o) {
+            return o->property(state).toBool() &&
                    QString::fromLatin1(o->metaObject()->className()).startsWith(QLatin1String("GridSelectionTabs"));
         });
     }

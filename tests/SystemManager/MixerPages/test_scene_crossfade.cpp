@@ -114,9 +114,7 @@ protected:
     // Until every queued link is made (the builder is idle between being asked and starting).
     static bool WaitForBuilder()
     {
-        return WaitFor([] { return !gSystemBuilder || (!gSystemBuilder->IsBusy() && gSystemBuilder->GetQueued() == 0); },
-                       60000) &&
-               nTestEvents::WaitForBuilder(60000);
+        return nTestEvents::WaitForBuilder(60000);
     }
 
     // Until the unit's answers to new links have reached the drivers on this thread.
