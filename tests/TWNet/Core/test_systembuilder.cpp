@@ -485,6 +485,9 @@ TEST(BuilderThread, ALinkToALocalObjectThatNeverAppearsLeavesThePollThreadIdle)
         [] { return gSystemBuilder->IsWaitingForLocalObject() && gRegistryRouter->GetNumberOfMessagesInBuffer() == 0; },
         10000));
     EXPECT_TRUE(WaitUntil([] { return !gSystemBuilder->IsBusy(); }, 30000));
+    // The builder is idle once it has sent the link's message; "A" takes the link when the
+    // message-poll thread delivers it, which on a loaded machine comes a moment later.
+    EXPECT_TRUE(WaitUntil([&] { return a->GetNumberOfInformListItems(0x1000) == 1; }, 30000));
     {
         cSyscallMessagesPollLocker lock;
         EXPECT_EQ(a->GetNumberOfInformListItems(0x1000), 1);
