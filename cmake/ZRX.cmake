@@ -76,7 +76,9 @@ endfunction()
 # IN_PROCESS marks a binary whose cases open no sockets, start no helper programs and share no
 # files: outside the thread-checked build it runs whole, as one process, which spares a process
 # start per case; a crash or a sanitizer report still follows the "[ RUN ]" line of its case.
-# The thread-checked build keeps a process per case, since its reports do not stop the case.
+# The thread-checked build runs them whole too: a race report does not stop the binary, but it
+# is printed within the case that raised it and fails the binary's run at its end. Whole, the
+# four such binaries of that build took 36 core-seconds less than as 290 processes.
 # CASES runs only the cases of these GoogleTest filters, one CTest case each, and SOURCES builds
 # the binary from these files of the folder only (the thread-checked build's choice of the
 # application's cases).
@@ -113,7 +115,7 @@ function(zrx_test folder)
   # What the case checks arrived, with a separator that survives a compile definition.
   string(REPLACE ";" "|" expected "${ZRX_TEST_ENVIRONMENT};${ZRX_TEST_LAUNCHER_ENVIRONMENT}")
   target_compile_definitions(${target} PRIVATE ZRX_EXPECTED_TEST_ENVIRONMENT="${expected}")
-  if(NOT A_TIMEOUT AND A_IN_PROCESS AND NOT ZRX_TSAN AND NOT A_CASES)
+  if(NOT A_TIMEOUT AND A_IN_PROCESS AND NOT A_CASES)
     set(A_TIMEOUT 900)   # every case of the binary, on a loaded machine
   elseif(NOT A_TIMEOUT)
     set(A_TIMEOUT 120)
@@ -122,7 +124,7 @@ function(zrx_test folder)
     set(A_PROCESSORS 1)
   endif()
   if(NOT A_COST)
-    if(A_IN_PROCESS AND NOT ZRX_TSAN AND NOT A_CASES)
+    if(A_IN_PROCESS AND NOT A_CASES)
       set(A_COST 30)
     elseif(A_PROCESSORS GREATER 1)
       set(A_COST 10)
@@ -138,7 +140,7 @@ function(zrx_test folder)
       set_tests_properties(${target}.${case} PROPERTIES TIMEOUT ${A_TIMEOUT} PROCESSORS ${A_PROCESSORS} COST ${A_COST}
         FAIL_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests")
     endforeach()
-  elseif(A_IN_PROCESS AND NOT ZRX_TSAN)
+  elseif(A_IN_PROCESS)
     add_test(NAME ${target} COMMAND ${launcher} $<TARGET_FILE:${target}>)
     set_tests_properties(${target} PROPERTIES TIMEOUT ${A_TIMEOUT} PROCESSORS ${A_PROCESSORS} COST ${A_COST})
   else()
