@@ -3,6 +3,7 @@
 // an error of the current run raises the alarm once, the export names what it holds, and an
 // export that cannot be written is told to the user in the main dialog.
 #include "AppCoreFixture.h"
+#include "BuilderWait.h"
 
 #include "QtGUIComponents/EventLogItem.h"
 #include "TWNet/Core/Trace.h"
@@ -92,6 +93,9 @@ TEST_F(EventLogWiringTest, ClearLogsHidesWhatCameBeforeAlsoForAFreshSystemManage
 {
     TRACE_NOTIF("wiring before clearing");
     ASSERT_TRUE(WaitFor([&] { return Holds(SM().eventLogLocal(), "wiring before clearing"); }, 30000));
+    // The marker goes to the server over a link of its own, queued after the one that brings the
+    // events: on a loaded machine the events can arrive before that link is made.
+    ASSERT_TRUE(nTestEvents::WaitForBuilder(30000));
     QSignalSpy suppressed(&SM(), &cSystemManager::oldEventsSuppressed);
     SM().suppressOldEvents();
     EXPECT_EQ(suppressed.count(), 1);
