@@ -10,7 +10,10 @@
 #include "Common/FileLocations.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 #include <QSignalSpy>
 #include <csignal>
 #include <memory>
@@ -53,6 +56,37 @@ QByteArray ReadUnitFile()
 {
     QFile f(cFileLocations::CustomControllerConfigPath());
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Whether every thread of the process has stopped: a stop signal is taken by one of its threads
+// when that thread next runs, and on a loaded machine the others can go on working meanwhile.
+bool AllThreadsStopped(qint64 pid)
+{
+    QStringList const tasks = QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    if (tasks.isEmpty())
+        return false;
+    for (QString const& task : tasks) {
+        QFile stat(QStringLiteral("/proc/%1/task/%2/stat").arg(pid).arg(task));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;   // a thread that has just ended
+        QByteArray const line = stat.readAll();
+        int const end = line.lastIndexOf(')');   // the state follows the thread's name
+        if (end < 0 || end + 2 >= line.size() || (line[end + 2] != 'T' && line[end + 2] != 't'))
+            return false;
+    }
+    return true;
+}
+
+bool WaitUntilStopped(qint64 pid, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!AllThreadsStopped(pid)) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(1);
+    }
+    return true;
 }
 
 class ConfigClientUnitTest : public cOfflineUnitPeerFixture
@@ -189,12 +223,15 @@ TEST_F(ConfigClientUnitTest, TheUnitGoingAwayFailsTheRunningDownload)
     qint64 const pid = mUnit->Process().processId();
     ASSERT_GT(pid, 0);
     ASSERT_EQ(::kill(pid_t(pid), SIGSTOP), 0);
+    // Until every thread of the unit has stopped, its connection could still answer.
+    ASSERT_TRUE(WaitUntilStopped(pid, 30000));
     ASSERT_TRUE(client.DownloadConfig());
     TickUntil([] { return false; }, 1000000, 100);
     mUnit->Kill();
     ASSERT_TRUE(TickUntil([&] { return failed.count() > 0; }, 1000000, 60000))
         << "connection end reported " << ended.count() << " times, pending request " << client.RequestMethod()
-        << ", downloads ended well " << done.count() << ", connections open " << int(mTable->GetNumberOfConnections());
+        << ", downloads ended well " << done.count() << " (" << client.DownloadedConfigSize() << " bytes)"
+        << ", connections open " << int(mTable->GetNumberOfConnections());
     EXPECT_EQ(ended.count(), 1);
     EXPECT_EQ(failed.count(), 1);
     EXPECT_EQ(done.count(), 0);
