@@ -9,6 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/stage-times.sh
+source scripts/suite-jobs.sh
 stage install scripts/install-deps.sh
 
 JOBS=${JOBS:-$(nproc)}
@@ -19,7 +20,11 @@ stage "thread-checked build" cmake --build build/tsan -j "$JOBS"
 reports=build/tsan/tests/fixtures/tsan-helper-report
 rm -f "$reports".*
 status=0
-stage "thread-checked suite" scripts/netns-run.sh ctest --test-dir build/tsan -j "$JOBS" --output-on-failure \
+# Three cases for each core, as in the sanitized suite (scripts/suite-jobs.sh): on 2 cores this
+# suite took 315 s with one for each core and 270 s with two, side by side; in a second pair,
+# 223 s with two and 218 s with three.
+SUITE_JOBS=$(suite_jobs "$JOBS")
+stage "thread-checked suite" scripts/netns-run.sh ctest --test-dir build/tsan -j "$SUITE_JOBS" --output-on-failure \
     | tee build/tsan/ctest.log || status=$?
 for report in "$reports".*; do
   [ -e "$report" ] || continue

@@ -6,6 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/stage-times.sh
+source scripts/suite-jobs.sh
 stage install scripts/install-deps.sh
 
 # The suite runs in the C locale, as on a fresh machine or under a service manager, so that
@@ -23,15 +24,9 @@ stage "sanitized build" cmake --build build/test -j "$JOBS"
 # The fuzz targets, 30 seconds in all, on copies of the committed seed corpora.
 stage fuzzing scripts/run-fuzzers.sh build/test 30
 
-# The suite runs three times as many cases at once as there are cores: most of the application's
-# cases wait on the unit, a timer or another program for part of their time (a page case of
-# 21 s used 6 s of a core). On 2 cores the end-to-end and mixer-page cases took 606 s with
-# twice as many at once, 555 s with three times and 556 s with four times. A sanitized case of
-# the main window holds about 0.9 GB, so the cases at once are also held to one for each
-# gigabyte free.
-SUITE_JOBS=$((3 * JOBS))
-MEMORY_JOBS=$(awk '/^MemAvailable:/ { print int($2 / 1000000) }' /proc/meminfo)
-if [ "$MEMORY_JOBS" -lt "$SUITE_JOBS" ]; then SUITE_JOBS=$((MEMORY_JOBS > JOBS ? MEMORY_JOBS : JOBS)); fi
+# Three cases for each core (scripts/suite-jobs.sh): on 2 cores the end-to-end and mixer-page
+# cases took 606 s with two for each core, 555 s with three and 556 s with four.
+SUITE_JOBS=$(suite_jobs "$JOBS")
 stage "sanitized suite" scripts/netns-run.sh ctest --test-dir build/test -j "$SUITE_JOBS" --output-on-failure \
     | tee build/test/ctest.log
 scripts/test-tsan.sh
