@@ -78,7 +78,7 @@ endfunction()
 # start per case; a crash or a sanitizer report still follows the "[ RUN ]" line of its case.
 # The thread-checked build runs them whole too: a race report does not stop the binary, but it
 # is printed within the case that raised it and fails the binary's run at its end. Whole, the
-# four such binaries of that build took 36 core-seconds less than as 290 processes.
+# four such binaries of that build took 26 core-seconds, against 58 as 289 processes.
 # CASES runs only the cases of these GoogleTest filters, one CTest case each, and SOURCES builds
 # the binary from these files of the folder only (the thread-checked build's choice of the
 # application's cases).
