@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <new>
@@ -542,16 +543,26 @@ TEST_F(cPollThreadTest, StoppingWithMessagesQueuedEndsAndDeliversNothingAfter)
 {
     mThread->StartSyscall();
     std::atomic<bool> stop{false};
+    std::atomic<unsigned> posted{0};
     std::unique_ptr<QThread> poster(QThread::create([&] {
         UWORD v = 0;
-        while (!stop.load())
+        while (!stop.load()) {
             Post(v++);
+            ++posted;
+        }
     }));
     poster->start();
     ASSERT_TRUE(WaitForReceived(1000));
     delete mThread;   // while the poster still posts
     mThread = nullptr;
     size_t const delivered = Received();
+    // The poster goes on posting with no thread to deliver: on a loaded machine it may not have
+    // run at all since the stop, and the thread may have delivered all it had.
+    unsigned const postedAtStop = posted.load();
+    QElapsedTimer sinceStop;
+    sinceStop.start();
+    while (posted.load() < postedAtStop + 16 && sinceStop.elapsed() < 30000)
+        Wait(1);
     stop = true;
     poster->wait();
     Wait(20);
