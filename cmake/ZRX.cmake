@@ -73,12 +73,13 @@ endfunction()
 # timings of its own). A case that keeps two cores busy fits only when two are free, so while
 # single cases remain it often waits for them. By default a whole in-process binary costs 30, a
 # case that keeps two cores busy 10 and any other case 1.
-# IN_PROCESS marks a binary whose cases open no sockets, start no helper programs and share no
-# files: outside the thread-checked build it runs whole, as one process, which spares a process
-# start per case; a crash or a sanitizer report still follows the "[ RUN ]" line of its case.
-# The thread-checked build runs them whole too: a race report does not stop the binary, but it
-# is printed within the case that raised it and fails the binary's run at its end. Whole, the
-# four such binaries of that build took 26 core-seconds, against 58 as 289 processes.
+# IN_PROCESS marks a binary whose cases start no helper programs, share no files and open no
+# sockets but those of an offline unit of their own (in a NETNS binary's namespace), each taken
+# down before the next case: it runs whole, as one process, which spares a process start per
+# case; a crash or a sanitizer report still follows the "[ RUN ]" line of its case. In the
+# thread-checked build a race report does not stop the binary, but it is printed within the case
+# that raised it and fails the binary's run at its end. Whole, the four such binaries of that
+# build took 26 core-seconds, against 58 as 289 processes.
 # CASES runs only the cases of these GoogleTest filters, one CTest case each, and SOURCES builds
 # the binary from these files of the folder only (the thread-checked build's choice of the
 # application's cases).

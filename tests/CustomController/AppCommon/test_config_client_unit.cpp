@@ -13,8 +13,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QThread>
 #include <QSignalSpy>
+#include <QThread>
 #include <csignal>
 #include <memory>
 #include <string>
