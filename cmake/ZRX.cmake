@@ -100,9 +100,10 @@ function(zrx_test folder)
   zrx_reuse_precompile(${target} zrx_test_pch)
   # The test binaries are built as unity builds: their files share the fixtures' headers, which
   # a file of the application's cases spends half its time reading. Joined six at a time they
-  # built in less than half the time; twelve at a time, in 10-20 % less again. Each test file
-  # keeps its own helpers in a namespace of its own, so that joined files do not clash.
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 12)
+  # built in less than half the time; twelve at a time, in 10-20 % less again; all of a binary's
+  # files as one, in 3 % less of the whole build's core time again. Each test file keeps its own
+  # helpers in a namespace of its own, so that joined files do not clash.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
   # Each test case runs as a process of its own, so that one sanitizer report names its test
   # and the others still run; NETNS binaries get a network namespace per test case.
   # The test environment is set on the command line, by env just before the binary: CTest's
