@@ -13,8 +13,9 @@
 #include "QtGUIComponents/Widgets/UISettings.h"
 #include "QtGUIComponents/Widgets/ScreenScaling.h"
 
+#include <QQmlContext>
 #include <QQmlEngine>
-#include <QtQml>
+#include <QtQml/qqml.h>
 
 namespace QtGUIComponents
 {

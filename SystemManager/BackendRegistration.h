@@ -2,7 +2,7 @@
 // What the registrations of the application core and of its page areas share: the QML
 // modules and the registration of a backend class that QML receives but never creates.
 #include <QString>
-#include <QtQml>
+#include <QtQml/qqml.h>
 
 namespace nBackendRegistration
 {

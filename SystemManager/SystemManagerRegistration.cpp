@@ -25,7 +25,8 @@
 #include <QList>
 #include <QMetaType>
 #include <QPainterPath>
-#include <QtQml>
+#include <QQmlContext>
+#include <QtQml/qqml.h>
 #include <string>
 
 Q_DECLARE_METATYPE(std::string)

@@ -11,7 +11,7 @@
 #include "TWNet/Core/Trace.h"
 
 #include <QMetaType>
-#include <QtQml>
+#include <QtQml/qqml.h>
 
 namespace nQtDriverSupport
 {
