@@ -2,12 +2,13 @@
 
 set(ZRX_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
-# zrx_library(<folder> [DEPS targets...])
+# zrx_library(<folder> [DEPS targets...] [PCH headers...])
 # One static library per source folder, named after the folder with '/' -> '_'
 # (TWNet/Core -> TWNet_Core). Sources are every .cpp/.h directly in the folder; RECURSE also
 # takes its sub-folders (QtGUIComponents/Widgets, ... belong to the QtGUIComponents library).
+# PCH adds headers of its own to the library's precompiled header.
 function(zrx_library folder)
-  cmake_parse_arguments(A "RECURSE" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "RECURSE" "" "DEPS;PCH" ${ARGN})
   string(REPLACE "/" "_" target "${folder}")
   set(glob GLOB)
   if(A_RECURSE)
@@ -23,7 +24,7 @@ function(zrx_library folder)
   if(target IN_LIST ZRX_OPTIMISED_LIBRARIES)
     target_compile_options(${target} PRIVATE ${ZRX_LIBRARY_OPTIONS})
   endif()
-  zrx_precompile(${target})
+  zrx_precompile(${target} ${A_PCH})
   # The three largest libraries build as unity batches of eight files: the application's
   # two in about 40 % less time, the unit's in a little less. A file whose anonymous namespace
   # repeats a name of another file's is left out of the batches (in its folder's
