@@ -3,6 +3,7 @@
 #include "SystemManager/ProcessingPages/QPainterPathWrapper.h"
 
 #include "Common/MeteringRepeater.h"
+#include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/GuiHandOver.h"
 #include "TWNet/Core/Syscall.h"
 
 #include <QMutex>
@@ -66,8 +67,6 @@ cHistoryMeterDriver::cHistoryMeterDriver(char const* name, GAIN bottom, GAIN top
     : cQtSignalSlotMeterDriver(parent, name, bottom, top, attackStep, decayStep, startFlag, ballisticsSetting),
       mRing(HISTORY_LENGTH, 0), mPath(new QPainterPathWrapper(this))
 {
-    connect(this, &cHistoryMeterDriver::meterReceivedSignal, this, &cHistoryMeterDriver::meterReceivedSlot,
-            Qt::QueuedConnection);
     // Made here, before any level can come: the message-poll thread never makes it.
     cHistoryStepper::Instance();
 }
@@ -127,16 +126,46 @@ void cHistoryMeterDriver::NewMeterValueLog(GAIN level, GAIN peak)
     }
     StartStepping();
     emit meterReceivedSignal(level);
+    // A GUI that falls behind needs no more than a whole history of what waits.
+    bool const handedOver = cGuiHandOver::Instance()->Queue(*this, *this, [&] {
+        if (mHandedOver.size() == HISTORY_LENGTH)
+            mHandedOver.removeFirst();
+        mHandedOver.append(level);
+    });
+    // On the GUI thread itself (or a driver on another thread) the level still waits for the
+    // event loop, as every level does.
+    if (!handedOver)
+        QMetaObject::invokeMethod(this, [this, level] { meterReceivedSlot(level); }, Qt::QueuedConnection);
+}
+
+void cHistoryMeterDriver::TakeHandOver()
+{
+    cQtSignalSlotMeterDriver::TakeHandOver();
+    QVector<GAIN> levels;
+    {
+        QMutexLocker lock(&cGuiHandOver::Instance()->Lock());
+        levels.swap(mHandedOver);
+    }
+    if (levels.isEmpty())
+        return;
+    for (GAIN level : levels)
+        Append(level);
+    Update();
 }
 
 void cHistoryMeterDriver::meterReceivedSlot(GAIN value)
+{
+    Append(value);
+    Update();
+}
+
+void cHistoryMeterDriver::Append(GAIN value)
 {
     mRing[mWrite] = value;
     mWrite = (mWrite + 1) % HISTORY_LENGTH;
     if (mCount < HISTORY_LENGTH)
         ++mCount;
     mStart = (mWrite - mCount + HISTORY_LENGTH) % HISTORY_LENGTH;
-    Update();
 }
 
 QVector<GAIN> cHistoryMeterDriver::History() const

@@ -4,8 +4,10 @@
 // the compressor's, gate's and limiter's gain-reduction and key-level histories.
 //
 // Levels arrive on the message-poll thread; the meter's value and peak change at once, the
-// history is appended on the GUI thread through a queued signal. Once the whole history holds
-// one level, that level arriving again changes nothing drawn: it is not queued.
+// history is appended on the GUI thread, in the hand-over that brings the meter's own changes
+// there (one posted event for all the meters that changed, not one for each level). Once the
+// whole history holds one level, that level arriving again changes nothing drawn: it is not
+// handed over.
 //
 // The history scrolls one level per unit tick. A repeater that sends changes only is silent
 // for a still meter, so after each of its blocks a history that got no level takes its last
@@ -53,6 +55,7 @@ public:
     void Update();
 
 signals:
+    // Each level the history takes, on the thread it arrived on.
     void meterReceivedSignal(GAIN Value);
     void painterPathChanged();
     void widthChanged();
@@ -61,9 +64,13 @@ signals:
 public slots:
     void meterReceivedSlot(GAIN value);
 
+protected:
+    void TakeHandOver() override;
+
 private:
     void StartStepping();
     void StopStepping();
+    void Append(GAIN value);
 
     // Since the last block: a level came from the network (not from Step).
     std::atomic<bool> mFed{false};
@@ -72,6 +79,8 @@ private:
     // The last level queued and how many times in a row it was (the message-poll thread's).
     std::atomic<GAIN> mLastQueued{0};
     std::atomic<int> mQueuedRun{0};
+    // Levels handed over for the GUI thread, oldest first; under the hand-over's lock.
+    QVector<GAIN> mHandedOver;
     QVector<GAIN> mRing;
     int mStart = 1;
     int mWrite = 0;

@@ -20,7 +20,7 @@
 #include <atomic>
 #include <vector>
 
-class cQtSignalSlotMeterDriver : public QObject, public cMeterDisplayDriverBase, private cGuiHandOverClient
+class cQtSignalSlotMeterDriver : public QObject, public cMeterDisplayDriverBase, protected cGuiHandOverClient
 {
     Q_OBJECT
     Q_PROPERTY(QString netObjectName READ netObjectName WRITE setNetObjectName NOTIFY netObjectNameChanged)
@@ -112,6 +112,8 @@ signals:
 protected:
     // What the meter shows of a level the network object hands over.
     GAIN Reading(GAIN level) const { return level == METER_OFF && IsGainReductionMeter() ? 0 : level; }
+    // Emits the changes the message-poll thread handed over (a subclass takes its own after).
+    void TakeHandOver() override;
 
 private:
     struct sChange
@@ -123,7 +125,6 @@ private:
         bool peakChanged;
     };
     void EmitChange(sChange const& change);
-    void TakeHandOver() override;
 
     // Changes waiting for the driver's thread, oldest first; under the hand-over's lock.
     std::vector<sChange> mPending;
