@@ -120,10 +120,15 @@ TEST_F(cSourceSelectorTest, EditsReachTheUnitsSelectorAndAnotherClientsComeBack)
 
     mSelector->gridItemsChosen(cSourceSelectorBackend::GRID_ADD_SOURCES, {0, 2, 1, 3, 65535, 0});
     ASSERT_EQ(mSelector->sourceCount(), 3);
-    EXPECT_TRUE(WaitFor([] { return UnitCount() == 3; }, 10000));
+    // The list reaches the unit before the names that follow it: wait for the names too.
+    QByteArray const group = SM().groupBackend(3)->name().toUtf8();
+    EXPECT_TRUE(WaitFor([group] {
+        return UnitCount() == 3 && UnitName(0) == QByteArray("Lectern") && UnitName(1) == group &&
+               UnitName(2) == QByteArray("Off");
+    }, 10000));
     EXPECT_EQ(UnitSources(), (QList<QPair<int, int>>{{0, 2}, {1, 3}, {0, 65535}}));
     EXPECT_EQ(UnitName(0), QByteArray("Lectern"));
-    EXPECT_EQ(UnitName(1), SM().groupBackend(3)->name().toUtf8());
+    EXPECT_EQ(UnitName(1), group);
     EXPECT_EQ(UnitName(2), QByteArray("Off"));
     EXPECT_EQ(mSelector->sourcesList()->at(2)->channelName(), QStringLiteral("All Off"));
     EXPECT_TRUE(mSelector->sourcesList()->at(2)->channelOff());
@@ -152,8 +157,9 @@ TEST_F(cSourceSelectorTest, EditsReachTheUnitsSelectorAndAnotherClientsComeBack)
     EXPECT_TRUE(WaitFor([] { return UnitSources() == QList<QPair<int, int>>{{0, 2}, {0, 65535}, {1, 3}}; }, 10000));
     EXPECT_EQ(ItemNames(), (QStringList{QStringLiteral("Lectern"), QStringLiteral("Off"), kitchen}));
     mSelector->removeSource(0);
-    EXPECT_TRUE(WaitFor([] { return UnitSources() == QList<QPair<int, int>>{{0, 65535}, {1, 3}}; }, 10000));
-    EXPECT_EQ(UnitName(1), kitchen.toUtf8());
+    EXPECT_TRUE(WaitFor([kitchen] {
+        return UnitSources() == QList<QPair<int, int>>{{0, 65535}, {1, 3}} && UnitName(1) == kitchen.toUtf8();
+    }, 10000)) << UnitName(1).toHex().data();
     EXPECT_EQ(mSelector->sourcesList()->at(1)->index(), 1);
 
     // Another client names a source and chooses one: both come back to the application.
