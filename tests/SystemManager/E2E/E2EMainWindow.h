@@ -131,37 +131,8 @@ protected:
         return FindIn(mWindow, [&](QObject* o) { return o->objectName() == name; });
     }
     // The first object under root (searched as above) for which the test holds.
-    static QObject* FindIn(QObject* root, std::function<bool(QObject*)> const& test)
-    {
-        if (!root)
-            return nullptr;
-        QObject* hidden = nullptr;
-        QList<QObject*> queue{root};
-        if (auto* window = qobject_cast<QQuickWindow*>(root))
-            queue << window->contentItem();
-        QSet<QObject*> seen;
-        while (!queue.isEmpty()) {
-            QObject* o = queue.takeFirst();
-            if (!o || seen.contains(o))
-                continue;
-            seen.insert(o);
-            if (test(o)) {
-                if (Shown(o))
-                    return o;
-                if (!hidden)
-                    hidden = o;
-            }
-            queue << o->children();
-            if (auto* item = qobject_cast<QQuickItem*>(o)) {
-                for (QQuickItem* child : item->childItems())
-                    queue << child;
-            }
-            QVariant const content = o->property("contentItem");
-            if (content.isValid())
-                queue << content.value<QObject*>();
-        }
-        return hidden;
-    }
+    // (E2EFind.cpp: built optimised, as it walks thousands of items on each look of a wait.)
+    static QObject* FindIn(QObject* root, std::function<bool(QObject*)> const& test);
     // Whether something shown under the named object reads exactly that text.
     bool ShowsText(QString const& name, QString const& text) const
     {
