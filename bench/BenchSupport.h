@@ -82,8 +82,12 @@ inline long VmKb(char const* key)
     return -1;
 }
 
-// Runs the event loop until the condition holds or the time is up.
-using nTestEvents::WaitFor;
+// Runs the event loop until the condition holds or the time is up, looking after every event:
+// how soon the wait sees what it waits for is part of the figures.
+inline bool WaitFor(std::function<bool()> const& condition, int timeoutMs = 5000)
+{
+    return nTestEvents::WaitFor(condition, timeoutMs, false);
+}
 
 // Runs the event loop as the program's does, sleeping while nothing is due, for ms (WaitFor
 // polls, and its polling would be measured as the program's own cost).

@@ -2,6 +2,7 @@
 // The program in a timing program's child process: brought up as its main brings it up, in
 // its order (GUI singletons, framework with the unit finder, system manager, the main window
 // from "qrc:/main.qml"), and taken down in its shutdown order when it goes.
+#include "BenchSupport.h"
 #include "MainWindowBench.h"
 #include "SystemManager/ApplicationCore.h"
 #include "SystemManager/SystemManager.h"
@@ -38,7 +39,7 @@ public:
     QQuickWindow* WaitForConnectPage(QString const& item, int timeoutMs)
     {
         QQuickWindow* window = nullptr;
-        bool const shown = nTestEvents::WaitFor([&] {
+        bool const shown = nBench::WaitFor([&] {
             window = nullptr;
             for (QWindow* w : QGuiApplication::topLevelWindows())
                 if (w->objectName() == QLatin1String("mainWindow") && w->isVisible())
