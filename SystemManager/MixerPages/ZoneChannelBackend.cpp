@@ -164,10 +164,11 @@ cZoneChannelBackend::~cZoneChannelBackend()
     // Its network objects are gone already; it goes now, not later.
     delete mAmbientCompensator;
     delete mCompressor;
-    for (cLimiterBackend* limiter : mLimiters)
-        limiter->UnregisterAndDeleteLater();
     // The meters, the limiters and the delay value driver are children of the strip and go
-    // with it.
+    // with it, now: a deletion posted for one of them would only be looked for again in the
+    // whole event queue, once for each limiter of a unit's strips.
+    for (cLimiterBackend* limiter : mLimiters)
+        limiter->Retire();
 }
 
 void cZoneChannelBackend::UnregisterAndDeleteLater()

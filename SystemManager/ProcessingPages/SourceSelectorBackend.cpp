@@ -138,8 +138,7 @@ cSourceSelectorBackend::~cSourceSelectorBackend()
         mSources->at(i)->deleteLater();
     mSources->clear();
     delete mSources;
-    mOnFadeTimeAdapter->deleteLater();
-    mOffFadeTimeAdapter->deleteLater();
+    // The fade time adapters are children of this object and go with it.
 }
 
 void cSourceSelectorBackend::Retire()
