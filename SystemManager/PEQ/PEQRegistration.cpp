@@ -2,6 +2,7 @@
 
 #include "SystemManager/BackendRegistration.h"
 #include "SystemManager/PEQ/BandPassQmlBand.h"
+#include "SystemManager/PEQ/GraphShape.h"
 #include "SystemManager/PEQ/PEQBandDriverInterface.h"
 #include "SystemManager/PEQ/PEQBandDrivers.h"
 #include "SystemManager/PEQ/PEQQmlBackEnd2.h"
@@ -35,4 +36,5 @@ void PEQ::RegisterQmlTypes()
     qmlRegisterUncreatableType<cPEQScaleText>(GRAPH_MODULE, 2, 0, "PEQScaleText",
                                               QStringLiteral("This type should not be used directly in qml"));
     qmlRegisterType<QQuickPathPainterPath>(MODULE, 1, 0, "PathPainterPath");
+    qmlRegisterType<cGraphShape>(MODULE, 1, 0, "GraphShape");
 }

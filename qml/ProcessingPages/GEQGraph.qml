@@ -110,7 +110,7 @@ Rectangle {
             }
         }
 
-        Shape {
+        GraphShape {
             objectName: "geqCurve"
             anchors.fill: parent
             // As on the PEQ graph: a layer only where the scene is drawn on the graphics card.

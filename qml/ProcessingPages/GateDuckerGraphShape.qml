@@ -1,11 +1,12 @@
 import QtQuick 2.15
 import QtQuick.Shapes 1.15
+import Brindlet 1.0
 
 // The static curve of a gate or ducker on a square graph, as fractions of its size: the
 // threshold across and the depth down. A gate follows the 45-degree line down from the top
 // right to the threshold, drops by the depth and runs down-left at 45 degrees; a ducker rises
 // from the bottom left to the threshold, drops by the depth and runs up-right at 45 degrees.
-Shape {
+GraphShape {
     id: shape
     property real threshold: 0.5
     property real depth: 0

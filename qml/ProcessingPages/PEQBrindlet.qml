@@ -97,7 +97,7 @@ Rectangle {
         yScaleMargin: 1.2 * hiddenText.width
     }
 
-    Shape {
+    GraphShape {
         id: scale
         objectName: "peqScale"
         anchors.fill: parent
@@ -118,7 +118,7 @@ Rectangle {
 
     Repeater {
         model: backEnd.bandList
-        Shape {
+        GraphShape {
             anchors.fill: parent
             visible: !graph.overviewMode
             readonly property bool greyed: graph.bandGreyed(modelData)
@@ -136,7 +136,7 @@ Rectangle {
         }
     }
 
-    Shape {
+    GraphShape {
         objectName: "peqOverviewFill"
         anchors.fill: parent
         visible: graph.drawCombinedCurve && graph.overviewMode
@@ -151,7 +151,7 @@ Rectangle {
 
     Repeater {
         model: backEnd.bandList
-        Shape {
+        GraphShape {
             anchors.fill: parent
             visible: !graph.overviewMode
             ShapePath {
@@ -163,7 +163,7 @@ Rectangle {
         }
     }
 
-    Shape {
+    GraphShape {
         objectName: "peqCombinedLine"
         anchors.fill: parent
         visible: graph.drawCombinedCurve

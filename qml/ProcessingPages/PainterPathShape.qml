@@ -20,7 +20,7 @@ Item {
         try {
             _shape = Qt.createQmlObject(
                 'import QtQuick 2.15; import QtQuick.Shapes 1.15; import Brindlet 1.0\n' +
-                'Shape { anchors.fill: parent\n' +
+                'GraphShape { anchors.fill: parent\n' +
                 '  property var source: null; property color fill: "transparent"; property color stroke: "transparent"\n' +
                 '  property real lineWidth: 2\n' +
                 '  ShapePath { fillColor: fill; strokeColor: stroke; strokeWidth: stroke.a > 0 ? lineWidth : -1\n' +

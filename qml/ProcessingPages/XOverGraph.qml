@@ -3,6 +3,7 @@
 // frequency; the others are pushed along so that the crossovers stay in order.
 import QtQuick 2.15
 import QtQuick.Shapes 1.15
+import Brindlet 1.0
 import BrindletComponents 1.0
 import ThemeColours 1.0
 import "XOverFrequencies.js" as Frequencies
@@ -55,7 +56,7 @@ Rectangle {
         clip: true
         Repeater {
             model: graph.ways
-            Shape {
+            GraphShape {
                 objectName: "xoverLine" + index
                 x: -12
                 width: graph.width; height: graph.height
