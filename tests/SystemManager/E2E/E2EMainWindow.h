@@ -39,7 +39,6 @@
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QSet>
 #include <QWindow>
 #include <QtTest/QTest>
 #include <cstdlib>
