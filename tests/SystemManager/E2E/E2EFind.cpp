@@ -3,12 +3,65 @@
 // items, so this file is built optimised even where the tests are not (CMakeLists.txt).
 #include "E2EMainWindow.h"
 
+#include <cstdint>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace
 {
+
+// The objects one search has met: an open-addressed table of pointers kept between searches, so
+// that a search allocates nothing once the first has sized it (a set of nodes allocated one by one
+// took a third of a search under AddressSanitizer).
+class cSeen
+{
+public:
+    void Clear()
+    {
+        mSlots.assign(mSlots.empty() ? 4096 : mSlots.size(), nullptr);
+        mUsed = 0;
+    }
+    // False where the object was met before.
+    bool Insert(QObject* o)
+    {
+        if (2 * (mUsed + 1) > mSlots.size())
+            Grow();
+        size_t const mask = mSlots.size() - 1;
+        for (size_t i = Hash(o) & mask;; i = (i + 1) & mask) {
+            if (mSlots[i] == o)
+                return false;
+            if (!mSlots[i]) {
+                mSlots[i] = o;
+                ++mUsed;
+                return true;
+            }
+        }
+    }
+
+private:
+    static size_t Hash(QObject* o) { return size_t((reinterpret_cast<std::uintptr_t>(o) >> 4) * 0x9E3779B97F4A7C15ull); }
+    void Grow()
+    {
+        std::vector<QObject*> old(2 * mSlots.size(), nullptr);
+        old.swap(mSlots);
+        mUsed = 0;
+        for (QObject* o : old) {
+            if (o)
+                Insert(o);
+        }
+    }
+
+    std::vector<QObject*> mSlots;
+    size_t mUsed = 0;
+};
+
+// One search's queue and table, kept for the next; a search from within a search's test (none
+// does so today) gets its own.
+struct sSearch {
+    std::vector<QObject*> Queue;
+    cSeen Seen;
+    bool Busy = false;
+};
 
 // The index of a class's "contentItem" property (-1 where it has none), looked up once a class.
 int ContentItemProperty(QMetaObject const* meta)
@@ -24,16 +77,38 @@ int ContentItemProperty(QMetaObject const* meta)
 
 QObject* cE2EMainWindow::FindIn(QObject* root, std::function<bool(QObject*)> const& test)
 {
+    return Search(root, test);
+}
+
+QObject* cE2EMainWindow::FindNamed(QObject* root, QString const& name)
+{
+    return Search(root, [&name](QObject* o) { return o->objectName() == name; });
+}
+
+template <class tTest>
+QObject* cE2EMainWindow::Search(QObject* root, tTest const& test)
+{
     if (!root)
         return nullptr;
+    static sSearch kept;
+    sSearch own;
+    sSearch& search = kept.Busy ? own : kept;
+    struct sHold {
+        sSearch& S;
+        explicit sHold(sSearch& s) : S(s) { S.Busy = true; }
+        ~sHold() { S.Busy = false; }
+    } const hold(search);
+    std::vector<QObject*>& queue = search.Queue;
+    queue.clear();
+    cSeen& seen = search.Seen;
+    seen.Clear();
     QObject* hidden = nullptr;
-    std::vector<QObject*> queue{root};
+    queue.push_back(root);
     if (auto* window = qobject_cast<QQuickWindow*>(root))
         queue.push_back(window->contentItem());
-    std::unordered_set<QObject*> seen;
     for (size_t next = 0; next < queue.size(); ++next) {
         QObject* o = queue[next];
-        if (!o || !seen.insert(o).second)
+        if (!o || !seen.Insert(o))
             continue;
         if (test(o)) {
             if (Shown(o))
@@ -44,8 +119,11 @@ QObject* cE2EMainWindow::FindIn(QObject* root, std::function<bool(QObject*)> con
         for (QObject* child : o->children())
             queue.push_back(child);
         if (auto* item = qobject_cast<QQuickItem*>(o)) {
-            for (QQuickItem* child : item->childItems())
-                queue.push_back(child);
+            // Those that are its children too are queued already.
+            for (QQuickItem* child : item->childItems()) {
+                if (child->parent() != o)
+                    queue.push_back(child);
+            }
         }
         QMetaObject const* meta = o->metaObject();
         int const content = ContentItemProperty(meta);

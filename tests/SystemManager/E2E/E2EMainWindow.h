@@ -125,13 +125,12 @@ protected:
     // The first object of that name in the window: through both the object tree and the
     // item tree (views and repeaters parent their delegates in the item tree only), and
     // through popups' content. A visible one is preferred to a hidden one of the same name.
-    QObject* Find(QString const& name) const
-    {
-        return FindIn(mWindow, [&](QObject* o) { return o->objectName() == name; });
-    }
+    QObject* Find(QString const& name) const { return FindNamed(mWindow, name); }
     // The first object under root (searched as above) for which the test holds.
     // (E2EFind.cpp: built optimised, as it walks thousands of items on each look of a wait.)
     static QObject* FindIn(QObject* root, std::function<bool(QObject*)> const& test);
+    // The first object of that name under root.
+    static QObject* FindNamed(QObject* root, QString const& name);
     // Whether something shown under the named object reads exactly that text.
     bool ShowsText(QString const& name, QString const& text) const
     {
@@ -141,7 +140,7 @@ protected:
     // The first item of that name under root (searched as above).
     static QQuickItem* In(QObject* root, QString const& name)
     {
-        return qobject_cast<QQuickItem*>(FindIn(root, [&](QObject* o) { return o->objectName() == name; }));
+        return qobject_cast<QQuickItem*>(FindNamed(root, name));
     }
     // The first item under root whose QML type is that one (its class name holds it) and for
     // which also holds.
@@ -526,4 +525,9 @@ protected:
     QStringList mWarnings;
     std::unique_ptr<QQmlApplicationEngine> mEngine;
     QQuickWindow* mWindow = nullptr;
+
+private:
+    // FindIn's and FindNamed's walk (E2EFind.cpp).
+    template <class tTest>
+    static QObject* Search(QObject* root, tTest const& test);
 };
