@@ -63,14 +63,21 @@ struct sSearch {
     bool Busy = false;
 };
 
-// The index of a class's "contentItem" property (-1 where it has none), looked up once a class.
+// The index of a class's "contentItem" property (-1 where it has none), looked up once a class;
+// the last class asked for is kept apart, as siblings are mostly of one class.
 int ContentItemProperty(QMetaObject const* meta)
 {
+    static QMetaObject const* lastMeta = nullptr;
+    static int lastIndex = -1;
+    if (meta == lastMeta)
+        return lastIndex;
     static std::unordered_map<QMetaObject const*, int> indexes;
     auto found = indexes.find(meta);
     if (found == indexes.end())
         found = indexes.emplace(meta, meta->indexOfProperty("contentItem")).first;
-    return found->second;
+    lastMeta = meta;
+    lastIndex = found->second;
+    return lastIndex;
 }
 
 } // namespace
