@@ -3,6 +3,7 @@
 // items, so this file is built optimised even where the tests are not (CMakeLists.txt).
 #include "E2EMainWindow.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -12,14 +13,21 @@ namespace
 
 // The objects one search has met: an open-addressed table of pointers kept between searches, so
 // that a search allocates nothing once the first has sized it (a set of nodes allocated one by one
-// took a third of a search under AddressSanitizer).
+// took a third of a search under AddressSanitizer). Each slot carries the search it was filled
+// in, so that a new search empties the table without writing it: a search of a popup's few items
+// after one of the whole window would otherwise clear the window's worth of slots.
 class cSeen
 {
 public:
     void Clear()
     {
-        mSlots.assign(mSlots.empty() ? 4096 : mSlots.size(), nullptr);
         mUsed = 0;
+        if (mSlots.empty())
+            mSlots.resize(4096);
+        if (++mSearch == 0) {   // the count came round: every slot's mark might be taken for new
+            std::fill(mSlots.begin(), mSlots.end(), sSlot{});
+            mSearch = 1;
+        }
     }
     // False where the object was met before.
     bool Insert(QObject* o)
@@ -28,31 +36,37 @@ public:
             Grow();
         size_t const mask = mSlots.size() - 1;
         for (size_t i = Hash(o) & mask;; i = (i + 1) & mask) {
-            if (mSlots[i] == o)
-                return false;
-            if (!mSlots[i]) {
-                mSlots[i] = o;
+            sSlot& slot = mSlots[i];
+            if (slot.Search != mSearch) {
+                slot = sSlot{o, mSearch};
                 ++mUsed;
                 return true;
             }
+            if (slot.Object == o)
+                return false;
         }
     }
 
 private:
+    struct sSlot {
+        QObject* Object = nullptr;
+        unsigned Search = 0;   // the search that filled it; 0 never is one
+    };
     static size_t Hash(QObject* o) { return size_t((reinterpret_cast<std::uintptr_t>(o) >> 4) * 0x9E3779B97F4A7C15ull); }
     void Grow()
     {
-        std::vector<QObject*> old(2 * mSlots.size(), nullptr);
+        std::vector<sSlot> old(2 * mSlots.size());
         old.swap(mSlots);
         mUsed = 0;
-        for (QObject* o : old) {
-            if (o)
-                Insert(o);
+        for (sSlot const& slot : old) {
+            if (slot.Search == mSearch)
+                Insert(slot.Object);
         }
     }
 
-    std::vector<QObject*> mSlots;
+    std::vector<sSlot> mSlots;
     size_t mUsed = 0;
+    unsigned mSearch = 0;
 };
 
 // One search's queue and table, kept for the next; a search from within a search's test (none

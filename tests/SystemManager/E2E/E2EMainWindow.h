@@ -497,28 +497,26 @@ protected:
     // and writing them at the default level took 2.5 % of the cases' core time.
     static constexpr int SCREENSHOT_QUALITY = 80;
     // Saves the window as <dir>/<name>.png; returns the image (null when nothing was grabbed).
-    QImage Screenshot(QString const& name)
-    {
-        WaitFor([] { return false; }, 100);   // let the scene settle after the last change
-        QImage image = mWindow->grabWindow();
-        // The software scene graph renders only into the window's backing store, which the
-        // screen hands out (offscreen and X11 alike); its own grab stays empty.
-        if (image.isNull() && mWindow->screen())
-            image = mWindow->screen()->grabWindow(mWindow->winId()).toImage();
-        if (!image.isNull())
-            image.save(ScreenshotDir() + QLatin1Char('/') + name + QStringLiteral(".png"), "PNG", SCREENSHOT_QUALITY);
-        return image;
-    }
+    QImage Screenshot(QString const& name) { return GrabAndSave(mWindow, name, 100); }
     // Saves another window of the application (a front panel, a simulator) as <dir>/<name>.png;
     // a window that grabs nothing fails the case.
     void SaveWindow(QQuickWindow* window, QString const& name)
     {
-        WaitFor([] { return false; }, 200);   // let the scene settle after the last change
+        EXPECT_FALSE(GrabAndSave(window, name, 200).isNull());
+    }
+    // The window as it shows once the scene has settled for that long after the last change,
+    // saved as <dir>/<name>.png unless nothing was grabbed.
+    QImage GrabAndSave(QQuickWindow* window, QString const& name, int settleMs)
+    {
+        WaitFor([] { return false; }, settleMs);
         QImage image = window->grabWindow();
+        // The software scene graph renders only into the window's backing store, which the
+        // screen hands out (offscreen and X11 alike); its own grab stays empty.
         if (image.isNull() && window->screen())
             image = window->screen()->grabWindow(window->winId()).toImage();
-        EXPECT_FALSE(image.isNull());
-        image.save(ScreenshotDir() + QLatin1Char('/') + name + QStringLiteral(".png"), "PNG", SCREENSHOT_QUALITY);
+        if (!image.isNull())
+            image.save(ScreenshotDir() + QLatin1Char('/') + name + QStringLiteral(".png"), "PNG", SCREENSHOT_QUALITY);
+        return image;
     }
 
     // ---- the temporary folder of this case
