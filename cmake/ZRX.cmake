@@ -147,7 +147,15 @@ function(zrx_test folder)
     add_test(NAME ${target} COMMAND ${launcher} $<TARGET_FILE:${target}>)
     set_tests_properties(${target} PROPERTIES TIMEOUT ${A_TIMEOUT} PROCESSORS ${A_PROCESSORS} COST ${A_COST})
   else()
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_PREFIX "${target}."
+    # A case run on each unit type runs on the ZRX-64 alone in the thread-checked build: the
+    # types differ in how many objects of each kind the unit builds, not in its threads, and
+    # the ZRX-64 builds the most and carries the most traffic between them. The sanitized
+    # build runs every type. (On 2 cores the other two types took a tenth of that suite.)
+    set(filter)
+    if(ZRX_TSAN)
+      set(filter TEST_FILTER "-*/ZRX32:*/ZRX16")
+    endif()
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_PREFIX "${target}." ${filter}
       PROPERTIES TIMEOUT ${A_TIMEOUT} PROCESSORS ${A_PROCESSORS} COST ${A_COST})
   endif()
 endfunction()
