@@ -147,10 +147,11 @@ function(zrx_test folder)
     add_test(NAME ${target} COMMAND ${launcher} $<TARGET_FILE:${target}>)
     set_tests_properties(${target} PROPERTIES TIMEOUT ${A_TIMEOUT} PROCESSORS ${A_PROCESSORS} COST ${A_COST})
   else()
-    # A case run on each unit type runs on the ZRX-64 alone in the thread-checked build: the
-    # types differ in how many objects of each kind the unit builds, not in its threads, and
-    # the ZRX-64 builds the most and carries the most traffic between them. The sanitized
-    # build runs every type. (On 2 cores the other two types took a tenth of that suite.)
+    # A case run on each unit type is discovered for the ZRX-64 alone in the thread-checked
+    # build: the types differ in how many objects of each kind the unit builds, not in its
+    # threads, and the ZRX-64 builds the most and carries the most traffic between them. The
+    # sanitized build runs every type, and so do binaries run whole (two such cases of the
+    # mixing binary). (On 2 cores the other two types took a tenth of the thread-checked suite.)
     set(filter)
     if(ZRX_TSAN)
       set(filter TEST_FILTER "-*/ZRX32:*/ZRX16")
