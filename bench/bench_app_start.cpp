@@ -17,7 +17,7 @@
 // The cold start has a reference taken the same way in the same run: an empty Qt Quick
 // Controls 2 window in the Material style, from a fresh process of this same program with its
 // own QApplication and QQmlApplicationEngine. The main window's figure is printed with its
-// margin over the reference (main - reference, of the same repetition) against the 250 ms
+// margin over the reference (main - reference, of the same repetition) against the 200 ms
 // allowed, and with the steps of its start-up (the program's own trace, ZRX_STARTUP_TRACE,
 // and the windows' events as seen here), each as the time since the process was started.
 // The parent runs the children (offscreen, and on a virtual X server of its own when Xvfb is
@@ -472,7 +472,7 @@ int Parent(QString const& self, int repetitions, bool startOnly, QString const& 
         if (margin.empty())
             continue;
         std::vector<double> const v = Sorted(margin);
-        std::printf("start margin over the reference%s: median %.2f ms (min %.2f, max %.2f) of the 250 ms allowed\n",
+        std::printf("start margin over the reference%s: median %.2f ms (min %.2f, max %.2f) of the 200 ms allowed\n",
                     suffix.toUtf8().constData(), v[v.size() / 2], v.front(), v.back());
     }
     PrintSteps(figures);
