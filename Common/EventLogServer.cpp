@@ -183,9 +183,17 @@ void cEventLogServer::ProcessEventQueue()
     mEventsPending.store(false);
     if (mEventQueue.isEmpty())
         return;
-    cSyscallMessagesPollLocker lock;
+    // The server's thread is the application's GUI thread, and another thread may hold the
+    // message-poll lock for long (the offline unit is built under it, with its option card's
+    // 100 ms power-up wait). The events then stay queued, in order, for a later tick instead
+    // of this thread waiting for the lock.
+    if (!SyscallMessagesPollTryLock(POLL_LOCK_WAIT_MS)) {
+        mEventsPending.store(true);
+        return;
+    }
     while (!mEventQueue.isEmpty())
         SendEvent(mEventQueue.takeFirst());
+    SyscallMessagesPollUnLock();
 }
 
 void cEventLogServer::SendEvent(sTraceEvent const& event)

@@ -61,6 +61,9 @@ public:
     static constexpr char const* DEFAULT_NAME = "Event Log Server";
     // The text logged for 0x100B.
     static constexpr char const* SUPPRESSION_MARKER_TEXT = "EVENT_LOG_SUPPRESSION_MARKER";
+    // How long the server's thread waits for the message-poll lock before it leaves its
+    // queued events to the next tick.
+    static constexpr int POLL_LOCK_WAIT_MS = 5;
 
     explicit cEventLogServer(char const* name);
     ~cEventLogServer() override;

@@ -12,9 +12,13 @@
 #include "Common/EventLogger.h"
 #include "Common/FileLocations.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace test_event_log_server {
 
@@ -287,6 +291,50 @@ TEST_F(EventLogServerTest, ClientsGetThePriorListAndThenEveryNewEvent)
     b->SafeCopyEvents();
     ASSERT_TRUE(DriveUntil([&] { return all.copied == 1 && recentOnly.copied == 1; }, 5000, true));
     EXPECT_TRUE(QFileInfo::exists(mExport + "/SystemManagerEventLog.log"));
+}
+
+// The server's slots run on the GUI thread. While another thread holds the message-poll
+// lock for long, as the offline unit's build does, the new events wait for a later tick
+// instead of the GUI thread waiting for the lock; none is lost and their order stays.
+TEST_F(EventLogServerTest, NewEventsWaitForALaterTickWhileAnotherThreadHoldsThePollLock)
+{
+    StartLogger();
+    StartServer();
+    sClientRecord record;
+    cEventLogClient* client = Client("Local Client", record);
+    client->LinkToServer(kServer, true, false);
+    ASSERT_TRUE(PumpUntilLinked());
+    ASSERT_TRUE(DriveUntil([&] { return client->IsPriorListComplete(); }));
+
+    std::atomic<bool> held{false}, release{false}, released{false};
+    std::thread holder([&] {
+        SyscallMessagesPollLock();
+        held = true;
+        QElapsedTimer bound;
+        bound.start();
+        while (!release && bound.elapsed() < 10000)
+            QThread::usleep(200);
+        released = true;
+        SyscallMessagesPollUnLock();
+    });
+    while (!held)
+        QThread::usleep(100);
+    mServer->NewEvent(Event(0, "first"));
+    mServer->NewEvent(Event(1, "second"));
+    mServer->ProcessEventQueue();
+    bool const returnedWhileHeld = !released;
+    release = true;
+    holder.join();
+    EXPECT_TRUE(returnedWhileHeld) << "the server's thread waited for the message-poll lock";
+
+    // Nothing went out meanwhile; a tick sends both, once each and in order.
+    Pump();
+    QCoreApplication::processEvents();
+    Pump();
+    EXPECT_TRUE(record.events.isEmpty());
+    ASSERT_TRUE(DriveUntil([&] { return record.events.size() >= 2; }, 5000, true));
+    DriveUntil([] { return false; }, 100, true);
+    EXPECT_EQ(Texts(record.events), (QStringList{"first", "second"}));
 }
 
 TEST_F(EventLogServerTest, EachPriorListRequestIsAnsweredOnce)
