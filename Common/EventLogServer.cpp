@@ -183,10 +183,10 @@ void cEventLogServer::ProcessEventQueue()
     mEventsPending.store(false);
     if (mEventQueue.isEmpty())
         return;
-    // The server's thread is the application's GUI thread, and another thread may hold the
-    // message-poll lock for long (the offline unit is built under it, with its option card's
-    // 100 ms power-up wait). The events then stay queued, in order, for a later tick instead
-    // of this thread waiting for the lock.
+    // The server's slots run on its program's main thread, in the application the GUI thread,
+    // and another thread may hold the message-poll lock for long (the offline unit is built
+    // under it, with its option card's 100 ms power-up wait). The events then stay queued, in
+    // order, for a later tick instead of this thread waiting for the lock.
     if (!SyscallMessagesPollTryLock(POLL_LOCK_WAIT_MS)) {
         mEventsPending.store(true);
         return;
