@@ -141,6 +141,15 @@ protected:
         record.Watch(client);
         return client;
     }
+    // A client linked to the server, once its prior list has arrived.
+    cEventLogClient* SyncedClient(char const* name, sClientRecord& record, bool linkCopyControls)
+    {
+        cEventLogClient* client = Client(name, record);
+        client->LinkToServer(kServer, true, linkCopyControls);
+        EXPECT_TRUE(PumpUntilLinked());
+        EXPECT_TRUE(DriveUntil([&] { return client->IsPriorListComplete(); }));
+        return client;
+    }
     void Report(QString const& text, int level = 3)
     {
         mLogger->AddEvent(text.toUtf8().constData(), EventLogger::eEventLogLevel(level), -1);
@@ -189,10 +198,8 @@ TEST_F(EventLogServerTest, AnEmptyRecentListIsAnsweredWithOneEmptyLastPart)
 
     // So a client's sync completes.
     sClientRecord record;
-    cEventLogClient* client = Client("Local Client", record);
-    client->LinkToServer(kServer, true, false);
-    ASSERT_TRUE(PumpUntilLinked());
-    ASSERT_TRUE(DriveUntil([&] { return client->IsPriorListComplete(); }));
+    cEventLogClient* client = SyncedClient("Local Client", record, false);
+    ASSERT_TRUE(client->IsPriorListComplete());
     ASSERT_EQ(record.parts.size(), 1);
     EXPECT_TRUE(record.parts[0].first.isEmpty());
     EXPECT_TRUE(record.parts[0].second);
@@ -225,10 +232,8 @@ TEST_F(EventLogServerTest, AThousandLongEntriesTravelInFourteenParts)
     EXPECT_EQ((UBYTE(parts[13].data[1]) << 8) | UBYTE(parts[13].data[2]), 38);
 
     sClientRecord record;
-    cEventLogClient* client = Client("Local Client", record);
-    client->LinkToServer(kServer, true, false);
-    ASSERT_TRUE(PumpUntilLinked());
-    ASSERT_TRUE(DriveUntil([&] { return client->IsPriorListComplete(); }));
+    cEventLogClient* client = SyncedClient("Local Client", record, false);
+    ASSERT_TRUE(client->IsPriorListComplete());
     ASSERT_EQ(record.parts.size(), 14);
     for (int i = 0; i < 14; ++i)
         EXPECT_EQ(record.parts[i].second, i == 13) << i;
@@ -301,10 +306,7 @@ TEST_F(EventLogServerTest, NewEventsWaitForALaterTickWhileAnotherThreadHoldsTheP
     StartLogger();
     StartServer();
     sClientRecord record;
-    cEventLogClient* client = Client("Local Client", record);
-    client->LinkToServer(kServer, true, false);
-    ASSERT_TRUE(PumpUntilLinked());
-    ASSERT_TRUE(DriveUntil([&] { return client->IsPriorListComplete(); }));
+    ASSERT_TRUE(SyncedClient("Local Client", record, false)->IsPriorListComplete());
 
     std::atomic<bool> held{false}, release{false}, released{false};
     std::thread holder([&] {
@@ -371,10 +373,8 @@ TEST_F(EventLogServerTest, AClientFetchesTheArchiveOfTheCopiedLogs)
     StartLogger();
     StartServer();
     sClientRecord record;
-    cEventLogClient* client = Client("Archive Client", record);
-    client->LinkToServer(kServer, true, true);
-    ASSERT_TRUE(PumpUntilLinked());
-    ASSERT_TRUE(DriveUntil([&] { return client->IsPriorListComplete(); }));
+    cEventLogClient* client = SyncedClient("Archive Client", record, true);
+    ASSERT_TRUE(client->IsPriorListComplete());
     QString const target = mDir.path() + "/fetched.tar.gz";
 
     // Nothing copied yet: the archive cannot be made and the client is told so.
