@@ -250,12 +250,6 @@ int Child(int argc, char** argv, QString const& mode, qint64 parentStartNs)
             qint64 const clickReturned = MonotonicNs();
             // The rest of the sequence, after the handler that started it.
             stalls.Start();
-            bool const shown = WaitFor([&] {
-                return sm->connectedToUnit() && !sm->isBusy() && Visible(window, QStringLiteral("unitStatusPage"));
-            }, 120000);
-            qint64 const shownAt = MonotonicNs();
-            WaitFor([&] { return frames.LastMainFrame.load() > shownAt; }, 2000);
-            stalls.Stop();
             // Every input and zone strip has linked its unit objects (the system manager walks
             // them after the unit's first answer; a strip reports when its links are answered).
             auto allLinked = [sm] {
@@ -269,8 +263,32 @@ int Child(int argc, char** argv, QString const& mode, qint64 parentStartNs)
                             return false;
                 return true;
             };
-            bool const linked = shown && WaitFor(allLinked, 120000);
-            qint64 const linkedAt = MonotonicNs();
+            // Each look notes when the strips were first all linked, whatever is waited for.
+            qint64 linkedAt = 0;
+            auto noteLinked = [&] {
+                if (!linkedAt && sm->connectedToUnit() && allLinked())
+                    linkedAt = MonotonicNs();
+            };
+            // The page's first frame may be swapped in the same pass of the event loop that
+            // shows it, before this look sees the page: a frame after the last look that did
+            // not see it counts.
+            qint64 notShownAt = clicked;
+            bool const shown = WaitFor([&] {
+                noteLinked();
+                bool const on = sm->connectedToUnit() && !sm->isBusy() && Visible(window, QStringLiteral("unitStatusPage"));
+                if (!on)
+                    notShownAt = MonotonicNs();
+                return on;
+            }, 120000);
+            WaitFor([&] {
+                noteLinked();
+                return frames.LastMainFrame.load() > notShownAt;
+            }, 2000);
+            stalls.Stop();
+            bool const linked = shown && WaitFor([&] {
+                noteLinked();
+                return linkedAt != 0;
+            }, 120000);
             if (!shown) {
                 result = 5;
             } else {
