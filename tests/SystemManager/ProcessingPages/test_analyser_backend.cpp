@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace test_analyser_backend {
@@ -53,6 +54,18 @@ protected:
                 return false;
         return true;
     }
+    // Sends the block again at every look until what it shows holds, as the unit sends its
+    // meters on every tick: a block of the unit's own still on its way when its blocks were
+    // stopped can pull the ramp back below the levels once.
+    bool FedUntil(QByteArray const& block, std::function<bool()> const& shows)
+    {
+        return WaitFor([&] {
+            if (shows())
+                return true;
+            FeedRepeater(block);
+            return false;
+        }, 10000);
+    }
 };
 
 TEST_F(cAnalyserTest, RepeatedBandLevelsReachTheMetersTheCombinedBandsAndThePeak)
@@ -79,15 +92,16 @@ TEST_F(cAnalyserTest, RepeatedBandLevelsReachTheMetersTheCombinedBandsAndThePeak
     l[4] = -6144;    // band 5 left at -24 dB
     r[4] = -9000;
     r[20] = -1000;   // band 21 the loudest, on the right
-    ASSERT_TRUE(FeedRepeater(MonitorBlock(QVector<SWORD>(8, -12288), l, r)));
-    EXPECT_TRUE(WaitFor([left] { return left->GetGainValue() == -6144; }, 10000)) << left->GetGainValue();
-    EXPECT_TRUE(WaitFor([right] { return right->GetGainValue() == -9000; }, 10000));
+    QByteArray const block = MonitorBlock(QVector<SWORD>(8, -12288), l, r);
+    ASSERT_TRUE(FeedRepeater(block));
+    EXPECT_TRUE(FedUntil(block, [left] { return left->GetGainValue() == -6144; })) << left->GetGainValue();
+    EXPECT_TRUE(FedUntil(block, [right] { return right->GetGainValue() == -9000; }));
     EXPECT_FLOAT_EQ(left->GetValue(), 0.5f);
     // The combined band is the louder side.
-    EXPECT_TRUE(WaitFor([combined] { return combined->Band(4)->Level() == -6144; }, 10000));
+    EXPECT_TRUE(FedUntil(block, [combined] { return combined->Band(4)->Level() == -6144; }));
     EXPECT_FLOAT_EQ(combined->Band(4)->value(), 0.5f);
-    EXPECT_TRUE(WaitFor([combined] { return combined->Band(20)->Level() == -1000; }, 10000));
-    EXPECT_TRUE(WaitFor([rta] { return rta->peakBandDriver()->GetIntegerValue() == 20; }, 10000));
+    EXPECT_TRUE(FedUntil(block, [combined] { return combined->Band(20)->Level() == -1000; }));
+    EXPECT_TRUE(FedUntil(block, [rta] { return rta->peakBandDriver()->GetIntegerValue() == 20; }));
 }
 
 // The unit's monitor manager takes level and mute without echoing them to other clients: they
