@@ -67,8 +67,29 @@ protected:
             if (WaitFor([&] { return PickerShowing(); }, 3000))
                 return WaitFor([&] { return Picker() != nullptr; }, UI_WAIT_MS);
             std::cerr << "no picker after a click on " << button.toStdString() << "; clicking again\n";
+            CloseStrayList();
         } while (waited.elapsed() < UI_WAIT_MS);
         return false;
+    }
+    // A click that falls while the page still lays out the rows of the function just chosen
+    // can land on the row that moved under it and open that row's list, whose modal overlay
+    // then takes every later click. A user closes the list (Escape) and clicks again.
+    void CloseStrayList()
+    {
+        auto const stray = [this] {
+            return FindIn(Window(), [](QObject* o) {
+                return o->inherits("QQuickPopup") && o->property("visible").toBool() &&
+                       !QString::fromLatin1(o->metaObject()->className()).startsWith(QLatin1String("GridSelectionTabs"));
+            });
+        };
+        if (QObject* list = stray()) {
+            std::cerr << "a list of " << (list->parent() ? list->parent()->objectName().toStdString() : std::string())
+                      << " took the click; closing it\n";
+            QTest::keyClick(Window(), Qt::Key_Escape);
+            if (!WaitFor([&] { return stray() == nullptr; }, 2000))
+                QMetaObject::invokeMethod(list, "close");
+            WaitFor([&] { return stray() == nullptr; }, UI_WAIT_MS);
+        }
     }
     bool PickerShowing() const { return PickerWith("visible") != nullptr; }
     // The picker dialog open on the page (the page's own or the window's).
