@@ -78,8 +78,7 @@ protected:
     {
         auto const stray = [this] {
             return FindIn(Window(), [](QObject* o) {
-                return o->inherits("QQuickPopup") && o->property("visible").toBool() &&
-                       !QString::fromLatin1(o->metaObject()->className()).startsWith(QLatin1String("GridSelectionTabs"));
+                return o->inherits("QQuickPopup") && o->property("visible").toBool() && !IsPicker(o);
             });
         };
         if (QObject* list = stray()) {
@@ -97,10 +96,11 @@ protected:
     // The page's or the window's picker dialog whose property of that name holds.
     QObject* PickerWith(char const* state) const
     {
-        return FindIn(Window(), [state](QObject* o) {
-            return o->property(state).toBool() &&
-                   QString::fromLatin1(o->metaObject()->className()).startsWith(QLatin1String("GridSelectionTabs"));
-        });
+        return FindIn(Window(), [state](QObject* o) { return o->property(state).toBool() && IsPicker(o); });
+    }
+    static bool IsPicker(QObject* o)
+    {
+        return QString::fromLatin1(o->metaObject()->className()).startsWith(QLatin1String("GridSelectionTabs"));
     }
     bool PickerOK()
     {
