@@ -21,6 +21,7 @@ class cEventLogItem : public QObject
 public:
     cEventLogItem(sTraceEvent const& event, bool isUnitEvent);
 
+    // The entry's message, without the source location an error entry carries.
     QString text() const { return mText; }
     QDateTime date() const { return mDate; }
     int level() const { return static_cast<int>(mEvent.level); }

@@ -21,6 +21,7 @@ char const* const cEventLogBackend::UNIT_ERROR_TEXT = "Unit error occurred, revi
 char const* const cEventLogBackend::UNIT_PRIOR_ERROR_TEXT =
     "Unit Errors occurred prior to connection, review Event Logs for more information";
 char const* const cEventLogBackend::EXPORT_FAILED_TEXT = "Unable to write event log to %1";
+char const* const cEventLogBackend::EXPORT_COMPLETE_TEXT = "Event log export complete";
 
 cEventLogBackend::cEventLogBackend(QObject* parent) : QObject(parent)
 {

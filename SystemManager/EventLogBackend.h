@@ -34,6 +34,7 @@ public:
     static char const* const UNIT_ERROR_TEXT;         // "Unit error occurred, ..."
     static char const* const UNIT_PRIOR_ERROR_TEXT;   // "Unit Errors occurred prior to connection, ..."
     static char const* const EXPORT_FAILED_TEXT;      // "Unable to write event log to %1" (the file)
+    static char const* const EXPORT_COMPLETE_TEXT;    // "Event log export complete"
 
     explicit cEventLogBackend(QObject* parent = nullptr);
     ~cEventLogBackend() override;

@@ -746,6 +746,9 @@ public:
     QString connectedUnitFirmwareVersion() const;
     QString connectedUnitM4Version() const;
     QString connectedUnitIPAddressActual() const;
+    // Where the connected unit was reached: the peer's address, or "offline" for this
+    // program's own offline unit (the export header names it).
+    QString ReachedUnitAddress() const;
     QString connectedUnitMACAddress() const;
     bool connectedUnitHasPlayback() const { return connectedToUnit(); }
     bool psu1Good() const;

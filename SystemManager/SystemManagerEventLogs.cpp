@@ -4,6 +4,7 @@
 #include "SystemManager/SystemManager.h"
 
 #include "TWNet/Core/Syscall.h"
+#include "TWNet/QT/NetworkConnection.h"
 #include "TWNet/Core/Trace.h"
 
 #include <QQmlEngine>
@@ -80,9 +81,28 @@ bool cSystemManager::writeEventLogs(QUrl Location)
         setBusy(false);
     if (mEventLogs == nullptr)
         return false;
-    // The header names the unit while a connection is complete.
-    mEventLogs->SetConnectedUnit(connectedToUnit(), connectedUnitName(), connectedUnitIPAddress());
-    return mEventLogs->writeEventLogs(Location);
+    // The header names the unit while a connection is complete, with the address it was
+    // reached at: the unit's own settings may name another (a static address not in use).
+    mEventLogs->SetConnectedUnit(connectedToUnit(), connectedUnitName(), ReachedUnitAddress());
+    bool const written = mEventLogs->writeEventLogs(Location);
+    if (written)
+        showMainDialog(QString::fromLatin1(cEventLogBackend::EXPORT_COMPLETE_TEXT));
+    return written;
+}
+
+QString cSystemManager::ReachedUnitAddress() const
+{
+    if (OfflineUnitExists())
+        return QStringLiteral("offline");
+    QString const host = QString::fromLatin1(mUnitPath);
+    cNetworkConnection* const table = cNetworkConnection::ExistingInstance();
+    QHostAddress const address = table != nullptr ? table->GetRemoteAddressFromHostName(mUnitPath) : QHostAddress();
+    if (address.isNull())
+        return host;
+    // A v4 peer reached through a dual-stack socket reads as ::ffff:a.b.c.d.
+    bool v4 = false;
+    quint32 const ip4 = address.toIPv4Address(&v4);
+    return v4 ? QHostAddress(ip4).toString() : address.toString();
 }
 
 void cSystemManager::suppressOldEvents()

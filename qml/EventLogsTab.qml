@@ -159,6 +159,19 @@ Item {
             visible: tab.selectedLog === 2
             model: tab.manager ? tab.manager.eventLogUnit : null
         }
+        // An offline unit runs in this program and logs into its log: the unit's own pane says
+        // so instead of standing empty.
+        Text {
+            objectName: "unitLogOfflineNote"
+            anchors.centerIn: parent
+            width: parent.width - 40
+            visible: tab.selectedLog === 2 && !tab.networkUnitConnected
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            text: "The offline unit runs inside this program: its events are in the System Manager Log."
+            font.pixelSize: 16
+            color: "white"
+        }
     }
 
     BrindletConfirmDialog {

@@ -47,7 +47,7 @@ void Emit(char const* prefix, bool console, eLog log, char const* file, int line
         whole.reserve(strlen(message) + 64);
         whole += prefix;
         whole += message;
-        whole += "\t(file:///";
+        whole += TRACE_LOCATION_MARK;
         whole += file ? file : "";
         whole += ":";
         whole += std::to_string(line);

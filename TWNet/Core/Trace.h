@@ -42,6 +42,8 @@ public:
 extern QMutex TraceMutex;
 
 constexpr int TRACE_BUFFER_SIZE = 512;
+// What stands between a console line's message and its source location.
+constexpr char const TRACE_LOCATION_MARK[] = "\t(file:///";
 
 void DebugTrace(char const* file, int line, char const* function, char const* format, ...)
     __attribute__((format(printf, 4, 5)));

@@ -162,12 +162,15 @@ TEST_F(EventLogBackendTest, MarkersHideWhatCameBeforeAndAlarmsFollowTheRun)
 class EventLogExportTest : public EventLogBackendTest
 {
 protected:
+    // The error entries carry their trace's source location, whole or cut short with the record:
+    // the page and the export show the message alone.
     void Fill()
     {
         mBackend->PriorEventsOccurredLocal(
-            {Event("old boot", At(10, 0, 0), 0, true), Marker(At(10, 0, 1)), Event("boom\nline2", At(10, 0, 5), 2)},
+            {Event("old boot", At(10, 0, 0), 0, true), Marker(At(10, 0, 1)), Event("boom\nline2\t(file:///SystemManager/X.cpp:12:)", At(10, 0, 5), 2)},
             true);
-        mBackend->PriorEventsOccurredUnit({Event("unit note", At(10, 0, 3), 1), Event("odd", At(10, 0, 4), 9)}, true);
+        mBackend->PriorEventsOccurredUnit({Event("unit note", At(10, 0, 3), 1), Event("odd\t(file:///SystemManager/ScenePages/Embed", At(10, 0, 4), 9)},
+                                        true);
         QCoreApplication::processEvents();
     }
     QTemporaryDir mDir;

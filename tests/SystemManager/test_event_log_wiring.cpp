@@ -34,10 +34,7 @@ protected:
 TEST_F(EventLogWiringTest, TheApplicationsEntriesReachTheListsAndTheExport)
 {
     // Logged before this system manager exists: it arrives in the prior list.
-    int const line = __LINE__ + 1;
     TRACE_ERR("wiring prior error");
-    // The page and the export name the file from the source tree's root.
-    QString const location = QStringLiteral("(file:///tests/SystemManager/test_event_log_wiring.cpp:%1:)").arg(line);
     mSystemManager.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     mSystemManager = std::make_unique<cSystemManager>();
@@ -64,7 +61,12 @@ TEST_F(EventLogWiringTest, TheApplicationsEntriesReachTheListsAndTheExport)
     QCoreApplication::processEvents();
     EXPECT_EQ(alarms(), 1);   // once, though it went through the queued hand-over
     EXPECT_TRUE(Holds(SM().eventLogLocal(), "wiring prior error"));
-    EXPECT_TRUE(Holds(SM().eventLogLocal(), "wiring prior error\t" + location));
+    // The page shows the message alone: the trace's source location is for the console.
+    for (QObject* o : SM().eventLogLocal()) {
+        QString const text = static_cast<cEventLogItem*>(o)->text();
+        if (text.contains("wiring prior error"))
+            EXPECT_EQ(text, "ERROR: wiring prior error");
+    }
     EXPECT_GE(localChanged.count(), 1);
 
     // A new event of the running application.
@@ -77,15 +79,20 @@ TEST_F(EventLogWiringTest, TheApplicationsEntriesReachTheListsAndTheExport)
     // The export, read back; the busy flag the page raised is cleared.
     QTemporaryDir dir;
     QString const path = dir.filePath("events.txt");
+    QSignalSpy dialog(&SM(), &cSystemManager::showMainDialogSignal);
     SM().setBusy(true);
     ASSERT_TRUE(SM().writeEventLogs(QUrl::fromLocalFile(path)));
     EXPECT_FALSE(SM().isBusy());
+    // The user is told that the export was written.
+    ASSERT_EQ(dialog.count(), 1);
+    EXPECT_EQ(dialog.first().at(0).toString(), "Event log export complete");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
     QString const text = QString::fromUtf8(file.readAll());
     EXPECT_TRUE(text.startsWith("System Manager Event Logs V1.31 - Rev. 76070\nNot connected to unit\n")) << text.left(200).toStdString();
     EXPECT_TRUE(text.contains("NOTIFICATION)      :wiring new notification\n"));
-    EXPECT_TRUE(text.contains("wiring prior error\t" + location + "\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("ERROR: wiring prior error\n")) << text.toStdString();
+    EXPECT_FALSE(text.contains("file:///")) << text.toStdString();
     EXPECT_FALSE(text.contains("######################  Unit Events"));
 }
 

@@ -14,8 +14,9 @@ cLinuxMemoryMapper::~cLinuxMemoryMapper() = default;
 void* cLinuxMemoryMapper::MapMemory(ULONG physical, ULONG size)
 {
     // The desktop unit has no programmable logic behind it. Nothing is opened or mapped,
-    // whatever the caller asks for.
-    TRACE("No register window at 0x%08X (%u bytes): hardware not present", physical, size);
+    // whatever the caller asks for. Every driver asks at start-up: said once per unit.
+    if (mRefusedWindows++ == 0)
+        TRACE("No register windows (the first at 0x%08X, %u bytes): hardware not present", physical, size);
     return nullptr;
 }
 

@@ -26,4 +26,5 @@ private:
     SLONG mMemoryDevice;     // 0: no device opened
     ULONG mPageSize;         // 0 while nothing is mapped
     ULONG mPageOffsetMask;   // 0 while nothing is mapped
+    int mRefusedWindows = 0; // window requests answered null, for a single log line
 };

@@ -6,6 +6,9 @@
 // running copy of the application that emulates one offline unit type, which this copy then
 // cannot run (but can run another type, and can run that one once the other copy has died).
 #include "E2EMainWindow.h"
+
+#include <QFile>
+#include <QUrl>
 #include "HelperProcess.h"
 
 #include <QProcessEnvironment>
@@ -94,6 +97,14 @@ TEST_P(E2EConnectByAddress, WrongPasswordRefusedBlankAcceptedAndTheHostsDeathTol
     EXPECT_EQ(Text("connectedToText"), QStringLiteral("Connected To '%1'").arg(name));
     EXPECT_EQ(SM().connectedUnitNameOrAddress(), "127.0.0.1");
     Screenshot(QStringLiteral("by_address_system_status_") + QLatin1String(host.Label));
+    // The log export names the address the unit was reached at, not the one in its settings.
+    QString const exported = TmpDir() + QStringLiteral("/events.txt");
+    ASSERT_TRUE(SM().writeEventLogs(QUrl::fromLocalFile(exported)));
+    EXPECT_EQ(TakeMainDialog(), "Event log export complete");
+    QFile exportFile(exported);
+    ASSERT_TRUE(exportFile.open(QIODevice::ReadOnly));
+    exportFile.readLine();
+    EXPECT_EQ(QString::fromUtf8(exportFile.readLine()), QStringLiteral("Connected to unit '%1' at 127.0.0.1\n").arg(name));
 
     // The host dies: the user is told, every backend goes and the connect page is back.
     unit.Kill();

@@ -3,7 +3,9 @@
 // page (a screenshot of each), the disconnect and the connect page again.
 #include "E2EMainWindow.h"
 
+#include <QFile>
 #include <QRegularExpression>
+#include <QUrl>
 #include <algorithm>
 #include <vector>
 
@@ -91,6 +93,26 @@ TEST_P(E2EOffline, RunFromTheConnectPageShowEveryPageAndDisconnect)
         EXPECT_FALSE(shot.isNull());
     }
     EXPECT_TRUE(Shown("unitStatusPage"));
+
+    // The offline unit logs into this program's own log: its pane says so, and the export
+    // names the unit as offline and is told complete.
+    ASSERT_TRUE(Click("tabSystem"));
+    ASSERT_TRUE(Click("systemTabLogs"));
+    ASSERT_TRUE(WaitShown("logsPage", UI_WAIT_MS));
+    ASSERT_TRUE(Click("logRadio2"));
+    EXPECT_TRUE(WaitShown("unitLogOfflineNote", UI_WAIT_MS));
+    Screenshot(prefix + QStringLiteral("_unit_log"));
+    ASSERT_TRUE(Click("logRadio0"));
+    EXPECT_TRUE(WaitGone("unitLogOfflineNote", UI_WAIT_MS));
+    QString const exported = TmpDir() + QStringLiteral("/offline events.txt");
+    ASSERT_TRUE(SM().writeEventLogs(QUrl::fromLocalFile(exported)));
+    EXPECT_EQ(TakeMainDialog(), "Event log export complete");
+    QFile exportFile(exported);
+    ASSERT_TRUE(exportFile.open(QIODevice::ReadOnly));
+    QByteArray const header = exportFile.readLine() + exportFile.readLine();
+    EXPECT_TRUE(header.endsWith(QStringLiteral("\nConnected to unit '%1' at offline\n").arg(name).toUtf8())) << header.toStdString();
+    ASSERT_TRUE(Click("systemTabFirst"));
+    EXPECT_TRUE(WaitShown("unitStatusPage", UI_WAIT_MS));
 
     // Disconnect by the button (confirming when asked): the connect page is back.
     ASSERT_TRUE(Click("disconnectButton"));

@@ -176,6 +176,7 @@ TEST_F(MainWindow, LogExportAsksForAFileWhileBusyAndWritesIt)
     EXPECT_TRUE(ChooseInFileDialog(path));
     EXPECT_FALSE(SM().isBusy());
     EXPECT_TRUE(WaitFor([&] { return QFileInfo(path).size() > 0; }, UI_WAIT_MS)) << path.toStdString();
+    EXPECT_EQ(TakeMainDialog(), "Event log export complete");
 }
 
 // Tabs clicked and hovered, main and page tabs alike, and other controls with a ripple leave the

@@ -428,6 +428,12 @@ protected:
 TEST_P(OfflineUnitTwoPrograms, IdentificationRepliesInConnectOrderAndAbsentObjectsFail)
 {
     StartUnit();
+    // The 32/16-channel unit's drivers each ask for a register window the desktop does not
+    // have: the console says so once for the whole start.
+    int refusals = 0;
+    for (QString const& line : mUnit->Lines())
+        refusals += line.contains("No register window") ? 1 : 0;
+    EXPECT_EQ(refusals, GetParam() == nZRXUnitType::ZRX_64_BRINDLET ? 0 : 1) << mUnit->Lines().join('\n').toStdString();
     UWORD connection = 0, box = 0;
     ASSERT_TRUE(Find("Box Identification", connection, box));
     EXPECT_NE(connection, LOCAL_CONNECTION_ID);
