@@ -141,7 +141,7 @@ UWORD cContinuousControllerDriver::GetUWORDForFloat(float position) const
 cContinuousController::cContinuousController(char const* name, cContinuousControllerDriver* driver,
                                              UWORD numberOfParameters)
     : cNetObject(name, numberOfParameters, driver->RoundsUntilPoll() == 0, false), mDriver(driver),
-      mOnDemand(driver->RoundsUntilPoll() != 0), mOwnValueMessage(2)
+      mOnDemand(driver->RoundsUntilPoll() != 0), mOwnValue(*this)
 {
     if (mOnDemand && gRegistryRouter) {
         gRegistryRouter->TickObjectOnDemand(this);
@@ -174,11 +174,11 @@ void cContinuousController::PollValueAndTouched()
     UBYTE touched = mDriver->ReadControllerTouched();
     if (value != mLastValue) {
         mLastValue = value;
-        InformWord(cContinuousControllerDriver::VALUE_PARAMETER, value);
+        mOwnValue.InformWord(cContinuousControllerDriver::VALUE_PARAMETER, value);
     }
     if (touched != mLastTouched) {
         mLastTouched = touched;
-        InformByte(cContinuousControllerDriver::TOUCHED_PARAMETER, touched);
+        mOwnValue.InformByte(cContinuousControllerDriver::TOUCHED_PARAMETER, touched);
     }
 }
 
@@ -188,36 +188,14 @@ void cContinuousController::ActionTick()
     AskForNextPoll(false);
 }
 
-void cContinuousController::InformWord(UWORD method, UWORD value)
-{
-    mOwnValueMessage.mConnectionId = LOCAL_CONNECTION_ID;
-    mOwnValueMessage.mDestination = GetHandle();
-    mOwnValueMessage.mSource = GetHandle();
-    mOwnValueMessage.mMethod = method;
-    mOwnValueMessage.SetLength(2);
-    mOwnValueMessage.SetDataBufferUWORD(value, 0);
-    InformOtherObjects(mOwnValueMessage);
-}
-
-void cContinuousController::InformByte(UWORD method, UBYTE value)
-{
-    mOwnValueMessage.mConnectionId = LOCAL_CONNECTION_ID;
-    mOwnValueMessage.mDestination = GetHandle();
-    mOwnValueMessage.mSource = GetHandle();
-    mOwnValueMessage.mMethod = method;
-    mOwnValueMessage.SetLength(1);
-    mOwnValueMessage.SetDataBufferUBYTE(value, 0);
-    InformOtherObjects(mOwnValueMessage);
-}
-
 void cContinuousController::InformObjectsOfNewControllerValue()
 {
-    InformWord(cContinuousControllerDriver::VALUE_PARAMETER, mLastValue);
+    mOwnValue.InformWord(cContinuousControllerDriver::VALUE_PARAMETER, mLastValue);
 }
 
 void cContinuousController::InformObjectsOfNewControllerTouched()
 {
-    InformByte(cContinuousControllerDriver::TOUCHED_PARAMETER, mLastTouched);
+    mOwnValue.InformByte(cContinuousControllerDriver::TOUCHED_PARAMETER, mLastTouched);
 }
 
 void cContinuousController::PostToSelf(cTWNetMessage& message)
@@ -407,7 +385,7 @@ void cContinuousControllerWithDelta::DeltaStep()
     SWORD delta = mDeltaDriver->ReadControllerDelta();
     if (!mSlowDelta) {
         if (delta != 0)
-            InformWord(cContinuousControllerDriver::DELTA_PARAMETER, static_cast<UWORD>(delta));
+            mOwnValue.InformWord(cContinuousControllerDriver::DELTA_PARAMETER, static_cast<UWORD>(delta));
         return;
     }
     if (!mHolding) {
@@ -425,7 +403,7 @@ void cContinuousControllerWithDelta::DeltaStep()
     mHolding = false;
     mHeldDelta = 0;
     if (sum != 0)
-        InformWord(cContinuousControllerDriver::DELTA_PARAMETER, static_cast<UWORD>(static_cast<SWORD>(sum)));
+        mOwnValue.InformWord(cContinuousControllerDriver::DELTA_PARAMETER, static_cast<UWORD>(static_cast<SWORD>(sum)));
 }
 
 void cContinuousControllerWithDelta::ActionTick()

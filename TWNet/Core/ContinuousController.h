@@ -13,6 +13,7 @@
 // With level type set the lowest value stands for "off" and is carried as 0.
 #include "AudioDriver.h"
 #include "NetObject.h"
+#include "OwnValueMessage.h"
 
 class cContinuousController;
 
@@ -103,9 +104,6 @@ protected:
     // The first poll only takes the driver's state as the starting point.
     void FirstPoll();
     void PollValueAndTouched();
-    // Informs the subscribers of one parameter of a value of this object's own.
-    void InformWord(UWORD method, UWORD value);
-    void InformByte(UWORD method, UBYTE value);
     // Queues a message to this object itself (connection 0, source and destination own handle).
     void PostToSelf(cTWNetMessage& message);
 
@@ -117,7 +115,8 @@ protected:
     UWORD mLastValue = 0;
     UBYTE mLastTouched = 0;
     bool mFirstPoll = true;
-    cTWNetMessage mOwnValueMessage;
+    // Informs the subscribers of one parameter of a value of this object's own.
+    cOwnValueMessage mOwnValue;
 };
 
 // An encoder: the controller above plus a signed movement parameter (0x1004).

@@ -212,3 +212,12 @@ void cProcessingObject::UpdateCurrentStore(cTWNetMessage const& request)
     GetStatusRecord(record);
     SendReply(request, record.Bytes());
 }
+
+int cProcessingObject::ReadStatusVersion(cRecordReader& reader, cTWNetMessage const& message, int length) const
+{
+    if (!reader.Has(length)) {
+        TRACE_ERR("%s - status of %d bytes, %d expected; ignored", GetName(), message.GetLength(), length);
+        return -1;
+    }
+    return reader.Byte();
+}

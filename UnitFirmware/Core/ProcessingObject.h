@@ -120,6 +120,9 @@ protected:
     // From ParameterMessage: the message is taken but not passed on to the other subscribers
     // (a value the object refuses or keeps to itself).
     void DoNotEcho() { mEcho = false; }
+    // A status record's version byte, read once the record holds at least length bytes;
+    // -1, with an error, for a shorter one.
+    int ReadStatusVersion(cRecordReader& reader, cTWNetMessage const& message, int length) const;
 
     // Whether the value of a one-byte or two-byte parameter message is there.
     static bool HasByte(cTWNetMessage const& message) { return message.HasBytes(0, 1); }

@@ -118,31 +118,20 @@ cNonLinearContCntrNetObject::cNonLinearContCntrNetObject(const char* name, cNonL
                                                          UWORD numberOfParameters)
     : cNetObject(name, numberOfParameters, true, false)
     , mDriver(driver)
-    , mOwnMessage(5)
+    , mOwnValue(*this)
 {
 }
 
 cNonLinearContCntrNetObject::~cNonLinearContCntrNetObject() { Unregister(); }
 
-void cNonLinearContCntrNetObject::InformWord(UWORD method, UWORD value)
-{
-    mOwnMessage.mConnectionId = LOCAL_CONNECTION_ID;
-    mOwnMessage.mDestination = GetHandle();
-    mOwnMessage.mSource = GetHandle();
-    mOwnMessage.mMethod = method;
-    mOwnMessage.SetLength(2);
-    mOwnMessage.SetDataBufferUWORD(value, 0);
-    InformOtherObjects(mOwnMessage);
-}
-
 void cNonLinearContCntrNetObject::InformObjectsOfNewControllerValue()
 {
-    InformWord(cNonLinearContCntrDriver::VALUE_PARAMETER, mLastTableValue);
+    mOwnValue.InformWord(cNonLinearContCntrDriver::VALUE_PARAMETER, mLastTableValue);
 }
 
 void cNonLinearContCntrNetObject::InformObjectsOfNewLinearValue()
 {
-    InformWord(cNonLinearContCntrDriver::LINEAR_VALUE_PARAMETER, mLastLinearValue);
+    mOwnValue.InformWord(cNonLinearContCntrDriver::LINEAR_VALUE_PARAMETER, mLastLinearValue);
 }
 
 void cNonLinearContCntrNetObject::ActionTick()

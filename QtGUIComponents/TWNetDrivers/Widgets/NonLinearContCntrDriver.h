@@ -9,6 +9,7 @@
 #include "Common/Misc/NonLinearLookup.h"
 #include "TWNet/Core/AudioDriver.h"
 #include "TWNet/Core/NetObject.h"
+#include "TWNet/Core/OwnValueMessage.h"
 
 class cNonLinearContCntrNetObject;
 
@@ -99,11 +100,10 @@ public:
     UWORD GetLastLinearValueSent() const { return mLastLinearValue; }
 
 private:
-    void InformWord(UWORD method, UWORD value);
 
     UWORD mLastTableValue = 0;
     UWORD mLastLinearValue = 0;
     UBYTE mFirstTick = 1;
     cNonLinearContCntrDriver* mDriver;
-    cTWNetMessage mOwnMessage;
+    cOwnValueMessage mOwnValue;
 };

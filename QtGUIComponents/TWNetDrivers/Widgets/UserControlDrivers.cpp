@@ -270,12 +270,12 @@ void cDelayedContinuousControllerWithDelta::ActionTick()
         mLastValue = value;
         mSettleCountdown = SETTLE_TICKS;
     } else if (mSettleCountdown > 0 && --mSettleCountdown == 0) {
-        InformWord(cContinuousControllerDriver::VALUE_PARAMETER, mLastValue);
+        mOwnValue.InformWord(cContinuousControllerDriver::VALUE_PARAMETER, mLastValue);
     }
     UBYTE const touched = mDriver->ReadControllerTouched();
     if (touched != mLastTouched) {
         mLastTouched = touched;
-        InformByte(cContinuousControllerDriver::TOUCHED_PARAMETER, touched);
+        mOwnValue.InformByte(cContinuousControllerDriver::TOUCHED_PARAMETER, touched);
     }
 }
 

@@ -222,11 +222,10 @@ bool cDirectOutput::GetStatusRecord(cRecordWriter& record) const
 bool cDirectOutput::SetStatus(cTWNetMessage const& message, bool)
 {
     cRecordReader reader(message);
-    if (!reader.Has(STATUS_LENGTH)) {
-        TRACE_ERR("%s - status of %d bytes, %d expected; ignored", GetName(), message.GetLength(), STATUS_LENGTH);
+    int const version = ReadStatusVersion(reader, message, STATUS_LENGTH);
+    if (version < 0)
         return true;
-    }
-    if (reader.Byte() != DIRECT_OUTPUT_VERSION) {
+    if (version != DIRECT_OUTPUT_VERSION) {
         TRACE_ERR("Direct output version mismatch");
         return true;
     }
@@ -251,32 +250,7 @@ cDirectOutputDriver::cDirectOutputDriver(char const* name, UBYTE channel, bool s
                                          ULONG address, bool forceDefaults)
     : mProcessor(processor), mAddress(address)
 {
-    mDirectOutput = new cDirectOutput(name, this, storage, channel, stereo, forceDefaults);
-    mAudioObject = mDirectOutput;
-}
-
-cDirectOutputDriver::~cDirectOutputDriver()
-{
-    mDirectOutput = nullptr;
-    DestroyAudioObject();
-}
-
-void cDirectOutputDriver::Reset()
-{
-    if (mDirectOutput)
-        mDirectOutput->Reset();
-}
-
-void cDirectOutputDriver::SetRecallFilter(bool protect)
-{
-    if (mDirectOutput)
-        mDirectOutput->SetRecallFilter(protect);
-}
-
-void cDirectOutputDriver::SetStereo(bool stereo)
-{
-    if (mDirectOutput)
-        mDirectOutput->SetStereo(stereo);
+    Own(new cDirectOutput(name, this, storage, channel, stereo, forceDefaults));
 }
 
 void cDirectOutputDriver::SetSource(eInputChannelSourcePoint point)

@@ -116,27 +116,21 @@ private:
     bool mSettingsReceived = false;
 };
 
-class cDirectOutputDriver : public cProcessingBlock
+class cDirectOutputDriver : public cSingleObjectBlock<cDirectOutput>
 {
 public:
     cDirectOutputDriver(char const* name, UBYTE channel, bool stereo, cNonVolatileStorageManager* storage,
                         cFPGAInputProc* processor, ULONG address, bool forceDefaults = false);
-    ~cDirectOutputDriver() override;
-
-    void Reset() override;
-    void SetRecallFilter(bool protect) override;
-    void SetStereo(bool stereo) override;
 
     // Writes a source point.
     void SetSource(eInputChannelSourcePoint point);
     // Writes the coefficient of a gain, a gain within about 0.2 dB of 0 dB as 0 dB.
     void SetTrim(SWORD gain);
 
-    cDirectOutput* GetDirectOutput() const { return mDirectOutput; }
+    cDirectOutput* GetDirectOutput() const { return mObject; }
     ULONG GetAddress() const { return mAddress; }
 
 private:
     cFPGAInputProc* mProcessor;
     ULONG mAddress;
-    cDirectOutput* mDirectOutput = nullptr;
 };

@@ -38,6 +38,43 @@ public:
     virtual void RefreshSource() {}
 };
 
+// A block that owns one channel object and hands the chain's reset, recall filter and stereo
+// flag straight to it. The block's constructor makes the object and hands it to Own.
+template <class tObject>
+class cSingleObjectBlock : public cProcessingBlock
+{
+public:
+    ~cSingleObjectBlock() override
+    {
+        mObject = nullptr;
+        DestroyAudioObject();
+    }
+
+    void Reset() override
+    {
+        if (mObject)
+            mObject->Reset();
+    }
+    void SetRecallFilter(bool protect) override
+    {
+        if (mObject)
+            mObject->SetRecallFilter(protect);
+    }
+    void SetStereo(bool stereo) override
+    {
+        if (mObject)
+            mObject->SetStereo(stereo);
+    }
+
+protected:
+    void Own(tObject* object)
+    {
+        mObject = object;
+        mAudioObject = object;
+    }
+    tObject* mObject = nullptr;
+};
+
 // What a block's builder is given by its chain.
 struct sBlockContext {
     char const* mName = "";                    // the block's channel object name

@@ -154,11 +154,9 @@ bool cStereoImage::GetStatusRecord(cRecordWriter& record) const
 bool cStereoImage::SetStatus(cTWNetMessage const& message, bool)
 {
     cRecordReader reader(message);
-    if (!reader.Has(STATUS_LENGTH)) {
-        TRACE_ERR("%s - status of %d bytes, %d expected; ignored", GetName(), message.GetLength(), STATUS_LENGTH);
+    int const version = ReadStatusVersion(reader, message, STATUS_LENGTH);
+    if (version < 0)
         return true;
-    }
-    UBYTE const version = reader.Byte();
     if (version != STEREO_IMAGE_VERSION1) {
         TRACE_ERR("Invalid version %d", version);
         return true;
@@ -187,32 +185,7 @@ cStereoImageDriver::cStereoImageDriver(char const* name, bool left, cNonVolatile
                                        UWORD crossAddress, bool stereo, bool forceDefaults)
     : mLeft(left), mProcessor(processor), mDirectAddress(directAddress), mCrossAddress(crossAddress)
 {
-    mStereoImage = new cStereoImage(name, this, storage, channel, stereo, forceDefaults);
-    mAudioObject = mStereoImage;
-}
-
-cStereoImageDriver::~cStereoImageDriver()
-{
-    mStereoImage = nullptr;
-    DestroyAudioObject();
-}
-
-void cStereoImageDriver::Reset()
-{
-    if (mStereoImage)
-        mStereoImage->Reset();
-}
-
-void cStereoImageDriver::SetRecallFilter(bool protect)
-{
-    if (mStereoImage)
-        mStereoImage->SetRecallFilter(protect);
-}
-
-void cStereoImageDriver::SetStereo(bool stereo)
-{
-    if (mStereoImage)
-        mStereoImage->SetStereo(stereo);
+    Own(new cStereoImage(name, this, storage, channel, stereo, forceDefaults));
 }
 
 SWORD cStereoImageDriver::DirectGain(UWORD width) { return Tables().mDirect[width > MAX_WIDTH ? MAX_WIDTH : width]; }

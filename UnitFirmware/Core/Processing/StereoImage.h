@@ -79,7 +79,7 @@ private:
     UBYTE* mMode;
 };
 
-class cStereoImageDriver : public cProcessingBlock
+class cStereoImageDriver : public cSingleObjectBlock<cStereoImage>
 {
 public:
     static constexpr UWORD MAX_WIDTH = 100;
@@ -89,11 +89,6 @@ public:
     cStereoImageDriver(char const* name, bool left, cNonVolatileStorageManager* storage, UBYTE channel,
                        cFPGAAudioProc* processor, UWORD directAddress, UWORD crossAddress, bool stereo,
                        bool forceDefaults = false);
-    ~cStereoImageDriver() override;
-
-    void Reset() override;
-    void SetRecallFilter(bool protect) override;
-    void SetStereo(bool stereo) override;
 
     // Writes this side's direct and cross coefficients for a width and mode.
     void SetStereoImage(UWORD width, UBYTE mode);
@@ -108,7 +103,7 @@ public:
     static SWORD SideGain(UWORD width);
 
     bool IsLeft() const { return mLeft; }
-    cStereoImage* GetStereoImage() const { return mStereoImage; }
+    cStereoImage* GetStereoImage() const { return mObject; }
     UWORD GetDirectAddress() const { return mDirectAddress; }
     UWORD GetCrossAddress() const { return mCrossAddress; }
 
@@ -119,7 +114,6 @@ private:
     cFPGAAudioProc* mProcessor;
     UWORD mDirectAddress;
     UWORD mCrossAddress;
-    cStereoImage* mStereoImage = nullptr;
 };
 
 // "Stereo Image Input Channel %02d - Intermediate": one width and one mode for both sides

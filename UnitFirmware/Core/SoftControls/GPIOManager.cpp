@@ -24,11 +24,10 @@ cSoftControlBank::sLayout const kLayout = {
 
 cGPIOManager::cGPIOManager(char const* name, cNonVolatileStorageManager& storage,
                            cMixerConfigurationBase& mixerConfiguration)
-    : cNetObject(name, NUMBER_OF_PARAMETERS), mBank(*this, kLayout, storage, mixerConfiguration)
+    : cSoftControlBankObject(name, NUMBER_OF_PARAMETERS, kLayout, storage, mixerConfiguration)
 {
     QueueLinks();
-    mBank.CreateSoftSwitches();
-    mBank.CreateSoftLEDs();
+    CreateControls();
 }
 
 cGPIOManager::~cGPIOManager()
@@ -63,42 +62,11 @@ void cGPIOManager::SetSceneFilters(bool const* switchFlags, bool const* ledFlags
     }
 }
 
-void cGPIOManager::NewMixerConfiguration()
-{
-    ++mNewMixerConfigurationCount;
-    mBank.CreateSoftSwitches();
-    mBank.CreateSoftLEDs();
-}
-
-void cGPIOManager::NewSoftSwitchPressSetting(int index, cSoftControlSetting const& setting)
-{
-    mBank.SetRecord(cSoftControlBank::PRESS, index, setting);
-}
-
-void cGPIOManager::NewSoftSwitchReleaseSetting(int index, cSoftControlSetting const& setting)
-{
-    mBank.SetRecord(cSoftControlBank::RELEASE, index, setting);
-}
-
-void cGPIOManager::NewSoftLEDSetting(int index, cSoftControlSetting const& setting)
-{
-    mBank.SetRecord(cSoftControlBank::LED, index, setting);
-}
-
 void cGPIOManager::EntrypointMessage(cTWNetMessage& message)
 {
+    if (TakeStoreMessage(message))
+        return;
     UWORD const method = message.mMethod;
-    switch (method) {
-    case M_ALL_SET_CURRENT_STORE:
-    case M_ALL_SET_CURRENT_STORE_IF_NOT_SAFED:
-        SetStatus(message, method == M_ALL_SET_CURRENT_STORE);
-        return;
-    case M_ALL_GET_CURRENT_STORE:
-        mBank.ReplyStatus(message);
-        return;
-    default:
-        break;
-    }
     if (method == GPI_STATE_PARAMETER || method == GPI_STATE_PARAMETER + 1) {
         if (!message.HasBytes(0, 1)) {
             TRACE_ERR("%s: input state without data dropped", GetName());

@@ -5,7 +5,7 @@
 // and "GPI 02" report their state on parameters 4096/4097; the LEDs' values arrive on
 // 4098/4099 and go on to "GPO 01"/"GPO 02" and the application's mirror; 4100-4105 are the
 // press, release and LED records of GPI/GPO 1 and 2.
-#include "UnitFirmware/Core/SoftControls/SoftControlBank.h"
+#include "UnitFirmware/Core/SoftControls/SoftControlBankObject.h"
 
 #include "TWNet/Core/NetObject.h"
 #include "TWNet/Core/TWNetTypes.h"
@@ -13,7 +13,7 @@
 class cMixerConfigurationBase;
 class cNonVolatileStorageManager;
 
-class cGPIOManager : public cNetObject
+class cGPIOManager : public cSoftControlBankObject
 {
 public:
     static constexpr UWORD SENTINEL_BEGINNING = 5034;
@@ -33,34 +33,18 @@ public:
 
     // Two switch flags (each covers an input's press and release) and two LED flags.
     void SetSceneFilters(bool const* switchFlags, bool const* ledFlags);
-    // Remakes every soft switch, then every soft LED: the configuration decides which are valid.
-    void NewMixerConfiguration();
 
     void EntrypointMessage(cTWNetMessage& message) override;
     void UpdateNewObject(UWORD connectionId, UWORD handle, UWORD destinationMethod, UWORD sourceMethod) override;
 
-    void NewSoftSwitchPressSetting(int index, cSoftControlSetting const& setting);
-    void NewSoftSwitchReleaseSetting(int index, cSoftControlSetting const& setting);
-    void NewSoftLEDSetting(int index, cSoftControlSetting const& setting);
 
-    cUnitSoftControlSetting GetPressSetting(int index) const { return mBank.GetRecord(cSoftControlBank::PRESS, index); }
-    cUnitSoftControlSetting GetReleaseSetting(int index) const
-    {
-        return mBank.GetRecord(cSoftControlBank::RELEASE, index);
-    }
-    cUnitSoftControlSetting GetLEDSetting(int index) const { return mBank.GetRecord(cSoftControlBank::LED, index); }
-    cSoftControlBank const& Controls() const { return mBank; }
     bool IsSwitchRecallSafe(int index) const { return index >= 0 && index < CHANNELS && mSwitchSafe[index]; }
     bool IsLEDRecallSafe(int index) const { return index >= 0 && index < CHANNELS && mLEDSafe[index]; }
-    bool WasFreshStore() const { return mBank.WasFreshStore(); }
-    int GetNewMixerConfigurationCount() const { return mNewMixerConfigurationCount; }
 
 private:
-    void SetStatus(cTWNetMessage const& message, bool fromSetCurrentStore);
+    void SetStatus(cTWNetMessage const& message, bool fromSetCurrentStore) override;
     void QueueLinks();
 
-    cSoftControlBank mBank;
     bool mSwitchSafe[CHANNELS] = {true, true};
     bool mLEDSafe[CHANNELS] = {true, true};
-    int mNewMixerConfigurationCount = 0;
 };

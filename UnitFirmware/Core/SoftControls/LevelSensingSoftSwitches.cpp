@@ -42,28 +42,16 @@ cSoftControlSetting cLevelSensingSoftSwitches::DefaultLEDRecord(int channel)
 
 cLevelSensingSoftSwitches::cLevelSensingSoftSwitches(char const* name, cNonVolatileStorageManager& storage,
                                                      cMixerConfigurationBase& mixerConfiguration)
-    : cNetObject(name, NUMBER_OF_PARAMETERS), mBank(*this, kLayout, storage, mixerConfiguration)
+    : cSoftControlBankObject(name, NUMBER_OF_PARAMETERS, kLayout, storage, mixerConfiguration)
 {
     for (bool& safe : mSafe)
         safe = true;
-    CreateSoftSwitches();
-    CreateSoftLEDs();
+    CreateControls();
 }
 
 cLevelSensingSoftSwitches::~cLevelSensingSoftSwitches()
 {
     Unregister();
-}
-
-void cLevelSensingSoftSwitches::CreateSoftSwitches() { mBank.CreateSoftSwitches(); }
-
-void cLevelSensingSoftSwitches::CreateSoftLEDs() { mBank.CreateSoftLEDs(); }
-
-void cLevelSensingSoftSwitches::NewMixerConfiguration()
-{
-    ++mNewMixerConfigurationCount;
-    CreateSoftSwitches();
-    CreateSoftLEDs();
 }
 
 void cLevelSensingSoftSwitches::SetPresetFilters(bool const* flags)
@@ -74,35 +62,11 @@ void cLevelSensingSoftSwitches::SetPresetFilters(bool const* flags)
         mSafe[c] = flags[c];
 }
 
-void cLevelSensingSoftSwitches::NewSoftSwitchPressSetting(int index, cSoftControlSetting const& setting)
-{
-    mBank.SetRecord(cSoftControlBank::PRESS, index, setting);
-}
-
-void cLevelSensingSoftSwitches::NewSoftSwitchReleaseSetting(int index, cSoftControlSetting const& setting)
-{
-    mBank.SetRecord(cSoftControlBank::RELEASE, index, setting);
-}
-
-void cLevelSensingSoftSwitches::NewSoftLEDSetting(int index, cSoftControlSetting const& setting)
-{
-    mBank.SetRecord(cSoftControlBank::LED, index, setting);
-}
-
 void cLevelSensingSoftSwitches::EntrypointMessage(cTWNetMessage& message)
 {
+    if (TakeStoreMessage(message))
+        return;
     UWORD const method = message.mMethod;
-    switch (method) {
-    case M_ALL_SET_CURRENT_STORE:
-    case M_ALL_SET_CURRENT_STORE_IF_NOT_SAFED:
-        SetStatus(message, method == M_ALL_SET_CURRENT_STORE);
-        return;
-    case M_ALL_GET_CURRENT_STORE:
-        mBank.ReplyStatus(message);
-        return;
-    default:
-        break;
-    }
     if (method >= PRESS_SETTING_PARAMETER && method < LED_STATE_PARAMETER) {
         cSoftControlSetting setting;
         if (!mBank.ReadRecord(message, setting))

@@ -4,7 +4,7 @@
 // below -30 dB) stands for a key: every change of its state, arriving here on 4126-4135,
 // presses or releases the channel's two soft switches. Parameters 4096-4105 are the press
 // records, 4106-4115 the release records and 4116-4125 the LED records of channels 1-10.
-#include "UnitFirmware/Core/SoftControls/SoftControlBank.h"
+#include "UnitFirmware/Core/SoftControls/SoftControlBankObject.h"
 
 #include "Common/SoftControlSetting.h"
 #include "TWNet/Core/NetObject.h"
@@ -15,7 +15,7 @@
 class cMixerConfigurationBase;
 class cNonVolatileStorageManager;
 
-class cLevelSensingSoftSwitches : public cNetObject
+class cLevelSensingSoftSwitches : public cSoftControlBankObject
 {
 public:
     static constexpr int CHANNELS = 10;
@@ -34,41 +34,22 @@ public:
                               cMixerConfigurationBase& mixerConfiguration);
     ~cLevelSensingSoftSwitches() override;
 
-    void CreateSoftSwitches();
-    void CreateSoftLEDs();
-    // After a mixer configuration or stereo change.
-    void NewMixerConfiguration();
     // Ten recall-safe flags, channel 1 first.
     void SetPresetFilters(bool const* flags);
 
     void EntrypointMessage(cTWNetMessage& message) override;
     void UpdateNewObject(UWORD connectionId, UWORD handle, UWORD destinationMethod, UWORD sourceMethod) override;
 
-    void NewSoftSwitchPressSetting(int index, cSoftControlSetting const& setting);
-    void NewSoftSwitchReleaseSetting(int index, cSoftControlSetting const& setting);
-    void NewSoftLEDSetting(int index, cSoftControlSetting const& setting);
-
     // The LED record a new store gives channel index c (0-9): level sensing of input c.
     static cSoftControlSetting DefaultLEDRecord(int channel);
 
-    cUnitSoftControlSetting GetPressSetting(int index) const { return mBank.GetRecord(cSoftControlBank::PRESS, index); }
-    cUnitSoftControlSetting GetReleaseSetting(int index) const
-    {
-        return mBank.GetRecord(cSoftControlBank::RELEASE, index);
-    }
-    cUnitSoftControlSetting GetLEDSetting(int index) const { return mBank.GetRecord(cSoftControlBank::LED, index); }
-    cSoftControlBank const& Controls() const { return mBank; }
     bool IsRecallSafe(int index) const { return index >= 0 && index < CHANNELS && mSafe[index]; }
-    bool WasFreshStore() const { return mBank.WasFreshStore(); }
-    int GetNewMixerConfigurationCount() const { return mNewMixerConfigurationCount; }
 
 private:
-    void SetStatus(cTWNetMessage const& message, bool fromSetCurrentStore);
+    void SetStatus(cTWNetMessage const& message, bool fromSetCurrentStore) override;
     bool TooManyChanges(int slot);
 
-    cSoftControlBank mBank;
     bool mSafe[CHANNELS];
     uint64_t mChangeRound[CHANNELS] = {};
     int mChangesInRound[CHANNELS] = {};
-    int mNewMixerConfigurationCount = 0;
 };
