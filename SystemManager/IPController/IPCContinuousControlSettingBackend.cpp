@@ -77,7 +77,9 @@ void cSettingBackendAudioRangeMaxDriver::SetValue(int value)
 
 cIPCContinuousControlSettingBackend::cIPCContinuousControlSettingBackend(cSystemManager& systemManager,
                                                                          cIPCUnitManager& unitManager)
-    : cQObjectCppOwned(nullptr), mSystemManager(systemManager), mUnitManager(unitManager)
+    : cIPCControlSettingEditor(systemManager, {GRID_ZONE, GRID_ZONE_FROM, GRID_ZONE_TO, GRID_GROUP, GRID_SCENE_LOW,
+                                               GRID_SCENE_HIGH}),
+      mUnitManager(unitManager)
 {
     mAudioRangeMinDriver = new cSettingBackendAudioRangeMinDriver(*this);
     mAudioRangeMaxDriver = new cSettingBackendAudioRangeMaxDriver(*this);
@@ -136,15 +138,8 @@ void cIPCContinuousControlSettingBackend::EmitEverything()
 {
     emit coreChanged();
     emit functionIndexChanged();
-    emit inputChannelChanged();
-    emit zoneChannelChanged();
-    emit zoneFromChannelChanged();
-    emit zoneToChannelChanged();
-    emit groupChannelChanged();
-    emit sceneIndexLowChanged();
-    emit sceneIndexHighChanged();
+    EmitSharedFields();
     emit audioTaperChanged();
-    emit minusInfMinChanged();
     emit audioRangeMinChanged();
     emit audioRangeMaxChanged();
     emit showValuesOnDisplayChanged();
@@ -153,26 +148,6 @@ void cIPCContinuousControlSettingBackend::EmitEverything()
 void cIPCContinuousControlSettingBackend::Apply()
 {
     mUnitManager.ApplyContinuousControlSettingBeingConfigured();
-}
-
-bool cIPCContinuousControlSettingBackend::StoreInt(int& field, int value,
-                                                   void (cIPCContinuousControlSettingBackend::*signal)())
-{
-    if (field == value)
-        return false;
-    field = value;
-    emit(this->*signal)();
-    return true;
-}
-
-bool cIPCContinuousControlSettingBackend::StoreBool(bool& field, bool value,
-                                                    void (cIPCContinuousControlSettingBackend::*signal)())
-{
-    if (field == value)
-        return false;
-    field = value;
-    emit(this->*signal)();
-    return true;
 }
 
 void cIPCContinuousControlSettingBackend::setFromContinuousControlSetting(int ccIndex, int ccLocation,
@@ -310,95 +285,27 @@ void cIPCContinuousControlSettingBackend::setFunctionIndex(int function)
     Apply();
 }
 
-void cIPCContinuousControlSettingBackend::setInputChannel(int channel)
-{
-    if (StoreInt(mInputChannel, channel, &cIPCContinuousControlSettingBackend::inputChannelChanged))
-        Apply();
-}
-
-void cIPCContinuousControlSettingBackend::setZoneChannel(int channel)
-{
-    if (StoreInt(mZoneChannel, channel, &cIPCContinuousControlSettingBackend::zoneChannelChanged))
-        Apply();
-}
-
-void cIPCContinuousControlSettingBackend::setZoneFromChannel(int channel)
-{
-    if (StoreInt(mZoneFromChannel, channel, &cIPCContinuousControlSettingBackend::zoneFromChannelChanged))
-        Apply();
-}
-
-void cIPCContinuousControlSettingBackend::setZoneToChannel(int channel)
-{
-    if (StoreInt(mZoneToChannel, channel, &cIPCContinuousControlSettingBackend::zoneToChannelChanged))
-        Apply();
-}
-
-void cIPCContinuousControlSettingBackend::setGroupChannel(int channel)
-{
-    if (StoreInt(mGroupChannel, channel, &cIPCContinuousControlSettingBackend::groupChannelChanged))
-        Apply();
-}
-
-void cIPCContinuousControlSettingBackend::SetSceneLow(int scene)
-{
-    mSceneIndexLow = scene;
-    emit sceneIndexLowChanged();
-    int const high = std::clamp(mSceneIndexHigh, scene, scene + PRESET_WINDOW - 1);
-    StoreInt(mSceneIndexHigh, high, &cIPCContinuousControlSettingBackend::sceneIndexHighChanged);
-}
-
-void cIPCContinuousControlSettingBackend::SetSceneHigh(int scene)
-{
-    mSceneIndexHigh = scene;
-    emit sceneIndexHighChanged();
-    int const low = std::clamp(mSceneIndexLow, scene - PRESET_WINDOW + 1, scene);
-    StoreInt(mSceneIndexLow, low, &cIPCContinuousControlSettingBackend::sceneIndexLowChanged);
-}
-
-void cIPCContinuousControlSettingBackend::setSceneIndexLow(int scene)
-{
-    if (scene == mSceneIndexLow)
-        return;
-    SetSceneLow(scene);
-    Apply();
-}
-
-void cIPCContinuousControlSettingBackend::setSceneIndexHigh(int scene)
-{
-    if (scene == mSceneIndexHigh)
-        return;
-    SetSceneHigh(scene);
-    Apply();
-}
-
 void cIPCContinuousControlSettingBackend::setAudioTaper(bool taper)
 {
-    if (StoreBool(mAudioTaper, taper, &cIPCContinuousControlSettingBackend::audioTaperChanged))
-        Apply();
-}
-
-void cIPCContinuousControlSettingBackend::setMinusInfMin(bool minusInf)
-{
-    if (StoreBool(mMinusInfMin, minusInf, &cIPCContinuousControlSettingBackend::minusInfMinChanged))
+    if (Store(mAudioTaper, taper, &cIPCContinuousControlSettingBackend::audioTaperChanged))
         Apply();
 }
 
 void cIPCContinuousControlSettingBackend::setAudioRangeMin(int gain)
 {
-    if (StoreInt(mAudioRangeMin, gain, &cIPCContinuousControlSettingBackend::audioRangeMinChanged))
+    if (Store(mAudioRangeMin, gain, &cIPCContinuousControlSettingBackend::audioRangeMinChanged))
         Apply();
 }
 
 void cIPCContinuousControlSettingBackend::setAudioRangeMax(int gain)
 {
-    if (StoreInt(mAudioRangeMax, gain, &cIPCContinuousControlSettingBackend::audioRangeMaxChanged))
+    if (Store(mAudioRangeMax, gain, &cIPCContinuousControlSettingBackend::audioRangeMaxChanged))
         Apply();
 }
 
 void cIPCContinuousControlSettingBackend::setShowValuesOnDisplay(bool show)
 {
-    if (StoreBool(mShowValuesOnDisplay, show, &cIPCContinuousControlSettingBackend::showValuesOnDisplayChanged))
+    if (Store(mShowValuesOnDisplay, show, &cIPCContinuousControlSettingBackend::showValuesOnDisplayChanged))
         Apply();
 }
 
@@ -414,41 +321,6 @@ cGridSelectionTabsBackend* cIPCContinuousControlSettingBackend::createInputChann
                                    return mSystemManager.inputChannelBackend(i);
                                });
     return picker.Finish();
-}
-
-cGridSelectionTabsBackend* cIPCContinuousControlSettingBackend::createZoneChannelGridSelection(int GridType)
-{
-    int const current = GridType == GRID_ZONE_FROM ? mZoneFromChannel
-                        : GridType == GRID_ZONE_TO ? mZoneToChannel
-                                                   : mZoneChannel;
-    return nIPCPickers::CreateZoneGrid(mSystemManager, GridType, current, this);
-}
-
-cGridSelectionTabsBackend* cIPCContinuousControlSettingBackend::createZoneFromChannelGridSelection()
-{
-    return createZoneChannelGridSelection(GRID_ZONE_FROM);
-}
-
-cGridSelectionTabsBackend* cIPCContinuousControlSettingBackend::createZoneToChannelGridSelection()
-{
-    return createZoneChannelGridSelection(GRID_ZONE_TO);
-}
-
-cGridSelectionTabsBackend* cIPCContinuousControlSettingBackend::createGroupChannelGridSelection()
-{
-    return nIPCPickers::CreateGroupGrid(mSystemManager, GRID_GROUP, CONTROL_GROUPS, mGroupChannel, this);
-}
-
-cGridSelectionTabsBackend* cIPCContinuousControlSettingBackend::createSceneLowGridSelection()
-{
-    return mSystemManager.createSceneGridSelection(QStringLiteral("Select Preset"), this, GRID_SCENE_LOW,
-                                                   mSceneIndexLow, false, false, true, false);
-}
-
-cGridSelectionTabsBackend* cIPCContinuousControlSettingBackend::createSceneHighGridSelection()
-{
-    return mSystemManager.createSceneGridSelection(QStringLiteral("Select Preset"), this, GRID_SCENE_HIGH,
-                                                   mSceneIndexHigh, false, false, true, false);
 }
 
 void cIPCContinuousControlSettingBackend::gridItemChosen(int gridType, int param1, int /*param2*/)

@@ -114,7 +114,9 @@ cSettingBackendLevelRangeMaxDriver::cSettingBackendLevelRangeMaxDriver(cIPCSoftC
 
 cIPCSoftControlSettingBackend::cIPCSoftControlSettingBackend(cSystemManager& systemManager,
                                                              cIPCUnitManager& unitManager)
-    : cQObjectCppOwned(nullptr), mSystemManager(systemManager), mUnitManager(unitManager)
+    : cIPCControlSettingEditor(systemManager, {GRID_ZONE, GRID_ZONE_FROM, GRID_ZONE_TO, GRID_GROUP, GRID_SCENE_LOW,
+                                               GRID_SCENE_HIGH}),
+      mUnitManager(unitManager)
 {
     ResetPagingZones();
     mLevelSensingOnDriver = new cSettingBackendLevelSensingOnDriver(*this);
@@ -197,11 +199,7 @@ void cIPCSoftControlSettingBackend::EmitAll()
 {
     emit coreChanged();
     emit functionIndexChanged();
-    emit inputChannelChanged();
-    emit zoneChannelChanged();
-    emit zoneFromChannelChanged();
-    emit zoneToChannelChanged();
-    emit groupChannelChanged();
+    EmitSharedFields();
     emit midiChanged();
     emit layerIndexChanged();
     emit sceneIndexChanged();
@@ -214,11 +212,8 @@ void cIPCSoftControlSettingBackend::EmitAll()
     emit levelSensingMeterChanged();
     emit pressSetsLEDChanged();
     emit muteTypeChanged();
-    emit minusInfMinChanged();
     emit levelRangeMinChanged();
     emit levelRangeMaxChanged();
-    emit sceneIndexLowChanged();
-    emit sceneIndexHighChanged();
     emit rgbColourChanged();
     emit customIPAddressChanged();
     emit customIPPortNumberChanged();
@@ -244,7 +239,7 @@ void cIPCSoftControlSettingBackend::SetMuteUses(int code, bool onLoad)
         break;
     case cSCS::CONTROL_GROUP_MUTE:
         mUsesGroupChannel = true;
-        mMaxGroupChannel = GROUP_COUNT;
+        mMaxGroupChannel = CONTROL_GROUPS;
         break;
     case cSCS::INPUT_XPOINT_MUTE:
         mUsesInputChannel = mUsesZoneChannel = true;
@@ -746,11 +741,6 @@ void cIPCSoftControlSettingBackend::setFunctionIndex(int code)
         Apply(); \
     }
 
-ZRX_EDITOR_SETTER(setInputChannel, mInputChannel, inputChannelChanged, int)
-ZRX_EDITOR_SETTER(setZoneChannel, mZoneChannel, zoneChannelChanged, int)
-ZRX_EDITOR_SETTER(setZoneFromChannel, mZoneFromChannel, zoneFromChannelChanged, int)
-ZRX_EDITOR_SETTER(setZoneToChannel, mZoneToChannel, zoneToChannelChanged, int)
-ZRX_EDITOR_SETTER(setGroupChannel, mGroupChannel, groupChannelChanged, int)
 ZRX_EDITOR_SETTER(setLayerIndex, mLayerIndex, layerIndexChanged, int)
 ZRX_EDITOR_SETTER(setSceneIndex, mSceneIndex, sceneIndexChanged, int)
 ZRX_EDITOR_SETTER(setAudioTrackIndex, mAudioTrackIndex, audioTrackIndexChanged, int)
@@ -759,7 +749,6 @@ ZRX_EDITOR_SETTER(setInvertMute, mInvertMute, invertMuteChanged, bool)
 ZRX_EDITOR_SETTER(setMuteType, mMuteType, muteTypeChanged, int)
 ZRX_EDITOR_SETTER(setLevelSensingOn, mLevelSensingOn, levelSensingOnChanged, int)
 ZRX_EDITOR_SETTER(setLevelSensingOff, mLevelSensingOff, levelSensingOffChanged, int)
-ZRX_EDITOR_SETTER(setMinusInfMin, mMinusInfMin, minusInfMinChanged, bool)
 ZRX_EDITOR_SETTER(setLevelRangeMin, mLevelRangeMin, levelRangeMinChanged, int)
 ZRX_EDITOR_SETTER(setLevelRangeMax, mLevelRangeMax, levelRangeMaxChanged, int)
 
@@ -846,44 +835,6 @@ void cIPCSoftControlSettingBackend::setCustomIPSendType(int type)
 }
 
 // Keeps a Preset Select range within 20 presets: the partner of the end just set follows.
-bool cIPCSoftControlSettingBackend::StoreScene(int gridType, int scene)
-{
-    if (gridType == GRID_SCENE_LOW) {
-        if (scene == mSceneIndexLow)
-            return false;
-        mSceneIndexLow = scene;
-        emit sceneIndexLowChanged();
-        int const high = std::clamp(mSceneIndexHigh, scene, scene + SCENE_RANGE_SPAN - 1);
-        if (high != mSceneIndexHigh) {
-            mSceneIndexHigh = high;
-            emit sceneIndexHighChanged();
-        }
-    } else {
-        if (scene == mSceneIndexHigh)
-            return false;
-        mSceneIndexHigh = scene;
-        emit sceneIndexHighChanged();
-        int const low = std::clamp(mSceneIndexLow, scene - SCENE_RANGE_SPAN + 1, scene);
-        if (low != mSceneIndexLow) {
-            mSceneIndexLow = low;
-            emit sceneIndexLowChanged();
-        }
-    }
-    return true;
-}
-
-void cIPCSoftControlSettingBackend::setSceneIndexLow(int scene)
-{
-    if (StoreScene(GRID_SCENE_LOW, scene))
-        Apply();
-}
-
-void cIPCSoftControlSettingBackend::setSceneIndexHigh(int scene)
-{
-    if (StoreScene(GRID_SCENE_HIGH, scene))
-        Apply();
-}
-
 QString cIPCSoftControlSettingBackend::functionLabelForFunctionType(int code) const
 {
     if (code < 0 || code >= cSCS::NUMBER_OF_FUNCTIONS)
@@ -920,29 +871,6 @@ cGridSelectionTabsBackend* cIPCSoftControlSettingBackend::createInputChannelGrid
     return picker.Finish();
 }
 
-cGridSelectionTabsBackend* cIPCSoftControlSettingBackend::createZoneChannelGridSelection(int GridType)
-{
-    int const current = GridType == GRID_ZONE_FROM ? mZoneFromChannel
-                        : GridType == GRID_ZONE_TO ? mZoneToChannel
-                                                   : mZoneChannel;
-    return nIPCPickers::CreateZoneGrid(mSystemManager, GridType, current, this);
-}
-
-cGridSelectionTabsBackend* cIPCSoftControlSettingBackend::createZoneFromChannelGridSelection()
-{
-    return createZoneChannelGridSelection(GRID_ZONE_FROM);
-}
-
-cGridSelectionTabsBackend* cIPCSoftControlSettingBackend::createZoneToChannelGridSelection()
-{
-    return createZoneChannelGridSelection(GRID_ZONE_TO);
-}
-
-cGridSelectionTabsBackend* cIPCSoftControlSettingBackend::createGroupChannelGridSelection()
-{
-    return nIPCPickers::CreateGroupGrid(mSystemManager, GRID_GROUP, GROUP_COUNT, mGroupChannel, this);
-}
-
 cGridSelectionTabsBackend* cIPCSoftControlSettingBackend::createPagingZonesGridSelection()
 {
     cGridSelectionPicker picker(GRID_PAGING_ZONES, cGridSelectionTabsBackend::MULTI_SELECTION_SINGLE_PARAM,
@@ -969,18 +897,6 @@ cGridSelectionTabsBackend* cIPCSoftControlSettingBackend::createSceneGridSelecti
                                                    false, false, true, false);
 }
 
-cGridSelectionTabsBackend* cIPCSoftControlSettingBackend::createSceneLowGridSelection()
-{
-    return mSystemManager.createSceneGridSelection(QStringLiteral("Select Preset"), this, GRID_SCENE_LOW,
-                                                   mSceneIndexLow, false, false, true, false);
-}
-
-cGridSelectionTabsBackend* cIPCSoftControlSettingBackend::createSceneHighGridSelection()
-{
-    return mSystemManager.createSceneGridSelection(QStringLiteral("Select Preset"), this, GRID_SCENE_HIGH,
-                                                   mSceneIndexHigh, false, false, true, false);
-}
-
 QObject* cIPCSoftControlSettingBackend::createTrackGridSelection()
 {
     return mSystemManager.createTrackGridSelection(this, GRID_TRACK, mAudioTrackIndex);
@@ -992,7 +908,7 @@ void cIPCSoftControlSettingBackend::gridItemChosen(int gridType, int param1, int
     // to a byte as some other channel, so it is dropped. Zones are bounded by the unit's mixes,
     // known from the connection on, while the zone count follows the mixer configuration.
     int const channels = gridType == GRID_INPUT ? mSystemManager.unitNumberOfInputs()
-                         : gridType == GRID_GROUP ? GROUP_COUNT
+                         : gridType == GRID_GROUP ? CONTROL_GROUPS
                          : (gridType == GRID_ZONE || gridType == GRID_ZONE_FROM || gridType == GRID_ZONE_TO)
                              ? mSystemManager.unitNumberOfMixes()
                              : -1;
@@ -1013,11 +929,8 @@ void cIPCSoftControlSettingBackend::gridItemChosen(int gridType, int param1, int
     case GRID_ZONE: store(mZoneChannel, &cIPCSoftControlSettingBackend::zoneChannelChanged); break;
     case GRID_GROUP: store(mGroupChannel, &cIPCSoftControlSettingBackend::groupChannelChanged); break;
     case GRID_SCENE: store(mSceneIndex, &cIPCSoftControlSettingBackend::sceneIndexChanged); break;
-    case GRID_SCENE_LOW:
-    case GRID_SCENE_HIGH:
-        if (StoreScene(gridType, param1))
-            Apply();
-        break;
+    case GRID_SCENE_LOW: setSceneIndexLow(param1); break;
+    case GRID_SCENE_HIGH: setSceneIndexHigh(param1); break;
     case GRID_ZONE_FROM: store(mZoneFromChannel, &cIPCSoftControlSettingBackend::zoneFromChannelChanged); break;
     case GRID_ZONE_TO: store(mZoneToChannel, &cIPCSoftControlSettingBackend::zoneToChannelChanged); break;
     case GRID_TRACK: store(mAudioTrackIndex, &cIPCSoftControlSettingBackend::audioTrackIndexChanged); break;

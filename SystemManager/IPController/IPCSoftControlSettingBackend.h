@@ -11,7 +11,7 @@
 #include "Common/SoftControlSetting.h"
 #include "QtGUIComponents/AdaptingCCDriver.h"
 #include "SystemManager/IPController/SystemManagerControllers.h"
-#include "SystemManager/QObjectCppOwned.h"
+#include "SystemManager/IPController/IPCControlSettingEditor.h"
 
 #include <QList>
 #include <QObject>
@@ -77,22 +77,15 @@ public:
     explicit cSettingBackendLevelRangeMaxDriver(cIPCSoftControlSettingBackend& editor);
 };
 
-class cIPCSoftControlSettingBackend : public cQObjectCppOwned
+class cIPCSoftControlSettingBackend : public cIPCControlSettingEditor
 {
     Q_OBJECT
     Q_PROPERTY(bool active READ active NOTIFY coreChanged)
-    Q_PROPERTY(QList<int> availableFunctions READ availableFunctions NOTIFY coreChanged)
     Q_PROPERTY(int switchIndex READ switchIndex NOTIFY coreChanged)
     Q_PROPERTY(int switchLocation READ switchLocation NOTIFY coreChanged)
-    Q_PROPERTY(bool usesInputChannel READ usesInputChannel NOTIFY coreChanged)
-    Q_PROPERTY(bool usesZoneChannel READ usesZoneChannel NOTIFY coreChanged)
-    Q_PROPERTY(bool usesZoneFromChannel READ usesZoneFromChannel NOTIFY coreChanged)
-    Q_PROPERTY(bool usesZoneToChannel READ usesZoneToChannel NOTIFY coreChanged)
-    Q_PROPERTY(bool usesGroupChannel READ usesGroupChannel NOTIFY coreChanged)
     Q_PROPERTY(bool usesMIDI READ usesMIDI NOTIFY coreChanged)
     Q_PROPERTY(bool usesLayer READ usesLayer NOTIFY coreChanged)
     Q_PROPERTY(bool usesScene READ usesScene NOTIFY coreChanged)
-    Q_PROPERTY(bool usesSceneRange READ usesSceneRange NOTIFY coreChanged)
     Q_PROPERTY(bool usesInvertMute READ usesInvertMute NOTIFY coreChanged)
     Q_PROPERTY(bool usesMuteType READ usesMuteType NOTIFY coreChanged)
     Q_PROPERTY(bool usesAudioPlayer READ usesAudioPlayer NOTIFY coreChanged)
@@ -103,11 +96,7 @@ class cIPCSoftControlSettingBackend : public cQObjectCppOwned
     Q_PROPERTY(bool usesPagingZones READ usesPagingZones NOTIFY coreChanged)
     Q_PROPERTY(bool usesLEDColourChoice READ usesLEDColourChoice WRITE setUsesLEDColourChoice NOTIFY coreChanged)
     Q_PROPERTY(bool usesIPSetup READ usesIPSetup WRITE setUsesIPSetup NOTIFY coreChanged)
-    Q_PROPERTY(int maxInputChannel READ maxInputChannel NOTIFY coreChanged)
-    Q_PROPERTY(int maxZoneChannel READ maxZoneChannel NOTIFY coreChanged)
-    Q_PROPERTY(int maxGroupChannel READ maxGroupChannel NOTIFY coreChanged)
     Q_PROPERTY(int maxLayer READ maxLayer NOTIFY coreChanged)
-    Q_PROPERTY(int maxScene READ maxScene NOTIFY coreChanged)
     Q_PROPERTY(int levelSensingLimitMin READ levelSensingLimitMin NOTIFY coreChanged)
     Q_PROPERTY(int levelSensingLimitMax READ levelSensingLimitMax NOTIFY coreChanged)
     Q_PROPERTY(bool isPress READ isPress NOTIFY coreChanged)
@@ -116,14 +105,7 @@ class cIPCSoftControlSettingBackend : public cQObjectCppOwned
     Q_PROPERTY(bool showOnlyPress READ showOnlyPress NOTIFY functionIndexChanged)
     Q_PROPERTY(QString pagingZonesLabel READ pagingZonesLabel NOTIFY pagingZonesLabelChanged)
 
-    Q_PROPERTY(int sceneIndexLow READ sceneIndexLow WRITE setSceneIndexLow NOTIFY sceneIndexLowChanged)
-    Q_PROPERTY(int sceneIndexHigh READ sceneIndexHigh WRITE setSceneIndexHigh NOTIFY sceneIndexHighChanged)
     Q_PROPERTY(int functionIndex READ functionIndex WRITE setFunctionIndex NOTIFY functionIndexChanged)
-    Q_PROPERTY(int inputChannel READ inputChannel WRITE setInputChannel NOTIFY inputChannelChanged)
-    Q_PROPERTY(int zoneChannel READ zoneChannel WRITE setZoneChannel NOTIFY zoneChannelChanged)
-    Q_PROPERTY(int zoneFromChannel READ zoneFromChannel WRITE setZoneFromChannel NOTIFY zoneFromChannelChanged)
-    Q_PROPERTY(int zoneToChannel READ zoneToChannel WRITE setZoneToChannel NOTIFY zoneToChannelChanged)
-    Q_PROPERTY(int groupChannel READ groupChannel WRITE setGroupChannel NOTIFY groupChannelChanged)
     Q_PROPERTY(QList<int> midi READ midi WRITE setMIDI NOTIFY midiChanged)
     Q_PROPERTY(int layerIndex READ layerIndex WRITE setLayerIndex NOTIFY layerIndexChanged)
     Q_PROPERTY(int sceneIndex READ sceneIndex WRITE setSceneIndex NOTIFY sceneIndexChanged)
@@ -137,7 +119,6 @@ class cIPCSoftControlSettingBackend : public cQObjectCppOwned
     Q_PROPERTY(int muteType READ muteType WRITE setMuteType NOTIFY muteTypeChanged)
     Q_PROPERTY(int rgbColour READ rgbColour WRITE setRgbColour NOTIFY rgbColourChanged)
     Q_PROPERTY(bool pressSetsLED READ pressSetsLED WRITE setPressSetsLED NOTIFY pressSetsLEDChanged)
-    Q_PROPERTY(bool minusInfMin READ minusInfMin WRITE setMinusInfMin NOTIFY minusInfMinChanged)
     Q_PROPERTY(int levelRangeMin READ levelRangeMin WRITE setLevelRangeMin NOTIFY levelRangeMinChanged)
     Q_PROPERTY(int levelRangeMax READ levelRangeMax WRITE setLevelRangeMax NOTIFY levelRangeMaxChanged)
     Q_PROPERTY(QString customIPAddress READ customIPAddress WRITE setCustomIPAddress NOTIFY customIPAddressChanged)
@@ -174,9 +155,7 @@ public:
     static constexpr int LEVEL_RANGE_LIMIT_MIN = 17408;     // -60 dB
     static constexpr int LEVEL_RANGE_LIMIT_MAX = 35328;     // +10 dB
     static constexpr int LEVEL_SENSING_HOLD_MAX = 250;
-    static constexpr int GROUP_COUNT = 32;
     static constexpr int SCENE_CHOICES = 100;
-    static constexpr int SCENE_RANGE_SPAN = 20;             // a Preset Select range spans at most 20 presets
     static constexpr int ZONE_METER_FIRST = 9;              // meter codes from here measure a zone
 
     cIPCSoftControlSettingBackend(cSystemManager& systemManager, cIPCUnitManager& unitManager);
@@ -208,18 +187,11 @@ public:
 
     // ---- QML
     bool active() const { return mSwitchIndex >= 0; }
-    QList<int> availableFunctions() const { return mAvailableFunctions; }
     int switchIndex() const { return mSwitchIndex; }
     int switchLocation() const { return mSwitchLocation; }
-    bool usesInputChannel() const { return mUsesInputChannel; }
-    bool usesZoneChannel() const { return mUsesZoneChannel; }
-    bool usesZoneFromChannel() const { return mUsesZoneFromChannel; }
-    bool usesZoneToChannel() const { return mUsesZoneToChannel; }
-    bool usesGroupChannel() const { return mUsesGroupChannel; }
     bool usesMIDI() const { return mUsesMIDI; }
     bool usesLayer() const { return mUsesLayer; }
     bool usesScene() const { return mUsesScene; }
-    bool usesSceneRange() const { return mUsesSceneRange; }
     bool usesInvertMute() const { return mUsesInvertMute; }
     bool usesMuteType() const { return mUsesMuteType; }
     bool usesAudioPlayer() const { return mUsesAudioPlayer; }
@@ -232,11 +204,7 @@ public:
     bool usesIPSetup() const { return mUsesIPSetup; }
     void setUsesLEDColourChoice(bool uses);
     void setUsesIPSetup(bool uses);
-    int maxInputChannel() const { return mMaxInputChannel; }
-    int maxZoneChannel() const { return mMaxZoneChannel; }
-    int maxGroupChannel() const { return mMaxGroupChannel; }
     int maxLayer() const { return mMaxLayer; }
-    int maxScene() const { return mMaxScene; }
     int levelSensingLimitMin() const { return LEVEL_SENSING_LIMIT_MIN; }
     int levelSensingLimitMax() const { return LEVEL_SENSING_LIMIT_MAX; }
     bool isPress() const { return mSoftType == PRESS; }
@@ -245,14 +213,7 @@ public:
     bool showOnlyPress() const { return mFunctionIndex == cSoftControlSetting::PAGING; }
     QString pagingZonesLabel() const { return PagingZonesLabel(nullptr, &mPagingZones); }
 
-    int sceneIndexLow() const { return mSceneIndexLow; }
-    int sceneIndexHigh() const { return mSceneIndexHigh; }
     int functionIndex() const { return mFunctionIndex; }
-    int inputChannel() const { return mInputChannel; }
-    int zoneChannel() const { return mZoneChannel; }
-    int zoneFromChannel() const { return mZoneFromChannel; }
-    int zoneToChannel() const { return mZoneToChannel; }
-    int groupChannel() const { return mGroupChannel; }
     QList<int> midi() const { return mMIDI; }
     int layerIndex() const { return mLayerIndex; }
     int sceneIndex() const { return mSceneIndex; }
@@ -266,7 +227,6 @@ public:
     int muteType() const { return mMuteType; }
     int rgbColour() const { return mRgbColour; }
     bool pressSetsLED() const { return mPressSetsLED; }
-    bool minusInfMin() const { return mMinusInfMin; }
     int levelRangeMin() const { return mLevelRangeMin; }
     int levelRangeMax() const { return mLevelRangeMax; }
     QString customIPAddress() const { return mCustomIPAddress; }
@@ -283,11 +243,6 @@ public:
     // the control-string dialog); a changed one is stored, notified and applied. The custom IP
     // address, port and send type are stored only: they go with the setMIDI that follows.
     Q_INVOKABLE void setFunctionIndex(int code);
-    Q_INVOKABLE void setInputChannel(int channel);
-    Q_INVOKABLE void setZoneChannel(int channel);
-    Q_INVOKABLE void setZoneFromChannel(int channel);
-    Q_INVOKABLE void setZoneToChannel(int channel);
-    Q_INVOKABLE void setGroupChannel(int channel);
     Q_INVOKABLE void setMIDI(QList<int> bytes);
     Q_INVOKABLE void setLayerIndex(int layer);
     Q_INVOKABLE void setSceneIndex(int scene);
@@ -301,42 +256,27 @@ public:
     Q_INVOKABLE void setLevelSensingHold(float hold);
     void setLevelSensingHoldInt(int hold) { setLevelSensingHold(float(hold)); }
     Q_INVOKABLE void setPressSetsLED(bool sets);
-    Q_INVOKABLE void setMinusInfMin(bool minusInf);
     Q_INVOKABLE void setLevelRangeMin(int level);
     Q_INVOKABLE void setLevelRangeMax(int level);
     Q_INVOKABLE void setRgbColour(int colour);
     Q_INVOKABLE void setCustomIPAddress(QString address);
     Q_INVOKABLE void setCustomIPPortNumber(int port);
     Q_INVOKABLE void setCustomIPSendType(int type);
-    Q_INVOKABLE void setSceneIndexLow(int scene);
-    Q_INVOKABLE void setSceneIndexHigh(int scene);
 
     // The text of a function code; "Unknown function type" outside 0-30.
     Q_INVOKABLE QString functionLabelForFunctionType(int code) const;
 
     // Pickers; each names this editor as its result object and goes to QML, which owns it.
     Q_INVOKABLE cGridSelectionTabsBackend* createInputChannelGridSelection(bool IncludeRHS = false);
-    Q_INVOKABLE cGridSelectionTabsBackend* createZoneChannelGridSelection(int GridType = GRID_ZONE);
-    Q_INVOKABLE cGridSelectionTabsBackend* createZoneFromChannelGridSelection();
-    Q_INVOKABLE cGridSelectionTabsBackend* createZoneToChannelGridSelection();
-    Q_INVOKABLE cGridSelectionTabsBackend* createGroupChannelGridSelection();
     Q_INVOKABLE QObject* createTrackGridSelection();
     Q_INVOKABLE cGridSelectionTabsBackend* createSceneGridSelection();
-    Q_INVOKABLE cGridSelectionTabsBackend* createSceneLowGridSelection();
-    Q_INVOKABLE cGridSelectionTabsBackend* createSceneHighGridSelection();
     Q_INVOKABLE cGridSelectionTabsBackend* createPagingZonesGridSelection();
     // Picker answers: a single choice by grid type, the paging zones as a list of zones.
     Q_INVOKABLE void gridItemChosen(int gridType, int param1, int param2);
     Q_INVOKABLE void gridItemsChosen(int gridType, QList<int> chosen);
 
 signals:
-    void coreChanged();
     void functionIndexChanged();
-    void inputChannelChanged();
-    void zoneChannelChanged();
-    void zoneFromChannelChanged();
-    void zoneToChannelChanged();
-    void groupChannelChanged();
     void midiChanged();
     void layerIndexChanged();
     void sceneIndexChanged();
@@ -349,11 +289,8 @@ signals:
     void levelSensingMeterChanged();
     void pressSetsLEDChanged();
     void muteTypeChanged();
-    void minusInfMinChanged();
     void levelRangeMinChanged();
     void levelRangeMaxChanged();
-    void sceneIndexLowChanged();
-    void sceneIndexHighChanged();
     void rgbColourChanged();
     void customIPAddressChanged();
     void customIPPortNumberChanged();
@@ -361,30 +298,21 @@ signals:
     void pagingZonesLabelChanged();
 
 private:
-    void Apply();
+    void Apply() override;
     void ClearUses();
     void ResetValues();
     void EmitAll();
     QList<int> FunctionsOffered(int controllerType, eSoftControlType softType) const;
     void SetMuteUses(int code, bool onLoad);
     void SetLevelUses(int code);
-    bool StoreScene(int gridType, int scene);
 
-    cSystemManager& mSystemManager;
     cIPCUnitManager& mUnitManager;
-    QList<int> mAvailableFunctions;
     int mSwitchIndex = -1;
     int mSwitchLocation = -1;
     int mControllerType = nSystemManagerControllers::RP_6_TYPE;
-    bool mUsesInputChannel = false;
-    bool mUsesZoneChannel = false;
-    bool mUsesZoneFromChannel = false;
-    bool mUsesZoneToChannel = false;
-    bool mUsesGroupChannel = false;
     bool mUsesMIDI = false;
     bool mUsesLayer = false;
     bool mUsesScene = false;
-    bool mUsesSceneRange = false;
     bool mUsesInvertMute = false;
     bool mUsesMuteType = false;
     bool mUsesAudioPlayer = false;
@@ -395,19 +323,8 @@ private:
     bool mUsesPagingZones = false;
     bool mUsesLEDColourChoice = false;
     bool mUsesIPSetup = false;
-    int mMaxInputChannel = 0;
-    int mMaxZoneChannel = 0;
-    int mMaxGroupChannel = 0;
     int mMaxLayer = 0;
-    int mMaxScene = 0;
-    int mSceneIndexLow = 0;
-    int mSceneIndexHigh = 0;
     int mFunctionIndex = 0;
-    int mInputChannel = 0;
-    int mZoneChannel = 0;
-    int mZoneFromChannel = 0;
-    int mZoneToChannel = 0;
-    int mGroupChannel = 0;
     QList<int> mMIDI;
     int mLayerIndex = 0;
     int mSceneIndex = 0;
@@ -422,7 +339,6 @@ private:
     int mRgbColour = 0;
     eSoftControlType mSoftType = PRESS;
     bool mPressSetsLED = true;
-    bool mMinusInfMin = false;
     int mLevelRangeMin = 0;
     int mLevelRangeMax = 0;
     QList<bool> mPagingZones;
