@@ -8,6 +8,13 @@
 //     ZRX-64, ZRX-32 and ZRX-16; and the same for
 //     a connection by address to an offline ZRX-64 hosted by another copy of the program;
 //   - peak memory (VmHWM) with an offline ZRX-64 connected;
+//   - each connection twice in its process: the first after the program's start (the first
+//     build of the unit page's QML, first uses of fonts and images), and again after the
+//     disconnect ("_again"); offscreen and, for the offline units, on the virtual X server;
+//   - what the user sees of it: the first frame after the click (the busy overlay), and the
+//     longest time between two frames of the main window from the click to the unit page's
+//     first frame (the overlay's spinner turns all the while, so every frame is due 16 ms
+//     after the one before it);
 //   - what blocks the GUI thread while connecting and disconnecting: how long the handler
 //     that starts each (the button's click, the login's connectToUnit) runs, and how much of
 //     it passes before the connection starts (state 1; the offline unit itself is built on a
@@ -25,7 +32,8 @@
 //
 // Run in a private network namespace, from a Release build:
 //   scripts/netns-run.sh build/<dir>/bench/bench_app_start [repetitions] [start]
-// where "start" leaves out the connection figures, and
+// where "start" leaves out the connection figures, "units" takes only the offline units'
+// connections, and
 //   scripts/netns-run.sh build/<dir>/bench/bench_app_start [repetitions] connect <before-pages copy>
 // measures only the connection to an offline ZRX-64, paired with the same figure of a copy of
 // this program built from before the mixer and processing pages' backends, and their ratio.
@@ -85,6 +93,22 @@ public:
     explicit cFrameWatch(bool withSplash) : mWithSplash(withSplash) {}
     std::atomic<qint64> FirstMainFrame{0};
     std::atomic<qint64> LastMainFrame{0};
+    // The longest time between two frames of the main window that both came after GapsFrom
+    // (0: not measuring): while the busy overlay's spinner turns, every frame is due 16 ms
+    // after the one before it, so a long gap is a freeze the user sees.
+    std::atomic<qint64> GapsFrom{0};
+    std::atomic<qint64> WorstGap{0};
+    std::atomic<qint64> WorstGapEnd{0};
+    void StartGaps(qint64 from)
+    {
+        WorstGap = 0;
+        GapsFrom = from;
+    }
+    double StopGaps()
+    {
+        GapsFrom = 0;
+        return Ms(WorstGap.load());
+    }
     QQuickWindow* Main = nullptr;
 
 protected:
@@ -122,7 +146,11 @@ protected:
                     if (isMain) {
                         qint64 expected = 0;
                         FirstMainFrame.compare_exchange_strong(expected, now);
-                        LastMainFrame = now;
+                        qint64 const previous = LastMainFrame.exchange(now);
+                        if (GapsFrom.load() != 0 && previous >= GapsFrom.load() && now - previous > WorstGap.load()) {
+                            WorstGap = now - previous;
+                            WorstGapEnd = now;
+                        }
                     }
                 }, Qt::DirectConnection);
             }
@@ -222,8 +250,18 @@ int Child(int argc, char** argv, QString const& mode, qint64 parentStartNs)
             std::fprintf(stderr, "no %s\n", button.toUtf8().constData());
             result = 4;
         } else {
+            // The first connection of this fresh process (the first build of the unit page's
+            // QML, first uses of fonts and images), then a second one after the disconnect.
+            for (QString const pass : {QString(), QStringLiteral("_again")}) {
+            // The connect page is made anew after a disconnection: its button too.
+            WaitFor([&] { return Visible(window, button); }, 30000);
+            item = qobject_cast<QQuickItem*>(FindByName(window, button));
+            if (type != 0 && !item) {
+                result = 4;
+                break;
+            }
             auto figure = [&](char const* what, double value, QString const& note = QString()) {
-                Emit((QByteArray(what) + '_' + label.toUtf8()).constData(), value, note);
+                Emit((QByteArray(what) + '_' + label.toUtf8() + pass.toUtf8()).constData(), value, note);
             };
             // The longest lateness of the 10 ms timer, with what the application was doing then.
             nBench::cStallMeter stalls([sm](qint64 sinceStartNs) {
@@ -238,11 +276,13 @@ int Child(int argc, char** argv, QString const& mode, qint64 parentStartNs)
             // When connectToUnit starts (state 1): for the offline unit, what comes before it
             // in the click is the unit's own construction.
             qint64 connectingAt = 0;
-            QObject::connect(sm, &cSystemManager::connectionStatusChanged, sm, [&] {
+            QObject guard;
+            QObject::connect(sm, &cSystemManager::connectionStatusChanged, &guard, [&] {
                 if (!connectingAt && sm->connectingToUnit())
                     connectingAt = MonotonicNs();
             }, Qt::DirectConnection);
             qint64 const clicked = MonotonicNs();
+            frames.StartGaps(clicked);
             if (type == 0)
                 nBench::AsHandler([sm] { sm->connectToUnit(QStringLiteral("127.0.0.1"), QStringLiteral("Admin"), QString()); });   // the login's OK
             else
@@ -269,12 +309,20 @@ int Child(int argc, char** argv, QString const& mode, qint64 parentStartNs)
                 if (!linkedAt && sm->connectedToUnit() && allLinked())
                     linkedAt = MonotonicNs();
             };
+            // The first frame after the click: the busy overlay, the first sign that the click
+            // was taken.
+            qint64 firstFrameAfterClick = 0;
+            auto noteFrame = [&] {
+                if (!firstFrameAfterClick && frames.LastMainFrame.load() > clicked)
+                    firstFrameAfterClick = frames.LastMainFrame.load();
+            };
             // The page's first frame may be swapped in the same pass of the event loop that
             // shows it, before this look sees the page: a frame after the last look that did
             // not see it counts.
             qint64 notShownAt = clicked;
             bool const shown = WaitFor([&] {
                 noteLinked();
+                noteFrame();
                 bool const on = sm->connectedToUnit() && !sm->isBusy() && Visible(window, QStringLiteral("unitStatusPage"));
                 if (!on)
                     notShownAt = MonotonicNs();
@@ -282,47 +330,66 @@ int Child(int argc, char** argv, QString const& mode, qint64 parentStartNs)
             }, 120000);
             WaitFor([&] {
                 noteLinked();
+                noteFrame();
                 return frames.LastMainFrame.load() > notShownAt;
             }, 2000);
             stalls.Stop();
+            double const worstGap = frames.StopGaps();
             bool const linked = shown && WaitFor([&] {
                 noteLinked();
                 return linkedAt != 0;
             }, 120000);
             if (!shown) {
+                std::fprintf(stderr, "no unit page%s: state %d, busy %d, dialog %d\n", pass.toUtf8().constData(),
+                             sm->ConnectionState(), sm->isBusy() ? 1 : 0,
+                             Visible(window, QStringLiteral("mainDialogOkButton")) ? 1 : 0);
                 result = 5;
-            } else {
-                figure("connect_to_unit_page_ms", Ms(frames.LastMainFrame - clicked));
-                if (linked)
-                    figure("connect_to_all_strips_linked_ms", Ms(linkedAt - clicked));
-                figure("connect_handler_ms", Ms(clickReturned - clicked));
-                if (connectingAt)
-                    figure("connect_handler_to_state1_ms", Ms(connectingAt - clicked));
-                figure("gui_stall_connect_after_handler_ms", stalls.WorstMs(), stalls.Where());
-                if (type == 1) {
-                    figure("vmhwm_connected_mb", VmKb("VmHWM:") / 1024.0);
-                    figure("vmrss_connected_mb", VmKb("VmRSS:") / 1024.0);
-                }
-                WaitFor([] { return false; }, 500);
-                auto* disconnect = qobject_cast<QQuickItem*>(FindByName(window, QStringLiteral("disconnectButton")));
-                qint64 const disconnectAt = MonotonicNs();
-                if (disconnect)
-                    Click(disconnect);
-                else
-                    nBench::AsHandler([sm] { sm->disconnectFromUnit(); });
-                qint64 const disconnectReturned = MonotonicNs();
-                stalls.Start();
-                bool const back = WaitFor([&] {
-                    return sm->ConnectionState() == cSystemManager::NOT_CONNECTED && Visible(window, QStringLiteral("connectPage"));
-                }, 30000);
-                qint64 const backAt = MonotonicNs();
-                WaitFor([&] { return frames.LastMainFrame.load() > backAt; }, 2000);
-                stalls.Stop();
-                if (back) {
-                    figure("disconnect_to_connect_page_ms", Ms(backAt - disconnectAt));
-                    figure("disconnect_handler_ms", Ms(disconnectReturned - disconnectAt));
-                    figure("gui_stall_disconnect_after_handler_ms", stalls.WorstMs(), stalls.Where());
-                }
+                break;
+            }
+            figure("connect_to_unit_page_ms", Ms(frames.LastMainFrame - clicked));
+            if (linked)
+                figure("connect_to_all_strips_linked_ms", Ms(linkedAt - clicked));
+            figure("connect_handler_ms", Ms(clickReturned - clicked));
+            if (connectingAt)
+                figure("connect_handler_to_state1_ms", Ms(connectingAt - clicked));
+            figure("gui_stall_connect_after_handler_ms", stalls.WorstMs(), stalls.Where());
+            if (firstFrameAfterClick)
+                figure("connect_click_to_first_frame_ms", Ms(firstFrameAfterClick - clicked));
+            figure("connect_longest_frame_gap_ms", worstGap,
+                   QStringLiteral("ended_at=+%1ms").arg(Ms(frames.WorstGapEnd.load() - clicked), 0, 'f', 0));
+            if (type == 1 && pass.isEmpty()) {
+                figure("vmhwm_connected_mb", VmKb("VmHWM:") / 1024.0);
+                figure("vmrss_connected_mb", VmKb("VmRSS:") / 1024.0);
+            }
+            WaitFor([] { return false; }, 500);
+            auto* disconnect = qobject_cast<QQuickItem*>(FindByName(window, QStringLiteral("disconnectButton")));
+            qint64 const disconnectAt = MonotonicNs();
+            if (disconnect)
+                Click(disconnect);
+            else
+                nBench::AsHandler([sm] { sm->disconnectFromUnit(); });
+            qint64 const disconnectReturned = MonotonicNs();
+            stalls.Start();
+            bool const back = WaitFor([&] {
+                return sm->ConnectionState() == cSystemManager::NOT_CONNECTED && Visible(window, QStringLiteral("connectPage"));
+            }, 30000);
+            qint64 const backAt = MonotonicNs();
+            WaitFor([&] { return frames.LastMainFrame.load() > backAt; }, 2000);
+            stalls.Stop();
+            if (!back) {
+                result = 7;
+                break;
+            }
+            figure("disconnect_to_connect_page_ms", Ms(backAt - disconnectAt));
+            figure("disconnect_handler_ms", Ms(disconnectReturned - disconnectAt));
+            figure("gui_stall_disconnect_after_handler_ms", stalls.WorstMs(), stalls.Where());
+            // The connect page settles before the next click, as a user's would, who also
+            // closes the dialog that tells of the disconnection.
+            WaitFor([] { return false; }, 1000);
+            if (Visible(window, QStringLiteral("mainDialogOkButton")))
+                Click(qobject_cast<QQuickItem*>(FindByName(window, QStringLiteral("mainDialogOkButton"))));
+            WaitFor([&] { return !Visible(window, QStringLiteral("mainDialogOkButton")); }, 5000);
+            WaitFor([] { return false; }, 300);
             }
         }
     }
@@ -463,7 +530,7 @@ void RunConnectPair(QString const& self, QString const& before, sFigures& figure
                                                                       figures.Values[beforeKey].back());
 }
 
-int Parent(QString const& self, int repetitions, bool startOnly, QString const& beforePages)
+int Parent(QString const& self, int repetitions, bool startOnly, bool unitsOnly, QString const& beforePages)
 {
     QProcess server;
     QString const display = beforePages.isEmpty() ? StartXvfb(server) : QString();
@@ -473,14 +540,21 @@ int Parent(QString const& self, int repetitions, bool startOnly, QString const& 
             RunConnectPair(self, beforePages, figures);
             continue;
         }
-        RunStartPair(self, QString(), QStringLiteral("_offscreen"), figures);
-        if (!display.isEmpty())
-            RunStartPair(self, display, QStringLiteral("_xvfb"), figures);
+        if (!unitsOnly) {
+            RunStartPair(self, QString(), QStringLiteral("_offscreen"), figures);
+            if (!display.isEmpty())
+                RunStartPair(self, display, QStringLiteral("_xvfb"), figures);
+        }
         if (startOnly)
             continue;
-        for (int type = 1; type <= 3; ++type)
+        for (int type = 1; type <= 3; ++type) {
             RunChild(self, QStringLiteral("offline%1").arg(type), QString(), figures, QStringLiteral("_offscreen"));
-        RunWithHost(self, figures);
+            // On an X server the window is painted by the software renderer as a user sees it.
+            if (!display.isEmpty())
+                RunChild(self, QStringLiteral("offline%1").arg(type), display, figures, QStringLiteral("_xvfb"));
+        }
+        if (!unitsOnly)
+            RunWithHost(self, figures);
     }
     nBench::StopXvfb(server);
     figures.Print(64);
@@ -507,5 +581,6 @@ int main(int argc, char** argv)
     int const repetitions = argc > 1 ? qBound(1, QByteArray(argv[1]).toInt(), 50) : 5;
     bool const startOnly = argc > 2 && QByteArray(argv[2]) == "start";
     QString const beforePages = argc > 3 && QByteArray(argv[2]) == "connect" ? QString::fromLocal8Bit(argv[3]) : QString();
-    return Parent(QCoreApplication::applicationFilePath(), repetitions, startOnly, beforePages);
+    bool const unitsOnly = argc > 2 && QByteArray(argv[2]) == "units";
+    return Parent(QCoreApplication::applicationFilePath(), repetitions, startOnly, unitsOnly, beforePages);
 }
