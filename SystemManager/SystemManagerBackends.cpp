@@ -35,6 +35,7 @@ constexpr int FRONT_PANEL_ITEMS_ZRX16 = 4;
 // A turn of the connection's build ends after the first row that ends past this: with the
 // largest rows (the strips of a ZRX-64) a turn stays well below what the eye sees as a stall.
 constexpr qint64 BUILD_TURN_BUDGET_NS = 12000000;
+constexpr int BUILD_TURN_LOCK_WAIT_MS = 2;
 
 // The timer of work done in turns (once): single shot with no interval, so that the next turn
 // comes as soon as the events waiting meanwhile (a frame among them) are handled.
@@ -250,7 +251,15 @@ bool cSystemManager::BuildRows(qint64 budgetNs)
     std::vector<sUnitBackendRow> const& rows = UnitBackends();
     QElapsedTimer elapsed;
     elapsed.start();
-    cSyscallMessagesPollLocker lock;
+    // A turn waits only briefly for the message-poll thread, which may hold the lock for a
+    // while on a busy machine: the next turn tries again, and the window goes on meanwhile.
+    if (budgetNs < 0)
+        SyscallMessagesPollLock();
+    else if (!SyscallMessagesPollTryLock(BUILD_TURN_LOCK_WAIT_MS))
+        return false;
+    struct sUnlock {
+        ~sUnlock() { SyscallMessagesPollUnLock(); }
+    } const unlock;
     do {
         if (mBuildNextRow >= rows.size())
             break;

@@ -13,8 +13,7 @@
 //     disconnect ("_again"); offscreen and, for the offline units, on the virtual X server;
 //   - what the user sees of it: the first frame after the click (the busy overlay), and the
 //     longest time between two frames of the main window from the click to the unit page's
-//     first frame (the overlay's spinner turns all the while, so every frame is due 16 ms
-//     after the one before it);
+//     first frame (the overlay's animation steps every 500 ms: a longer gap is a freeze);
 //   - what blocks the GUI thread while connecting and disconnecting: how long the handler
 //     that starts each (the button's click, the login's connectToUnit) runs, and how much of
 //     it passes before the connection starts (state 1; the offline unit itself is built on a
@@ -94,8 +93,8 @@ public:
     std::atomic<qint64> FirstMainFrame{0};
     std::atomic<qint64> LastMainFrame{0};
     // The longest time between two frames of the main window that both came after GapsFrom
-    // (0: not measuring): while the busy overlay's spinner turns, every frame is due 16 ms
-    // after the one before it, so a long gap is a freeze the user sees.
+    // (0: not measuring): the busy overlay's animation steps every 500 ms, so a gap longer
+    // than that is a freeze the user sees.
     std::atomic<qint64> GapsFrom{0};
     std::atomic<qint64> WorstGap{0};
     std::atomic<qint64> WorstGapEnd{0};

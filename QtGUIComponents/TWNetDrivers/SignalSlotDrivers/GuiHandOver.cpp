@@ -1,6 +1,7 @@
 #include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/GuiHandOver.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QThread>
 #include <algorithm>
@@ -55,13 +56,26 @@ bool cGuiHandOver::event(QEvent* e)
         mPosted = false;
     }
     // One client at a time leaves the list, so that a receiver may delete another client (it
-    // forgets itself under the lock), and what comes meanwhile is taken in this round.
+    // forgets itself under the lock), and what comes meanwhile is taken in this round. A round
+    // ends once it has run for its budget: the rest waits in the list for a round posted
+    // behind the events that came meanwhile (a frame, a timer), so that a flood of changes,
+    // as a connection brings, never holds the window still.
+    QElapsedTimer elapsed;
+    elapsed.start();
     for (std::size_t next = 0;; ++next) {
         cGuiHandOverClient* client = nullptr;
         {
             QMutexLocker lock(&mMutex);
             if (next >= mClients.size()) {
                 mClients.clear();
+                return true;
+            }
+            if (next > 0 && elapsed.nsecsElapsed() >= ROUND_BUDGET_NS) {
+                mClients.erase(mClients.begin(), mClients.begin() + std::ptrdiff_t(next));
+                if (!mPosted) {
+                    mPosted = true;
+                    QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+                }
                 return true;
             }
             client = mClients[next];

@@ -60,6 +60,9 @@ protected:
     bool event(QEvent* e) override;
 
 private:
+    // How long one round hands over before it leaves the rest to the next one.
+    static constexpr qint64 ROUND_BUDGET_NS = 8000000;
+
     bool Takes(QObject const& owner) const;
     void Enlist(cGuiHandOverClient& client);
 
