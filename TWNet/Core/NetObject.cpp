@@ -72,6 +72,17 @@ void cNetObject::Unregister()
         SendSystemMessage(e->connectionId, e->handle, M_OBJECT_DELETED);
         delete e;
     }
+    // Each subscriber counted this object once for every inform entry it has here (the add to
+    // its delete list sent when it was linked). Undo exactly those counts, or a retired
+    // object stays in its subscribers' delete lists for good: they grow with every rebuild,
+    // and once the handle is given to a new object, the subscriber's own deletion would tell
+    // that unrelated object it is gone. A remote subscriber is told over its connection, as
+    // it was told of the add.
+    if (mInformLists) {
+        for (UWORD p = 0; p < mNumberOfParameters; ++p)
+            for (sInformEntry* e = mInformLists[p]; e; e = e->next)
+                SendSystemMessage(e->connectionId, e->handle, M_OBJECT_REMOVE_FROM_DELETE_LIST);
+    }
     FreeInformLists();
 }
 
@@ -265,6 +276,14 @@ UWORD cNetObject::GetDeleteListRefCount(UWORD connectionId, UWORD handle) const
         if (e->connectionId == connectionId && e->handle == handle)
             return e->refCount;
     return 0;
+}
+
+size_t cNetObject::GetDeleteListLength() const
+{
+    size_t n = 0;
+    for (sDeleteEntry* e = mDeleteList; e; e = e->next)
+        ++n;
+    return n;
 }
 
 UWORD cNetObject::GetNumberOfInformListItems(UWORD method)
