@@ -1,0 +1,106 @@
+// An offline ZRX-16 whose mixer configuration is changed over and over, as a page or a peer
+// may: the objects each change retires take back what their links counted in the delete
+// lists of the objects that subscribe to them (the remote controllers' managers among
+// them), so no delete list grows with the number of changes.
+#include "OfflineUnitFixture.h"
+#include "RecordingNetObject.h"
+
+#include "UnitFirmware/Core/Mixing/MixerConfigurationNonVolatile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+
+namespace test_rebuilds_and_subscribers {
+
+namespace {
+
+class RebuildsAndSubscribers : public cOfflineUnitFixture
+{
+protected:
+    RebuildsAndSubscribers() : cOfflineUnitFixture(nZRXUnitType::ZRX_16_DUNMOLE) {}
+
+    void SetUp() override
+    {
+        cOfflineUnitFixture::SetUp();
+        ASSERT_TRUE(RebuildUnit());
+        auto* configuration = FindRegistered<cMixerConfigurationNonVolatile>(MIXER_CONFIGURATION_OBJECT_NAME);
+        ASSERT_NE(configuration, nullptr);
+        mMixes = configuration->GetMaxMixes();
+        // Room for the crossover's two mixes.
+        mZones = std::min(int(configuration->GetNumberOfZones()), mMixes - 2);
+        cSyscallMessagesPollLocker lock;
+        mPage = std::make_unique<cRecordingNetObject>("Test Configuration Page", 1);
+    }
+    // Zone 1 with two crossover ways or none, applied at once (the zone page's message): the
+    // zone side's channels and their intermediates are built anew.
+    bool ChangeWays(bool twoWays)
+    {
+        int const pairs = mMixes / 2;
+        QByteArray zones(1 + mMixes + pairs + 1, '\0');
+        zones[0] = char(mZones);
+        zones[1] = char(twoWays ? 2 : 0);
+        zones[1 + mMixes + pairs] = 1;
+        {
+            cSyscallMessagesPollLocker lock;
+            mPage->Send(LOCAL_CONNECTION_ID, gRegistryRouter->FindHandle(MIXER_CONFIGURATION_OBJECT_NAME),
+                        PARAMETER_BASE, zones);
+        }
+        Tick();
+        return PumpUntilLinked(100000);
+    }
+    // The delete-list length of every registered object, by name.
+    static std::map<std::string, size_t> DeleteLists()
+    {
+        std::map<std::string, size_t> lengths;
+        cSyscallMessagesPollLocker lock;
+        for (u32 handle = 1; handle <= MAX_HANDLES; ++handle)
+            if (cNetObject* object = gRegistryRouter->GetObject(UWORD(handle)))
+                lengths[object->GetName()] = object->GetDeleteListLength();
+        return lengths;
+    }
+    static int WaysOfZoneOne()
+    {
+        auto* configuration = FindRegistered<cMixerConfigurationNonVolatile>(MIXER_CONFIGURATION_OBJECT_NAME);
+        return configuration ? configuration->GetXOverWays(0) : -1;
+    }
+
+    int mMixes = 0;
+    int mZones = 0;
+};
+
+// One change made 500 times (the zone's crossover put in and taken out again): every delete
+// list is as long as after the first round, the remote controllers' managers' among them,
+// where each change used to leave an entry for every object it retired.
+TEST_F(RebuildsAndSubscribers, NoDeleteListGrowsWithTheNumberOfChanges)
+{
+    ASSERT_TRUE(ChangeWays(true));
+    ASSERT_EQ(WaysOfZoneOne(), 2);
+    ASSERT_TRUE(ChangeWays(false));
+    ASSERT_EQ(WaysOfZoneOne(), 0);
+    std::map<std::string, size_t> const first = DeleteLists();
+    ASSERT_GT(first.at("RP6 Manager 01"), 0u) << "the manager subscribes to the unit's objects";
+
+    constexpr int CHANGES = 500;
+    for (int n = 0; n < CHANGES; ++n)
+        ASSERT_TRUE(ChangeWays(n % 2 == 0)) << "change " << n;
+    EXPECT_EQ(WaysOfZoneOne(), 0);
+    std::map<std::string, size_t> const last = DeleteLists();
+    int grown = 0;
+    for (auto const& [name, length] : last) {
+        auto const it = first.find(name);
+        if (it == first.end() || length <= it->second)
+            continue;
+        if (++grown <= 10)
+            ADD_FAILURE() << "\"" << name << "\": " << it->second << " informers after the first round, " << length
+                          << " after " << CHANGES << " changes";
+    }
+    EXPECT_EQ(grown, 0) << "delete lists that grew";
+    EXPECT_EQ(last.at("RP6 Manager 01"), first.at("RP6 Manager 01"));
+}
+
+} // namespace
+
+}  // namespace test_rebuilds_and_subscribers
