@@ -1,7 +1,8 @@
 // An offline ZRX-16 whose mixer configuration is changed over and over, as a page or a peer
-// may: the objects each change retires take back what their links counted in the delete
-// lists of the objects that subscribe to them (the remote controllers' managers among
-// them), so no delete list grows with the number of changes.
+// may, or which is restarted under a watcher that stays: the objects that go take back what
+// their links counted in the delete lists of the objects that subscribe to them (the remote
+// controllers' managers among them), so no delete list grows with the number of changes,
+// and a link asked for again of the restarted unit is synced.
 #include "OfflineUnitFixture.h"
 #include "RecordingNetObject.h"
 
@@ -99,6 +100,52 @@ TEST_F(RebuildsAndSubscribers, NoDeleteListGrowsWithTheNumberOfChanges)
     }
     EXPECT_EQ(grown, 0) << "delete lists that grew";
     EXPECT_EQ(last.at("RP6 Manager 01"), first.at("RP6 Manager 01"));
+}
+
+// A watcher of this program kept over a restart of the unit inside it, linked one way as a
+// page's hub is (the unit's object tells it, it tells nothing back): the unit's objects
+// that go take back their counts, so the watcher holds no entry for them, and the same
+// link asked for of the restarted unit is synced like any new one.
+TEST_F(RebuildsAndSubscribers, AWatcherKeptOverARestartHoldsNoOldEntryAndIsSyncedAgain)
+{
+    auto watcher = std::make_unique<cRecordingNetObject>("Test Configuration Watcher", 1);
+    auto link = [&] {
+        {
+            cSyscallMessagesPollLocker lock;
+            watcher->ClearReceived();
+            gSystemBuilder->AddLinkCommandToList(sParameterLinkingCommand(MIXER_CONFIGURATION_OBJECT_NAME, PARAMETER_BASE,
+                                                                          "Test Configuration Watcher", PARAMETER_BASE,
+                                                                          true),
+                                                 false);
+        }
+        EXPECT_TRUE(PumpUntilLinked(100000));
+        cSyscallMessagesPollLocker lock;
+        return watcher->ReceivedWithMethod(PARAMETER_BASE).size();
+    };
+    auto configuration = [] {
+        cSyscallMessagesPollLocker lock;
+        return gRegistryRouter->FindHandle(MIXER_CONFIGURATION_OBJECT_NAME);
+    };
+    auto entries = [&](UWORD handle) {
+        cSyscallMessagesPollLocker lock;
+        return watcher->GetDeleteListRefCount(LOCAL_CONNECTION_ID, handle);
+    };
+    EXPECT_EQ(link(), 1u);
+    UWORD const before = configuration();
+    EXPECT_EQ(entries(before), 1);
+    EXPECT_EQ(link(), 0u) << "the same link again is the link there is";
+
+    ASSERT_TRUE(RebuildUnit());
+    UWORD const after = configuration();
+    ASSERT_NE(after, before);
+    EXPECT_EQ(entries(before), 0);
+    EXPECT_EQ(link(), 1u) << "the restarted unit syncs the link";
+    EXPECT_EQ(entries(after), 1);
+    {
+        cSyscallMessagesPollLocker lock;
+        EXPECT_EQ(watcher->GetDeleteListLength(), 1u);
+        watcher.reset();
+    }
 }
 
 } // namespace
