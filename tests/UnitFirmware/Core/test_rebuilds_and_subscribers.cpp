@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace test_rebuilds_and_subscribers {
 
@@ -62,6 +63,23 @@ protected:
                 lengths[object->GetName()] = object->GetDeleteListLength();
         return lengths;
     }
+    // The inform-list entries of every registered object, all its parameters together, by name.
+    static std::map<std::string, size_t> InformLists()
+    {
+        std::map<std::string, size_t> entries;
+        cSyscallMessagesPollLocker lock;
+        for (u32 handle = 1; handle <= MAX_HANDLES; ++handle) {
+            cNetObject* object = gRegistryRouter->GetObject(UWORD(handle));
+            if (!object)
+                continue;
+            size_t n = 0;
+            for (UWORD p = 0; p < object->GetNumberOfParameters() && p < MAX_PARAMETERS; ++p)
+                if (object->HasSubscribers(UWORD(PARAMETER_BASE + p)))
+                    n += object->GetNumberOfInformListItems(UWORD(PARAMETER_BASE + p));
+            entries[object->GetName()] = n;
+        }
+        return entries;
+    }
     static int WaysOfZoneOne()
     {
         auto* configuration = FindRegistered<cMixerConfigurationNonVolatile>(MIXER_CONFIGURATION_OBJECT_NAME);
@@ -72,34 +90,49 @@ protected:
     int mZones = 0;
 };
 
+// Objects whose count grew from the first reading to the last, with both counts, by name.
+std::vector<std::string> Grown(std::map<std::string, size_t> const& first, std::map<std::string, size_t> const& last)
+{
+    std::vector<std::string> grown;
+    for (auto const& [name, n] : last) {
+        auto const it = first.find(name);
+        if (it != first.end() && n > it->second)
+            grown.push_back("\"" + name + "\": " + std::to_string(it->second) + " -> " + std::to_string(n));
+    }
+    return grown;
+}
+
 // One change made 500 times (the zone's crossover put in and taken out again): every delete
 // list is as long as after the first round, the remote controllers' managers' among them,
-// where each change used to leave an entry for every object it retired.
+// where each change used to leave an entry for every object it retired; and no inform list
+// keeps a subscriber that went.
 TEST_F(RebuildsAndSubscribers, NoDeleteListGrowsWithTheNumberOfChanges)
 {
     ASSERT_TRUE(ChangeWays(true));
     ASSERT_EQ(WaysOfZoneOne(), 2);
     ASSERT_TRUE(ChangeWays(false));
     ASSERT_EQ(WaysOfZoneOne(), 0);
-    std::map<std::string, size_t> const first = DeleteLists();
-    ASSERT_GT(first.at("RP6 Manager 01"), 0u) << "the manager subscribes to the unit's objects";
+    std::map<std::string, size_t> const deletes = DeleteLists();
+    std::map<std::string, size_t> const informs = InformLists();
+    ASSERT_GT(deletes.at("RP6 Manager 01"), 0u) << "the manager subscribes to the unit's objects";
 
     constexpr int CHANGES = 500;
     for (int n = 0; n < CHANGES; ++n)
         ASSERT_TRUE(ChangeWays(n % 2 == 0)) << "change " << n;
     EXPECT_EQ(WaysOfZoneOne(), 0);
-    std::map<std::string, size_t> const last = DeleteLists();
-    int grown = 0;
-    for (auto const& [name, length] : last) {
-        auto const it = first.find(name);
-        if (it == first.end() || length <= it->second)
-            continue;
-        if (++grown <= 10)
-            ADD_FAILURE() << "\"" << name << "\": " << it->second << " informers after the first round, " << length
-                          << " after " << CHANGES << " changes";
-    }
-    EXPECT_EQ(grown, 0) << "delete lists that grew";
-    EXPECT_EQ(last.at("RP6 Manager 01"), first.at("RP6 Manager 01"));
+    auto describe = [](std::vector<std::string> const& grown) {
+        std::string text;
+        for (size_t i = 0; i < grown.size() && i < 10; ++i)
+            text += "\n  " + grown[i];
+        return text;
+    };
+    std::map<std::string, size_t> const deletesAfter = DeleteLists();
+    std::vector<std::string> const grownDeletes = Grown(deletes, deletesAfter);
+    EXPECT_TRUE(grownDeletes.empty()) << grownDeletes.size() << " delete lists grew in " << CHANGES << " changes:"
+                                      << describe(grownDeletes);
+    EXPECT_EQ(deletesAfter.at("RP6 Manager 01"), deletes.at("RP6 Manager 01"));
+    std::vector<std::string> const grownInforms = Grown(informs, InformLists());
+    EXPECT_TRUE(grownInforms.empty()) << grownInforms.size() << " objects' inform lists grew:" << describe(grownInforms);
 }
 
 // A watcher of this program kept over a restart of the unit inside it, linked one way as a
