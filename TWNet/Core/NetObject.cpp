@@ -4,6 +4,9 @@
 #include "Syscall.h"
 #include "Trace.h"
 
+#include <cstdint>
+#include <unordered_set>
+
 cNetObject::cNetObject(char const* name, UWORD numberOfParameters, bool scan, bool tock)
     : mNumberOfParameters(numberOfParameters)
 {
@@ -66,11 +69,29 @@ void cNetObject::Unregister()
         if (gSystemBuilder && gSystemBuilder != this)
             gSystemBuilder->ObjectUnregistered(GetName());
     }
+    // An informer that is told the object is gone drops every entry it has for it, its
+    // delete-list entry among them (it may be a subscriber as well).
+    auto key = [](UWORD connectionId, UWORD handle) { return (uint32_t(connectionId) << 16) | handle; };
+    std::unordered_set<uint32_t> toldDeleted;
     while (mDeleteList) {
         sDeleteEntry* e = mDeleteList;
         mDeleteList = e->next;
         SendSystemMessage(e->connectionId, e->handle, M_OBJECT_DELETED);
+        if (mInformLists)
+            toldDeleted.insert(key(e->connectionId, e->handle));
         delete e;
+    }
+    // Each other subscriber counted this object once for every inform entry it has here (the
+    // add to its delete list sent when it was linked). Undo exactly those counts, or a
+    // retired object stays in its subscribers' delete lists for good: they grow with every
+    // rebuild, and once the handle is given to a new object, the subscriber's own deletion
+    // would tell that unrelated object it is gone. A remote subscriber is told over its
+    // connection, as it was told of the add.
+    if (mInformLists) {
+        for (UWORD p = 0; p < mNumberOfParameters; ++p)
+            for (sInformEntry* e = mInformLists[p]; e; e = e->next)
+                if (toldDeleted.count(key(e->connectionId, e->handle)) == 0)
+                    SendSystemMessage(e->connectionId, e->handle, M_OBJECT_REMOVE_FROM_DELETE_LIST);
     }
     FreeInformLists();
 }
@@ -265,6 +286,14 @@ UWORD cNetObject::GetDeleteListRefCount(UWORD connectionId, UWORD handle) const
         if (e->connectionId == connectionId && e->handle == handle)
             return e->refCount;
     return 0;
+}
+
+size_t cNetObject::GetDeleteListLength() const
+{
+    size_t n = 0;
+    for (sDeleteEntry* e = mDeleteList; e; e = e->next)
+        ++n;
+    return n;
 }
 
 UWORD cNetObject::GetNumberOfInformListItems(UWORD method)

@@ -4,6 +4,8 @@
 // value) and a delete list (who informs this object).
 #include "TWNetMessage.h"
 
+#include <cstddef>
+
 class cNetObject
 {
 public:
@@ -49,6 +51,8 @@ public:
     }
     // Number of delete-list references held for the informer (connection id, handle); 0 when none.
     UWORD GetDeleteListRefCount(UWORD connectionId, UWORD handle) const;
+    // Number of informers on the delete list (entries, not references).
+    size_t GetDeleteListLength() const;
 
 protected:
     // Sends from the system message (its source is the object's handle).

@@ -145,4 +145,58 @@ TEST_F(NetObject, UnregisterClearsInformersAndConnectionEndDropsItsEntries)
     Pump();
 }
 
+// A retired informer takes back every count its links gave its subscribers: one subscriber
+// on two of its parameters and another on one, an entry asked for twice counted once, and a
+// subscriber that informs it back (told of the deletion as well). None keeps an entry, so
+// none tells the informer's old handle anything when it goes itself.
+TEST_F(NetObject, ARetiredInformerLeavesNoEntryInItsSubscribersDeleteLists)
+{
+    cRecordingObject linker("Linker", 0);
+    cRecordingObject first("First Subscriber", 2);
+    cRecordingObject second("Second Subscriber", 1);
+    cRecordingObject third("Third Subscriber", 1);   // the subscriber that informs back
+    third.mRecordSystem = true;
+    auto informer = std::make_unique<cRecordingObject>("Informer", 2);
+    UWORD const retired = informer->GetHandle();
+    auto link = [&](UWORD to, UWORD subscriber, UWORD destMethod, UWORD srcMethod) {
+        linker.Send(0, to, M_OBJECT_ADD_TO_INFORM_LIST, AddRequest(0, subscriber, destMethod, srcMethod));
+    };
+    link(retired, first.GetHandle(), 0x1000, 0x1000);
+    link(retired, first.GetHandle(), 0x1001, 0x1001);
+    link(retired, first.GetHandle(), 0x1001, 0x1001);   // the same entry again: no second count
+    link(retired, second.GetHandle(), 0x1000, 0x1001);
+    link(retired, third.GetHandle(), 0x1000, 0x1000);
+    link(third.GetHandle(), retired, 0x1001, 0x1000);
+    Pump();
+    EXPECT_EQ(first.GetDeleteListRefCount(0, retired), 2);
+    EXPECT_EQ(second.GetDeleteListRefCount(0, retired), 1);
+    EXPECT_EQ(third.GetDeleteListRefCount(0, retired), 1);
+    EXPECT_EQ(informer->GetDeleteListRefCount(0, third.GetHandle()), 1);
+
+    informer.reset();
+    Pump();
+    for (cRecordingObject* s : {&first, &second, &third}) {
+        EXPECT_EQ(s->GetDeleteListRefCount(0, retired), 0) << s->GetName();
+        EXPECT_EQ(s->GetDeleteListLength(), 0u) << s->GetName();
+    }
+    EXPECT_EQ(third.Count(M_OBJECT_DELETED), 1);
+    EXPECT_EQ(third.GetNumberOfInformListItems(0x1000), 0);
+    // Once the handles have come round, a new object takes the informer's old one; the
+    // subscribers' own deletions tell it nothing.
+    std::unique_ptr<cRecordingObject> successor;
+    for (int n = 0; n <= MAX_HANDLES && !successor; ++n) {
+        auto next = std::make_unique<cRecordingObject>("Successor", 1);
+        if (next->GetHandle() == retired)
+            successor = std::move(next);
+    }
+    ASSERT_NE(successor, nullptr);
+    successor->mRecordSystem = true;
+    first.Unregister();
+    second.Unregister();
+    third.Unregister();
+    Pump();
+    EXPECT_TRUE(successor->mReceived.empty());
+    EXPECT_FALSE(mLog.HasError("Unknown Method"));
+}
+
 }  // namespace test_netobject

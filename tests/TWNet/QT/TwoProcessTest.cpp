@@ -116,6 +116,55 @@ TEST_F(cTwoProcessTest, LinksAcrossProgramsCarryChangesUntilUnlinked)
     EXPECT_EQ(mPeer->WaitForLine("^VALUE Peer Object 0 99", 200), QString());
 }
 
+// An object that goes takes back what its links counted in its subscribers' delete lists,
+// across the connection in both directions: the peer's object, linked twice to this
+// program's sink, and this program's source, linked to the peer's echo. Afterwards neither
+// subscriber holds an entry for the object that has gone.
+TEST_F(cTwoProcessTest, ARetiredObjectLeavesNoEntryInItsRemoteSubscribersDeleteLists)
+{
+    StartPeer({"--reserve", "2", "--keepalive-ms", "10"});
+    ASSERT_TRUE(Link("127.0.0.1/Peer Object", 0, "Local Sink", 1));
+    ASSERT_TRUE(Link("127.0.0.1/Peer Object", 1, "Local Sink", 2));
+    ASSERT_TRUE(Link("Local Source", 0, "127.0.0.1/Peer Echo", 0));
+    UWORD const id = mTable->GetConnectionIDFromHostName(std::string("127.0.0.1"));
+    ASSERT_EQ(id, 1);
+    auto sinkCount = [&](UWORD handle) {
+        cSyscallMessagesPollLocker lock;
+        return mSink->GetDeleteListRefCount(id, handle);
+    };
+    // The peer object's handle, as the adds to the sink's delete list name it.
+    ASSERT_TRUE(WaitUntil([&] { return mSink->ReceivedWithMethod(M_OBJECT_ADD_TO_DELETE_LIST).size() == 2; }, 30000));
+    UWORD const peerObject = mSink->ReceivedWithMethod(M_OBJECT_ADD_TO_DELETE_LIST)[0].source;
+    EXPECT_EQ(sinkCount(peerObject), 2);
+    // The peer's delete lists, once they read as expected (or the last reading).
+    auto peerDeletes = [&](QString const& expected) {
+        QString line;
+        WaitUntil([&] {
+            mPeer->Command("deletes");
+            line = mPeer->WaitForLine("^DELETES ", 30000);
+            return line == expected;
+        }, 30000);
+        return line;
+    };
+    EXPECT_EQ(peerDeletes("DELETES object=0 echo=1"), "DELETES object=0 echo=1");
+
+    // This program's source goes: the peer's echo is told over the connection.
+    {
+        cSyscallMessagesPollLocker lock;
+        delete mSource;
+        mSource = nullptr;
+    }
+    EXPECT_EQ(peerDeletes("DELETES object=0 echo=0"), "DELETES object=0 echo=0");
+
+    // The peer's object goes: this program's sink is told, for both links.
+    mPeer->Command("retire");
+    EXPECT_EQ(mPeer->WaitForLine("^RETIRED", 30000), "RETIRED");
+    EXPECT_TRUE(WaitUntil([&] { return sinkCount(peerObject) == 0; }, 30000)) << sinkCount(peerObject);
+    cSyscallMessagesPollLocker lock;
+    EXPECT_EQ(mSink->GetDeleteListLength(), 0u);
+    EXPECT_EQ(mSink->ReceivedWithMethod(M_OBJECT_REMOVE_FROM_DELETE_LIST).size(), 2);
+}
+
 // HELLO / HELLO_ACK give each side the other's UDP port (the accepting side binds
 // 51324 + its id), and a datagram link's changes travel that way.
 TEST_F(cTwoProcessTest, DatagramLinkUsesTheUdpCompanion)

@@ -91,7 +91,8 @@ TEST_F(ExpanderReturnMixerTwoPrograms, TheUnitAppliesReportsAndKeepsItsCrosspoin
     StartUnit();
     ASSERT_TRUE(Find("Expander Return Mixer", mConnection, mReturns));
     EXPECT_EQ(Status().toHex().toStdString(), status.toHex().toStdString());
-    EXPECT_EQ(Synced(AppliedGain(2, 5), 1).toHex().toStdString(), Word(GainToUWORD(-2560)).toHex().toStdString());
+    // Linked to the probe parameter of before: the restarted unit syncs it as a new link.
+    EXPECT_EQ(Synced(AppliedGain(2, 5), 0).toHex().toStdString(), Word(GainToUWORD(-2560)).toHex().toStdString());
     EXPECT_EQ(Synced(AppliedGain(31, 63), 2).toHex().toStdString(), "0000") << "muted";
 }
 

@@ -30,12 +30,14 @@ protected:
         SetUpUnit(nZRXUnitType::ZRX_32_TOVEMARK);
         StartUnit();
     }
-    // The unit's track list as a new link is sent it. Each look takes a probe parameter of
-    // its own, as a page that connects again takes a new hub: the same link asked for again
-    // is not synced again.
-    QByteArray ListedTracks()
+    // The unit's track list as a new link is sent it. Each look at the same unit takes a
+    // probe parameter of its own, as a page that connects again takes a new hub: the same
+    // link asked for again is the link the unit has, and is not synced again. A restarted
+    // unit has none of the links of the one before, so again is given the parameter of the
+    // last look.
+    QByteArray ListedTracks(bool again = false)
     {
-        UWORD const method = UWORD(PARAMETER_BASE + mLooks++);
+        UWORD const method = UWORD(PARAMETER_BASE + (again ? mLooks - 1 : mLooks++));
         {
             cSyscallMessagesPollLocker lock;
             mProbe->ClearReceived();
@@ -94,7 +96,7 @@ TEST_F(PlaybackTwoPrograms, ATrackSentFromAnotherProgramIsStoredListedAndKeptOve
     StopUnit();
     StartUnit();
     ASSERT_TRUE(Find("Playback Manager", connection, handle));
-    EXPECT_EQ(ListedTracks(), TrackList(1, "Doorbell.wav"));
+    EXPECT_EQ(ListedTracks(true), TrackList(1, "Doorbell.wav"));
 }
 
 } // namespace

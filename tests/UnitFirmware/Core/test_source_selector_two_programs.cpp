@@ -214,8 +214,9 @@ TEST_F(SourceSelectorTwoPrograms, SettingsComeBackAfterARestartAndWorkingStateDo
     EXPECT_EQ(Hex(Synced(INPUT_NAMES, PARAMETER_BASE + 3, 6)), Hex(QByteArray("Pulpit") + QByteArray(3, '\0')));
 
     // Not kept: the controlled gain starts again at the minimum, and so does the zone's gain
-    // in the mixer; change tracking is off until the scene engine switches it on.
-    EXPECT_EQ(WordAt(Synced(COMPENSATOR, CONTROLLED_GAIN, 7)), 22528);
+    // in the mixer; change tracking is off until the scene engine switches it on. (The probe
+    // parameter linked before the restart: the new unit syncs it as a new link.)
+    EXPECT_EQ(WordAt(Synced(COMPENSATOR, CONTROLLED_GAIN, 3)), 22528);
     // The compensator's link gives the mixer its gain once the unit has made the links of its start.
     EXPECT_TRUE(TickUntil([&] { return WordAt(Status(mMixer), ZoneGainOffset(ZONE)) == UWORD(UWORDToGain(22528)); },
                           1000000, 20000));
