@@ -281,11 +281,16 @@ void cCustomControllerConfigClient::BuildConfigDataMessage(cTWNetMessage& messag
     }
     message.mSource = GetHandle();
     message.mMethod = M_STORE_CONFIG;
-    message.SetLength(UWORD(part.size() + PART_HEADER_SIZE));
+    // A part holds at most CONFIG_PART_SIZE bytes (the server refuses more); the length must
+    // also never wrap past the message's buffer.
+    int const size = std::min(part.size(), CONFIG_PART_SIZE);
+    if (size < part.size())
+        TRACE_ERR("Upload part %d of %d bytes cut to %d", partNumber, part.size(), size);
+    message.SetLength(UWORD(size + PART_HEADER_SIZE));
     message.SetDataBufferUWORD(UWORD(partNumber), 0);
     message.SetDataBufferUWORD(UWORD(lastPartNumber), 2);
-    if (!part.isEmpty())
-        memcpy(message.GetDataBuffer() + PART_HEADER_SIZE, part.constData(), size_t(part.size()));
+    if (size > 0)
+        memcpy(message.GetDataBuffer() + PART_HEADER_SIZE, part.constData(), size_t(size));
 }
 
 bool cCustomControllerConfigClient::UploadConfig(QByteArray const& data)
