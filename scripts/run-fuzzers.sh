@@ -12,14 +12,19 @@ targets=( $(find "$dir/fuzz" -maxdepth 1 -type f -name 'fuzz_*' -perm -u+x | sor
 [ ${#targets[@]} -eq 0 ] && { echo "no fuzz targets"; exit 0; }
 each=$(( total / ${#targets[@]} )); [ "$each" -lt 1 ] && each=1
 
-# fuzz_one <target>: one target's run; its log is <build dir>/<name>.log.
+# fuzz_one <target>: one target's run; its log is <build dir>/<name>.log. Flags of the target's
+# own (a -max_len that holds a whole message, say) stand one a line in fuzz/corpus/<name>.options;
+# blank lines and lines starting with # are skipped.
 fuzz_one() {
-  local t=$1 name work rc=0
+  local t=$1 name work rc=0 options=()
   name=$(basename "$t")
   work=$(mktemp -d)
   cp -r "fuzz/corpus/${name#fuzz_}/." "$work/" 2>/dev/null || true
-  scripts/netns-run.sh "$t" -max_total_time="$each" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 "$work" \
-      -artifact_prefix="$art/${name}-" > "$dir/$name.log" 2>&1 || rc=$?
+  if [ -f "fuzz/corpus/${name#fuzz_}.options" ]; then
+    mapfile -t options < <(grep -v -e '^[[:space:]]*#' -e '^[[:space:]]*$' "fuzz/corpus/${name#fuzz_}.options" || true)
+  fi
+  scripts/netns-run.sh "$t" -max_total_time="$each" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
+      "${options[@]}" "$work" -artifact_prefix="$art/${name}-" > "$dir/$name.log" 2>&1 || rc=$?
   rm -rf "$work"
   return $rc
 }

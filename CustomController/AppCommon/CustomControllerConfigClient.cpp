@@ -159,8 +159,14 @@ void cCustomControllerConfigClient::SetRequestMethod(UWORD method)
     mRequestMethod = method;
 }
 
-void cCustomControllerConfigClient::SendToManager(UWORD method, QByteArray const& data) const
+bool cCustomControllerConfigClient::SendToManager(UWORD method, QByteArray const& data) const
 {
+    // The length travels as a UWORD: more data would be cut in the header and written past
+    // the message's buffer.
+    if (data.size() > MAX_MESSAGE_DATA_LENGTH) {
+        TRACE_ERR("Method %d with %d bytes of data is longer than a message holds; not sent", method, data.size());
+        return false;
+    }
     UWORD connectionId;
     UWORD handle;
     {
@@ -170,7 +176,7 @@ void cCustomControllerConfigClient::SendToManager(UWORD method, QByteArray const
     }
     if (connectionId == INVALID_CONNECTION_ID) {
         TRACE_ERR("No configuration server found; method %d not sent", method);
-        return;
+        return false;
     }
     cTWNetMessage message;
     message.mConnectionId = connectionId;
@@ -181,6 +187,7 @@ void cCustomControllerConfigClient::SendToManager(UWORD method, QByteArray const
     if (!data.isEmpty())
         memcpy(message.GetDataBuffer(), data.constData(), size_t(data.size()));
     SyscallSendMessage(message);
+    return true;
 }
 
 bool cCustomControllerConfigClient::SendRequest(UWORD method)
@@ -274,11 +281,16 @@ void cCustomControllerConfigClient::BuildConfigDataMessage(cTWNetMessage& messag
     }
     message.mSource = GetHandle();
     message.mMethod = M_STORE_CONFIG;
-    message.SetLength(UWORD(part.size() + PART_HEADER_SIZE));
+    // A part holds at most CONFIG_PART_SIZE bytes (the server refuses more); the length must
+    // also never wrap past the message's buffer.
+    int const size = std::min(part.size(), CONFIG_PART_SIZE);
+    if (size < part.size())
+        TRACE_ERR("Upload part %d of %d bytes cut to %d", partNumber, part.size(), size);
+    message.SetLength(UWORD(size + PART_HEADER_SIZE));
     message.SetDataBufferUWORD(UWORD(partNumber), 0);
     message.SetDataBufferUWORD(UWORD(lastPartNumber), 2);
-    if (!part.isEmpty())
-        memcpy(message.GetDataBuffer() + PART_HEADER_SIZE, part.constData(), size_t(part.size()));
+    if (size > 0)
+        memcpy(message.GetDataBuffer() + PART_HEADER_SIZE, part.constData(), size_t(size));
 }
 
 bool cCustomControllerConfigClient::UploadConfig(QByteArray const& data)
@@ -313,6 +325,15 @@ void cCustomControllerConfigClient::Authenticate(std::string const& user, std::s
     if (ManagerVersion() < 1) {
         // A server from before the salted login takes the texts themselves.
         QByteArray data = StringField(user) + StringField(password);
+        if (data.size() > MAX_MESSAGE_DATA_LENGTH) {
+            TRACE_ERR("A user name and password of %d bytes are longer than a message holds; not sent", data.size());
+            {
+                QMutexLocker lock(&mMutex);
+                mFailureReasonCode = FAILURE_LOGIN_REFUSED;
+            }
+            emit AuthenticationFailed();
+            return;
+        }
         {
             QMutexLocker lock(&mMutex);
             SetRequestMethod(M_AUTHENTICATE);
@@ -358,12 +379,19 @@ void cCustomControllerConfigClient::AuthenticateByToken(QByteArray const& token)
 
 void cCustomControllerConfigClient::RequestLoginToken(std::string const& unitNameOrAddress, std::string const& ipAddress)
 {
+    QByteArray const data = StringField(unitNameOrAddress) + StringField(ipAddress);
+    if (data.size() > MAX_MESSAGE_DATA_LENGTH) {
+        TRACE_ERR("A login token request of %d bytes is longer than a message holds; not sent", data.size());
+        // As the server answers a unit it holds no password for.
+        emit LoginTokenFailure(FAIL_NO_UNIT_PASSWORD, unitNameOrAddress, std::string());
+        return;
+    }
     {
         QMutexLocker lock(&mMutex);
         SetRequestMethod(M_GET_RUNNER_LOGIN_TOKEN);
         mTokenUnitRequested = unitNameOrAddress;
     }
-    SendToManager(M_GET_RUNNER_LOGIN_TOKEN, StringField(unitNameOrAddress) + StringField(ipAddress));
+    SendToManager(M_GET_RUNNER_LOGIN_TOKEN, data);
 }
 
 void cCustomControllerConfigClient::SendAddMeToRunnerInform(UBYTE deviceType) const
@@ -382,6 +410,11 @@ void cCustomControllerConfigClient::RequestNetObjectNameAndParameter(std::string
                                                                      cTWNetWidgetClientInterface* listener)
 {
     RemoveNetObjectNameAndParameterListener(listener);
+    // [ULONG id][path][NUL] must fit one message; a longer path resolves to nothing.
+    if (int(path.size()) + 5 > MAX_MESSAGE_DATA_LENGTH) {
+        TRACE_ERR("A request path of %d bytes is longer than a message holds; not sent", int(path.size()));
+        return;
+    }
     mUpdateListeners.emplace(path, listener);
     ULONG const id = GetNetObjectNameAndParameterRequestNextUp();
     mPendingNameRequests.emplace(id, listener);
@@ -471,11 +504,20 @@ bool cCustomControllerConfigClient::HandleDownloadPart(cTWNetMessage const& mess
         signal = eSignal::DOWNLOAD_FAILED;
         return false;
     }
+    if (message.GetLength() - PART_HEADER_SIZE > CONFIG_PART_SIZE) {
+        TRACE_ERR("Configuration part %d of %d bytes, more than a part holds; download failed", part,
+                  message.GetLength() - PART_HEADER_SIZE);
+        mFailureReasonCode = FAILURE_REFUSED;
+        mRequestMethod = 0;
+        signal = eSignal::DOWNLOAD_FAILED;
+        return false;
+    }
     progress = float(part + 1) / float(last + 1);
     if (part == 0)
         ClearDownloadedConfigDataStorage();
     if (!AddToDownloadedConfigDataStorage(reinterpret_cast<char const*>(message.GetDataBuffer()) + PART_HEADER_SIZE,
                                           message.GetLength() - PART_HEADER_SIZE)) {
+        mFailureReasonCode = FAILURE_REFUSED;
         mRequestMethod = 0;
         signal = eSignal::DOWNLOAD_FAILED;
         return true;

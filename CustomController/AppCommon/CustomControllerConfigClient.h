@@ -164,8 +164,9 @@ private:
         UPLOAD_FAILED,
     };
     void Emit(eSignal which);
-    // Sends a message of method with data to the server found (no lock held).
-    void SendToManager(UWORD method, QByteArray const& data = QByteArray()) const;
+    // Sends a message of method with data to the server found (no lock held); false (logged,
+    // nothing sent) without a server or with more data than a message holds.
+    bool SendToManager(UWORD method, QByteArray const& data = QByteArray()) const;
     void SendGetRunnerConfigRequest(UBYTE deviceType, std::set<int> const& resourceIdsHeld);
     // The login's second step: the answer with the salt is in hand; caller holds mMutex.
     // Returns the 263 request's data (empty when the salt is unusable).

@@ -3,6 +3,7 @@
 #include "CustomController/Global/ConfigFileFormat.h"
 #include "CustomController/Global/ConfigManagerVersion.h"
 #include "CustomController/Global/ReplyWorkerThread.h"
+#include "CustomController/Global/SecondaryUnitAuthenticator.h"
 #include "CustomController/Global/UserListServer.h"
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/Trace.h"
@@ -13,6 +14,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -21,7 +23,12 @@ namespace CustomController {
 
 namespace {
 
-constexpr int MAX_MESSAGE_LENGTH = 0xFFFF;
+constexpr int MAX_MESSAGE_LENGTH = MAX_MESSAGE_DATA_LENGTH;
+
+std::atomic<ULONG> gFirstLoginDelayTicks{cConfigManager::FIRST_LOGIN_DELAY_TICKS};
+
+// Refusals are looked through for expiry once a second, not on every tick.
+constexpr ULONG LOGIN_REFUSAL_SWEEP_TICKS = 50;
 
 // Bytes that the (name, parameter) entries of a name/parameter message take.
 int ObjectListLength(cConfigManager::ObjectList const& objects)
@@ -99,6 +106,8 @@ void cConfigManager::ActionTick()
 {
     ++mTickCount;
     TokenStoreTick();
+    if (mTickCount % LOGIN_REFUSAL_SWEEP_TICKS == 0)
+        ForgetOldLoginRefusals();
     if (mSceneChangePending) {
         if (mSceneChangeTicks == SCENE_CHANGE_QUIET_TICKS) {
             mSceneChangePending = false;
@@ -122,7 +131,8 @@ void cConfigManager::ConnectionTerminated(UWORD connectionId, bool lostComms)
         it = it->first.first == connectionId ? mPendingSalts.erase(it) : std::next(it);
     for (auto it = mParamChangeInformList.begin(); it != mParamChangeInformList.end();)
         it = it->mConnectionId == connectionId ? mParamChangeInformList.erase(it) : std::next(it);
-    mLoginRefusals.erase(connectionId);
+    // The refusals stay: they belong to the peer's address, not to this connection.
+    mReplyWorker->ForgetConnection(connectionId);
     if (mUploadConnectionId != NO_CONNECTION && mUploadConnectionId == connectionId)
         AbandonUpload();
     cNetObject::ConnectionTerminated(connectionId, lostComms);
@@ -231,6 +241,13 @@ void cConfigManager::StoreConfig(cTWNetMessage const& message)
             SendStatusMessage(STATUS_UPLOAD_IN_PROGRESS, connectionId, handle);
             return;
         }
+        // Every part but the last is full, so this many parts cannot stay within the limit.
+        if (qint64(lastPart) * CONFIG_PART_SIZE >= MAX_CONFIG_FILE_SIZE) {
+            TRACE_ERR("Upload of %d parts refused: the file would be larger than %d bytes", int(lastPart) + 1,
+                      MAX_CONFIG_FILE_SIZE);
+            SendStatusMessage(STATUS_SEQUENCE_ERROR, connectionId, handle);
+            return;
+        }
         if (!CreateTempFile()) {
             SendStatusMessage(STATUS_FILE_ERROR, connectionId, handle);
             return;
@@ -239,6 +256,7 @@ void cConfigManager::StoreConfig(cTWNetMessage const& message)
         mUploadHandle = handle;
         mUploadNextPart = 0;
         mUploadLastPart = lastPart;
+        mUploadBytes = 0;
     } else if (mUploadConnectionId == NO_CONNECTION) {
         TRACE_ERR("Received unexpected sequence number %d", part);
         return;
@@ -267,6 +285,18 @@ void cConfigManager::StoreConfig(cTWNetMessage const& message)
     }
 
     qint64 const bytes = message.GetLength() - 4;
+    // A part holds at most CONFIG_PART_SIZE bytes, and the file at most MAX_CONFIG_FILE_SIZE:
+    // an upload past either would fill the unit's disk for nothing an editor sends.
+    if (bytes > CONFIG_PART_SIZE || mUploadBytes + bytes > MAX_CONFIG_FILE_SIZE) {
+        if (bytes > CONFIG_PART_SIZE)
+            TRACE_ERR("Upload part %d of %lld bytes refused: a part holds at most %d", part,
+                      static_cast<long long>(bytes), CONFIG_PART_SIZE);
+        else
+            TRACE_ERR("Upload refused at part %d: the file would be larger than %d bytes", part, MAX_CONFIG_FILE_SIZE);
+        AbandonUpload();
+        SendStatusMessage(STATUS_SEQUENCE_ERROR, connectionId, handle);
+        return;
+    }
     // Each part goes to the file as it comes, so the file is never held here whole.
     if (bytes > 0 &&
         (mTempFile.write(reinterpret_cast<char const*>(message.GetDataBuffer()) + 4, bytes) != bytes ||
@@ -276,6 +306,7 @@ void cConfigManager::StoreConfig(cTWNetMessage const& message)
         SendStatusMessage(STATUS_FILE_ERROR, connectionId, handle);
         return;
     }
+    mUploadBytes += bytes;
     ++mUploadNextPart;
     SendUploadProgressMessage(message, part, lastPart);
     if (part < lastPart)
@@ -649,21 +680,53 @@ void cConfigManager::Authenticate(cTWNetMessage const& message)
     SyscallSendMessage(mReply);
 }
 
-bool cConfigManager::LoginBackedOff(UWORD connectionId) const
+void cConfigManager::SetFirstLoginDelayTicks(ULONG ticks)
 {
-    auto const it = mLoginRefusals.find(connectionId);
+    gFirstLoginDelayTicks.store(std::min<ULONG>(std::max<ULONG>(1, ticks), 1000000));
+}
+
+std::string cConfigManager::LoginPeer(UWORD connectionId)
+{
+    std::string const address = cSecondaryUnitAuthenticator::PeerAddressText(connectionId);
+    if (!address.empty())
+        return address;
+    // Programs on the local connection share one count; a connection whose peer is not known
+    // (it is going) keeps one of its own.
+    return connectionId == LOCAL_CONNECTION_ID ? std::string("local") : "connection " + std::to_string(connectionId);
+}
+
+bool cConfigManager::LoginBackedOff(std::string const& peer) const
+{
+    auto const it = mLoginRefusals.find(peer);
     return it != mLoginRefusals.end() && mTickCount < it->second.mBlockedUntilTick;
 }
 
-void cConfigManager::NoteLoginRefused(UWORD connectionId)
+void cConfigManager::NoteLoginRefused(std::string const& peer)
 {
-    sLoginRefusals& refusals = mLoginRefusals[connectionId];
+    if (mLoginRefusals.count(peer) == 0 && mLoginRefusals.size() >= MAX_LOGIN_REFUSAL_ADDRESSES) {
+        auto const older = [](auto const& a, auto const& b) {
+            return a.second.mLastRefusalTick < b.second.mLastRefusalTick;
+        };
+        mLoginRefusals.erase(std::min_element(mLoginRefusals.begin(), mLoginRefusals.end(), older));
+    }
+    sLoginRefusals& refusals = mLoginRefusals[peer];
     ++refusals.mCount;
+    refusals.mLastRefusalTick = mTickCount;
     if (refusals.mCount < FREE_LOGIN_REFUSALS)
         return;
+    ULONG const first = gFirstLoginDelayTicks.load();
     int const doublings = std::min(refusals.mCount - FREE_LOGIN_REFUSALS, 16);
-    ULONG const delay = std::min<ULONG>(FIRST_LOGIN_DELAY_TICKS << doublings, MAX_LOGIN_DELAY_TICKS);
+    ULONG const delay = std::min<ULONG>(first << doublings, std::max(first, MAX_LOGIN_DELAY_TICKS));
     refusals.mBlockedUntilTick = mTickCount + delay;
+}
+
+void cConfigManager::ForgetOldLoginRefusals()
+{
+    for (auto it = mLoginRefusals.begin(); it != mLoginRefusals.end();) {
+        sLoginRefusals const& r = it->second;
+        bool const over = mTickCount >= r.mBlockedUntilTick && mTickCount - r.mLastRefusalTick >= MAX_LOGIN_DELAY_TICKS;
+        it = over ? mLoginRefusals.erase(it) : std::next(it);
+    }
 }
 
 void cConfigManager::AuthenticatePart2(cTWNetMessage const& message)
@@ -677,8 +740,10 @@ void cConfigManager::AuthenticatePart2(cTWNetMessage const& message)
     QByteArray const salt = pending->second;
     mPendingSalts.erase(pending);
 
-    if (LoginBackedOff(message.mConnectionId)) {
-        TRACE_ERR("Login from connection %d refused unchecked after repeated refusals", message.mConnectionId);
+    std::string const peer = LoginPeer(message.mConnectionId);
+    if (LoginBackedOff(peer)) {
+        TRACE_ERR("Login from connection %d (%s) refused unchecked after repeated refusals", message.mConnectionId,
+                  peer.c_str());
         SendReply(message, M_REPLY_FAIL);
         return;
     }
@@ -712,12 +777,12 @@ void cConfigManager::AuthenticatePart2(cTWNetMessage const& message)
     }
 
     if (matched < 0) {
-        NoteLoginRefused(message.mConnectionId);
+        NoteLoginRefused(peer);
         SendReply(message, M_REPLY_FAIL);
         return;
     }
     mAuthenticatedClients[key] = static_cast<UWORD>(matched);
-    mLoginRefusals.erase(message.mConnectionId);
+    mLoginRefusals.erase(peer);
     SendReply(message, M_REPLY_OK);
 }
 

@@ -53,13 +53,25 @@ public:
     static constexpr UWORD PARAM_CONFIG_FILE_EXISTS = PARAMETER_BASE + 2;
     static constexpr UWORD NO_SCENE = 0xFFFF;
     static constexpr UWORD NO_CONNECTION = 0xFFFF;
+    // The unit's administrator, "Admin"; a token logs its presenter in as this profile.
+    static constexpr UWORD ADMIN_PROFILE = 0;
     // A scene change reaches the runners once this many further ticks pass without another.
     static constexpr UBYTE SCENE_CHANGE_QUIET_TICKS = 50;
-    // Refused salted logins a connection may make before it has to wait; the wait then doubles
-    // with each further refusal up to the cap (in action ticks of 20 ms).
+    // Refused salted logins a peer address may make before it has to wait; the wait then
+    // doubles with each further refusal up to the cap (in action ticks of 20 ms). The count is
+    // kept by address, across connections, until a login succeeds or MAX_LOGIN_DELAY_TICKS
+    // pass without a refusal and without a wait running: a password is a 32-bit code, and a
+    // guesser that reconnects must not start afresh.
     static constexpr int FREE_LOGIN_REFUSALS = 3;
     static constexpr ULONG FIRST_LOGIN_DELAY_TICKS = 50;
     static constexpr ULONG MAX_LOGIN_DELAY_TICKS = 3000;
+    // Addresses whose refusals are kept at once; beyond it the one refused longest ago goes.
+    static constexpr size_t MAX_LOGIN_REFUSAL_ADDRESSES = 1024;
+    // The first wait of the back-off from now on, in this program (tests lengthen it so that a
+    // loaded machine cannot outlast it); at least 1 tick.
+    static void SetFirstLoginDelayTicks(ULONG ticks);
+    // Peer addresses with refusals kept.
+    size_t LoginRefusalAddressCount() const { return mLoginRefusals.size(); }
 
     using ObjectList = std::list<std::pair<std::string, UWORD>>;
     using ClientKey = std::pair<UWORD, UWORD>;  // (connection id, handle)
@@ -144,9 +156,14 @@ protected:
     void HandOnSceneChange(std::string const& name);
     // Ends the running upload: closes the temp file and removes it from disk.
     void AbandonUpload();
-    // Whether the connection must still wait before its next salted login is checked.
-    bool LoginBackedOff(UWORD connectionId) const;
-    void NoteLoginRefused(UWORD connectionId);
+    // The peer a connection's refusals are counted for: its address text; the local
+    // connection (and a connection without a known address) by a name of its own.
+    static std::string LoginPeer(UWORD connectionId);
+    // Whether the peer must still wait before its next salted login is checked.
+    bool LoginBackedOff(std::string const& peer) const;
+    void NoteLoginRefused(std::string const& peer);
+    // Forgets the refusals whose back-off span has passed.
+    void ForgetOldLoginRefusals();
 
     UWORD mCurrentSceneNumber;
     QString mConfigFilePath;
@@ -164,6 +181,8 @@ protected:
     // The part the running upload expects next and the last part number its part 0 announced.
     UWORD mUploadNextPart = 0;
     UWORD mUploadLastPart = 0;
+    // Bytes of the running upload written to the temp file so far.
+    qint64 mUploadBytes = 0;
     bool mSceneChangePending = false;
     UBYTE mSceneChangeTicks = 0;
     bool mAllowUserList = false;
@@ -171,14 +190,15 @@ protected:
     cConfigManagerVersion* mManagerVersion = nullptr;
     std::list<cSecondaryUnitAuthenticator*> mSecondaryAuthenticators;
 
-    // Refused salted logins per connection: how many in a row, and the tick before which the
-    // next check is refused unseen.
+    // Refused salted logins per peer address: how many in a row, the tick before which the
+    // next check is refused unseen, and the tick of the last refusal.
     struct sLoginRefusals
     {
         int mCount = 0;
         ULONG mBlockedUntilTick = 0;
+        ULONG mLastRefusalTick = 0;
     };
-    std::map<UWORD, sLoginRefusals> mLoginRefusals;
+    std::map<std::string, sLoginRefusals> mLoginRefusals;
     ULONG mTickCount = 0;
 
     cTWNetMessage mReply;

@@ -52,9 +52,13 @@ qint64 cConfigManager::RunnerLoginTokenClockMs()
 void cConfigManager::SendRunnerLoginTokenFailure(cTWNetMessage const& request, eReplyFailureCodes code,
                                                  std::string const& unit)
 {
-    cTWNetMessage& reply = Outgoing(request.mConnectionId, request.mSource, M_REPLY_FAIL, int(2 + unit.size() + 1));
+    // Only a name that could stand for a unit is echoed: a longer one would not fit the reply
+    // (its length would wrap) and names nothing this server could reach anyway.
+    std::string const echoed = unit.size() <= size_t(MAX_UNIT_NAME_LENGTH) ? unit : std::string();
+    int const length = 2 + int(echoed.size()) + 1;
+    cTWNetMessage& reply = Outgoing(request.mConnectionId, request.mSource, M_REPLY_FAIL, length);
     reply.SetDataBufferUWORD(code, 0);
-    reply.SetDataBufferString(unit.c_str(), 2);
+    reply.SetDataBufferString(echoed.c_str(), 2);
     SyscallSendMessage(reply);
 }
 
@@ -68,6 +72,12 @@ void cConfigManager::GetRunnerLoginToken(cTWNetMessage const& message)
         // Nothing past the message is read; a name that did arrive whole is echoed.
         if (!message.HasBytes(0, 1) || !message.IsStringTerminated(0))
             unit.clear();
+        SendRunnerLoginTokenFailure(message, loggedIn ? FAIL_NO_UNIT_PASSWORD : FAIL_NOT_AUTHENTICATED, unit);
+        return;
+    }
+    if (unit.size() > size_t(MAX_UNIT_NAME_LENGTH) || address.size() > size_t(MAX_UNIT_NAME_LENGTH)) {
+        TRACE_ERR("Login token request refused: a unit name of %d bytes or an address of %d bytes is longer than %d",
+                  int(unit.size()), int(address.size()), MAX_UNIT_NAME_LENGTH);
         SendRunnerLoginTokenFailure(message, loggedIn ? FAIL_NO_UNIT_PASSWORD : FAIL_NOT_AUTHENTICATED, unit);
         return;
     }
@@ -110,7 +120,16 @@ void cConfigManager::StoreRunnerLoginToken(std::string const& address, QByteArra
 
 void cConfigManager::SetRunnerLoginToken(cTWNetMessage const& message)
 {
-    if (!Authenticated(message.mConnectionId, message.mSource)) {
+    auto const login = mAuthenticatedClients.find(ClientKey(message.mConnectionId, message.mSource));
+    if (login == mAuthenticatedClients.end()) {
+        SendReply(message, M_REPLY_FAIL);
+        return;
+    }
+    // A token logs its presenter in as the administrator: only the administrator (as another
+    // unit's authenticator logs in) may hand them out, or any user could make itself one.
+    if (login->second != ADMIN_PROFILE) {
+        TRACE_ERR("Login token deposit refused: connection %d is logged in as profile %d, not the administrator",
+                  int(message.mConnectionId), int(login->second));
         SendReply(message, M_REPLY_FAIL);
         return;
     }
@@ -119,8 +138,14 @@ void cConfigManager::SetRunnerLoginToken(cTWNetMessage const& message)
         SendReply(message, M_REPLY_FAIL);
         return;
     }
+    std::string const address(message.GetDataBufferString(HASH_SIZE));
+    if (address.empty() || address.size() > size_t(MAX_UNIT_NAME_LENGTH)) {
+        TRACE_ERR("Login token deposit refused: an address of %d bytes", int(address.size()));
+        SendReply(message, M_REPLY_FAIL);
+        return;
+    }
     QByteArray const token(reinterpret_cast<char const*>(message.GetDataBuffer()), HASH_SIZE);
-    StoreRunnerLoginToken(message.GetDataBufferString(HASH_SIZE), token);
+    StoreRunnerLoginToken(address, token);
     SendReply(message, M_REPLY_OK);
 }
 
@@ -155,7 +180,7 @@ void cConfigManager::AuthenticateByToken(cTWNetMessage const& message)
     }
     mRunnerLoginTokens.erase(used);
     // A pair already logged in keeps its login.
-    mAuthenticatedClients.emplace(ClientKey(message.mConnectionId, message.mSource), UWORD(0));
+    mAuthenticatedClients.emplace(ClientKey(message.mConnectionId, message.mSource), ADMIN_PROFILE);
     SendReply(message, M_REPLY_OK);
 }
 

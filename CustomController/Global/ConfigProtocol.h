@@ -18,6 +18,16 @@ constexpr int CONFIG_PART_SIZE = 32000;
 // Salts, hashes and login tokens are 64 bytes; in base64 88 characters.
 constexpr int HASH_SIZE = 64;
 constexpr int HASH_BASE64_SIZE = 88;
+// The most data bytes one message carries (its length is a UWORD).
+constexpr int MAX_MESSAGE_DATA_LENGTH = 0xFFFF;
+// The largest configuration file the server takes in an upload and a client keeps from a
+// download. Editors' files are a few hundred kilobytes; this leaves ample room.
+constexpr int MAX_CONFIG_FILE_SIZE = 16 * 1024 * 1024;
+// The longest unit name or address text a token request may carry. The authenticator seeks the
+// unit's server by "<name>/Custom Controller Config Manager", and a seek path holds
+// MAX_PATH_LENGTH characters: a longer name names no unit that could be reached.
+constexpr int MAX_UNIT_NAME_LENGTH =
+    MAX_PATH_LENGTH - 1 - int(std::char_traits<char>::length(CONFIG_MANAGER_NAME));
 
 // Requests to the server.
 enum eRequestMethods : UWORD {

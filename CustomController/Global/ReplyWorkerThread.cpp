@@ -100,6 +100,24 @@ void cReplyWorkerThread::AddSceneChangedQueueItem(std::list<sRunnerInformItem> c
         delete old;
 }
 
+void cReplyWorkerThread::ForgetConnection(UWORD connectionId)
+{
+    auto* item = new sConnectionEndedQueueItem;
+    item->mConnectionId = connectionId;
+    QMutexLocker lock(&mQueueMutex);
+    mQueue.push_back(item);
+    mQueueWaitCondition.wakeAll();
+}
+
+void cReplyWorkerThread::CountRememberedRunners()
+{
+    size_t runners = 0;
+    for (auto it = mCurrentLayoutIndices.begin(); it != mCurrentLayoutIndices.end();
+         it = mCurrentLayoutIndices.upper_bound(it->first))
+        ++runners;
+    mRememberedRunners.store(runners);
+}
+
 UWORD cReplyWorkerThread::GetCurrentSceneNumber() const
 {
     QMutexLocker lock(&mSceneMutex);
@@ -145,7 +163,11 @@ void cReplyWorkerThread::run()
                 SendRunnerConfigData(reply->mMessage, reply->mDeviceType, reply->mUserName, reply->mResourceIds);
         } else if (auto* scene = dynamic_cast<sSceneChangedQueueItem*>(item.get())) {
             SendSceneChange(scene);
+        } else if (auto* ended = dynamic_cast<sConnectionEndedQueueItem*>(item.get())) {
+            for (auto it = mCurrentLayoutIndices.begin(); it != mCurrentLayoutIndices.end();)
+                it = it->first.first == ended->mConnectionId ? mCurrentLayoutIndices.erase(it) : std::next(it);
         }
+        CountRememberedRunners();
         item.reset();
 
         mQueueMutex.lock();

@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QThread>
 #include <QWaitCondition>
+#include <atomic>
 #include <list>
 #include <map>
 #include <set>
@@ -47,6 +48,12 @@ struct sSceneChangedQueueItem : sQueueItem
     UWORD mSourceHandle = 0xFFFF;
 };
 
+// A connection has ended: what the worker remembers of its runners goes.
+struct sConnectionEndedQueueItem : sQueueItem
+{
+    UWORD mConnectionId = 0xFFFF;
+};
+
 class cReplyWorkerThread : public QThread
 {
 public:
@@ -63,6 +70,12 @@ public:
     // Replaces a scene-change check still waiting in the queue.
     void AddSceneChangedQueueItem(std::list<sRunnerInformItem> const& runners, UWORD scene,
                                   std::string const& name, UWORD sourceHandle);
+
+    // Forgets the layout selections of the connection's runners once the items queued before
+    // are done (a runner reply still queued would otherwise bring them back).
+    void ForgetConnection(UWORD connectionId);
+    // Runners whose layout selection the worker remembers (read from any thread).
+    size_t RememberedRunnerCount() const { return mRememberedRunners.load(); }
 
     UWORD GetCurrentSceneNumber() const;
     std::string GetCurrentSceneName() const;
@@ -120,6 +133,9 @@ private:
 
     // Worker thread only.
     std::multimap<std::pair<UWORD, UWORD>, int> mCurrentLayoutIndices;
+    // The distinct runners in mCurrentLayoutIndices, for readers on other threads.
+    std::atomic<size_t> mRememberedRunners{0};
+    void CountRememberedRunners();
 };
 
 } // namespace CustomController

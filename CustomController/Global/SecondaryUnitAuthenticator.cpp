@@ -87,14 +87,21 @@ std::string cSecondaryUnitAuthenticator::PeerAddressText(UWORD connectionId)
     return address.toString().toStdString();
 }
 
-void cSecondaryUnitAuthenticator::Outgoing(UWORD connectionId, UWORD destination, UWORD source, UWORD method,
+bool cSecondaryUnitAuthenticator::Outgoing(UWORD connectionId, UWORD destination, UWORD source, UWORD method,
                                            int length)
 {
+    // A length past what a message holds would wrap and leave the data outside the buffer.
+    if (length < 0 || length > MAX_MESSAGE_DATA_LENGTH) {
+        TRACE_ERR("%s: a message of method %d with %d bytes of data is too long; not sent", GetName(), int(method),
+                  length);
+        return false;
+    }
     mMessage.mConnectionId = connectionId;
     mMessage.mDestination = destination;
     mMessage.mSource = source;
     mMessage.mMethod = method;
     mMessage.SetLength(static_cast<UWORD>(length));
+    return true;
 }
 
 std::string cSecondaryUnitAuthenticator::GetNextNetObjectName()
@@ -250,8 +257,11 @@ void cSecondaryUnitAuthenticator::AuthenticatePart2(cTWNetMessage const& reply)
     }
     QByteArray const user = cConfigManager::SaltHash(mHashedUserName, salt).toBase64();
     QByteArray const password = cConfigManager::SaltHash(mHashedPassword, salt).toBase64();
-    Outgoing(mRemoteConnectionId, mRemoteHandle, GetHandle(), M_AUTHENTICATE_PART2,
-             int(user.size() + 1 + password.size() + 1));
+    if (!Outgoing(mRemoteConnectionId, mRemoteHandle, GetHandle(), M_AUTHENTICATE_PART2,
+                  int(user.size() + 1 + password.size() + 1))) {
+        SendFailMessage(FAIL_LOGIN_REFUSED);
+        return;
+    }
     mMessage.SetDataBufferString(user.constData(), 0);
     mMessage.SetDataBufferString(password.constData(), user.size() + 1);
     SetRequestMethod(M_AUTHENTICATE_PART2);
@@ -265,8 +275,11 @@ void cSecondaryUnitAuthenticator::SendLoginTokenToUnit()
         SendFailMessage(FAIL_NO_CLIENT_ADDRESS);
         return;
     }
-    Outgoing(mRemoteConnectionId, mRemoteHandle, GetHandle(), M_SET_RUNNER_LOGIN_TOKEN,
-             int(HASH_SIZE + address.size() + 1));
+    if (!Outgoing(mRemoteConnectionId, mRemoteHandle, GetHandle(), M_SET_RUNNER_LOGIN_TOKEN,
+                  int(HASH_SIZE + address.size() + 1))) {
+        SendFailMessage(FAIL_NO_CLIENT_ADDRESS);
+        return;
+    }
     std::memcpy(mMessage.GetDataBuffer(), mLoginToken.constData(), HASH_SIZE);
     mMessage.SetDataBufferString(address.c_str(), HASH_SIZE);
     SetRequestMethod(M_SET_RUNNER_LOGIN_TOKEN);
@@ -279,10 +292,11 @@ void cSecondaryUnitAuthenticator::SendLoginTokenToClient()
     mFinished = true;
     if (mClientConnectionId == INVALID_CONNECTION_ID)
         return;
-    Outgoing(mClientConnectionId, mClientHandle, mManagerHandle, M_REPLY_OK,
-             int(HASH_SIZE + mUnitNameOrIpAddress.size() + 1));
+    std::string const& unit = EchoedUnitName();
+    if (!Outgoing(mClientConnectionId, mClientHandle, mManagerHandle, M_REPLY_OK, int(HASH_SIZE + unit.size() + 1)))
+        return;
     std::memcpy(mMessage.GetDataBuffer(), mLoginToken.constData(), HASH_SIZE);
-    mMessage.SetDataBufferString(mUnitNameOrIpAddress.c_str(), HASH_SIZE);
+    mMessage.SetDataBufferString(unit.c_str(), HASH_SIZE);
     SyscallSendMessage(mMessage);
 }
 
@@ -293,16 +307,32 @@ void cSecondaryUnitAuthenticator::SendFailMessage(eReplyFailureCodes code)
     mVersionCheckInProgress = false;
     if (mClientConnectionId == INVALID_CONNECTION_ID)
         return;
-    QByteArray const fallback = code == FAIL_MANAGER_VERSION_TOO_OLD ? mHashedPassword.toBase64() : QByteArray();
-    int length = 2 + int(mUnitNameOrIpAddress.size()) + 1;
-    if (code == FAIL_MANAGER_VERSION_TOO_OLD)
-        length += fallback.size() + 1;
-    Outgoing(mClientConnectionId, mClientHandle, mManagerHandle, M_REPLY_FAIL, length);
+    std::string const& unit = EchoedUnitName();
+    QByteArray fallback = code == FAIL_MANAGER_VERSION_TOO_OLD ? mHashedPassword.toBase64() : QByteArray();
+    int const fixedLength = 2 + int(unit.size()) + 1;
+    // The fallback comes from the configuration file, which need not hold a hash of the usual
+    // size: one that does not fit goes out empty rather than past the message's end.
+    if (code == FAIL_MANAGER_VERSION_TOO_OLD && fixedLength + fallback.size() + 1 > MAX_MESSAGE_DATA_LENGTH) {
+        TRACE_ERR("%s: the stored password of \"%s\" is too long to hand on (%d bytes)", GetName(), unit.c_str(),
+                  int(fallback.size()));
+        fallback.clear();
+    }
+    int const length = fixedLength + (code == FAIL_MANAGER_VERSION_TOO_OLD ? fallback.size() + 1 : 0);
+    if (!Outgoing(mClientConnectionId, mClientHandle, mManagerHandle, M_REPLY_FAIL, length))
+        return;
     mMessage.SetDataBufferUWORD(code, 0);
-    mMessage.SetDataBufferString(mUnitNameOrIpAddress.c_str(), 2);
+    mMessage.SetDataBufferString(unit.c_str(), 2);
     if (code == FAIL_MANAGER_VERSION_TOO_OLD)
-        mMessage.SetDataBufferString(fallback.constData(), 2 + int(mUnitNameOrIpAddress.size()) + 1);
+        mMessage.SetDataBufferString(fallback.constData(), fixedLength);
     SyscallSendMessage(mMessage);
+}
+
+std::string const& cSecondaryUnitAuthenticator::EchoedUnitName() const
+{
+    // The server refuses longer names before it makes an authenticator; this one is made
+    // safe on its own all the same.
+    static std::string const none;
+    return mUnitNameOrIpAddress.size() <= size_t(MAX_UNIT_NAME_LENGTH) ? mUnitNameOrIpAddress : none;
 }
 
 void cSecondaryUnitAuthenticator::SendRequestToRemoteUnit(UWORD method)

@@ -76,7 +76,10 @@ private:
     void SendFailMessage(eReplyFailureCodes code);
     // Addresses and sizes mMessage; the caller fills the data. Messages to the runner come from
     // the server's handle, so that it sees its answer come from the server it asked.
-    void Outgoing(UWORD connectionId, UWORD destination, UWORD source, UWORD method, int length);
+    // False (logged, nothing addressed) when length is more than a message holds.
+    bool Outgoing(UWORD connectionId, UWORD destination, UWORD source, UWORD method, int length);
+    // The unit name as replies to the runner echo it: empty when longer than a unit name can be.
+    std::string const& EchoedUnitName() const;
     void SendRequestToRemoteUnit(UWORD method);
     void SetRequestMethod(UWORD method);
     bool HandleRequestReply(cTWNetMessage& message);

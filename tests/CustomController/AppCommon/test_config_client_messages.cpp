@@ -306,6 +306,7 @@ TEST_F(ConfigClientMessagesTest, ARefusedOrMalformedDownloadFailsOnce)
         {"a part of 3 bytes", M_REPLY_OK, QByteArray("\0\0\0", 3), 4},
         {"an empty part", M_REPLY_OK, QByteArray(), 4},
         {"part 3 of last part 1", M_REPLY_OK, Words({3, 1}) + "x", 4},
+        {"a part of 32,001 bytes", M_REPLY_OK, Words({0, 1}) + QByteArray(CONFIG_PART_SIZE + 1, 'x'), 4},
     };
     for (sCase const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -321,6 +322,42 @@ TEST_F(ConfigClientMessagesTest, ARefusedOrMalformedDownloadFailsOnce)
         EXPECT_EQ(mClient->FailureReasonCode(), c.reason);
         EXPECT_FALSE(mClient->RequestInProgress());
     }
+}
+
+// A server that sends more than a configuration file can hold: the download fails where it
+// passes the limit, and what came is not kept in memory.
+TEST_F(ConfigClientMessagesTest, ADownloadPastTheFileLimitFailsAndKeepsNothing)
+{
+    Found();
+    QSignalSpy done(mClient.get(), &cCustomControllerConfigClient::DownloadConfigSuccessful);
+    QSignalSpy failed(mClient.get(), &cCustomControllerConfigClient::DownloadConfigFailed);
+    ASSERT_TRUE(mClient->DownloadConfig());
+    Pump();
+    mServer->Take();
+    int const fitting = MAX_CONFIG_FILE_SIZE / CONFIG_PART_SIZE;
+    QByteArray const full(CONFIG_PART_SIZE, 'x');
+    for (int k = 0; k < fitting; ++k) {
+        mServer->Send(M_REPLY_OK, Words({k, 0xFFFF}) + full);
+        Pump();
+    }
+    EXPECT_EQ(failed.count(), 0);
+    EXPECT_EQ(mClient->DownloadedConfigSize(), fitting * CONFIG_PART_SIZE);
+    mServer->Send(M_REPLY_OK, Words({fitting, 0xFFFF}) + full);
+    mServer->Send(M_REPLY_OK, Words({fitting + 1, 0xFFFF}) + full);
+    Pump();
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_EQ(done.count(), 0);
+    EXPECT_EQ(mClient->FailureReasonCode(), 4);
+    EXPECT_EQ(mClient->DownloadedConfigSize(), 0);
+    EXPECT_FALSE(mClient->RequestInProgress());
+
+    // The next download is taken as usual.
+    ASSERT_TRUE(mClient->DownloadConfig());
+    Pump();
+    mServer->Send(M_REPLY_OK, Words({0, 0}) + "<doc/>");
+    Pump();
+    EXPECT_EQ(done.count(), 1);
+    EXPECT_EQ(mClient->DownloadedConfigData(), QByteArray("<doc/>"));
 }
 
 TEST_F(ConfigClientMessagesTest, UploadsGoOutInPartsOfThirtyTwoThousandBytes)

@@ -210,6 +210,36 @@ TEST_F(ConfigClientUnitTest, UploadsReplaceTheUnitsFileAndASecondUploaderWaitsIt
     EXPECT_EQ(ReadUnitFile(), document);
 }
 
+// Token requests at and past what one message holds: the client refuses what does not fit
+// (its length would be cut to 16 bits and the data copied past the message), and the unit
+// answers the longest that does without echoing a name no unit can have, then goes on.
+TEST_F(ConfigClientUnitTest, TokenRequestsPastAMessageOrAUnitNameHarmNeitherSide)
+{
+    ASSERT_NO_FATAL_FAILURE(StartUnit());
+    cEditorCustomControllerConfigClient& runner = LoggedInClient("Test CC Long Names");
+    QSignalSpy failure(&runner, &cCustomControllerConfigClient::LoginTokenFailure);
+    auto code = [&](int i) { return int(failure[i][0].value<eReplyFailureCodes>()); };
+    auto unit = [&](int i) { return failure[i][1].value<std::string>(); };
+
+    std::string const tooLong(70000, 'u');
+    runner.RequestLoginToken(tooLong, "127.0.0.2");
+    ASSERT_EQ(failure.count(), 1) << "refused here, at once";
+    EXPECT_EQ(code(0), FAIL_NO_UNIT_PASSWORD);
+    EXPECT_EQ(unit(0), tooLong);
+    EXPECT_FALSE(runner.RequestInProgress());
+
+    // 65,533 bytes, its NUL and an empty address: a whole message.
+    runner.RequestLoginToken(std::string(65533, 'u'), "");
+    ASSERT_TRUE(TickUntil([&] { return failure.count() == 2; }, 1000000, 30000));
+    EXPECT_EQ(code(1), FAIL_NO_UNIT_PASSWORD);
+    EXPECT_EQ(unit(1), "");
+
+    runner.RequestLoginToken("127.0.0.9", "127.0.0.9");
+    ASSERT_TRUE(TickUntil([&] { return failure.count() == 3; }, 1000000, 30000));
+    EXPECT_EQ(code(2), FAIL_NO_UNIT_PASSWORD);
+    EXPECT_EQ(unit(2), "127.0.0.9");
+}
+
 TEST_F(ConfigClientUnitTest, TheUnitGoingAwayFailsTheRunningDownload)
 {
     ASSERT_TRUE(QDir().mkpath(QFileInfo(cFileLocations::CustomControllerConfigPath()).absolutePath()));

@@ -303,7 +303,7 @@ TEST_F(ConfigManagerTest, RepeatedRefusalsOnAConnectionBackOffAndASuccessResetsT
     EXPECT_EQ(Login(attacker, "Bob", "424242"), M_REPLY_OK);
 }
 
-TEST_F(ConfigManagerTest, AConnectionsSaltsLoginsAndRefusalsEndWithIt)
+TEST_F(ConfigManagerTest, AConnectionsSaltsAndLoginsEndWithItAndItsPeersRefusalsOutliveIt)
 {
     Start();
     cRecordingNetObject& editor = Client("Editor");
@@ -316,7 +316,18 @@ TEST_F(ConfigManagerTest, AConnectionsSaltsLoginsAndRefusalsEndWithIt)
     // The salt handed out before the end is gone with it.
     Send(editor, CustomController::M_AUTHENTICATE_PART2, Credentials(salt, "Admin", "3735928559"));
     EXPECT_EQ(Answer(editor).value(0).method, M_REPLY_FAIL);
-    // The next peer on that connection id starts without the earlier refusals.
+    // The refusals belong to the peer, not to the connection: it is still held back on its
+    // next one, even with the right password.
+    mLog.Clear();
+    EXPECT_EQ(Login(editor, "Admin", "3735928559"), M_REPLY_FAIL);
+    EXPECT_TRUE(mLog.HasError("refused unchecked"));
+    EXPECT_EQ(mServer->LoginRefusalAddressCount(), 1u);
+    // Once the back-off's span has passed without a refusal they are forgotten: one refusal
+    // no longer holds the next try back.
+    for (ULONG i = 0; i < cConfigManager::MAX_LOGIN_DELAY_TICKS + cConfigManager::FIRST_LOGIN_DELAY_TICKS; ++i)
+        Tick();
+    EXPECT_EQ(mServer->LoginRefusalAddressCount(), 0u);
+    EXPECT_EQ(Login(editor, "Admin", "guess"), M_REPLY_FAIL);
     EXPECT_EQ(Login(editor, "Admin", "3735928559"), M_REPLY_OK);
 }
 

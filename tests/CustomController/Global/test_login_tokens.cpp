@@ -538,12 +538,95 @@ TEST_F(LoginTokensTest, ShortTokenMessagesAreRefusedWithoutReadingPastThem)
     EXPECT_EQ(Ask(mRunner, mPrimaryConnection, mPrimaryHandle, M_AUTHENTICATE_BY_TOKEN, QByteArray(63, 'x')).method,
               M_REPLY_FAIL);
     EXPECT_EQ(HelperCount(*mPrimary, "tokens"), 0);
-    // A well-formed deposit from a logged-in client is taken.
+    // A well-formed deposit from the administrator is taken.
+    ASSERT_TRUE(LogIn(mRunner, mPrimaryConnection, mPrimaryHandle, "Admin", "1111"));
     EXPECT_EQ(Ask(mRunner, mPrimaryConnection, mPrimaryHandle, M_SET_RUNNER_LOGIN_TOKEN,
                   QByteArray(HASH_SIZE, 'x') + QByteArray("127.0.0.1") + '\0')
                   .method,
               M_REPLY_OK);
     EXPECT_EQ(HelperCount(*mPrimary, "tokens"), 1);
+}
+
+// Token requests whose unit name is longer than any unit's can be: before the mend the failure
+// reply's length wrapped (65,533 bytes to 0, 65,534 to 1) and the name was copied past its
+// buffer. A name up to the bound is echoed; a longer one is answered without it, and nothing
+// is stored or started. The server answers the next request as usual.
+TEST_F(LoginTokensTest, AnOverlongUnitNameIsAnsweredWithoutItAndTheServerGoesOn)
+{
+    StartPrimary();
+    QString const configPath = mFolder.filePath("CustomControllerConfig.xml");
+    QFile config(configPath);
+    ASSERT_TRUE(config.open(QIODevice::ReadOnly));
+    QByteArray const stored = config.readAll();
+    config.close();
+    ASSERT_TRUE(Find(mRunner, PRIMARY, mPrimaryConnection, mPrimaryHandle));
+
+    struct sCase {
+        char const* what;
+        QByteArray data;
+        bool logIn;
+        UWORD code;
+        QByteArray echoed;
+    };
+    QByteArray const longest(MAX_UNIT_NAME_LENGTH, 'u');
+    QByteArray const tooLong(MAX_UNIT_NAME_LENGTH + 1, 'u');
+    sCase const cases[] = {
+        // Not logged in: no login is needed to send these.
+        {"65,533 bytes and an empty address", QByteArray(65533, 'u') + '\0' + '\0', false, FAIL_NOT_AUTHENTICATED, ""},
+        {"65,534 bytes and no address", QByteArray(65534, 'u') + '\0', false, FAIL_NOT_AUTHENTICATED, ""},
+        {"one byte over the bound", Strings({tooLong, SECONDARY}), false, FAIL_NOT_AUTHENTICATED, ""},
+        {"the longest name", Strings({longest, SECONDARY}), false, FAIL_NOT_AUTHENTICATED, longest},
+        // Logged in: no unit of such a name has a password here.
+        {"logged in, 65,533 bytes", QByteArray(65533, 'u') + '\0' + '\0', true, FAIL_NO_UNIT_PASSWORD, ""},
+        {"logged in, an overlong address", Strings({SECONDARY, QByteArray(65000, '1')}), true, FAIL_NO_UNIT_PASSWORD,
+         SECONDARY},
+        {"logged in, the longest name", Strings({longest, SECONDARY}), true, FAIL_NO_UNIT_PASSWORD, longest},
+    };
+    bool loggedIn = false;
+    for (sCase const& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.logIn && !loggedIn)
+            ASSERT_TRUE(loggedIn = LogIn(mRunner, mPrimaryConnection, mPrimaryHandle, RUNNER_USER, RUNNER_PASSWORD));
+        sRecordedMessage const r = Ask(mRunner, mPrimaryConnection, mPrimaryHandle, M_GET_RUNNER_LOGIN_TOKEN, c.data);
+        ASSERT_EQ(r.method, M_REPLY_FAIL) << "no answer: the unit is " << (mPrimary->Process().state() == QProcess::Running ? "running" : "gone");
+        EXPECT_EQ(r.data, QByteArray(1, char(c.code >> 8)) + char(c.code & 0xFF) + c.echoed + '\0');
+    }
+    // A normal request after them is answered as ever.
+    sTokenReply const normal = RequestToken("127.0.0.9", "127.0.0.9");
+    EXPECT_EQ(normal.method, M_REPLY_FAIL);
+    EXPECT_EQ(normal.code, FAIL_NO_UNIT_PASSWORD);
+    EXPECT_EQ(normal.strings, QList<QByteArray>{"127.0.0.9"});
+    // Nothing was stored or started, and the file is as it was.
+    EXPECT_EQ(HelperCount(*mPrimary, "tokens"), 0);
+    EXPECT_EQ(HelperCount(*mPrimary, "authenticators"), 0);
+    ASSERT_TRUE(config.open(QIODevice::ReadOnly));
+    EXPECT_EQ(config.readAll(), stored);
+}
+
+// A token logs its presenter in as the administrator, so only the administrator may deposit
+// one: a user that deposits one for its own address and presents it stays the user it was.
+TEST_F(LoginTokensTest, OnlyTheAdministratorDepositsTokens)
+{
+    StartRealSecondary({"--runner", QString("%1:%2").arg(RUNNER_USER, RUNNER_PASSWORD)});
+    UWORD connection = 0, handle = 0;
+    ASSERT_TRUE(Find(mRunner, SECONDARY, connection, handle));
+    ASSERT_TRUE(LogIn(mRunner, connection, handle, RUNNER_USER, RUNNER_PASSWORD));
+    QByteArray const token(HASH_SIZE, '\x5c');
+    EXPECT_EQ(Ask(mRunner, connection, handle, M_SET_RUNNER_LOGIN_TOKEN, token + QByteArray(PRIMARY) + '\0').method,
+              M_REPLY_FAIL);
+    EXPECT_EQ(HelperCount(*mSecondary, "tokens"), 0);
+    EXPECT_EQ(Ask(mRunner, connection, handle, M_AUTHENTICATE_BY_TOKEN, token).method, M_REPLY_FAIL);
+    // A second object of the same program, not logged in, gets nothing from it either.
+    EXPECT_EQ(Present(mSecondRunner, token), M_REPLY_FAIL);
+    mSecondary->Command("logins");
+    EXPECT_EQ(mSecondary->WaitForLine("^LOGINS ", 10000).toStdString(), "LOGINS 1");
+
+    // The administrator's deposit (as a primary's authenticator makes it) still serves.
+    ASSERT_TRUE(LogIn(mSecondRunner, connection, handle, "Admin", SECONDARY_ADMIN_PASSWORD));
+    EXPECT_EQ(Ask(mSecondRunner, connection, handle, M_SET_RUNNER_LOGIN_TOKEN, token + QByteArray(PRIMARY) + '\0')
+                  .method,
+              M_REPLY_OK);
+    EXPECT_EQ(HelperCount(*mSecondary, "tokens"), 1);
 }
 
 TEST_F(LoginTokensTest, ARunnerThatLeavesWhileTheSecondaryIsSilentGetsNothingAndTheLoginsConnectionCloses)
@@ -696,6 +779,16 @@ TEST_F(SecondaryUnitAuthenticatorTest, OnlyTheConfiguredUnitsAddressIsContacted)
     Pump();
     ASSERT_EQ(runner.ReceivedWithMethod(M_REPLY_FAIL).size(), 1);
     EXPECT_EQ(runner.ReceivedWithMethod(M_REPLY_FAIL).first().data, QByteArray("\x00\x02Hall\x00", 7));
+
+    // A name longer than any unit's is not echoed: the reply's length would wrap.
+    runner.ClearReceived();
+    cSecondaryUnitAuthenticator overlong(LOCAL_CONNECTION_ID, runner.GetHandle(), runner.GetHandle(),
+                                         std::string(65534, 'u'), "127.0.0.2", "");
+    overlong.Start();
+    EXPECT_TRUE(overlong.IsFinished());
+    Pump();
+    ASSERT_EQ(runner.ReceivedWithMethod(M_REPLY_FAIL).size(), 1);
+    EXPECT_EQ(runner.ReceivedWithMethod(M_REPLY_FAIL).first().data, QByteArray("\x00\x02\x00", 3));
 }
 
 } // namespace login_tokens_test
