@@ -12,13 +12,19 @@ targets=( $(find "$dir/fuzz" -maxdepth 1 -type f -name 'fuzz_*' -perm -u+x | sor
 [ ${#targets[@]} -eq 0 ] && { echo "no fuzz targets"; exit 0; }
 each=$(( total / ${#targets[@]} )); [ "$each" -lt 1 ] && each=1
 
-# fuzz_one <target>: one target's run; its log is <build dir>/<name>.log.
+# fuzz_one <target>: one target's run; its log is <build dir>/<name>.log. A target whose peer
+# may send a whole message of up to 65,535 bytes names the input size that holds one in
+# fuzz/corpus/<name>.max_len (just the number); libFuzzer's own default is the
+# largest seed, at least 4,096 bytes.
 fuzz_one() {
-  local t=$1 name work rc=0
+  local t=$1 name work rc=0 limit=()
   name=$(basename "$t")
   work=$(mktemp -d)
   cp -r "fuzz/corpus/${name#fuzz_}/." "$work/" 2>/dev/null || true
-  scripts/netns-run.sh "$t" -max_total_time="$each" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 "$work" \
+  if [ -f "fuzz/corpus/${name#fuzz_}.max_len" ]; then
+    limit=( -max_len="$(tr -d '[:space:]' < "fuzz/corpus/${name#fuzz_}.max_len")" )
+  fi
+  scripts/netns-run.sh "$t" -max_total_time="$each" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 "${limit[@]}" "$work" \
       -artifact_prefix="$art/${name}-" > "$dir/$name.log" 2>&1 || rc=$?
   rm -rf "$work"
   return $rc
