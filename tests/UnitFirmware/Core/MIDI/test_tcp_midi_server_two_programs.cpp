@@ -274,7 +274,11 @@ protected:
         QElapsedTimer timer;
         timer.start();
         while (timer.elapsed() < timeoutMs) {
-            QTcpSocket* client = LogIn(Hex("0000"));
+            auto* client = static_cast<QSslSocket*>(Connect(true));
+            WaitFor([&] { return client->isEncrypted() || client->state() == QAbstractSocket::UnconnectedState; });
+            if (!client->isEncrypted())
+                continue;
+            client->write(Hex("0000"));
             QByteArray got;
             WaitFor([&] {
                 got += client->readAll();
@@ -620,7 +624,7 @@ TEST_F(MIDIServerTwoPrograms, AFloodIsDroppedPastTheReceiveBufferAndLoggedOnceWh
     // the unit ran while the flood arrived.
     qint64 const dropped = ended.captured(1).toLongLong();
     EXPECT_LE(dropped, flood.size() - RECEIVE_BUFFER);
-    EXPECT_GE(dropped, flood.size() - RECEIVE_BUFFER - 512 * 1024);
+    EXPECT_GE(dropped, flood.size() - 2 * RECEIVE_BUFFER);
 }
 
 TEST_F(MIDIServerTwoPrograms, TLSConnectionsStillLoggingInAreCappedAtFortyAndTheNewestAreClosed)
