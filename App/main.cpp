@@ -17,6 +17,7 @@
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QSettings>
+#include <QSslSocket>
 
 // The main window's QML (a test build of the program points it elsewhere).
 #ifndef ZRX_MAIN_QML_URL
@@ -37,6 +38,11 @@ int main(int argc, char** argv)
 
     // A widget application: Qt's own file dialogs and the help window are widgets.
     auto* app = new QApplication(argc, argv);
+    // Qt's TLS support initialises itself at its first use, under locks of its own that two
+    // threads starting at once take in opposite orders (the offline unit's MIDI server on its
+    // thread, the GUI's first secure socket here). Done once here, before any other thread
+    // starts, no later use initialises it again.
+    QSslSocket::supportsSsl();
     cApplicationCore::SetProgramStyle();
     QSettings::setDefaultFormat(QSettings::IniFormat);
     nStartupTrace::Mark("qapplication");

@@ -7,6 +7,7 @@
 #include "UnitFirmware/Core/MIDI/TCPMidiServerThread.h"
 
 #include <QHostAddress>
+#include <QSslSocket>
 #include <QTcpSocket>
 
 #include <cstdio>
@@ -41,6 +42,7 @@ cSocketMIDISendReceiver::cSocketMIDISendReceiver(UBYTE index, QTcpSocket* socket
 {
     mSocket->setParent(this);
     mSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    mSocket->setReadBufferSize(SOCKET_READ_BUFFER);
     mPeer = mSocket->peerAddress().toString();
     connect(mSocket, &QTcpSocket::readyRead, this, &cSocketMIDISendReceiver::TCPReadReady);
     connect(mSocket, &QTcpSocket::stateChanged, this, &cSocketMIDISendReceiver::SocketStateChanged);
@@ -93,13 +95,22 @@ void cSocketMIDISendReceiver::TCPReadReady()
     QByteArray const bytes = mSocket->readAll();
     if (bytes.isEmpty())
         return;
-    QMutexLocker lock(&mReceiveLock);
-    int const room = MAX_RECEIVE_BUFFER - mReceiveBuffer.size();
-    if (bytes.size() > room)
-        TRACE_ERR("%s: %d MIDI bytes dropped, the unit has not taken the earlier ones", mPeer.toLatin1().constData(),
-                  bytes.size() - room);
-    mReceiveBuffer.append(bytes.constData(), qMin(room, bytes.size()));
-    mDataWaiting = !mReceiveBuffer.isEmpty();
+    int kept;
+    {
+        QMutexLocker lock(&mReceiveLock);
+        kept = qMin(MAX_RECEIVE_BUFFER - mReceiveBuffer.size(), bytes.size());
+        mReceiveBuffer.append(bytes.constData(), kept);
+        mDataWaiting = !mReceiveBuffer.isEmpty();
+    }
+    // A flood is logged when its dropping starts and when it ends, not at every read.
+    if (kept < bytes.size()) {
+        if (mDroppedBytes == 0)
+            TRACE_ERR("%s: MIDI bytes dropped, the unit has not taken the earlier ones", mPeer.toLatin1().constData());
+        mDroppedBytes += bytes.size() - kept;
+    } else if (mDroppedBytes > 0) {
+        TRACE_ERR("%s: MIDI bytes taken again, %lld dropped", mPeer.toLatin1().constData(), mDroppedBytes);
+        mDroppedBytes = 0;
+    }
 }
 
 UWORD cSocketMIDISendReceiver::GetData(UBYTE* buffer)
@@ -120,13 +131,36 @@ void cSocketMIDISendReceiver::SendData(UBYTE* bytes, UWORD length)
         return;
     {
         QMutexLocker lock(&mSendLock);
-        if (mSendBuffer.size() + int(length) > MAX_SEND_BUFFER) {
-            TRACE_ERR("%s: %d MIDI bytes not sent, the client does not read", mPeer.toLatin1().constData(), int(length));
+        if (mSendOverflow.load())
             return;
+        // One queued signal for what gathers until the server thread takes it: a signal for
+        // every message would grow that thread's event queue instead.
+        bool const first = mSendBuffer.isEmpty();
+        if (mSendBuffer.size() + int(length) > MAX_SEND_BUFFER) {
+            mSendOverflow = true;   // the server thread drops the client, and logs it
+        } else {
+            mSendBuffer.append(reinterpret_cast<char const*>(bytes), int(length));
+            if (!first)
+                return;
         }
-        mSendBuffer.append(reinterpret_cast<char const*>(bytes), int(length));
     }
     emit MIDIDataToSend();
+}
+
+qint64 cSocketMIDISendReceiver::BytesWaitingToBeWritten() const
+{
+    // A TLS socket holds what it has yet to encrypt and, apart, what it has encrypted.
+    auto const* tls = qobject_cast<QSslSocket const*>(mSocket);
+    return mSocket->bytesToWrite() + (tls ? tls->encryptedBytesToWrite() : 0);
+}
+
+void cSocketMIDISendReceiver::DropSlowReader(qint64 waiting)
+{
+    TRACE_ERR("%s: MIDI client dropped, it does not read what the unit sends (%lld bytes waiting)",
+              mPeer.toLatin1().constData(), waiting);
+    Disconnect();
+    // Closing frees what the socket holds for it.
+    mSocket->abort();
 }
 
 void cSocketMIDISendReceiver::TCPSendReady()
@@ -136,7 +170,16 @@ void cSocketMIDISendReceiver::TCPSendReady()
         QMutexLocker lock(&mSendLock);
         bytes.swap(mSendBuffer);
     }
-    if (bytes.isEmpty() || mFinished.load())
+    if (mFinished.load())
+        return;
+    // QTcpSocket::write takes every byte into its own buffer: the cap holds only when what it
+    // still holds counts.
+    qint64 const waiting = BytesWaitingToBeWritten();
+    if (mSendOverflow.load() || waiting + bytes.size() > MAX_SEND_BUFFER) {
+        DropSlowReader(waiting + bytes.size());
+        return;
+    }
+    if (bytes.isEmpty())
         return;
     if (mSocket->write(bytes) < bytes.size())
         Disconnect();
@@ -152,6 +195,10 @@ void cSocketMIDISendReceiver::Disconnect()
 {
     if (mFinished.exchange(true))
         return;
+    if (mDroppedBytes > 0) {
+        TRACE_ERR("%s: %lld MIDI bytes dropped", mPeer.toLatin1().constData(), mDroppedBytes);
+        mDroppedBytes = 0;
+    }
     // The relay stops at once; it is ticked on the message-poll thread, so under its lock.
     if (mRelay && LockUnlessStopping(mThread)) {
         mRelay->SetPaused(true);

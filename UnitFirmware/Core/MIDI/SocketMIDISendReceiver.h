@@ -26,8 +26,11 @@ public:
     // What a client may have sent and the unit not yet taken: a client that floods the unit
     // faster than its ticks read loses the excess (logged) rather than the unit its memory.
     static constexpr int MAX_RECEIVE_BUFFER = 1 << 20;
-    // Likewise what the unit has for a client that does not read.
+    // What the unit holds for a client that does not read, counting what the socket has still
+    // to write: a client past it is dropped (logged), so that it costs the unit at most this.
     static constexpr int MAX_SEND_BUFFER = 1 << 20;
+    // What the socket reads ahead of TCPReadReady: a flood stays in the kernel's buffers.
+    static constexpr int SOCKET_READ_BUFFER = 64 * 1024;
 
     // Takes over the socket (made a child) and makes the relay; thread (may be null) is asked
     // whether the unit stops while the relay waits for the message-poll lock.
@@ -59,6 +62,10 @@ private slots:
 
 private:
     void CreateMIDIManager();
+    // Bytes the socket still holds for the client, sent or encrypted.
+    qint64 BytesWaitingToBeWritten() const;
+    // Drops a client that does not read what the unit sends.
+    void DropSlowReader(qint64 waiting);
 
     UBYTE const mIndex;
     QTcpSocket* const mSocket;
@@ -70,7 +77,11 @@ private:
     QMutex mReceiveLock;
     QByteArray mReceiveBuffer;
     std::atomic<bool> mDataWaiting{false};
+    // Bytes of the client's dropped since dropping began (server thread only); 0 while none.
+    qint64 mDroppedBytes = 0;
 
     QMutex mSendLock;
     QByteArray mSendBuffer;
+    // Set when the send buffer reached its cap: the server thread then drops the client.
+    std::atomic<bool> mSendOverflow{false};
 };

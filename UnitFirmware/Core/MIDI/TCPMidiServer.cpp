@@ -19,15 +19,17 @@
 namespace {
 
 char const* const LOGIN_START_ROUND = "zrxLoginStartRound";
+char const* const LOGIN_START_MS = "zrxLoginStartMs";
 
 uint64_t Round() { return gRegistryRouter ? gRegistryRouter->GetRound() : 0; }
 
 } // namespace
 
 cTCPMidiServer::cTCPMidiServer(bool tls, cUserProfileManager* profiles, QHostAddress const& address,
-                               cTCPMidiServerThread* thread)
-    : mTLS(tls), mProfiles(profiles), mThread(thread)
+                               cTCPMidiServerThread* thread, int loginWallClockMs)
+    : mTLS(tls), mProfiles(profiles), mThread(thread), mLoginWallClockMs(loginWallClockMs)
 {
+    mClock.start();
     if (!mTLS) {
         if (listen(address, TCP_PORT))
             TRACE_DIAG("MIDI Listening on TCP %d", int(TCP_PORT));
@@ -43,7 +45,8 @@ cTCPMidiServer::cTCPMidiServer(bool tls, cUserProfileManager* profiles, QHostAdd
         TRACE_DIAG("MIDI Listening via TLS on TCP %d", int(TLS_PORT));
     else
         TRACE_ERR("MIDI server cannot listen on TCP %d: %s", int(TLS_PORT), errorString().toLatin1().constData());
-    // The logins' deadline counts the unit's action ticks, so that it follows the unit's time.
+    // The logins' deadline counts the unit's action ticks, so that it follows the unit's time,
+    // and the wall clock, so that it holds when the ticks do not run.
     connect(&mLoginDeadlines, &QTimer::timeout, this, &cTCPMidiServer::CheckLoginDeadlines);
     mLoginDeadlines.start(LOGIN_CHECK_MS);
 }
@@ -138,10 +141,32 @@ void cTCPMidiServer::IncomingPlainConnection(qintptr socketDescriptor)
     AdoptConnection(slot, socket);
 }
 
+int cTCPMidiServer::PendingLogins() const
+{
+    int n = 0;
+    for (QSslSocket* socket : findChildren<QSslSocket*>(QString(), Qt::FindDirectChildrenOnly))
+        n += socket->property(LOGIN_START_ROUND).isValid() ? 1 : 0;
+    return n;
+}
+
 void cTCPMidiServer::IncomingTLSConnection(qintptr socketDescriptor)
 {
+    if (PendingLogins() >= MAX_PENDING_LOGINS) {
+        if (mRefusedLogins++ == 0)
+            TRACE_NOTIF("TCP/MIDI: %d connections already logging in; new ones are closed", MAX_PENDING_LOGINS);
+        QTcpSocket refused;
+        if (refused.setSocketDescriptor(socketDescriptor))
+            refused.abort();
+        return;
+    }
+    if (mRefusedLogins > 0) {
+        TRACE_NOTIF("TCP/MIDI: connections taken again, %d closed while %d were logging in", mRefusedLogins,
+                    MAX_PENDING_LOGINS);
+        mRefusedLogins = 0;
+    }
     auto* socket = new QSslSocket(this);
     socket->setProperty(LOGIN_START_ROUND, QVariant::fromValue<qulonglong>(Round()));
+    socket->setProperty(LOGIN_START_MS, QVariant::fromValue<qlonglong>(mClock.elapsed()));
     socket->setObjectName(QStringLiteral("Socket_%1").arg(socketDescriptor));
     connect(socket, &QSslSocket::readyRead, this, &cTCPMidiServer::VEVHandShake);
     connect(socket, &QSslSocket::disconnected, this, &cTCPMidiServer::VevSocketDisconnected);
@@ -160,6 +185,8 @@ void cTCPMidiServer::IncomingTLSConnection(qintptr socketDescriptor)
 
 void cTCPMidiServer::DropLogin(QSslSocket* socket)
 {
+    // No longer counted, nor dropped again, while its deletion waits.
+    socket->setProperty(LOGIN_START_ROUND, QVariant());
     disconnect(socket, nullptr, this, nullptr);
     socket->abort();
     socket->deleteLater();
@@ -168,9 +195,13 @@ void cTCPMidiServer::DropLogin(QSslSocket* socket)
 void cTCPMidiServer::CheckLoginDeadlines()
 {
     uint64_t const now = Round();
+    qint64 const nowMs = mClock.elapsed();
     for (QSslSocket* socket : findChildren<QSslSocket*>(QString(), Qt::FindDirectChildrenOnly)) {
         QVariant const start = socket->property(LOGIN_START_ROUND);
-        if (start.isValid() && now - start.toULongLong() >= LOGIN_TICKS) {
+        if (!start.isValid())
+            continue;
+        if (now - start.toULongLong() >= LOGIN_TICKS ||
+            nowMs - socket->property(LOGIN_START_MS).toLongLong() >= mLoginWallClockMs) {
             TRACE_DIAG("TCP/MIDI login not made in time; connection dropped");
             DropLogin(socket);
         }
@@ -200,7 +231,6 @@ void cTCPMidiServer::VEVHandShake()
     QByteArray const record = socket->readAll();
     if (record.isEmpty())
         return;
-    socket->setProperty(LOGIN_START_ROUND, QVariant());
     cUserProfileManager* const profiles = mProfiles;
     eLoginResult const result = CheckLogin(record, [profiles](int id) {
         return profiles ? profiles->GetUserProfile(id) : cUserProfile();
@@ -224,9 +254,12 @@ void cTCPMidiServer::VEVHandShake()
         socket->write("NoSpace", 7);
         socket->flush();
         socket->disconnectFromHost();
+        // Counted with the logins, and dropped at their deadline, until it has gone: a client
+        // that never reads its answer would hold it open.
         connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
         return;
     }
+    socket->setProperty(LOGIN_START_ROUND, QVariant());
     socket->setParent(nullptr);
     AdoptConnection(slot, socket);
 }

@@ -5,11 +5,17 @@
 #include "UnitFirmware/Core/MIDI/TCPMidiServer.h"
 
 #include <QHostAddress>
+#include <QSslSocket>
 
 cTCPMidiServerThread::cTCPMidiServerThread(bool encrypted, cUserProfileManager* profiles, bool loopbackOnly)
     : mEncrypted(encrypted), mProfiles(profiles), mLoopbackOnly(loopbackOnly)
 {
     setObjectName(QStringLiteral("MIDI Server"));   // the thread's name in the system's lists
+    // Qt's TLS support is initialised before the server's thread starts, on the thread that
+    // makes it: its first use on two threads at once takes Qt's locks in opposite orders.
+    // The program's main has normally done so already, before any thread started.
+    if (mEncrypted)
+        QSslSocket::supportsSsl();
 }
 
 cTCPMidiServerThread::~cTCPMidiServerThread()

@@ -17,17 +17,38 @@ cIPMessageSender::~cIPMessageSender()
     wait();
 }
 
-bool cIPMessageSender::IsStringADottedIPAddress(const char* text)
+bool cIPMessageSender::ParseDottedIPAddress(const char* text, quint32& address)
 {
     if (!text)
         return false;
-    int dots = 0;
-    for (const char* p = text; *p; ++p)
-        dots += *p == '.' ? 1 : 0;
-    if (dots != 3)
+    // Read here rather than by QHostAddress, which also takes octal ("010"), hex ("0x0a")
+    // and short forms ("10.1"): the unit sends only to the address the user wrote.
+    quint32 value = 0;
+    const char* p = text;
+    for (int part = 0; part < 4; ++part) {
+        if (part > 0 && *p++ != '.')
+            return false;
+        int digits = 0;
+        unsigned number = 0;
+        while (*p >= '0' && *p <= '9') {
+            if (++digits > 3 || (digits == 2 && number == 0))
+                return false;   // more than three digits, or a leading zero
+            number = number * 10 + unsigned(*p++ - '0');
+        }
+        if (digits == 0 || number > 255)
+            return false;
+        value = (value << 8) | number;
+    }
+    if (*p != '\0')
         return false;
-    QHostAddress address;
-    return address.setAddress(QString::fromLatin1(text)) && address.protocol() == QAbstractSocket::IPv4Protocol;
+    address = value;
+    return true;
+}
+
+bool cIPMessageSender::IsStringADottedIPAddress(const char* text)
+{
+    quint32 address = 0;
+    return ParseDottedIPAddress(text, address);
 }
 
 void cIPMessageSender::run()
@@ -68,11 +89,13 @@ void cIPMessageSender::Send(SLONG sendType, char const* addressField, UWORD port
     std::memcpy(address, addressField, sizeof(address));
     address[sizeof(address) - 1] = '\0';
 
-    if (!IsStringADottedIPAddress(address)) {
+    // The address sent to is the one this check read, never a second parse of the text.
+    quint32 numeric = 0;
+    if (!ParseDottedIPAddress(address, numeric)) {
         TRACE_ERR("Invalid IP address - %s", address);
         return;
     }
-    QHostAddress const host(QString::fromLatin1(address));
+    QHostAddress const host(numeric);
     if (!host.isLoopback()) {
         TRACE_ERR("Custom IP message to %s not sent: this unit sends only to its own host", address);
         return;

@@ -25,8 +25,12 @@ public:
 
     bool IsFinished() const { return mFinished.load(); }
 
-    // Exactly three dots before the terminator, and an IPv4 address to the Qt parser.
+    // Strict dotted decimal: four parts of 1-3 decimal digits, each at most 255, no leading
+    // zero (a part such as "010" reads as octal to inet_aton-style parsers, so the user's
+    // "192.168.1.010" could mean 192.168.1.8 elsewhere), nothing before, between or after.
     static bool IsStringADottedIPAddress(const char* text);
+    // The address of such a text, host order, into address; false for any other text.
+    static bool ParseDottedIPAddress(const char* text, quint32& address);
     // One send, on the calling thread. The address is read from its 16-byte field only (its
     // last byte taken as the end); a length above maxLength sends nothing.
     static void Send(SLONG sendType, char const* addressField, UWORD port, UBYTE const* bytes, int length,

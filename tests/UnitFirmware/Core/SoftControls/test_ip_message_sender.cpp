@@ -1,7 +1,8 @@
 // Custom IP messages against receivers on 127.0.0.1 inside the test's own network namespace:
 // the scene sender's exact bytes of a UDP datagram and of a TCP stream, an empty TCP message,
 // records that must send nothing (bad address, an address that fills its field, another
-// host, over-long message, unknown send type); an IP Control key's one datagram, its TCP
+// host, over-long message, unknown send type); strict dotted decimal only, so that no other
+// spelling (leading zeros, hex, short forms) sends to an address the user did not write; an IP Control key's one datagram, its TCP
 // connection held a second, its five senders in flight toward a peer that never answers;
 // "Custom IP Send" stored and sent by a recall, its status, and records it refuses.
 #include "UnitFirmware/Core/SoftControls/CustomIPMessageSoftSwitch.h"
@@ -180,11 +181,88 @@ TEST_F(IPMessageSenderTest, RecordsThatSendNothing)
 
 TEST_F(IPMessageSenderTest, DottedAddressTest)
 {
-    for (char const* ok : {"127.0.0.1", "0.0.0.0", "255.255.255.255", "10.1.2.3"})
-        EXPECT_TRUE(cIPMessageSenderForPreset::IsStringADottedIPAddress(ok)) << ok;
-    for (char const* bad : {"", "1.2.3", "127.0.0", "1.2.3.4.5", "256.1.1.1", "a.b.c.d", "1..2.3", "::1"})
-        EXPECT_FALSE(cIPMessageSenderForPreset::IsStringADottedIPAddress(bad)) << bad;
+    struct sCase {
+        char const* text;
+        bool dotted;
+    };
+    sCase const cases[] = {
+        {"127.0.0.1", true},
+        {"0.0.0.0", true},
+        {"255.255.255.255", true},
+        {"10.1.2.3", true},
+        {"192.168.100.200", true},
+        {"", false},
+        {"1.2.3", false},
+        {"127.0.0", false},
+        {"1.2.3.4.5", false},             // five parts
+        {"127.0.0.1.", false},            // a trailing dot
+        {".127.0.0.1", false},            // a leading dot
+        {"1..2.3", false},
+        {"256.1.1.1", false},
+        {"1.2.3.1000", false},            // four digits
+        {"127.0.0.010", false},           // a leading zero: octal 8 to inet_aton
+        {"127.0.0.00", false},
+        {"127.000.0.1", false},
+        {"192.168.1.010", false},
+        {"127.0.0.0x0a", false},          // hex
+        {"0x7f.0.0.1", false},
+        {"127.0.0.1a", false},
+        {"127.0.0.+1", false},
+        {"127.0.0.-1", false},
+        {" 127.0.0.1", false},
+        {"127.0.0.1 ", false},
+        {"127.0.0. 1", false},
+        {"127.1", false},                 // short forms
+        {"2130706433", false},
+        {"a.b.c.d", false},
+        {"::1", false},
+        {"::ffff:127.0.0.1", false},
+        {"localhost", false},
+    };
+    for (sCase const& c : cases)
+        EXPECT_EQ(cIPMessageSenderForPreset::IsStringADottedIPAddress(c.text), c.dotted) << '"' << c.text << '"';
     EXPECT_FALSE(cIPMessageSenderForPreset::IsStringADottedIPAddress(nullptr));
+}
+
+// A text that another parser would read as a different address never reaches the address it
+// would name: the receivers sit on the loopback addresses that "127.0.0.010", "127.0.0.0x0a"
+// and "127.000.000.001" mean to inet_aton and QHostAddress (127.0.0.8, 127.0.0.10, 127.0.0.1).
+TEST_F(IPMessageSenderTest, AnAddressOfAnotherSpellingSendsNothing)
+{
+    QUdpSocket at8, at10, at1;
+    ASSERT_TRUE(at8.bind(QHostAddress("127.0.0.8"), 5003));
+    ASSERT_TRUE(at10.bind(QHostAddress("127.0.0.10"), 5003));
+    ASSERT_TRUE(at1.bind(QHostAddress("127.0.0.1"), 5003));
+    QTcpServer tcp8;
+    ASSERT_TRUE(tcp8.listen(QHostAddress("127.0.0.8"), 5003));
+    struct sCase {
+        SLONG type;
+        char const* address;
+    } const cases[] = {
+        {1, "127.0.0.010"}, {0, "127.0.0.010"}, {1, "127.0.0.0x0a"}, {1, "127.0.0.0xa"},
+        {1, "127.0.0.1."},  {1, "127.0.0.1.0"}, {1, "127.000.000.001"},
+    };
+    for (sCase const& c : cases) {
+        SCOPED_TRACE(c.address);
+        mLog.Clear();
+        cIPMessageSenderForPreset sender(Record(c.type, c.address, 5003, QByteArray("A")));
+        ASSERT_TRUE(WaitFinished(sender));
+        EXPECT_EQ(mLog.ErrorCount(QString("Invalid IP address - ") + c.address), 1) << mLog.Errors().join("\n").toStdString();
+    }
+    EXPECT_FALSE(at8.waitForReadyRead(200));
+    EXPECT_FALSE(at10.hasPendingDatagrams());
+    EXPECT_FALSE(at1.hasPendingDatagrams());
+    EXPECT_FALSE(tcp8.waitForNewConnection(100));
+
+    // The strict form goes where it says.
+    mLog.Clear();
+    cIPMessageSenderForPreset sender(Record(1, "127.0.0.8", 5003, QByteArray("to 8")));
+    ASSERT_TRUE(WaitFinished(sender));
+    ASSERT_TRUE(at8.hasPendingDatagrams() || at8.waitForReadyRead(2000));
+    QByteArray d(int(at8.pendingDatagramSize()), '\0');
+    at8.readDatagram(d.data(), d.size());
+    EXPECT_EQ(d, QByteArray("to 8"));
+    EXPECT_TRUE(mLog.Errors().isEmpty()) << mLog.Errors().join("\n").toStdString();
 }
 
 TEST_F(IPMessageSenderTest, KeyMessageBecomesARecord)
@@ -305,6 +383,7 @@ TEST_F(CustomIPKeyTest, BadKeysSendNothingAndAreLogged)
         char const* error;
     } const cases[] = {
         {"two dots", KeyMessage(1, "127.0.0", port, "hello"), "Invalid IP address - 127.0.0"},
+        {"a leading zero", KeyMessage(1, "127.0.0.01", port, "hello"), "Invalid IP address - 127.0.0.01"},
         {"51 bytes", tooLong, "Custom IP message too long, Length = 51"},
     };
     for (sCase const& c : cases) {
