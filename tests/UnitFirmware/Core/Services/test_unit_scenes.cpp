@@ -27,6 +27,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
 
 namespace test_unit_scenes {
 
@@ -388,6 +389,8 @@ public:
         if (!mStatus.isEmpty())
             memcpy(reply.GetDataBuffer(), mStatus.constData(), size_t(mStatus.size()));
         SyscallSendMessage(reply);
+        if (!mThen.isEmpty())
+            mStatus = std::exchange(mThen, QByteArray());
     }
     QVector<UWORD> Methods() const
     {
@@ -398,6 +401,7 @@ public:
     }
 
     QByteArray mStatus;
+    QByteArray mThen;   // the status given from the next request on
     bool mRefuse = false;
     bool mSilent = false;
     QVector<QPair<UWORD, QByteArray>> mReceived;
@@ -690,13 +694,16 @@ TEST_F(SceneEngineTest, RemovingRecordsClearsTheirFlags)
 
 // While a store runs, a single-object store waits its turn and is answered after it, a
 // removal and another whole store are refused to their own senders, and recalls run in the
-// order asked once it ends. While a recall walks its records a single-object store is refused.
+// order asked once it ends. The store is announced for its own scene, saved whole, and the
+// single store behind it for the other scene. While a recall walks its records a
+// single-object store is refused.
 TEST_F(SceneEngineTest, BusyEngineQueuesAndRefuses)
 {
     Send(cSceneManager::STORE_SCENE, Word(1));
     Send(cSceneManager::STORE_SCENE, Word(2));
     Watch(cSceneManager::RECALL_COMPLETE_PARAMETER);
     Watch(cSceneManager::RECALL_STARTING_PARAMETER);
+    Watch(cSceneManager::HEADER_CHANGED_PARAMETER);
     PumpUntilLinked();
     mClient->ClearReceived();
     mOther->ClearReceived();
@@ -713,6 +720,11 @@ TEST_F(SceneEngineTest, BusyEngineQueuesAndRefuses)
     EXPECT_FALSE(QFileInfo::exists(cUnitSceneStorageManager::SceneFilePath(6)));
     EXPECT_EQ(RecordNames(Stored(5)->mSceneData), QStringList{"Mixer"});
     EXPECT_EQ(mManager->GetState(), ULONG(cSceneManager::IDLE));
+    // The store's end names its own scene (the page reads scene 4 again), then the single
+    // store's new header names scene 5.
+    EXPECT_EQ(Informed(cSceneManager::HEADER_CHANGED_PARAMETER), (QVector<UWORD>{4, 5}));
+    EXPECT_EQ(RecordNames(Stored(4)->mSceneData), (QStringList{"Gate Input Channel 01", "Channel Mapper", "Mixer"}));
+    EXPECT_EQ(Stored(4)->mSceneHeader.GetName(), "Preset 5");
 
     // During a recall's walk.
     mOther->ClearReceived();
@@ -723,6 +735,41 @@ TEST_F(SceneEngineTest, BusyEngineQueuesAndRefuses)
     EXPECT_TRUE(mLog.HasError("Cannot do this operation, mState: 4, Event:  2"));
     // The scene's records reached their objects (14: a user scene is filtered).
     EXPECT_TRUE(Object("Mixer")->Methods().contains(M_ALL_SET_CURRENT_STORE_IF_NOT_SAFED));
+}
+
+// A single-object store of the scene a whole store is filling, queued behind it (by the
+// store's own requester and by another client): each replaces the object's record, so the
+// scene holds one record per object with the status given last, and a recall sends the
+// object that status once.
+TEST_F(SceneEngineTest, ASingleStoreBehindAWholeStoreOfItsSceneReplacesTheRecord)
+{
+    PumpUntilLinked();
+    for (cRecordingNetObject* single : {mClient.get(), mOther.get()}) {
+        SCOPED_TRACE(single->GetName());
+        mClient->ClearReceived();
+        mOther->ClearReceived();
+        Object("Mixer")->mStatus = QByteArray("\x01" "stored", 7);
+        Object("Mixer")->mThen = QByteArray("\x01" "single", 7);
+        Post(cSceneManager::STORE_SCENE, Word(3));
+        Post(cSceneManager::ADD_OBJECT_TO_SCENE, Named(3, "Mixer"), single);
+        Pump();
+        EXPECT_EQ(Replies(), single == mClient.get() ? (QVector<UWORD>{M_REPLY_OK, M_REPLY_OK}) : QVector<UWORD>{M_REPLY_OK});
+        if (single != mClient.get())
+            EXPECT_EQ(Replies(mOther.get()), QVector<UWORD>{M_REPLY_OK});
+        auto const stored = Stored(3);
+        EXPECT_EQ(RecordNames(stored->mSceneData), (QStringList{"Gate Input Channel 01", "Channel Mapper", "Mixer"}));
+        cSceneManager::sRecord record;
+        ASSERT_TRUE(cSceneManager::FindRecord(stored->mSceneData, "Mixer", record));
+        EXPECT_EQ(QByteArray(reinterpret_cast<char const*>(record.mStatus), int(record.mStatusLength)),
+                  QByteArray("\x01" "single", 7));
+
+        Object("Mixer")->mStatus = QByteArray("\x01" "edited", 7);
+        Object("Mixer")->mReceived.clear();
+        Send(PARAMETER_BASE + cSceneManager::EMBEDDED_RECALL_PARAMETER, Word(3));
+        EXPECT_EQ(Object("Mixer")->mReceived,
+                  (QVector<QPair<UWORD, QByteArray>>{{M_ALL_SET_CURRENT_STORE_IF_NOT_SAFED, QByteArray("\x01" "single", 7)}}));
+        EXPECT_EQ(mManager->GetState(), ULONG(cSceneManager::IDLE));
+    }
 }
 
 // A current-settings download asked for while the engine stores waits for the store and is
