@@ -49,6 +49,25 @@ QByteArray UlongBytes(ULONG v)
     return b;
 }
 
+// A fake scene with the header flags the unit gives it: its records make it hold data, and
+// its recall filter keeps something out (flag 2) but never everything (a unit-wide flag is
+// clear), whatever the mixer configuration.
+void FillUnitScene(UWORD n, cUnitScene& scene)
+{
+    FillFakeScene(n, scene);
+    if (scene.mSceneData.GetUsedLength() == 0)
+        return;
+    scene.mSceneHeader.SetFlag(cSceneHeader::ANY_FILTERS_SET, true);
+    scene.mSceneHeader.SetFlag(cSceneHeader::ALL_FILTERS_SET, false);
+}
+
+sFakeStoredScene UnitStoredScene(UWORD n)
+{
+    auto scene = std::make_unique<cUnitScene>();
+    FillUnitScene(n, *scene);
+    return sFakeStoredScene::FromScene(*scene);
+}
+
 class UnitScenesTest : public cSyscallFixture
 {
 protected:
@@ -189,7 +208,7 @@ TEST_F(UnitScenesTest, ScenesGoUpAndComeBackByteForByteAcrossARestart)
     UWORD const scenes[] = {0, 5, 49, 499};
     auto scene = std::make_unique<cUnitScene>();
     for (UWORD n : QVector<UWORD>{0, 5, 49, 499, CURRENT_SETTINGS_SCENE_NUMBER}) {
-        FillFakeScene(n, *scene);
+        FillUnitScene(n, *scene);
         QFile f(source + "/" + SceneFileName(n));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly) && scene->WriteSceneFile(f));
     }
@@ -240,7 +259,7 @@ TEST_F(UnitScenesTest, ScenesGoUpAndComeBackByteForByteAcrossARestart)
     EXPECT_EQ(s, sFakeStoredScene::FromScene(*scene));
     EXPECT_FALSE(QFileInfo::exists(cFileLocations::ScenesDirectory() + "Scene 6.dat"));
     ASSERT_TRUE(Download(0, s));
-    EXPECT_EQ(s, FakeStoredScene(0));
+    EXPECT_EQ(s, UnitStoredScene(0));
 }
 
 // Uploads that are cut, malformed, longer than a scene holds or aimed at a scene the unit does
@@ -250,9 +269,9 @@ TEST_F(UnitScenesTest, ScenesGoUpAndComeBackByteForByteAcrossARestart)
 TEST_F(UnitScenesTest, BrokenUploadsAndRequestsStoreNothing)
 {
     auto scene = std::make_unique<cUnitScene>();
-    FillFakeScene(2, *scene);
+    FillUnitScene(2, *scene);
     Upload(2, *scene);
-    sFakeStoredScene const kept = FakeStoredScene(2);
+    sFakeStoredScene const kept = UnitStoredScene(2);
     sFakeStoredScene s;
     ASSERT_TRUE(Download(2, s));
     ASSERT_EQ(s, kept);
@@ -260,7 +279,7 @@ TEST_F(UnitScenesTest, BrokenUploadsAndRequestsStoreNothing)
     QByteArray const keptFile = ReadAll(file);
     ASSERT_FALSE(keptFile.isEmpty());
 
-    FillFakeScene(5, *scene);   // three chunks
+    FillUnitScene(5, *scene);   // three chunks
     sFakeStoredScene const other = sFakeStoredScene::FromScene(*scene);
     QByteArray const header = other.header;
     QByteArray const filter = other.filter;
@@ -343,6 +362,51 @@ TEST_F(UnitScenesTest, BrokenUploadsAndRequestsStoreNothing)
     scene->Reset();
     EXPECT_EQ(s, sFakeStoredScene::FromScene(*scene));
     EXPECT_FALSE(mLog.Errors().isEmpty());
+}
+
+// A scene uploaded with the header flags of another unit (made under 64 zones, sent by a
+// program that left its flags behind) is kept with the flags its records and filter give on
+// this unit: it holds data and an embedded recall, no playback or external control, and its
+// filter, which keeps out only a zone this unit does not have, keeps nothing out here. The
+// rest of it is kept as sent, also after a restart.
+TEST_F(UnitScenesTest, UploadedScenesTakeTheUnitsHeaderFlags)
+{
+    auto scene = std::make_unique<cUnitScene>();
+    scene->mSceneHeader.SetName("From elsewhere");
+    scene->mSceneHeader.SetFlag(cSceneHeader::LOCKED, true);
+    scene->mSceneHeader.SetFlag(cSceneHeader::HAS_PLAYBACK, true);
+    scene->mSceneHeader.SetFlag(cSceneHeader::HAS_EXTERNAL_CONTROL, true);
+    // A filter that keeps out only zone 61, which a 64-zone configuration has and this unit not.
+    {
+        cTWNetMessage none{UWORD(cUnitSceneSafesOrRecallFilter::kMessageLength)};
+        int offset = 0;
+        ASSERT_TRUE(scene->mSceneSafesOrRecallFilter.GetSceneSafesOrRecallFilterFromTWNetMessage(none, offset));
+    }
+    scene->mSceneSafesOrRecallFilter.mMixes[60].mFlags[0] = true;
+    scene->mSceneHeader.SetFlag(cSceneHeader::ANY_FILTERS_SET, true);
+    scene->mSceneHeader.SetFlag(cSceneHeader::ALL_FILTERS_SET, false);
+    scene->mSceneData.AddRecord("Embedded Scene Recall", reinterpret_cast<UBYTE const*>("\x01\x00\x02"), 3);
+    scene->mSceneData.AddRecord("Input Channel 1", reinterpret_cast<UBYTE const*>("\x01" "in"), 3);
+    sFakeStoredScene sent = sFakeStoredScene::FromScene(*scene);
+    Upload(7, *scene);
+
+    scene->mSceneHeader.SetFlag(cSceneHeader::HAS_DATA, true);
+    scene->mSceneHeader.SetFlag(cSceneHeader::ANY_FILTERS_SET, false);
+    scene->mSceneHeader.SetFlag(cSceneHeader::HAS_EMBEDDED_RECALL, true);
+    scene->mSceneHeader.SetFlag(cSceneHeader::HAS_PLAYBACK, false);
+    scene->mSceneHeader.SetFlag(cSceneHeader::HAS_EXTERNAL_CONTROL, false);
+    sFakeStoredScene const expected = sFakeStoredScene::FromScene(*scene);
+    ASSERT_NE(expected.header, sent.header);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "as uploaded" : "after a restart");
+        sFakeStoredScene s;
+        ASSERT_TRUE(Download(7, s));
+        EXPECT_EQ(s.header, expected.header);
+        EXPECT_EQ(s.filter, sent.filter);
+        EXPECT_EQ(s.data, sent.data);
+        if (pass == 0)
+            BuildUnit();
+    }
 }
 
 // An uploaded current-settings scene is recalled: each record goes to the object it names
