@@ -2,6 +2,7 @@
 
 #include "Common/FileLocations.h"
 #include "Common/Qt/NonVolatileStorageManager.h"
+#include "UnitFirmware/Core/StoredCellWords.h"
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/Trace.h"
 #include "TWNet/Core/ValueConversions.h"
@@ -45,12 +46,20 @@ cPlaybackManager::cPlaybackManager(cNonVolatileStorageManager& storage)
     : cNetObject("Playback Manager", NUMBER_OF_PARAMETERS, true), mCells(&storage, "Playback Manager"),
       mFreeSpace(SystemFreeSpace)
 {
-    // One cell without sentinels, where the unit has always kept it: a value the manager
-    // does not know is taken as off.
-    mSplitMono = mCells.Take(1);
+    // Start sentinel, split mono, end sentinel, in the one region where the unit has always
+    // kept the split-mono byte, so that the cells of every later object stay where they are.
+    // A region whose sentinels are wrong (the old unframed byte, a damaged store) is reset:
+    // split mono off.
+    UBYTE* const cells = mCells.Take(CELLS_LENGTH);
     mCells.Close();
-    if (*mSplitMono > 1)
+    mSplitMono = cells + 2;
+    if (ReadCellWord(cells) != SENTINEL_BEGINNING || ReadCellWord(cells + 3) != SENTINEL_END) {
         *mSplitMono = 0;
+        WriteCellWord(cells, SENTINEL_BEGINNING);
+        WriteCellWord(cells + 3, SENTINEL_END);
+    } else if (*mSplitMono > 1) {
+        *mSplitMono = 0;
+    }
 
     mAudioDirectory = cFileLocations::AudioFileDirectory();
     MakeAudioDirectory();
