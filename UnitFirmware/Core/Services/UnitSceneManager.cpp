@@ -384,7 +384,10 @@ void cUnitSceneManager::RemoveEmbeddedSceneRecall(cTWNetMessage& message)
     UWORD const scene = message.GetDataBufferUWORD(0);
     UWORD const index = message.GetDataBufferUWORD(2);
     cUnitScene& taken = TakeScene(scene);
-    if (!RemoveEmbeddedSceneRecall(index, taken.mSceneData)) {
+    RemoveEmbeddedSceneRecall(index, taken.mSceneData);
+    // The flag follows the records: an index that does not exist (traced) leaves those there.
+    sRecord record;
+    if (!FindRecord(taken.mSceneData, EMBEDDED_SCENE_RECALL_OBJECT_NAME, record)) {
         taken.mSceneHeader.SetFlag(cSceneHeader::HAS_EMBEDDED_RECALL, false);
         InformOthersSceneHeaderChanged(scene);
     }

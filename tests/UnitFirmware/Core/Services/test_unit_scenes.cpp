@@ -16,6 +16,7 @@
 #include "Common/SceneUploaderDownloader.h"
 #include "UnitFirmware/Core/Services/UnitSceneManager.h"
 #include "UnitFirmware/Core/Services/UnitSceneStorageManager.h"
+#include "UnitFirmware/Core/StoredCellWords.h"
 
 #include "Common/MixerConfiguration.h"
 #include "Common/Qt/NonVolatileStorageManager.h"
@@ -443,6 +444,20 @@ public:
         mReceived.append({m.mMethod, data});
         if (m.mMethod == M_ALL_SET_CURRENT_STORE || m.mMethod == M_ALL_SET_CURRENT_STORE_IF_NOT_SAFED)
             mStatus = data;
+        bool const update = m.mMethod == M_ALL_ABSOLUTE_UPDATE_CURRENT_STORE ||
+                            m.mMethod == M_ALL_RELATIVE_UPDATE_CURRENT_STORE;
+        if (update) {
+            // An update is answered with the status as changed, or refused when nothing was.
+            cTWNetMessage reply(UWORD(mUpdated.size()));
+            reply.mConnectionId = m.mConnectionId;
+            reply.mDestination = m.mSource;
+            reply.mSource = GetHandle();
+            reply.mMethod = mUpdated.isEmpty() ? M_REPLY_FAIL : M_REPLY_OK;
+            if (!mUpdated.isEmpty())
+                memcpy(reply.GetDataBuffer(), mUpdated.constData(), size_t(mUpdated.size()));
+            SyscallSendMessage(reply);
+            return;
+        }
         if (m.mMethod != M_ALL_GET_CURRENT_STORE || mSilent)
             return;
         cTWNetMessage reply(UWORD(mStatus.size()));
@@ -465,7 +480,8 @@ public:
     }
 
     QByteArray mStatus;
-    QByteArray mThen;   // the status given from the next request on
+    QByteArray mThen;      // the status given from the next request on
+    QByteArray mUpdated;   // the answer to an update; none: nothing changed
     bool mRefuse = false;
     bool mSilent = false;
     QVector<QPair<UWORD, QByteArray>> mReceived;
@@ -972,6 +988,281 @@ TEST_F(SceneEngineTest, TheAutomaticScopeStartsAndStopsTracking)
     Pump();
     EXPECT_EQ(Replies(), (QVector<UWORD>{M_REPLY_FAIL, M_REPLY_FAIL, M_REPLY_OK}));
     EXPECT_EQ(mManager->GetUpdateScope(), cSceneManager::NO_SCOPE);
+}
+
+// An applied update in the automatic scope, absolute and relative, on the 64-channel unit
+// where the Mirobus inputs take relative updates: every object of the scene is asked (15, with
+// the stored status for those that carry it; 19 with the base status and the stored one for a
+// relative object in relative mode), an answer replaces the object's record, a refusal leaves
+// it; the requester is answered once, the scene's header change informed, and mode and scope
+// end.
+TEST_F(SceneEngineTest, AppliedUpdatesAbsoluteAndRelative)
+{
+    char const* const MIROBUS = "Unit Mirobus Analogue Input, Number 01";
+    {
+        cSyscallMessagesPollLocker lock;
+        mManager.reset();
+        mManager = MakeManager("Unit Scene Manager", nZRXUnitType::ZRX_64_BRINDLET);
+        mObjects.emplace_back(new cStatusObject(MIROBUS, QByteArray("\x01" "mb-st", 6)));
+    }
+    Watch(cSceneManager::HEADER_CHANGED_PARAMETER);
+    PumpUntilLinked();
+    auto status = [&](UWORD scene, char const* name) {
+        cSceneManager::sRecord record;
+        auto const stored = Stored(scene);
+        return cSceneManager::FindRecord(stored->mSceneData, name, record)
+                   ? QByteArray(reinterpret_cast<char const*>(record.mStatus), int(record.mStatusLength))
+                   : QByteArray();
+    };
+    auto sentTo = [&](char const* name, UWORD method) {
+        QVector<QByteArray> out;
+        for (auto const& r : Object(name)->mReceived)
+            if (r.first == method)
+                out << r.second;
+        return out;
+    };
+    struct sCase {
+        char const* what;
+        UWORD modeMethod;
+    } const cases[] = {{"absolute", cSceneManager::SET_ABSOLUTE_UPDATE_MODE},
+                       {"relative", cSceneManager::SET_RELATIVE_UPDATE_MODE}};
+    for (sCase const& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool const relative = c.modeMethod == cSceneManager::SET_RELATIVE_UPDATE_MODE;
+        for (auto& o : mObjects) {
+            o->mStatus = QByteArray("\x01") + QByteArray(o->GetName()).left(4) + "-stored";
+            o->mUpdated.clear();
+        }
+        Send(cSceneManager::STORE_SCENE, Word(6));
+        // The live settings the update starts from (the base the scope stores).
+        Object(MIROBUS)->mStatus = QByteArray("\x01" "mb-base", 8);
+        Send(c.modeMethod, QByteArray(1, char(1)));
+        Send(cSceneManager::AUTO_UPDATE_SCOPE, QByteArray(1, char(1)));
+        ASSERT_EQ(mManager->GetUpdateScope(), cSceneManager::AUTO_SCOPE);
+        Object("Mixer")->mUpdated = QByteArray("\x01" "mixer-updated", 14);
+        Object(MIROBUS)->mUpdated = QByteArray("\x01" "mb-updated", 11);
+        for (auto& o : mObjects)
+            o->mReceived.clear();
+        mClient->ClearReceived();
+        Send(cSceneManager::APPLY_SCENE_UPDATE, Word(1) + Word(6));
+
+        EXPECT_EQ(Replies(), QVector<UWORD>{M_REPLY_OK});
+        EXPECT_EQ(Informed(cSceneManager::HEADER_CHANGED_PARAMETER), QVector<UWORD>{6});
+        EXPECT_EQ(mManager->GetUpdateMode(), cSceneManager::NO_UPDATE_MODE);
+        EXPECT_EQ(mManager->GetUpdateScope(), cSceneManager::NO_SCOPE);
+        EXPECT_EQ(mManager->GetState(), ULONG(cSceneManager::IDLE));
+        // The mixer carries its stored status; the input's gate carries none.
+        EXPECT_EQ(sentTo("Mixer", M_ALL_ABSOLUTE_UPDATE_CURRENT_STORE), QVector<QByteArray>{QByteArray("\x01" "Mixe-stored")});
+        EXPECT_EQ(sentTo("Gate Input Channel 01", M_ALL_ABSOLUTE_UPDATE_CURRENT_STORE), QVector<QByteArray>{QByteArray()});
+        if (relative) {
+            EXPECT_TRUE(sentTo(MIROBUS, M_ALL_ABSOLUTE_UPDATE_CURRENT_STORE).isEmpty());
+            EXPECT_EQ(sentTo(MIROBUS, M_ALL_RELATIVE_UPDATE_CURRENT_STORE),
+                      QVector<QByteArray>{QByteArray("\x01" "mb-base") + QByteArray("\x01" "Unit-stored")});
+        } else {
+            EXPECT_EQ(sentTo(MIROBUS, M_ALL_ABSOLUTE_UPDATE_CURRENT_STORE), QVector<QByteArray>{QByteArray()});
+            EXPECT_TRUE(sentTo(MIROBUS, M_ALL_RELATIVE_UPDATE_CURRENT_STORE).isEmpty());
+        }
+        // Tracking stopped again for every object.
+        EXPECT_EQ(sentTo("Channel Mapper", M_CURRENT_STORE_TRACKING_CHANGES), QVector<QByteArray>{QByteArray(1, '\0')});
+        EXPECT_EQ(status(6, "Mixer"), QByteArray("\x01" "mixer-updated", 14));
+        EXPECT_EQ(status(6, MIROBUS), QByteArray("\x01" "mb-updated", 11));
+        EXPECT_EQ(status(6, "Gate Input Channel 01"), QByteArray("\x01" "Gate-stored"));
+        EXPECT_EQ(status(6, "Channel Mapper"), QByteArray("\x01" "Chan-stored"));
+        EXPECT_EQ(RecordNames(Stored(6)->mSceneData).size(), 4);
+    }
+}
+
+// A manual scope opens and closes with its informs (0x1008 and 0x1009: 0 manual, 2 none);
+// an update applied in it takes no scene until an automatic apply and is not answered, and the
+// scenes stay as they were. Closing it by the cancel (281) ends mode and scope.
+TEST_F(SceneEngineTest, TheManualScopeOpensClosesAndWaits)
+{
+    Watch(cSceneManager::SCOPE_PARAMETER);
+    Watch(cSceneManager::SCOPE_COPY_PARAMETER);
+    PumpUntilLinked();
+    Send(cSceneManager::STORE_SCENE, Word(2));
+    QByteArray const file = ReadAll(cUnitSceneStorageManager::SceneFilePath(2));
+    Send(PARAMETER_BASE + cSceneManager::RECALL_PARAMETER, Word(2));
+    ASSERT_EQ(mManager->GetCurrentScene(), 2);
+    auto scopes = [&](UWORD parameter) {
+        QVector<UBYTE> out;
+        for (auto const& r : mClient->ReceivedWithMethod(PARAMETER_BASE + parameter))
+            out << UBYTE(r.data[0]);
+        return out;
+    };
+    mClient->ClearReceived();
+    Send(cSceneManager::SET_ABSOLUTE_UPDATE_MODE, QByteArray(1, char(1)));
+    Send(cSceneManager::MANUAL_UPDATE_SCOPE, QByteArray(1, char(1)));
+    EXPECT_EQ(mManager->GetUpdateScope(), cSceneManager::MANUAL_SCOPE);
+    EXPECT_EQ(scopes(cSceneManager::SCOPE_PARAMETER), QVector<UBYTE>{0});
+    EXPECT_EQ(scopes(cSceneManager::SCOPE_COPY_PARAMETER), QVector<UBYTE>{0});
+    for (auto& o : mObjects)
+        o->mReceived.clear();
+    Send(cSceneManager::APPLY_SCENE_UPDATE, Word(1) + Word(2));
+    EXPECT_TRUE(Replies().isEmpty());
+    for (auto& o : mObjects)
+        EXPECT_TRUE(o->mReceived.isEmpty()) << o->GetName();
+    EXPECT_EQ(ReadAll(cUnitSceneStorageManager::SceneFilePath(2)), file);
+    EXPECT_EQ(mManager->GetState(), ULONG(cSceneManager::IDLE));
+
+    mClient->ClearReceived();
+    Send(cSceneManager::MANUAL_UPDATE_SCOPE, QByteArray(1, '\0'));
+    EXPECT_EQ(mManager->GetUpdateScope(), cSceneManager::NO_SCOPE);
+    EXPECT_EQ(scopes(cSceneManager::SCOPE_PARAMETER), QVector<UBYTE>{2});
+    Send(cSceneManager::MANUAL_UPDATE_SCOPE, QByteArray(1, char(1)));
+    Send(cSceneManager::CANCEL_SCENE_UPDATE, QByteArray());
+    EXPECT_EQ(mManager->GetUpdateScope(), cSceneManager::NO_SCOPE);
+    EXPECT_EQ(mManager->GetUpdateMode(), cSceneManager::NO_UPDATE_MODE);
+    EXPECT_EQ(scopes(cSceneManager::SCOPE_PARAMETER).last(), 2);
+}
+
+// Copy and paste (265, 266): the target takes the copied records, filter and flags, keeps its
+// own name and description (an unnamed one is named "Scene n"), loses every embedded recall
+// and flag 4, and its header change is informed. Removing embedded recalls (267) by index
+// keeps flag 4 while one remains, clears it and informs once none does, and traces an index
+// that does not exist (changing nothing); removed from the working scene, the next use reads
+// the file again.
+TEST_F(SceneEngineTest, PasteAndEmbeddedRecallRemoval)
+{
+    {
+        cSyscallMessagesPollLocker lock;
+        mObjects.emplace_back(new cStatusObject("Embedded Scene Recall", QByteArray("\x01" "E1", 3)));
+    }
+    Watch(cSceneManager::HEADER_CHANGED_PARAMETER);
+    PumpUntilLinked();
+    Send(cSceneManager::STORE_SCENE, Word(3));
+    Send(cSceneManager::ADD_OBJECT_TO_SCENE, Named(3, "Embedded Scene Recall"));
+    Object("Embedded Scene Recall")->mStatus = QByteArray("\x01" "E2", 3);
+    Send(cSceneManager::ADD_OBJECT_TO_SCENE, Named(3, "Embedded Scene Recall"));
+    Send(cSceneManager::SET_SCENE_NAME, Named(3, "Source"));
+    Send(cSceneManager::SET_SCENE_NAME, Named(4, "Target"));
+    Send(cSceneManager::SET_SCENE_DESCRIPTION, Named(4, "kept"));
+    auto const source = Stored(3);
+    ASSERT_TRUE(source->mSceneHeader.GetFlag(cSceneHeader::HAS_EMBEDDED_RECALL));
+
+    Send(cSceneManager::COPY_SCENE, Word(3));
+    mClient->ClearReceived();
+    for (UWORD target : {UWORD(4), UWORD(5)}) {
+        SCOPED_TRACE(target);
+        Send(cSceneManager::PASTE_SCENE, Word(target));
+        auto const pasted = Stored(target);
+        EXPECT_EQ(RecordNames(pasted->mSceneData), (QStringList{"Gate Input Channel 01", "Channel Mapper", "Mixer"}));
+        EXPECT_EQ(pasted->mSceneHeader.GetName(), target == 4 ? "Target" : "Scene 6");
+        EXPECT_EQ(pasted->mSceneHeader.GetDescription(), target == 4 ? "kept" : "");
+        EXPECT_FALSE(pasted->mSceneHeader.GetFlag(cSceneHeader::HAS_EMBEDDED_RECALL));
+        EXPECT_TRUE(pasted->mSceneHeader.GetFlag(cSceneHeader::HAS_DATA));
+        EXPECT_EQ(pasted->mSceneSafesOrRecallFilter, source->mSceneSafesOrRecallFilter);
+    }
+    EXPECT_EQ(Informed(cSceneManager::HEADER_CHANGED_PARAMETER), (QVector<UWORD>{4, 5}));
+    EXPECT_EQ(Stored(3)->mSceneData, source->mSceneData) << "the copied scene is left as it was";
+
+    // Scene 3 holds E1 and E2; it is the working scene (the last stored).
+    ASSERT_EQ(mManager->GetSceneNumber(), 3);
+    auto embedded = [&] {
+        QVector<QByteArray> out;
+        auto const scene = Stored(3);
+        cSceneManager::sRecord r;
+        for (ULONG at = 0; cSceneManager::NextRecord(scene->mSceneData, at, r); at = r.End())
+            if (QByteArray(r.mName) == "Embedded Scene Recall")
+                out << QByteArray(reinterpret_cast<char const*>(r.mStatus), int(r.mStatusLength));
+        return out;
+    };
+    mClient->ClearReceived();
+    mLog.Clear();
+    Send(cSceneManager::REMOVE_EMBEDDED_RECALL, Word(3) + Word(0));
+    EXPECT_EQ(embedded(), QVector<QByteArray>{QByteArray("\x01" "E2", 3)});
+    EXPECT_TRUE(Stored(3)->mSceneHeader.GetFlag(cSceneHeader::HAS_EMBEDDED_RECALL));
+    EXPECT_TRUE(Informed(cSceneManager::HEADER_CHANGED_PARAMETER).isEmpty());
+    EXPECT_EQ(mManager->GetSceneNumber(), cSceneManager::NO_SCENE);
+    Send(cSceneManager::REMOVE_EMBEDDED_RECALL, Word(3) + Word(1));
+    EXPECT_TRUE(mLog.HasError("Ask to remove embedded recall that doesn't exist - EmbeddedRecallNumber = 1"));
+    EXPECT_TRUE(Stored(3)->mSceneHeader.GetFlag(cSceneHeader::HAS_EMBEDDED_RECALL)) << "one is still there";
+    EXPECT_TRUE(Informed(cSceneManager::HEADER_CHANGED_PARAMETER).isEmpty());
+    Send(cSceneManager::REMOVE_EMBEDDED_RECALL, Word(3) + Word(0));
+    EXPECT_TRUE(embedded().isEmpty());
+    EXPECT_FALSE(Stored(3)->mSceneHeader.GetFlag(cSceneHeader::HAS_EMBEDDED_RECALL));
+    EXPECT_EQ(RecordNames(Stored(3)->mSceneData), (QStringList{"Gate Input Channel 01", "Channel Mapper", "Mixer"}));
+    EXPECT_TRUE(Informed(cSceneManager::HEADER_CHANGED_PARAMETER).contains(3));
+    // The next single store reads scene 3 from its file: the removals stay removed.
+    Send(cSceneManager::ADD_OBJECT_TO_SCENE, Named(3, "Mixer"));
+    EXPECT_TRUE(embedded().isEmpty());
+    EXPECT_EQ(RecordNames(Stored(3)->mSceneData).size(), 3);
+}
+
+// The manager's stored cells (start sentinel, power-up scene, track-embedded-recalls option,
+// end sentinel): kept across a restart of the store, and reset to no power-up scene and the
+// option on when a sentinel is damaged.
+TEST_F(SceneEngineTest, TheStoredCellsAreKeptOrResetByTheirSentinels)
+{
+    Send(M_ALL_SET_CURRENT_STORE, QByteArray("\x02\x00\x09\x00", 4));
+    ASSERT_EQ(mManager->GetPowerupScene(), 9);
+    ASSERT_FALSE(mManager->GetTrackEmbeddedRecalls());
+    auto restart = [&](std::function<void()> const& before) {
+        {
+            cSyscallMessagesPollLocker lock;
+            mManager.reset();
+        }
+        mStore.reset();
+        mStore = std::make_unique<cNonVolatileStorageManager>(mDir.filePath("store"), 0x200000, false, true);
+        if (before) {
+            before();
+            mStore.reset();
+            mStore = std::make_unique<cNonVolatileStorageManager>(mDir.filePath("store"), 0x200000, false, true);
+        }
+        cSyscallMessagesPollLocker lock;
+        mManager = MakeManager("Unit Scene Manager", nZRXUnitType::ZRX_32_TOVEMARK);
+    };
+    restart(nullptr);
+    EXPECT_EQ(mManager->GetPowerupScene(), 9);
+    EXPECT_FALSE(mManager->GetTrackEmbeddedRecalls());
+    for (int damaged : {0, 3}) {
+        SCOPED_TRACE(damaged == 0 ? "start sentinel" : "end sentinel");
+        Send(M_ALL_SET_CURRENT_STORE, QByteArray("\x02\x00\x09\x00", 4));
+        restart([&] {
+            // The manager's regions, in the order it takes them.
+            UBYTE* cells[4];
+            for (size_t i = 0; i < 4; ++i)
+                cells[i] = mStore->AllocateBBSRAM(i == 2 ? 1 : 2);
+            ASSERT_EQ(ReadCellWord(cells[0]), cUnitSceneManager::SENTINEL_BEGINNING);
+            ASSERT_EQ(ReadCellWord(cells[3]), cUnitSceneManager::SENTINEL_END);
+            cells[damaged][0] ^= 0x21;
+        });
+        EXPECT_EQ(mManager->GetPowerupScene(), cSceneManager::NO_SCENE);
+        EXPECT_TRUE(mManager->GetTrackEmbeddedRecalls());
+        restart(nullptr);
+        EXPECT_EQ(mManager->GetPowerupScene(), cSceneManager::NO_SCENE) << "the reset values are kept";
+        EXPECT_TRUE(mManager->GetTrackEmbeddedRecalls());
+    }
+}
+
+// A show save (the current settings downloaded) leaves the unit in its scene: no 0x1005, the
+// current scene as it was, an undo still returns to it; a show restore (the current settings
+// uploaded) replaces the unit's settings and so takes it out of its scene (0x1005 with 65535).
+TEST_F(SceneEngineTest, AShowSaveKeepsTheCurrentSceneAndARestoreLeavesIt)
+{
+    Watch(cSceneManager::CURRENT_SCENE_PARAMETER);
+    PumpUntilLinked();
+    Send(cSceneManager::STORE_SCENE, Word(2));
+    Send(PARAMETER_BASE + cSceneManager::RECALL_PARAMETER, Word(2));
+    ASSERT_EQ(Informed(cSceneManager::CURRENT_SCENE_PARAMETER), QVector<UWORD>{2});
+    mClient->ClearReceived();
+    Send(cSceneManager::DOWNLOAD_SCENE, Word(cSceneManager::CURRENT_SETTINGS_SCENE));
+    ASSERT_GE(Replies().size(), 4);
+    EXPECT_TRUE(Informed(cSceneManager::CURRENT_SCENE_PARAMETER).isEmpty());
+    EXPECT_EQ(mManager->GetCurrentScene(), 2);
+
+    auto settings = std::make_unique<cUnitScene>();
+    settings->mSceneData.AddRecord("Mixer", reinterpret_cast<UBYTE const*>("\x01" "M"), 2);
+    {
+        cSyscallMessagesPollLocker lock;
+        cSceneUploaderDownloader uploader(*settings);
+        uploader.SetSourceHandle(mClient->GetHandle());
+        uploader.SendScene(LOCAL_CONNECTION_ID, mManager->GetHandle(), cSceneManager::CURRENT_SETTINGS_SCENE);
+    }
+    Pump();
+    EXPECT_EQ(Informed(cSceneManager::CURRENT_SCENE_PARAMETER), QVector<UWORD>{cSceneManager::NO_SCENE});
+    EXPECT_EQ(mManager->GetCurrentScene(), cSceneManager::NO_SCENE);
+    EXPECT_EQ(Object("Mixer")->mStatus, QByteArray("\x01" "M", 2));
 }
 
 // Every reader checks the length first: short or malformed requests and records are refused
