@@ -871,7 +871,8 @@ TEST_F(SceneEngineTest, ACurrentSettingsDownloadWaitsForTheWorkInHand)
 
 // The size limit: a single-object store that would pass 399,999 bytes is refused to its
 // sender and leaves the scene as it was; a whole store that had to leave records out ends in
-// M_REPLY_FAIL and the scene's file stays as it was.
+// M_REPLY_FAIL and the scene's file stays as it was, also with a store of another scene
+// queued behind it.
 TEST_F(SceneEngineTest, AFullSceneRefusesAndKeepsItsFile)
 {
     auto scene = std::make_unique<cUnitScene>();
@@ -889,10 +890,17 @@ TEST_F(SceneEngineTest, AFullSceneRefusesAndKeepsItsFile)
     ASSERT_EQ(scene->mSceneData.GetUsedLength(), cSceneManager::MAX_SCENE_DATA_LENGTH - 50);
 
     Send(cSceneManager::ADD_OBJECT_TO_SCENE, Named(7, "Mixer"));
-    Send(cSceneManager::STORE_SCENE, Word(7));
+    // The whole store, with a single store of another scene queued behind it: the full scene
+    // is the one refused and kept as it was; the other is stored and answered.
+    Post(cSceneManager::STORE_SCENE, Word(7));
+    Post(cSceneManager::ADD_OBJECT_TO_SCENE, Named(8, "Mixer"), mOther.get());
+    Pump();
     EXPECT_EQ(Replies(), (QVector<UWORD>{M_REPLY_FAIL, M_REPLY_FAIL}));
+    EXPECT_EQ(Replies(mOther.get()), QVector<UWORD>{M_REPLY_OK});
     EXPECT_TRUE(mLog.HasError("Scene exceeds maximum size, mSceneSceneNumber = 7"));
+    EXPECT_TRUE(mLog.HasError("Scene 7 lost records to the size limit; not kept"));
     EXPECT_EQ(ReadAll(cUnitSceneStorageManager::SceneFilePath(7)), file);
+    EXPECT_EQ(RecordNames(Stored(8)->mSceneData), QStringList{"Mixer"});
     // A short status still fits.
     Object("Gate Input Channel 01")->mStatus = QByteArray(1, char(1));
     mClient->ClearReceived();
