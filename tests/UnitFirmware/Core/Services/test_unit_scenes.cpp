@@ -50,25 +50,6 @@ QByteArray UlongBytes(ULONG v)
     return b;
 }
 
-// A fake scene with the header flags the unit gives it: its records make it hold data, and
-// its recall filter keeps something out (flag 2) but never everything (a unit-wide flag is
-// clear), whatever the mixer configuration.
-void FillUnitScene(UWORD n, cUnitScene& scene)
-{
-    FillFakeScene(n, scene);
-    if (scene.mSceneData.GetUsedLength() == 0)
-        return;
-    scene.mSceneHeader.SetFlag(cSceneHeader::ANY_FILTERS_SET, true);
-    scene.mSceneHeader.SetFlag(cSceneHeader::ALL_FILTERS_SET, false);
-}
-
-sFakeStoredScene UnitStoredScene(UWORD n)
-{
-    auto scene = std::make_unique<cUnitScene>();
-    FillUnitScene(n, *scene);
-    return sFakeStoredScene::FromScene(*scene);
-}
-
 class UnitScenesTest : public cSyscallFixture
 {
 protected:
@@ -209,7 +190,7 @@ TEST_F(UnitScenesTest, ScenesGoUpAndComeBackByteForByteAcrossARestart)
     UWORD const scenes[] = {0, 5, 49, 499};
     auto scene = std::make_unique<cUnitScene>();
     for (UWORD n : QVector<UWORD>{0, 5, 49, 499, CURRENT_SETTINGS_SCENE_NUMBER}) {
-        FillUnitScene(n, *scene);
+        FillFakeScene(n, *scene);
         QFile f(source + "/" + SceneFileName(n));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly) && scene->WriteSceneFile(f));
     }
@@ -260,7 +241,7 @@ TEST_F(UnitScenesTest, ScenesGoUpAndComeBackByteForByteAcrossARestart)
     EXPECT_EQ(s, sFakeStoredScene::FromScene(*scene));
     EXPECT_FALSE(QFileInfo::exists(cFileLocations::ScenesDirectory() + "Scene 6.dat"));
     ASSERT_TRUE(Download(0, s));
-    EXPECT_EQ(s, UnitStoredScene(0));
+    EXPECT_EQ(s, FakeStoredScene(0));
 }
 
 // Uploads that are cut, malformed, longer than a scene holds or aimed at a scene the unit does
@@ -270,9 +251,9 @@ TEST_F(UnitScenesTest, ScenesGoUpAndComeBackByteForByteAcrossARestart)
 TEST_F(UnitScenesTest, BrokenUploadsAndRequestsStoreNothing)
 {
     auto scene = std::make_unique<cUnitScene>();
-    FillUnitScene(2, *scene);
+    FillFakeScene(2, *scene);
     Upload(2, *scene);
-    sFakeStoredScene const kept = UnitStoredScene(2);
+    sFakeStoredScene const kept = FakeStoredScene(2);
     sFakeStoredScene s;
     ASSERT_TRUE(Download(2, s));
     ASSERT_EQ(s, kept);
@@ -280,7 +261,7 @@ TEST_F(UnitScenesTest, BrokenUploadsAndRequestsStoreNothing)
     QByteArray const keptFile = ReadAll(file);
     ASSERT_FALSE(keptFile.isEmpty());
 
-    FillUnitScene(5, *scene);   // three chunks
+    FillFakeScene(5, *scene);   // three chunks
     sFakeStoredScene const other = sFakeStoredScene::FromScene(*scene);
     QByteArray const header = other.header;
     QByteArray const filter = other.filter;
