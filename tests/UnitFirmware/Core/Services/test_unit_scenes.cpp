@@ -1,10 +1,11 @@
 // The unit's scene manager. On an offline ZRX-16: scenes restored from a folder and fetched
 // back are the same files byte for byte, also after the unit is built again on the same home;
-// deletes; uploads and requests that must store nothing; the current settings as the unit's
-// objects give them. On a manager of its own among stand-in scene objects: the state
-// machine's queueing and refusals, the objects a scene holds per unit type, the records a
-// store keeps, names and flags, the size limit, the scene update scope and every reader's
-// length checks.
+// deletes; uploads and requests that must store nothing; uploads taking the unit's header
+// flags; the current settings as the unit's objects give them. On a manager of its own among
+// stand-in scene objects: the state machine's queueing and refusals, the objects a scene holds
+// per unit type, the records a store keeps, names and flags, the size limit, the scene update
+// scopes and applied updates, paste and embedded-recall removal, the stored cells, the current
+// scene across a show save and restore, and every reader's length checks.
 #include "FakeSceneManager.h"
 #include "OfflineUnit.h"
 #include "RecordingNetObject.h"
