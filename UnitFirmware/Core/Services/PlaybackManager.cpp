@@ -2,12 +2,12 @@
 
 #include "Common/FileLocations.h"
 #include "Common/Qt/NonVolatileStorageManager.h"
-#include "UnitFirmware/Core/StoredCellWords.h"
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/Trace.h"
 #include "TWNet/Core/ValueConversions.h"
 #include "TWNet/QT/TWNetFileSender.h"
 #include "TWNet/QT/TWNetFileTransfer.h"
+#include "UnitFirmware/Core/StoredCellWords.h"
 
 #include <QByteArray>
 #include <QDir>
