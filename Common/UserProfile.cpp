@@ -342,11 +342,11 @@ bool cUserProfile::ReadProfileFile(QString const& path, cUserProfile& profile)
     qulonglong code = 0, active = 0, spare = 0, permission = 1;
     if (!ParseUnsigned(lines[2], 0xFFFFFFFFull, code))
         return corrupt("password code");
-    if (!ParseUnsigned(lines[3], 1, active))
+    if (!ParseUnsigned(lines[3], ~0ull, active))
         return corrupt("active flag");
     if (!ParseUnsigned(lines[5], 0xFFFF, spare))
         return corrupt("spare word");
-    if (lines.size() > 6 && !lines[6].trimmed().isEmpty() && !ParseUnsigned(lines[6], 1, permission))
+    if (lines.size() > 6 && !lines[6].trimmed().isEmpty() && !ParseUnsigned(lines[6], ~0ull, permission))
         return corrupt("permission");
     cUserProfile read;
     CopyField(read.mUserName, MAX_USER_NAME_LENGTH, lines[1].left(MAX_USER_NAME_LENGTH));

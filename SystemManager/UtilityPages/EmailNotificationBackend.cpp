@@ -39,6 +39,12 @@ cEmailNotificationBackend::cEmailNotificationBackend(cSystemManager& systemManag
             &cEmailNotificationBackend::ServerConfigChangedSlot, Qt::QueuedConnection);
     connect(this, &cEmailNotificationBackend::TestEmailResult, this, &cEmailNotificationBackend::TestEmailResultSlot,
             Qt::QueuedConnection);
+    mTestAnswerTimer.setSingleShot(true);
+    mTestAnswerTimer.setInterval(TEST_ANSWER_TIMEOUT_MS);
+    connect(&mTestAnswerTimer, &QTimer::timeout, this, [this] {
+        TRACE_ERR("E-mail test: no outcome from the unit in %d s", mTestAnswerTimer.interval() / 1000);
+        setTestEmailStatus(QString::fromLatin1(NO_ANSWER_TEXT));
+    });
     CreateAssignments(systemManager);
 }
 
@@ -193,7 +199,12 @@ void cEmailNotificationBackend::applyUnitSettings()
 
 void cEmailNotificationBackend::sendTestEmail()
 {
+    if (!mUnitSendsEmail) {
+        setTestEmailStatus(QString::fromLatin1(cEmailNotificationManager::SENDS_NO_MAIL_TEXT));
+        return;
+    }
     setTestEmailStatus(QString::fromLatin1(SENDING_TEST_TEXT));
+    mTestAnswerTimer.start();
     Send(TEST_REQUEST, false);
 }
 
@@ -226,13 +237,14 @@ void cEmailNotificationBackend::EntrypointMessage(cTWNetMessage& message)
         return;
     }
     case TEST_RESULT: {
-        int offset = 0;
-        QByteArray text;
-        if (!sEmailServerConfig::ReadText(message, offset, text)) {
-            TRACE_ERR("E-mail test result of %d bytes refused: its text does not end", message.GetLength());
+        // The whole text, up to its NUL or the message's end: a failure carries the server's
+        // reply and the TLS error, far beyond the 255 bytes of a setting.
+        if (message.GetLength() == 0) {
+            TRACE_ERR("E-mail test result refused: it is empty");
             return;
         }
-        emit TestEmailResult(QString::fromUtf8(text));
+        char const* text = reinterpret_cast<char const*>(message.GetDataBuffer());
+        emit TestEmailResult(QString::fromUtf8(text, int(qstrnlen(text, message.GetLength()))));
         return;
     }
     default: cNetObject::EntrypointMessage(message);
@@ -259,4 +271,18 @@ void cEmailNotificationBackend::ServerConfigChangedSlot(sEmailServerConfigReport
     TakeCopyOfSettings();
 }
 
-void cEmailNotificationBackend::TestEmailResultSlot(QString Result) { setTestEmailStatus(Result); }
+void cEmailNotificationBackend::TestEmailResultSlot(QString Result)
+{
+    bool const awaited = mTestAnswerTimer.isActive();
+    mTestAnswerTimer.stop();
+    if (Result == QLatin1String(cEmailNotificationManager::SENDS_NO_MAIL_TEXT)) {
+        if (mUnitSendsEmail) {
+            mUnitSendsEmail = false;
+            emit unitSendsEmailChanged();
+        }
+        // Told as the page linked: the page's note says it, the status line stays clear.
+        if (!awaited)
+            return;
+    }
+    setTestEmailStatus(Result);
+}

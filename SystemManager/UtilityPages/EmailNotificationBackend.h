@@ -5,6 +5,9 @@
 // properties, takes over every configuration the unit reports, sends the settings when the
 // user applies them, and sends test requests with the settings as they stand.
 //
+// A test mail's outcome is awaited for a bounded time; a unit that mails nothing says so when
+// the page links to it, and the page then offers no test.
+//
 // Beside the settings it keeps a copy of what was last applied or reported, which the page's
 // Cancel restores. The password is shown in plain text to the page only: it travels and rests
 // enciphered, and is enciphered afresh for every message.
@@ -17,6 +20,7 @@
 
 #include <QMetaType>
 #include <QString>
+#include <QTimer>
 #include <QVector>
 
 class cEmailConnectionProfile;
@@ -54,6 +58,7 @@ class cEmailNotificationBackend : public cQObjectCppOwned, public cNetObject
     Q_PROPERTY(QString receiverName READ receiverName WRITE setReceiverName NOTIFY receiverNameChanged)
     Q_PROPERTY(int loggingLevel READ loggingLevel WRITE setLoggingLevel NOTIFY loggingLevelChanged)
     Q_PROPERTY(QString testEmailStatus READ testEmailStatus WRITE setTestEmailStatus NOTIFY testEmailStatusChanged)
+    Q_PROPERTY(bool unitSendsEmail READ unitSendsEmail NOTIFY unitSendsEmailChanged)
     Q_PROPERTY(int maxEmailAddressStringLength READ maxEmailAddressStringLength CONSTANT)
     Q_PROPERTY(int maxEmailPasswordStringLength READ maxEmailPasswordStringLength CONSTANT)
 
@@ -70,6 +75,10 @@ public:
     static constexpr int MAX_AUTH_TYPE = 1;         // plain, login
     static constexpr int MAX_LOGGING_LEVEL = 3;     // none, errors, errors and notifications, all
     static constexpr char const* SENDING_TEST_TEXT = "Sending test email...";
+    static constexpr char const* NO_ANSWER_TEXT = "No answer from the unit: the test email may not have been sent";
+    // Longer than the unit's sender takes for one mail at most (a 5 s connection, 5 s for
+    // each answer of the server, 60 s for the message) with one mail ahead of it.
+    static constexpr int TEST_ANSWER_TIMEOUT_MS = 180000;
 
     explicit cEmailNotificationBackend(cSystemManager& systemManager);
     ~cEmailNotificationBackend() override;
@@ -86,6 +95,11 @@ public:
     QString receiverName() const { return mSettings.receiverName; }
     int loggingLevel() const { return mSettings.loggingLevel; }
     QString testEmailStatus() const { return mTestEmailStatus; }
+    // False once the unit has said that it mails nothing (an offline unit): the page offers
+    // no test mail.
+    bool unitSendsEmail() const { return mUnitSendsEmail; }
+    // How long a test mail's outcome is waited for (cases wait less).
+    void SetTestAnswerTimeout(int milliseconds) { mTestAnswerTimer.setInterval(milliseconds); }
     int maxEmailAddressStringLength() const { return MAX_TEXT_LENGTH; }
     int maxEmailPasswordStringLength() const { return MAX_TEXT_LENGTH; }
 
@@ -130,6 +144,7 @@ signals:
     void receiverNameChanged();
     void loggingLevelChanged();
     void testEmailStatusChanged();
+    void unitSendsEmailChanged();
 
     void ServerConfigChanged(sEmailServerConfigReport Report);
     void TestEmailResult(QString Result);
@@ -166,5 +181,7 @@ private:
     sSettings mSettings;
     sSettings mCopy;
     QString mTestEmailStatus;
+    bool mUnitSendsEmail = true;
+    QTimer mTestAnswerTimer;   // GUI thread: runs while a test mail's outcome is awaited
     cTWNetMessage mOutgoing;   // GUI thread, under the message-poll lock
 };

@@ -18,6 +18,9 @@ BrindletPopup {
     property var backend: null
     readonly property bool runningOffline: typeof systemManager !== "undefined" && !!systemManager
                                            && systemManager.isRunningOffline
+    // The offline unit of this program, or a unit that said it mails nothing (an offline unit
+    // in another copy of the program): no test mail is offered.
+    readonly property bool sendsNoMail: runningOffline || (!!backend && !backend.unitSendsEmail)
 
     readonly property int textBoxWidth: 200
     readonly property int labelWidth: 110
@@ -179,7 +182,7 @@ BrindletPopup {
             Text {
                 objectName: "offlineEmailNote"
                 anchors.horizontalCenter: parent.horizontalCenter
-                visible: emailNotification.runningOffline
+                visible: emailNotification.sendsNoMail
                 text: "Note that emails are not sent when running an offline unit"
                 color: BrindletEnums.plainBright
                 font.pixelSize: 14
@@ -187,7 +190,7 @@ BrindletPopup {
             BrindletButton {
                 objectName: "sendTestEmailButton"
                 anchors.horizontalCenter: parent.horizontalCenter
-                visible: !emailNotification.runningOffline
+                visible: !emailNotification.sendsNoMail
                 enabled: !!emailNotification.backend
                 width: 200
                 height: 30

@@ -250,7 +250,9 @@ TEST(UserProfile, DamagedFilesLeaveTheProfileAsItWas)
         {"short", "1\nu\n" + code + "\n1\n", "corrupt"},
         {"code not a number", "1\nu\nabc\n1\n\n65535\n1\n", "corrupt"},
         {"code too wide", "1\nu\n4294967296\n1\n\n65535\n1\n", "corrupt"},
-        {"active 2", "1\nu\n" + code + "\n2\n\n65535\n1\n", "corrupt"},
+        {"active not a number", "1\nu\n" + code + "\nyes\n\n65535\n1\n", "corrupt"},
+        {"active negative", "1\nu\n" + code + "\n-1\n\n65535\n1\n", "corrupt"},
+        {"permission not a number", "1\nu\n" + code + "\n1\n\n65535\nx\n", "corrupt"},
         {"spare too wide", "1\nu\n" + code + "\n1\n\n65536\n1\n", "corrupt"},
         {"huge", "1\nu\n" + code + "\n1\n" + QByteArray(10000, 'c') + "\n65535\n1\n", "corrupt"},
     };

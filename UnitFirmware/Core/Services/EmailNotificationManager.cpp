@@ -139,6 +139,8 @@ bool cEmailNotificationManager::HasSender()
     return mSender != nullptr;
 }
 
+bool cEmailNotificationManager::SendsNoMail() { return mEventLogClient == nullptr && !HasSender(); }
+
 void cEmailNotificationManager::AttachSender(cEmailNotificationSender* sender)
 {
     if (!sender) {
@@ -336,7 +338,14 @@ void cEmailNotificationManager::InformServerConfig()
 
 void cEmailNotificationManager::InformTestResult(QString const& text)
 {
-    QByteArray const utf8 = text.toUtf8().left(MAX_RESULT_BYTES);
+    // Cut where a character begins, so that the page never gets half of one.
+    QByteArray utf8 = text.toUtf8();
+    if (utf8.size() > MAX_RESULT_BYTES) {
+        int cut = MAX_RESULT_BYTES;
+        while (cut > 0 && (UBYTE(utf8.at(cut)) & 0xC0) == 0x80)
+            --cut;
+        utf8.truncate(cut);
+    }
     mOutgoing.SetLength(UWORD(utf8.size() + 1));
     int offset = 0;
     sEmailServerConfig::WriteText(mOutgoing, offset, utf8);
@@ -350,6 +359,18 @@ void cEmailNotificationManager::InformTestResult(QString const& text)
 void cEmailNotificationManager::UpdateNewObject(UWORD connectionId, UWORD handle, UWORD destinationMethod,
                                                 UWORD sourceMethod)
 {
+    if (sourceMethod == TEST_RESULT && SendsNoMail()) {
+        QByteArray const text(SENDS_NO_MAIL_TEXT);
+        mOutgoing.SetLength(UWORD(text.size() + 1));
+        int offset = 0;
+        sEmailServerConfig::WriteText(mOutgoing, offset, text);
+        mOutgoing.mConnectionId = connectionId;
+        mOutgoing.mDestination = handle;
+        mOutgoing.mSource = GetHandle();
+        mOutgoing.mMethod = destinationMethod;
+        SyscallSendMessage(mOutgoing);
+        return;
+    }
     if (sourceMethod != SERVER_CONFIG)
         return;
     PackServerConfig(mOutgoing);
@@ -371,6 +392,11 @@ void cEmailNotificationManager::SendTestMessage(cTWNetMessage const& message)
                   EMAIL_TRACE_SUBSTRING, message.GetLength());
         // The page waits for an outcome: it hears why none will come.
         InformTestResult(QStringLiteral("Test email refused: the settings sent could not be read"));
+        return;
+    }
+    // A page waits for the outcome: where no mail can go, it is told at once.
+    if (!HasSender()) {
+        InformTestResult(QString::fromLatin1(SendsNoMail() ? SENDS_NO_MAIL_TEXT : NO_SENDER_TEXT));
         return;
     }
     Queue(test.profile, test.receiverAddress, test.receiverName, QStringLiteral("ZRX Test Message from %1").arg(mUnitName),

@@ -85,6 +85,10 @@ public:
     static constexpr char const* EMAIL_REQUEST_LOGS_STRING = cScheduledEventManager::EMAIL_REQUEST_LOGS_STRING;
     static constexpr char const* EVENT_LOG_CLIENT_NAME = "Unit Email Event Log Client";
     static constexpr char const* EVENT_LOG_SERVER_NAME = "Event Log Server";
+    // The test result of a unit that mails nothing (the offline unit): the answer to a test
+    // request, and to a page's sync of the result as it links, so that it knows before asking.
+    static constexpr char const* SENDS_NO_MAIL_TEXT = "Test email not sent: an offline unit sends no email";
+    static constexpr char const* NO_SENDER_TEXT = "Test email not sent: the unit's email sender is not running";
 
     // The single-shot timers of the cooldown and of the log-copy time-out. A timer once
     // started is never cancelled; its expiry runs on the context's thread, and not at all
@@ -120,6 +124,8 @@ public:
     QString GetUnitName() const { return mUnitName; }
     cEventLogClient* GetEventLogClient() const { return mEventLogClient; }
     bool HasSender();
+    // The unit mails nothing: it watches no event log and has no sender.
+    bool SendsNoMail();
 
     // The server configuration message (method 0x1000) and the status block.
     sEmailServerConfig ServerConfig() const;

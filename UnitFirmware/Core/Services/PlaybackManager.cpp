@@ -7,6 +7,7 @@
 #include "TWNet/Core/ValueConversions.h"
 #include "TWNet/QT/TWNetFileSender.h"
 #include "TWNet/QT/TWNetFileTransfer.h"
+#include "UnitFirmware/Core/StoredCellWords.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -45,12 +46,20 @@ cPlaybackManager::cPlaybackManager(cNonVolatileStorageManager& storage)
     : cNetObject("Playback Manager", NUMBER_OF_PARAMETERS, true), mCells(&storage, "Playback Manager"),
       mFreeSpace(SystemFreeSpace)
 {
-    // One cell without sentinels, where the unit has always kept it: a value the manager
-    // does not know is taken as off.
-    mSplitMono = mCells.Take(1);
+    // Start sentinel, split mono, end sentinel, in the one region where the unit has always
+    // kept the split-mono byte, so that the cells of every later object stay where they are.
+    // A region whose sentinels are wrong (the old unframed byte, a damaged store) is reset:
+    // split mono off.
+    UBYTE* const cells = mCells.Take(CELLS_LENGTH);
     mCells.Close();
-    if (*mSplitMono > 1)
+    mSplitMono = cells + 2;
+    if (ReadCellWord(cells) != SENTINEL_BEGINNING || ReadCellWord(cells + 3) != SENTINEL_END) {
         *mSplitMono = 0;
+        WriteCellWord(cells, SENTINEL_BEGINNING);
+        WriteCellWord(cells + 3, SENTINEL_END);
+    } else if (*mSplitMono > 1) {
+        *mSplitMono = 0;
+    }
 
     mAudioDirectory = cFileLocations::AudioFileDirectory();
     MakeAudioDirectory();

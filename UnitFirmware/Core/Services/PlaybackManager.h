@@ -31,6 +31,9 @@ class cPlaybackManager : public cNetObject
 {
 public:
     static constexpr UWORD NUMBER_OF_PARAMETERS = 12;
+    static constexpr UWORD SENTINEL_BEGINNING = 0x55F6;
+    static constexpr UWORD SENTINEL_END = 0x45F4;
+    static constexpr size_t CELLS_LENGTH = 5;   // sentinel, split mono, sentinel
     static constexpr UWORD SPLIT_MONO_PARAMETER = 1;
     static constexpr UWORD PLAYBACK_STATE_PARAMETER = 2;
     static constexpr UWORD METHOD_TRACK_LIST = PARAMETER_BASE;                                   // 4096

@@ -211,7 +211,7 @@ void cSceneManager::RunAction(ULONG action, ULONG event, ULONG oldState, cTWNetM
             sSceneObjectInfo const& head = mActionQueue.front();
             // Absent objects are normal in a batch (the tables name more than a unit has);
             // a single request is told.
-            if (mWholeSceneStore || head.mAction != ADD_OBJECT_TO_SCENE_ACTION)
+            if (head.mBatch != NO_BATCH || head.mAction != ADD_OBJECT_TO_SCENE_ACTION)
                 TRACE("Object could not be found - %s", head.mName);
             else
                 SendReply(M_REPLY_FAIL, head.mConnectionId, head.mHandle);
@@ -249,8 +249,11 @@ void cSceneManager::Refuse(ULONG event, ULONG oldState, cTWNetMessage* message)
 
 void cSceneManager::DropHeadEntry()
 {
-    if (!mActionQueue.empty())
-        mActionQueue.pop_front();
+    if (mActionQueue.empty())
+        return;
+    if (mActionQueue.front().mBatch != NO_BATCH && mBatchEntriesQueued > 0)
+        --mBatchEntriesQueued;
+    mActionQueue.pop_front();
 }
 
 void cSceneManager::AddObjectToScene(cTWNetMessage* message)
@@ -281,6 +284,7 @@ void cSceneManager::QueueForEveryObject(UWORD handle, UWORD connectionId, UWORD 
     entry.mConnectionId = connectionId;
     entry.mScene = scene;
     entry.mAction = action;
+    entry.mBatch = mWholeSceneStore ? STORE_BATCH : mUpdateApplying ? UPDATE_BATCH : NO_BATCH;
     AddAllObjectsToSceneQueue(entry);
 }
 
@@ -288,9 +292,11 @@ void cSceneManager::AddAllObjectsToScene(UWORD scene)
 {
     mWholeSceneStore = true;
     mBatchDroppedRecords = false;
+    mBatchScene = scene;
     UpdatemScene(scene);
     if (GetmSceneHeader().GetFlag(cSceneHeader::LOCKED)) {
         mWholeSceneStore = false;
+        mBatchScene = NO_SCENE;
         SendReply(M_REPLY_FAIL, mRequesterConnectionId, mRequesterHandle);
         return;
     }
@@ -307,6 +313,11 @@ void cSceneManager::AddAllObjectsToScene(UWORD scene)
 
 void cSceneManager::CheckSceneActionQueue()
 {
+    // A batch ends with its own last entry: a single-object store queued behind it is served
+    // after the batch's scene is saved and answered, so that it neither makes its scene the
+    // batch's nor is taken for one of its records.
+    if ((mWholeSceneStore || mUpdateApplying) && mBatchEntriesQueued == 0)
+        EndBatch();
     if (!mActionQueue.empty()) {
         sSceneObjectInfo const& head = mActionQueue.front();
         if (head.mScene != NO_SCENE)
@@ -315,17 +326,25 @@ void cSceneManager::CheckSceneActionQueue()
         SeekObject(head.mName);
         return;
     }
+    SaveWorkingScene();
+    mState = IDLE;
+    CheckRecallQ();
+}
+
+void cSceneManager::EndBatch()
+{
     if (mUpdateApplying) {
         mUpdateMode = NO_UPDATE_MODE;
         mUpdateScope = NO_SCOPE;
         InformOtherObjectsOfSceneUpdateStatusChanged();
     }
-    bool const batch = mWholeSceneStore || mUpdateApplying;
-    bool const dropped = batch && mBatchDroppedRecords;
-    UWORD const scene = mSceneSceneNumber;
+    // An update walks several scenes and ends in the last one it changed.
+    UWORD const scene = mWholeSceneStore ? mBatchScene : mSceneSceneNumber;
+    bool const dropped = mBatchDroppedRecords;
     mWholeSceneStore = false;
     mUpdateApplying = false;
     mBatchDroppedRecords = false;
+    mBatchScene = NO_SCENE;
     if (dropped && scene != UNDO_SCENE && scene != UPDATE_BASE_SCENE) {
         // A scene that lost records is not kept: its file stays as it was, and the current
         // settings are refused rather than sent short.
@@ -334,35 +353,40 @@ void cSceneManager::CheckSceneActionQueue()
             SendReply(M_REPLY_FAIL, mRequesterConnectionId, mRequesterHandle);
             ResetmScene();
         }
-        mDirty = false;
-        mSceneSceneNumber = NO_SCENE;   // read again from its file when next used
-    }
-    // Saved before it is answered: whoever is told of it finds it in its file.
-    if (mDirty) {
-        switch (scene) {
-        case UNDO_SCENE:
-            CopymSceneToUndoScene();
-            break;
-        case CURRENT_SETTINGS_SCENE:
-            SendCurrentSettings();
+        if (scene == mSceneSceneNumber) {
             mDirty = false;
-            break;
-        case UPDATE_BASE_SCENE:
-            CopymSceneToUpdateScene();
-            break;
-        default:
-            SavemScene();
-            mDirty = false;
-            break;
+            mSceneSceneNumber = NO_SCENE;   // read again from its file when next used
         }
     }
-    if (batch && !IsInternalScene(scene)) {
+    // Saved before it is answered: whoever is told of it finds it in its file.
+    SaveWorkingScene();
+    if (!IsInternalScene(scene)) {
         SendReply(dropped ? M_REPLY_FAIL : M_REPLY_OK, mRequesterConnectionId, mRequesterHandle);
         if (!dropped)
             InformOthersSceneHeaderChanged(scene);
     }
-    mState = IDLE;
-    CheckRecallQ();
+}
+
+void cSceneManager::SaveWorkingScene()
+{
+    if (!mDirty)
+        return;
+    switch (mSceneSceneNumber) {
+    case UNDO_SCENE:
+        CopymSceneToUndoScene();
+        break;
+    case CURRENT_SETTINGS_SCENE:
+        SendCurrentSettings();
+        mDirty = false;
+        break;
+    case UPDATE_BASE_SCENE:
+        CopymSceneToUpdateScene();
+        break;
+    default:
+        SavemScene();
+        mDirty = false;
+        break;
+    }
 }
 
 void cSceneManager::SendActionToObject()
@@ -532,15 +556,16 @@ void cSceneManager::AddStatusToScene(cTWNetMessage& reply)
     sSceneObjectInfo const& head = mActionQueue.front();
     char const* name = head.mName;
     // A batch answers its requester once, at its end.
-    bool const batchEntry = (mWholeSceneStore || mUpdateApplying) && head.mHandle == mRequesterHandle &&
-                            head.mConnectionId == mRequesterConnectionId;
+    bool const batchEntry = head.mBatch != NO_BATCH;
     auto refuse = [&] {
         if (batchEntry)
             mBatchDroppedRecords = true;
         else
             SendReply(M_REPLY_FAIL, head.mConnectionId, head.mHandle);
     };
-    if (!mWholeSceneStore && !IsNamed(name, EMBEDDED_SCENE_RECALL_OBJECT_NAME)) {
+    // A whole store emptied the scene of what it asks for; any other store of an object
+    // replaces its record.
+    if (head.mBatch != STORE_BATCH && !IsNamed(name, EMBEDDED_SCENE_RECALL_OBJECT_NAME)) {
         int const replaced = ReplaceObjectStatusInScene(name, reply);
         if (replaced < 0) {
             refuse();

@@ -134,6 +134,9 @@ public:
     };
     enum eSceneUpdateMode : ULONG { RELATIVE_UPDATE, ABSOLUTE_UPDATE, NO_UPDATE_MODE };
     enum eSceneUpdateScope : ULONG { MANUAL_SCOPE, AUTO_SCOPE, NO_SCOPE };
+    // The batch an entry belongs to: a whole-scene store or an applied scene update answers
+    // its requester once, when its last entry is done.
+    enum eBatch : UBYTE { NO_BATCH, STORE_BATCH, UPDATE_BATCH };
 
     struct sSceneObjectInfo {
         UWORD mHandle = INVALID_HANDLE;
@@ -143,6 +146,7 @@ public:
         UBYTE mCarryStoredStatus = 0;
         UBYTE mRelativeUpdate = 0;
         eSceneObjectAction mAction = ADD_OBJECT_TO_SCENE_ACTION;
+        eBatch mBatch = NO_BATCH;
     };
 
     // One record of scene data, as found by NextRecord.
@@ -238,7 +242,12 @@ protected:
     // engine has gone idle with no recall waiting.
     virtual void ServeWaitingWork() {}
 
-    void QueueEntry(sSceneObjectInfo const& entry) { mActionQueue.push_back(entry); }
+    void QueueEntry(sSceneObjectInfo const& entry)
+    {
+        mActionQueue.push_back(entry);
+        if (entry.mBatch != NO_BATCH)
+            ++mBatchEntriesQueued;
+    }
     // The header of a scene: the working scene's own, else the stored one.
     void ReadSceneHeader(UWORD scene, cSceneHeader& header);
     // Removes the index-th "Embedded Scene Recall" record; whether another one remains.
@@ -288,6 +297,11 @@ private:
     void RemoveObjectFromScene(cTWNetMessage* message);
     void RemoveObjectFromScene(char const* name);
     void CheckSceneActionQueue();
+    // The end of a whole-scene store or an applied update: its scene kept or not, saved,
+    // its requester answered.
+    void EndBatch();
+    // Saves a dirty working scene where its number says.
+    void SaveWorkingScene();
     void SendActionToObject();
     void SceneActionAcknowledged(cTWNetMessage& reply);
     void SceneActionRefused(cTWNetMessage* reply);
@@ -360,6 +374,9 @@ private:
     bool mUpdateApplying = false;
     // A record of the running batch was dropped (the scene was full): it ends in failure.
     bool mBatchDroppedRecords = false;
+    // The scene a whole-scene store fills, and how many of the batch's entries are queued.
+    UWORD mBatchScene = NO_SCENE;
+    size_t mBatchEntriesQueued = 0;
     char mSoughtName[OBJECT_NAME_SIZE] = {0};
     std::deque<UWORD> mUpdateQueue;
     UBYTE mUploadStep = 0;

@@ -226,7 +226,13 @@ void cUnitSceneManager::UpdatemScene(UWORD scene)
     mDirty = false;
 }
 
-void cUnitSceneManager::SavemScene() { mSceneStorage->SaveScene(mSceneSceneNumber, *mScene); }
+void cUnitSceneManager::SavemScene()
+{
+    // The unit's own scenes carry the flags an upload would give them, so that a show saved
+    // from the unit is restored byte for byte.
+    mScene->Rescan(mMixerConfiguration);
+    mSceneStorage->SaveScene(mSceneSceneNumber, *mScene);
+}
 
 void cUnitSceneManager::ResetmScene() { mScene->Reset(); }
 
@@ -238,7 +244,11 @@ void cUnitSceneManager::CopyUploadSceneTomScene() { *mScene = *mUploadScene; }
 
 void cUnitSceneManager::SavemUploadScene(UWORD scene)
 {
-    // Kept as it came: a scene restored from a show file is the same file again when fetched.
+    // The flags the sender computed hold for its own mixer configuration; the unit's decide
+    // what its pages show and which scenes an update takes. A scene whose flags already agree
+    // is written as it came, so a show file comes back byte for byte.
+    if (mUploadScene->Rescan(mMixerConfiguration))
+        TRACE("%s: header flags of uploaded scene %d taken over this unit's configuration", GetName(), int(scene));
     mSceneStorage->SaveScene(scene, *mUploadScene);
 }
 
@@ -374,7 +384,10 @@ void cUnitSceneManager::RemoveEmbeddedSceneRecall(cTWNetMessage& message)
     UWORD const scene = message.GetDataBufferUWORD(0);
     UWORD const index = message.GetDataBufferUWORD(2);
     cUnitScene& taken = TakeScene(scene);
-    if (!RemoveEmbeddedSceneRecall(index, taken.mSceneData)) {
+    RemoveEmbeddedSceneRecall(index, taken.mSceneData);
+    // The flag follows the records: an index that does not exist (traced) leaves those there.
+    sRecord record;
+    if (!FindRecord(taken.mSceneData, EMBEDDED_SCENE_RECALL_OBJECT_NAME, record)) {
         taken.mSceneHeader.SetFlag(cSceneHeader::HAS_EMBEDDED_RECALL, false);
         InformOthersSceneHeaderChanged(scene);
     }

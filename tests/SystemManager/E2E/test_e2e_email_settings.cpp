@@ -1,7 +1,8 @@
 // The e-mail settings popup of the real main window with an offline ZRX-16: it opens with what
 // the unit reports, what the user types is put back by Cancel (after asking), OK applies it to
 // the unit's store, and the next run of the offline unit reports it again. An offline unit
-// mails nothing: the popup says so, offers no test mail and no password field.
+// mails nothing: the popup says so and offers no test mail, for the program's own unit (nor a
+// password field) and for one in another program reached by its address.
 #include "E2EMainWindow.h"
 
 #include "UnitFirmware/Core/Services/EmailNotificationManager.h"
@@ -178,10 +179,11 @@ TEST_F(E2EEmailSettings, SettingsAreRevertedOrAppliedToTheUnitAndComeBackFromIts
     EXPECT_TRUE(WaitGone("emailNotificationPopup"));
 }
 
-// A unit on 127.0.0.1 in another process: the page offers the password and the test mail. The
-// password travels enciphered, rests in that unit's store and comes back as dots at the next
-// connection. That unit sends no mail either, so the test mail's status stays as it was set.
-TEST_F(E2EEmailSettings, ANetworkUnitKeepsThePasswordAndIsOfferedATestMail)
+// An offline unit on 127.0.0.1 in another process: the page offers the password, which
+// travels enciphered, rests in that unit's store and comes back as dots at the next
+// connection. That unit mails nothing, and says so as the page links to it: the page shows the
+// offline note and offers no test mail, as for the offline unit of its own program.
+TEST_F(E2EEmailSettings, ANetworkOfflineUnitKeepsThePasswordAndOffersNoTestMail)
 {
     cHelperProcess unit(QStringLiteral("offline_unit"), {QStringLiteral("3")},
                         QProcessEnvironment::systemEnvironment());
@@ -195,18 +197,17 @@ TEST_F(E2EEmailSettings, ANetworkUnitKeepsThePasswordAndIsOfferedATestMail)
     EXPECT_FALSE(SM().isRunningOffline());
     ASSERT_TRUE(Click("tabConfigure"));
     ASSERT_TRUE(WaitFor([this] { return Backend() && Backend()->connectionType() == 0; }, 30000));
+    ASSERT_TRUE(WaitFor([this] { return !Backend()->unitSendsEmail(); }, 30000));
     ASSERT_TRUE(OpenPopup());
-    EXPECT_FALSE(Shown("offlineEmailNote"));
-    EXPECT_TRUE(Shown("sendTestEmailButton"));
+    EXPECT_TRUE(Shown("offlineEmailNote"));
+    EXPECT_FALSE(Shown("sendTestEmailButton"));
+    EXPECT_EQ(Text("testEmailStatusText"), "");
     ASSERT_TRUE(Item("passwordEdit")->isEnabled());
     ASSERT_TRUE(TypeInto("smtpServerEdit", "smtp.example.test"));
     ASSERT_TRUE(TypeInto("passwordEdit", "p4ss word"));
     EXPECT_EQ(Backend()->password(), "p4ss word");
     ASSERT_TRUE(TypeInto("receiverEmailEdit", "ops@example.test"));
 
-    // A test with the settings as typed: the status says it is under way.
-    ASSERT_TRUE(Click("sendTestEmailButton"));
-    EXPECT_EQ(Text("testEmailStatusText"), "Sending test email...");
     Screenshot("email_settings_network_unit");
     EXPECT_TRUE(Backend()->settingsChanged());
     ASSERT_TRUE(Click("emailOkButton"));

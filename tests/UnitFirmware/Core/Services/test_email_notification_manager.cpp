@@ -674,10 +674,60 @@ TEST_F(EmailNotificationManagerTest, ATestMailGoesOutWithTheSettingsSentAndItsOu
     EXPECT_EQ(mLog.ErrorCount("Test request of"), 2);
     EXPECT_EQ(mOtherPage->ReceivedWithMethod(cManager::TEST_RESULT).size(), 2);
 
-    // Without a sender (the offline unit) a test mail goes nowhere.
+    // A long outcome (the server's reply and the TLS error) reaches the pages whole up to
+    // 4,000 bytes, cut where a character begins.
+    mPage->ClearReceived();
+    QString const reply = QStringLiteral("Failed to connect... TLS handshake: ") + QString(3000, QChar(0x00E9));
+    emit mSender.messageResult(true, true, reply);
+    ASSERT_TRUE(Drive([&] { return mPage->ReceivedWithMethod(cManager::TEST_RESULT).size() == 1; }));
+    QByteArray const long_ = mPage->ReceivedWithMethod(cManager::TEST_RESULT)[0].data;
+    ASSERT_TRUE(long_.endsWith('\0'));
+    QByteArray const text = long_.left(long_.size() - 1);
+    EXPECT_LE(text.size(), 4000);
+    EXPECT_GE(text.size(), 3999);
+    EXPECT_TRUE(reply.toUtf8().startsWith(text));
+    EXPECT_EQ(QString::fromUtf8(text).toUtf8(), text) << "a character was cut";
+
+    // Without a sender (the offline unit) no mail goes, and the pages hear so at once; a page
+    // that links to the result hears it before it asks.
     mManager->SetEmailNotificationSender(nullptr);
+    mPage->ClearReceived();
     SendToManager(cManager::TEST_REQUEST, request);
     EXPECT_EQ(mSender.Mails().size(), 1);
+    auto const refused = mPage->ReceivedWithMethod(cManager::TEST_RESULT);
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_EQ(refused[0].data, QByteArray(cManager::SENDS_NO_MAIL_TEXT) + '\0');
+    cRecordingNetObject* late = nullptr;
+    {
+        cSyscallMessagesPollLocker lock;
+        late = new cRecordingNetObject("Late Settings Page", 3);
+        gSystemBuilder->AddLinkCommandToList(sParameterLinkingCommand("Email Notification Manager", cManager::TEST_RESULT,
+                                                                      late->GetName(), cManager::TEST_RESULT, true),
+                                             false);
+    }
+    ASSERT_TRUE(PumpUntilLinked());
+    Pump();
+    auto const told = late->ReceivedWithMethod(cManager::TEST_RESULT);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told[0].data, QByteArray(cManager::SENDS_NO_MAIL_TEXT) + '\0');
+    cSyscallMessagesPollLocker lock;
+    delete late;
+}
+
+// A unit with a sender answers nothing when a page links to the test result: results come
+// only from mails.
+TEST_F(EmailNotificationManagerTest, AUnitThatMailsSaysNothingOnTheResultsLink)
+{
+    StartManager(false);
+    {
+        cSyscallMessagesPollLocker lock;
+        gSystemBuilder->AddLinkCommandToList(sParameterLinkingCommand("Email Notification Manager", cManager::TEST_RESULT,
+                                                                      mPage->GetName(), cManager::TEST_RESULT, true),
+                                             false);
+    }
+    ASSERT_TRUE(PumpUntilLinked());
+    Pump();
+    EXPECT_TRUE(mPage->ReceivedWithMethod(cManager::TEST_RESULT).isEmpty());
 }
 
 TEST(EmailNotificationBody, LogLinesAndTheThousandEntryLimit)

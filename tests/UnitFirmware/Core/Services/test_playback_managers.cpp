@@ -6,6 +6,7 @@
 #include "UnitFirmware/Core/TovemarkAndDunmole/LinuxMemoryMapper.h"
 #include "UnitFirmware/Core/Services/PlaybackSlot.h"
 #include "UnitFirmware/Core/Services/TovemarkPlaybackManager.h"
+#include "UnitFirmware/Core/StoredCellWords.h"
 #include "Common/Qt/NonVolatileStorageManager.h"
 #include "RecordingNetObject.h"
 #include "SyscallFixture.h"
@@ -195,17 +196,56 @@ TEST_F(PlaybackManagerTest, SplitMono)
         Request(manager.GetHandle(), cPlaybackManager::METHOD_SPLIT_MONO, QByteArray());
         EXPECT_TRUE(mLog.HasError("Split mono message too short"));
     }
-    // The 64-channel unit keeps it, in its non-volatile byte, across a restart of the store.
+    // The 64-channel unit keeps it, in its non-volatile region between the sentinels 0x55F6
+    // and 0x45F4, across a restart of the store.
+    constexpr size_t CELLS = 5;
     {
         cBrindletPlaybackManager manager(*mStore);
         Request(manager.GetHandle(), cPlaybackManager::METHOD_SPLIT_MONO, QByteArray(1, '\1'));
         EXPECT_TRUE(manager.IsSplitMono());
     }
-    mStore = std::make_unique<cNonVolatileStorageManager>(mDir.filePath("nv.bin"), 4096, false, false);
-    ASSERT_NE(mStore->AllocateBBSRAM(1), nullptr);   // the byte the first manager above took
+    // A store opened again: the region the first manager above took, then this manager's.
+    auto reopen = [&] {
+        mStore.reset();
+        mStore = std::make_unique<cNonVolatileStorageManager>(mDir.filePath("nv.bin"), 4096, false, false);
+        EXPECT_NE(mStore->AllocateBBSRAM(CELLS), nullptr);
+    };
+    reopen();
     {
         cBrindletPlaybackManager manager(*mStore);
         EXPECT_TRUE(manager.IsSplitMono());
+    }
+    reopen();
+    {
+        UBYTE* const cells = mStore->AllocateBBSRAM(CELLS);
+        ASSERT_NE(cells, nullptr);
+        EXPECT_EQ(ReadCellWord(cells), 0x55F6);
+        EXPECT_EQ(cells[2], 1);
+        EXPECT_EQ(ReadCellWord(cells + 3), 0x45F4);
+    }
+    // Damaged sentinels, with a value in the cell, and the unframed byte of before: reset to
+    // off, and the sentinels written.
+    for (size_t damaged : {size_t(0), size_t(1), size_t(4)}) {
+        SCOPED_TRACE(damaged);
+        reopen();
+        UBYTE* const cells = mStore->AllocateBBSRAM(CELLS);
+        ASSERT_NE(cells, nullptr);
+        cells[2] = 1;
+        if (damaged == 0)
+            std::memcpy(cells, "\x01\0\0\0\0", CELLS);
+        else
+            cells[damaged] ^= 0x10;
+        reopen();
+        {
+            cBrindletPlaybackManager manager(*mStore);
+            EXPECT_FALSE(manager.IsSplitMono());
+        }
+        reopen();
+        UBYTE* const again = mStore->AllocateBBSRAM(CELLS);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(ReadCellWord(again), 0x55F6);
+        EXPECT_EQ(again[2], 0);
+        EXPECT_EQ(ReadCellWord(again + 3), 0x45F4);
     }
 }
 

@@ -1,10 +1,11 @@
 // The unit's scene manager. On an offline ZRX-16: scenes restored from a folder and fetched
 // back are the same files byte for byte, also after the unit is built again on the same home;
-// deletes; uploads and requests that must store nothing; the current settings as the unit's
-// objects give them. On a manager of its own among stand-in scene objects: the state
-// machine's queueing and refusals, the objects a scene holds per unit type, the records a
-// store keeps, names and flags, the size limit, the scene update scope and every reader's
-// length checks.
+// deletes; uploads and requests that must store nothing; uploads taking the unit's header
+// flags; the current settings as the unit's objects give them. On a manager of its own among
+// stand-in scene objects: the state machine's queueing and refusals, the objects a scene holds
+// per unit type, the records a store keeps, names and flags, the size limit, the scene update
+// scopes and applied updates, paste and embedded-recall removal, the stored cells, the current
+// scene across a show save and restore, and every reader's length checks.
 #include "FakeSceneManager.h"
 #include "OfflineUnit.h"
 #include "RecordingNetObject.h"
@@ -16,6 +17,7 @@
 #include "Common/SceneUploaderDownloader.h"
 #include "UnitFirmware/Core/Services/UnitSceneManager.h"
 #include "UnitFirmware/Core/Services/UnitSceneStorageManager.h"
+#include "UnitFirmware/Core/StoredCellWords.h"
 
 #include "Common/MixerConfiguration.h"
 #include "Common/Qt/NonVolatileStorageManager.h"
@@ -27,6 +29,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
 
 namespace test_unit_scenes {
 
@@ -344,6 +347,51 @@ TEST_F(UnitScenesTest, BrokenUploadsAndRequestsStoreNothing)
     EXPECT_FALSE(mLog.Errors().isEmpty());
 }
 
+// A scene uploaded with the header flags of another unit (made under 64 zones, sent by a
+// program that left its flags behind) is kept with the flags its records and filter give on
+// this unit: it holds data and an embedded recall, no playback or external control, and its
+// filter, which keeps out only a zone this unit does not have, keeps nothing out here. The
+// rest of it is kept as sent, also after a restart.
+TEST_F(UnitScenesTest, UploadedScenesTakeTheUnitsHeaderFlags)
+{
+    auto scene = std::make_unique<cUnitScene>();
+    scene->mSceneHeader.SetName("From elsewhere");
+    scene->mSceneHeader.SetFlag(cSceneHeader::LOCKED, true);
+    scene->mSceneHeader.SetFlag(cSceneHeader::HAS_PLAYBACK, true);
+    scene->mSceneHeader.SetFlag(cSceneHeader::HAS_EXTERNAL_CONTROL, true);
+    // A filter that keeps out only zone 61, which a 64-zone configuration has and this unit not.
+    {
+        cTWNetMessage none{UWORD(cUnitSceneSafesOrRecallFilter::kMessageLength)};
+        int offset = 0;
+        ASSERT_TRUE(scene->mSceneSafesOrRecallFilter.GetSceneSafesOrRecallFilterFromTWNetMessage(none, offset));
+    }
+    scene->mSceneSafesOrRecallFilter.mMixes[60].mFlags[0] = true;
+    scene->mSceneHeader.SetFlag(cSceneHeader::ANY_FILTERS_SET, true);
+    scene->mSceneHeader.SetFlag(cSceneHeader::ALL_FILTERS_SET, false);
+    scene->mSceneData.AddRecord("Embedded Scene Recall", reinterpret_cast<UBYTE const*>("\x01\x00\x02"), 3);
+    scene->mSceneData.AddRecord("Input Channel 1", reinterpret_cast<UBYTE const*>("\x01" "in"), 3);
+    sFakeStoredScene sent = sFakeStoredScene::FromScene(*scene);
+    Upload(7, *scene);
+
+    scene->mSceneHeader.SetFlag(cSceneHeader::HAS_DATA, true);
+    scene->mSceneHeader.SetFlag(cSceneHeader::ANY_FILTERS_SET, false);
+    scene->mSceneHeader.SetFlag(cSceneHeader::HAS_EMBEDDED_RECALL, true);
+    scene->mSceneHeader.SetFlag(cSceneHeader::HAS_PLAYBACK, false);
+    scene->mSceneHeader.SetFlag(cSceneHeader::HAS_EXTERNAL_CONTROL, false);
+    sFakeStoredScene const expected = sFakeStoredScene::FromScene(*scene);
+    ASSERT_NE(expected.header, sent.header);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "as uploaded" : "after a restart");
+        sFakeStoredScene s;
+        ASSERT_TRUE(Download(7, s));
+        EXPECT_EQ(s.header, expected.header);
+        EXPECT_EQ(s.filter, sent.filter);
+        EXPECT_EQ(s.data, sent.data);
+        if (pass == 0)
+            BuildUnit();
+    }
+}
+
 // An uploaded current-settings scene is recalled: each record goes to the object it names
 // with method 10; records of objects the unit does not have are left out, and no file is
 // written.
@@ -378,6 +426,20 @@ public:
         mReceived.append({m.mMethod, data});
         if (m.mMethod == M_ALL_SET_CURRENT_STORE || m.mMethod == M_ALL_SET_CURRENT_STORE_IF_NOT_SAFED)
             mStatus = data;
+        bool const update = m.mMethod == M_ALL_ABSOLUTE_UPDATE_CURRENT_STORE ||
+                            m.mMethod == M_ALL_RELATIVE_UPDATE_CURRENT_STORE;
+        if (update) {
+            // An update is answered with the status as changed, or refused when nothing was.
+            cTWNetMessage reply(UWORD(mUpdated.size()));
+            reply.mConnectionId = m.mConnectionId;
+            reply.mDestination = m.mSource;
+            reply.mSource = GetHandle();
+            reply.mMethod = mUpdated.isEmpty() ? M_REPLY_FAIL : M_REPLY_OK;
+            if (!mUpdated.isEmpty())
+                memcpy(reply.GetDataBuffer(), mUpdated.constData(), size_t(mUpdated.size()));
+            SyscallSendMessage(reply);
+            return;
+        }
         if (m.mMethod != M_ALL_GET_CURRENT_STORE || mSilent)
             return;
         cTWNetMessage reply(UWORD(mStatus.size()));
@@ -388,6 +450,8 @@ public:
         if (!mStatus.isEmpty())
             memcpy(reply.GetDataBuffer(), mStatus.constData(), size_t(mStatus.size()));
         SyscallSendMessage(reply);
+        if (!mThen.isEmpty())
+            mStatus = std::exchange(mThen, QByteArray());
     }
     QVector<UWORD> Methods() const
     {
@@ -398,6 +462,8 @@ public:
     }
 
     QByteArray mStatus;
+    QByteArray mThen;      // the status given from the next request on
+    QByteArray mUpdated;   // the answer to an update; none: nothing changed
     bool mRefuse = false;
     bool mSilent = false;
     QVector<QPair<UWORD, QByteArray>> mReceived;
@@ -690,13 +756,16 @@ TEST_F(SceneEngineTest, RemovingRecordsClearsTheirFlags)
 
 // While a store runs, a single-object store waits its turn and is answered after it, a
 // removal and another whole store are refused to their own senders, and recalls run in the
-// order asked once it ends. While a recall walks its records a single-object store is refused.
+// order asked once it ends. The store is announced for its own scene, saved whole, and the
+// single store behind it for the other scene. While a recall walks its records a
+// single-object store is refused.
 TEST_F(SceneEngineTest, BusyEngineQueuesAndRefuses)
 {
     Send(cSceneManager::STORE_SCENE, Word(1));
     Send(cSceneManager::STORE_SCENE, Word(2));
     Watch(cSceneManager::RECALL_COMPLETE_PARAMETER);
     Watch(cSceneManager::RECALL_STARTING_PARAMETER);
+    Watch(cSceneManager::HEADER_CHANGED_PARAMETER);
     PumpUntilLinked();
     mClient->ClearReceived();
     mOther->ClearReceived();
@@ -713,6 +782,11 @@ TEST_F(SceneEngineTest, BusyEngineQueuesAndRefuses)
     EXPECT_FALSE(QFileInfo::exists(cUnitSceneStorageManager::SceneFilePath(6)));
     EXPECT_EQ(RecordNames(Stored(5)->mSceneData), QStringList{"Mixer"});
     EXPECT_EQ(mManager->GetState(), ULONG(cSceneManager::IDLE));
+    // The store's end names its own scene (the page reads scene 4 again), then the single
+    // store's new header names scene 5.
+    EXPECT_EQ(Informed(cSceneManager::HEADER_CHANGED_PARAMETER), (QVector<UWORD>{4, 5}));
+    EXPECT_EQ(RecordNames(Stored(4)->mSceneData), (QStringList{"Gate Input Channel 01", "Channel Mapper", "Mixer"}));
+    EXPECT_EQ(Stored(4)->mSceneHeader.GetName(), "Preset 5");
 
     // During a recall's walk.
     mOther->ClearReceived();
@@ -723,6 +797,41 @@ TEST_F(SceneEngineTest, BusyEngineQueuesAndRefuses)
     EXPECT_TRUE(mLog.HasError("Cannot do this operation, mState: 4, Event:  2"));
     // The scene's records reached their objects (14: a user scene is filtered).
     EXPECT_TRUE(Object("Mixer")->Methods().contains(M_ALL_SET_CURRENT_STORE_IF_NOT_SAFED));
+}
+
+// A single-object store of the scene a whole store is filling, queued behind it (by the
+// store's own requester and by another client): each replaces the object's record, so the
+// scene holds one record per object with the status given last, and a recall sends the
+// object that status once.
+TEST_F(SceneEngineTest, ASingleStoreBehindAWholeStoreOfItsSceneReplacesTheRecord)
+{
+    PumpUntilLinked();
+    for (cRecordingNetObject* single : {mClient.get(), mOther.get()}) {
+        SCOPED_TRACE(single->GetName());
+        mClient->ClearReceived();
+        mOther->ClearReceived();
+        Object("Mixer")->mStatus = QByteArray("\x01" "stored", 7);
+        Object("Mixer")->mThen = QByteArray("\x01" "single", 7);
+        Post(cSceneManager::STORE_SCENE, Word(3));
+        Post(cSceneManager::ADD_OBJECT_TO_SCENE, Named(3, "Mixer"), single);
+        Pump();
+        EXPECT_EQ(Replies(), single == mClient.get() ? (QVector<UWORD>{M_REPLY_OK, M_REPLY_OK}) : QVector<UWORD>{M_REPLY_OK});
+        if (single != mClient.get())
+            EXPECT_EQ(Replies(mOther.get()), QVector<UWORD>{M_REPLY_OK});
+        auto const stored = Stored(3);
+        EXPECT_EQ(RecordNames(stored->mSceneData), (QStringList{"Gate Input Channel 01", "Channel Mapper", "Mixer"}));
+        cSceneManager::sRecord record;
+        ASSERT_TRUE(cSceneManager::FindRecord(stored->mSceneData, "Mixer", record));
+        EXPECT_EQ(QByteArray(reinterpret_cast<char const*>(record.mStatus), int(record.mStatusLength)),
+                  QByteArray("\x01" "single", 7));
+
+        Object("Mixer")->mStatus = QByteArray("\x01" "edited", 7);
+        Object("Mixer")->mReceived.clear();
+        Send(PARAMETER_BASE + cSceneManager::EMBEDDED_RECALL_PARAMETER, Word(3));
+        EXPECT_EQ(Object("Mixer")->mReceived,
+                  (QVector<QPair<UWORD, QByteArray>>{{M_ALL_SET_CURRENT_STORE_IF_NOT_SAFED, QByteArray("\x01" "single", 7)}}));
+        EXPECT_EQ(mManager->GetState(), ULONG(cSceneManager::IDLE));
+    }
 }
 
 // A current-settings download asked for while the engine stores waits for the store and is
@@ -744,7 +853,8 @@ TEST_F(SceneEngineTest, ACurrentSettingsDownloadWaitsForTheWorkInHand)
 
 // The size limit: a single-object store that would pass 399,999 bytes is refused to its
 // sender and leaves the scene as it was; a whole store that had to leave records out ends in
-// M_REPLY_FAIL and the scene's file stays as it was.
+// M_REPLY_FAIL and the scene's file stays as it was, also with a store of another scene
+// queued behind it.
 TEST_F(SceneEngineTest, AFullSceneRefusesAndKeepsItsFile)
 {
     auto scene = std::make_unique<cUnitScene>();
@@ -762,10 +872,17 @@ TEST_F(SceneEngineTest, AFullSceneRefusesAndKeepsItsFile)
     ASSERT_EQ(scene->mSceneData.GetUsedLength(), cSceneManager::MAX_SCENE_DATA_LENGTH - 50);
 
     Send(cSceneManager::ADD_OBJECT_TO_SCENE, Named(7, "Mixer"));
-    Send(cSceneManager::STORE_SCENE, Word(7));
+    // The whole store, with a single store of another scene queued behind it: the full scene
+    // is the one refused and kept as it was; the other is stored and answered.
+    Post(cSceneManager::STORE_SCENE, Word(7));
+    Post(cSceneManager::ADD_OBJECT_TO_SCENE, Named(8, "Mixer"), mOther.get());
+    Pump();
     EXPECT_EQ(Replies(), (QVector<UWORD>{M_REPLY_FAIL, M_REPLY_FAIL}));
+    EXPECT_EQ(Replies(mOther.get()), QVector<UWORD>{M_REPLY_OK});
     EXPECT_TRUE(mLog.HasError("Scene exceeds maximum size, mSceneSceneNumber = 7"));
+    EXPECT_TRUE(mLog.HasError("Scene 7 lost records to the size limit; not kept"));
     EXPECT_EQ(ReadAll(cUnitSceneStorageManager::SceneFilePath(7)), file);
+    EXPECT_EQ(RecordNames(Stored(8)->mSceneData), QStringList{"Mixer"});
     // A short status still fits.
     Object("Gate Input Channel 01")->mStatus = QByteArray(1, char(1));
     mClient->ClearReceived();
@@ -861,6 +978,281 @@ TEST_F(SceneEngineTest, TheAutomaticScopeStartsAndStopsTracking)
     Pump();
     EXPECT_EQ(Replies(), (QVector<UWORD>{M_REPLY_FAIL, M_REPLY_FAIL, M_REPLY_OK}));
     EXPECT_EQ(mManager->GetUpdateScope(), cSceneManager::NO_SCOPE);
+}
+
+// An applied update in the automatic scope, absolute and relative, on the 64-channel unit
+// where the Mirobus inputs take relative updates: every object of the scene is asked (15, with
+// the stored status for those that carry it; 19 with the base status and the stored one for a
+// relative object in relative mode), an answer replaces the object's record, a refusal leaves
+// it; the requester is answered once, the scene's header change informed, and mode and scope
+// end.
+TEST_F(SceneEngineTest, AppliedUpdatesAbsoluteAndRelative)
+{
+    char const* const MIROBUS = "Unit Mirobus Analogue Input, Number 01";
+    {
+        cSyscallMessagesPollLocker lock;
+        mManager.reset();
+        mManager = MakeManager("Unit Scene Manager", nZRXUnitType::ZRX_64_BRINDLET);
+        mObjects.emplace_back(new cStatusObject(MIROBUS, QByteArray("\x01" "mb-st", 6)));
+    }
+    Watch(cSceneManager::HEADER_CHANGED_PARAMETER);
+    PumpUntilLinked();
+    auto status = [&](UWORD scene, char const* name) {
+        cSceneManager::sRecord record;
+        auto const stored = Stored(scene);
+        return cSceneManager::FindRecord(stored->mSceneData, name, record)
+                   ? QByteArray(reinterpret_cast<char const*>(record.mStatus), int(record.mStatusLength))
+                   : QByteArray();
+    };
+    auto sentTo = [&](char const* name, UWORD method) {
+        QVector<QByteArray> out;
+        for (auto const& r : Object(name)->mReceived)
+            if (r.first == method)
+                out << r.second;
+        return out;
+    };
+    struct sCase {
+        char const* what;
+        UWORD modeMethod;
+    } const cases[] = {{"absolute", cSceneManager::SET_ABSOLUTE_UPDATE_MODE},
+                       {"relative", cSceneManager::SET_RELATIVE_UPDATE_MODE}};
+    for (sCase const& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool const relative = c.modeMethod == cSceneManager::SET_RELATIVE_UPDATE_MODE;
+        for (auto& o : mObjects) {
+            o->mStatus = QByteArray("\x01") + QByteArray(o->GetName()).left(4) + "-stored";
+            o->mUpdated.clear();
+        }
+        Send(cSceneManager::STORE_SCENE, Word(6));
+        // The live settings the update starts from (the base the scope stores).
+        Object(MIROBUS)->mStatus = QByteArray("\x01" "mb-base", 8);
+        Send(c.modeMethod, QByteArray(1, char(1)));
+        Send(cSceneManager::AUTO_UPDATE_SCOPE, QByteArray(1, char(1)));
+        ASSERT_EQ(mManager->GetUpdateScope(), cSceneManager::AUTO_SCOPE);
+        Object("Mixer")->mUpdated = QByteArray("\x01" "mixer-updated", 14);
+        Object(MIROBUS)->mUpdated = QByteArray("\x01" "mb-updated", 11);
+        for (auto& o : mObjects)
+            o->mReceived.clear();
+        mClient->ClearReceived();
+        Send(cSceneManager::APPLY_SCENE_UPDATE, Word(1) + Word(6));
+
+        EXPECT_EQ(Replies(), QVector<UWORD>{M_REPLY_OK});
+        EXPECT_EQ(Informed(cSceneManager::HEADER_CHANGED_PARAMETER), QVector<UWORD>{6});
+        EXPECT_EQ(mManager->GetUpdateMode(), cSceneManager::NO_UPDATE_MODE);
+        EXPECT_EQ(mManager->GetUpdateScope(), cSceneManager::NO_SCOPE);
+        EXPECT_EQ(mManager->GetState(), ULONG(cSceneManager::IDLE));
+        // The mixer carries its stored status; the input's gate carries none.
+        EXPECT_EQ(sentTo("Mixer", M_ALL_ABSOLUTE_UPDATE_CURRENT_STORE), QVector<QByteArray>{QByteArray("\x01" "Mixe-stored")});
+        EXPECT_EQ(sentTo("Gate Input Channel 01", M_ALL_ABSOLUTE_UPDATE_CURRENT_STORE), QVector<QByteArray>{QByteArray()});
+        if (relative) {
+            EXPECT_TRUE(sentTo(MIROBUS, M_ALL_ABSOLUTE_UPDATE_CURRENT_STORE).isEmpty());
+            EXPECT_EQ(sentTo(MIROBUS, M_ALL_RELATIVE_UPDATE_CURRENT_STORE),
+                      QVector<QByteArray>{QByteArray("\x01" "mb-base") + QByteArray("\x01" "Unit-stored")});
+        } else {
+            EXPECT_EQ(sentTo(MIROBUS, M_ALL_ABSOLUTE_UPDATE_CURRENT_STORE), QVector<QByteArray>{QByteArray()});
+            EXPECT_TRUE(sentTo(MIROBUS, M_ALL_RELATIVE_UPDATE_CURRENT_STORE).isEmpty());
+        }
+        // Tracking stopped again for every object.
+        EXPECT_EQ(sentTo("Channel Mapper", M_CURRENT_STORE_TRACKING_CHANGES), QVector<QByteArray>{QByteArray(1, '\0')});
+        EXPECT_EQ(status(6, "Mixer"), QByteArray("\x01" "mixer-updated", 14));
+        EXPECT_EQ(status(6, MIROBUS), QByteArray("\x01" "mb-updated", 11));
+        EXPECT_EQ(status(6, "Gate Input Channel 01"), QByteArray("\x01" "Gate-stored"));
+        EXPECT_EQ(status(6, "Channel Mapper"), QByteArray("\x01" "Chan-stored"));
+        EXPECT_EQ(RecordNames(Stored(6)->mSceneData).size(), 4);
+    }
+}
+
+// A manual scope opens and closes with its informs (0x1008 and 0x1009: 0 manual, 2 none);
+// an update applied in it takes no scene until an automatic apply and is not answered, and the
+// scenes stay as they were. Closing it by the cancel (281) ends mode and scope.
+TEST_F(SceneEngineTest, TheManualScopeOpensClosesAndWaits)
+{
+    Watch(cSceneManager::SCOPE_PARAMETER);
+    Watch(cSceneManager::SCOPE_COPY_PARAMETER);
+    PumpUntilLinked();
+    Send(cSceneManager::STORE_SCENE, Word(2));
+    QByteArray const file = ReadAll(cUnitSceneStorageManager::SceneFilePath(2));
+    Send(PARAMETER_BASE + cSceneManager::RECALL_PARAMETER, Word(2));
+    ASSERT_EQ(mManager->GetCurrentScene(), 2);
+    auto scopes = [&](UWORD parameter) {
+        QVector<UBYTE> out;
+        for (auto const& r : mClient->ReceivedWithMethod(PARAMETER_BASE + parameter))
+            out << UBYTE(r.data[0]);
+        return out;
+    };
+    mClient->ClearReceived();
+    Send(cSceneManager::SET_ABSOLUTE_UPDATE_MODE, QByteArray(1, char(1)));
+    Send(cSceneManager::MANUAL_UPDATE_SCOPE, QByteArray(1, char(1)));
+    EXPECT_EQ(mManager->GetUpdateScope(), cSceneManager::MANUAL_SCOPE);
+    EXPECT_EQ(scopes(cSceneManager::SCOPE_PARAMETER), QVector<UBYTE>{0});
+    EXPECT_EQ(scopes(cSceneManager::SCOPE_COPY_PARAMETER), QVector<UBYTE>{0});
+    for (auto& o : mObjects)
+        o->mReceived.clear();
+    Send(cSceneManager::APPLY_SCENE_UPDATE, Word(1) + Word(2));
+    EXPECT_TRUE(Replies().isEmpty());
+    for (auto& o : mObjects)
+        EXPECT_TRUE(o->mReceived.isEmpty()) << o->GetName();
+    EXPECT_EQ(ReadAll(cUnitSceneStorageManager::SceneFilePath(2)), file);
+    EXPECT_EQ(mManager->GetState(), ULONG(cSceneManager::IDLE));
+
+    mClient->ClearReceived();
+    Send(cSceneManager::MANUAL_UPDATE_SCOPE, QByteArray(1, '\0'));
+    EXPECT_EQ(mManager->GetUpdateScope(), cSceneManager::NO_SCOPE);
+    EXPECT_EQ(scopes(cSceneManager::SCOPE_PARAMETER), QVector<UBYTE>{2});
+    Send(cSceneManager::MANUAL_UPDATE_SCOPE, QByteArray(1, char(1)));
+    Send(cSceneManager::CANCEL_SCENE_UPDATE, QByteArray());
+    EXPECT_EQ(mManager->GetUpdateScope(), cSceneManager::NO_SCOPE);
+    EXPECT_EQ(mManager->GetUpdateMode(), cSceneManager::NO_UPDATE_MODE);
+    EXPECT_EQ(scopes(cSceneManager::SCOPE_PARAMETER).last(), 2);
+}
+
+// Copy and paste (265, 266): the target takes the copied records, filter and flags, keeps its
+// own name and description (an unnamed one is named "Scene n"), loses every embedded recall
+// and flag 4, and its header change is informed. Removing embedded recalls (267) by index
+// keeps flag 4 while one remains, clears it and informs once none does, and traces an index
+// that does not exist (changing nothing); removed from the working scene, the next use reads
+// the file again.
+TEST_F(SceneEngineTest, PasteAndEmbeddedRecallRemoval)
+{
+    {
+        cSyscallMessagesPollLocker lock;
+        mObjects.emplace_back(new cStatusObject("Embedded Scene Recall", QByteArray("\x01" "E1", 3)));
+    }
+    Watch(cSceneManager::HEADER_CHANGED_PARAMETER);
+    PumpUntilLinked();
+    Send(cSceneManager::STORE_SCENE, Word(3));
+    Send(cSceneManager::ADD_OBJECT_TO_SCENE, Named(3, "Embedded Scene Recall"));
+    Object("Embedded Scene Recall")->mStatus = QByteArray("\x01" "E2", 3);
+    Send(cSceneManager::ADD_OBJECT_TO_SCENE, Named(3, "Embedded Scene Recall"));
+    Send(cSceneManager::SET_SCENE_NAME, Named(3, "Source"));
+    Send(cSceneManager::SET_SCENE_NAME, Named(4, "Target"));
+    Send(cSceneManager::SET_SCENE_DESCRIPTION, Named(4, "kept"));
+    auto const source = Stored(3);
+    ASSERT_TRUE(source->mSceneHeader.GetFlag(cSceneHeader::HAS_EMBEDDED_RECALL));
+
+    Send(cSceneManager::COPY_SCENE, Word(3));
+    mClient->ClearReceived();
+    for (UWORD target : {UWORD(4), UWORD(5)}) {
+        SCOPED_TRACE(target);
+        Send(cSceneManager::PASTE_SCENE, Word(target));
+        auto const pasted = Stored(target);
+        EXPECT_EQ(RecordNames(pasted->mSceneData), (QStringList{"Gate Input Channel 01", "Channel Mapper", "Mixer"}));
+        EXPECT_EQ(pasted->mSceneHeader.GetName(), target == 4 ? "Target" : "Scene 6");
+        EXPECT_EQ(pasted->mSceneHeader.GetDescription(), target == 4 ? "kept" : "");
+        EXPECT_FALSE(pasted->mSceneHeader.GetFlag(cSceneHeader::HAS_EMBEDDED_RECALL));
+        EXPECT_TRUE(pasted->mSceneHeader.GetFlag(cSceneHeader::HAS_DATA));
+        EXPECT_EQ(pasted->mSceneSafesOrRecallFilter, source->mSceneSafesOrRecallFilter);
+    }
+    EXPECT_EQ(Informed(cSceneManager::HEADER_CHANGED_PARAMETER), (QVector<UWORD>{4, 5}));
+    EXPECT_EQ(Stored(3)->mSceneData, source->mSceneData) << "the copied scene is left as it was";
+
+    // Scene 3 holds E1 and E2; it is the working scene (the last stored).
+    ASSERT_EQ(mManager->GetSceneNumber(), 3);
+    auto embedded = [&] {
+        QVector<QByteArray> out;
+        auto const scene = Stored(3);
+        cSceneManager::sRecord r;
+        for (ULONG at = 0; cSceneManager::NextRecord(scene->mSceneData, at, r); at = r.End())
+            if (QByteArray(r.mName) == "Embedded Scene Recall")
+                out << QByteArray(reinterpret_cast<char const*>(r.mStatus), int(r.mStatusLength));
+        return out;
+    };
+    mClient->ClearReceived();
+    mLog.Clear();
+    Send(cSceneManager::REMOVE_EMBEDDED_RECALL, Word(3) + Word(0));
+    EXPECT_EQ(embedded(), QVector<QByteArray>{QByteArray("\x01" "E2", 3)});
+    EXPECT_TRUE(Stored(3)->mSceneHeader.GetFlag(cSceneHeader::HAS_EMBEDDED_RECALL));
+    EXPECT_TRUE(Informed(cSceneManager::HEADER_CHANGED_PARAMETER).isEmpty());
+    EXPECT_EQ(mManager->GetSceneNumber(), cSceneManager::NO_SCENE);
+    Send(cSceneManager::REMOVE_EMBEDDED_RECALL, Word(3) + Word(1));
+    EXPECT_TRUE(mLog.HasError("Ask to remove embedded recall that doesn't exist - EmbeddedRecallNumber = 1"));
+    EXPECT_TRUE(Stored(3)->mSceneHeader.GetFlag(cSceneHeader::HAS_EMBEDDED_RECALL)) << "one is still there";
+    EXPECT_TRUE(Informed(cSceneManager::HEADER_CHANGED_PARAMETER).isEmpty());
+    Send(cSceneManager::REMOVE_EMBEDDED_RECALL, Word(3) + Word(0));
+    EXPECT_TRUE(embedded().isEmpty());
+    EXPECT_FALSE(Stored(3)->mSceneHeader.GetFlag(cSceneHeader::HAS_EMBEDDED_RECALL));
+    EXPECT_EQ(RecordNames(Stored(3)->mSceneData), (QStringList{"Gate Input Channel 01", "Channel Mapper", "Mixer"}));
+    EXPECT_TRUE(Informed(cSceneManager::HEADER_CHANGED_PARAMETER).contains(3));
+    // The next single store reads scene 3 from its file: the removals stay removed.
+    Send(cSceneManager::ADD_OBJECT_TO_SCENE, Named(3, "Mixer"));
+    EXPECT_TRUE(embedded().isEmpty());
+    EXPECT_EQ(RecordNames(Stored(3)->mSceneData).size(), 3);
+}
+
+// The manager's stored cells (start sentinel, power-up scene, track-embedded-recalls option,
+// end sentinel): kept across a restart of the store, and reset to no power-up scene and the
+// option on when a sentinel is damaged.
+TEST_F(SceneEngineTest, TheStoredCellsAreKeptOrResetByTheirSentinels)
+{
+    Send(M_ALL_SET_CURRENT_STORE, QByteArray("\x02\x00\x09\x00", 4));
+    ASSERT_EQ(mManager->GetPowerupScene(), 9);
+    ASSERT_FALSE(mManager->GetTrackEmbeddedRecalls());
+    auto restart = [&](std::function<void()> const& before) {
+        {
+            cSyscallMessagesPollLocker lock;
+            mManager.reset();
+        }
+        mStore.reset();
+        mStore = std::make_unique<cNonVolatileStorageManager>(mDir.filePath("store"), 0x200000, false, true);
+        if (before) {
+            before();
+            mStore.reset();
+            mStore = std::make_unique<cNonVolatileStorageManager>(mDir.filePath("store"), 0x200000, false, true);
+        }
+        cSyscallMessagesPollLocker lock;
+        mManager = MakeManager("Unit Scene Manager", nZRXUnitType::ZRX_32_TOVEMARK);
+    };
+    restart(nullptr);
+    EXPECT_EQ(mManager->GetPowerupScene(), 9);
+    EXPECT_FALSE(mManager->GetTrackEmbeddedRecalls());
+    for (int damaged : {0, 3}) {
+        SCOPED_TRACE(damaged == 0 ? "start sentinel" : "end sentinel");
+        Send(M_ALL_SET_CURRENT_STORE, QByteArray("\x02\x00\x09\x00", 4));
+        restart([&] {
+            // The manager's regions, in the order it takes them.
+            UBYTE* cells[4];
+            for (size_t i = 0; i < 4; ++i)
+                cells[i] = mStore->AllocateBBSRAM(i == 2 ? 1 : 2);
+            ASSERT_EQ(ReadCellWord(cells[0]), cUnitSceneManager::SENTINEL_BEGINNING);
+            ASSERT_EQ(ReadCellWord(cells[3]), cUnitSceneManager::SENTINEL_END);
+            cells[damaged][0] ^= 0x21;
+        });
+        EXPECT_EQ(mManager->GetPowerupScene(), cSceneManager::NO_SCENE);
+        EXPECT_TRUE(mManager->GetTrackEmbeddedRecalls());
+        restart(nullptr);
+        EXPECT_EQ(mManager->GetPowerupScene(), cSceneManager::NO_SCENE) << "the reset values are kept";
+        EXPECT_TRUE(mManager->GetTrackEmbeddedRecalls());
+    }
+}
+
+// A show save (the current settings downloaded) leaves the unit in its scene: no 0x1005, the
+// current scene as it was, an undo still returns to it; a show restore (the current settings
+// uploaded) replaces the unit's settings and so takes it out of its scene (0x1005 with 65535).
+TEST_F(SceneEngineTest, AShowSaveKeepsTheCurrentSceneAndARestoreLeavesIt)
+{
+    Watch(cSceneManager::CURRENT_SCENE_PARAMETER);
+    PumpUntilLinked();
+    Send(cSceneManager::STORE_SCENE, Word(2));
+    Send(PARAMETER_BASE + cSceneManager::RECALL_PARAMETER, Word(2));
+    ASSERT_EQ(Informed(cSceneManager::CURRENT_SCENE_PARAMETER), QVector<UWORD>{2});
+    mClient->ClearReceived();
+    Send(cSceneManager::DOWNLOAD_SCENE, Word(cSceneManager::CURRENT_SETTINGS_SCENE));
+    ASSERT_GE(Replies().size(), 4);
+    EXPECT_TRUE(Informed(cSceneManager::CURRENT_SCENE_PARAMETER).isEmpty());
+    EXPECT_EQ(mManager->GetCurrentScene(), 2);
+
+    auto settings = std::make_unique<cUnitScene>();
+    settings->mSceneData.AddRecord("Mixer", reinterpret_cast<UBYTE const*>("\x01" "M"), 2);
+    {
+        cSyscallMessagesPollLocker lock;
+        cSceneUploaderDownloader uploader(*settings);
+        uploader.SetSourceHandle(mClient->GetHandle());
+        uploader.SendScene(LOCAL_CONNECTION_ID, mManager->GetHandle(), cSceneManager::CURRENT_SETTINGS_SCENE);
+    }
+    Pump();
+    EXPECT_EQ(Informed(cSceneManager::CURRENT_SCENE_PARAMETER), QVector<UWORD>{cSceneManager::NO_SCENE});
+    EXPECT_EQ(mManager->GetCurrentScene(), cSceneManager::NO_SCENE);
+    EXPECT_EQ(Object("Mixer")->mStatus, QByteArray("\x01" "M", 2));
 }
 
 // Every reader checks the length first: short or malformed requests and records are refused

@@ -192,6 +192,9 @@ TEST_F(UserProfileManagerTest, EditedFilesAsAStartReadsThem)
     WriteText(path(4), "2\nUser 5\n1\n1\n\n65535\n1\n");
     WriteText(path(5), "1\nSix\n55\n1\nold file\n9\n");
     WriteText(path(6), FileText("A name of twenty bytes", 77u, true, "", 65535, false));
+    // Flags written as other numbers than 1: any number but 0 is true.
+    WriteText(path(7), "1\nEight\n88\n2\nnight shift\n65535\n7\n");
+    WriteText(path(8), "1\nNine\n99\n0\n\n65535\n0\n");
     mLog.Clear();
 
     cUserProfileManager profiles(false);
@@ -214,6 +217,18 @@ TEST_F(UserProfileManagerTest, EditedFilesAsAStartReadsThem)
 
     EXPECT_EQ(profiles.GetUserProfile(6).GetUserName(), QStringLiteral("A name of twenty"));
     EXPECT_FALSE(profiles.GetUserProfile(6).HasPermission(cUserProfile::CONFIG_PERMISSION));
+    cUserProfile const eight = profiles.GetUserProfile(7);
+    EXPECT_EQ(eight.GetUserName(), QStringLiteral("Eight"));
+    EXPECT_EQ(eight.GetPasswordCode(), 88u);
+    EXPECT_EQ(eight.GetComment(), QStringLiteral("night shift"));
+    EXPECT_TRUE(eight.IsActive());
+    EXPECT_TRUE(eight.HasPermission(cUserProfile::CONFIG_PERMISSION));
+    EXPECT_EQ(ReadText(path(7)), "1\nEight\n88\n2\nnight shift\n65535\n7\n") << "a file read whole is left as it is";
+    cUserProfile const nine = profiles.GetUserProfile(8);
+    EXPECT_EQ(nine.GetUserName(), QStringLiteral("Nine"));
+    EXPECT_FALSE(nine.IsActive());
+    EXPECT_FALSE(nine.HasPermission(cUserProfile::CONFIG_PERMISSION));
+    EXPECT_FALSE(mLog.HasError("User 008.prof is corrupt")) << mLog.Errors().join('\n').toStdString();
     // No password value reaches the log.
     for (QString const& line : mLog.Errors() + mLog.Others())
         EXPECT_FALSE(line.contains("1234567") || line.contains(QString::number(cUserProfile::DefaultPasswordCode())))
