@@ -30,6 +30,13 @@ namespace test_port_b_backend {
 
 namespace {
 
+// What the card objects hold is written on the message-poll thread.
+template <class tRead> auto UnderPollLock(tRead read)
+{
+    cSyscallMessagesPollLocker lock;
+    return read();
+}
+
 class PortBBackendTest : public cAppCoreFixture
 {
 protected:
@@ -224,17 +231,19 @@ TEST_F(PortBBackendTest, AWavesCardsBridgeFollowsTheCardAndTheSwitchReachesIt)
         on.mMethod = PARAMETER_BASE;
         card->EntrypointMessage(on);
     }
-    ASSERT_TRUE(card->GetInternalNetworkBridge());
+    ASSERT_TRUE(UnderPollLock([&] { return card->GetInternalNetworkBridge(); }));
     ASSERT_TRUE(CardIdBecomes(35));
     EXPECT_TRUE(WaitFor([this] { return PortB().bridgingActive(); }, 10000));
     ASSERT_TRUE(WaitFor([] { return !gSystemBuilder || !gSystemBuilder->IsBusy(); }, 30000));
 
+    auto bridge = [&] { return UnderPollLock([&] { return card->GetInternalNetworkBridge(); }); };
+    auto portEnabled = [&] { return UnderPollLock([&] { return ethernetSwitch.GetPortEnabled(); }); };
     PortB().setBridgingActive(false);
-    EXPECT_TRUE(WaitFor([&] { return !card->GetInternalNetworkBridge(); }, 10000));
-    EXPECT_FALSE(ethernetSwitch.GetPortEnabled());
+    EXPECT_TRUE(WaitFor([&] { return !bridge(); }, 10000));
+    EXPECT_FALSE(portEnabled());
     PortB().setBridgingActive(true);
-    EXPECT_TRUE(WaitFor([&] { return card->GetInternalNetworkBridge(); }, 10000));
-    EXPECT_TRUE(ethernetSwitch.GetPortEnabled());
+    EXPECT_TRUE(WaitFor([&] { return bridge(); }, 10000));
+    EXPECT_TRUE(portEnabled());
     cSyscallMessagesPollLocker lock;
     card.reset();
 }
@@ -259,7 +268,8 @@ TEST_F(PortBBackendTest, ADanteCardsVersionAndBridgeTravelBetweenTheCardAndThePa
     }
     cPortBPlusDanteNetObject* object = card->GetDanteNetObject();
     ASSERT_NE(object, nullptr);
-    ASSERT_FALSE(object->GetInternalNetworkBridge());
+    auto bridge = [object] { return UnderPollLock([object] { return object->GetInternalNetworkBridge(); }); };
+    ASSERT_FALSE(bridge());
     ASSERT_TRUE(CardIdBecomes(36));
     EXPECT_TRUE(WaitFor([this] { return PortB().optionCardVersion() == QLatin1String("Version Unknown"); }, 30000))
         << PortB().optionCardVersion().toStdString();
@@ -275,8 +285,8 @@ TEST_F(PortBBackendTest, ADanteCardsVersionAndBridgeTravelBetweenTheCardAndThePa
         << PortB().optionCardVersion().toStdString();
 
     PortB().setBridgingActive(true);
-    EXPECT_TRUE(WaitFor([object] { return object->GetInternalNetworkBridge(); }, 10000));
-    EXPECT_TRUE(ethernetSwitch.GetPortEnabled());
+    EXPECT_TRUE(WaitFor(bridge, 10000));
+    EXPECT_TRUE(UnderPollLock([&] { return ethernetSwitch.GetPortEnabled(); }));
 
     std::unique_ptr<cRecordingNetObject> other;
     {
@@ -285,7 +295,7 @@ TEST_F(PortBBackendTest, ADanteCardsVersionAndBridgeTravelBetweenTheCardAndThePa
         other->Send(0, object->GetHandle(), cPortBBackend::DANTE_BRIDGE, QByteArray(1, '\0'));
     }
     EXPECT_TRUE(WaitFor([this] { return !PortB().bridgingActive(); }, 10000));
-    EXPECT_FALSE(object->GetInternalNetworkBridge());
+    EXPECT_FALSE(bridge());
     cSyscallMessagesPollLocker lock;
     other.reset();
     card.reset();
