@@ -41,7 +41,9 @@ Item {
                                              : updateAddressField.text.trim()
         readonly property bool unitGiven: useDetected ? chosenUnit.length > 0
                                                       : systemManager.isIPAddressValid(updateAddressField.text.trim())
-        readonly property bool canUpdate: firmwareAvailable && unitGiven
+        readonly property bool canUpdate: firmwareAvailable && unitGiven && checkingUnit.length === 0
+        // The address being tried before the update starts (the answer comes by signal).
+        property string checkingUnit: ""
 
         function refreshUnits() {
             var list = []
@@ -75,8 +77,22 @@ Item {
             if (!canUpdate)
                 return
             var unit = chosenUnit
-            if (!useDetected && updateDialogs.updaterCall("checkDottedAddress", [unit]) !== true)
+            if (useDetected) {
+                proceed(unit)
                 return
+            }
+            checkingUnit = unit
+            updateDialogs.updaterCall("checkDottedAddress", [unit])
+        }
+        function addressChecked(unit, reachable) {
+            if (unit !== checkingUnit)
+                return
+            checkingUnit = ""
+            // Unreached, the updater has told the user; the address may be corrected.
+            if (reachable && opened)
+                proceed(unit)
+        }
+        function proceed(unit) {
             var password = updatePasswordField.text
             updatePasswordField.text = ""
             close()
@@ -92,6 +108,12 @@ Item {
             enabled: updateRequiredDialog.opened
             function onAvailableUnitsChanged() { updateRequiredDialog.refreshUnits() }
         }
+        Connections {
+            target: updateDialogs.updater
+            ignoreUnknownSignals: true
+            function onDottedAddressChecked(unit, reachable) { updateRequiredDialog.addressChecked(unit, reachable) }
+        }
+        onClosed: checkingUnit = ""
 
         parent: Overlay.overlay
         anchors.centerIn: parent
@@ -172,6 +194,13 @@ Item {
                     color: BrindletEnums.plainMid
                     font.pixelSize: 13
                 }
+            }
+            Text {
+                objectName: "contactingUnitText"
+                visible: updateRequiredDialog.checkingUnit.length > 0
+                text: "Contacting " + updateRequiredDialog.checkingUnit + "..."
+                color: BrindletEnums.plainMid
+                font.pixelSize: 14
             }
             Text {
                 objectName: "noFirmwareText"

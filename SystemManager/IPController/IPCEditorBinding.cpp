@@ -53,13 +53,13 @@ void cIPCUnitManager::RefillSwitchEditors()
     if (mLEDEditor)
         mLEDEditor->setFromSoftControlSetting(mKind, mLEDEditor->switchIndex(), mLEDEditor->switchLocation(),
                                               cEditor::LED, led, true);
-    // Whether the press also sets the lamp is taken from the unit's records when the key is
-    // chosen, and then stays as it is (or as the user sets it) while the key is edited: one
-    // edit sends the press and then the lamp, and a report of the new press that comes before
-    // the lamp's would otherwise clear it, and the next edit would leave the lamp behind.
+    // Whether the press also sets the lamp follows the records at every reload: a lamp set on
+    // its own (a static LED, say) no longer matches the press, and the next press edit must
+    // leave it alone. An edit of the press stores both records here before it sends them, so
+    // a report of either finds them alike.
     if (mPressEditor)
         mPressEditor->setFromSoftControlSetting(mKind, mPressEditor->switchIndex(), mPressEditor->switchLocation(),
-                                                cEditor::PRESS, press, mPressEditor->pressSetsLED());
+                                                cEditor::PRESS, press, mLEDEditor && press.MatchesLED(led));
     if (mReleaseEditor)
         mReleaseEditor->setFromSoftControlSetting(mKind, mReleaseEditor->switchIndex(),
                                                   mReleaseEditor->switchLocation(), cEditor::RELEASE, release, true);

@@ -312,25 +312,42 @@ QString cIPCStatusHub::FindString(int type)
     }
 }
 
+QString cIPCStatusHub::TargetRefusal(QString const& text) const
+{
+    if (text.isEmpty())
+        return QString();
+    // The holder field takes 16 Latin-1 characters.
+    if (text.size() > MAX_TARGET_LENGTH)
+        return QStringLiteral("a controller's name or address has at most %1 characters").arg(MAX_TARGET_LENGTH);
+    if (QString::fromLatin1(text.toLatin1()) != text)
+        return QStringLiteral("it has characters a controller's name cannot hold");
+    bool found = false;
+    for (sUnit const& unit : FoundUnits(mSelectedType))
+        found = found || unit.Name == text;
+    // What the user types is checked like every address the application takes.
+    if (!found && !mSystemManager.isIPAddressValid(text))
+        return QStringLiteral("it is neither a controller found on the network nor an IP address");
+    return QString();
+}
+
+bool cIPCStatusHub::RefuseTarget(QString const& text)
+{
+    QString const why = TargetRefusal(text);
+    if (why.isEmpty())
+        return false;
+    TRACE_ERR("\"%s\": controller target \"%.40s\" refused: %s", NAME, text.toLatin1().constData(),
+              qPrintable(why));
+    mSystemManager.showMainDialog(QStringLiteral("\"%1\" was not assigned: %2").arg(text, why));
+    emit deviceRefused(text);
+    return true;
+}
+
 void cIPCStatusHub::setDevice(QString text)
 {
     if (text == QLatin1String(UNASSIGNED))
         text.clear();
-    if (!text.isEmpty()) {
-        bool found = false;
-        for (sUnit const& unit : FoundUnits(mSelectedType))
-            found = found || unit.Name == text;
-        // What the user types is checked like every address the application takes; the holder
-        // field takes 16 Latin-1 characters.
-        bool const typedAddress = mSystemManager.isIPAddressValid(text);
-        if ((!found && !typedAddress) || text.size() > MAX_TARGET_LENGTH ||
-            QString::fromLatin1(text.toLatin1()) != text) {
-            TRACE_ERR("\"%s\": controller target \"%.40s\" refused: neither a found controller nor a dotted "
-                      "address", NAME, text.toLatin1().constData());
-            emit deviceRefused(text);
-            return;
-        }
-    }
+    if (RefuseTarget(text))
+        return;
     AssignUnitToSlot(mSelectedType, mSelectedIndex, text);
     emit ipcAvailableDevicesChanged();
 }
@@ -436,8 +453,12 @@ void cIPCStatusHub::reassignIPControllerAccepted(bool accepted)
     QString const pending = std::exchange(mPendingReassignment, QString());
     if (!accepted || pending.isEmpty())
         return;
+    // Checked before the holder lets go: a refused controller stays where it was.
+    if (RefuseTarget(pending))
+        return;
     unsigned const holder = GetIndexOfIPControllerName(mSelectedType, pending);
     if (holder != 0xFFFFFFFFu)
         AssignUnitToSlot(mSelectedType, int(holder), QString());
-    setDevice(pending);
+    AssignUnitToSlot(mSelectedType, mSelectedIndex, pending);
+    emit ipcAvailableDevicesChanged();
 }

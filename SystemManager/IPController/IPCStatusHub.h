@@ -147,6 +147,10 @@ public:
     Q_INVOKABLE void reassignIPControllerAccepted(bool accepted);
 
     // Sends the target of a slot to the holder (an empty name unassigns it) and shows it at once.
+    // Why a slot cannot take the name or address (empty: it can; an empty text unassigns).
+    QString TargetRefusal(QString const& text) const;
+    // A target refused is logged, told to the user and signalled; true when refused.
+    bool RefuseTarget(QString const& text);
     void AssignUnitToSlot(int type, int index, QString const& name);
 
     void EntrypointMessage(cTWNetMessage& message) override;

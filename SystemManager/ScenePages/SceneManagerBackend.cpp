@@ -193,11 +193,13 @@ void cSceneManagerBackend::ConnectionStateSlot()
 
 void cSceneManagerBackend::UpdateActiveRequest()
 {
-    if (mActiveKind != KIND_NONE || !mFound[CUSTOM_IP_OBJECT] || mWaitingForConnection || !IsRegistered()) {
+    // Nothing could ever answer them: waiting would leave the page busy for good.
+    if (mFound[CUSTOM_IP_OBJECT] && mAddresses[SCENE_MANAGER_OBJECT].handle == NO_ONE) {
+        RefuseForMissingManager();
         UpdateBusy();
         return;
     }
-    if (mAddresses[SCENE_MANAGER_OBJECT].handle == NO_ONE) {
+    if (mActiveKind != KIND_NONE || !mFound[CUSTOM_IP_OBJECT] || mWaitingForConnection || !IsRegistered()) {
         UpdateBusy();
         return;
     }
@@ -213,8 +215,34 @@ void cSceneManagerBackend::UpdateActiveRequest()
     UpdateBusy();
 }
 
+void cSceneManagerBackend::RefuseForMissingManager()
+{
+    if (!AnyUserRequestPending())
+        return;
+    mPendingRecallFilter = mPendingCustomMIDI = mPendingCustomIP = mPendingPlayback = -1;
+    mPendingMIDIChanges.clear();
+    mPendingIPChanges.clear();
+    mPendingPlaybackChanges.clear();
+    mPendingNames.clear();
+    mPendingDescriptions.clear();
+    mPendingStores.clear();
+    mPendingDeletes.clear();
+    TellManagerMissing();
+}
+
+void cSceneManagerBackend::TellManagerMissing()
+{
+    QString const text = QStringLiteral("The unit has no %1: presets cannot be changed or read")
+                             .arg(QString::fromLatin1(UNIT_SCENE_MANAGER));
+    TRACE_ERR("%s: %s; the request is refused", NAME, qPrintable(text));
+    // Every refusal reaches the page; the dialog comes once, not at every click.
+    emit RequestFailedInternalSignal(text, !mMissingManagerTold);
+    mMissingManagerTold = true;
+}
+
 void cSceneManagerBackend::EndRequest()
 {
+    mHeldReply = sHeldReply();
     mActiveKind = KIND_NONE;
     mActiveRemoval = false;
     mActiveText.clear();
@@ -337,6 +365,25 @@ void cSceneManagerBackend::ActionTick()
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - mActiveSince).count();
     if (waited < limit)
         return;
+    if (mHeldReply.held) {
+        // Nothing came after it: the request given up was never answered, and the reply held
+        // is the answer of the request in flight.
+        if (!mGivenUp.isEmpty())
+            mGivenUp.removeFirst();
+        sHeldReply const held = mHeldReply;
+        mHeldReply = sHeldReply();
+        cTWNetMessage reply(UWORD(held.data.size()));
+        reply.SetLength(UWORD(held.data.size()));
+        reply.mMethod = held.method;
+        if (!held.data.isEmpty())
+            std::memcpy(reply.GetDataBuffer(), held.data.constData(), size_t(held.data.size()));
+        TakeReply(reply);
+        return;
+    }
+    // Its answer may still come, ahead of the next request's.
+    mGivenUp.append(mActiveKind);
+    if (mGivenUp.size() > MAX_GIVEN_UP)
+        mGivenUp.removeFirst();
     if (mActiveKind == KIND_HEADER) {
         // One header lost is skipped; a unit that leaves two in a row unanswered answers
         // none, and the rest of the list read is given up rather than waiting out every
@@ -560,8 +607,12 @@ void cSceneManagerBackend::SendImmediate(UWORD method, QByteArray const& data)
     sAddress address;
     {
         QMutexLocker lock(&mRequestLock);
-        if (!mFound[SCENE_MANAGER_OBJECT] || mAddresses[SCENE_MANAGER_OBJECT].handle == NO_ONE || !IsRegistered())
+        if (!mFound[SCENE_MANAGER_OBJECT] || !IsRegistered())
             return;
+        if (mAddresses[SCENE_MANAGER_OBJECT].handle == NO_ONE) {
+            TellManagerMissing();
+            return;
+        }
         address = mAddresses[SCENE_MANAGER_OBJECT];
     }
     cTWNetMessage message(UWORD(data.size()));
@@ -735,6 +786,8 @@ void cSceneManagerBackend::EntrypointMessage(cTWNetMessage& message)
         sAddress const& manager = mAddresses[SCENE_MANAGER_OBJECT];
         bool const fromManager = mFound[SCENE_MANAGER_OBJECT] && message.mSource == manager.handle &&
                                  message.mConnectionId == manager.connectionId;
+        if (fromManager && SetAsideAnswerOfGivenUp(message))
+            return;
         if (mActiveKind != KIND_NONE && fromManager) {
             TakeReply(message);
             return;
@@ -752,11 +805,11 @@ void cSceneManagerBackend::EntrypointMessage(cTWNetMessage& message)
     cSeekObject::EntrypointMessage(message);
 }
 
-bool cSceneManagerBackend::ReplyLengthFits(UWORD method, int length) const
+bool cSceneManagerBackend::ReplyLengthFits(int kind, UWORD method, int length) const
 {
     if (method == M_REPLY_FAIL)
         return length == 0;
-    switch (mActiveKind) {
+    switch (kind) {
     case KIND_HEADER: return length == cSceneHeader::kMessageLength;
     case KIND_GET_RECALL_FILTER: return length == cUnitSceneSafesOrRecallFilter::kMessageLength;
     case KIND_GET_CUSTOM_MIDI: return length >= 2;
@@ -766,9 +819,41 @@ bool cSceneManagerBackend::ReplyLengthFits(UWORD method, int length) const
     }
 }
 
+bool cSceneManagerBackend::SetAsideAnswerOfGivenUp(cTWNetMessage& message)
+{
+    UWORD const method = message.mMethod;
+    int const length = message.GetLength();
+    while (!mGivenUp.isEmpty()) {
+        int const late = mGivenUp.first();
+        if (mHeldReply.held) {
+            // A second reply: the one held was the late answer of the oldest request given up.
+            TRACE_ERR("%s: late reply %d of %d bytes to a request given up (kind %d); ignored", NAME,
+                      int(mHeldReply.method), int(mHeldReply.data.size()), late);
+            mHeldReply = sHeldReply();
+            mGivenUp.removeFirst();
+            continue;
+        }
+        if (!ReplyLengthFits(late, method, length)) {
+            mGivenUp.removeFirst();   // never answered
+            continue;
+        }
+        if (mActiveKind == KIND_NONE || !ReplyLengthFits(mActiveKind, method, length)) {
+            TRACE_ERR("%s: late reply %d of %d bytes to a request given up (kind %d); ignored", NAME, int(method),
+                      length, late);
+            mGivenUp.removeFirst();
+            return true;
+        }
+        mHeldReply.held = true;
+        mHeldReply.method = method;
+        mHeldReply.data = QByteArray(reinterpret_cast<char const*>(message.GetDataBuffer()), length);
+        return true;
+    }
+    return false;
+}
+
 void cSceneManagerBackend::TakeReply(cTWNetMessage& message)
 {
-    if (!ReplyLengthFits(message.mMethod, message.GetLength())) {
+    if (!ReplyLengthFits(mActiveKind, message.mMethod, message.GetLength())) {
         TRACE_ERR("%s: reply %d of %d bytes does not answer the request in flight (kind %d, scene %d); ignored", NAME,
                   int(message.mMethod), int(message.GetLength()), mActiveKind, mActiveScene + 1);
         return;
@@ -876,45 +961,44 @@ void cSceneManagerBackend::GotCustomMIDIString(cTWNetMessage& message)
 {
     int const version = message.GetDataBufferUBYTE(0);
     int const count = message.GetDataBufferUBYTE(1);
-    if (version != CUSTOM_MIDI_VERSION) {
+    if (version != CUSTOM_MIDI_VERSION)
         TRACE_ERR("GotCustomMIDIString - Mismatched version numbers: %d", version);
-        EndRequest();
-        return;
-    }
-    if (count > MAX_MIDI_BYTES) {
+    else if (count > MAX_MIDI_BYTES)
         TRACE_ERR("Length %d greater max allowed MIDI string length", count);
-        EndRequest();
-        return;
-    }
-    if (!message.HasBytes(2, count)) {
+    else if (!message.HasBytes(2, count))
         TRACE_ERR("GotCustomMIDIString - %d bytes announced, %d received", count, int(message.GetLength()) - 2);
+    else {
+        QList<int> const midi = BytesToList(message.GetDataBuffer() + 2, count);
         EndRequest();
+        emit customMIDIReceivedSignal(midi);
         return;
     }
-    QList<int> const midi = BytesToList(message.GetDataBuffer() + 2, count);
+    // The editor opens on both answers: without this one it would show the string of the scene
+    // read before, and its OK would store that string into this scene.
+    if (mPendingCustomIP == mActiveScene)
+        mPendingCustomIP = -1;
+    ReportFailure("brought a MIDI string that could not be read", true);
     EndRequest();
-    emit customMIDIReceivedSignal(midi);
 }
 
 void cSceneManagerBackend::GotCustomIPInfo(cTWNetMessage& message)
 {
     int const version = message.GetDataBufferUBYTE(0);
+    sCustomIPMessageForPresets record;
     if (version != 1 && version != 2) {
         TRACE_ERR("GotCustomIPMessage - Mismatched version numbers: %d", version);
+    } else if (cCustomIPSend::FromMessage(message, 1, version, record)) {
+        QString const address = QString::fromLatin1(record.mAddress);
+        QList<int> const bytes = BytesToList(record.mMessage, record.mLength);
+        bool const tcp = record.mSendType == cIPMessageSenderForPreset::TCP_SEND;
+        int const port = record.mPort;
         EndRequest();
+        emit customIPReceivedSignal(address, tcp, port, bytes);
         return;
     }
-    sCustomIPMessageForPresets record;
-    if (!cCustomIPSend::FromMessage(message, 1, version, record)) {
-        EndRequest();
-        return;
-    }
-    QString const address = QString::fromLatin1(record.mAddress);
-    QList<int> const bytes = BytesToList(record.mMessage, record.mLength);
-    bool const tcp = record.mSendType == cIPMessageSenderForPreset::TCP_SEND;
-    int const port = record.mPort;
+    // The editor does not open: the user is told why.
+    ReportFailure("brought an IP message that could not be read", true);
     EndRequest();
-    emit customIPReceivedSignal(address, tcp, port, bytes);
 }
 
 void cSceneManagerBackend::GotPlaybackInfo(cTWNetMessage& message)

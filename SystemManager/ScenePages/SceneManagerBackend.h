@@ -14,7 +14,9 @@
 // complete, so that the header reads never hold up the unit page. A waiting
 // rename or description change is kept per scene and replaced by a newer one for that scene;
 // stores and deletes queue per scene. A request that is not answered in time is given up:
-// the engine goes on with the next one and the user is told.
+// the engine goes on with the next one and the user is told; its answer, if it still comes,
+// comes ahead of the next one's and is dropped. A unit without a scene manager has every
+// request refused at once.
 //
 // Threads: the unit's messages and the time-out check run on the message-poll thread (which
 // holds the message-poll lock) and reach QML only through queued signals; the GUI thread
@@ -75,6 +77,8 @@ public:
     // state and takes longer on a big unit.
     static constexpr int DEFAULT_REQUEST_TIMEOUT_MS = 10000;
     static constexpr int DEFAULT_STORE_TIMEOUT_MS = 60000;
+    // Late answers kept count of: more requests given up in a row mean a unit that answers none.
+    static constexpr int MAX_GIVEN_UP = 16;
 
     // Own parameters (message method 0x1000 + n).
     enum eParameter : UWORD {
@@ -304,8 +308,15 @@ private:
     void PowerUpSceneChanged(cTWNetMessage& message);
     void LastSceneRecalledChanged(cTWNetMessage& message);
     void TrackEmbeddedRecallsOptionChanged(cTWNetMessage& message);
-    // The reply length the kind in flight expects (-1: any), per reply method.
-    bool ReplyLengthFits(UWORD method, int length) const;
+    // Whether a reply of this method and length can answer a request of the kind.
+    bool ReplyLengthFits(int kind, UWORD method, int length) const;
+    // With the request lock held: true when the reply is taken as the late answer of a request
+    // already given up (dropped), or held until it is clear whose answer it is.
+    bool SetAsideAnswerOfGivenUp(cTWNetMessage& message);
+    // With the request lock held: every waiting request refused when the unit has no scene
+    // manager to send it to.
+    void RefuseForMissingManager();
+    void TellManagerMissing();
     // With the request lock held: the failure of the request in flight, logged and told.
     void ReportFailure(char const* why, bool toUser);
     QString RequestText() const;
@@ -331,6 +342,17 @@ private:
     bool mHeaderFailureTold = false;
     bool mWaitingForConnection = false;
     int mHeaderTimeoutsInARow = 0;
+    // The kinds of the requests given up, oldest first, whose answers may still come: the unit
+    // answers in order, so a late answer arrives before the answer of the request in flight.
+    QList<int> mGivenUp;
+    // A reply that fits both the oldest request given up and the one in flight: the next reply
+    // shows it was the late one; none by the time-out shows it was the answer in flight.
+    struct sHeldReply {
+        bool held = false;
+        UWORD method = 0;
+        QByteArray data;
+    } mHeldReply;
+    bool mMissingManagerTold = false;
     tSendObserver mSendObserver;
     int mPendingRecallFilter = -1;
     int mPendingCustomMIDI = -1;

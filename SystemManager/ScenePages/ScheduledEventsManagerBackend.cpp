@@ -216,10 +216,20 @@ void cScheduledEventsManagerBackend::updateEvent(int EventNumber, bool Active, b
         TRACE_ERR("No scheduled event %d to change", EventNumber + 1);
         return;
     }
-    if (Hour < 0 || Hour > 23 || Minute < 0 || Minute > 59 || Second < 0 || Second > 59 ||
-        Scene > 0xFFFF || Track > 0xFFFF || Channel < 0 || Channel > 1) {
+    QString why;
+    if (Hour < 0 || Hour > 23 || Minute < 0 || Minute > 59 || Second < 0 || Second > 59)
+        why = QStringLiteral("%1:%2:%3 is not a time of day").arg(Hour).arg(Minute).arg(Second);
+    else if (Scene > 0xFFFF)
+        why = QStringLiteral("there is no preset %1").arg(Scene + 1);
+    else if (Track > 0xFFFF)
+        why = QStringLiteral("there is no track %1").arg(Track);
+    else if (Channel < 0 || Channel > 1)
+        // Kept with the event from the unit even when another kind of event is chosen.
+        why = QStringLiteral("its playback channel (%1) is neither Mono1 nor Mono2").arg(Channel);
+    if (!why.isEmpty()) {
         TRACE_ERR("Scheduled event %d refused: time %d:%d:%d, scene %d, track %d, channel %d", EventNumber + 1, Hour,
                   Minute, Second, Scene, Track, Channel);
+        mSystemManager.showMainDialog(QStringLiteral("Scheduled event %1 was not changed: %2").arg(EventNumber + 1).arg(why));
         return;
     }
     row->updateEvent(Active, Once, Monday, Tuesday, Wednesday, Thursday, Friday, Saturday, Sunday, Scene, Track,

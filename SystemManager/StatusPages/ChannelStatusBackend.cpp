@@ -8,27 +8,9 @@
 namespace
 {
 constexpr UWORD SOCKET_TYPES = 128;
-constexpr int LIMITED_CHANNELS = 64;
 
 UBYTE LowByte(int value) { return UBYTE(value & 0xFF); }
 } // namespace
-
-cChannelStatusBackend::eCardGroup cChannelStatusBackend::GroupOf(int cardId)
-{
-    if (cardId <= 0 || cardId == 63)
-        return NO_CARD;
-    switch (cardId) {
-    case 32:
-    case 34: return UNSUPPORTED;
-    case 33:
-    case 35:
-    case 36:
-    case 42: return LIMITED_TO_64;
-    case 40:
-    case 41: return MIROBUS_CARD;
-    default: return ALL_CHANNELS;
-    }
-}
 
 template <class tSender, class tSignal> void cChannelStatusBackend::ConnectChanges(tSender* sender, tSignal signal)
 {
@@ -48,13 +30,9 @@ cChannelStatusBackend::cChannelStatusBackend(cSystemManager& systemManager) : mS
 
     if (cTavlexStatusBackend* unit = UnitExpanders())
         ConnectChanges(unit, &cTavlexStatusBackend::statusChanged);
-    if (cPortBBackend* portB = mSystemManager.portBBackend()) {
+    // The port-B backend passes on the changes of a Mirobus card's expander link too.
+    if (cPortBBackend* portB = mSystemManager.portBBackend())
         ConnectChanges(portB, &cPortBBackend::channelStatusChanged);
-        // A Mirobus card brings its own expander link, whose devices come and go as well.
-        connect(portB, &cPortBBackend::tavlexStatusBackendChanged, this,
-                &cChannelStatusBackend::cardExpanderStatusChangedSlot);
-        cardExpanderStatusChangedSlot();
-    }
     if (cParamHub* socketTypes = mSystemManager.SocketTypeHub())
         for (UWORD n = 0; n < SOCKET_TYPES; ++n)
             if (cParamHubUBYTEDriver* driver = socketTypes->UBYTEDriverForParam(UWORD(PARAMETER_BASE + n)))
@@ -68,18 +46,6 @@ void cChannelStatusBackend::UnregisterAndDeleteLater()
     mCoalesceTimer.stop();
     mPending = false;
     deleteLater();
-}
-
-void cChannelStatusBackend::cardExpanderStatusChangedSlot()
-{
-    cTavlexStatusBackend* card = CardExpanders();
-    if (card == mConnectedCardExpanders)
-        return;
-    if (mConnectedCardExpanders)
-        mConnectedCardExpanders->disconnect(this);
-    mConnectedCardExpanders = card;
-    if (card)
-        ConnectChanges(card, &cTavlexStatusBackend::statusChanged);
 }
 
 void cChannelStatusBackend::anyChangesSlot()
@@ -98,33 +64,6 @@ void cChannelStatusBackend::anyChangesTimeoutSlot()
 
 cTavlexStatusBackend* cChannelStatusBackend::UnitExpanders() const { return mSystemManager.tavlexStatusBackendUnit(); }
 
-cTavlexStatusBackend* cChannelStatusBackend::CardExpanders() const
-{
-    cPortBBackend const* portB = mSystemManager.portBBackend();
-    return portB ? portB->TavlexStatusBackend() : nullptr;
-}
-
-int cChannelStatusBackend::CardId() const
-{
-    cPortBBackend const* portB = mSystemManager.portBBackend();
-    return portB ? portB->optionCardID() : 0;
-}
-
-bool cChannelStatusBackend::PortChannelPresent(UBYTE channel, bool input) const
-{
-    switch (GroupOf(CardId())) {
-    case NO_CARD:
-    case UNSUPPORTED: return false;
-    case LIMITED_TO_64: return channel < LIMITED_CHANNELS;
-    case MIROBUS_CARD: {
-        cTavlexStatusBackend const* card = CardExpanders();
-        return card && (input ? card->inputConnected(channel) : card->outputConnected(channel));
-    }
-    case ALL_CHANNELS: return true;
-    }
-    return false;
-}
-
 bool cChannelStatusBackend::AudioSourcePresent(sAudioSource source) const
 {
     UBYTE const channel = LowByte(source.mSourceNumber);
@@ -133,7 +72,10 @@ bool cChannelStatusBackend::AudioSourcePresent(sAudioSource source) const
         cTavlexStatusBackend const* unit = UnitExpanders();
         return unit && unit->inputConnected(channel);
     }
-    case AUDIO_SOURCE_IO_PORT_INPUT: return PortChannelPresent(channel, true);
+    case AUDIO_SOURCE_IO_PORT_INPUT: {
+        cPortBBackend const* portB = mSystemManager.portBBackend();
+        return portB && portB->IsInputConnected(channel);
+    }
     default: return true;
     }
 }
@@ -146,7 +88,10 @@ bool cChannelStatusBackend::OutputChannelPresent(cChannelMapperDiscovery::ePatch
         cTavlexStatusBackend const* unit = UnitExpanders();
         return unit && unit->outputConnected(port);
     }
-    case cChannelMapperDiscovery::IO_PORT_OUTPUT_PATCH: return PortChannelPresent(port, false);
+    case cChannelMapperDiscovery::IO_PORT_OUTPUT_PATCH: {
+        cPortBBackend const* portB = mSystemManager.portBBackend();
+        return portB && portB->IsOutputConnected(port);
+    }
     default: return true;
     }
 }
@@ -171,15 +116,6 @@ int cChannelStatusBackend::AudioSourceInputType(sAudioSource source) const
     }
 }
 
-bool cChannelStatusBackend::CardOutputHasSRC(int index) const
-{
-    if (GroupOf(CardId()) != MIROBUS_CARD)
-        return false;
-    cTavlexStatusBackend const* card = CardExpanders();
-    UBYTE const port = LowByte(index);
-    return card && card->outputConnected(port) && card->isDigitalOutput(port);
-}
-
 bool cChannelStatusBackend::OutputChannelSupportsSRC(cChannelMapperDiscovery::ePatchType patchType, int index) const
 {
     switch (patchType) {
@@ -187,7 +123,10 @@ bool cChannelStatusBackend::OutputChannelSupportsSRC(cChannelMapperDiscovery::eP
         cTavlexStatusBackend const* unit = UnitExpanders();
         return unit && unit->isDigitalOutput(LowByte(index));
     }
-    case cChannelMapperDiscovery::IO_PORT_OUTPUT_PATCH: return CardOutputHasSRC(index);
+    case cChannelMapperDiscovery::IO_PORT_OUTPUT_PATCH: {
+        cPortBBackend const* portB = mSystemManager.portBBackend();
+        return portB && portB->OutputSupportsSRC(LowByte(index));
+    }
     default: return false;
     }
 }

@@ -27,10 +27,6 @@ class cChannelStatusBackend : public cQObjectCppOwned, public cTavlexStatusManag
 public:
     static constexpr int COALESCE_MS = 500;
 
-    // The groups of port-B card ids for the channel questions.
-    enum eCardGroup { NO_CARD, UNSUPPORTED, LIMITED_TO_64, MIROBUS_CARD, ALL_CHANNELS };
-    static eCardGroup GroupOf(int cardId);
-
     // Connects to the backends and hubs the system manager has now: build it after them.
     explicit cChannelStatusBackend(cSystemManager& systemManager);
     ~cChannelStatusBackend() override;
@@ -57,23 +53,12 @@ public slots:
     void anyChangesSlot();
     void anyChangesTimeoutSlot();
 
-private slots:
-    void cardExpanderStatusChangedSlot();
-
 private:
     // Every change source goes to the three immediate signals and to the coalescing.
     template <class tSender, class tSignal> void ConnectChanges(tSender* sender, tSignal signal);
     cTavlexStatusBackend* UnitExpanders() const;
-    cTavlexStatusBackend* CardExpanders() const;
-    int CardId() const;
-    // An I/O-port channel by the card's group.
-    bool PortChannelPresent(UBYTE channel, bool input) const;
-    // A digital output of the Mirobus card's connected devices, port 0-127.
-    bool CardOutputHasSRC(int index) const;
 
     cSystemManager& mSystemManager;
     bool mPending = false;
     QTimer mCoalesceTimer;
-    // The Mirobus card's expander status whose changes are connected (it comes and goes with the card).
-    QPointer<cTavlexStatusBackend> mConnectedCardExpanders;
 };

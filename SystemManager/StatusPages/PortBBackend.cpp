@@ -1,6 +1,7 @@
 #include "SystemManager/StatusPages/PortBBackend.h"
 
 #include "SystemManager/ParamHub.h"
+#include "SystemManager/StatusPages/TavlexStatusBackend.h"
 #include "SystemManager/SystemManager.h"
 #include "TWNet/Core/Syscall.h"
 #include "TWNet/Core/SystemBuilder.h"
@@ -213,6 +214,8 @@ void cPortBBackend::InternalSlotOptionCardIDReceivedSlot(int id)
                 mTavlex = new cTavlexStatusBackend(mSystemManager, TAVLEX_LOCATION_PORTB, TAVLEX_BACKEND_NAME,
                                                    target.constData());
             }
+            // The devices behind the card come and go: so do the port's channels.
+            connect(mTavlex, &cTavlexStatusBackend::statusChanged, this, &cPortBBackend::channelStatusChanged);
             emit tavlexStatusBackendChanged();
             break;
         }
@@ -266,22 +269,40 @@ void cPortBBackend::setBridgingActive(bool active)
 
 QObject* cPortBBackend::tavlexStatusBackendObject() const { return mTavlex; }
 
-namespace
+cPortBBackend::eChannelGroup cPortBBackend::ChannelGroupOf(int id)
 {
-// Cards that carry only the first 64 of the port's channels.
-bool LimitedTo64(int id) { return id == 36 || id == 38 || id == 39; }
-} // namespace
-
-bool cPortBBackend::IsInputConnected(UBYTE channel) const
-{
-    switch (KindOf(mCardId)) {
+    switch (KindOf(id)) {
     case NO_CARD:
-    case UNSUPPORTED_DANTE: return false;
-    case MIROBUS: return false;   // the expander status behind the card answers
-    default: return !LimitedTo64(mCardId) || channel < 64;
+    case UNSUPPORTED_DANTE: return CHANNELS_NONE;
+    case MIROBUS: return CHANNELS_OF_CARD_EXPANDERS;
+    default: return id == 33 || id == 35 || id == 36 || id == 42 ? CHANNELS_FIRST_64 : CHANNELS_ALL;
     }
 }
 
-bool cPortBBackend::IsOutputConnected(UBYTE channel) const { return IsInputConnected(channel); }
+namespace
+{
+bool PortChannelPresent(int id, cTavlexStatusBackend const* card, UBYTE channel, bool input)
+{
+    switch (cPortBBackend::ChannelGroupOf(id)) {
+    case cPortBBackend::CHANNELS_NONE: return false;
+    case cPortBBackend::CHANNELS_FIRST_64: return channel < cPortBBackend::LIMITED_CHANNELS;
+    case cPortBBackend::CHANNELS_OF_CARD_EXPANDERS:
+        return card && (input ? card->inputConnected(channel) : card->outputConnected(channel));
+    case cPortBBackend::CHANNELS_ALL: return true;
+    }
+    return false;
+}
+} // namespace
 
-bool cPortBBackend::OutputSupportsSRC(UBYTE) const { return false; }
+bool cPortBBackend::IsInputConnected(UBYTE channel) const { return PortChannelPresent(mCardId, mTavlex, channel, true); }
+
+bool cPortBBackend::IsOutputConnected(UBYTE channel) const
+{
+    return PortChannelPresent(mCardId, mTavlex, channel, false);
+}
+
+bool cPortBBackend::OutputSupportsSRC(UBYTE channel) const
+{
+    return ChannelGroupOf(mCardId) == CHANNELS_OF_CARD_EXPANDERS && mTavlex && mTavlex->outputConnected(channel) &&
+           mTavlex->isDigitalOutput(channel);
+}

@@ -162,6 +162,11 @@ public:
 
     enum eCardKind { NO_CARD, UNSUPPORTED_DANTE, WAVES, DANTE, MIROBUS, MADI, OTHER_CARD };
     static eCardKind KindOf(int id);
+    // Which of the port's channels a card of the id carries: none (no card, or one the unit
+    // does not support), the first 64, those of the expanders behind a Mirobus card, or all.
+    enum eChannelGroup { CHANNELS_NONE, CHANNELS_FIRST_64, CHANNELS_OF_CARD_EXPANDERS, CHANNELS_ALL };
+    static eChannelGroup ChannelGroupOf(int id);
+    static constexpr int LIMITED_CHANNELS = 64;
     static QString TextOf(int id);
 
     explicit cPortBBackend(cSystemManager& systemManager);
@@ -188,8 +193,9 @@ public:
     QObject* madiBackendObject() const { return mMADI; }
 
     // What the channel status asks of the card: does I/O-port channel n exist, and does an
-    // output have a sample-rate converter. No card, an unsupported one, or a Mirobus card
-    // without its expander status answer no.
+    // output have a sample-rate converter (only a connected digital output of an expander
+    // behind a Mirobus card). No card, an unsupported one, or a Mirobus card without its
+    // expander status answer no. The expander status is read under the message-poll lock.
     bool IsInputConnected(UBYTE channel) const;
     bool IsOutputConnected(UBYTE channel) const;
     bool OutputSupportsSRC(UBYTE channel) const;

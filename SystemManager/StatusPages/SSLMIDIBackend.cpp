@@ -9,6 +9,7 @@
 
 #include <QFileInfo>
 #include <QTimer>
+#include <utility>
 
 cSSLMIDIBackend::cSSLMIDIBackend(cSystemManager& systemManager)
     : cQObjectCppOwned(&systemManager), cNetObject(NAME, NUMBER_OF_PARAMETERS), mSystemManager(systemManager),
@@ -21,6 +22,9 @@ cSSLMIDIBackend::cSSLMIDIBackend(cSystemManager& systemManager)
     connect(this, &cSSLMIDIBackend::UploadOKSignal, this, &cSSLMIDIBackend::UploadOKSlot, Qt::QueuedConnection);
     connect(this, &cSSLMIDIBackend::UploadFailedSignal, this, &cSSLMIDIBackend::UploadFailedSlot,
             Qt::QueuedConnection);
+    mCancelAnswerTimer.setSingleShot(true);
+    mCancelAnswerTimer.setInterval(CANCEL_ANSWER_WAIT_MS);
+    connect(&mCancelAnswerTimer, &QTimer::timeout, this, &cSSLMIDIBackend::CancelAnswerWaitEnded);
     CreateAssignments();
 }
 
@@ -135,6 +139,17 @@ void cSSLMIDIBackend::uploadCertificate(QUrl const& CertificateLocation, QUrl co
     mUploading = true;
     emit uploadingChanged();
     QTimer::singleShot(CANCEL_SHOWN_AFTER_MS, this, &cSSLMIDIBackend::UploadCheckTimeSlot);
+    if (mCancelAnswerPending) {
+        // Started now, its refusal could be taken for that answer and the page left uploading.
+        mWaitingCertificate = CertificateLocation;
+        mWaitingKey = KeyLocation;
+        return;
+    }
+    StartUpload(CertificateLocation, KeyLocation);
+}
+
+void cSSLMIDIBackend::StartUpload(QUrl const& CertificateLocation, QUrl const& KeyLocation)
+{
     cSyscallMessagesPollLocker lock;
     DeleteSender();
     // Only the unit this application is connected to receives the credentials.
@@ -148,6 +163,13 @@ void cSSLMIDIBackend::uploadCertificate(QUrl const& CertificateLocation, QUrl co
 
 void cSSLMIDIBackend::cancelUpload()
 {
+    if (!mWaitingCertificate.isEmpty()) {
+        // Nothing of it has gone out yet.
+        mWaitingCertificate.clear();
+        mWaitingKey.clear();
+        EndUpload(QStringLiteral("Upload Cancelled"));
+        return;
+    }
     Send(UPLOAD_CANCEL, QByteArray());
     cSyscallMessagesPollLocker lock;
     DeleteSender();
@@ -177,9 +199,9 @@ void cSSLMIDIBackend::UploadOKSlot() { EndUpload(QStringLiteral("Upload successf
 void cSSLMIDIBackend::UploadFailedSlot(QString text)
 {
     if (mCancelAnswerPending) {
-        mCancelAnswerPending = false;
         TRACE_DIAG("External control credentials: the unit dropped the upload that broke off (%s)",
                    text.toLatin1().constData());
+        EndCancelAnswerWait();
         return;
     }
     TRACE_ERR("External control credentials refused by the unit: %s", text.toLatin1().constData());
@@ -191,7 +213,28 @@ void cSSLMIDIBackend::UploadErrorEncountered()
     // The unit may hold the files that did arrive; it forgets them on a cancel.
     Send(UPLOAD_CANCEL, QByteArray());
     mCancelAnswerPending = true;
+    mCancelAnswerTimer.start();
     EndUpload(QStringLiteral("Upload failed"));
+}
+
+void cSSLMIDIBackend::CancelAnswerWaitEnded()
+{
+    if (!mCancelAnswerPending)
+        return;
+    TRACE_ERR("External control credentials: no answer from the unit to the clean-up of the upload that broke off "
+              "within %d ms",
+              CANCEL_ANSWER_WAIT_MS);
+    EndCancelAnswerWait();
+}
+
+void cSSLMIDIBackend::EndCancelAnswerWait()
+{
+    mCancelAnswerPending = false;
+    mCancelAnswerTimer.stop();
+    QUrl const certificate = std::exchange(mWaitingCertificate, QUrl());
+    QUrl const key = std::exchange(mWaitingKey, QUrl());
+    if (!certificate.isEmpty() && mUploading)
+        StartUpload(certificate, key);
 }
 
 void cSSLMIDIBackend::SecurityLevelChangedSlot(int level)

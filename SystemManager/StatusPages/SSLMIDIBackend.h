@@ -12,6 +12,7 @@
 #include "TWNet/Core/TWNetMessage.h"
 
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 
 class cSystemManager;
@@ -42,6 +43,8 @@ public:
     // A certificate or a key larger than this is no credential the unit takes.
     static constexpr qint64 MAX_FILE_SIZE = 10000;
     static constexpr int CANCEL_SHOWN_AFTER_MS = 1000;
+    // How long the unit's answer to the clean-up cancel of a broken-off upload is waited for.
+    static constexpr int CANCEL_ANSWER_WAIT_MS = 5000;
 
     explicit cSSLMIDIBackend(cSystemManager& systemManager);
     ~cSSLMIDIBackend() override;
@@ -59,7 +62,8 @@ public:
     // At most MAX_FILE_SIZE bytes (a missing file counts as empty).
     Q_INVOKABLE bool validateCertificate(QUrl const& location) const;
     Q_INVOKABLE bool validateKey(QUrl const& location) const;
-    // Sends the certificate, then the key, to the connected unit's "Box Identification".
+    // Sends the certificate, then the key, to the connected unit's "Box Identification"; while
+    // the answer to a broken-off upload's clean-up is awaited, once it comes or the wait ends.
     Q_INVOKABLE void uploadCertificate(QUrl const& CertificateLocation, QUrl const& KeyLocation);
     // The unit answers a cancel with a refusal, which ends the upload.
     Q_INVOKABLE void cancelUpload();
@@ -96,8 +100,12 @@ private slots:
     void VEVStatusSlot(int VEVActive, bool VEVCertificateAndKeyValid, bool VEVUploadValid);
     void UploadOKSlot();
     void UploadFailedSlot(QString text);
+    void CancelAnswerWaitEnded();
 
 private:
+    void StartUpload(QUrl const& certificate, QUrl const& key);
+    // The clean-up cancel answered or given up: a waiting upload starts.
+    void EndCancelAnswerWait();
     void CreateAssignments();
     void Send(UWORD method, QByteArray const& data);
     void EndUpload(QString const& text);
@@ -117,5 +125,9 @@ private:
     // take the next upload's first file for this one's second; the unit's answer to that
     // cancel is not a result of the next upload.
     bool mCancelAnswerPending = false;
+    QTimer mCancelAnswerTimer;
+    // An upload asked for while that answer is awaited (empty: none).
+    QUrl mWaitingCertificate;
+    QUrl mWaitingKey;
     cTWNetMessage mOutgoing;
 };

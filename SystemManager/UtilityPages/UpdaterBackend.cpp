@@ -636,14 +636,30 @@ void cUpdaterBackend::RetireSenderAndDiscovery()
     }
 }
 
-bool cUpdaterBackend::checkDottedAddress(QString UnitName)
+void cUpdaterBackend::checkDottedAddress(QString UnitName)
 {
-    cTestDottedIPAddress tester(nullptr, UnitName.toStdString());
-    tester.Start();
-    tester.WaitUntilFinished();
-    if (tester.GetState() == cTestDottedIPAddress::eConnected)
-        return true;
-    TRACE_ERR("%s at %s", NO_CONTACT_TEXT, UnitName.toLocal8Bit().constData());
-    mSystemManager.showMainDialog(QString::fromLatin1(NO_CONTACT_TEXT));
-    return false;
+    delete mAddressTest.data();
+    mAddressTest = new cTestDottedIPAddress(this, UnitName.toStdString());
+    mAddressTested = UnitName;
+    connect(mAddressTest.data(), &cTestDottedIPAddress::FinishedSignal, this, &cUpdaterBackend::AddressTestEnded,
+            Qt::QueuedConnection);
+    mAddressTest->Start();
+    emit checkingAddressChanged();
+}
+
+void cUpdaterBackend::AddressTestEnded()
+{
+    cTestDottedIPAddress* test = mAddressTest.data();
+    if (!test || test->GetState() == cTestDottedIPAddress::eTesting)
+        return;
+    bool const reached = test->GetState() == cTestDottedIPAddress::eConnected;
+    QString const address = mAddressTested;
+    test->deleteLater();
+    mAddressTest.clear();
+    emit checkingAddressChanged();
+    if (!reached) {
+        TRACE_ERR("%s at %s", NO_CONTACT_TEXT, address.toLocal8Bit().constData());
+        mSystemManager.showMainDialog(QString::fromLatin1(NO_CONTACT_TEXT));
+    }
+    emit dottedAddressChecked(address, reached);
 }

@@ -22,6 +22,7 @@
 #include "SystemManager/QObjectCppOwned.h"
 #include "TWNet/Core/NetObject.h"
 
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
@@ -29,6 +30,7 @@
 
 class cDiscoveryObject;
 class cSystemManager;
+class cTestDottedIPAddress;
 class cTWNetFileSender;
 
 class cUpdaterBackend : public cQObjectCppOwned, public cNetObject
@@ -51,6 +53,7 @@ class cUpdaterBackend : public cQObjectCppOwned, public cNetObject
     Q_PROPERTY(int unitBeingUpdatedType READ unitBeingUpdatedType NOTIFY updateStatusChanged)
     Q_PROPERTY(bool unitBeingUpdatedIsDevMode READ unitBeingUpdatedIsDevMode NOTIFY currentFirmwareVersionChanged)
     Q_PROPERTY(int uploadNoProgressSeconds READ uploadNoProgressSeconds NOTIFY uploadNoProgressSecondsChanged)
+    Q_PROPERTY(bool checkingAddress READ checkingAddress NOTIFY checkingAddressChanged)
 public:
     static constexpr char const* OBJECT_NAME = "SM Updater Backend";
     static constexpr char const* UNIT_OBJECT_NAME = "Update Uploader";
@@ -98,14 +101,17 @@ public:
     int unitBeingUpdatedType() const;
     bool unitBeingUpdatedIsDevMode() const { return CheckIfDevVersion(mCurrentUnitVersion); }
     int uploadNoProgressSeconds() const { return mUploadNoProgressSeconds; }
+    bool checkingAddress() const { return !mAddressTest.isNull(); }
 
     Q_INVOKABLE void uploadPackagedFirmware(QString UnitName, QString AdminPassword);
     Q_INVOKABLE void uploadFirmware(QString UnitName, QUrl Location, QString AdminPassword);
     Q_INVOKABLE void confirmUpdate();
     Q_INVOKABLE void cancelUpdate();
-    // Whether anything answers at the address as a unit would; blocks until the test ends
-    // (a few seconds at most). On failure the main dialog says "Unable to contact unit".
-    Q_INVOKABLE bool checkDottedAddress(QString UnitName);
+    // Whether anything answers at the address as a unit would, tried beside the GUI thread (a
+    // silent address takes seconds to give up on): the answer comes as dottedAddressChecked.
+    // On failure the main dialog says "Unable to contact unit". A new check replaces one that
+    // is still running, whose answer then never comes.
+    Q_INVOKABLE void checkDottedAddress(QString UnitName);
     Q_INVOKABLE void reestablishConnectionAfterUpdate();
 
     void UploadFirmwareFile(QString const& name, QString const& path, QString const& password);
@@ -135,6 +141,8 @@ signals:
     void updateSuccessfulChanged();
     void updateFailedChanged();
     void uploadNoProgressSecondsChanged();
+    void dottedAddressChecked(QString UnitName, bool reachable);
+    void checkingAddressChanged();
     void ReadyToBeginSignal(QString currentUnit, QString currentM4, QString uploadedUnit, QString uploadedM4);
     void CannotBeginSignal(QString text);
     void ReestablishedConnectionReceivedInfoSignal(int code, bool didNotReboot, QString currentUnit,
@@ -151,6 +159,7 @@ private slots:
     void WatchForUploadStall();
     void fileProgressChanged();
     void FileSendFailed();
+    void AddressTestEnded();
 
 private:
     void SetUnitName(QByteArray const& name);
@@ -196,6 +205,8 @@ private:
     int mTickMs = TICK_MS;
     int mReconnectAfterTicks = RECONNECT_AFTER_TICKS;
     int mLinkWaitRounds = 0;
+    QPointer<cTestDottedIPAddress> mAddressTest;
+    QString mAddressTested;
     QTimer mStallTimer;
     QTimer mProgressTimer;
     QTimer mLinkWaitTimer;

@@ -38,7 +38,10 @@ Item {
             property bool addressAnswers: true
             property bool readyToUpdate: false
             property var calls: []
-            function checkDottedAddress(unit) { calls = calls.concat([["checkDottedAddress", unit]]); return addressAnswers }
+            // Answered when the test says, as the real check answers from beside the GUI thread.
+            signal dottedAddressChecked(string unit, bool reachable)
+            function checkDottedAddress(unit) { calls = calls.concat([["checkDottedAddress", unit]]) }
+            function answer(unit) { dottedAddressChecked(unit, addressAnswers) }
             function uploadPackagedFirmware(unit, password) { calls = calls.concat([["uploadPackagedFirmware", unit, password]]) }
             function confirmUpdate() { calls = calls.concat([["confirmUpdate"]]) }
             function cancelUpdate() { calls = calls.concat([["cancelUpdate"]]) }
@@ -120,9 +123,20 @@ Item {
             mouseClick(start)
             verify(dialog.opened)
             compare(updater.calls, [["checkDottedAddress", "10.0.0.5"]])
+            // While the unit is tried the update cannot be started twice, and says so.
+            verify(!start.enabled)
+            verify(find("contactingUnitText").visible)
+            updater.answer("10.0.0.5")
+            verify(dialog.opened)
+            verify(start.enabled)
+            verify(!find("contactingUnitText").visible)
             updater.addressAnswers = true
             find("updatePasswordField").text = "pw"
             mouseClick(start)
+            verify(dialog.opened)
+            updater.answer("10.0.0.9")   // the answer of another address starts nothing
+            verify(dialog.opened)
+            updater.answer("10.0.0.5")
             verify(!dialog.opened)
             compare(updater.calls.slice(1), [["checkDottedAddress", "10.0.0.5"], ["uploadPackagedFirmware", "10.0.0.5", "pw"]])
             tryVerify(function() { return next.opened })

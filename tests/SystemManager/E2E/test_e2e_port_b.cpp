@@ -149,8 +149,17 @@ TEST_F(E2EPortB, TheIOPortPageFollowsTheCardInTheSlot)
     cMADIBackend* madi = SM().portBBackend()->MADIBackend();
     ASSERT_NE(madi, nullptr);
     EXPECT_TRUE(WaitFor([madi] { return madi->RxModeDriver()->value() == 2; }, UI_WAIT_MS));
-    EXPECT_TRUE(WaitFor([this] { return mMADICard->GetMADINetObject()->GetRxMode() == 2; }, 10000));
-    EXPECT_EQ(mMADICard->GetControlByte(cPortBPlusMADIMk2Driver::RX_MODE_CONTROL), 0xF0);
+    // The card takes the mode on the message-poll thread.
+    EXPECT_TRUE(WaitFor(
+        [this] {
+            cSyscallMessagesPollLocker lock;
+            return mMADICard->GetMADINetObject()->GetRxMode() == 2;
+        },
+        10000));
+    {
+        cSyscallMessagesPollLocker lock;
+        EXPECT_EQ(mMADICard->GetControlByte(cPortBPlusMADIMk2Driver::RX_MODE_CONTROL), 0xF0);
+    }
     Screenshot(QStringLiteral("io_port_madi"));
 
     EXPECT_EQ(SlotReports(32), 32);

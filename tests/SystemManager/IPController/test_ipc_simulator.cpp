@@ -278,7 +278,12 @@ TEST_F(IPCSimulatorTest, TheUtilityStripsLayerAndViewKeysChangeTheManagersLayer)
     rotary->SetValue(rotary->GetNetworkValue() > (rotary->GetMin() + rotary->GetMax()) / 2 ? 0.1f : 0.9f);
     UWORD const target = rotary->GetStoredValue();
     ASSERT_NE(target, before);
-    EXPECT_TRUE(WaitFor([&] { return manager->CCValue(2) == target; })) << manager->CCValue(2) << " " << target;
+    // The unit's manager takes the value on the message-poll thread.
+    auto value = [&] {
+        cSyscallMessagesPollLocker lock;
+        return manager->CCValue(2);
+    };
+    EXPECT_TRUE(WaitFor([&] { return value() == target; })) << value() << " " << target;
     EXPECT_TRUE(WaitFor([&] { return mMixerWatch->Value(2) != before; })) << "input 3's level moved on the unit";
 }
 

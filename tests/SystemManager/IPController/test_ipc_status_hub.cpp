@@ -248,6 +248,56 @@ TEST_F(IPCStatusHubTest, GridOfSeventyFoundControllers)
     EXPECT_EQ(TargetsSent().last(), QByteArray(1, '\0'));
 }
 
+// A target a slot cannot take is refused with the reason in the main dialog: a found
+// controller whose name is too long for the holder, and a controller held by another slot
+// that drops from discovery before the user accepts the move. The refused move leaves the
+// controller on its old slot, on the unit too.
+TEST_F(IPCStatusHubTest, ARefusedTargetIsToldAndAReassignmentKeepsTheOldSlot)
+{
+    ASSERT_TRUE(Open(nZRXUnitType::ZRX_16_DUNMOLE));
+    gMultiUnitFinder = new cMultiUnitFinder(nullptr, 600000);
+    int host = 1;
+    for (char const* name : {"Wall 01", "Reception Desk 01"}) {
+        sUnit unit;
+        unit.Address = QHostAddress(QStringLiteral("127.0.1.%1").arg(host++));
+        unit.Name = QString::fromLatin1(name);
+        unit.FindString = cIPCStatusHub::FindString(cIPCStatusHub::RP_1);
+        gMultiUnitFinder->UnitSeen(unit);
+    }
+    mHub->ipcManagerSelectionChanged(cIPCStatusHub::RP_1, 3);
+    mHub->setDevice(QStringLiteral("Wall 01"));
+    ASSERT_TRUE(WaitFor([this] { return UnitTarget(cIPCStatusHub::RP_1, 3) == "Wall 01"; }, 20000));
+
+    QSignalSpy dialog(&SM(), &cSystemManager::showMainDialogSignal);
+    QSignalSpy refused(mHub, &cIPCStatusHub::deviceRefused);
+    mHub->ipcManagerSelectionChanged(cIPCStatusHub::RP_1, 5);
+    std::unique_ptr<cGridSelectionTabsBackend> grid(mHub->createIpcAvailableDevicesGrid());
+    ASSERT_EQ(grid->grids()->at(0)->items()->count(), 2);
+    ASSERT_EQ(grid->grids()->at(0)->items()->at(0)->text(), QStringLiteral("Reception Desk 01"));
+    mHub->gridItemChosen(0, 0, 0);
+    ASSERT_EQ(dialog.count(), 1);
+    EXPECT_EQ(dialog.takeFirst().first().toString(),
+              QStringLiteral("\"Reception Desk 01\" was not assigned: a controller's name or address has at most 16 "
+                             "characters"));
+
+    QSignalSpy asked(mHub, &cIPCStatusHub::ipcAlreadyConnected);
+    mHub->gridItemChosen(0, 1, 0);
+    ASSERT_EQ(asked.count(), 1);
+    gMultiUnitFinder->StopFindingUnits(cIPCStatusHub::FindString(cIPCStatusHub::RP_1));
+    mHub->reassignIPControllerAccepted(true);
+    ASSERT_EQ(dialog.count(), 1);
+    EXPECT_EQ(dialog.takeFirst().first().toString(),
+              QStringLiteral("\"Wall 01\" was not assigned: it is neither a controller found on the network nor an IP "
+                             "address"));
+    EXPECT_EQ(refused.count(), 2);
+    EXPECT_EQ(Slot(cIPCStatusHub::RP_1, 3)->unitName(), QStringLiteral("Wall 01"));
+    EXPECT_FALSE(Slot(cIPCStatusHub::RP_1, 5)->unitAssigned());
+    WaitFor([] { return false; }, 300);
+    EXPECT_EQ(UnitTarget(cIPCStatusHub::RP_1, 3), QStringLiteral("Wall 01"));
+    EXPECT_EQ(UnitTarget(cIPCStatusHub::RP_1, 5), QString());
+    EXPECT_EQ(TargetsSent(), QList<QByteArray>{QByteArray("Wall 01", 8)}) << "slot 3 never let go";
+}
+
 // The front panel's three levels follow the unit's brightness object both ways (the smaller
 // units have the panel).
 TEST_F(IPCStatusHubTest, FrontPanelBrightnessFollowsTheUnitsPanel)

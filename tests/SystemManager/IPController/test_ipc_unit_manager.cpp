@@ -466,17 +466,32 @@ TEST_F(IPCUnitManagerTest, TheEditorsShowTheKeyAndSendWhatTheUserChanges)
     Feed(UWORD(4100 + 9), Packed(SceneRecall(12)));
     EXPECT_TRUE(WaitFor([&] { return press->functionIndex() == cSCS::PRESET_RECALL && press->sceneIndex() == 12; }, 5000));
     EXPECT_TRUE(release->active());
-    // That report left the press and the lamp records unlike, as the report of a press just sent
-    // does until the lamp's comes: the press still sets the lamp, and the next edit sends both.
-    EXPECT_TRUE(press->pressSetsLED());
+    // That report left the press and the lamp records unlike: the press no longer sets the
+    // lamp, and the next edit sends the press alone.
+    EXPECT_FALSE(press->pressSetsLED());
     press->setFunctionIndex(cSCS::LAYER_CHANGE);
     press->setLayerIndex(2);
     cSCS layer;
     layer.SetLayer(2);
-    EXPECT_TRUE(WaitFor([&] {
-        return UnitPress(0, 0, 0, 9) == layer &&
-               OnUnit<cSCS>([&] { return UnitManager(0, 0)->LEDSetting(0, 9); }) == layer;
-    }, 5000));
+    auto unitLED = [&] { return OnUnit<cSCS>([&] { return UnitManager(0, 0)->LEDSetting(0, 9); }); };
+    EXPECT_TRUE(WaitFor([&] { return UnitPress(0, 0, 0, 9) == layer; }, 5000));
+    EXPECT_EQ(unitLED(), wantPress);
+
+    // The user lets the press set the lamp again; then sets a static lamp on the LED tab,
+    // which the next press edit leaves alone.
+    press->setPressSetsLED(true);
+    EXPECT_TRUE(WaitFor([&] { return unitLED() == layer; }, 5000));
+    cIPCSoftControlSettingBackend* led = mMirror->softControlSettingBeingConfiguredLED();
+    led->setFunctionIndex(cSCS::STATIC_LED);
+    EXPECT_TRUE(WaitFor([&] { return unitLED().GetFunction() == cSCS::STATIC_LED; }, 5000));
+    cSCS const staticLamp = unitLED();
+    EXPECT_TRUE(WaitFor([&] { return !press->pressSetsLED(); }, 5000));
+    press->setFunctionIndex(cSCS::PRESET_RECALL);
+    press->setSceneIndex(4);
+    EXPECT_TRUE(WaitFor([&] { return UnitPress(0, 0, 0, 9) == SceneRecall(4); }, 5000));
+    WaitFor([] { return false; }, 200);
+    EXPECT_EQ(unitLED(), staticLamp);
+    EXPECT_EQ(mMirror->GetSoftLEDSetting(0, 9), staticLamp);
 
     // Closing removes the key's editors without a notification.
     pressChanged.clear();

@@ -5,6 +5,7 @@
 #include "InputStripUnitFixture.h"
 #include "LogCapture.h"
 #include "RecordingNetObject.h"
+#include "QueuedSignalCount.h"
 
 #include "Common/FileLocations.h"
 #include "SystemManager/ScenePages/AudioPlaybackBackend.h"
@@ -290,7 +291,8 @@ TEST_F(cAudioPlaybackBackendTest, TheDownloaderFailsCleanly)
                                                                   mFakeManager->GetHandle(), target.path(), QList<int>{4, 5});
         }
         downloader->SetTimeoutMs(500);
-        QSignalSpy completed(downloader.get(), &cConfigAudioDownloader::completed);
+        // Its end may come on the message-poll thread: counted on this one.
+        cQueuedSignalCount completed(downloader.get(), &cConfigAudioDownloader::completed);
         downloader->BeginDownload();
         ASSERT_TRUE(WaitFor([&] { return completed.count() > 0; }, 10000)) << c.name;
         EXPECT_EQ(downloader->State(), cConfigAudioDownloader::STATE_FAILED) << c.name;

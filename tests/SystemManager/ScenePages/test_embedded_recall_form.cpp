@@ -46,7 +46,13 @@ protected:
         mSceneManagerHandle = HandleOf("Unit Scene Manager");
         ASSERT_NE(mSceneManagerHandle, INVALID_HANDLE);
         mForm->initialise();
-        ASSERT_TRUE(WaitFor([this] { return Int() && Int()->BothFound(); }, 20000));
+        // The lookups are answered on the message-poll thread.
+        ASSERT_TRUE(WaitFor(
+            [this] {
+                cSyscallMessagesPollLocker lock;
+                return Int() && Int()->BothFound();
+            },
+            20000));
     }
     void ReleaseTestObjects() override
     {

@@ -9,6 +9,7 @@
 
 #include "SystemManager/ScenePages/CheckBoxGrid.h"
 #include "SystemManager/ScenePages/SceneManagerBackend.h"
+#include "TWNet/Core/RegistryRouter.h"
 #include "TWNet/Core/Syscall.h"
 
 #include <QMutex>
@@ -45,6 +46,11 @@ protected:
             mFake->mSilentHeaders = mSilentHeaders;
         }
         ASSERT_TRUE(BuildUnit(nZRXUnitType::ZRX_16_DUNMOLE));
+        if (mNoSceneManager) {
+            cSyscallMessagesPollLocker lock;
+            gRegistryRouter->GetObject(gRegistryRouter->FindHandle(cSceneManagerBackend::UNIT_SCENE_MANAGER))
+                ->Unregister();
+        }
         TSM().PretendConnecting(mUnit, nZRXUnitType::ZRX_16_DUNMOLE, 16, 16, 0, 0);
         {
             cSyscallMessagesPollLocker lock;
@@ -106,6 +112,7 @@ protected:
     cSceneManagerBackend* mScenes = nullptr;
     std::unique_ptr<cFakeSceneManager> mFake;
     QSet<UWORD> mSilentHeaders;
+    bool mNoSceneManager = false;
     std::function<void()> mBeforeLookups;
     QMutex mSentLock;
     QVector<sSent> mSent;
@@ -121,6 +128,14 @@ QByteArray HeaderNamed(QString const& name)
     cTWNetMessage message;
     header.CreateTWNetMessage(message);
     return QByteArray(reinterpret_cast<char const*>(message.GetDataBuffer()), message.GetLength());
+}
+
+QStringList Texts(QSignalSpy const& spy)
+{
+    QStringList texts;
+    for (QList<QVariant> const& args : spy)
+        texts.append(args.first().toString());
+    return texts;
 }
 
 } // namespace
@@ -424,6 +439,127 @@ TEST_F(cScenePageTest, RecallScopeOKSendsTheGridsOnceAndAsCopyToDoes)
     EXPECT_TRUE(stored.mGroups[1].mFlags[sGroupSceneSafeRecallFilter::LEVEL]);
     EXPECT_FALSE(stored.mGroups[0].mFlags[sGroupSceneSafeRecallFilter::LEVEL]);
     EXPECT_TRUE(stored.mMirobusPres[0].mFlags[0]) << "a flag no grid shows is kept out of the recall";
+}
+
+// A unit without a scene manager: every request is refused at once, nothing goes out, the
+// page is never busy, and the user is told once however often the buttons are pressed.
+TEST_F(cScenePageTest, AUnitWithoutASceneManagerRefusesAndTellsTheUserOnce)
+{
+    mNoSceneManager = true;
+    Build();
+    QSignalSpy failed(mScenes, &cSceneManagerBackend::requestFailed);
+    QSignalSpy dialog(&TSM(), &cSystemManager::showMainDialogSignal);
+    QSignalSpy busy(mScenes, &cSceneManagerBackend::busyChanged);
+    mScenes->SceneStoreAll(3);
+    mScenes->SetSceneName(4, QStringLiteral("Four"));
+    mScenes->DeleteScene(5);
+    mScenes->GetRecallFilter(6);
+    mScenes->requestCustomMIDIAndIPForScene(7);
+    mScenes->Recall(8);
+    ASSERT_TRUE(WaitFor([&] { return failed.count() >= 6; }, 10000)) << Texts(failed).join('\n').toStdString();
+    QString const told = QStringLiteral("The unit has no Unit Scene Manager: presets cannot be changed or read");
+    for (QString const& text : Texts(failed))
+        EXPECT_EQ(text, told);
+    ASSERT_TRUE(dialog.count() > 0 || dialog.wait(5000));
+    WaitFor([] { return false; }, 200);
+    EXPECT_EQ(dialog.count(), 1);
+    EXPECT_EQ(dialog.first().first().toString(), told);
+    EXPECT_FALSE(mScenes->busy());
+    EXPECT_EQ(busy.count(), 0);
+    EXPECT_EQ(mScenes->ActiveRequestKind(), 0);
+    EXPECT_TRUE(Sent().isEmpty());
+}
+
+// A header answered after its time-out arrives ahead of the next scene's: it is dropped, and
+// every later row shows its own scene's header (not the one before it).
+TEST_F(cScenePageTest, AHeaderAnsweredAfterItsTimeOutIsNotTakenForTheNextScene)
+{
+    Build(true);
+    {
+        cSyscallMessagesPollLocker lock;
+        mFake->mLateHeaders = {10};
+        // Scene 10 is given up quickly; the next one has all the time it needs.
+        mFake->mOnHeaderRequest = [this](UWORD scene) {
+            if (scene == 10)
+                mScenes->SetRequestTimeouts(300, 300);
+            else if (scene == 11)
+                mScenes->SetRequestTimeouts(60000, 60000);
+        };
+    }
+    QSignalSpy failed(mScenes, &cSceneManagerBackend::requestFailed);
+    ASSERT_TRUE(Idle(60000));
+    EXPECT_TRUE(WaitFor([this] { return Item(498)->name() == QStringLiteral("Preset 499"); }, 5000))
+        << Item(498)->name().toStdString();
+    EXPECT_TRUE(Item(10)->name().isEmpty()) << Item(10)->name().toStdString();
+    for (int scene : {9, 11, 12, 250})
+        EXPECT_EQ(Item(scene)->name(), QStringLiteral("Preset %1").arg(scene + 1)) << scene;
+    ASSERT_TRUE(failed.count() > 0 || failed.wait(5000));
+    EXPECT_EQ(failed.first().first().toString(), QStringLiteral("Preset names not received from the unit: 1"));
+}
+
+// External control strings the page cannot read: the editor is not opened (it would show the
+// string of the scene read before, and its OK would store that into this scene), the paired
+// read is not sent, the user is told and the page goes on.
+TEST_F(cScenePageTest, UnreadableExternalControlStringsDoNotOpenTheEditor)
+{
+    Build(true);
+    ASSERT_TRUE(Idle());
+    QSignalSpy ready(mScenes, &cSceneManagerBackend::customMIDIAndIPReady);
+    QSignalSpy failed(mScenes, &cSceneManagerBackend::requestFailed);
+    QSignalSpy dialog(&TSM(), &cSystemManager::showMainDialogSignal);
+    auto inFlight = [this](int kind, int scene) {
+        return WaitFor([this, kind, scene] { return mScenes->ActiveRequestKind() == kind && mScenes->ActiveRequestScene() == scene; },
+                       10000);
+    };
+    // Scene 4 holds a string: the editor shows it.
+    mScenes->requestCustomMIDIAndIPForScene(4);
+    ASSERT_TRUE(inFlight(cSceneManagerBackend::KIND_GET_CUSTOM_MIDI, 4));
+    FromFake(M_REPLY_OK, QByteArray::fromHex("01 03 90 40 7f"));
+    ASSERT_TRUE(inFlight(cSceneManagerBackend::KIND_GET_CUSTOM_IP, 4));
+    FromFake(M_REPLY_FAIL, QByteArray());
+    ASSERT_TRUE(ready.wait(10000));
+    EXPECT_EQ(mScenes->customMIDIForScene(), (QList<int>{0x90, 0x40, 0x7F}));
+
+    struct sCase {
+        char const* what;
+        QByteArray midi;   // empty: the MIDI record is missing and the IP reply is bad
+        QByteArray ip;
+        char const* told;
+    } const cases[] = {
+        {"another version", QByteArray::fromHex("02 01 90"), {}, "brought a MIDI string that could not be read"},
+        {"51 bytes", QByteArray::fromHex("01 33") + QByteArray(51, '\x10'), {},
+         "brought a MIDI string that could not be read"},
+        {"fewer bytes than announced", QByteArray::fromHex("01 05 90"), {},
+         "brought a MIDI string that could not be read"},
+        {"an IP message of another version", {}, QByteArray::fromHex("03 00"),
+         "brought an IP message that could not be read"},
+    };
+    int scene = 5;
+    for (sCase const& c : cases) {
+        SCOPED_TRACE(c.what);
+        ready.clear();
+        failed.clear();
+        dialog.clear();
+        int const from = Sent().size();
+        mScenes->requestCustomMIDIAndIPForScene(scene);
+        ASSERT_TRUE(inFlight(cSceneManagerBackend::KIND_GET_CUSTOM_MIDI, scene));
+        if (c.midi.isEmpty()) {
+            FromFake(M_REPLY_FAIL, QByteArray());
+            ASSERT_TRUE(inFlight(cSceneManagerBackend::KIND_GET_CUSTOM_IP, scene));
+            FromFake(M_REPLY_OK, c.ip);
+        } else {
+            FromFake(M_REPLY_OK, c.midi);
+        }
+        ASSERT_TRUE(failed.count() > 0 || failed.wait(10000));
+        EXPECT_EQ(failed.first().first().toString(),
+                  QStringLiteral("Reading the external control strings of Preset %1 %2").arg(scene + 1).arg(c.told));
+        ASSERT_TRUE(dialog.count() > 0 || dialog.wait(5000));
+        EXPECT_TRUE(WaitFor([this] { return mScenes->ActiveRequestKind() == 0 && !mScenes->busy(); }, 10000));
+        WaitFor([] { return false; }, 100);
+        EXPECT_EQ(ready.count(), 0);
+        EXPECT_EQ(SentBesidesHeaders(from).size(), c.midi.isEmpty() ? 2 : 1) << "the paired read is not sent";
+        ++scene;
+    }
 }
 
 } // namespace test_scene_manager_backend

@@ -9,6 +9,7 @@
 #include "QtGUIComponents/GridSelectionBackend.h"
 #include "SystemManager/ScenePages/ScheduledEventsManagerBackend.h"
 #include "UnitFirmware/Core/Services/ScheduledEventManager.h"
+#include "TWNet/Core/RegistryRouter.h"
 #include "UnitFirmware/Core/VBBox.h"
 
 #include <QSignalSpy>
@@ -174,6 +175,48 @@ TEST_F(cScheduledEventsBackendTest, ACutShortEventFromTheUnitIsRefused)
         << log.Errors().join('\n').toStdString();
     QCoreApplication::processEvents();
     EXPECT_TRUE(Row(6)->Event() == shown);
+}
+
+// An edit the unit cannot hold is refused with the reason in the main dialog: among them an
+// event another client stored with a channel the page has no choice for, whose edit the page
+// sends with that channel, whatever kind of event is chosen.
+TEST_F(cScheduledEventsBackendTest, ARefusedEditTellsTheUserWhy)
+{
+    ASSERT_TRUE(Start());
+    bool const everyDay[cScheduledEvent::NUMBER_OF_DAYS] = {true, true, true, true, true, true, true};
+    cScheduledEvent const stored(true, false, cScheduledEvent::EVENT_TRACK_PLAYBACK, 3, 7, everyDay, 9, 0, 0);
+    {
+        cSyscallMessagesPollLocker lock;
+        mPeer = std::make_unique<cRecordingNetObject>("Scheduled Events Test Peer", 1);
+        cTWNetMessage packed;
+        stored.SetLengthAndPackMessage(packed);
+        UWORD const manager = gRegistryRouter->FindHandle(cScheduledEventsManagerBackend::UNIT_OBJECT_NAME);
+        mPeer->Send(LOCAL_CONNECTION_ID, manager, PARAMETER_BASE + 8,
+                    QByteArray(reinterpret_cast<char const*>(packed.GetDataBuffer()), packed.GetLength()));
+    }
+    ASSERT_TRUE(WaitFor([&] { return Row(8)->trackChannel() == 7; }, 10000));
+    cScheduledEvent const shown = Row(8)->Event();
+
+    struct sCase {
+        int scene, track, channel, h, m, s;
+        char const* told;
+    } const cases[] = {
+        {2, -1, 7, 9, 0, 0, "Scheduled event 9 was not changed: its playback channel (7) is neither Mono1 nor Mono2"},
+        {-1, 3, 7, 9, 0, 0, "Scheduled event 9 was not changed: its playback channel (7) is neither Mono1 nor Mono2"},
+        {2, -1, 0, 9, 60, 0, "Scheduled event 9 was not changed: 9:60:0 is not a time of day"},
+        {-1, 70000, 0, 9, 0, 0, "Scheduled event 9 was not changed: there is no track 70000"},
+    };
+    QSignalSpy dialog(&SM(), &cSystemManager::showMainDialogSignal);
+    for (sCase const& c : cases) {
+        dialog.clear();
+        mBackend->updateEvent(8, true, false, true, true, true, true, true, true, true, c.scene, c.track, c.channel,
+                              false, c.h, c.m, c.s);
+        ASSERT_EQ(dialog.count(), 1) << c.told;
+        EXPECT_EQ(dialog.first().first().toString(), QString::fromLatin1(c.told));
+        EXPECT_TRUE(Row(8)->Event() == shown) << c.told;
+    }
+    WaitFor([] { return false; }, 200);
+    EXPECT_TRUE(UnitEvent(8) == stored);
 }
 
 // The pickers report to the backend; the page hears which field the choice is for.

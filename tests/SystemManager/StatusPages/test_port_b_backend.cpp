@@ -17,6 +17,7 @@
 #include "UnitFirmware/Core/SPIMasterBase.h"
 
 #include "RecordingNetObject.h"
+#include "PortBCardReports.h"
 #include "SimulatedOptionCards.h"
 
 #include <QTemporaryDir>
@@ -28,6 +29,13 @@
 namespace test_port_b_backend {
 
 namespace {
+
+// What the card objects hold is written on the message-poll thread.
+template <class tRead> auto UnderPollLock(tRead read)
+{
+    cSyscallMessagesPollLocker lock;
+    return read();
+}
 
 class PortBBackendTest : public cAppCoreFixture
 {
@@ -74,38 +82,89 @@ TEST_F(PortBBackendTest, TheUnitsEmptySlotShowsNoCard)
     EXPECT_FALSE(PortB().IsInputConnected(0));
 }
 
+// Each id's name and flags, and which of the port's channels exist: none without a card or
+// with one the unit does not support, the first 64 on the cards limited to them (33, 35, 36,
+// 42), all on the others; a Mirobus card that has no expander status behind it (only the first
+// card of a connection gets its backends) has none. Only a Mirobus card's outputs convert.
 TEST_F(PortBBackendTest, EachCardIdIsNamedAndFlagged)
 {
     struct sCase {
         int id;
         char const* text;
-        bool present, dante, waves, mirobus, madi, channels;
+        bool present, dante, waves, mirobus, madi;
+        bool channel10, channel64, channel127;
     };
     sCase const cases[] = {
-        {63, "Unknown", false, false, false, false, false, false},
-        {32, "Dante 64x64 (Not supported)", true, false, false, false, false, false},
-        {33, "Waves", true, false, true, false, false, true},
-        {34, "Dante Brooklyn II (Not supported)", true, false, false, false, false, false},
-        {35, "Waves V2", true, false, true, false, false, true},
-        {36, "Dante 64x64 V2", true, true, false, false, false, true},
-        {37, "Dante 128x128 V2", true, true, false, false, false, true},
-        {38, "Dante 64x64 V3", true, true, false, false, false, true},
-        {39, "Dante 32x32 V3", true, true, false, false, false, true},
-        {40, "Mirobus", true, false, false, true, false, false},
-        {41, "Mirobus", true, false, false, true, false, false},
-        {42, "MADI", true, false, false, false, true, true},
-        {50, "Unknown", true, false, false, false, false, true},
+        {63, "Unknown", false, false, false, false, false, false, false, false},
+        {32, "Dante 64x64 (Not supported)", true, false, false, false, false, false, false, false},
+        {33, "Waves", true, false, true, false, false, true, false, false},
+        {34, "Dante Brooklyn II (Not supported)", true, false, false, false, false, false, false, false},
+        {35, "Waves V2", true, false, true, false, false, true, false, false},
+        {36, "Dante 64x64 V2", true, true, false, false, false, true, false, false},
+        {37, "Dante 128x128 V2", true, true, false, false, false, true, true, true},
+        {38, "Dante 64x64 V3", true, true, false, false, false, true, true, true},
+        {39, "Dante 32x32 V3", true, true, false, false, false, true, true, true},
+        {40, "Mirobus", true, false, false, true, false, false, false, false},
+        {41, "Mirobus", true, false, false, true, false, false, false, false},
+        {42, "MADI", true, false, false, false, true, true, false, false},
+        {50, "Unknown", true, false, false, false, false, true, true, true},
+        {0, "Unknown", false, false, false, false, false, false, false, false},
     };
     for (auto const& c : cases) {
-        ASSERT_TRUE(CardIdBecomes(c.id)) << c.id;
-        EXPECT_EQ(PortB().optionCardText(), QString::fromLatin1(c.text)) << c.id;
-        EXPECT_EQ(PortB().optionCardPresent(), c.present) << c.id;
-        EXPECT_EQ(PortB().danteCardPresent(), c.dante) << c.id;
-        EXPECT_EQ(PortB().waves3CardPresent(), c.waves) << c.id;
-        EXPECT_EQ(PortB().mirobusCardPresent(), c.mirobus) << c.id;
-        EXPECT_EQ(PortB().madiCardPresent(), c.madi) << c.id;
-        EXPECT_EQ(PortB().IsInputConnected(10), c.channels) << c.id;
+        SCOPED_TRACE(c.id);
+        ASSERT_TRUE(CardIdBecomes(c.id));
+        EXPECT_EQ(PortB().optionCardText(), QString::fromLatin1(c.text));
+        EXPECT_EQ(PortB().optionCardPresent(), c.present);
+        EXPECT_EQ(PortB().danteCardPresent(), c.dante);
+        EXPECT_EQ(PortB().waves3CardPresent(), c.waves);
+        EXPECT_EQ(PortB().mirobusCardPresent(), c.mirobus);
+        EXPECT_EQ(PortB().madiCardPresent(), c.madi);
+        struct sChannel {
+            UBYTE channel;
+            bool present;
+        } const channels[] = {{0, c.channel10}, {10, c.channel10}, {63, c.channel10},
+                              {64, c.channel64}, {127, c.channel127}};
+        for (sChannel const& ch : channels) {
+            EXPECT_EQ(PortB().IsInputConnected(ch.channel), ch.present) << int(ch.channel);
+            EXPECT_EQ(PortB().IsOutputConnected(ch.channel), ch.present) << int(ch.channel);
+            EXPECT_FALSE(PortB().OutputSupportsSRC(ch.channel)) << int(ch.channel);
+        }
     }
+}
+
+// A Mirobus card: its channels are those of the devices on the expander link behind it, a
+// connected digital output has a converter, and the link's changes come out as the port's
+// channel status changes.
+TEST_F(PortBBackendTest, AMirobusCardsChannelsAreThoseOfTheDevicesBehindIt)
+{
+    ASSERT_TRUE(CardIdBecomes(41));
+    ASSERT_NE(PortB().TavlexStatusBackend(), nullptr);
+    EXPECT_FALSE(PortB().IsInputConnected(0)) << "no device yet";
+    EXPECT_FALSE(PortB().IsOutputConnected(8));
+
+    QSignalSpy changed(&PortB(), &cPortBBackend::channelStatusChanged);
+    ASSERT_TRUE(nPortBCardReports::CardExpanderReports(SM(), 0, true, {1, 4, 0, 0}));
+    EXPECT_GT(changed.count(), 0);
+    struct sChannel {
+        UBYTE channel;
+        bool input, output, src;
+    } const channels[] = {{0, true, false, false}, {7, true, false, false},   {8, false, true, true},
+                          {9, false, true, true},  {15, false, true, true},   {16, false, false, false},
+                          {64, false, false, false}, {127, false, false, false}};
+    for (sChannel const& ch : channels) {
+        SCOPED_TRACE(int(ch.channel));
+        EXPECT_EQ(PortB().IsInputConnected(ch.channel), ch.input);
+        EXPECT_EQ(PortB().IsOutputConnected(ch.channel), ch.output);
+        EXPECT_EQ(PortB().OutputSupportsSRC(ch.channel), ch.src);
+    }
+
+    // The device goes: its channels with it.
+    changed.clear();
+    ASSERT_TRUE(nPortBCardReports::CardExpanderReports(SM(), 0, false, {1, 4, 0, 0}));
+    EXPECT_GT(changed.count(), 0);
+    EXPECT_FALSE(PortB().IsInputConnected(0));
+    EXPECT_FALSE(PortB().IsOutputConnected(8));
+    EXPECT_FALSE(PortB().OutputSupportsSRC(8));
 }
 
 TEST_F(PortBBackendTest, AMADICardGetsItsBackendOnceWithBothLinks)
@@ -172,17 +231,19 @@ TEST_F(PortBBackendTest, AWavesCardsBridgeFollowsTheCardAndTheSwitchReachesIt)
         on.mMethod = PARAMETER_BASE;
         card->EntrypointMessage(on);
     }
-    ASSERT_TRUE(card->GetInternalNetworkBridge());
+    ASSERT_TRUE(UnderPollLock([&] { return card->GetInternalNetworkBridge(); }));
     ASSERT_TRUE(CardIdBecomes(35));
     EXPECT_TRUE(WaitFor([this] { return PortB().bridgingActive(); }, 10000));
     ASSERT_TRUE(WaitFor([] { return !gSystemBuilder || !gSystemBuilder->IsBusy(); }, 30000));
 
+    auto bridge = [&] { return UnderPollLock([&] { return card->GetInternalNetworkBridge(); }); };
+    auto portEnabled = [&] { return UnderPollLock([&] { return ethernetSwitch.GetPortEnabled(); }); };
     PortB().setBridgingActive(false);
-    EXPECT_TRUE(WaitFor([&] { return !card->GetInternalNetworkBridge(); }, 10000));
-    EXPECT_FALSE(ethernetSwitch.GetPortEnabled());
+    EXPECT_TRUE(WaitFor([&] { return !bridge(); }, 10000));
+    EXPECT_FALSE(portEnabled());
     PortB().setBridgingActive(true);
-    EXPECT_TRUE(WaitFor([&] { return card->GetInternalNetworkBridge(); }, 10000));
-    EXPECT_TRUE(ethernetSwitch.GetPortEnabled());
+    EXPECT_TRUE(WaitFor([&] { return bridge(); }, 10000));
+    EXPECT_TRUE(portEnabled());
     cSyscallMessagesPollLocker lock;
     card.reset();
 }
@@ -207,7 +268,8 @@ TEST_F(PortBBackendTest, ADanteCardsVersionAndBridgeTravelBetweenTheCardAndThePa
     }
     cPortBPlusDanteNetObject* object = card->GetDanteNetObject();
     ASSERT_NE(object, nullptr);
-    ASSERT_FALSE(object->GetInternalNetworkBridge());
+    auto bridge = [object] { return UnderPollLock([object] { return object->GetInternalNetworkBridge(); }); };
+    ASSERT_FALSE(bridge());
     ASSERT_TRUE(CardIdBecomes(36));
     EXPECT_TRUE(WaitFor([this] { return PortB().optionCardVersion() == QLatin1String("Version Unknown"); }, 30000))
         << PortB().optionCardVersion().toStdString();
@@ -223,8 +285,8 @@ TEST_F(PortBBackendTest, ADanteCardsVersionAndBridgeTravelBetweenTheCardAndThePa
         << PortB().optionCardVersion().toStdString();
 
     PortB().setBridgingActive(true);
-    EXPECT_TRUE(WaitFor([object] { return object->GetInternalNetworkBridge(); }, 10000));
-    EXPECT_TRUE(ethernetSwitch.GetPortEnabled());
+    EXPECT_TRUE(WaitFor(bridge, 10000));
+    EXPECT_TRUE(UnderPollLock([&] { return ethernetSwitch.GetPortEnabled(); }));
 
     std::unique_ptr<cRecordingNetObject> other;
     {
@@ -233,7 +295,7 @@ TEST_F(PortBBackendTest, ADanteCardsVersionAndBridgeTravelBetweenTheCardAndThePa
         other->Send(0, object->GetHandle(), cPortBBackend::DANTE_BRIDGE, QByteArray(1, '\0'));
     }
     EXPECT_TRUE(WaitFor([this] { return !PortB().bridgingActive(); }, 10000));
-    EXPECT_FALSE(object->GetInternalNetworkBridge());
+    EXPECT_FALSE(bridge());
     cSyscallMessagesPollLocker lock;
     other.reset();
     card.reset();

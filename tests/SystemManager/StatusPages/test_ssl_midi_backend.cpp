@@ -8,6 +8,8 @@
 
 #include "Common/FileLocations.h"
 #include "SystemManager/StatusPages/SSLMIDIBackend.h"
+#include "TWNet/Core/RegistryRouter.h"
+#include "TWNet/Core/Syscall.h"
 
 #include <QDir>
 #include <QFile>
@@ -167,6 +169,49 @@ TEST_F(cSSLMIDIBackendTest, AnUploadThatBreaksOffLeavesNothingBehindOnTheUnit)
     EXPECT_EQ(result.takeFirst().first().toString(), QStringLiteral("Upload successful"));
     EXPECT_TRUE(WaitFor([backend] { return backend->hasPendingCredentials(); }, 5000));
     EXPECT_FALSE(WaitFor([&result] { return result.count() > 0; }, 1000)) << result.first().first().toString().toStdString();
+}
+
+// A unit that never answers the clean-up cancel of an upload that broke off (here the cancel
+// does not reach it): the next upload waits a bounded time for that answer, then goes out,
+// and its refusal by the unit shows; the page is not left uploading.
+TEST_F(cSSLMIDIBackendTest, AnUnansweredCleanUpHoldsTheNextUploadOnlyForAWhile)
+{
+    QString const dir = QDir(QDir::homePath()).filePath("credentials");
+    ASSERT_TRUE(QDir().mkpath(dir));
+    ASSERT_TRUE(OpenSSL(dir, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out",
+                              "server.pem", "-subj", "/CN=127.0.0.1", "-days", "2"}));
+    ASSERT_TRUE(OpenSSL(dir, {"genrsa", "-out", "other.key", "2048"}));
+    auto const url = [&dir](char const* name) { return QUrl::fromLocalFile(dir + "/" + name); };
+    ASSERT_TRUE(Connect());
+    cSSLMIDIBackend* backend = SM().vevMIDIBackend();
+    ASSERT_NE(backend, nullptr);
+    {
+        // The backend's link that carries the cancel to the unit is taken away.
+        cSyscallMessagesPollLocker lock;
+        UWORD const unit = gRegistryRouter->FindHandle(cSSLMIDIBackend::UNIT_OBJECT_NAME);
+        cTWNetMessage unlink(8);
+        unlink.SetLength(8);
+        unlink.mMethod = M_OBJECT_REMOVE_FROM_INFORM_LIST;
+        unlink.SetDataBufferUWORD(LOCAL_CONNECTION_ID, 0);
+        unlink.SetDataBufferUWORD(unit, 2);
+        unlink.SetDataBufferUWORD(cSSLMIDIBackend::UPLOAD_CANCEL, 4);
+        unlink.SetDataBufferUWORD(cSSLMIDIBackend::UPLOAD_CANCEL, 6);
+        backend->EntrypointMessage(unlink);
+    }
+
+    cLogCapture log;
+    QSignalSpy result(backend, &cSSLMIDIBackend::uploadResultSignal);
+    backend->uploadCertificate(url("server.pem"), url("gone.key"));
+    ASSERT_TRUE(WaitFor([&result] { return result.count() > 0; }, 60000));
+    EXPECT_EQ(result.takeFirst().first().toString(), QStringLiteral("Upload failed"));
+
+    backend->uploadCertificate(url("server.pem"), url("other.key"));
+    EXPECT_TRUE(backend->uploading());
+    ASSERT_TRUE(WaitFor([&result] { return result.count() > 0; }, 60000)) << "the unit's refusal was swallowed";
+    EXPECT_EQ(result.takeFirst().first().toString(), QStringLiteral("Credentials invalid"));
+    EXPECT_FALSE(backend->uploading());
+    EXPECT_TRUE(log.HasError(QStringLiteral("no answer from the unit to the clean-up"))) << log.Errors().join('\n').toStdString();
+    EXPECT_FALSE(backend->displayCancelUpload());
 }
 
 } // namespace

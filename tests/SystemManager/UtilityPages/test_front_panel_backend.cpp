@@ -6,6 +6,7 @@
 #include "ConnectedUnitFixture.h"
 #include "LogCapture.h"
 #include "UnitPeer.h"
+#include "QueuedSignalCount.h"
 
 #include "SystemManager/UtilityPages/FrontPanelBackend.h"
 #include "SystemManager/UtilityPages/FrontPanelScreen.h"
@@ -204,7 +205,8 @@ TEST_F(FrontPanelBackendTest, TheScreenIsAssembledFromTheUnitsMessagesAndClipped
     cFrontPanelBackend* panel = Backend();
     // The page opens on the unit's own screen, sent whole through the synced link.
     EXPECT_TRUE(WaitFor([&] { return ScreenIsTheUnits(); }, 10000));
-    QSignalSpy changed(panel, &cFrontPanelBackend::screenChanged);
+    // The screen changes on the message-poll thread: counted on this one.
+    cQueuedSignalCount changed(panel, &cFrontPanelBackend::screenChanged);
 
     // A whole screen as the unit sends it: rows 0-63 as a part, rows 64-127 as the last part;
     // the picture changes once, after the second.

@@ -1,7 +1,7 @@
 // The firmware updater against the offline unit in this process (reached by the empty name):
 // the statuses in order up to the versions, an upgrade and a downgrade, the outcome after the
 // restart and, when none comes, the version the unit then reports; a wrong password, a unit
-// type with no packaged firmware, and an address where nothing answers. The unit's uploader
+// type with no packaged firmware, and the address check, which runs beside the GUI thread. The unit's uploader
 // is the real one with only its unpack step (a shell command on the unit) replaced.
 #include "ConnectedUnitFixture.h"
 #include "LogCapture.h"
@@ -10,11 +10,22 @@
 #include "UnitFirmware/Core/Services/UpdateUploader.h"
 #include "UnitFirmware/Core/VBIdentification.h"
 
+#include "TWNet/QT/TestDottedIPAddress.h"
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace test_updater_backend {
@@ -230,12 +241,65 @@ TEST_F(UpdaterBackendTest, RefusalsEndTheUploadWithTheirReason)
     EXPECT_TRUE(all.filter("not the password").isEmpty()) << all.join('\n').toStdString();
 }
 
-TEST_F(UpdaterBackendTest, AnAddressWhereNothingAnswersIsReported)
+// The address is tried beside the GUI thread, which runs on meanwhile, and the answer comes
+// by signal: a refused one, one whose connections are never taken up (the listener's queue is
+// full, so the unit's port stays silent for the whole time limit), and one that answers.
+TEST_F(UpdaterBackendTest, AnAddressIsTriedBesideTheGuiThread)
 {
     ASSERT_NO_FATAL_FAILURE(MakeBackend(-1));
-    EXPECT_FALSE(mBackend->checkDottedAddress("127.0.0.2"));
-    EXPECT_EQ(Dialogs(), QStringList{"Unable to contact unit"});
-    EXPECT_EQ(mLog->ErrorCount("Unable to contact unit"), 1);
+    // 127.0.0.3: listening, but with its one queue place taken, so that connections go unanswered.
+    int const silent = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(silent, 0);
+    sockaddr_in where{};
+    where.sin_family = AF_INET;
+    where.sin_port = htons(cTestDottedIPAddressWorker::UNIT_PORT);
+    where.sin_addr.s_addr = htonl(0x7F000003);
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr const*>(&where), sizeof where), 0) << std::strerror(errno);
+    ASSERT_EQ(::listen(silent, 0), 0);
+    std::vector<int> fillers;
+    for (int i = 0; i < 2; ++i) {
+        int const filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(filler, reinterpret_cast<sockaddr const*>(&where), sizeof where);
+        fillers.push_back(filler);
+    }
+    QTcpServer answering;
+    ASSERT_TRUE(answering.listen(QHostAddress(QStringLiteral("127.0.0.4")), cTestDottedIPAddressWorker::UNIT_PORT));
+
+    struct sCase {
+        char const* address;
+        bool reachable;
+    } const cases[] = {{"127.0.0.2", false}, {"127.0.0.3", false}, {"127.0.0.4", true}};
+    int failures = 0;
+    for (sCase const& c : cases) {
+        SCOPED_TRACE(c.address);
+        QSignalSpy checked(mBackend, &cUpdaterBackend::dottedAddressChecked);
+        QElapsedTimer clock;
+        clock.start();
+        mBackend->checkDottedAddress(QString::fromLatin1(c.address));
+        EXPECT_LT(clock.elapsed(), 1000) << "the GUI thread waited for the address";
+        EXPECT_TRUE(mBackend->checkingAddress());
+        ASSERT_TRUE(checked.wait(30000));
+        EXPECT_EQ(checked.first().at(0).toString(), QString::fromLatin1(c.address));
+        EXPECT_EQ(checked.first().at(1).toBool(), c.reachable);
+        EXPECT_FALSE(mBackend->checkingAddress());
+        if (!c.reachable)
+            ++failures;
+        EXPECT_EQ(Dialogs().size(), failures);
+    }
+    EXPECT_EQ(Dialogs(), (QStringList{QStringLiteral("Unable to contact unit"), QStringLiteral("Unable to contact unit")}));
+    EXPECT_EQ(mLog->ErrorCount("Unable to contact unit"), failures);
+
+    // A check replaced by another is never answered; the new one is.
+    QSignalSpy checked(mBackend, &cUpdaterBackend::dottedAddressChecked);
+    mBackend->checkDottedAddress(QStringLiteral("127.0.0.3"));
+    mBackend->checkDottedAddress(QStringLiteral("127.0.0.4"));
+    ASSERT_TRUE(checked.wait(30000));
+    WaitFor([] { return false; }, 200);
+    ASSERT_EQ(checked.size(), 1);
+    EXPECT_EQ(checked.first().at(0).toString(), QStringLiteral("127.0.0.4"));
+    for (int filler : fillers)
+        ::close(filler);
+    ::close(silent);
 }
 
 TEST(UpdaterVersions, UpgradesAndDowngradesAsATable)
