@@ -51,6 +51,7 @@ Item {
     Connections {
         target: page.libraryManager
         function onUserLibraryEntriesChanged() { page.restoreSelection() }
+        function onImportArchiveReady() { importPopup.open() }
     }
 
     Row {
@@ -75,10 +76,7 @@ Item {
                 width: 160; height: 40
                 text: "Import Libraries"
                 enabled: page.libraryManager !== null
-                onClicked: {
-                    page.setBusy(true)
-                    importDialog.openInDocuments()
-                }
+                onClicked: importDialog.openInDocuments()
             }
         }
 
@@ -204,13 +202,9 @@ Item {
         title: "Select library archive file"
         nameFilters: ["Library archive files (*.lba)"]
         selectExisting: true
-        onAccepted: {
-            page.libraryManager.setImportArchive(fileUrl)
-            // A failed unpack has said so and cleared busy; there is nothing to choose from.
-            if (page.busyOwner && !page.busyOwner.isBusy)
-                return
-            importPopup.open()
-        }
-        onRejected: page.setBusy(false)
+        // The backend shows busy while it unpacks the archive, and asks for the choice once the
+        // entries are listed (a failure says so instead): the choice never opens under the busy
+        // overlay, which would keep every click and key from it.
+        onAccepted: page.libraryManager.setImportArchive(fileUrl)
     }
 }
