@@ -2,6 +2,7 @@
 // the export and import of library archives.
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import QtQuick.Window 2.15
 import BrindletComponents 1.0
 import "qrc:/qml"
 
@@ -51,7 +52,13 @@ Item {
     Connections {
         target: page.libraryManager
         function onUserLibraryEntriesChanged() { page.restoreSelection() }
-        function onImportArchiveReady() { importPopup.open() }
+        // The file dialog has gone: the window takes the keys back (where no window manager
+        // hands them on, Escape would reach nothing), then the choice opens.
+        function onImportArchiveReady() {
+            if (page.Window.window)
+                page.Window.window.requestActivate()
+            importPopup.open()
+        }
     }
 
     Row {
