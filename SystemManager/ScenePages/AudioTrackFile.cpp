@@ -53,7 +53,9 @@ QString FindChunk(QFile& file, char const* id, quint32& size)
     }
 }
 
-QString WhyNotWav(QString const& path)
+} // namespace
+
+QString WhyUnplayableWav(QString const& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -95,6 +97,8 @@ QString WhyNotWav(QString const& path)
     return QString();
 }
 
+namespace
+{
 // An ID3 tag or an MPEG audio frame header (sync bits, a layer, a bit rate and a sample rate).
 bool LooksLikeMp3(QByteArray const& head)
 {
@@ -111,7 +115,7 @@ QString WhyUnplayable(QString const& path, bool flacPlayable)
 {
     QString const suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QLatin1String("wav"))
-        return WhyNotWav(path);
+        return WhyUnplayableWav(path);
     QFile file(path);
     if (suffix == QLatin1String("mp3") || (suffix == QLatin1String("flac") && flacPlayable)) {
         if (!file.open(QIODevice::ReadOnly))

@@ -12,4 +12,6 @@ namespace nAudioTrackFile
 // Why the unit could not play the file (a sentence part such as "it is not a WAV file"), or an
 // empty text when it can. FLAC files count only where the unit plays them.
 QString WhyUnplayable(QString const& path, bool flacPlayable);
+// The same for a WAV file, whatever its name.
+QString WhyUnplayableWav(QString const& path);
 } // namespace nAudioTrackFile
