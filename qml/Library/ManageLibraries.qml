@@ -97,6 +97,9 @@ Item {
             BrindletListBox {
                 id: list
                 objectName: "userLibrariesList"
+                // The rows show the choice themselves: the view's own highlight would mark the first
+                // row as chosen when nothing is.
+                Component.onCompleted: view.highlight = null
                 width: 280; height: 250
                 model: page.entries
                 delegate: Rectangle {
