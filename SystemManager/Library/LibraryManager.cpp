@@ -99,6 +99,7 @@ void cLibraryManager::UnregisterAndDeleteLater()
         mSeekPaths.clear();
     }
     mStepTimer.stop();
+    mRetired = true;
     for (int type = 0; type < NUMBER_OF_LIBRARY_ENTRY_TYPES; ++type)
         DeleteEntriesWithoutSignal(type);
     mUserEntries.clear();
@@ -690,6 +691,9 @@ void cLibraryManager::ImportArchiveRead(QString const& archive, sImportRead& rea
     emit importArchiveReadingChanged();
     mSystemManager.SetIsBusy(false);
     std::unique_ptr<cLibraryArchiveImport> import = std::move(read.import);
+    // Read for a unit page that has gone: nothing is offered.
+    if (mRetired)
+        return;
     if (!read.error.isEmpty()) {
         TRACE_ERR("Library import of %s failed: %s", archive.toLocal8Bit().constData(),
                   read.error.toLocal8Bit().constData());

@@ -180,6 +180,7 @@ private:
     QString mImportFolder;
     // The thread unpacking the chosen archive, while it runs.
     QPointer<QThread> mImportReader;
+    bool mRetired = false;
 
     QTimer mStepTimer;
     int mStepTimeoutMs = DEFAULT_STEP_TIMEOUT_MS;
