@@ -9,7 +9,8 @@
 // or truncated archive stop the extraction, which then removes what it had written. So does an
 // archive that unpacks to more than its caller allows (in all, in one entry, or in entries):
 // a small compressed file can stand for any amount of data, so the amount is counted while it
-// is unpacked, never taken from what the archive declares.
+// is unpacked (an entry that declares too much is refused at once, but no declared size is
+// trusted to be the whole of it).
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
