@@ -372,12 +372,80 @@ constexpr int EXTRACT_FLAGS = ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_TIME | ARCH
                               ARCHIVE_EXTRACT_SECURE_SYMLINKS | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
                               ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS;
 
+// Counts what an extraction unpacks against its limits.
+class cExtractBudget
+{
+public:
+    cExtractBudget(archive* in, cArchiveManager::sExtractLimits const& limits) : mIn(in), mLimits(limits) {}
+
+    // A new entry: false when one more is too many, or when it says it is larger than one
+    // may be (its data is then never read).
+    bool StartEntry(archive_entry* e, QByteArray const& name)
+    {
+        mEntryBytes = 0;
+        if (++mEntries > mLimits.maxEntries) {
+            TRACE_ERR("Archive holds more than %d entries; refused at '%s'", mLimits.maxEntries, name.constData());
+            return false;
+        }
+        if (archive_entry_size_is_set(e) && archive_entry_size(e) > mLimits.maxEntryBytes) {
+            TRACE_ERR("Archive entry '%s' is larger than %lld bytes; refused", name.constData(),
+                      static_cast<long long>(mLimits.maxEntryBytes));
+            return false;
+        }
+        return Stream(name);
+    }
+    // A block of the entry's data about to be written at offset.
+    bool Block(la_int64_t offset, size_t size, QByteArray const& name)
+    {
+        qint64 const end = static_cast<qint64>(offset) + static_cast<qint64>(size);
+        if (offset < 0 || end > mLimits.maxEntryBytes) {
+            TRACE_ERR("Archive entry '%s' unpacks to more than %lld bytes; refused", name.constData(),
+                      static_cast<long long>(mLimits.maxEntryBytes));
+            return false;
+        }
+        if (end > mEntryBytes) {
+            mDataBytes += end - mEntryBytes;
+            mEntryBytes = end;
+        }
+        if (mDataBytes > mLimits.maxTotalBytes) {
+            TRACE_ERR("Archive unpacks to more than %lld bytes; refused at '%s'",
+                      static_cast<long long>(mLimits.maxTotalBytes), name.constData());
+            return false;
+        }
+        return Stream(name);
+    }
+
+private:
+    // The unpacked stream so far: headers, padding and data that no entry writes count too.
+    bool Stream(QByteArray const& name)
+    {
+        if (archive_filter_bytes(mIn, 0) > mLimits.maxTotalBytes) {
+            TRACE_ERR("Archive unpacks to more than %lld bytes; refused at '%s'",
+                      static_cast<long long>(mLimits.maxTotalBytes), name.constData());
+            return false;
+        }
+        return true;
+    }
+
+    archive* mIn;
+    cArchiveManager::sExtractLimits const& mLimits;
+    int mEntries = 0;
+    qint64 mEntryBytes = 0;
+    qint64 mDataBytes = 0;
+};
+
 // Unpacks into the working folder; records every path it creates (relative, in order).
-bool ExtractHere(archive* in, QStringList& created)
+cArchiveManager::eExtractResult ExtractHere(archive* in, QStringList& created,
+                                            cArchiveManager::sExtractLimits const& limits)
 {
     archive* out = archive_write_disk_new();
     archive_write_disk_set_options(out, EXTRACT_FLAGS);
-    bool ok = true;
+    cExtractBudget budget(in, limits);
+    cArchiveManager::eExtractResult result = cArchiveManager::EXTRACT_OK;
+    auto const fail = [&result](cArchiveManager::eExtractResult why) {
+        if (result == cArchiveManager::EXTRACT_OK)
+            result = why;
+    };
     for (;;) {
         archive_entry* e = nullptr;
         int r = archive_read_next_header(in, &e);
@@ -386,7 +454,7 @@ bool ExtractHere(archive* in, QStringList& created)
         if (r != ARCHIVE_OK) {
             TRACE_ERR("Error reading header: %s", Printable(ErrorText(in)).constData());
             if (r < ARCHIVE_WARN) {
-                ok = false;
+                fail(cArchiveManager::EXTRACT_FAILED);
                 break;
             }
         }
@@ -394,7 +462,11 @@ bool ExtractHere(archive* in, QStringList& created)
         QByteArray const refusal = Refusal(e);
         if (!refusal.isEmpty()) {
             TRACE_ERR("Refused archive entry '%s': %s", name.constData(), refusal.constData());
-            ok = false;
+            fail(cArchiveManager::EXTRACT_FAILED);
+            break;
+        }
+        if (!budget.StartEntry(e, name)) {
+            fail(cArchiveManager::EXTRACT_TOO_LARGE);
             break;
         }
         // Note what this entry adds, its missing parent folders included.
@@ -412,50 +484,54 @@ bool ExtractHere(archive* in, QStringList& created)
         r = archive_write_header(out, e);
         if (r < ARCHIVE_WARN) {
             TRACE_ERR("Refused archive entry '%s': %s", name.constData(), Printable(ErrorText(out)).constData());
-            ok = false;
+            fail(cArchiveManager::EXTRACT_FAILED);
             break;
         }
         if (r != ARCHIVE_OK)
             TRACE_ERR("Warning extracting '%s': %s", name.constData(), Printable(ErrorText(out)).constData());
-        if (archive_entry_size(e) > 0) {
-            for (;;) {
-                void const* block = nullptr;
-                size_t size = 0;
-                la_int64_t offset = 0;
-                r = archive_read_data_block(in, &block, &size, &offset);
-                if (r == ARCHIVE_EOF)
-                    break;
-                if (r != ARCHIVE_OK) {
-                    TRACE_ERR("Error reading '%s': %s", name.constData(), Printable(ErrorText(in)).constData());
-                    if (r < ARCHIVE_WARN) {
-                        ok = false;
-                        break;
-                    }
-                }
-                if (archive_write_data_block(out, block, size, offset) < ARCHIVE_OK) {
-                    TRACE_ERR("Error writing '%s': %s", name.constData(), Printable(ErrorText(out)).constData());
-                    ok = false;
+        // Data is read whatever size the entry declares: formats that declare none (or a
+        // wrong one) are counted as they come.
+        for (;;) {
+            void const* block = nullptr;
+            size_t size = 0;
+            la_int64_t offset = 0;
+            r = archive_read_data_block(in, &block, &size, &offset);
+            if (r == ARCHIVE_EOF)
+                break;
+            if (r != ARCHIVE_OK) {
+                TRACE_ERR("Error reading '%s': %s", name.constData(), Printable(ErrorText(in)).constData());
+                if (r < ARCHIVE_WARN) {
+                    fail(cArchiveManager::EXTRACT_FAILED);
                     break;
                 }
             }
-            if (!ok)
+            if (!budget.Block(offset, size, name)) {
+                fail(cArchiveManager::EXTRACT_TOO_LARGE);
                 break;
+            }
+            if (size > 0 && archive_write_data_block(out, block, size, offset) < ARCHIVE_OK) {
+                TRACE_ERR("Error writing '%s': %s", name.constData(), Printable(ErrorText(out)).constData());
+                fail(cArchiveManager::EXTRACT_FAILED);
+                break;
+            }
         }
+        if (result != cArchiveManager::EXTRACT_OK)
+            break;
         r = archive_write_finish_entry(out);
         if (r < ARCHIVE_WARN) {
             TRACE_ERR("Error writing '%s': %s", name.constData(), Printable(ErrorText(out)).constData());
-            ok = false;
+            fail(cArchiveManager::EXTRACT_FAILED);
             break;
         }
     }
     if (archive_write_close(out) < ARCHIVE_WARN) {
         TRACE_ERR("Error completing extraction: %s", Printable(ErrorText(out)).constData());
-        ok = false;
+        fail(cArchiveManager::EXTRACT_FAILED);
     }
     archive_write_free(out);
-    if (!ok)
+    if (result != cArchiveManager::EXTRACT_OK)
         TRACE_ERR("Fatal error");
-    return ok;
+    return result;
 }
 
 } // namespace
@@ -585,6 +661,12 @@ void cArchiveManager::ArchiveFile(QString const& filePath, eCompressionType type
 
 bool cArchiveManager::Extract(QString const& archiveFilePath, QString const& destination)
 {
+    return Extract(archiveFilePath, destination, sExtractLimits()) == EXTRACT_OK;
+}
+
+cArchiveManager::eExtractResult cArchiveManager::Extract(QString const& archiveFilePath, QString const& destination,
+                                                         sExtractLimits const& limits)
+{
     QMutexLocker lock(&gExtractMutex);
     cUtf8NamesScope utf8Names;
     // Both paths are fixed before the working folder changes.
@@ -593,10 +675,10 @@ bool cArchiveManager::Extract(QString const& archiveFilePath, QString const& des
     bool const madeTarget = !ExistsHere(target);
     if (!QDir().mkpath(target)) {
         TRACE_ERR("Could not make output directory %s", Local(target).constData());
-        return false;
+        return EXTRACT_FAILED;
     }
     QStringList created;
-    bool ok = false;
+    eExtractResult result = EXTRACT_FAILED;
     {
         cWorkingDirectoryGuard guard(QDir::currentPath());
         if (!QDir::setCurrent(target)) {
@@ -607,10 +689,10 @@ bool cArchiveManager::Extract(QString const& archiveFilePath, QString const& des
                 TRACE_ERR("Could not open tar file %s", Local(archivePath).constData());
                 TRACE_ERR("%s", Printable(ErrorText(in)).constData());
             } else {
-                ok = ExtractHere(in, created);
+                result = ExtractHere(in, created, limits);
             }
             archive_read_free(in);
-            if (!ok) {
+            if (result != EXTRACT_OK) {
                 // Take back what this extraction wrote, and nothing else: a path is removed
                 // only while its folder still lies inside the target.
                 QString const inside = QDir(target).canonicalPath() + '/';
@@ -627,11 +709,11 @@ bool cArchiveManager::Extract(QString const& archiveFilePath, QString const& des
             }
         }
     }
-    if (!ok && madeTarget)
+    if (result != EXTRACT_OK && madeTarget)
         RemoveTree(target);
-    if (!ok)
+    if (result != EXTRACT_OK)
         TRACE_ERR("Archive %s not extracted; nothing of it was kept", Local(archivePath).constData());
-    return ok;
+    return result;
 }
 
 QStringList cArchiveManager::GetFileList(QString const& archiveFilePath)

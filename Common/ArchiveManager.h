@@ -6,7 +6,11 @@
 // path before the call. Extraction refuses entries with absolute paths, ".." components,
 // paths that lead through a symbolic link, links whose targets are absolute or climb out
 // with "..", and entries that are not files, folders or links; a refused entry, a damaged
-// or truncated archive stop the extraction, which then removes what it had written.
+// or truncated archive stop the extraction, which then removes what it had written. So does an
+// archive that unpacks to more than its caller allows (in all, in one entry, or in entries):
+// a small compressed file can stand for any amount of data, so the amount is counted while it
+// is unpacked (an entry that declares too much is refused at once, but no declared size is
+// trusted to be the whole of it).
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -37,6 +41,26 @@ public:
     static constexpr int READ_BLOCK_SIZE = 10240;
     static constexpr int MAX_ENTRY_NAME_LENGTH = 1023;
 
+    // What an extraction unpacks at most unless its caller says otherwise: room for a show
+    // with its tracks (a WAV file cannot pass 4 GiB), not for the disk.
+    static constexpr qint64 MAX_EXTRACT_TOTAL_BYTES = qint64(16) << 30;
+    static constexpr qint64 MAX_EXTRACT_ENTRY_BYTES = qint64(4) << 30;
+    static constexpr int MAX_EXTRACT_ENTRIES = 100000;
+
+    struct sExtractLimits {
+        // The unpacked stream (headers and data), and the data of the entries summed.
+        qint64 maxTotalBytes = MAX_EXTRACT_TOTAL_BYTES;
+        // One entry's data, holes of a sparse entry included.
+        qint64 maxEntryBytes = MAX_EXTRACT_ENTRY_BYTES;
+        int maxEntries = MAX_EXTRACT_ENTRIES;
+    };
+    // Why an extraction stopped.
+    enum eExtractResult : int {
+        EXTRACT_OK = 0,
+        EXTRACT_FAILED = 1,        // unreadable, damaged, truncated or refused entries
+        EXTRACT_TOO_LARGE = 2,     // past one of the limits
+    };
+
     // Packs the folder (its own name leads every entry name) into the archive; the archive
     // name's suffix is made to fit the compression. True when everything was written.
     static bool ArchiveDirectory(QString const& folder, QString const& archiveFilePath, eCompressionType type,
@@ -50,6 +74,9 @@ public:
     // Unpacks the archive into the destination folder (created when missing). Changes the
     // process's working folder while it runs; extractions are serialised.
     static bool Extract(QString const& archiveFilePath, QString const& destination);
+    // The same within the limits; what stopped it in the result.
+    static eExtractResult Extract(QString const& archiveFilePath, QString const& destination,
+                                  sExtractLimits const& limits);
     static QStringList GetFileList(QString const& archiveFilePath);
 
     static QString GetCompleteSuffix(eCompressionType type);

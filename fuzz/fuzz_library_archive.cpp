@@ -3,11 +3,14 @@
 // archive (or a plain tar, or the bytes as they stand), so that the import gets past the
 // unpacking. Whatever it decides, it keeps nothing outside its own private folder, every
 // entry it lists is a plain file (never a link) directly in a type folder under "Libraries"
-// with a name ending in ".lbf", and its folder is gone once the import is dropped.
+// with a name ending in ".lbf", and its folder is gone once the import is dropped. The
+// import's own caps are far past any input; the same counting is held to small ones as well.
 //
 // Input: a flags byte, then members.
 //   flags   bit 0: the rest of the input is the archive's bytes as they stand
 //           bit 1: a plain tar rather than a gzip'd one
+//           bit 2: the archive is also unpacked within small caps (of the size an input
+//                  reaches), which it must keep to, or be refused leaving nothing
 //   member  UBYTE kind, UBYTE detail, UWORD length, that many bytes (cut short at the end).
 //           Kinds (modulo 4): 0 an entry file "Libraries/<type folder of detail>/<data>.lbf"
 //           (detail 13 and above: a folder that is no type's); 1 a folder of that name; 2 a
@@ -16,6 +19,7 @@
 //           content (detail modulo 3).
 #include "FuzzArchive.h"
 
+#include "Common/ArchiveManager.h"
 #include "SystemManager/Library/LibraryArchive.h"
 #include "SystemManager/Library/LibraryEntry.h"
 #include "TWNet/Core/Trace.h"
@@ -30,6 +34,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <set>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -140,5 +146,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (!Below(tmp).isEmpty())
         abort();
+
+    if (flags & 4) {
+        cArchiveManager::sExtractLimits limits;
+        limits.maxTotalBytes = 4096;
+        limits.maxEntryBytes = 1024;
+        limits.maxEntries = 8;
+        QString const capped = tmp + "/capped";
+        cArchiveManager::eExtractResult const result = cArchiveManager::Extract(input, capped, limits);
+        if (result != cArchiveManager::EXTRACT_OK) {
+            if (QFileInfo::exists(capped) || QFileInfo(capped).isSymLink())
+                abort();   // a refused extraction keeps nothing
+            return 0;
+        }
+        // Each file once, however many links name it.
+        std::set<std::pair<dev_t, ino_t>> seen;
+        qint64 total = 0;
+        for (QString const& path : Below(capped)) {
+            struct stat st {};
+            if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+                continue;
+            if (st.st_size > limits.maxEntryBytes)
+                abort();
+            if (seen.insert({st.st_dev, st.st_ino}).second)
+                total += st.st_size;
+        }
+        if (total > limits.maxTotalBytes)
+            abort();
+        QDir(capped).removeRecursively();
+    }
     return 0;
 }

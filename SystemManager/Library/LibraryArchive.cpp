@@ -71,12 +71,26 @@ bool cLibraryArchiveImport::Unpack(QString const& archivePath, QString& error)
         error = QStringLiteral("Unable to read %1").arg(QDir::toNativeSeparators(archivePath));
         return false;
     }
-    if (!cArchiveManager::Extract(archivePath, mFolder->path())) {
-        mFolder.reset();
+    cArchiveManager::sExtractLimits limits;
+    limits.maxTotalBytes = nLibraryArchive::MAX_ARCHIVE_BYTES;
+    limits.maxEntryBytes = nLibraryArchive::MAX_MEMBER_BYTES;
+    limits.maxEntries = nLibraryArchive::MAX_MEMBERS;
+    switch (cArchiveManager::Extract(archivePath, mFolder->path(), limits)) {
+    case cArchiveManager::EXTRACT_OK:
+        return true;
+    case cArchiveManager::EXTRACT_TOO_LARGE:
+        error = QStringLiteral("The archive is larger than a library archive may be (at most %1 MB unpacked, "
+                               "%2 members, %3 MB a member)")
+                    .arg(nLibraryArchive::MAX_ARCHIVE_BYTES >> 20)
+                    .arg(nLibraryArchive::MAX_MEMBERS)
+                    .arg(nLibraryArchive::MAX_MEMBER_BYTES / 1000000.0, 0, 'f', 1);
+        break;
+    case cArchiveManager::EXTRACT_FAILED:
         error = QStringLiteral("The archive is damaged or holds unsafe paths");
-        return false;
+        break;
     }
-    return true;
+    mFolder.reset();
+    return false;
 }
 
 QList<nLibraryArchive::sMember> cLibraryArchiveImport::Members() const

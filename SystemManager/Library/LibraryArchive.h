@@ -2,6 +2,10 @@
 // Library archives (".lba"): a gzip'd ustar archive whose members are
 // Libraries/<type folder>/<entry name>.lbf. The working folders are private temporary folders
 // of their own for each export and import, never fixed names in the shared temporary folder.
+// An import unpacks at most what a library can hold: a larger archive (a compressed bomb, or
+// one damaged into a huge member) is refused while it is read, and nothing of it is kept.
+#include "SystemManager/Library/LibraryFile.h"
+
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
@@ -11,6 +15,13 @@ namespace nLibraryArchive
 {
 constexpr char const* EXTENSION = ".lba";
 constexpr char const* ROOT_FOLDER = "Libraries";
+
+// The largest entry file: the type, version and count bytes, then every object at its longest.
+constexpr qint64 MAX_MEMBER_BYTES = 3 + qint64(nLibraryFile::MAX_OBJECTS) * (3 + nLibraryFile::MAX_PAYLOAD);
+// A whole archive unpacked (headers included): thousands of ordinary entries.
+constexpr qint64 MAX_ARCHIVE_BYTES = qint64(64) << 20;
+// Members, folders counted.
+constexpr int MAX_MEMBERS = 10000;
 
 struct sMember {
     int entryType = 0;

@@ -79,6 +79,9 @@ cLibraryManager::cLibraryManager(cSystemManager& systemManager)
 
 cLibraryManager::~cLibraryManager()
 {
+    // An unpack still running is bounded by the archive's caps.
+    if (mImportReader)
+        mImportReader->wait();
     for (int type = 0; type < NUMBER_OF_LIBRARY_ENTRY_TYPES; ++type)
         Release(mEntryLists[type]);
     mUserEntries.clear();
@@ -96,6 +99,7 @@ void cLibraryManager::UnregisterAndDeleteLater()
         mSeekPaths.clear();
     }
     mStepTimer.stop();
+    mRetired = true;
     for (int type = 0; type < NUMBER_OF_LIBRARY_ENTRY_TYPES; ++type)
         DeleteEntriesWithoutSignal(type);
     mUserEntries.clear();
@@ -658,18 +662,54 @@ void cLibraryManager::exportUserLibraries(QUrl Location)
 void cLibraryManager::setImportArchive(QUrl Location)
 {
     QString const archive = Location.isLocalFile() ? Location.toLocalFile() : Location.toString();
-    clearImportArchive();
-    mImport.reset(new cLibraryArchiveImport);
-    QString error;
-    if (!mImport->Unpack(archive, error)) {
-        mImport.reset();
-        TRACE_ERR("Library import of %s failed: %s", archive.toLocal8Bit().constData(), error.toLocal8Bit().constData());
-        mSystemManager.SetIsBusy(false);
-        ReportFailure(IMPORT_FAILED_TEXT + error);
+    if (mImportReader) {
+        TRACE_ERR("Library import of %s ignored: another archive is still being read",
+                  archive.toLocal8Bit().constData());
         return;
     }
+    clearImportArchive();
+    mSystemManager.SetIsBusy(true);
+    // The worker touches only this and the archive's own folder; the manager waits for it
+    // before it goes. The unpacked archive is taken out of it on the GUI thread, so that it
+    // goes (with its folder) when the import is cleared, not when the thread object does.
+    auto read = std::make_shared<sImportRead>();
+    read->import = std::make_unique<cLibraryArchiveImport>();
+    mImportReader = QThread::create([archive, read] {
+        if (!read->import->Unpack(archive, read->error) && read->error.isEmpty())
+            read->error = QStringLiteral("Unable to read %1").arg(QDir::toNativeSeparators(archive));
+    });
+    mImportReader->setObjectName(QStringLiteral("Library import"));
+    connect(mImportReader, &QThread::finished, this, [this, archive, read] { ImportArchiveRead(archive, *read); });
+    connect(mImportReader, &QThread::finished, mImportReader, &QObject::deleteLater);
+    mImportReader->start();
+    emit importArchiveReadingChanged();
+}
+
+void cLibraryManager::ImportArchiveRead(QString const& archive, sImportRead& read)
+{
+    mImportReader = nullptr;
+    emit importArchiveReadingChanged();
+    mSystemManager.SetIsBusy(false);
+    std::unique_ptr<cLibraryArchiveImport> import = std::move(read.import);
+    // Read for a unit page that has gone: nothing is offered.
+    if (mRetired)
+        return;
+    if (!read.error.isEmpty()) {
+        TRACE_ERR("Library import of %s failed: %s", archive.toLocal8Bit().constData(),
+                  read.error.toLocal8Bit().constData());
+        ReportFailure(IMPORT_FAILED_TEXT + read.error);
+        return;
+    }
+    mImport = std::move(import);
     mImportFolder = mImport->Folder();
     ReadArchiveEntries();
+    if (mArchiveEntries.isEmpty()) {
+        TRACE_ERR("Library import of %s: the archive holds no library entries", archive.toLocal8Bit().constData());
+        clearImportArchive();
+        ReportFailure(IMPORT_FAILED_TEXT + QStringLiteral("The archive holds no library entries"));
+        return;
+    }
+    emit importArchiveReady();
 }
 
 void cLibraryManager::ReadArchiveEntries()
@@ -710,10 +750,12 @@ void cLibraryManager::importArchiveLibraries()
         QString error;
         if (!in.open(QIODevice::ReadOnly)) {
             error = QStringLiteral("cannot read %1").arg(source);
+        } else if (in.size() > nLibraryArchive::MAX_MEMBER_BYTES) {
+            error = QStringLiteral("%1 is larger than a library entry can be").arg(source);
         } else if (!QDir().mkpath(QFileInfo(destination).absolutePath())) {
             error = QStringLiteral("cannot create %1").arg(QFileInfo(destination).absolutePath());
         } else {
-            nLibraryArchive::WriteWhole(destination, in.readAll(), error);
+            nLibraryArchive::WriteWhole(destination, in.read(nLibraryArchive::MAX_MEMBER_BYTES), error);
         }
         if (!error.isEmpty()) {
             TRACE_ERR("Library import of '%s': %s", entry->name().toLocal8Bit().constData(),

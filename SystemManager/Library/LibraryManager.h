@@ -14,6 +14,11 @@
 // A store drops whatever runs. The lookup or status request it leaves unanswered is noted,
 // and its late answer is dropped rather than taken for a step of the new store: lookups are
 // answered by a registry (source handle 0), status requests by the object asked.
+//
+// An archive chosen for import is unpacked on a worker thread (within the archive's caps),
+// the window showing busy meanwhile; the entries are listed, busy cleared and
+// importArchiveReady emitted back on the GUI thread, and only then does the page open its
+// choice: a modal choice under the busy overlay could never be reached.
 #include "SystemManager/Library/LibraryArchive.h"
 #include "SystemManager/Library/LibraryEntry.h"
 #include "SystemManager/Library/LibraryFile.h"
@@ -24,8 +29,10 @@
 #include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <atomic>
@@ -42,6 +49,7 @@ class cLibraryManager : public cQObjectCppOwned, public cSeekObject
     Q_PROPERTY(QList<QObject*> archiveLibraryEntries READ archiveLibraryEntries NOTIFY archiveLibraryEntriesChanged)
     Q_PROPERTY(int selectedType READ selectedType WRITE setSelectedType NOTIFY libraryEntriesChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(bool importArchiveReading READ importArchiveReading NOTIFY importArchiveReadingChanged)
 public:
     enum eOperationState : int { IDLE = 0, RECALLING = 1, STORING_LOOKUP = 2, STORING_STATUS = 3 };
 
@@ -61,6 +69,8 @@ public:
     int selectedType() const { return mSelectedType; }
     void setSelectedType(int type);
     bool busy() const { return mState.load() != IDLE; }
+    // An archive chosen for import is being unpacked.
+    bool importArchiveReading() const { return !mImportReader.isNull(); }
     // The entries of one type's list (factory and user), in list order.
     QList<QObject*> EntriesOfType(int type) const;
 
@@ -103,6 +113,9 @@ signals:
     void StoreCompleteSignal(int WhichType);
     // A failure found on the message-poll thread, shown on the GUI thread.
     void FailureInternalSignal(QString message);
+    // The chosen archive is unpacked and its entries listed (archiveLibraryEntries).
+    void importArchiveReady();
+    void importArchiveReadingChanged();
 
 protected:
     void EntrypointMessage(cTWNetMessage& message) override;
@@ -135,6 +148,12 @@ private:
     void UpdateAllUserEntries();
     void DeleteEntriesWithoutSignal(int type);
     void ReadArchiveEntries();
+    // What the unpacking thread hands back.
+    struct sImportRead {
+        std::unique_ptr<cLibraryArchiveImport> import;
+        QString error;
+    };
+    void ImportArchiveRead(QString const& archive, sImportRead& read);
     static void SelectAll(QList<QObject*> const& entries, bool selected);
     static void Release(QList<QObject*>& entries);
 
@@ -159,6 +178,9 @@ private:
 
     std::unique_ptr<cLibraryArchiveImport> mImport;
     QString mImportFolder;
+    // The thread unpacking the chosen archive, while it runs.
+    QPointer<QThread> mImportReader;
+    bool mRetired = false;
 
     QTimer mStepTimer;
     int mStepTimeoutMs = DEFAULT_STEP_TIMEOUT_MS;

@@ -1,5 +1,6 @@
 #include "SystemManager/ScenePages/AudioPlaybackBackend.h"
 
+#include "SystemManager/ScenePages/AudioTrackFile.h"
 #include "SystemManager/ScenePages/ConfigAudioDownloader.h"
 #include "SystemManager/SystemManager.h"
 #include "TWNet/Core/Syscall.h"
@@ -495,6 +496,19 @@ void cAudioPlaybackBackend::uploadFiles(QList<QUrl> Urls)
             return;
         }
         paths << path;
+    }
+    // The unit takes any file as a track; one it cannot play goes no further than here.
+    QStringList refused;
+    for (QString const& path : qAsConst(paths)) {
+        QString const why = nAudioTrackFile::WhyUnplayable(path, mSupportsFLAC);
+        if (why.isEmpty())
+            continue;
+        TRACE_ERR("Track file %s not uploaded: %s", path.toLocal8Bit().constData(), why.toLocal8Bit().constData());
+        refused << QStringLiteral("Unable to upload %1: %2").arg(QFileInfo(path).fileName(), why);
+    }
+    if (!refused.isEmpty()) {
+        mSystemManager.showMainDialog(refused.join('\n'));
+        return;
     }
     UploadFilesToUnit(paths, false, false);
 }

@@ -2,8 +2,8 @@
 // The audio playback page's backend ("SM Audio Playback", 12 parameters numbered like the
 // unit's "Playback Manager"): the unit's stored tracks, its disk usage, split mono and what
 // each playback slot plays, all from the unit's informs over synced links; tracks go up
-// through the file sender "SM Audio Playback Uploader" (checked against the free space
-// first), are deleted with methods 257 and 258, and come down, all of them, through a
+// through the file sender "SM Audio Playback Uploader" (checked first to be tracks the unit
+// can play, then against the free space), are deleted with methods 257 and 258, and come down, all of them, through a
 // cConfigAudioDownloader (the show-file save). Other pages label tracks through the track
 // name object.
 //

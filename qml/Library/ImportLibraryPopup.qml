@@ -1,5 +1,7 @@
 // The entries of an unpacked library archive to copy into the user library. Entries that
 // would replace or shadow one of the same name and type are imported only once confirmed.
+// However the popup closes (OK, Cancel, Escape, a close of every popup), the unpacked archive
+// goes with it.
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import BrindletComponents 1.0
@@ -8,12 +10,10 @@ LibrarySelectionPopup {
     id: popup
     objectName: "importLibraryPopup"
     property var libraryManager: null
-    property var busyOwner: typeof systemManager !== "undefined" ? systemManager : null
 
     function importSelected() {
         libraryManager.importArchiveLibraries()
         close()
-        libraryManager.clearImportArchive()
     }
 
     heading: "Select libraries to import"
@@ -26,11 +26,11 @@ LibrarySelectionPopup {
         else
             importSelected()
     }
-    onCancelled: {
-        libraryManager.clearImportArchive()
-        if (busyOwner)
-            busyOwner.isBusy = false
-        close()
+    onCancelled: close()
+    onClosed: {
+        collision.close()
+        if (libraryManager)
+            libraryManager.clearImportArchive()
     }
 
     BrindletConfirmDialog {
@@ -38,6 +38,5 @@ LibrarySelectionPopup {
         objectName: "importCollisionConfirm"
         messageText: "Warning: imported libraries with the same name and\ntype will overwrite current versions.\n\nContinue?"
         onOk: popup.importSelected()
-        onCancel: if (popup.busyOwner) popup.busyOwner.isBusy = false
     }
 }

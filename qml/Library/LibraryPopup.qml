@@ -121,6 +121,9 @@ BrindletPopup {
             BrindletListBox {
                 id: list
                 objectName: "libraryPopupList"
+                // The rows show the choice themselves: the view's own highlight would mark the first
+                // row as chosen when nothing is.
+                Component.onCompleted: view.highlight = null
                 width: 200; height: 250
                 model: popup.entries
                 delegate: Rectangle {

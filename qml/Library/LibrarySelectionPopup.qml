@@ -37,6 +37,9 @@ BrindletPopup {
         BrindletListBox {
             id: list
             objectName: "librarySelectionList"
+            // The rows show the choice themselves: the view's own highlight would mark the first
+            // row as chosen when nothing is.
+            Component.onCompleted: view.highlight = null
             anchors.horizontalCenter: parent.horizontalCenter
             width: 300; height: 250
             model: popup.entries

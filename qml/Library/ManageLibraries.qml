@@ -2,6 +2,7 @@
 // the export and import of library archives.
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import QtQuick.Window 2.15
 import BrindletComponents 1.0
 import "qrc:/qml"
 
@@ -51,6 +52,13 @@ Item {
     Connections {
         target: page.libraryManager
         function onUserLibraryEntriesChanged() { page.restoreSelection() }
+        // The file dialog has gone: the window takes the keys back (where no window manager
+        // hands them on, Escape would reach nothing), then the choice opens.
+        function onImportArchiveReady() {
+            if (page.Window.window)
+                page.Window.window.requestActivate()
+            importPopup.open()
+        }
     }
 
     Row {
@@ -75,10 +83,7 @@ Item {
                 width: 160; height: 40
                 text: "Import Libraries"
                 enabled: page.libraryManager !== null
-                onClicked: {
-                    page.setBusy(true)
-                    importDialog.openInDocuments()
-                }
+                onClicked: importDialog.openInDocuments()
             }
         }
 
@@ -92,6 +97,9 @@ Item {
             BrindletListBox {
                 id: list
                 objectName: "userLibrariesList"
+                // The rows show the choice themselves: the view's own highlight would mark the first
+                // row as chosen when nothing is.
+                Component.onCompleted: view.highlight = null
                 width: 280; height: 250
                 model: page.entries
                 delegate: Rectangle {
@@ -204,13 +212,9 @@ Item {
         title: "Select library archive file"
         nameFilters: ["Library archive files (*.lba)"]
         selectExisting: true
-        onAccepted: {
-            page.libraryManager.setImportArchive(fileUrl)
-            // A failed unpack has said so and cleared busy; there is nothing to choose from.
-            if (page.busyOwner && !page.busyOwner.isBusy)
-                return
-            importPopup.open()
-        }
-        onRejected: page.setBusy(false)
+        // The backend shows busy while it unpacks the archive, and asks for the choice once the
+        // entries are listed (a failure says so instead): the choice never opens under the busy
+        // overlay, which would keep every click and key from it.
+        onAccepted: page.libraryManager.setImportArchive(fileUrl)
     }
 }

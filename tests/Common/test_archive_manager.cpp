@@ -12,6 +12,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <clocale>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -542,6 +543,82 @@ TEST_F(ArchiveTest, DamagedArchivesLeaveNoHalfFolder)
             }
         }
     }
+}
+
+// An extraction within limits counts what it unpacks, whatever the entries declare: past a
+// limit it stops, says so in its result and the log, and takes back what it wrote; an archive
+// just within them unpacks whole.
+TEST_F(ArchiveTest, LimitsStopAnExtractionAndTakeBackWhatItWrote)
+{
+    cArchiveManager::sExtractLimits limits;
+    limits.maxTotalBytes = 1 << 20;
+    limits.maxEntryBytes = 100000;
+    limits.maxEntries = 12;
+    auto const files = [](int count, int size) {
+        std::vector<sEntry> entries{{"top", AE_IFDIR, {}, {}, {}, 0755}};
+        for (int i = 0; i < count; ++i)
+            entries.push_back({"top/f" + QByteArray::number(i), AE_IFREG, Pattern(size, unsigned(i)), {}, {}});
+        return entries;
+    };
+    // A sparse entry: one block of data far into a file, within the limit only when its
+    // holes are left out.
+    auto const sparse = [&](QString const& path) {
+        archive* a = archive_write_new();
+        archive_write_set_format_pax(a);
+        ASSERT_EQ(ARCHIVE_OK, archive_write_open_filename(a, QFile::encodeName(path).constData()));
+        archive_entry* e = archive_entry_new();
+        archive_entry_copy_pathname(e, "holes");
+        archive_entry_set_filetype(e, AE_IFREG);
+        archive_entry_set_perm(e, 0644);
+        archive_entry_set_size(e, 600000);
+        archive_entry_sparse_add_entry(e, 590000, 10000);
+        archive_write_header(a, e);
+        QByteArray const data = Pattern(10000, 9);
+        archive_write_data(a, data.constData(), size_t(data.size()));
+        archive_entry_free(e);
+        archive_write_close(a);
+        archive_write_free(a);
+    };
+    struct sCase {
+        char const* label;
+        std::function<void(QString const&)> make;
+        cArchiveManager::eExtractResult expected;
+    } const cases[] = {
+        {"ten files just within every limit", [&](QString const& p) { WriteRawArchive(p, files(10, 99000), true); },
+         cArchiveManager::EXTRACT_OK},
+        {"a file past the entry limit", [&](QString const& p) { WriteRawArchive(p, files(2, 100001), true); },
+         cArchiveManager::EXTRACT_TOO_LARGE},
+        {"more entries than allowed", [&](QString const& p) { WriteRawArchive(p, files(12, 1), true); },
+         cArchiveManager::EXTRACT_TOO_LARGE},
+        {"files within the entry limit, past the total", [&](QString const& p) { WriteRawArchive(p, files(11, 99000)); },
+         cArchiveManager::EXTRACT_TOO_LARGE},
+        {"a sparse file whose holes pass the entry limit", sparse, cArchiveManager::EXTRACT_TOO_LARGE},
+        {"headers alone past the total", [&](QString const& p) { WriteRawArchive(p, files(3000, 0), true); },
+         cArchiveManager::EXTRACT_TOO_LARGE},
+    };
+    int i = 0;
+    for (sCase const& c : cases) {
+        SCOPED_TRACE(c.label);
+        QString const archive = base + QString("/limits%1").arg(++i);
+        c.make(archive);
+        QString const dest = base + QString("/out%1").arg(i);
+        ASSERT_TRUE(WriteFile(dest + "/mine.txt", "stays"));
+        QMap<QString, QByteArray> const before = Tree(dest);
+        cLogCapture log;
+        cArchiveManager::sExtractLimits caseLimits = limits;
+        if (i == 6)
+            caseLimits.maxEntries = 5000;   // the headers' own count is not what stops it
+        EXPECT_EQ(cArchiveManager::Extract(archive, dest, caseLimits), c.expected);
+        if (c.expected == cArchiveManager::EXTRACT_OK) {
+            EXPECT_EQ(Tree(dest).size(), 1 + 1 + 10);
+            EXPECT_EQ(ReadFile(dest + "/top/f3"), Pattern(99000, 3));
+            continue;
+        }
+        EXPECT_TRUE(log.HasError("Fatal error")) << log.Errors().join('\n').toStdString();
+        EXPECT_EQ(Tree(dest), before);
+    }
+    // Without limits of its own, an extraction has the defaults.
+    EXPECT_TRUE(cArchiveManager::Extract(base + "/limits4", base + "/defaults"));
 }
 
 } // namespace

@@ -63,7 +63,7 @@ Item {
     Entry { id: entryC; name: "C" }
 
     LibraryPopup { id: popup; parent: root; libraryManager: library }
-    ImportLibraryPopup { id: importPopup; parent: root; libraryManager: library; busyOwner: null }
+    ImportLibraryPopup { id: importPopup; parent: root; libraryManager: library }
 
     TestCase {
         name: "LibraryPages"

@@ -1,10 +1,11 @@
 // The audio playback and scheduled events pages of the real main window with an offline
 // ZRX-16 (it has one playback slot): tracks chosen in the file dialog go up and come back as
-// the unit's list, are deleted, and an upload that does not fit is refused with the page's
-// warning; an event made in the editor fires on the unit's clock (driven here, never the
+// the unit's list, are deleted, an upload that does not fit is refused with the page's
+// warning, and a file named .wav that is none is refused with the reason; an event made in the editor fires on the unit's clock (driven here, never the
 // host's) and its row turns inactive without any action on the page.
 #include "E2EMainWindow.h"
 #include "TestClock.h"
+#include "WavFileBuilder.h"
 
 #include "UnitFirmware/Core/Services/ScheduledEventManager.h"
 #include "UnitFirmware/Core/VBBox.h"
@@ -78,8 +79,11 @@ TEST_F(E2EPlaybackAndEvents, TracksGoUpAreListedAndDeletedAndTooMuchIsRefused)
     ASSERT_TRUE(WaitShown(QStringLiteral("playbackDiskUsage")));
 
     QTemporaryDir files;
-    WriteFile(files.filePath("Doorbell.wav"), QByteArray(3000000, 'd'));
-    WriteFile(files.filePath("Chime.mp3"), QByteArray(800, 'c'));
+    // A WAV file the unit plays (16-bit stereo) and an MP3 file with its tag.
+    WriteFile(files.filePath("Doorbell.wav"),
+              cWavFileBuilder::Riff(cWavFileBuilder::Chunk("fmt ", cWavFileBuilder::Format(1, 2, 16)) +
+                                    cWavFileBuilder::Chunk("data", QByteArray(3000000 - 44, 'd'))));
+    WriteFile(files.filePath("Chime.mp3"), "ID3" + QByteArray(797, 'c'));
     ASSERT_TRUE(Click(QStringLiteral("uploadTracksButton")));
     ASSERT_TRUE(WaitFileDialog());
     QString const both =
@@ -123,6 +127,19 @@ TEST_F(E2EPlaybackAndEvents, TracksGoUpAreListedAndDeletedAndTooMuchIsRefused)
     EXPECT_TRUE(ShowsText(QStringLiteral("notEnoughSpaceWarning"),
                           QStringLiteral("Not enough space available to upload selected files")));
     Screenshot("playback_not_enough_space");
+    EXPECT_FALSE(backend->uploadingFiles());
+    EXPECT_EQ(backend->trackList()->count(), 0);
+    ASSERT_TRUE(ClickText(QStringLiteral("notEnoughSpaceWarning"), QStringLiteral("OK")));
+    ASSERT_TRUE(WaitGone(QStringLiteral("notEnoughSpaceWarning")));
+
+    // Bytes that are no sound, named as a WAV file: the main dialog says why, nothing goes.
+    backend->SetUnitSpace(100000, 0);
+    WriteFile(files.filePath("Fake.wav"), QByteArray(4000, 'f'));
+    QMetaObject::invokeMethod(backend, "uploadFiles",
+                              Q_ARG(QList<QUrl>, (QList<QUrl>{QUrl::fromLocalFile(files.filePath("Fake.wav"))})));
+    ASSERT_TRUE(WaitShown(QStringLiteral("mainDialog")));
+    Screenshot("playback_refused_track");
+    EXPECT_EQ(TakeMainDialog(), QStringLiteral("Unable to upload Fake.wav: it is not a WAV file"));
     EXPECT_FALSE(backend->uploadingFiles());
     EXPECT_EQ(backend->trackList()->count(), 0);
 }

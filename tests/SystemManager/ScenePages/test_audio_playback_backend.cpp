@@ -1,16 +1,19 @@
 // The audio playback page's backend against an offline unit in this process: files go up to
 // the unit's playback manager with progress, come back as its track list, are deleted one
-// or all, and come down again into a folder; uploads that do not fit are refused before
-// anything is sent; and the downloader's failures end it cleanly.
+// or all, and come down again into a folder; uploads that do not fit, and files the unit
+// could not play (told with the reason), are refused before anything is sent; and the
+// downloader's failures end it cleanly.
 #include "InputStripUnitFixture.h"
 #include "LogCapture.h"
 #include "RecordingNetObject.h"
 #include "QueuedSignalCount.h"
+#include "WavFileBuilder.h"
 
 #include "Common/FileLocations.h"
 #include "SystemManager/ScenePages/AudioPlaybackBackend.h"
 #include "SystemManager/ScenePages/ConfigAudioDownloader.h"
 #include "TWNet/QT/TWNetFileSender.h"
+#include "UnitFirmware/Core/Services/WAVDecode.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,6 +53,25 @@ QByteArray TrackBytes(char fill, int size = 90000)
     return b;
 }
 
+// A WAV file the unit plays, of exactly that many bytes: 16-bit stereo PCM, the samples made
+// of the fill.
+QByteArray PlayableWav(char fill, int size)
+{
+    QByteArray const head = cWavFileBuilder::Riff(cWavFileBuilder::Chunk("fmt ", cWavFileBuilder::Format(1, 2, 16)) +
+                                                  cWavFileBuilder::Chunk("data", QByteArray()));
+    QByteArray wav = cWavFileBuilder::Riff(cWavFileBuilder::Chunk("fmt ", cWavFileBuilder::Format(1, 2, 16)) +
+                                           cWavFileBuilder::Chunk("data", QByteArray(size - head.size(), fill)));
+    return wav;
+}
+
+// An MP3 file of that many bytes: an ID3 tag, then the fill.
+QByteArray PlayableMp3(char fill, int size)
+{
+    QByteArray b(size, fill);
+    b.replace(0, 3, "ID3");
+    return b;
+}
+
 class cAudioPlaybackBackendTest : public cInputStripUnitFixture
 {
 protected:
@@ -86,8 +108,8 @@ TEST_F(cAudioPlaybackBackendTest, UploadedTracksAppearAndAreDeleted)
     EXPECT_EQ(mBackend->trackList()->count(), 0);
     QDir const dir(mFiles.path());
     // A hundred messages: the page sees the first file part of the way.
-    QString const a = Write(dir, "Doorbell.wav", TrackBytes('a', 4000000));
-    QString const b = Write(dir, "Chime.mp3", TrackBytes('b', 1000));
+    QString const a = Write(dir, "Doorbell.wav", PlayableWav('a', 4000000));
+    QString const b = Write(dir, "Chime.mp3", PlayableMp3('b', 1000));
     ASSERT_FALSE(a.isEmpty());
     ASSERT_FALSE(b.isEmpty());
 
@@ -124,7 +146,7 @@ TEST_F(cAudioPlaybackBackendTest, UploadedTracksAppearAndAreDeleted)
     }
     EXPECT_EQ(mBackend->filesRemaining(), 0);
     EXPECT_EQ(ReadAll(QDir(cFileLocations::AudioFileDirectory()).filePath("00001 - Doorbell.wav")),
-              TrackBytes('a', 4000000));
+              PlayableWav('a', 4000000));
     EXPECT_TRUE(WaitFor([&] { return mBackend->kBytesUsed() == 3908; }, 10000)) << mBackend->kBytesUsed();
 
     auto* labels = qobject_cast<cTrackNameBackend*>(mBackend->trackNameBackend());
@@ -201,6 +223,97 @@ TEST_F(cAudioPlaybackBackendTest, ARefusedUploadIsToldAndTheNextOneGoesThrough)
     EXPECT_TRUE(mBackend->UploadFilesToUnit({good}, false, false));
     ASSERT_TRUE(WaitFor([&] { return mBackend->trackList()->count() == 1 && !mBackend->uploadingFiles(); }, 30000));
     EXPECT_EQ(TrackLabels(), QStringList{"1: Good.wav"});
+    EXPECT_EQ(dialogs.count(), 1);
+}
+
+// Files chosen in the dialog that the unit could not play are refused before anything is
+// sent, each with the reason; WAV files are judged as the unit's own decoder reads them, and
+// those it plays, MP3 files among them, go up.
+TEST_F(cAudioPlaybackBackendTest, TracksTheUnitCannotPlayAreRefusedWithTheReasonBeforeSending)
+{
+    using B = cWavFileBuilder;
+    ASSERT_TRUE(Start());
+    QDir const dir(mFiles.path());
+    QByteArray const stereo = B::Pcm(2, 16, {1, -1, 2, -2, 3, -3});
+    QByteArray noise(5000, '\0');
+    unsigned seed = 12;
+    for (char& c : noise)
+        c = char((seed = seed * 1103515245u + 12345u) >> 16);
+    QByteArray mp3Frame = QByteArray::fromHex("FFFB9064") + QByteArray(413, '\x55');
+    struct sCase {
+        char const* name;
+        QByteArray bytes;
+        char const* reason;   // empty: the unit plays it
+    } const cases[] = {
+        {"Noise.wav", noise, "it is not a WAV file"},
+        {"Stub.wav", stereo.left(10), "its WAV header is cut short"},
+        {"CutFormat.wav", stereo.left(30), "its format chunk is cut short"},
+        {"NoData.wav", B::Riff(B::Chunk("fmt ", B::Format(1, 2, 16))), "it has no audio data"},
+        {"Silent.wav", B::Pcm(2, 16, {}), "it holds no audio"},
+        {"Float.wav", B::Riff(B::Chunk("fmt ", B::Format(3, 2, 32)) + B::Chunk("data", QByteArray(64, '\0'))),
+         "its samples are not PCM (format 3); the unit plays 16- and 24-bit PCM"},
+        {"Eight.wav", B::Pcm(1, 8, {1, 2, 3, 4}), "its samples are 8-bit; the unit plays 16- and 24-bit PCM"},
+        {"ThirtyTwo.wav", B::Riff(B::Chunk("fmt ", B::Format(1, 2, 32)) + B::Chunk("data", QByteArray(64, '\0'))),
+         "its samples are 32-bit; the unit plays 16- and 24-bit PCM"},
+        {"NoChannels.wav", B::Riff(B::Chunk("fmt ", B::Format(1, 0, 16)) + B::Chunk("data", QByteArray(64, '\0'))),
+         "it has no channels"},
+        {"BigList.wav",
+         B::Riff(B::Chunk("LIST", QByteArray(4000, 'l')) + B::Chunk("fmt ", B::Format(1, 2, 16)) +
+                 B::Chunk("data", B::Samples({1, 2}, 16))),
+         "its 'LIST' chunk is too large for the unit's player to pass over (4000 bytes, at most 2303)"},
+        {"Words.mp3", "These are words, not sound.", "it is not an MP3 file"},
+        {"Lossless.flac", "fLaC" + QByteArray(100, '\0'), "the unit plays WAV and MP3 files"},
+        {"Notes.txt", "notes", "the unit plays WAV and MP3 files"},
+        {"Stereo.wav", stereo, ""},
+        {"Mono24.wav", B::Pcm(1, 24, {-8388608, 8388607}), ""},
+        {"Extensible.WAV", B::Riff(B::Chunk("fmt ", B::Format(0xFFFE, 2, 24, 24)) + B::Chunk("data", B::Samples({1, 2}, 24))), ""},
+        {"SmallList.wav",
+         B::Riff(B::Chunk("LIST", QByteArray(100, 'l')) + B::Chunk("fmt ", B::Format(1, 2, 16)) +
+                 B::Chunk("data", B::Samples({1, 2}, 16))),
+         ""},
+        {"Tagged.mp3", PlayableMp3('m', 600), ""},
+        {"Frames.mp3", mp3Frame, ""},
+    };
+    QSignalSpy dialogs(&SM(), &cSystemManager::showMainDialogSignal);
+    cLogCapture log;
+    QList<QUrl> playable;
+    for (sCase const& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString const path = Write(dir, c.name, c.bytes);
+        ASSERT_FALSE(path.isEmpty());
+        bool const refused = *c.reason != '\0';
+        // The unit's own decoder agrees on every WAV file.
+        if (path.endsWith(".wav", Qt::CaseInsensitive))
+            EXPECT_EQ(cWAVDecode(path.toLocal8Bit().constData()).IsAtEnd(), refused);
+        if (!refused) {
+            playable << QUrl::fromLocalFile(path);
+            continue;
+        }
+        dialogs.clear();
+        log.Clear();
+        mBackend->uploadFiles({QUrl::fromLocalFile(path)});
+        ASSERT_EQ(dialogs.count(), 1);
+        EXPECT_EQ(dialogs.at(0).at(0).toString(), QStringLiteral("Unable to upload %1: %2").arg(c.name, c.reason));
+        EXPECT_TRUE(log.HasError(QStringLiteral("not uploaded: %1").arg(c.reason))) << log.Errors().join('\n').toStdString();
+        EXPECT_FALSE(mBackend->uploadingFiles());
+        EXPECT_EQ(mBackend->filesRemaining(), 0);
+    }
+
+    // One refused file among good ones holds them all back, so that a choice goes whole.
+    dialogs.clear();
+    mBackend->uploadFiles(playable + QList<QUrl>{QUrl::fromLocalFile(dir.filePath("Noise.wav"))});
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(dialogs.at(0).at(0).toString(), QStringLiteral("Unable to upload Noise.wav: it is not a WAV file"));
+    EXPECT_FALSE(mBackend->uploadingFiles());
+
+    // Nothing of them reached the unit; the playable ones go up.
+    EXPECT_TRUE(QDir(cFileLocations::AudioFileDirectory()).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(mBackend->trackList()->count(), 0);
+    mBackend->uploadFiles(playable);
+    ASSERT_TRUE(WaitFor([&] { return mBackend->trackList()->count() == playable.size() && !mBackend->uploadingFiles(); },
+                        30000));
+    EXPECT_EQ(mBackend->trackListStrings(),
+              (QStringList{"Stereo.wav", "Mono24.wav", "Extensible.WAV", "SmallList.wav", "Tagged.mp3", "Frames.mp3"}));
     EXPECT_EQ(dialogs.count(), 1);
 }
 
