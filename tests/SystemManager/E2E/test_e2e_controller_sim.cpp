@@ -233,4 +233,42 @@ TEST_F(E2EControllerSim, ASimulatedKeyPressedWithTheMouseMutesTheUnitsInputAndLi
     EXPECT_TRUE(mWarnings.isEmpty()) << mWarnings.join('\n').toStdString();
 }
 
+// A click on a simulated key with no time between press and release, quicker than the
+// simulator's poll of its keys, still presses the unit's key: the input its record names is
+// muted and the key's lamp lights.
+TEST_F(E2EControllerSim, AQuickClickOnASimulatedKeyStillPressesTheUnitsKey)
+{
+    ASSERT_TRUE(RunOffline(QStringLiteral("runOfflineZRX32Button")));
+    cIPCtlrManager* manager = Manager("RP6 Manager 01");
+    ASSERT_NE(manager, nullptr);
+    cParamHubBoolDriver* muted = Mirror("Mixer", 33504)->BoolDriverForParam(UWORD(cMixer::INPUT_MUTE + 3));
+    ASSERT_TRUE(WaitForBuilder());
+    {
+        cSyscallMessagesPollLocker lock;
+        manager->NewSoftSwitchPressSetting(0, 1, InputMute(3));
+        manager->NewSoftLEDSetting(0, 1, InputMute(3));
+    }
+    ASSERT_FALSE(muted->value());
+    ASSERT_TRUE(Click("tabConfigure"));
+    ASSERT_TRUE(Click("configureTabControllers"));
+    ASSERT_TRUE(WaitShown("ipControllersPage"));
+    ASSERT_TRUE(Click("ipcTabRP6"));
+    ASSERT_TRUE(WaitShown("ipcSlotRow0"));
+    ASSERT_TRUE(Click("ipcSlotRow0"));
+    ASSERT_TRUE(Click("ipcOpenSimulationButton"));
+    QQuickWindow* window = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (window = SimWindow("RP6 Slot 1")) && window->isExposed(); }, 10000));
+    QQuickItem* key = In(In(window, QStringLiteral("simStrip1")), QStringLiteral("upperKey"));
+    ASSERT_TRUE(Shown(key));
+    ASSERT_TRUE(WaitForBuilder());
+
+    ASSERT_TRUE(ClickItem(key));
+    EXPECT_TRUE(WaitFor([&] { return muted->value(); }, 10000)) << "input 4 muted on the unit";
+    EXPECT_TRUE(WaitFor([&] { return key->property("lit").toBool(); }, 10000)) << "the simulated lamp lit";
+    EXPECT_FALSE(key->property("isPressed").toBool());
+    SaveWindow(window, QStringLiteral("controller_sim_rp6_quick_click"));
+    window->close();
+    EXPECT_TRUE(WaitFor([&] { return !SimWindow("RP6 Slot 1"); }, 10000));
+}
+
 } // namespace test_e2e_controller_sim
