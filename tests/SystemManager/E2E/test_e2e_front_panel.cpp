@@ -239,6 +239,16 @@ TEST_F(E2EFrontPanel, AQuickClickOnAFrontPanelKeyPressesAndReleasesTheUnitsKey)
     EXPECT_TRUE(WaitFor([&] { return ScreenIsTheUnits(); }, 10000));
     SaveWindow(window, QStringLiteral("front_panel_zrx16_quick_click"));
 
+    // The window follows its picture both ways, the smaller one after the larger included.
+    QQuickItem* picture = In(window, "frontPanelImage");
+    ASSERT_NE(picture, nullptr);
+    picture->setProperty("source", QStringLiteral("qrc:/ZRX32FrontPanel.png"));
+    EXPECT_TRUE(WaitFor([&] { return window->size() == QSize(1000, 200); }, UI_WAIT_MS)) << window->width();
+    picture->setProperty("source", QStringLiteral("qrc:/ZRX16FrontPanel.png"));
+    EXPECT_TRUE(WaitFor([&] { return window->size() == QSize(720, 200); }, UI_WAIT_MS)) << window->width();
+    EXPECT_EQ(window->minimumSize(), QSize(720, 200));
+    EXPECT_EQ(window->maximumSize(), QSize(720, 200));
+
     window->close();
     EXPECT_TRUE(WaitFor([&] { return !SM().frontPanelBackend() && !PanelWindow(); }, UI_WAIT_MS));
     cSyscallMessagesPollLocker lock;
