@@ -1,6 +1,7 @@
 #include "SystemManager/SystemManager.h"
 
 #include "SystemManager/ChannelColours.h"
+#include "SystemManager/FileDialogFolders.h"
 #include "SystemManager/RecentUnitsFile.h"
 #include "TWNet/Core/Trace.h"
 #include "TWNet/QT/UnitFinder.h"
@@ -307,6 +308,7 @@ bool cSystemManager::eventFilter(QObject* object, QEvent* event)
         mControlKeyDown = control;
         emit controlKeyDownChanged();
     }
+    cFileDialogLook::Watch(object, event);
     return QObject::eventFilter(object, event);
 }
 

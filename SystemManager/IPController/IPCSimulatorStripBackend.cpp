@@ -162,6 +162,10 @@ void cIPCSimulatorStripBackend::CreateDrivers()
         break;
     default: TRACE_ERR("Cannot Create Strip for invalid IP Manager type %d", mType); break;
     }
+    // Keys: a click quicker than the drivers' poll still presses and releases the unit's key.
+    for (cQtBooleanSwitchDriver* key : {mUpperSwitch, mLowerSwitch, mShiftControl})
+        if (key)
+            key->SetSendsEveryChange(true);
 }
 
 void cIPCSimulatorStripBackend::CreateAssignments(UBYTE remove)

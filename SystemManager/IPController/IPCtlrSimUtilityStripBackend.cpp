@@ -61,6 +61,8 @@ cIPCtlrSimUtilityStripBackend::cIPCtlrSimUtilityStripBackend(QString const& unit
                                              true, this);
     mViewLED = new cQtIntegerSwitchDriver(name("IP Controller Soft LED %02d", keys.viewKey).constData(), divisor, true,
                                           this);
+    // Keys: a click quicker than the drivers' poll still presses and releases the unit's key.
+    mViewSwitch->SetSendsEveryChange(true);
     QQmlEngine::setObjectOwnership(mViewSwitch, QQmlEngine::CppOwnership);
     QQmlEngine::setObjectOwnership(mViewLED, QQmlEngine::CppOwnership);
     for (int k = 0; k < LAYERS; ++k) {
@@ -69,6 +71,7 @@ cIPCtlrSimUtilityStripBackend::cIPCtlrSimUtilityStripBackend(QString const& unit
             name("IP Controller Soft Switch %02d", keys.firstLayerKey + k).constData(), divisor, true, this);
         auto* lamp = new cQtIntegerSwitchDriver(name("IP Controller Soft LED %02d", keys.firstLayerKey + k).constData(),
                                                 divisor, true, this);
+        key->SetSendsEveryChange(true);
         QQmlEngine::setObjectOwnership(key, QQmlEngine::CppOwnership);
         QQmlEngine::setObjectOwnership(lamp, QQmlEngine::CppOwnership);
         mLayerSwitches.append(key);

@@ -219,6 +219,14 @@ void cEmbeddedRecallFormBackend::UnitChanged(int index)
 {
     setSceneRange(1, NUMBER_OF_USER_SCENES);
     delete mAddressTest.data();
+    // The names of the unit chosen before go at once: until the new unit's come (or when it
+    // cannot be reached) the preset shows its number, never another unit's name for it.
+    {
+        cSyscallMessagesPollLocker lock;
+        delete mSceneNameGetter;
+        mSceneNameGetter = nullptr;
+    }
+    setTargetScene(mSceneNumberDriver->GetNetworkValue());
     if (index == CUSTOM_IP_INDEX && mSystemManager.isIPAddressValid(mCustomIpAddress)) {
         // Tried aside: a silent address takes seconds to give up on.
         mAddressTest = new cTestDottedIPAddress(this, mCustomIpAddress.toStdString());
@@ -231,12 +239,8 @@ void cEmbeddedRecallFormBackend::UnitChanged(int index)
     QByteArray path;
     if (UnitPathForEntry(index, path)) {
         ReplaceSceneNameGetter(path);
-    } else {
-        cSyscallMessagesPollLocker lock;
-        delete mSceneNameGetter;
-        mSceneNameGetter = nullptr;
+        setTargetScene(mSceneNumberDriver->GetNetworkValue());
     }
-    setTargetScene(mSceneNumberDriver->GetNetworkValue());
 }
 
 void cEmbeddedRecallFormBackend::AddressTestEnded()

@@ -29,6 +29,8 @@ cFrontPanelBackend::cFrontPanelBackend(cSystemManager& systemManager)
     mWorkingImage.fill(0xFF000000u);
     auto key = [this](QByteArray const& which) {
         auto* driver = new cQtBooleanSwitchDriver(DriverName("Switch", which).constData(), POLL_DIVISOR, true, this);
+        // A click quicker than the driver's poll still presses and releases the unit's key.
+        driver->SetSendsEveryChange(true);
         QQmlEngine::setObjectOwnership(driver, QQmlEngine::CppOwnership);
         return driver;
     };

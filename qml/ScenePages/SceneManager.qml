@@ -740,6 +740,10 @@ Item {
             active = true
             if (!item || !page.sceneManager)
                 return
+            // A popup a Loader makes has no item to sit in, and so opens at the window's corner:
+            // it is given the window's overlay, in whose middle it centres itself.
+            if (item.parent !== Overlay.overlay)
+                item.parent = Overlay.overlay
             var form = page.sceneManager.embeddedRecallBackend
             item.embeddedRecallFormBackend = form
             item.selectedScene = scene

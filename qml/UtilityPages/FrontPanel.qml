@@ -14,12 +14,22 @@ Window {
     readonly property var backend: systemManager.frontPanelBackend
     readonly property bool isZRX32: systemManager.connectedUnitType === ZRXUnitType.ZRX_32_TOVEMARK
 
-    width: panelImage.sourceSize.width
-    height: panelImage.sourceSize.height
-    minimumWidth: width
-    maximumWidth: width
-    minimumHeight: height
-    maximumHeight: height
+    // Fixed to the panel picture's size, set in one step whenever the picture changes: the
+    // limits are opened first, so that a window that had a larger picture's limits is never
+    // held at that width beside the smaller panel, whatever order the window takes them in.
+    readonly property size panelSize: panelImage.sourceSize
+    function fitToPanel() {
+        var w = panelSize.width, h = panelSize.height
+        if (w <= 0 || h <= 0)
+            return
+        minimumWidth = 0; minimumHeight = 0
+        maximumWidth = 16777215; maximumHeight = 16777215
+        width = w; height = h
+        minimumWidth = w; maximumWidth = w
+        minimumHeight = h; maximumHeight = h
+    }
+    onPanelSizeChanged: fitToPanel()
+    Component.onCompleted: fitToPanel()
     color: BrindletEnums.background
 
     Rectangle {

@@ -205,6 +205,55 @@ TEST_F(DriverTest, SwitchValueTravelsBothWaysWithinOneTick)
     EXPECT_TRUE(peer.ReceivedWithMethod(VALUE).isEmpty());
 }
 
+// A key's driver: a press and release between two polls both leave, in order, one a poll; so
+// do two quick clicks and a key pressed before its new object's first poll. The selector
+// beside it merges its changes as before.
+TEST_F(DriverTest, AKeysDriverSendsEveryPressAndReleaseHoweverQuick)
+{
+    cRecordingNetObject peer("Peer", 3);
+    cQtBooleanSwitchDriver key("Sim Key", 50, true);
+    key.SetSendsEveryChange(true);
+    LinkObjects("Sim Key", VALUE, "Peer", VALUE);
+    Tick();   // baseline
+    peer.ClearReceived();
+
+    key.setValue(true);
+    key.setValue(false);
+    EXPECT_FALSE(key.GetValue());   // QML sees the key up at once
+    for (int round = 0; round < 4; ++round)
+        Tick();
+    EXPECT_EQ(Words(peer, VALUE), (QVector<int>{1, 0}));
+
+    peer.ClearReceived();
+    for (int click = 0; click < 2; ++click) {
+        key.setValue(true);
+        key.setValue(false);
+    }
+    for (int round = 0; round < 6; ++round)
+        Tick();
+    EXPECT_EQ(Words(peer, VALUE), (QVector<int>{1, 0, 1, 0}));
+
+    // Pressed and let go before the object's first poll: the press is not its starting value.
+    cQtBooleanSwitchDriver fresh("Sim Fresh Key", 50, true);
+    fresh.SetSendsEveryChange(true);
+    fresh.setValue(true);
+    LinkObjects("Sim Fresh Key", VALUE, "Peer", VALUE + 1);
+    fresh.setValue(false);
+    for (int round = 0; round < 4; ++round)
+        Tick();
+    EXPECT_EQ(Words(peer, VALUE + 1), (QVector<int>{1, 0}));
+
+    // Without the setting a quick there-and-back is still one value or none.
+    cQtBooleanSwitchDriver lamp("Sim Lamp", 50, true);
+    LinkObjects("Sim Lamp", VALUE, "Peer", VALUE + 2);
+    Tick();
+    lamp.setValue(true);
+    lamp.setValue(false);
+    Tick();
+    Tick();
+    EXPECT_TRUE(Words(peer, VALUE + 2).isEmpty());
+}
+
 TEST_F(DriverTest, SwitchSignalsPerChange)
 {
     cRecordingNetObject peer("Peer", 2);

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtTest 1.15
+import QtQuick.Controls 2.15
 import TWDrivers 1.0
 import BrindletComponents 1.0
 
@@ -52,6 +53,11 @@ Item {
     BrindletFader { id: fader; x: 0; y: 40; driver: faderDriver; masterControl: master }
     BrindletFader { id: secondFader; x: 120; y: 40; driver: secondFaderDriver; masterControl: master }
     BrindletComboBox { id: combo; x: 250; y: 40; width: 100; height: 40; model: combo.integerModel(20) }
+    // A controller's function list: 31 entries in two columns, low at the right of the window.
+    BrindletComboBox {
+        id: functionCombo; x: 470; y: 440; width: 120; height: 34; columns: 2
+        model: functionCombo.integerModel(31).map(function(n) { return "Function " + n })
+    }
     BrindletIPEdit { id: ipEdit; x: 250; y: 100; canBeEmpty: true }
     BrindletScrollBar { id: scrollBar; x: 560; y: 40; height: 235 }
     BrindletRadioBar { id: radio; x: 250; y: 160; width: 300; height: 30; model: ["One", "Two", "Three"] }
@@ -98,6 +104,7 @@ Item {
 
         function cleanup() {
             combo.closePopup()
+            functionCombo.closePopup()
             fader.requestClosePopup()
             popup.close()
             tryVerify(function() { return !(combo.popup && combo.popup.visible) && !fader.menu.visible && !popup.visible }, 1000)
@@ -235,11 +242,55 @@ Item {
             root.windowHeightForTest = 500
         }
 
+        // Every entry has a cell (a last row half full included), the popup stays inside the
+        // window, and what the window has no room for scrolls into view: the last entry can be
+        // reached and chosen.
+        function test_dropDownKeepsEveryEntryReachable_data() {
+            return [{ tag: "room for all", window: 500, scrolls: false },
+                    { tag: "too small even shrunk", window: 200, scrolls: true }]
+        }
+        function test_dropDownKeepsEveryEntryReachable(data) {
+            root.windowHeightForTest = data.window
+            functionCombo.currentIndex = 0
+            mouseClick(functionCombo, 10, 10)
+            var popup = functionCombo.popup
+            verify(popup.opened)
+            var list = findChild(popup.contentItem, "comboBoxList") || popup.contentItem
+            compare(list.objectName, "comboBoxList")
+            fuzzyCompare(list.contentHeight, 16 * functionCombo.shownItemHeight, 0.01)
+            var topLeft = functionCombo.mapToItem(root, popup.x, popup.y)
+            verify(topLeft.x >= 0 && topLeft.y >= 0)
+            verify(topLeft.x + popup.width <= root.width + 0.5, "right edge " + (topLeft.x + popup.width))
+            verify(topLeft.y + popup.height <= data.window + 0.5, "bottom edge " + (topLeft.y + popup.height))
+            var bar = findChild(popup.contentItem, "comboBoxScrollBar")
+            verify(bar)
+            compare(bar.policy === ScrollBar.AlwaysOn, data.scrolls)
+            tryCompare(bar, "visible", data.scrolls)
+            compare(list.contentHeight > list.height + 0.5, data.scrolls)
+            // The last entry: scrolled to with the wheel, then shown inside the popup and chosen.
+            var last = findChild(list.contentItem, "comboBoxItem30")
+            verify(last)
+            for (var turn = 0; turn < 20 && list.contentY + list.height < list.contentHeight - 0.5; ++turn) {
+                mouseWheel(list, list.width / 2, list.height / 2, 0, -120)
+                wait(20)
+            }
+            tryVerify(function() { return !list.moving })
+            // (The grid places its cells before the next frame.)
+            tryVerify(function() {
+                var inList = last.mapToItem(list, 0, 0)
+                return inList.y >= -0.5 && inList.y + last.height <= list.height + 0.5
+            }, 2000, "the last entry inside the popup")
+            mouseClick(last, 5, 5)
+            compare(functionCombo.currentIndex, 30)
+            compare(functionCombo.button.text, "Function 31")
+            tryCompare(popup, "visible", false)
+            root.windowHeightForTest = 500
+        }
+
         function test_dropDownChoice() {
             combo.currentIndex = -1
             mouseClick(combo, 10, 10)
-            var grid = combo.popup.contentItem
-            var third = grid.children[2]
+            var third = findChild(combo.popup.contentItem, "comboBoxItem2")
             mouseClick(third, 5, 5)
             compare(combo.currentIndex, 2)
             compare(combo.button.text, "3")

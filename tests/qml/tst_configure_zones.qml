@@ -85,10 +85,9 @@ Item {
             var combo = item("waysCombo_" + zone)
             click(combo)
             tryVerify(function() { return combo.popup && combo.popup.opened })
-            var entries = combo.popup.contentItem.children
-            for (var i = 0; i < entries.length; ++i) {
-                if (entries[i].children.length > 0 && entries[i].children[0].text === text) {
-                    click(entries[i])
+            for (var i = 0, entry; (entry = findChild(combo.popup.contentItem, "comboBoxItem" + i)); ++i) {
+                if (entry.children.length > 0 && entry.children[0].text === text) {
+                    click(entry)
                     tryVerify(function() { return !combo.popup.opened })
                     return
                 }

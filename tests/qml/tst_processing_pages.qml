@@ -293,13 +293,13 @@ Item {
             compare(findChild(sigGen, "sigGenTitle").text, "Configure Signal Generators")
             var index = findChild(sigGen, "sigGenIndex")
             mouseClick(index, 10, 10)
-            mouseClick(index.popup.contentItem.children[2], 5, 5)
+            mouseClick(findChild(index.popup.contentItem, "comboBoxItem2"), 5, 5)
             compare(generator.index, 2)
             var type = findChild(sigGen, "sigGenType")
             var frequency = findChild(sigGen, "sigGenFrequency")
             verify(frequency.visible)
             mouseClick(type, 10, 10)
-            mouseClick(type.popup.contentItem.children[2], 5, 5)
+            mouseClick(findChild(type.popup.contentItem, "comboBoxItem2"), 5, 5)
             compare(generator.signalTypeDriver.value, 2)
             verify(!frequency.visible)    // pink noise has no frequency
             generator.signalTypeDriver.value = 3

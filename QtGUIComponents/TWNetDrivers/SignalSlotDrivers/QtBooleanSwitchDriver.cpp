@@ -28,7 +28,7 @@ bool cQtBooleanSwitchDriver::GetValue() const { return UBYTEToBool(StoredValue()
 
 void cQtBooleanSwitchDriver::setValue(bool value)
 {
-    if (!StoreValue(value ? 1 : 0))
+    if (!StoreLocalValue(value ? 1 : 0))
         return;
     emit valueChanged(value);
     emit ValuePropertyChanged();

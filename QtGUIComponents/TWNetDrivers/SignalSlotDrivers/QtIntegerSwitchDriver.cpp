@@ -22,6 +22,6 @@ void cQtIntegerSwitchDriver::WriteSwitch(UBYTE value)
 
 void cQtIntegerSwitchDriver::SetValue(int value)
 {
-    if (StoreValue(value))
+    if (StoreLocalValue(value))
         emit ValueChanged(value);
 }

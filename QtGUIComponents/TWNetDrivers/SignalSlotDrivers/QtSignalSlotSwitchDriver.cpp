@@ -26,12 +26,12 @@ bool cQtSignalSlotSwitchDriver::GetValue() const { return UBYTEToBool(StoredValu
 
 void cQtSignalSlotSwitchDriver::SetValue(int value)
 {
-    if (StoreValue(value))
+    if (StoreLocalValue(value))
         emit ValuePropertyChanged();
 }
 
 void cQtSignalSlotSwitchDriver::setValue(bool value)
 {
-    if (StoreValue(value ? 1 : 0))
+    if (StoreLocalValue(value ? 1 : 0))
         emit ValuePropertyChanged();
 }

@@ -8,6 +8,12 @@
 // signals SwitchRead(int) and netObjectNameChanged(), which this base emits for it. The
 // value is written from the message-poll thread (WriteSwitch) and the GUI thread (the
 // drivers' setters), so it is an atomic byte.
+//
+// A key's driver sends every change made here (SetSendsEveryChange): its object polls only
+// once a round, so a press let go before the next poll would otherwise never leave, and a key
+// pressed before the object's first poll would become the object's starting value. Such a
+// driver keeps the changes made here in order and hands out one per poll, asking for the next
+// round while more wait; the first poll of a new object reads the value from before them.
 #include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/QtDriverSupport.h"
 #include "TWNet/Core/SwitchObject.h"
 #include "TWNet/Core/Syscall.h"
@@ -15,6 +21,8 @@
 #include <QByteArray>
 #include <QString>
 #include <atomic>
+#include <deque>
+#include <mutex>
 
 template <class tDriver>
 class cQtSwitchDriverBase : public cSwitchBaseDriver
@@ -32,6 +40,7 @@ public:
         {
             cSyscallMessagesPollLocker lock;
             mReadClock.Start();
+            ForgetUnsentChanges();
             mAudioObject = new cSwitchObject(registryName.constData(), this, scan);
         }
         emit Driver().netObjectNameChanged();
@@ -39,18 +48,36 @@ public:
     void setNetObjectNameProperty(QString const& name) { setNetObjectName(name, true); }
     QString netObjectName() const { return nQtDriverSupport::NetObjectName(*this); }
     // Deletes the network object under the message-poll lock and forgets it.
-    void DestroyDriver() { nQtDriverSupport::ReleaseNetObject(*this); }
+    void DestroyDriver()
+    {
+        nQtDriverSupport::ReleaseNetObject(*this);
+        ForgetUnsentChanges();
+    }
+
+    // On for a key: every change made here reaches the network, each in a poll of its own.
+    void SetSendsEveryChange(bool on) { mSendsEveryChange.store(on, std::memory_order_relaxed); }
+    bool SendsEveryChange() const { return mSendsEveryChange.load(std::memory_order_relaxed); }
 
     // Polled by the network object on the message-poll thread, when the value has changed and
     // every divisor-th round, which is reported as SwitchRead.
     UBYTE ReadSwitch() override
     {
-        UBYTE const value = mValue.load(std::memory_order_relaxed);
+        UBYTE value = mValue.load(std::memory_order_relaxed);
+        if (SendsEveryChange())
+            value = NextValueToSend(value);
         if (mReadClock.Due(mPollDivisor))
             emit Driver().SwitchRead(value);
         return value;
     }
-    u32 RoundsUntilPoll() const override { return mReadClock.RoundsUntilDue(mPollDivisor); }
+    u32 RoundsUntilPoll() const override
+    {
+        if (SendsEveryChange()) {
+            std::lock_guard<std::mutex> lock(mChangesMutex);
+            if (!mUnsentChanges.empty())
+                return 1;
+        }
+        return mReadClock.RoundsUntilDue(mPollDivisor);
+    }
     // Without a network object these do nothing.
     void Link(char const* path, UWORD method, UBYTE remove, UBYTE sync, bool bidirect) override
     {
@@ -81,12 +108,60 @@ protected:
         nQtDriverSupport::cReadClock::ChangedSoon(*this);
         return true;
     }
+    // The same for a value set here (QML, a backend), which a key's driver keeps until sent.
+    bool StoreLocalValue(int value)
+    {
+        if (!SendsEveryChange())
+            return StoreValue(value);
+        std::lock_guard<std::mutex> lock(mChangesMutex);
+        UBYTE const before = mValue.load(std::memory_order_relaxed);
+        if (!StoreValue(value))
+            return false;
+        if (mUnsentChanges.empty())
+            mValueBeforeChanges = before;
+        // A bound that a hand never reaches; past it the latest value replaces the last kept.
+        if (mUnsentChanges.size() >= MAX_UNSENT_CHANGES)
+            mUnsentChanges.back() = static_cast<UBYTE>(value & 0xFF);
+        else
+            mUnsentChanges.push_back(static_cast<UBYTE>(value & 0xFF));
+        return true;
+    }
     UBYTE StoredValue() const { return mValue.load(std::memory_order_relaxed); }
 
 private:
+    static constexpr size_t MAX_UNSENT_CHANGES = 64;
+
     tDriver& Driver() { return static_cast<tDriver&>(*this); }
+
+    // Message-poll thread: the value this poll hands to the network object.
+    UBYTE NextValueToSend(UBYTE current)
+    {
+        std::lock_guard<std::mutex> lock(mChangesMutex);
+        bool const first = !mPolled;
+        mPolled = true;
+        if (mUnsentChanges.empty())
+            return current;
+        // The object takes its first poll as its starting value without sending it.
+        if (first)
+            return mValueBeforeChanges;
+        UBYTE const next = mUnsentChanges.front();
+        mUnsentChanges.pop_front();
+        return next;
+    }
+    void ForgetUnsentChanges()
+    {
+        std::lock_guard<std::mutex> lock(mChangesMutex);
+        mUnsentChanges.clear();
+        mPolled = false;
+    }
 
     std::atomic<UBYTE> mValue{0};
     UBYTE mPollDivisor;
     nQtDriverSupport::cReadClock mReadClock;
+    std::atomic<bool> mSendsEveryChange{false};
+    // Guards the three below: set on the GUI thread, taken on the message-poll thread.
+    mutable std::mutex mChangesMutex;
+    std::deque<UBYTE> mUnsentChanges;
+    UBYTE mValueBeforeChanges = 0;
+    bool mPolled = false;
 };

@@ -587,11 +587,12 @@ void cIPCtlrSoftCCSettingManager::FormatValue(UWORD value, char* text, int size)
         snprintf(text, size_t(size), "-Inf ");
         return;
     }
-    // Tenths of a dB, truncated toward zero; just below 0 dB reads 0.0, never -0.1 or -0.0.
-    int tenths = UWORDToGain(value) * 10 / 256;
-    if (tenths == -1)
-        tenths = 0;
-    snprintf(text, size_t(size), "%5.1f", tenths / 10.0);
+    // Tenths of a dB rounded half away from zero, as the application's pages show the same
+    // level (cut toward zero, -28.08 dB read -28.0 here and -28.1 there); a level that rounds
+    // to zero reads 0.0, never -0.0.
+    long const scaled = long(UWORDToGain(value)) * 10;   // tenths of a dB, times 256
+    long const tenths = scaled >= 0 ? (scaled + 128) / 256 : -((-scaled + 128) / 256);
+    snprintf(text, size_t(size), "%5.1f", tenths == 0 ? 0.0 : double(tenths) / 10.0);
 }
 
 void cIPCtlrSoftCCSettingManager::ShowValueOnScreen(UWORD value)

@@ -98,7 +98,8 @@ public:
     UWORD GetSelectedScene() const { return mSelectedScene; }
     char const* GetChannelName() const { return mChannelName; }
 
-    // The readout of a level word: "-Inf " for 0, else the gain in dB as "%5.1f".
+    // The readout of a level word: "-Inf " for 0, else the gain in dB rounded to tenths, as
+    // "%5.1f".
     static void FormatValue(UWORD value, char* text, int size);
 
     void EntrypointMessage(cTWNetMessage& message) override;

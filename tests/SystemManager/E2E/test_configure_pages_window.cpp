@@ -269,6 +269,7 @@ TEST_F(ConfigurePagesWindow, ShowFileDialogsKeepTheirFolderAndEverySaveAndRestor
     ASSERT_TRUE(Click("tabConfigure"));
     ASSERT_TRUE(WaitShown("unitConfigManagement"));
     QString const documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_TRUE(QDir().mkpath(documents));   // an account that has one
     QTemporaryDir folder;
     QTemporaryDir other;
     ASSERT_TRUE(folder.isValid() && other.isValid());

@@ -15,10 +15,12 @@
 #include "TWNet/Core/Syscall.h"
 #include "UnitFirmware/Core/IPControllers/IPCtlrLCDScreenManager.h"
 #include "UnitFirmware/Core/IPControllers/IPCtlrManager.h"
+#include "UnitFirmware/Core/IPControllers/IPCtlrSoftCCSettingManager.h"
 #include "UnitFirmware/Core/Mixing/Mixer.h"
 
 #include <QPointer>
 #include <QQmlContext>
+#include <QQmlComponent>
 #include <QQmlExpression>
 
 #include <gtest/gtest.h>
@@ -231,6 +233,84 @@ TEST_F(E2EControllerSim, ASimulatedKeyPressedWithTheMouseMutesTheUnitsInputAndLi
     if (WaitShown("mainDialog", 10000))
         ASSERT_TRUE(Click("mainDialogOkButton") && WaitGone("mainDialog", UI_WAIT_MS));
     EXPECT_TRUE(mWarnings.isEmpty()) << mWarnings.join('\n').toStdString();
+}
+
+// A click on a simulated key with no time between press and release, quicker than the
+// simulator's poll of its keys, still presses the unit's key: the input its record names is
+// muted and the key's lamp lights.
+TEST_F(E2EControllerSim, AQuickClickOnASimulatedKeyStillPressesTheUnitsKey)
+{
+    ASSERT_TRUE(RunOffline(QStringLiteral("runOfflineZRX32Button")));
+    cIPCtlrManager* manager = Manager("RP6 Manager 01");
+    ASSERT_NE(manager, nullptr);
+    cParamHubBoolDriver* muted = Mirror("Mixer", 33504)->BoolDriverForParam(UWORD(cMixer::INPUT_MUTE + 3));
+    ASSERT_TRUE(WaitForBuilder());
+    {
+        cSyscallMessagesPollLocker lock;
+        manager->NewSoftSwitchPressSetting(0, 1, InputMute(3));
+        manager->NewSoftLEDSetting(0, 1, InputMute(3));
+    }
+    ASSERT_FALSE(muted->value());
+    ASSERT_TRUE(Click("tabConfigure"));
+    ASSERT_TRUE(Click("configureTabControllers"));
+    ASSERT_TRUE(WaitShown("ipControllersPage"));
+    ASSERT_TRUE(Click("ipcTabRP6"));
+    ASSERT_TRUE(WaitShown("ipcSlotRow0"));
+    ASSERT_TRUE(Click("ipcSlotRow0"));
+    ASSERT_TRUE(Click("ipcOpenSimulationButton"));
+    QQuickWindow* window = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (window = SimWindow("RP6 Slot 1")) && window->isExposed(); }, 10000));
+    QQuickItem* key = In(In(window, QStringLiteral("simStrip1")), QStringLiteral("upperKey"));
+    ASSERT_TRUE(Shown(key));
+    ASSERT_TRUE(WaitForBuilder());
+
+    ASSERT_TRUE(ClickItem(key));
+    EXPECT_TRUE(WaitFor([&] { return muted->value(); }, 10000)) << "input 4 muted on the unit";
+    EXPECT_TRUE(WaitFor([&] { return key->property("lit").toBool(); }, 10000)) << "the simulated lamp lit";
+    EXPECT_FALSE(key->property("isPressed").toBool());
+    SaveWindow(window, QStringLiteral("controller_sim_rp6_quick_click"));
+    window->close();
+    EXPECT_TRUE(WaitFor([&] { return !SimWindow("RP6 Slot 1"); }, 10000));
+}
+
+// A level a controller's knob sets shows on its screen as the unit writes it and on the pages
+// as their value controls write it: for every level word the two read the same number (the
+// page's text without its unit, the screen's without its padding).
+TEST_F(E2EControllerSim, TheKnobsScreenAndThePagesShowEveryLevelAlike)
+{
+    QQmlComponent component(mEngine.get());
+    component.setData("import QtQml 2.15\n"
+                      "import BrindletComponents 1.0\n"
+                      "QtObject {\n"
+                      "    function texts() {\n"
+                      "        var all = []\n"
+                      "        for (var w = 1; w < 65536; ++w)\n"
+                      "            all.push(BrindletEnums.valueText(BrindletEnums.Gain, w, { unit: \"\" }))\n"
+                      "        return all\n"
+                      "    }\n"
+                      "}\n",
+                      QUrl(QStringLiteral("qrc:/e2e_level_texts.qml")));
+    std::unique_ptr<QObject> pages(component.create());
+    ASSERT_NE(pages, nullptr) << component.errorString().toStdString();
+    QVariant texts;
+    ASSERT_TRUE(QMetaObject::invokeMethod(pages.get(), "texts", Q_RETURN_ARG(QVariant, texts)));
+    QStringList const shown = texts.toStringList();
+    ASSERT_EQ(shown.size(), 65535);
+    int differ = 0;
+    for (int w = 1; w < 65536; ++w) {
+        char screen[16];
+        cIPCtlrSoftCCSettingManager::FormatValue(UWORD(w), screen, sizeof(screen));
+        QString const onScreen = QString::fromLatin1(screen).trimmed();
+        if (onScreen != shown[w - 1] && ++differ <= 5)
+            ADD_FAILURE() << "word " << w << ": screen " << onScreen.toStdString() << ", page "
+                          << shown[w - 1].toStdString();
+    }
+    EXPECT_EQ(differ, 0);
+    // The level of the report: input 3 at -28.08 dB.
+    char screen[16];
+    cIPCtlrSoftCCSettingManager::FormatValue(UWORD(0x8000 - 7188), screen, sizeof(screen));
+    EXPECT_STREQ(screen, "-28.1");
+    EXPECT_EQ(shown[0x8000 - 7188 - 1], "-28.1");
 }
 
 } // namespace test_e2e_controller_sim

@@ -8,6 +8,10 @@
 #include "SystemManager/ScenePages/EmbeddedRecallFormBackend.h"
 #include "SystemManager/ScenePages/SceneManagerBackend.h"
 
+#include <QQuickItem>
+
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 namespace test_e2e_embedded_recall
@@ -56,6 +60,15 @@ TEST_F(E2EEmbeddedRecall, AddChecksForLoopsStoresTheSafeOneAndRemoveTakesItAway)
 {
     ASSERT_TRUE(OpenPopup());
     EXPECT_EQ(Rows(), 0);
+    // In the middle of the window, whole.
+    auto* frame = Find("embeddedRecallPopup")->property("background").value<QQuickItem*>();
+    ASSERT_NE(frame, nullptr);
+    QRectF const shown = frame->mapRectToScene(QRectF(0, 0, frame->width(), frame->height()));
+    QRectF const window(0, 0, Window()->width(), Window()->height());
+    EXPECT_TRUE(window.contains(shown));
+    EXPECT_LE(std::abs(shown.center().x() - window.center().x()), 1.0) << shown.x();
+    EXPECT_LE(std::abs(shown.center().y() - window.center().y()), 1.0) << shown.y();
+    Screenshot(QStringLiteral("embedded_recall_popup"));
 
     // Preset 12 of this unit, after a second.
     mForm->sceneNumberDriver()->SetNetworkValue(12);

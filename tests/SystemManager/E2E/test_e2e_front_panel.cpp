@@ -4,9 +4,11 @@
 // LEDs, keys pressed with the mouse reaching the unit's keys and pages, and the window's close
 // taking the backend down.
 #include "E2EMainWindow.h"
+#include "RecordingNetObject.h"
 
 #include "SystemManager/UtilityPages/HelpViewer.h"
 #include "Common/SoftControlSetting.h"
+#include "TWNet/Core/AudioDriver.h"
 #include "TWNet/Core/Syscall.h"
 #include "UnitFirmware/Core/FrontPanel/FrontPanel.h"
 #include "UnitFirmware/Core/FrontPanel/PanelImage.h"
@@ -200,6 +202,57 @@ TEST_F(E2EFrontPanel, TheFrontPanelOfTheSmallerUnitsShowsTheirKeysAndScreenAndPr
         ASSERT_TRUE(WaitShown("connectPage"));
     }
     EXPECT_TRUE(mWarnings.isEmpty()) << mWarnings.join('\n').toStdString();
+}
+
+// A click with no time between press and release, quicker than the page's poll of its keys:
+// the unit's key goes down and then up, and the unit acts on the press. The key states are
+// seen on the unit's own key object, which passes each one on to what links to it.
+TEST_F(E2EFrontPanel, AQuickClickOnAFrontPanelKeyPressesAndReleasesTheUnitsKey)
+{
+    ASSERT_TRUE(RunOffline(QStringLiteral("runOfflineZRX16Button")));
+    QQuickWindow* window = OpenFrontPanel();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(WaitForBuilder());
+    std::unique_ptr<cRecordingNetObject> keyStates;
+    {
+        cSyscallMessagesPollLocker lock;
+        keyStates = std::make_unique<cRecordingNetObject>("Down Key States", 1);
+        cAudioDriver::QueueLink("Unit Front Panel Down Switch", cSwitchBaseDriver::VALUE_PARAMETER,
+                                "Down Key States", PARAMETER_BASE, false, false, false);
+    }
+    ASSERT_TRUE(WaitForBuilder());
+    auto states = [&] {
+        QVector<int> out;
+        for (sRecordedMessage const& m : keyStates->ReceivedWithMethod(PARAMETER_BASE))
+            out << (m.data.isEmpty() ? -1 : int(UBYTE(m.data[0])));
+        return out;
+    };
+    ASSERT_TRUE(WaitFor([&] { return ScreenIsTheUnits(); }, 10000));
+    ASSERT_EQ(UnitScreenMode(), cFrontPanel::MODE_HOME);
+    ASSERT_TRUE(ClickItem(In(window, "frontPanelDownButton")));
+    // Down, then up (the unit's key object also reports its own panel's idle key, once more up).
+    EXPECT_TRUE(WaitFor([&] { return states().size() >= 2; }, 10000));
+    EXPECT_EQ(states().mid(0, 2), (QVector<int>{1, 0})) << states().size();
+    EXPECT_EQ(states().count(1), 1);
+    EXPECT_TRUE(WaitFor([&] { return UnitScreenMode() == cFrontPanel::MODE_VERSIONS; }, 10000))
+        << int(UnitScreenMode());
+    EXPECT_TRUE(WaitFor([&] { return ScreenIsTheUnits(); }, 10000));
+    SaveWindow(window, QStringLiteral("front_panel_zrx16_quick_click"));
+
+    // The window follows its picture both ways, the smaller one after the larger included.
+    QQuickItem* picture = In(window, "frontPanelImage");
+    ASSERT_NE(picture, nullptr);
+    picture->setProperty("source", QStringLiteral("qrc:/ZRX32FrontPanel.png"));
+    EXPECT_TRUE(WaitFor([&] { return window->size() == QSize(1000, 200); }, UI_WAIT_MS)) << window->width();
+    picture->setProperty("source", QStringLiteral("qrc:/ZRX16FrontPanel.png"));
+    EXPECT_TRUE(WaitFor([&] { return window->size() == QSize(720, 200); }, UI_WAIT_MS)) << window->width();
+    EXPECT_EQ(window->minimumSize(), QSize(720, 200));
+    EXPECT_EQ(window->maximumSize(), QSize(720, 200));
+
+    window->close();
+    EXPECT_TRUE(WaitFor([&] { return !SM().frontPanelBackend() && !PanelWindow(); }, UI_WAIT_MS));
+    cSyscallMessagesPollLocker lock;
+    keyStates.reset();
 }
 
 } // namespace test_e2e_front_panel

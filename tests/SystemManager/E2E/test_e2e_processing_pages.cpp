@@ -64,14 +64,10 @@ protected:
         QObject* popup = Find(combo)->property("popup").value<QObject*>();
         if (!popup || !WaitFor([popup] { return popup->property("opened").toBool(); }, UI_WAIT_MS))
             return false;
-        auto* grid = popup->property("contentItem").value<QQuickItem*>();
-        QList<QQuickItem*> entries;
-        for (QQuickItem* child : grid->childItems())
-            if (child->metaObject()->className() != QByteArray("QQuickRepeater"))
-                entries << child;
-        if (n >= entries.size())
+        QQuickItem* entry = In(popup, QStringLiteral("comboBoxItem%1").arg(n));
+        if (!entry)
             return false;
-        ClickItem(entries.at(n));
+        ClickItem(entry);
         return WaitFor([popup] { return !popup->property("visible").toBool(); }, UI_WAIT_MS);
     }
     static UWORD UnitFader(int band) { return nGraphicEqProbe::Fader("GEQ, Zone 03", band); }

@@ -197,6 +197,24 @@ TEST_F(EmbeddedRecallFormTest, TheTargetSceneIsNamedFromTheTargetUnitsHeaders)
         << mForm->selectedSceneName().toStdString();
     mForm->sceneNumberDriver()->SetNetworkValue(4);
     EXPECT_EQ(mForm->selectedSceneName(), "Preset 4");
+
+    // Another unit, by an address still being tried and then found silent: its preset 3 shows
+    // its number, never this unit's name for it, also while the address is tried.
+    QSignalSpy dialog(&SM(), &cSystemManager::showMainDialogSignal);
+    mForm->sceneNumberDriver()->SetNetworkValue(3);
+    EXPECT_EQ(mForm->selectedSceneName(), "Lobby Music");
+    mForm->setCustomIpAddress("127.0.0.3");
+    mForm->newUnitSelected(cEmbeddedRecallFormBackend::CUSTOM_IP_INDEX);
+    EXPECT_EQ(mForm->selectedSceneName(), "Preset 3");
+    mForm->sceneNumberDriver()->SetNetworkValue(4);
+    mForm->sceneNumberDriver()->SetNetworkValue(3);
+    EXPECT_EQ(mForm->selectedSceneName(), "Preset 3");
+    ASSERT_TRUE(WaitFor([&] { return !dialog.isEmpty(); }, 20000));
+    EXPECT_EQ(mForm->selectedSceneName(), "Preset 3");
+    // Back to this unit: its name again, once its headers are read.
+    mForm->newUnitSelected(cEmbeddedRecallFormBackend::LOCAL_UNIT_INDEX);
+    EXPECT_TRUE(WaitFor([this] { return mForm->selectedSceneName() == "Lobby Music"; }, 60000))
+        << mForm->selectedSceneName().toStdString();
 }
 
 TEST_F(EmbeddedRecallFormTest, RecallsThatWouldCloseALoopOnTheUnitAreRefused)

@@ -572,15 +572,16 @@ TEST_F(CCSettingManagerTest, ScreenCarriesColourNameBarsAndReadout)
     EXPECT_EQ(InformListSize("Mixer", 0x7002), mixerLinks) << "the old setting's link is undone";
 }
 
-// The readout of a level word.
+// The readout of a level word: tenths of a dB, rounded half away from zero, never -0.0.
 TEST(CCReadout, LevelWordsReadAsTenthsOfADecibel)
 {
     struct sCase {
         UWORD value;
         char const* text;
     } const cases[] = {
-        {0, "-Inf "},      {0x8000, "  0.0"}, {0x8000 - 25, "  0.0"}, {0x8000 - 26, "  0.0"},
-        {0x8000 + 256, "  1.0"}, {35328, " 10.0"}, {17664, "-59.0"},   {0x8000 - 52, " -0.2"},
+        {0, "-Inf "},           {0x8000, "  0.0"},       {0x8000 - 12, "  0.0"},   {0x8000 - 13, " -0.1"},
+        {0x8000 - 25, " -0.1"}, {0x8000 + 256, "  1.0"}, {35328, " 10.0"},         {17664, "-59.0"},
+        {0x8000 - 52, " -0.2"}, {0x8000 - 7188, "-28.1"}, {0x8000 + 64, "  0.3"}, {0x8000 - 64, " -0.3"},
     };
     for (sCase const& c : cases) {
         char text[16];
