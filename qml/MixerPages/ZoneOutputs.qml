@@ -223,6 +223,7 @@ Item {
                                                              && !!limiter.bypassDriver.value
                             BrindletValueText {
                                 id: thresholdText
+                                objectName: "zoneOutputLimiterThreshold" + outputRow.row
                                 anchors.left: parent.left
                                 anchors.right: grMeters.left
                                 anchors.verticalCenter: parent.verticalCenter
@@ -267,6 +268,7 @@ Item {
                             Repeater {
                                 model: 2
                                 Rectangle {
+                                    objectName: "zoneOutputLimiterBypassLine" + index
                                     readonly property var box: parent
                                     readonly property real textLeft: thresholdText.x + (thresholdText.width - thresholdText.contentWidth) / 2 - 3
                                     readonly property real textRight: thresholdText.x + (thresholdText.width + thresholdText.contentWidth) / 2 + 3

@@ -47,6 +47,7 @@ Item {
         property string groupGainSummaryText: ""
         readonly property string groupGainSummary: groupGainSummaryText
         property QtObject totalGainDriver: Word {}
+        property var activeCrosspoints: []
         property int visibleCalls: 0
         function becameVisible(busy) { visibleCalls += 1 }
         function createSourceSelectGrid() { return null }
@@ -143,6 +144,41 @@ Item {
             compare(lastCall(), ["monitorClear"])
             compare(form.contextualHelpString(), "Channels.htm#Channels.Inputs")
             compare(pair.visibleCalls, 1)
+        }
+
+        // The routing cell shows the first three zones fed and how many more there are.
+        function test_theRoutingCellCountsTheZonesBeyondThree() {
+            systemManager.numberOfZones = 8
+            var box = child(row(0), "xpointBox")
+            var more = child(box, "xpointMoreText")
+            function zones(list) { return list.map(function(z) { return { zoneNumber: z } }) }
+            function labels() {
+                var n = 0
+                var stack = [box]
+                while (stack.length) {
+                    var item = stack.pop()
+                    for (var i = 0; i < item.children.length; ++i)
+                        stack.push(item.children[i])
+                    if (item.radius === 2 && item.visible && item.height === 13)
+                        ++n
+                }
+                return n
+            }
+            mono.activeCrosspoints = zones([1, 2, 3, 4, 5])
+            waitForRendering(form)
+            compare(labels(), 3)
+            verify(more.visible)
+            compare(more.text, "+2")
+            // The labels and the count sit side by side.
+            var last = box.mapFromItem(more, 0, 0).x
+            verify(last >= 44, "the count overlaps the labels at " + last)
+            // Three zones: no count; a fourth beyond the unit's zones does not count.
+            mono.activeCrosspoints = zones([1, 2, 3])
+            verify(!more.visible)
+            mono.activeCrosspoints = zones([1, 2, 3, 9])
+            verify(!more.visible)
+            mono.activeCrosspoints = []
+            systemManager.numberOfZones = 0
         }
 
         function test_aRowStillLinkingShowsConnectingAndSelectsNothing() {
