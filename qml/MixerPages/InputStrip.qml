@@ -430,7 +430,7 @@ Item {
                     readonly property int zoneNumber: strip.zoneOf(cross)
                     readonly property var zone: zoneNumber >= 0 ? systemManager.zoneChannelBackend(zoneNumber) : null
                     visible: xpointBox.shownZone(cross)
-                    width: xpointBox.moreZones > 0 ? 42 : 50
+                    width: xpointBox.moreZones > 0 ? 40 : 50
                     height: 13
                     radius: 2
                     color: zone ? zone.colour : "grey"
@@ -449,14 +449,15 @@ Item {
         Text {
             objectName: "xpointMoreText"
             visible: xpointBox.moreZones > 0
-            x: 45
+            x: 43
             width: parent.width - x - 1
             height: parent.height
             text: "+" + xpointBox.moreZones
             color: "white"
-            font.pixelSize: 9
+            font.pixelSize: 11
+            font.bold: true
             fontSizeMode: Text.HorizontalFit
-            minimumPixelSize: 7
+            minimumPixelSize: 8
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
         }

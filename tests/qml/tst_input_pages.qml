@@ -171,7 +171,7 @@ Item {
             compare(more.text, "+2")
             // The labels and the count sit side by side.
             var last = box.mapFromItem(more, 0, 0).x
-            verify(last >= 44, "the count overlaps the labels at " + last)
+            verify(last >= 42, "the count overlaps the labels at " + last)
             // Three zones: no count; a fourth beyond the unit's zones does not count.
             mono.activeCrosspoints = zones([1, 2, 3])
             verify(!more.visible)

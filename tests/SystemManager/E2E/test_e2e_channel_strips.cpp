@@ -1,7 +1,7 @@
 // The selected channel's strip on the Channels page of an offline ZRX-64, used as a new user
 // does: a click on any block of the selected input's row switches its panel (as on the zones),
-// both tabs go back with "◀ Back" and label their name editors alike, the inputs list stops at
-// a full page, a value field takes typing after one click, and the pickers dim the I/O port
+// both tabs go back with "◀ Back" and label their name editors alike, the routing cell says
+// how many zones follow the three it names, the inputs list stops at a full page, a value field takes typing after one click, and the pickers dim the I/O port
 // inputs the unit does not have, naming them unavailable on hover.
 #include "E2EMainWindow.h"
 
@@ -129,6 +129,35 @@ TEST_F(E2EChannelStrips, ABlockOfTheSelectedInputsRowSwitchesItsPanelAsOnTheZone
     EXPECT_EQ(In(zoneForm, QStringLiteral("colourLabel"))->property("text").toString(), QStringLiteral("Colour:"));
     Screenshot(QStringLiteral("strips_zone_name"));
     EXPECT_TRUE(mWarnings.isEmpty()) << mWarnings.join('\n').toStdString();
+}
+
+// An input routed to five zones with the routing picker: its routing cell shows the first
+// three and "+2", in the selected row and in the list.
+TEST_F(E2EChannelStrips, TheRoutingCellOfAnInputFeedingFiveZonesSaysTwoMoreFollow)
+{
+    ASSERT_TRUE(OpenChannelsPage());
+    ASSERT_TRUE(SelectInputBox(2, QStringLiteral("xpointBox")));
+    ASSERT_TRUE(Click(QStringLiteral("editRoutingButton")));
+    ASSERT_TRUE(WaitShown(QStringLiteral("inputGridSelection")));
+    QObject* picker = Find(QStringLiteral("inputGridSelection"));
+    for (int zone = 1; zone <= 5; ++zone) {
+        QQuickItem* cell = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return Shown(cell = In(picker, QStringLiteral("cell%1").arg(zone))); })) << zone;
+        ASSERT_TRUE(ClickItem(cell)) << zone;
+    }
+    ASSERT_TRUE(ClickItem(In(picker, QStringLiteral("okButton"))));
+    ASSERT_TRUE(WaitGone(QStringLiteral("inputGridSelection")));
+    QQuickItem* more = In(SelectedStrip(), QStringLiteral("xpointMoreText"));
+    ASSERT_NE(more, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return Shown(more) && more->property("text").toString() == QStringLiteral("+2"); }))
+        << more->property("text").toString().toStdString();
+    Screenshot(QStringLiteral("strips_input_routed_to_five_zones"));
+    ASSERT_TRUE(Click(QStringLiteral("exitButton")));
+    ASSERT_TRUE(WaitShown(QStringLiteral("inputList")));
+    QQuickItem* row = Item(QStringLiteral("inputRow2"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return Shown(In(row, QStringLiteral("xpointMoreText"))); }));
+    EXPECT_EQ(In(row, QStringLiteral("xpointMoreText"))->property("text").toString(), QStringLiteral("+2"));
 }
 
 TEST_F(E2EChannelStrips, TheInputsListStopsAtAFullPage)
