@@ -1,9 +1,10 @@
 // The Inputs tab of the Channels page: one row per input (a stereo pair is one row), under
 // column heads. A click on a box selects that input and column and shows the selected-input
-// form in the list's place, with the heads still there to switch columns; the head of the
-// current column, the exit button or Escape go back to the list where it was. Hovering a box
-// asks the unit to monitor that point of the channel. The list is scrolled by dragging, by
-// the wheel, by the scroll bar and by the up and down buttons; rows are pooled by the view.
+// form in the list's place, with the heads and the selected row's blocks still there to switch
+// columns (as on the Zones tab); the current column's head or block, the back button or Escape
+// go back to the list where it was. Hovering a box asks the unit to monitor that point of the
+// channel. The list is scrolled by dragging, by the wheel, by the scroll bar and by the up and
+// down buttons, and stops where its last row meets the bottom; rows are pooled by the view.
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Window 2.15

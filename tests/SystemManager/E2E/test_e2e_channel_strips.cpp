@@ -1,8 +1,9 @@
 // The selected channel's strip on the Channels page of an offline ZRX-64, used as a new user
 // does: a click on any block of the selected input's row switches its panel (as on the zones),
 // both tabs go back with "◀ Back" and label their name editors alike, the routing cell says
-// how many zones follow the three it names, the inputs list stops at a full page, a value field takes typing after one click, and the pickers dim the I/O port
-// inputs the unit does not have, naming them unavailable on hover.
+// how many zones follow the three it names, the inputs list stops at a full page, a value
+// field takes typing after one click, and the pickers dim the I/O port and Mirobus inputs the
+// unit does not have, naming them unavailable on hover.
 #include "E2EMainWindow.h"
 
 #include "SystemManager/MixerPages/InputChannelBackend.h"
@@ -223,7 +224,7 @@ TEST_F(E2EChannelStrips, OneClickOnAValueFieldTakesTypingAndTheUnitGetsTheValue)
     Screenshot(QStringLiteral("strips_value_typed_after_one_click"));
 }
 
-TEST_F(E2EChannelStrips, ThePickersDimIOPortInputsTheUnitHasNot)
+TEST_F(E2EChannelStrips, ThePickersDimTheIOPortAndMirobusInputsTheUnitHasNot)
 {
     ASSERT_TRUE(OpenChannelsPage());
     // The source picker.
@@ -242,6 +243,18 @@ TEST_F(E2EChannelStrips, ThePickersDimIOPortInputsTheUnitHasNot)
     ExpectUnavailableCells(QStringLiteral("inputGridSelection"), QStringLiteral("grid%1").arg(ioTab),
                            QStringLiteral("I/O Port Input 21: Unavailable"));
     Screenshot(QStringLiteral("strips_source_picker_unavailable"));
+    // The Mirobus inputs of a unit with no expander, alike.
+    ASSERT_TRUE(OpenPickerTab(QStringLiteral("inputGridSelection"), QStringLiteral("Mirobus Inputs")));
+    ASSERT_TRUE(WaitFor([&] { return !Shown(In(picker, QStringLiteral("grid%1").arg(ioTab))); }));
+    int mirobusTab = -1;
+    ASSERT_TRUE(WaitFor([&] {
+        for (int k = 0; k < 6; ++k)
+            if (Shown(In(picker, QStringLiteral("grid%1").arg(k))))
+                mirobusTab = k;
+        return mirobusTab >= 0;
+    }));
+    ExpectUnavailableCells(QStringLiteral("inputGridSelection"), QStringLiteral("grid%1").arg(mirobusTab),
+                           QStringLiteral("Mirobus Input 21: Unavailable"));
     ASSERT_TRUE(Click(QStringLiteral("cancelButton")));
     ASSERT_TRUE(WaitGone(QStringLiteral("inputGridSelection")));
 
