@@ -276,18 +276,6 @@ Item {
         }
     }
 
-    // Any movement over the selected form re-sends its point.
-    MouseArea {
-        y: inputsForm.headHeight
-        width: inputsForm.width
-        height: inputsForm.height - y
-        visible: inputsForm.hasSelection
-        hoverEnabled: true
-        acceptedButtons: Qt.NoButton
-        z: 1
-        onPositionChanged: inputsForm.monitorSelected()
-    }
-
     SelectedInputForm {
         id: selectedForm
         y: inputsForm.headHeight
@@ -300,6 +288,12 @@ Item {
         onExitRequested: inputsForm.exitSelection()
         onColumnClicked: inputsForm.columnClicked(column)
         onLibraryRequested: inputsForm.libraryRequested(input, entryType)
+        // Any movement over the form re-sends its point. A handler, not an area over the form:
+        // an area there took the hover from every control of the panels.
+        HoverHandler {
+            objectName: "selectedFormHover"
+            onPointChanged: if (hovered) inputsForm.monitorSelected()
+        }
     }
 
     // Back to the list, over the name head while a channel is selected (as on the Zones tab).

@@ -146,6 +146,41 @@ Item {
             compare(pair.visibleCalls, 1)
         }
 
+        // While an input is selected, a click on another block of its row switches the panel as
+        // its head does, the current block goes back; movement over the form re-sends the point
+        // and leaves the hover to the panel's controls.
+        function test_theSelectedRowsBlocksSwitchThePanelAndHoverReachesTheControls() {
+            waitForRendering(form)
+            clickColumn(0, 1)
+            compare(form.selectedTab, 1)
+            var strip = form.selectedForm.strip
+            function clickBlock(column) {
+                var p = strip.mapToItem(form, strip.columnX[column] + strip.columnWidths[column] / 2, 24)
+                mouseClick(form, p.x, p.y)
+            }
+            clickBlock(7)
+            compare(form.selectedTab, 7)
+            compare(lastCall(), ["monitorInputPoint", 2, MonitorPointEnum.MONITOR_DELAY])
+            clickBlock(2)
+            compare(form.selectedTab, 2)
+            // Hovering a head monitors its point; moving over the form again puts the selected one back.
+            clickBlock(1)
+            compare(form.selectedTab, 1)
+            systemManager.calls = []
+            var empty = form.selectedForm.mapToItem(form, form.selectedForm.width / 2, form.selectedForm.height - 20)
+            mouseMove(form, empty.x, empty.y)
+            mouseMove(form, empty.x + 2, empty.y)
+            verify(systemManager.calls.length > 0, "movement over the form re-sent nothing")
+            compare(lastCall(), ["monitorInputPoint", 2, MonitorPointEnum.MONITOR_TRIM])
+            var trim = child(form.selectedForm, "trimValue")
+            var at = trim.mapToItem(form, trim.width / 2, trim.height / 2)
+            mouseMove(form, at.x, at.y)
+            tryCompare(trim, "hovered", true)
+            clickBlock(1)
+            compare(form.selectedChannel, null)
+            verify(form.list.visible)
+        }
+
         // The routing cell shows the first three zones fed and how many more there are.
         function test_theRoutingCellCountsTheZonesBeyondThree() {
             systemManager.numberOfZones = 8

@@ -198,6 +198,10 @@ TEST_F(E2EChannelStrips, OneClickOnAValueFieldTakesTypingAndTheUnitGetsTheValue)
     ASSERT_TRUE(SelectInputBox(2, QStringLiteral("inputBox")));
     cInputChannelBackend* input = SM().inputChannelBackend(2);
     ASSERT_TRUE(WaitShown(QStringLiteral("trimValue")));
+    // The field under the pointer shows it is hovered (nothing over the form takes the hover).
+    QQuickItem* trim = Item(QStringLiteral("trimValue"));
+    QTest::mouseMove(Window(), trim->mapToScene(QPointF(trim->width() / 2, trim->height() / 2)).toPoint());
+    EXPECT_TRUE(WaitFor([trim] { return trim->property("hovered").toBool(); }));
     ASSERT_TRUE(ClickOnceAndType(QStringLiteral("trimValue"), QStringLiteral("-4"))) << "one click gave no focus";
     EXPECT_TRUE(WaitFor([&] { return input->trimDriver()->GetNetworkValue() == 0x8000 - 4 * 256; }))
         << std::hex << input->trimDriver()->GetNetworkValue();
