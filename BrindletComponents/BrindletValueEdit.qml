@@ -164,11 +164,14 @@ Item {
         else if (event.key === Qt.Key_Escape) { cancelEdit(); event.accepted = true }
     }
 
+    // The frame lights while the control or its text has the focus (a click puts the cursor
+    // into the text) and while hovered.
     Rectangle {
+        objectName: "valueEditFrame"
         anchors.fill: parent
         color: BrindletEnums.background
         border.width: 1
-        border.color: (edit.activeFocus || edit.hovered) ? BrindletEnums.tintMid : BrindletEnums.tintDark
+        border.color: (edit.activeFocus || input.activeFocus || edit.hovered) ? BrindletEnums.tintMid : BrindletEnums.tintDark
     }
 
     DoubleClickThief {

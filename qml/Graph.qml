@@ -97,6 +97,9 @@ Rectangle {
         Text {
             width: graph.scaleMargin
             y: graph.yPosition(modelData.dB) - height / 2
+            // A label that would reach into the row of the x axis's labels (the bottom-left
+            // corner) is left out: the x axis's label there reads the same.
+            visible: graph.xAxisScaleLabels.length === 0 || y + height <= graph.height - graph.scaleMargin
             horizontalAlignment: Text.AlignHCenter
             text: modelData.text
             color: "white"

@@ -5,6 +5,7 @@
 // item leaves its window and comes back, or the scene graph is cleared, and the new node is
 // allocated where the old one was, the renderer writes its paths into the new node's empty list
 // (a crash) or draws nothing. Before each new node the renderer is told its list has changed.
+// Its node is also wrapped so that a shape wholly outside its clip draws nothing.
 #include <private/qquickshape_p.h>
 
 class cGraphShape : public QQuickShape

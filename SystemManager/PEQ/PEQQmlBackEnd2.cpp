@@ -261,14 +261,16 @@ void cPEQQmlBackEnd2::UpdateScale()
         double const y = GetGraphPosFromGain(g);
         if (std::floor(y) <= 0 || std::ceil(y) >= mPixelHeight - 1)
             continue;
+        // The gain lines start right of the label column, so that no line runs through a label;
+        // a cut reads with its minus sign, as on the dynamics graphs.
         if (g == 0) {
-            major.moveTo(0, std::floor(y) + 0.5);
+            major.moveTo(leftMargin, std::floor(y) + 0.5);
             major.lineTo(mPixelWidth, std::floor(y) + 0.5);
         } else {
-            minor.moveTo(0, y + 0.5);
+            minor.moveTo(leftMargin, y + 0.5);
             minor.lineTo(mPixelWidth, y + 0.5);
         }
-        mScaleTexts.append(new cPEQScaleText(QPointF(mYScaleMargin / 2.0, y), QString::number(std::abs(g))));
+        mScaleTexts.append(new cPEQScaleText(QPointF(mYScaleMargin / 2.0, y), QString::number(g)));
     }
     mScaleMajor->setPath(major);
     mScaleMinor->setPath(minor);

@@ -137,7 +137,8 @@ void cXOverGraphBackend::UpdateScale()
             minor.lineTo(WIDTH, at);
             mMinorLines.append(QRectF(0, y, WIDTH, 1));
         }
-        mScaleTexts.append(new cPEQScaleText(QPointF(MARGIN_LEFT * 0.5, y), QString::number(std::abs(level)), this));
+        // Every level line is a cut: its label reads with the minus sign, as on the other graphs.
+        mScaleTexts.append(new cPEQScaleText(QPointF(MARGIN_LEFT * 0.5, y), QString::number(level), this));
     }
     mScaleMinor->setPath(minor);
     mScaleMajor->setPath(major);

@@ -401,15 +401,27 @@ Item {
         }
     }
 
-    // 10: crosspoint routing, the first three zones fed
+    // 10: crosspoint routing, the first three zones fed and, when more are, how many more
     Box {
         id: xpointBox
         objectName: "xpointBox"
         column: 10
         canHaveMeters: false
         readonly property var crosspoints: strip.channel && strip.channel.activeCrosspoints ? strip.channel.activeCrosspoints : []
+        function shownZone(cross) {
+            var zone = strip.zoneOf(cross)
+            return zone >= 0 && zone < systemManager.numberOfZones
+        }
+        readonly property int moreZones: {
+            var n = 0
+            for (var i = 3; i < crosspoints.length; ++i)
+                if (shownZone(crosspoints[i]))
+                    ++n
+            return n
+        }
         Column {
-            anchors.centerIn: parent
+            x: xpointBox.moreZones > 0 ? 2 : (parent.width - width) / 2
+            anchors.verticalCenter: parent.verticalCenter
             spacing: 1
             Repeater {
                 model: Math.min(3, xpointBox.crosspoints.length)
@@ -417,8 +429,9 @@ Item {
                     readonly property var cross: xpointBox.crosspoints[index]
                     readonly property int zoneNumber: strip.zoneOf(cross)
                     readonly property var zone: zoneNumber >= 0 ? systemManager.zoneChannelBackend(zoneNumber) : null
-                    visible: zoneNumber >= 0 && zoneNumber < systemManager.numberOfZones
-                    width: 50; height: 13
+                    visible: xpointBox.shownZone(cross)
+                    width: xpointBox.moreZones > 0 ? 40 : 50
+                    height: 13
                     radius: 2
                     color: zone ? zone.colour : "grey"
                     Text {
@@ -431,6 +444,22 @@ Item {
                     }
                 }
             }
+        }
+        // The zones fed beyond the three shown.
+        Text {
+            objectName: "xpointMoreText"
+            visible: xpointBox.moreZones > 0
+            x: 43
+            width: parent.width - x - 1
+            height: parent.height
+            text: "+" + xpointBox.moreZones
+            color: "white"
+            font.pixelSize: 11
+            font.bold: true
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 8
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
         }
     }
 

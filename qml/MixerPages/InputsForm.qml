@@ -1,9 +1,10 @@
 // The Inputs tab of the Channels page: one row per input (a stereo pair is one row), under
 // column heads. A click on a box selects that input and column and shows the selected-input
-// form in the list's place, with the heads still there to switch columns; the head of the
-// current column, the exit button or Escape go back to the list where it was. Hovering a box
-// asks the unit to monitor that point of the channel. The list is scrolled by dragging, by
-// the wheel, by the scroll bar and by the up and down buttons; rows are pooled by the view.
+// form in the list's place, with the heads and the selected row's blocks still there to switch
+// columns (as on the Zones tab); the current column's head or block, the back button or Escape
+// go back to the list where it was. Hovering a box asks the unit to monitor that point of the
+// channel. The list is scrolled by dragging, by the wheel, by the scroll bar and by the up and
+// down buttons, and stops where its last row meets the bottom; rows are pooled by the view.
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Window 2.15
@@ -44,7 +45,11 @@ Item {
         return -1
     }
     function linkedRow(i) { return i >= 0 && i < rows.length && !!rows[i].channelConnectionCompleted }
-    readonly property real maxContentY: Math.max(0, rows.length * rowPitch - headHeight)
+    // The list stops where its last row meets the bottom of the area, a full page shown.
+    readonly property real contentHeight: Math.max(0, rows.length * rowPitch - (rowPitch - 48))
+    readonly property real maxContentY: Math.max(0, contentHeight - list.height)
+    // While a channel is selected the scroll bar runs over the rows (each row at the top).
+    readonly property real maxSelectionY: Math.max(0, (rows.length - 1) * rowPitch)
     function clampY(y) { return Math.max(0, Math.min(maxContentY, y)) }
 
     // The unit's monitor: a point of an input, or nothing.
@@ -96,6 +101,16 @@ Item {
         monitorSelected()
         if (isNew)
             channel.becameVisible(true)
+    }
+    // A head or a block of the selected row clicked: another column switches the panel, the
+    // current one goes back to the list.
+    function columnClicked(c) {
+        if (!hasSelection || c < 0)
+            return
+        if (c === selectedTab)
+            exitSelection()
+        else
+            select(rowOf(selectedChannel), c)
     }
     function exitSelection() {
         if (!hasSelection)
@@ -174,6 +189,8 @@ Item {
             model: columns.columnCount
             Text {
                 objectName: "head" + index
+                // The name head gives its place to the back button while a channel is selected.
+                visible: !(index === 0 && inputsForm.hasSelection)
                 x: inputsForm.columnX[index]
                 width: columns.columnWidths[index]
                 height: heads.height
@@ -194,15 +211,7 @@ Item {
                 inputsForm.setHover(c >= 0 ? inputsForm.rowOf(inputsForm.selectedChannel) : -1, c)
             }
             onExited: inputsForm.setHover(-1, -1)
-            onClicked: {
-                var c = columns.columnAt(mouse.x)
-                if (c < 0)
-                    return
-                if (c === inputsForm.selectedTab)
-                    inputsForm.exitSelection()
-                else
-                    inputsForm.select(inputsForm.rowOf(inputsForm.selectedChannel), c)
-            }
+            onClicked: inputsForm.columnClicked(columns.columnAt(mouse.x))
         }
     }
 
@@ -267,18 +276,6 @@ Item {
         }
     }
 
-    // Any movement over the selected form re-sends its point.
-    MouseArea {
-        y: inputsForm.headHeight
-        width: inputsForm.width
-        height: inputsForm.height - y
-        visible: inputsForm.hasSelection
-        hoverEnabled: true
-        acceptedButtons: Qt.NoButton
-        z: 1
-        onPositionChanged: inputsForm.monitorSelected()
-    }
-
     SelectedInputForm {
         id: selectedForm
         y: inputsForm.headHeight
@@ -289,38 +286,27 @@ Item {
         column: inputsForm.selectedTab
         columnX: inputsForm.columnX
         onExitRequested: inputsForm.exitSelection()
+        onColumnClicked: inputsForm.columnClicked(column)
         onLibraryRequested: inputsForm.libraryRequested(input, entryType)
+        // Any movement over the form re-sends its point. A handler, not an area over the form:
+        // an area there took the hover from every control of the panels.
+        HoverHandler {
+            objectName: "selectedFormHover"
+            onPointChanged: if (hovered) inputsForm.monitorSelected()
+        }
     }
 
-    // The exit button over the top left while a channel is selected.
-    MouseArea {
+    // Back to the list, over the name head while a channel is selected (as on the Zones tab).
+    BrindletButton {
         objectName: "exitButton"
         visible: inputsForm.hasSelection
-        width: 34; height: 34
-        x: 0; y: 3
+        x: 0
+        y: (inputsForm.headHeight - height) / 2
         z: 2
-        hoverEnabled: true
+        width: 70
+        height: 30
+        text: "\u25C0 Back"
         onClicked: inputsForm.exitSelection()
-        Rectangle {
-            anchors.fill: parent
-            radius: 17
-            color: parent.containsMouse ? BrindletEnums.tintDark : "black"
-            border.color: BrindletEnums.tintMid
-            border.width: 2
-            Canvas {
-                anchors.centerIn: parent
-                width: 16; height: 16
-                onPaint: {
-                    var c = getContext("2d")
-                    c.reset()
-                    c.strokeStyle = "white"
-                    c.lineWidth = 2
-                    c.beginPath()
-                    c.moveTo(11, 2); c.lineTo(4, 8); c.lineTo(11, 14)
-                    c.stroke()
-                }
-            }
-        }
     }
 
     // ---- scrolling
@@ -356,15 +342,17 @@ Item {
             width: 34
             height: inputsForm.height - inputsForm.headHeight - 2 * 34 - 4
             from: 0
-            to: inputsForm.maxContentY
-            valueSource: list.contentY
+            to: inputsForm.hasSelection ? inputsForm.maxSelectionY : inputsForm.maxContentY
+            valueSource: inputsForm.hasSelection ? inputsForm.rowOf(inputsForm.selectedChannel) * inputsForm.rowPitch
+                                                 : list.contentY
             onMoved: {
-                list.contentY = inputsForm.clampY(value)
-                if (inputsForm.hasSelection) {
-                    var r = Math.max(0, Math.ceil((list.contentY - 24) / inputsForm.rowPitch))
-                    if (r < inputsForm.rows.length && inputsForm.rows[r] !== inputsForm.selectedChannel)
-                        inputsForm.select(r, inputsForm.selectedTab)
+                if (!inputsForm.hasSelection) {
+                    list.contentY = inputsForm.clampY(value)
+                    return
                 }
+                var r = Math.max(0, Math.ceil((value - 24) / inputsForm.rowPitch))
+                if (r < inputsForm.rows.length && inputsForm.rows[r] !== inputsForm.selectedChannel)
+                    inputsForm.select(r, inputsForm.selectedTab)
             }
             onClickedAbove: inputsForm.step(-1)
             onClickedBelow: inputsForm.step(1)

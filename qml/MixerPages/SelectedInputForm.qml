@@ -17,6 +17,8 @@ Item {
     property var columnX: []
     // Called by the tool column's close cross.
     signal exitRequested()
+    // A click on a block of the selected row: the column under the pointer.
+    signal columnClicked(int column)
     // The library popup of the Channels page, for this input and an entry type.
     signal libraryRequested(int input, int entryType)
 
@@ -112,6 +114,17 @@ Item {
         channel: selectedForm.channel
         columnX: selectedForm.columnX.length ? selectedForm.columnX : columnPositions(width)
         framedColumn: selectedForm.column
+
+        // A click on another block switches to its panel, as a click on its head does.
+        MouseArea {
+            objectName: "selectedInputStripArea"
+            anchors.fill: parent
+            onClicked: {
+                var c = stripRow.columnAt(mouse.x)
+                if (c >= 0)
+                    selectedForm.columnClicked(c)
+            }
+        }
     }
 
     Item {
@@ -153,31 +166,7 @@ Item {
 
     Component {
         id: nameComponent
-        Item {
-            Text {
-                x: 20; y: 30
-                width: 120; height: 30
-                text: "Name:"
-                color: "white"
-                font.pixelSize: 18
-                horizontalAlignment: Text.AlignRight
-                verticalAlignment: Text.AlignVCenter
-            }
-            Text {
-                x: 20; y: 64
-                width: 120; height: 40
-                text: "Colour:"
-                color: "white"
-                font.pixelSize: 18
-                horizontalAlignment: Text.AlignRight
-                verticalAlignment: Text.AlignVCenter
-            }
-            NameColourEdit {
-                objectName: "nameColourEdit"
-                x: 160; y: 30
-                driver: selectedForm.channel
-            }
-        }
+        ChannelNamePanel { driver: selectedForm.channel }
     }
     Component { id: inputComponent; Item { InputSource { x: 20; y: 10; inputChannelBackend: selectedForm.channel; gridPopup: selectedForm.gridSelection } } }
     Component {

@@ -184,13 +184,7 @@ Item {
 
     Component {
         id: nameTab
-        Item {
-            NameColourEdit {
-                objectName: "zoneNameColourEdit"
-                x: 20; y: 20
-                driver: form.zoneBackend
-            }
-        }
+        ChannelNamePanel { editorName: "zoneNameColourEdit"; driver: form.zoneBackend }
     }
     Component {
         id: selectorTab

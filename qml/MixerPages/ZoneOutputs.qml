@@ -222,6 +222,8 @@ Item {
                             readonly property bool bypassed: !!limiter && !!limiter.bypassDriver
                                                              && !!limiter.bypassDriver.value
                             BrindletValueText {
+                                id: thresholdText
+                                objectName: "zoneOutputLimiterThreshold" + outputRow.row
                                 anchors.left: parent.left
                                 anchors.right: grMeters.left
                                 anchors.verticalCenter: parent.verticalCenter
@@ -261,13 +263,23 @@ Item {
                                     driver: outputRow.limiter ? outputRow.limiter.meterGRRHSDriver : null
                                 }
                             }
-                            // Bypassed: the signal passes by the limiter.
-                            Rectangle {
-                                visible: parent.bypassed
-                                anchors.verticalCenter: parent.verticalCenter
-                                width: parent.width
-                                height: 2
-                                color: page.lineColourOf(outputRow.row)
+                            // Bypassed: the signal passes by the limiter, on either side of the
+                            // threshold's text (never through it).
+                            Repeater {
+                                model: 2
+                                Rectangle {
+                                    objectName: "zoneOutputLimiterBypassLine" + index
+                                    readonly property var box: parent
+                                    readonly property real textLeft: thresholdText.x + (thresholdText.width - thresholdText.contentWidth) / 2 - 3
+                                    readonly property real textRight: thresholdText.x + (thresholdText.width + thresholdText.contentWidth) / 2 + 3
+                                    visible: box.bypassed
+                                    anchors.verticalCenter: box.verticalCenter
+                                    x: index === 0 ? 0 : (thresholdText.visible ? textRight : 0)
+                                    width: thresholdText.visible ? Math.max(0, index === 0 ? textLeft : box.width - textRight)
+                                                                 : (index === 0 ? box.width : 0)
+                                    height: 2
+                                    color: page.lineColourOf(outputRow.row)
+                                }
                             }
                             // A click opens the limiter dialog, which monitors this row while open.
                             MouseArea {

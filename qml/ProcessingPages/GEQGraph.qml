@@ -126,15 +126,16 @@ Rectangle {
         }
     }
 
-    // The dB labels.
+    // The dB labels, a cut with its minus sign.
     Repeater {
         model: [12, 0, -12]
         Text {
+            objectName: "geqGainLabel" + index
             x: 2
             width: plot.x - 6
             y: plot.y + graph.yOfGain(modelData) - height / 2
             horizontalAlignment: Text.AlignRight
-            text: Math.abs(modelData)
+            text: String(modelData)
             color: BrindletEnums.plainMid
             font.pixelSize: 10
         }

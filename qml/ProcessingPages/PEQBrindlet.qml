@@ -77,12 +77,13 @@ Rectangle {
 
     Component.onCompleted: backEnd.setQMLPEQObjectAndStart(graph)
 
-    // Gives the labels' font and the room the scale keeps free for them.
+    // Gives the labels' font and the room the scale keeps free for them (the widest label, a
+    // cut with its sign).
     Text {
         id: hiddenText
         visible: false
         font.pointSize: 10
-        text: "12"
+        text: "-12"
     }
 
     PEQQmlBackEnd {
@@ -218,6 +219,15 @@ Rectangle {
             text: modelData.scaleText
             color: "white"
             font: hiddenText.font
+            // The curves run through the label column: a plate of the graph's colour keeps a
+            // label readable where a curve crosses it (the 0 dB label under a flat response).
+            Rectangle {
+                z: -1
+                anchors.centerIn: parent
+                width: parent.contentWidth + 2
+                height: parent.contentHeight - 2
+                color: graph.color
+            }
         }
     }
 

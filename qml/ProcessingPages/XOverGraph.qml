@@ -74,11 +74,21 @@ Rectangle {
     Repeater {
         model: graph.backend ? graph.backend.scaleTextList : []
         Text {
-            x: modelData.position.x - width / 2
+            objectName: "xoverScaleText" + index
+            // Kept inside the graph: a signed level is wider than the margin it is centred in.
+            x: Math.max(1, modelData.position.x - width / 2)
             y: modelData.position.y - height / 2
             text: modelData.scaleText
             color: BrindletEnums.plainMid
             font.pixelSize: 10
+            // The level lines run through the label column: a plate keeps the label readable.
+            Rectangle {
+                z: -1
+                anchors.centerIn: parent
+                width: parent.contentWidth + 2
+                height: parent.contentHeight - 2
+                color: graph.color
+            }
         }
     }
 

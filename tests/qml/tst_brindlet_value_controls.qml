@@ -214,6 +214,25 @@ Item {
             tryCompare(gainEdit.copyPastePopup, "visible", false)
         }
 
+        // One click that does not move gives the text the focus with the cursor at the click and
+        // lights the frame; a click on the bar does not.
+        function test_oneClickPutsTheCursorAtTheClickAndLightsTheFrame() {
+            var frame = findChild(gainEdit, "valueEditFrame")
+            mouseClick(gainEdit, 5, 5)
+            verify(gainEdit.input.activeFocus)
+            compare(gainEdit.input.cursorPosition, 0)
+            compare(gainEdit.input.selectedText, "")
+            compare(frame.border.color, BrindletEnums.tintMid)
+            keyClick(Qt.Key_Escape)
+            verify(!gainEdit.input.activeFocus)
+            mouseMove(root, root.width - 2, root.height - 2)
+            tryCompare(gainEdit, "hovered", false)
+            compare(frame.border.color, BrindletEnums.tintDark)
+            mouseClick(gainEdit, 50, gainEdit.height - 2)
+            verify(!gainEdit.input.activeFocus)
+            keyClick(Qt.Key_Escape)
+        }
+
         function test_doubleClickSelectsAll() {
             mouseDoubleClickSequence(gainEdit, 30, 8)
             verify(gainEdit.input.activeFocus)

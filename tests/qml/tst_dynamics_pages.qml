@@ -207,6 +207,29 @@ Item {
             compare(limiter.thresholdDriver.writes, writes)
         }
 
+        // The limiter graph's axes both start at -20 dB: their labels do not overlap in the
+        // bottom-left corner (nor anywhere else), and the x axis keeps its "-20".
+        function test_theLimiterGraphsAxisLabelsDoNotOverlap() {
+            waitForRendering(limiterGraph)
+            var labels = []
+            var stack = [limiterGraph]
+            while (stack.length) {
+                var item = stack.pop()
+                for (var i = 0; i < item.children.length; ++i)
+                    stack.push(item.children[i])
+                if (item !== limiterGraph && item.text !== undefined && item.visible && item.text !== "")
+                    labels.push({ text: item.text, r: limiterGraph.mapFromItem(item, 0, 0, item.contentWidth, item.contentHeight) })
+            }
+            var xMinus20 = labels.filter(function(l) { return l.text === "-20" && l.r.y > limiterGraph.height / 2 && l.r.x > 5 })
+            compare(xMinus20.length >= 1, true, "the x axis lost its -20")
+            for (var a = 0; a < labels.length; ++a)
+                for (var b = a + 1; b < labels.length; ++b) {
+                    var p = labels[a].r, q = labels[b].r
+                    var overlap = p.x < q.x + q.width && q.x < p.x + p.width && p.y < q.y + q.height && q.y < p.y + p.height
+                    verify(!overlap, labels[a].text + " overlaps " + labels[b].text)
+                }
+        }
+
         function test_theSideChainButtonsChooseTheFilterShapes() {
             click(findChild(sideChain, "sideChainHighPassButton"))
             compare(filter.highPassBandTypeDriver.value, 17)

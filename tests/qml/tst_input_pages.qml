@@ -47,6 +47,7 @@ Item {
         property string groupGainSummaryText: ""
         readonly property string groupGainSummary: groupGainSummaryText
         property QtObject totalGainDriver: Word {}
+        property var activeCrosspoints: []
         property int visibleCalls: 0
         function becameVisible(busy) { visibleCalls += 1 }
         function createSourceSelectGrid() { return null }
@@ -143,6 +144,76 @@ Item {
             compare(lastCall(), ["monitorClear"])
             compare(form.contextualHelpString(), "Channels.htm#Channels.Inputs")
             compare(pair.visibleCalls, 1)
+        }
+
+        // While an input is selected, a click on another block of its row switches the panel as
+        // its head does, the current block goes back; movement over the form re-sends the point
+        // and leaves the hover to the panel's controls.
+        function test_theSelectedRowsBlocksSwitchThePanelAndHoverReachesTheControls() {
+            waitForRendering(form)
+            clickColumn(0, 1)
+            compare(form.selectedTab, 1)
+            var strip = form.selectedForm.strip
+            function clickBlock(column) {
+                var p = strip.mapToItem(form, strip.columnX[column] + strip.columnWidths[column] / 2, 24)
+                mouseClick(form, p.x, p.y)
+            }
+            clickBlock(7)
+            compare(form.selectedTab, 7)
+            compare(lastCall(), ["monitorInputPoint", 2, MonitorPointEnum.MONITOR_DELAY])
+            clickBlock(2)
+            compare(form.selectedTab, 2)
+            // Hovering a head monitors its point; moving over the form again puts the selected one back.
+            clickBlock(1)
+            compare(form.selectedTab, 1)
+            systemManager.calls = []
+            var empty = form.selectedForm.mapToItem(form, form.selectedForm.width / 2, form.selectedForm.height - 20)
+            mouseMove(form, empty.x, empty.y)
+            mouseMove(form, empty.x + 2, empty.y)
+            verify(systemManager.calls.length > 0, "movement over the form re-sent nothing")
+            compare(lastCall(), ["monitorInputPoint", 2, MonitorPointEnum.MONITOR_TRIM])
+            var trim = child(form.selectedForm, "trimValue")
+            var at = trim.mapToItem(form, trim.width / 2, trim.height / 2)
+            mouseMove(form, at.x, at.y)
+            tryCompare(trim, "hovered", true)
+            clickBlock(1)
+            compare(form.selectedChannel, null)
+            verify(form.list.visible)
+        }
+
+        // The routing cell shows the first three zones fed and how many more there are.
+        function test_theRoutingCellCountsTheZonesBeyondThree() {
+            systemManager.numberOfZones = 8
+            var box = child(row(0), "xpointBox")
+            var more = child(box, "xpointMoreText")
+            function zones(list) { return list.map(function(z) { return { zoneNumber: z } }) }
+            function labels() {
+                var n = 0
+                var stack = [box]
+                while (stack.length) {
+                    var item = stack.pop()
+                    for (var i = 0; i < item.children.length; ++i)
+                        stack.push(item.children[i])
+                    if (item.radius === 2 && item.visible && item.height === 13)
+                        ++n
+                }
+                return n
+            }
+            mono.activeCrosspoints = zones([1, 2, 3, 4, 5])
+            waitForRendering(form)
+            compare(labels(), 3)
+            verify(more.visible)
+            compare(more.text, "+2")
+            // The labels and the count sit side by side.
+            var last = box.mapFromItem(more, 0, 0).x
+            verify(last >= 42, "the count overlaps the labels at " + last)
+            // Three zones: no count; a fourth beyond the unit's zones does not count.
+            mono.activeCrosspoints = zones([1, 2, 3])
+            verify(!more.visible)
+            mono.activeCrosspoints = zones([1, 2, 3, 9])
+            verify(!more.visible)
+            mono.activeCrosspoints = []
+            systemManager.numberOfZones = 0
         }
 
         function test_aRowStillLinkingShowsConnectingAndSelectsNothing() {

@@ -150,6 +150,13 @@ Item {
             verify(geqForm.graph.width >= 700)
         }
 
+        // The response graph's gain labels: the cut side keeps its minus sign.
+        function test_theGraphsGainLabelsAreSigned() {
+            showOnly(geqForm)
+            waitForRendering(geqForm)
+            compare([0, 1, 2].map(function(k) { return findChild(geqForm, "geqGainLabel" + k).text }), ["12", "0", "-12"])
+        }
+
         function test_dragMovesOneBand_data() {
             return [{ tag: "band 0 up", band: 0, dy: -60 }, { tag: "band 14 down", band: 14, dy: 45 },
                     { tag: "band 27 to the top", band: 27, dy: -400 }]

@@ -232,6 +232,33 @@ Item {
             leftZone.xover1LimiterBackend = null
         }
 
+        // A bypassed limiter's signal line passes on either side of the threshold text, not
+        // through it.
+        function test_aBypassedLimitersLineLeavesItsThresholdReadable() {
+            leftZone.limiterBackend = zoneLimiter
+            zoneLimiter.bypassDriver.value = true
+            showOutputs()
+            var text = findChild(outputs, "zoneOutputLimiterThreshold0")
+            verify(text.visible)
+            compare(text.text, "-6.0\ndB")
+            var box = findChild(outputs, "zoneOutputLimiter0")
+            var left = box.mapFromItem(text, (text.width - text.contentWidth) / 2, 0).x
+            var right = left + text.contentWidth
+            var drawn = 0
+            for (var k = 0; k < 2; ++k) {
+                var line = findChild(outputs, "zoneOutputLimiterBypassLine" + k)
+                verify(line.visible)
+                verify(line.x + line.width <= left || line.x >= right,
+                       "line " + k + " at " + line.x + ".." + (line.x + line.width) + " crosses the text at " + left + ".." + right)
+                drawn += line.width
+            }
+            verify(drawn > box.width / 4, "no line to be seen")
+            // In again: no line.
+            zoneLimiter.bypassDriver.value = false
+            verify(!findChild(outputs, "zoneOutputLimiterBypassLine0").visible)
+            leftZone.limiterBackend = null
+        }
+
         function test_theThresholdHandleStaysWithinTheDriversRange() {
             graph.visible = true
             waitForRendering(graph)

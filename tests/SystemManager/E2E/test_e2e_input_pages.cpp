@@ -106,7 +106,8 @@ TEST_F(E2EInputPages, TheLevelColumnMutesAndMovesTheUnitsFaderAndFollowsTheUnit)
     ASSERT_TRUE(Click("head7"));
     EXPECT_TRUE(WaitShown("delayPanel"));
     Screenshot(QStringLiteral("inputs_selected_delay"));
-    ASSERT_TRUE(Click("head0"));
+    // The name head gives its place to the back button: the row's name block opens the name.
+    ASSERT_TRUE(ClickItem(In(Find("selectedInputStrip"), QStringLiteral("nameBox"))));
     EXPECT_TRUE(WaitShown("nameColourEdit"));
     Screenshot(QStringLiteral("inputs_selected_name"));
     ASSERT_TRUE(Click("head10"));
@@ -184,7 +185,7 @@ TEST_F(E2EInputPages, TheInputColumnPatchesBothHalvesOfAPairAndSetsPhantomPower)
     EXPECT_TRUE(WaitGone("levelPopup"));
 
     // The library popup from the tool column of the name column.
-    ASSERT_TRUE(Click("head0"));
+    ASSERT_TRUE(ClickItem(In(Find("selectedInputStrip"), QStringLiteral("nameBox"))));
     ASSERT_TRUE(Click("toolsetLibrary"));
     EXPECT_TRUE(WaitShown("libraryPopup"));
     Screenshot(QStringLiteral("inputs_library_popup"));

@@ -96,7 +96,7 @@ TEST_F(E2ELibrary, AnInputStoredFromThePopupComesBackAndIsRenamedAndDeletedOnThe
     ASSERT_TRUE(OpenChannelsPage(QStringLiteral("runOfflineZRX16Button")));
     ASSERT_TRUE(OpenChannelTab(INPUTS_TAB));
     ASSERT_TRUE(SelectInputBox(0, QStringLiteral("inputBox")));
-    ASSERT_TRUE(Click("head0"));
+    ASSERT_TRUE(ClickItem(In(Find("selectedInputStrip"), QStringLiteral("nameBox"))));
     ASSERT_TRUE(Click("toolsetLibrary"));
     ASSERT_TRUE(WaitShown("libraryPopup"));
     EXPECT_EQ(Text("libraryPopupTitle"), QStringLiteral("Input Channel Library"));

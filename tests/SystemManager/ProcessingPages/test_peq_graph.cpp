@@ -151,7 +151,7 @@ TEST_F(cPEQGraphTest, AxesMapFrequencyWordsAndGainsToPixels)
 }
 
 // Lines at 20, 12, 6, 0, -6, -12 and -20 dB where they fit inside the graph, labelled with
-// the gain's size; frequency labels from 50 Hz to 10 kHz; the 0 dB line and the decades major.
+// the gain (a cut with its minus sign); frequency labels from 50 Hz to 10 kHz; the 0 dB line and the decades major.
 TEST_F(cPEQGraphTest, ScaleLinesAndLabelsFitTheRange)
 {
     struct sCase {
@@ -159,9 +159,9 @@ TEST_F(cPEQGraphTest, ScaleLinesAndLabelsFitTheRange)
         QStringList gains;
     };
     sCase const cases[] = {
-        {-20, 20, {"12", "6", "0", "6", "12"}},   // the ±20 lines fall on the edges
-        {-24, 24, {"20", "12", "6", "0", "6", "12", "20"}},
-        {-20, 2, {"0", "6", "12"}},
+        {-20, 20, {"12", "6", "0", "-6", "-12"}},   // the ±20 lines fall on the edges
+        {-24, 24, {"20", "12", "6", "0", "-6", "-12", "-20"}},
+        {-20, 2, {"0", "-6", "-12"}},   // the side chain's range: every label a cut
         {-2, 30, {"20", "12", "6", "0"}},
     };
     for (sCase const& c : cases) {
@@ -202,6 +202,16 @@ TEST_F(cPEQGraphTest, ScaleLinesAndLabelsFitTheRange)
     // An x-axis margin raises the frequency labels into it.
     mGraph->setXScaleMargin(20);
     EXPECT_DOUBLE_EQ(mGraph->ScaleTexts().front()->position().y(), 290.0);
+    // A y-axis margin keeps the gain lines out of the label column: no line runs through a label.
+    mGraph->setYScaleMargin(24);
+    for (QPainterPath const& path : {mGraph->svgPathDataScaleMajor()->path(), mGraph->svgPathDataScaleMinor()->path()}) {
+        for (int i = 0; i + 1 < path.elementCount(); i += 2) {
+            QPainterPath::Element const a = path.elementAt(i);
+            QPainterPath::Element const b = path.elementAt(i + 1);
+            if (a.y == b.y)
+                EXPECT_GE(std::min(a.x, b.x), 24.0) << "a gain line at y " << a.y;
+        }
+    }
 }
 
 // Without a unit section each type is sketched from its analogue prototype.

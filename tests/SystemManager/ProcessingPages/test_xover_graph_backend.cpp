@@ -98,7 +98,7 @@ TEST_F(cXOverGraphTest, TheScaleIsFixedAndLabelled)
     QStringList texts;
     for (cPEQScaleText const* text : graph->ScaleTexts())
         texts << text->scaleText();
-    EXPECT_EQ(texts, (QStringList{"50", "100", "200", "500", "1k", "2k", "5k", "10k", "0", "6", "12", "20", "30"}));
+    EXPECT_EQ(texts, (QStringList{"50", "100", "200", "500", "1k", "2k", "5k", "10k", "0", "-6", "-12", "-20", "-30"}));
     EXPECT_FLOAT_EQ(float(graph->ScaleTexts().at(0)->position().y()), 174.0f);
     EXPECT_FLOAT_EQ(float(graph->ScaleTexts().at(9)->position().y()), cXOverGraphBackend::YOfLevel(-6));
     EXPECT_FLOAT_EQ(float(graph->ScaleTexts().at(9)->position().x()), 6.0f);
