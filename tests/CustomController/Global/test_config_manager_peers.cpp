@@ -5,6 +5,7 @@
 // each, the unit still answers and its file is as it was.
 #include "CustomControllerProtocolClient.h"
 #include "HelperProcess.h"
+#include "HandFramedPeer.h"
 #include "NetworkFixture.h"
 
 #include "CustomController/Global/ConfigManager.h"
@@ -46,65 +47,23 @@ QByteArray const CONFIG =
 // method; 0 without one.
 UWORD LoginFrom(QHostAddress const& from, QByteArray const& user, QByteArray const& password)
 {
-    QTcpSocket socket;
-    if (!socket.bind(from))
+    cHandFramedPeer peer(from, QHostAddress(QString(UNIT)));
+    if (!peer.Connected())
         return 0;
-    socket.connectToHost(QHostAddress(QString(UNIT)), TWNET_TCP_PORT);
-    if (!socket.waitForConnected(10000))
-        return 0;
-    auto send = [&socket](UWORD destination, UWORD method, QByteArray const& data) {
-        socket.write(QByteArray(1, char(TWNET_FRAME_START)) + tClient::Word(0) + tClient::Word(destination) +
-                     tClient::Word(1) + tClient::Word(method) + tClient::Word(UWORD(data.size())) + data +
-                     QByteArray(1, char(TWNET_FRAME_END)));
-    };
-    QByteArray pending;
-    // The next protocol frame from the unit (utility frames skipped).
-    auto next = [&](UWORD& method, QByteArray& data) {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 30000) {
-            while (!pending.isEmpty()) {
-                auto const* b = reinterpret_cast<UBYTE const*>(pending.constData());
-                if (b[0] == UTIL_FRAME_START && pending.size() >= 3) {
-                    int const size = 4 + ((b[1] << 8) | b[2]);
-                    if (pending.size() < size)
-                        break;
-                    pending.remove(0, size);
-                } else if (b[0] == TWNET_FRAME_START && pending.size() >= 11) {
-                    int const length = (b[9] << 8) | b[10];
-                    if (pending.size() < 12 + length)
-                        break;
-                    method = UWORD((b[7] << 8) | b[8]);
-                    data = pending.mid(11, length);
-                    pending.remove(0, 12 + length);
-                    return true;
-                } else if (b[0] != UTIL_FRAME_START && b[0] != TWNET_FRAME_START) {
-                    pending.remove(0, 1);
-                } else {
-                    break;
-                }
-            }
-            if (socket.waitForReadyRead(1000))
-                pending.append(socket.readAll());
-            else if (socket.state() != QAbstractSocket::ConnectedState)
-                return false;
-        }
-        return false;
-    };
     UWORD method = 0;
     QByteArray data;
-    send(REGISTRY_HANDLE, M_REG_FIND_OBJECT, tClient::Text(CONFIG_MANAGER_NAME));
-    if (!next(method, data) || method != M_REPLY_OK || data.size() < 2)
+    peer.Send(REGISTRY_HANDLE, M_REG_FIND_OBJECT, tClient::Text(CONFIG_MANAGER_NAME));
+    if (!peer.Next(method, data) || method != M_REPLY_OK || data.size() < 2)
         return 0;
     UWORD const server = tClient::WordAt(data, 0);
-    send(server, M_AUTHENTICATE, QByteArray());
-    if (!next(method, data) || method != M_REPLY_OK || data.size() != HASH_BASE64_SIZE + 1)
+    peer.Send(server, M_AUTHENTICATE, QByteArray());
+    if (!peer.Next(method, data) || method != M_REPLY_OK || data.size() != HASH_BASE64_SIZE + 1)
         return 0;
     QByteArray const salt = QByteArray::fromBase64(data.left(HASH_BASE64_SIZE));
-    send(server, M_AUTHENTICATE_PART2, tClient::Credentials(user, password, salt));
-    if (!next(method, data))
+    peer.Send(server, M_AUTHENTICATE_PART2, tClient::Credentials(user, password, salt));
+    if (!peer.Next(method, data))
         return 0;
-    socket.disconnectFromHost();
+    peer.Close();
     return method;
 }
 

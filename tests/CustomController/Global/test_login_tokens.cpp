@@ -6,6 +6,7 @@
 #include "FakeConfigManager.h"
 #include "HelperProcess.h"
 #include "LoopbackAnnouncers.h"
+#include "HandFramedPeer.h"
 #include "NetworkFixture.h"
 #include "RecordingNetObject.h"
 
@@ -250,70 +251,21 @@ protected:
 // (0 without one).
 UWORD PresentFrom(QHostAddress const& from, QByteArray const& token)
 {
-    QTcpSocket socket;
-    if (!socket.bind(from))
+    cHandFramedPeer peer(from, QHostAddress(QString(SECONDARY)));
+    if (!peer.Connected())
         return 0;
-    socket.connectToHost(QHostAddress(QString(SECONDARY)), TWNET_TCP_PORT);
-    if (!socket.waitForConnected(10000))
-        return 0;
-    auto frame = [](UWORD destination, UWORD method, QByteArray const& data) {
-        QByteArray f;
-        auto word = [&f](UWORD w) { f.append(char(w >> 8)).append(char(w & 0xFF)); };
-        f.append(char(TWNET_FRAME_START));
-        word(0);
-        word(destination);
-        word(1);   // this end's "handle"
-        word(method);
-        word(UWORD(data.size()));
-        f.append(data).append(char(TWNET_FRAME_END));
-        return f;
-    };
-    QByteArray pending;
-    // The next protocol frame from the unit (utility frames skipped).
-    auto next = [&](UWORD& method, QByteArray& data) {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 30000) {
-            while (!pending.isEmpty()) {
-                auto const* b = reinterpret_cast<UBYTE const*>(pending.constData());
-                if (b[0] == UTIL_FRAME_START && pending.size() >= 3) {
-                    int const size = 4 + ((b[1] << 8) | b[2]);
-                    if (pending.size() < size)
-                        break;
-                    pending.remove(0, size);
-                } else if (b[0] == TWNET_FRAME_START && pending.size() >= 11) {
-                    int const length = (b[9] << 8) | b[10];
-                    if (pending.size() < 12 + length)
-                        break;
-                    method = UWORD((b[7] << 8) | b[8]);
-                    data = pending.mid(11, length);
-                    pending.remove(0, 12 + length);
-                    return true;
-                } else if (b[0] != UTIL_FRAME_START && b[0] != TWNET_FRAME_START) {
-                    pending.remove(0, 1);
-                } else {
-                    break;
-                }
-            }
-            if (socket.waitForReadyRead(1000))
-                pending.append(socket.readAll());
-            else if (socket.state() != QAbstractSocket::ConnectedState)
-                return false;
-        }
-        return false;
-    };
     QByteArray name(CONFIG_MANAGER_NAME);
     name.append('\0');
-    socket.write(frame(REGISTRY_HANDLE, M_REG_FIND_OBJECT, name));
+    peer.Send(REGISTRY_HANDLE, M_REG_FIND_OBJECT, name);
     UWORD method = 0;
     QByteArray data;
-    if (!next(method, data) || method != M_REPLY_OK || data.size() < 2)
+    if (!peer.Next(method, data) || method != M_REPLY_OK || data.size() < 2)
         return 0;
     UWORD const handle = UWORD((UBYTE(data[0]) << 8) | UBYTE(data[1]));
-    socket.write(frame(handle, M_AUTHENTICATE_BY_TOKEN, token));
-    if (!next(method, data))
+    peer.Send(handle, M_AUTHENTICATE_BY_TOKEN, token);
+    if (!peer.Next(method, data))
         return 0;
-    socket.disconnectFromHost();
+    peer.Close();
     return method;
 }
 
