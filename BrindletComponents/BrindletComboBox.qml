@@ -105,6 +105,9 @@ Item {
         BrindletPopup {
             id: dropDown
             padding: 0
+            // Kept inside the window should the button move while the list is open (the editor
+            // it stands in laid out anew by the unit's answer).
+            margins: 0
             background: Rectangle { color: "black" }
             // The border lies over the cells' edges, so that a grid as tall as the window fits.
             Rectangle {

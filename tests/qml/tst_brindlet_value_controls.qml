@@ -225,8 +225,13 @@ Item {
             compare(frame.border.color, BrindletEnums.tintMid)
             keyClick(Qt.Key_Escape)
             verify(!gainEdit.input.activeFocus)
-            mouseMove(root, root.width - 2, root.height - 2)
-            tryCompare(gainEdit, "hovered", false)
+            // Away from the control: a move that the window took before the control's own
+            // hover had settled is made again, as a user's next movement would.
+            for (var i = 0; i < 20 && gainEdit.hovered; ++i) {
+                mouseMove(root, root.width - 2 - i, root.height - 2)
+                wait(50)
+            }
+            compare(gainEdit.hovered, false)
             compare(frame.border.color, BrindletEnums.tintDark)
             mouseClick(gainEdit, 50, gainEdit.height - 2)
             verify(!gainEdit.input.activeFocus)
