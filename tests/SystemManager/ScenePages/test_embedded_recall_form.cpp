@@ -3,6 +3,7 @@
 // the scene is recalled; the loop search refuses recalls that would close a loop on the unit,
 // and runs aside, so the GUI thread goes on meanwhile.
 #include "../../fixtures/ConnectedUnitFixture.h"
+#include "SystemManager/ScenePages/EmbeddedPatchRecallSceneHeaderGetter.h"
 #include "../../fixtures/RecordingNetObject.h"
 
 #include "QtGUIComponents/TWNetDrivers/SignalSlotDrivers/QtSignalSlotContinuousControllerDriver.h"
@@ -187,6 +188,13 @@ TEST_F(EmbeddedRecallFormTest, TheTargetSceneIsNamedFromTheTargetUnitsHeaders)
     // The scene-name getter reads all 500 headers of the unit before the name is there.
     mForm->sceneNumberDriver()->SetNetworkValue(3);
     EXPECT_EQ(mForm->selectedSceneName(), "Preset 3");
+    // The getter hears of changed headers over a link the builder makes once the scene manager
+    // is found: a rename before it is made, of a header the getter has read, would go unheard.
+    ASSERT_TRUE(WaitFor([this] {
+        cSyscallMessagesPollLocker lock;
+        return mForm->SceneNameGetter() != nullptr && mForm->SceneNameGetter()->IsSceneManagerFound();
+    }, 20000));
+    ASSERT_TRUE(WaitForBuilder());
     {
         QByteArray rename = Word(2) + QByteArray("Lobby Music");
         rename.append('\0');
