@@ -102,10 +102,10 @@ std::vector<std::string> Grown(std::map<std::string, size_t> const& first, std::
     return grown;
 }
 
-// One change made 500 times (the zone's crossover put in and taken out again): every delete
-// list is as long as after the first round, the remote controllers' managers' among them,
-// where each change used to leave an entry for every object it retired; and no inform list
-// keeps a subscriber that went.
+// One change made 500 times (the zone's crossover put in and taken out again; 100 times where
+// threads are checked): every delete list is as long as after the first round, the remote
+// controllers' managers' among them, where each change used to leave an entry for every object
+// it retired; and no inform list keeps a subscriber that went.
 TEST_F(RebuildsAndSubscribers, NoDeleteListGrowsWithTheNumberOfChanges)
 {
     ASSERT_TRUE(ChangeWays(true));
@@ -116,7 +116,18 @@ TEST_F(RebuildsAndSubscribers, NoDeleteListGrowsWithTheNumberOfChanges)
     std::map<std::string, size_t> const informs = InformLists();
     ASSERT_GT(deletes.at("RP6 Manager 01"), 0u) << "the manager subscribes to the unit's objects";
 
+    // Each change used to leave an entry behind, so any count shows the growth: the thread
+    // checker, which makes each change some ten times slower, takes 100 of them.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ZRX_THREAD_CHECKED 1
+#endif
+#endif
+#if defined(ZRX_THREAD_CHECKED) || defined(__SANITIZE_THREAD__)
+    constexpr int CHANGES = 100;
+#else
     constexpr int CHANGES = 500;
+#endif
     for (int n = 0; n < CHANGES; ++n)
         ASSERT_TRUE(ChangeWays(n % 2 == 0)) << "change " << n;
     EXPECT_EQ(WaysOfZoneOne(), 0);
